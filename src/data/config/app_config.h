@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QUrl>
+
+// Where the servers are: the environment variable MIREL_API_BASE_URL, else the settings.json key
+// "api_base_url"; the update server: "update_base_url", defaulting to the REST base URL. The
+// client has no built-in host.
+namespace AppConfig {
+QUrl apiBaseUrl();
+QUrl updateBaseUrl();
+}  // namespace AppConfig

@@ -1,0 +1,214 @@
+#include "data/models/json_reader.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+#include <QVariant>
+#include <cmath>
+
+namespace json {
+
+std::optional<QJsonValue> parse(const QByteArray &bytes, QString *error) {
+    QJsonParseError err{};
+    // QJsonDocument only takes objects and arrays; wrap to accept any top-level value.
+    const QByteArray trimmed = bytes.trimmed();
+    if (trimmed.isEmpty()) {
+        if (error) *error = QStringLiteral("empty input");
+        return std::nullopt;
+    }
+    const QByteArray wrapped = "[" + trimmed + "]";
+    const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
+        if (error) {
+            *error = err.error != QJsonParseError::NoError
+                         ? QStringLiteral("FormatException: %1 (at offset %2)").arg(err.errorString()).arg(qMax(0, err.offset - 1))
+                         : QStringLiteral("FormatException: unexpected content");
+        }
+        return std::nullopt;
+    }
+    return doc.array().at(0);
+}
+
+bool isIntegerLiteral(const QJsonValue &v) {
+    return v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong;
+}
+
+bool isWhole(const QJsonValue &v) {
+    if (!v.isDouble()) return false;
+    if (isIntegerLiteral(v)) return true;
+    const double d = v.toDouble();
+    return std::isfinite(d) && std::trunc(d) == d;
+}
+
+namespace {
+QString numberText(const QJsonValue &v) {
+    if (isIntegerLiteral(v)) return QString::number(v.toInteger());
+    const double d = v.toDouble();
+    if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e15) return QString::number(qint64(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+}  // namespace
+
+QString toText(const QJsonValue &v) {
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double:
+        return numberText(v);
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QString();
+    case QJsonValue::Array:
+    case QJsonValue::Object: {
+        const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
+        return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+    }
+    }
+    return QString();
+}
+
+std::optional<double> asNumber(const QJsonValue &v) {
+    if (v.isDouble()) return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok) return d;
+    }
+    return std::nullopt;
+}
+
+QString kindName(const QJsonValue &v) {
+    switch (v.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("bool");
+    case QJsonValue::Double: return isIntegerLiteral(v) ? QStringLiteral("int") : QStringLiteral("double");
+    case QJsonValue::String: return QStringLiteral("String");
+    case QJsonValue::Array: return QStringLiteral("List");
+    case QJsonValue::Object: return QStringLiteral("Map");
+    case QJsonValue::Undefined: return QStringLiteral("undefined");
+    }
+    return QStringLiteral("unknown");
+}
+
+QString lenientString(const QJsonObject &o, const QString &key, const QString &def) {
+    const QJsonValue v = o.value(key);
+    if (v.isString()) return v.toString();
+    if (v.isDouble() || v.isBool()) return toText(v);
+    return def;
+}
+
+qint64 lenientInt(const QJsonObject &o, const QString &key, qint64 def) {
+    const QJsonValue v = o.value(key);
+    if (isIntegerLiteral(v)) return v.toInteger();
+    if (const auto d = asNumber(v); d && std::isfinite(*d)) return qint64(std::trunc(*d));
+    return def;
+}
+
+double lenientDouble(const QJsonObject &o, const QString &key, double def) {
+    if (const auto d = asNumber(o.value(key))) return *d;
+    return def;
+}
+
+std::optional<double> lenientOptionalDouble(const QJsonObject &o, const QString &key) { return asNumber(o.value(key)); }
+
+bool lenientBool(const QJsonObject &o, const QString &key, bool def) {
+    const QJsonValue v = o.value(key);
+    if (v.isBool()) return v.toBool();
+    if (v.isDouble()) return v.toDouble() != 0;
+    if (v.isString()) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == QLatin1String("true") || s == QLatin1String("1")) return true;
+        if (s == QLatin1String("false") || s == QLatin1String("0")) return false;
+    }
+    return def;
+}
+
+namespace {
+[[noreturn]] void kindError(const QString &key, const QString &want, const QJsonValue &v) {
+    throw KindError(QStringLiteral("type '%1' is not a subtype of type '%2' (key \"%3\")").arg(kindName(v), want, key));
+}
+bool absent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
+}  // namespace
+
+QString strictString(const QJsonObject &o, const QString &key, const QString &def) {
+    const QJsonValue v = o.value(key);
+    if (absent(v)) return def;
+    if (!v.isString()) kindError(key, QStringLiteral("String"), v);
+    return v.toString();
+}
+
+std::optional<QString> strictOptionalString(const QJsonObject &o, const QString &key) {
+    const QJsonValue v = o.value(key);
+    if (absent(v)) return std::nullopt;
+    if (!v.isString()) kindError(key, QStringLiteral("String"), v);
+    return v.toString();
+}
+
+qint64 strictInt(const QJsonObject &o, const QString &key, qint64 def) {
+    const auto v = strictOptionalInt(o, key);
+    return v ? *v : def;
+}
+
+std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key) {
+    const QJsonValue v = o.value(key);
+    if (absent(v)) return std::nullopt;
+    if (!isWhole(v)) kindError(key, QStringLiteral("int"), v);
+    return isIntegerLiteral(v) ? v.toInteger() : qint64(v.toDouble());
+}
+
+double strictDouble(const QJsonObject &o, const QString &key, double def) {
+    const auto v = strictOptionalDouble(o, key);
+    return v ? *v : def;
+}
+
+std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key) {
+    const QJsonValue v = o.value(key);
+    if (absent(v)) return std::nullopt;
+    if (!v.isDouble()) kindError(key, QStringLiteral("num"), v);
+    return v.toDouble();
+}
+
+bool strictBool(const QJsonObject &o, const QString &key, bool def) {
+    const QJsonValue v = o.value(key);
+    if (absent(v)) return def;
+    if (!v.isBool()) kindError(key, QStringLiteral("bool"), v);
+    return v.toBool();
+}
+
+QJsonObject strictObject(const QJsonObject &o, const QString &key) {
+    const QJsonValue v = o.value(key);
+    if (absent(v)) return {};
+    if (!v.isObject()) kindError(key, QStringLiteral("Map"), v);
+    return v.toObject();
+}
+
+QJsonArray strictArray(const QJsonObject &o, const QString &key) {
+    const QJsonValue v = o.value(key);
+    if (absent(v)) return {};
+    if (!v.isArray()) kindError(key, QStringLiteral("List"), v);
+    return v.toArray();
+}
+
+QJsonValue unwrap(const QJsonValue &body) {
+    if (body.isObject()) {
+        const QJsonObject o = body.toObject();
+        if (o.contains(QStringLiteral("data"))) return o.value(QStringLiteral("data"));
+    }
+    return body;
+}
+
+QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys) {
+    const QJsonValue inner = unwrap(body);
+    if (inner.isArray()) return inner.toArray();
+    if (inner.isObject()) {
+        const QJsonObject o = inner.toObject();
+        for (const QString &k : keys) {
+            if (o.value(k).isArray()) return o.value(k).toArray();
+        }
+    }
+    return {};
+}
+
+}  // namespace json

@@ -1,0 +1,93 @@
+#pragma once
+
+// The one JSON reader module of the client. Two families of reads:
+//  - lenient: a number may come as a number or a numeric string; a missing or mistyped value gives
+//    the default;
+//  - strict: a missing key or null gives the default; a value of another JSON kind throws
+//    json::KindError (a numeric string is not a number; an integer read needs a whole number).
+// Parsed JSON numbers keep whether they were written as integers (Qt stores them as qint64).
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace json {
+
+class KindError : public std::runtime_error {
+public:
+    explicit KindError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// Parses bytes into a JSON value; std::nullopt when the text is not JSON. Any JSON value, including
+// scalars at top level ("42", "\"x\""), is accepted.
+std::optional<QJsonValue> parse(const QByteArray &bytes, QString *error = nullptr);
+
+// True for a number that was written as an integer, or a double with no fractional part.
+bool isWhole(const QJsonValue &v);
+// Whether the value came from integer text (as opposed to e.g. 12.0).
+bool isIntegerLiteral(const QJsonValue &v);
+
+// A value as text, the way the server's own scripts print it: strings as they are, integers without
+// a fraction, other numbers in shortest form ("12.0" for a double written as 12.0 is not kept by Qt,
+// so whole doubles print without fraction), bools as "true"/"false", null/undefined as "".
+QString toText(const QJsonValue &v);
+// A number or a numeric string (trimmed) as a double.
+std::optional<double> asNumber(const QJsonValue &v);
+
+// Lenient reads.
+QString lenientString(const QJsonObject &o, const QString &key, const QString &def = QString());
+qint64 lenientInt(const QJsonObject &o, const QString &key, qint64 def = 0);  // fractions truncate
+double lenientDouble(const QJsonObject &o, const QString &key, double def = 0.0);
+bool lenientBool(const QJsonObject &o, const QString &key, bool def = false);  // bool, 1/0, "true"/"false"
+std::optional<double> lenientOptionalDouble(const QJsonObject &o, const QString &key);
+
+// Strict reads (missing or null → def; another kind → KindError).
+QString strictString(const QJsonObject &o, const QString &key, const QString &def = QString());
+qint64 strictInt(const QJsonObject &o, const QString &key, qint64 def = 0);
+double strictDouble(const QJsonObject &o, const QString &key, double def = 0.0);
+bool strictBool(const QJsonObject &o, const QString &key, bool def = false);
+QJsonObject strictObject(const QJsonObject &o, const QString &key);
+QJsonArray strictArray(const QJsonObject &o, const QString &key);
+std::optional<QString> strictOptionalString(const QJsonObject &o, const QString &key);
+std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key);
+std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key);
+
+// The name of a value's JSON kind, for error texts.
+QString kindName(const QJsonValue &v);
+
+// Envelopes: {code, message|msg, data}.
+// "data" of an object that has it, else the value itself.
+QJsonValue unwrap(const QJsonValue &body);
+// The list of an answer: the unwrapped value when it is an array, else the first array found in the
+// unwrapped object under `keys` (default "list", "items", "records"); empty otherwise.
+QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys = {QStringLiteral("list"), QStringLiteral("items"),
+                                                                         QStringLiteral("records")});
+
+// Maps the objects of an array through fromJson; non-objects are skipped. fromJson may throw to
+// reject one row; with skipBad the row is dropped, otherwise the exception escapes.
+template <class T>
+QList<T> readList(const QJsonArray &array, const std::function<T(const QJsonObject &)> &fromJson, bool skipBad = true) {
+    QList<T> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        if (!v.isObject()) continue;
+        if (skipBad) {
+            try {
+                out.append(fromJson(v.toObject()));
+            } catch (const std::exception &) {
+            }
+        } else {
+            out.append(fromJson(v.toObject()));
+        }
+    }
+    return out;
+}
+
+}  // namespace json

@@ -1,0 +1,44 @@
+#include "data/network/api_error.h"
+
+#include <QJsonObject>
+
+QString errorKindName(ErrorKind kind) {
+    switch (kind) {
+    case ErrorKind::connectionTimeout: return QStringLiteral("connectionTimeout");
+    case ErrorKind::sendTimeout: return QStringLiteral("sendTimeout");
+    case ErrorKind::receiveTimeout: return QStringLiteral("receiveTimeout");
+    case ErrorKind::badCertificate: return QStringLiteral("badCertificate");
+    case ErrorKind::badResponse: return QStringLiteral("badResponse");
+    case ErrorKind::cancel: return QStringLiteral("cancel");
+    case ErrorKind::connectionError: return QStringLiteral("connectionError");
+    case ErrorKind::unknown: return QStringLiteral("unknown");
+    case ErrorKind::timeLimit: return QStringLiteral("timeLimit");
+    }
+    return QStringLiteral("unknown");
+}
+
+QString ApiError::serverMessage() const {
+    if (!data_.isObject()) return {};
+    const QJsonObject o = data_.toObject();
+    for (const char *key : {"detail", "message", "msg"}) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isString() && !v.toString().isEmpty()) return v.toString();
+    }
+    return {};
+}
+
+QString ApiError::toString() const {
+    if (kind_ == ErrorKind::timeLimit) return message_;
+    return QStringLiteral("DioException [%1]: %2").arg(errorKindName(kind_), message_);
+}
+
+const char *ApiError::what() const noexcept {
+    what_ = toString().toUtf8();
+    return what_.constData();
+}
+
+QString userFacingError(const std::exception &e) {
+    QString text = QString::fromUtf8(e.what());
+    text.replace(QStringLiteral("Exception: "), QString());
+    return text;
+}

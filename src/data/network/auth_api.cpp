@@ -1,0 +1,94 @@
+#include "data/network/auth_api.h"
+
+#include "data/models/json_reader.h"
+#include "data/models/json_writer.h"
+#include "data/network/dio_client.h"
+#include "utils/logger.h"
+
+namespace {
+
+const QString kTag = QStringLiteral("AuthApi");
+
+QJsonObject asObject(const QJsonValue &v) { return v.isObject() ? v.toObject() : QJsonObject(); }
+
+QString pick(const QJsonObject &body, const char *key) {
+    const QJsonValue top = body.value(QLatin1String(key));
+    if (top.isString() && !top.toString().isEmpty()) return top.toString();
+    const QJsonValue nested = asObject(body.value(QStringLiteral("data"))).value(QLatin1String(key));
+    return nested.isString() ? nested.toString() : QString();
+}
+
+}  // namespace
+
+AuthApi::AuthApi(DioClient &client) : client_(client) {}
+
+QCoro::Task<CaptchaResult> AuthApi::getCaptcha() {
+    const HttpResponse r = co_await client_.get(QStringLiteral("/api/auth/captcha"), {.limit = callLimit});
+    const QJsonObject body = asObject(r.data);
+    co_return CaptchaResult{json::toText(body.value(QStringLiteral("captchaId"))), json::toText(body.value(QStringLiteral("data")))};
+}
+
+QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString password, QString captchaId,
+                                                       QString captchaCode) {
+    Logger::i(kTag, QStringLiteral("loginWithCredentials start"));
+    try {
+        json::ObjectWriter w;
+        w.add(u"username", username).add(u"password", password).add(u"captchaId", captchaId).add(u"captchaCode", captchaCode);
+        const HttpResponse r = co_await client_.post(QStringLiteral("/api/auth/login"), w.bytes(), {.limit = callLimit});
+        Logger::i(kTag, QStringLiteral("login response status=%1").arg(r.status));
+        const QJsonObject body = asObject(r.data);
+        // "token" is taken at either level before "accessToken" is looked at.
+        QString token = pick(body, "token");
+        if (token.isEmpty()) token = pick(body, "accessToken");
+        const QString refresh = pick(body, "refreshToken");
+        if (!token.isEmpty()) co_await client_.setToken(token, refresh);
+        bool success;
+        if (body.contains(QStringLiteral("success"))) {
+            const QJsonValue s = body.value(QStringLiteral("success"));
+            success = s.isBool() && s.toBool();
+        } else {
+            const QJsonValue code = body.value(QStringLiteral("code"));
+            success = code.isDouble() ? code.toDouble() == 200 : !token.isEmpty();
+        }
+        LoginResult result{success, std::nullopt};
+        QJsonValue info = body.value(QStringLiteral("userInfo"));
+        if (!info.isObject()) info = asObject(body.value(QStringLiteral("data"))).value(QStringLiteral("userInfo"));
+        if (info.isObject()) result.userInfo = UserInfo::fromLoginJson(info.toObject());
+        co_return result;
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("login error"), QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken) {
+    Logger::i(kTag, QStringLiteral("refreshTokenUc start (UC)"));
+    try {
+        json::ObjectWriter w;
+        w.add(u"refreshToken", refreshToken);
+        const HttpResponse r =
+            co_await client_.post(QStringLiteral("/api/auth/refresh"), w.bytes(), {.noAuth = true, .limit = callLimit});
+        const QJsonObject body = asObject(r.data);
+        const QString token = pick(body, "token");
+        const QString next = pick(body, "refreshToken");
+        if (!token.isEmpty()) {
+            Logger::i(kTag, QStringLiteral("refreshTokenUc success"));
+            co_await client_.setToken(token, next);
+            co_return LoginResult{true, std::nullopt};
+        }
+        Logger::w(kTag, QStringLiteral("refreshTokenUc failed: token empty"));
+        co_return LoginResult{false, std::nullopt};
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("refreshTokenUc error"), QString::fromUtf8(e.what()));
+        co_return LoginResult{false, std::nullopt};
+    }
+}
+
+QCoro::Task<UserInfo> AuthApi::getUserInfo() {
+    Logger::i(kTag, QStringLiteral("getUserInfo start"));
+    const HttpResponse r = co_await client_.get(QStringLiteral("/api/user/state"), {.limit = callLimit});
+    const QJsonObject body = asObject(r.data);
+    // The answer is personal data (e-mail, phone): only its shape is logged.
+    Logger::i(kTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));
+    co_return UserInfo::fromJson(body);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/models/user_info.h"
+
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <optional>
+
+class DioClient;
+
+struct LoginResult {
+    bool success = false;
+    std::optional<UserInfo> userInfo;  // only the password sign-in fills it
+};
+
+struct CaptchaResult {
+    QString captchaId;
+    QString data;  // the captcha image as the server sends it
+};
+
+// The sign-in client on the shared HTTP client; each call has its own limit on the whole exchange.
+class AuthApi {
+public:
+    static inline std::chrono::milliseconds callLimit{10000};
+
+    explicit AuthApi(DioClient &client);
+
+    QCoro::Task<CaptchaResult> getCaptcha();
+    QCoro::Task<LoginResult> loginWithCredentials(QString username, QString password, QString captchaId,
+                                                  QString captchaCode);
+    QCoro::Task<LoginResult> refreshTokenUc(QString refreshToken);  // never throws
+    QCoro::Task<UserInfo> getUserInfo();
+
+private:
+    DioClient &client_;
+};

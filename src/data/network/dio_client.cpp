@@ -1,0 +1,353 @@
+#include "data/network/dio_client.h"
+
+#include "data/models/json_reader.h"
+#include "data/network/token_store.h"
+#include "utils/async.h"
+#include "utils/logger.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kTag = QStringLiteral("DioClient");
+
+struct PrefixGroup {
+    std::initializer_list<const char *> prefixes;
+    PathTimeouts timeouts;
+};
+
+const PrefixGroup kGroups[] = {
+    {{"/api/kline/stock-company", "/api/uc/models", "/api/mcp/servers"}, {10s, 60s}},
+    {{"/api/credit/transactions", "/api/credit/recharge/orders", "/api/coupon/my", "/api/notification/list",
+      "/api/conversation/list", "/api/agent", "/api/automation"},
+     {5s, 15s}},
+};
+
+// Dart's Duration text, e.g. 0:00:10.000000; the server-side scripts and logs read it this way.
+QString durationText(std::chrono::milliseconds ms) {
+    const qint64 total = ms.count();
+    const qint64 h = total / 3600000, m = (total / 60000) % 60, s = (total / 1000) % 60, us = (total % 1000) * 1000;
+    return QStringLiteral("%1:%2:%3.%4").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0')).arg(us, 6, 10, QLatin1Char('0'));
+}
+
+// The URI as logged: query values are left out, since they may carry personal data.
+QString loggableUri(const QUrl &uri) {
+    QUrl copy = uri;
+    if (copy.hasQuery()) {
+        QUrlQuery q(copy);
+        QUrlQuery masked;
+        for (const auto &item : q.queryItems()) masked.addQueryItem(item.first, QStringLiteral("…"));
+        copy.setQuery(masked);
+    }
+    copy.setUserInfo(QString());
+    return copy.toString();
+}
+
+QJsonValue decode(const QByteArray &body) {
+    if (body.isEmpty()) return QJsonValue(QJsonValue::Null);
+    if (auto v = json::parse(body)) return *v;
+    return QJsonValue(QString::fromUtf8(body));
+}
+
+ErrorKind classify(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::SslHandshakeFailedError: return ErrorKind::badCertificate;
+    case QNetworkReply::OperationCanceledError: return ErrorKind::cancel;
+    case QNetworkReply::TimeoutError: return ErrorKind::connectionTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownNetworkError:
+        return ErrorKind::connectionError;
+    default: return ErrorKind::unknown;
+    }
+}
+
+QString kindMessage(ErrorKind kind, int status, std::chrono::milliseconds connect, std::chrono::milliseconds receive,
+                    std::chrono::milliseconds limit, const QString &cause) {
+    switch (kind) {
+    case ErrorKind::connectionTimeout:
+        return QStringLiteral("The request connection took longer than %1 and it was aborted.").arg(durationText(connect));
+    case ErrorKind::receiveTimeout:
+        return QStringLiteral("The request took longer than %1 to receive data. It was aborted.").arg(durationText(receive));
+    case ErrorKind::sendTimeout: return QStringLiteral("The request took longer than the send time-out. It was aborted.");
+    case ErrorKind::badResponse:
+        return QStringLiteral("This exception was thrown because the response has a status code of %1 and "
+                              "RequestOptions.validateStatus was configured to throw for this status code.")
+            .arg(status);
+    case ErrorKind::cancel: return QStringLiteral("The request was manually cancelled by the user.");
+    case ErrorKind::connectionError: return QStringLiteral("The connection errored: %1").arg(cause);
+    case ErrorKind::badCertificate: return QStringLiteral("The certificate of the response is not approved.");
+    case ErrorKind::timeLimit:
+        return QStringLiteral("TimeoutException after %1: Future not completed").arg(durationText(limit));
+    case ErrorKind::unknown: return cause;
+    }
+    return cause;
+}
+
+struct DeleteLater {
+    void operator()(QObject *o) const {
+        if (o) o->deleteLater();
+    }
+};
+
+}  // namespace
+
+std::optional<PathTimeouts> timeoutsForPath(const QString &path) {
+    for (const PrefixGroup &g : kGroups) {
+        for (const char *prefix : g.prefixes) {
+            if (path.startsWith(QLatin1String(prefix))) return g.timeouts;
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray HttpResponse::header(QByteArrayView name) const {
+    for (const auto &h : headers) {
+        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    }
+    return {};
+}
+
+DioClient &DioClient::instance() {
+    static DioClient *client = new DioClient();  // lives for the process
+    return *client;
+}
+
+DioClient::DioClient(QObject *parent) : QObject(parent) {
+    nam_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QUrl DioClient::resolve(const QString &path, const QUrlQuery &query) const {
+    QUrl url;
+    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
+        url = QUrl(path);
+    } else {
+        if (!baseUrl_.isValid() || baseUrl_.host().isEmpty()) return {};
+        QString base = baseUrl_.toString(QUrl::FullyEncoded);
+        while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+        url = QUrl(base + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path), QUrl::StrictMode);
+    }
+    if (!query.isEmpty()) {
+        QUrlQuery merged(url);
+        for (const auto &item : query.queryItems(QUrl::FullyEncoded)) merged.addQueryItem(item.first, item.second);
+        url.setQuery(merged);
+    }
+    return url;
+}
+
+QCoro::Task<HttpResponse> DioClient::get(const QString &path, RequestOptions options) {
+    co_return co_await request("GET", path, {}, std::move(options));
+}
+
+QCoro::Task<HttpResponse> DioClient::post(const QString &path, const QByteArray &jsonBody, RequestOptions options) {
+    co_return co_await request("POST", path, jsonBody, std::move(options));
+}
+
+QCoro::Task<HttpResponse> DioClient::post(const QString &path, const QJsonValue &body, RequestOptions options) {
+    QByteArray bytes;
+    if (body.isObject()) bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else if (body.isArray()) bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    co_return co_await request("POST", path, bytes, std::move(options));
+}
+
+QCoro::Task<HttpResponse> DioClient::put(const QString &path, const QByteArray &jsonBody, RequestOptions options) {
+    co_return co_await request("PUT", path, jsonBody, std::move(options));
+}
+
+QCoro::Task<HttpResponse> DioClient::patch(const QString &path, const QByteArray &jsonBody, RequestOptions options) {
+    co_return co_await request("PATCH", path, jsonBody, std::move(options));
+}
+
+QCoro::Task<HttpResponse> DioClient::del(const QString &path, const QByteArray &jsonBody, RequestOptions options) {
+    co_return co_await request("DELETE", path, jsonBody, std::move(options));
+}
+
+QCoro::Task<HttpResponse> DioClient::download(const QString &path, const QString &filePath, RequestOptions options) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw ApiError(ErrorKind::unknown, QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)")
+                                               .arg(filePath, file.errorString()));
+    }
+    HttpResponse r = co_await send("GET", path, {}, std::move(options), &file);
+    file.flush();
+    file.close();
+    co_return r;
+}
+
+QCoro::Task<HttpResponse> DioClient::request(QByteArray method, QString path, QByteArray body, RequestOptions o) {
+    co_return co_await send(std::move(method), std::move(path), std::move(body), std::move(o), nullptr);
+}
+
+QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByteArray body, RequestOptions o,
+                                          QFile *downloadSink) {
+    std::chrono::milliseconds connectTo = o.connectTimeout.value_or(5s);
+    std::chrono::milliseconds receiveTo = o.receiveTimeout.value_or(10s);
+    if (const auto t = timeoutsForPath(path)) {
+        connectTo = t->connect;
+        receiveTo = t->receive;
+    }
+    const QUrl url = resolve(path, o.query);
+    if (!url.isValid() || url.host().isEmpty()) {
+        Q_EMIT baseUrlMissing();
+        throw ApiError(ErrorKind::connectionError, QStringLiteral("The connection errored: no server address is configured"))
+            .withRequest(method, url);
+    }
+
+    QNetworkRequest req(url);
+    req.setTransferTimeout(0);
+    req.setRawHeader("Content-Type", "application/json");
+    for (const auto &h : o.headers) req.setRawHeader(h.first, h.second);
+    if (!o.noAuth) {
+        const bool hasToken = token_ && !token_->isEmpty();
+        const bool hasUser = userId_ && !userId_->isEmpty();
+        if (hasToken) req.setRawHeader("Authorization", "Bearer " + token_->toUtf8());
+        if (hasUser) req.setRawHeader("X-User-Id", userId_->toUtf8());
+        const QByteArray ct = req.rawHeader("Content-Type");
+        Logger::i(kTag, QStringLiteral("%1 %2 | Auth(preview)=%3 | X-User-Id=%4 | CT=%5")
+                            .arg(QString::fromLatin1(method), path,
+                                 hasToken ? QStringLiteral("token set (len=%1)").arg(token_->size()) : QStringLiteral("none"),
+                                 hasUser ? *userId_ : QStringLiteral("none"),
+                                 ct.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(ct)));
+    }
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        body.isEmpty() && (method == "GET" || method == "DELETE") ? nam_.sendCustomRequest(req, method)
+                                                                  : nam_.sendCustomRequest(req, method, body));
+    std::optional<ErrorKind> abortedAs;
+    QTimer connectTimer, receiveTimer, limitTimer;
+    QObject guard;  // context of every connection below; dies with this frame
+    connectTimer.setSingleShot(true);
+    receiveTimer.setSingleShot(true);
+    limitTimer.setSingleShot(true);
+    QNetworkReply *r = reply.get();
+    auto abortAs = [&abortedAs, r](ErrorKind kind) {
+        if (!abortedAs) abortedAs = kind;
+        r->abort();
+    };
+    QObject::connect(&connectTimer, &QTimer::timeout, &guard, [&] { abortAs(ErrorKind::connectionTimeout); });
+    QObject::connect(&receiveTimer, &QTimer::timeout, &guard, [&] { abortAs(ErrorKind::receiveTimeout); });
+    QObject::connect(&limitTimer, &QTimer::timeout, &guard, [&] { abortAs(ErrorKind::timeLimit); });
+    auto dataArrived = [&] {
+        connectTimer.stop();
+        receiveTimer.start(receiveTo);
+    };
+    QObject::connect(r, &QNetworkReply::requestSent, &guard, dataArrived);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &guard, dataArrived);
+    QObject::connect(r, &QNetworkReply::readyRead, &guard, [&] {
+        dataArrived();
+        if (downloadSink) downloadSink->write(r->readAll());
+    });
+    if (o.onProgress) QObject::connect(r, &QNetworkReply::downloadProgress, &guard, o.onProgress);
+    if (o.cancel) {
+        if (o.cancel->isCancelled()) abortAs(ErrorKind::cancel);
+        QObject::connect(o.cancel.get(), &CancelToken::cancelled, &guard, [&] { abortAs(ErrorKind::cancel); });
+    }
+    connectTimer.start(connectTo);
+    if (o.limit.count() > 0) limitTimer.start(o.limit);
+
+    if (!r->isFinished()) co_await qCoro(r, &QNetworkReply::finished);
+
+    HttpResponse response;
+    response.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (downloadSink) {
+        downloadSink->write(r->readAll());
+    } else {
+        response.body = r->readAll();
+        response.data = decode(response.body);
+    }
+    response.headers = r->rawHeaderPairs();
+
+    std::optional<ErrorKind> kind = abortedAs;
+    if (!kind && response.status > 0 && (response.status < 200 || response.status > 299)) kind = ErrorKind::badResponse;
+    if (!kind && r->error() != QNetworkReply::NoError) kind = classify(r->error());
+    if (!kind) co_return response;
+
+    const QString cause = (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? r->errorString() : QString();
+    ApiError error(*kind, kindMessage(*kind, response.status, connectTo, receiveTo, o.limit, cause));
+    error.withRequest(method, url).withCause(cause);
+    if (response.status > 0) error.withResponse(response.status, response.data, response.body);
+    if (response.status == 401) {
+        handleUnauthorized(method, url);
+    } else {
+        logFailure(error);
+    }
+    throw error;
+}
+
+void DioClient::handleUnauthorized(const QByteArray &method, const QUrl &uri) {
+    Logger::w(kTag, QStringLiteral("%1 %2 → 401, clearing token/userId and calling onUnauthorized")
+                        .arg(QString::fromLatin1(method), loggableUri(uri)));
+    token_.reset();
+    userId_.reset();
+    detach(TokenStore::write(std::nullopt));
+    if (unauthorizedFired_) return;
+    if (isLoginShown && isLoginShown()) return;
+    unauthorizedFired_ = true;
+    if (onUnauthorized) onUnauthorized();
+}
+
+void DioClient::logFailure(const ApiError &error) {
+    const QString causePart = error.cause().isEmpty() ? QString() : QStringLiteral(" | ") + error.cause();
+    const QString headline = QStringLiteral("%1 %2 → %3 (%4)%5")
+                                 .arg(QString::fromLatin1(error.method()), loggableUri(error.uri()),
+                                      error.status() > 0 ? QString::number(error.status()) : QStringLiteral("null"),
+                                      errorKindName(error.kind()), causePart);
+    const ErrorKind k = error.kind();
+    const bool warn = k == ErrorKind::connectionTimeout || k == ErrorKind::sendTimeout || k == ErrorKind::receiveTimeout ||
+                      k == ErrorKind::connectionError || k == ErrorKind::unknown || k == ErrorKind::timeLimit ||
+                      error.status() >= 500;
+    const QStringList stack = Logger::currentStack(4).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1, 3);
+    if (warn) {
+        QString text = headline;
+        if (!stack.isEmpty()) text += QStringLiteral("\n  ") + stack.join(QStringLiteral("\n  "));
+        Logger::w(kTag, text);
+        return;
+    }
+    const QString errorText = error.toString();
+    const QString stackText = stack.join(QLatin1Char('\n'));
+    QTimer::singleShot(0, [headline, errorText, stackText] { Logger::e(kTag, headline, errorText, stackText); });
+}
+
+QCoro::Task<> DioClient::setToken(std::optional<QString> token, std::optional<QString> refreshToken) {
+    Logger::i(kTag, QStringLiteral("setToken: ") +
+                        (token ? QStringLiteral("token set (len=%1)").arg(token->size()) : QStringLiteral("null")));
+    token_ = token;
+    if (refreshToken) refreshToken_ = refreshToken;
+    if (!token || token->isEmpty()) {
+        refreshToken_.reset();
+        userId_.reset();
+    } else {
+        unauthorizedFired_ = false;  // a new session may end with its own 401
+    }
+    co_await TokenStore::write(token, refreshToken);
+    Logger::i(kTag, QStringLiteral("setToken: persisted to disk"));
+}
+
+void DioClient::setUserId(std::optional<QString> id) {
+    if (id) {
+        const QString trimmed = id->trimmed();
+        id = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    }
+    userId_ = id;
+    Logger::i(kTag, QStringLiteral("setUserId: ") + (id ? *id : QStringLiteral("null")));
+}
+
+QCoro::Task<> DioClient::loadToken() {
+    token_ = co_await TokenStore::read();
+    refreshToken_ = co_await TokenStore::readRefreshToken();
+}

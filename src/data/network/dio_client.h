@@ -1,0 +1,116 @@
+#pragma once
+
+#include "data/network/api_error.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// A caller's handle to stop a request in flight (the request fails with ErrorKind::cancel).
+class CancelToken : public QObject {
+    Q_OBJECT
+public:
+    void cancel() {
+        cancelled_ = true;
+        Q_EMIT cancelled();
+    }
+    bool isCancelled() const { return cancelled_; }
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool cancelled_ = false;
+};
+
+struct RequestOptions {
+    bool noAuth = false;                    // no session headers, no request log line
+    std::chrono::milliseconds limit{0};     // whole exchange; 0: none
+    std::optional<std::chrono::milliseconds> connectTimeout;  // default 5 s
+    std::optional<std::chrono::milliseconds> receiveTimeout;  // default 10 s (silence)
+    QUrlQuery query;
+    RawHeaders headers;
+    std::shared_ptr<CancelToken> cancel;
+    // Downloads: called with (received, total); total is -1 when unknown.
+    std::function<void(qint64, qint64)> onProgress;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QJsonValue data;  // decoded JSON, else the body as a string, else null
+    QByteArray body;
+    RawHeaders headers;
+    QByteArray header(QByteArrayView name) const;
+};
+
+// The one HTTP client of the process and the session every request carries.
+class DioClient : public QObject {
+    Q_OBJECT
+public:
+    static DioClient &instance();
+    explicit DioClient(QObject *parent = nullptr);
+
+    QCoro::Task<HttpResponse> get(const QString &path, RequestOptions options = {});
+    QCoro::Task<HttpResponse> post(const QString &path, const QByteArray &jsonBody, RequestOptions options = {});
+    QCoro::Task<HttpResponse> post(const QString &path, const QJsonValue &body, RequestOptions options = {});
+    QCoro::Task<HttpResponse> put(const QString &path, const QByteArray &jsonBody, RequestOptions options = {});
+    QCoro::Task<HttpResponse> patch(const QString &path, const QByteArray &jsonBody, RequestOptions options = {});
+    QCoro::Task<HttpResponse> del(const QString &path, const QByteArray &jsonBody = {}, RequestOptions options = {});
+    QCoro::Task<HttpResponse> request(QByteArray method, QString path, QByteArray body, RequestOptions options);
+    // Streams the answer into a file (written as it arrives); the response's body stays empty.
+    QCoro::Task<HttpResponse> download(const QString &path, const QString &filePath, RequestOptions options = {});
+
+    void setBaseUrl(const QUrl &url) { baseUrl_ = url; }
+    QUrl baseUrl() const { return baseUrl_; }
+    // The full URL a path resolves to (absolute URLs pass unchanged).
+    QUrl resolve(const QString &path, const QUrlQuery &query = {}) const;
+
+    // Session.
+    const std::optional<QString> &token() const { return token_; }
+    const std::optional<QString> &refreshToken() const { return refreshToken_; }
+    const std::optional<QString> &userId() const { return userId_; }
+    QCoro::Task<> setToken(std::optional<QString> token, std::optional<QString> refreshToken = std::nullopt);
+    void setUserId(std::optional<QString> id);
+    QCoro::Task<> loadToken();
+
+    // Runs on a 401 once per session (a non-empty setToken opens a new one), and never while
+    // isLoginShown says the login route is already on screen.
+    std::function<void()> onUnauthorized;
+    std::function<bool()> isLoginShown;
+    int loginType = 3;
+
+    QNetworkAccessManager &nam() { return nam_; }
+
+Q_SIGNALS:
+    // A request was made while no server address is configured.
+    void baseUrlMissing();
+
+private:
+    QCoro::Task<HttpResponse> send(QByteArray method, QString path, QByteArray body, RequestOptions options,
+                                   QFile *downloadSink);
+    void handleUnauthorized(const QByteArray &method, const QUrl &uri);
+    void logFailure(const ApiError &error);
+
+    QNetworkAccessManager nam_;
+    QUrl baseUrl_;
+    std::optional<QString> token_, refreshToken_, userId_;
+    bool unauthorizedFired_ = false;
+};
+
+// Per-path time-outs: a prefix of the path as the caller gave it; the first group that matches wins.
+struct PathTimeouts {
+    std::chrono::milliseconds connect, receive;
+};
+std::optional<PathTimeouts> timeoutsForPath(const QString &path);

@@ -1,0 +1,103 @@
+#include "data/network/settings_store.h"
+
+#include "data/models/json_reader.h"
+#include "utils/app_paths.h"
+#include "utils/atomic_file.h"
+#include "utils/logger.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <cmath>
+
+namespace {
+
+const QString kTag = QStringLiteral("SettingsStore");
+
+struct State {
+    bool loaded = false;
+    QJsonObject values;
+};
+
+State &state() {
+    static State s;
+    return s;
+}
+
+QString path() { return AppPaths::file(QStringLiteral("settings.json")); }
+
+QJsonObject &readAll() {
+    State &s = state();
+    if (s.loaded) return s.values;
+    s.loaded = true;
+    QFile file(path());
+    if (!file.exists()) return s.values;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Logger::w(kTag, QStringLiteral("read settings.json failed: %1").arg(file.errorString()));
+        return s.values;
+    }
+    const auto parsed = json::parse(file.readAll());
+    if (parsed && parsed->isObject()) {
+        s.values = parsed->toObject();
+    } else {
+        Logger::w(kTag, QStringLiteral("settings.json is not a JSON object; using defaults"));
+    }
+    return s.values;
+}
+
+bool writeAll() {
+    QString error;
+    const QByteArray bytes = QJsonDocument(state().values).toJson(QJsonDocument::Indented);
+    if (!AtomicFile::write(path(), bytes, &error)) {
+        Logger::w(kTag, QStringLiteral("write settings.json failed: %1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+bool set(const QString &key, const QJsonValue &value) {
+    readAll().insert(key, value);
+    return writeAll();
+}
+
+}  // namespace
+
+std::optional<QString> SettingsStore::getString(const QString &key) {
+    const QJsonValue v = readAll().value(key);
+    if (v.isString()) return v.toString();
+    return std::nullopt;
+}
+
+bool SettingsStore::getBool(const QString &key, bool defaultValue) {
+    const QJsonValue v = readAll().value(key);
+    return v.isBool() ? v.toBool() : defaultValue;
+}
+
+qint64 SettingsStore::getInt(const QString &key) {
+    const QJsonValue v = readAll().value(key);
+    return json::isWhole(v) ? (json::isIntegerLiteral(v) ? v.toInteger() : qint64(v.toDouble())) : 0;
+}
+
+double SettingsStore::getDouble(const QString &key) {
+    const QJsonValue v = readAll().value(key);
+    if (v.isDouble()) return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(d) ? d : 0.0;
+    }
+    return 0.0;
+}
+
+bool SettingsStore::setBool(const QString &key, bool value) { return set(key, value); }
+bool SettingsStore::setString(const QString &key, const QString &value) { return set(key, value); }
+bool SettingsStore::setInt(const QString &key, qint64 value) { return set(key, value); }
+bool SettingsStore::setDouble(const QString &key, double value) { return set(key, value); }
+
+bool SettingsStore::remove(const QString &key) {
+    readAll().remove(key);
+    return writeAll();
+}
+
+QJsonObject SettingsStore::all() { return readAll(); }
+
+void SettingsStore::resetForTests() { state() = State{}; }

@@ -1,0 +1,35 @@
+#include "data/providers/user_notifier.h"
+
+#include "data/network/auth_api.h"
+#include "data/network/dio_client.h"
+
+UserNotifier &UserNotifier::instance() {
+    static UserNotifier *n = new UserNotifier(DioClient::instance());
+    return *n;
+}
+
+UserNotifier::UserNotifier(DioClient &client, QObject *parent) : QObject(parent), client_(client) {}
+
+QString UserNotifier::userKey(const QString &fallback) const {
+    if (user_ && !user_->userId.isEmpty()) return user_->userId;
+    return fallback;
+}
+
+void UserNotifier::setUser(const UserInfo &user) {
+    user_ = user;
+    client_.setUserId(user.userId);
+    Q_EMIT changed();
+}
+
+void UserNotifier::clear() {
+    user_.reset();
+    client_.setUserId(std::nullopt);
+    Q_EMIT changed();
+}
+
+QCoro::Task<UserInfo> UserNotifier::fetchUserState() {
+    AuthApi api(client_);
+    const UserInfo user = co_await api.getUserInfo();
+    setUser(user);
+    co_return user;
+}

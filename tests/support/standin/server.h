@@ -1,0 +1,128 @@
+#pragma once
+
+// The stand-in REST server for tests and demos: in-memory routes that speak the server's envelope
+// ({code, message, data}), plus scripted answers and a record of every request.
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <functional>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+class QTcpSocket;
+
+namespace standin {
+
+struct Request {
+    QByteArray method;  // "GET", "POST", ...
+    QString path;       // decoded path, no query
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QHash<QString, QString> params;  // ":name" segments of the matched route
+
+    QByteArray header(QByteArrayView name) const;
+    QJsonValue json() const;  // the body as JSON (undefined when it is not JSON)
+    QString queryValue(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
+};
+
+struct Reply {
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;
+    bool never = false;  // hold the request open and never answer
+
+    static Reply json(const QJsonValue &value, int status = 200);
+    // {"code": code, "message": message, "data": data}
+    static Reply envelope(const QJsonValue &data, int code = 200, const QString &message = QStringLiteral("success"));
+    static Reply raw(const QByteArray &body, const QByteArray &contentType = "application/json", int status = 200);
+    static Reply error(int status, const QString &message);  // {"code": status, "message": message}
+    static Reply hang() {
+        Reply r;
+        r.never = true;
+        return r;
+    }
+    Reply &after(int ms) {
+        delayMs = ms;
+        return *this;
+    }
+};
+
+using Handler = std::function<Reply(const Request &)>;
+
+class Server : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    // withDefaults: install the in-memory routes of every area (the demo data).
+    explicit Server(bool withDefaults = true, QObject *parent = nullptr);
+    ~Server() override;
+
+    quint16 listenLocal(quint16 port = 0);  // 127.0.0.1
+    QUrl baseUrl() const;
+
+    // A default route. Patterns are paths whose segments may be ":name" (one segment) or a final "*"
+    // (the rest).
+    void route(const QByteArray &method, const QString &pattern, Handler handler);
+    // A scripted answer wins over the routes: every time, or for the next `times` requests.
+    void script(const QByteArray &method, const QString &pattern, Handler handler, int times = -1);
+    void script(const QByteArray &method, const QString &pattern, const Reply &reply, int times = -1);
+    void clearScripts();
+
+    QList<Request> requests() const { return requests_; }
+    QList<Request> requestsTo(const QString &path) const;
+    void clearRequests() { requests_.clear(); }
+
+    // In-memory state of an area, created on first use; one per server.
+    template <class T>
+    T &state() {
+        auto &slot = states_[std::type_index(typeid(T))];
+        if (!slot) slot = std::shared_ptr<void>(new T(), [](void *p) { delete static_cast<T *>(p); });
+        return *static_cast<T *>(slot.get());
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Rule {
+        QByteArray method;
+        QStringList segments;
+        Handler handler;
+        int remaining = -1;
+    };
+    struct Pending;
+    static bool match(const Rule &rule, const QByteArray &method, const QStringList &segments,
+                      QHash<QString, QString> *params);
+    void respond(const std::shared_ptr<Pending> &pending, const Reply &reply);
+
+    QList<Rule> rules_;
+    QList<Rule> scripts_;
+    QList<Request> requests_;
+    QList<std::shared_ptr<Pending>> held_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    quint16 port_ = 0;
+};
+
+// Each area installs its in-memory routes (one file per area).
+void installCoreRoutes(Server &server);
+void installAuthRoutes(Server &server);
+void installCreditRoutes(Server &server);
+void installChatRoutes(Server &server);
+void installStockRoutes(Server &server);
+void installBellRoutes(Server &server);
+void installChannelRoutes(Server &server);
+void installTaskRoutes(Server &server);
+void installMcpRoutes(Server &server);
+void installUpdateRoutes(Server &server);
+
+}  // namespace standin

@@ -1,0 +1,74 @@
+#include "test_env.h"
+
+#include "data/local/local_cache.h"
+#include "data/network/dio_client.h"
+#include "data/network/settings_store.h"
+#include "data/network/token_store.h"
+#include "utils/app_paths.h"
+#include "utils/clock.h"
+#include "utils/logger.h"
+
+#include <QFile>
+
+namespace testenv {
+
+TestEnv::TestEnv(bool startServer) : lines_(std::make_shared<QStringList>()) {
+    AppPaths::setSupportDirForTests(support_.path());
+    oldCwd_ = QDir::currentPath();
+    QDir::setCurrent(work_.path());
+    SettingsStore::resetForTests();
+    LocalCache::resetForTests();
+    TokenStore::setBackend(makeMemoryBackend());
+    TokenStore::resetForTests();
+    Clock::setNowForTests({});
+    auto lines = lines_;
+    observer_ = Logger::addObserver([lines](const QString &line) { lines->append(line); });
+    DioClient &client = DioClient::instance();
+    client.onUnauthorized = nullptr;
+    client.isLoginShown = nullptr;
+    run(client.setToken(std::nullopt));
+    client.setUserId(std::nullopt);
+    if (startServer) {
+        server_ = std::make_unique<standin::Server>();
+        server_->listenLocal();
+        client.setBaseUrl(server_->baseUrl());
+    } else {
+        client.setBaseUrl(QUrl());
+    }
+}
+
+TestEnv::~TestEnv() {
+    Logger::removeObserver(observer_);
+    Clock::setNowForTests({});
+    QDir::setCurrent(oldCwd_);
+    AppPaths::setSupportDirForTests(QString());
+}
+
+QStringList TestEnv::linesWithSecrets(const QStringList &extra) const {
+    QStringList secrets{kSecretToken, kSecretRefresh, kSecretPassword};
+    secrets << extra;
+    QStringList out;
+    for (const QString &line : std::as_const(*lines_)) {
+        for (const QString &s : std::as_const(secrets)) {
+            if (!s.isEmpty() && line.contains(s)) {
+                out << line;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+void TestEnv::writeSupportFile(const QString &name, const QByteArray &bytes) const {
+    QFile f(supportFile(name));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+QByteArray TestEnv::readSupportFile(const QString &name) const {
+    QFile f(supportFile(name));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+}  // namespace testenv

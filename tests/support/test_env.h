@@ -1,0 +1,57 @@
+#pragma once
+
+// A test's world: a temporary application-support directory and working directory (for logs/),
+// an in-memory secret store, fresh in-memory stores, the shared client pointed at a stand-in
+// server on loopback, and a record of every log line.
+
+#include "standin/server.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testenv {
+
+// Secrets the suites use; no log line may ever contain them.
+inline const QString kSecretToken = QStringLiteral("tok-SECRET-9f8e7d6c5b4a");
+inline const QString kSecretRefresh = QStringLiteral("ref-SECRET-1a2b3c4d5e6f");
+inline const QString kSecretPassword = QStringLiteral("pw-SECRET-Zx9!");
+
+class TestEnv {
+public:
+    explicit TestEnv(bool startServer = true);
+    ~TestEnv();
+
+    QString supportDir() const { return support_.path(); }
+    QString workDir() const { return work_.path(); }
+    QString supportFile(const QString &name) const { return support_.path() + QLatin1Char('/') + name; }
+    standin::Server &server() { return *server_; }
+
+    QStringList logLines() const { return *lines_; }
+    void clearLog() { lines_->clear(); }
+    // Lines (so far) that hold any of the suite's secrets, or `extra`.
+    QStringList linesWithSecrets(const QStringList &extra = {}) const;
+
+    // Writes a file into the support directory.
+    void writeSupportFile(const QString &name, const QByteArray &bytes) const;
+    QByteArray readSupportFile(const QString &name) const;
+
+private:
+    QTemporaryDir support_;
+    QTemporaryDir work_;
+    QString oldCwd_;
+    std::unique_ptr<standin::Server> server_;
+    std::shared_ptr<QStringList> lines_;
+    int observer_ = 0;
+};
+
+// Runs a task to completion in a nested event loop.
+template <class T>
+T run(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+inline void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+
+}  // namespace testenv
