@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error) {
-    const QString tmp = path + QStringLiteral(".tmp");
+bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error, const QString &tmpPath) {
+    const QString tmp = tmpPath.isEmpty() ? path + QStringLiteral(".tmp") : tmpPath;
     {
         QFile out(tmp);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

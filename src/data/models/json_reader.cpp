@@ -191,6 +191,47 @@ QJsonArray strictArray(const QJsonObject &o, const QString &key) {
     return v.toArray();
 }
 
+QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys) {
+    for (const QString &k : keys) {
+        const QJsonValue v = o.value(k);
+        if (!absent(v)) return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QString strictStringOf(const QJsonObject &o, const QStringList &keys, const QString &def) {
+    for (const QString &k : keys) {
+        const QJsonValue v = o.value(k);
+        if (absent(v)) continue;
+        if (!v.isString()) kindError(k, QStringLiteral("String"), v);
+        return v.toString();
+    }
+    return def;
+}
+
+std::optional<qint64> strictOptionalTruncatedInt(const QJsonObject &o, const QString &key) {
+    const QJsonValue v = o.value(key);
+    if (absent(v)) return std::nullopt;
+    if (!v.isDouble()) kindError(key, QStringLiteral("num"), v);
+    if (isIntegerLiteral(v)) return v.toInteger();
+    const double d = std::trunc(v.toDouble());
+    // 2^63 itself does not fit; anything below it in magnitude does.
+    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+        throw KindError(QStringLiteral("number %1 out of range (key \"%2\")").arg(toText(v), key));
+    return qint64(d);
+}
+
+qint64 strictTruncatedInt(const QJsonObject &o, const QString &key, qint64 def) {
+    const auto v = strictOptionalTruncatedInt(o, key);
+    return v ? *v : def;
+}
+
+std::optional<QString> optionalTextOf(const QJsonObject &o, const QStringList &keys) {
+    const QJsonValue v = firstPresent(o, keys);
+    if (v.isUndefined()) return std::nullopt;
+    return toText(v);
+}
+
 QJsonValue unwrap(const QJsonValue &body) {
     if (body.isObject()) {
         const QJsonObject o = body.toObject();

@@ -59,6 +59,18 @@ std::optional<QString> strictOptionalString(const QJsonObject &o, const QString 
 std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key);
 std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key);
 
+// Alternative keys of one field: the value of the first key that is present and not null;
+// undefined when none is.
+QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys);
+// Strict text under the first present key of `keys` (another kind throws, naming that key).
+QString strictStringOf(const QJsonObject &o, const QStringList &keys, const QString &def = QString());
+// Strict whole numbers that may arrive as any JSON number: a fraction is truncated toward zero;
+// another kind (a numeric string too) and a number beyond the 64-bit range throw.
+std::optional<qint64> strictOptionalTruncatedInt(const QJsonObject &o, const QString &key);
+qint64 strictTruncatedInt(const QJsonObject &o, const QString &key, qint64 def = 0);
+// The text form (toText) of whatever the first present key of `keys` holds; none when no key is.
+std::optional<QString> optionalTextOf(const QJsonObject &o, const QStringList &keys);
+
 // The name of a value's JSON kind, for error texts.
 QString kindName(const QJsonValue &v);
 

@@ -1,0 +1,53 @@
+#include "data/api/stock_company_api.h"
+
+#include "data/api/api_query.h"
+#include "data/models/json_reader.h"
+#include "data/network/dio_client.h"
+#include "utils/logger.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString kTag = QStringLiteral("StockCompanyApi");
+
+QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+}  // namespace
+
+StockCompanyApi::StockCompanyApi(DioClient &client) : client_(client) {}
+StockCompanyApi::StockCompanyApi() : client_(DioClient::instance()) {}
+
+QCoro::Task<StockDictAllResult> StockCompanyApi::getAll(std::optional<qint64> version) {
+    try {
+        RequestOptions options;
+        if (version) options.headers.append({QByteArrayLiteral("X-Dict-Version"), QByteArray::number(*version)});
+        const HttpResponse r = co_await client_.get(QStringLiteral("/api/kline/stock-company/all"), std::move(options));
+        const StockDictAllResult result = StockDictAllResult::fromJson(r.data);
+        Logger::i(kTag, QStringLiteral("getAll: success=%1, updated=%2, version=%3, items=%4")
+                            .arg(boolText(result.success), boolText(result.updated))
+                            .arg(result.version)
+                            .arg(result.items.size()));
+        co_return result;
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        Logger::e(kTag, QStringLiteral("getAll failed: ") + error, error, Logger::currentStack());
+        co_return StockDictAllResult::failure();
+    }
+}
+
+QCoro::Task<QList<StockDictItem>> StockCompanyApi::fallbackSearch(QString keyword) {
+    if (keyword.size() < 2) co_return {};
+    try {
+        const HttpResponse r = co_await client_.get(QStringLiteral("/api/kline/stock-company/search/code"),
+                                                    {.query = exactQuery(QStringLiteral("keyword"), keyword)});
+        if (!r.data.isObject()) co_return {};
+        const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+        if (!data.isArray()) co_return {};
+        co_return StockDictItem::listFromArray(data.toArray());
+    } catch (const std::exception &e) {
+        const QString error = QString::fromUtf8(e.what());
+        Logger::e(kTag, QStringLiteral("fallbackSearch(code) failed: ") + error, error, Logger::currentStack());
+        co_return {};
+    }
+}

@@ -1,0 +1,171 @@
+#include "data/api/user_stock_api.h"
+
+#include "data/api/api_query.h"
+#include "data/models/json_reader.h"
+#include "data/network/dio_client.h"
+#include "data/providers/user_notifier.h"
+#include "utils/logger.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+const QString kTag = QStringLiteral("UserStockApi");
+
+QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// "<head> failed | <error>" and the first 4 stack lines, each on its own line indented by two
+// spaces (the first frame, this helper, is left out).
+QString failedLine(const QString &head, const QString &error) {
+    QString text = head + QStringLiteral(" failed | ") + error;
+    const QStringList lines = Logger::currentStack(5).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype k = 1; k < lines.size() && k <= 4; ++k) text += QStringLiteral("\n  ") + lines[k];
+    return text;
+}
+
+QString firstStackLine() {
+    const QStringList lines = Logger::currentStack(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.size() > 1 ? lines[1] : QString();
+}
+
+QString rawText(const QJsonValue &v) { return v.isNull() || v.isUndefined() ? QStringLiteral("null") : json::toText(v); }
+
+// A flag the server answers with: a JSON boolean, or a number that is not 0.
+std::optional<bool> flagOf(const QJsonValue &v) {
+    if (v.isBool()) return v.toBool();
+    if (v.isDouble()) return v.toDouble() != 0;
+    return std::nullopt;
+}
+
+}  // namespace
+
+UserStockApi::UserStockApi(DioClient &client) : client_(client) {}
+UserStockApi::UserStockApi() : client_(DioClient::instance()) {}
+
+QString UserStockApi::cacheKey(const UserNotifier &users, const DioClient &client) {
+    if (users.state()) {
+        const QString id = users.state()->userId.trimmed();
+        if (!id.isEmpty()) return cacheKeyFor(id);
+    }
+    if (client.userId()) {
+        const QString id = client.userId()->trimmed();
+        if (!id.isEmpty()) return cacheKeyFor(id);
+    }
+    return cacheKeyFor(QStringLiteral("default"));
+}
+
+QString UserStockApi::cacheKey() { return cacheKey(UserNotifier::instance(), DioClient::instance()); }
+
+bool UserStockApi::parseBoolResult(const QJsonValue &body, bool fallback) {
+    if (body.isNull() || body.isUndefined()) return fallback;
+    if (const auto flag = flagOf(body)) return *flag;
+    if (!body.isObject()) return fallback;
+    const QJsonObject o = body.toObject();
+    if (const auto data = flagOf(o.value(QStringLiteral("data")))) return *data;
+    if (const auto success = flagOf(o.value(QStringLiteral("success")))) return *success;
+    const QJsonValue code = o.value(QStringLiteral("code"));
+    if (code.isDouble()) return code.toDouble() == 200 || code.toDouble() == 0;
+    return fallback;
+}
+
+QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
+    HttpResponse r;
+    try {
+        r = co_await client_.get(QStringLiteral("/api/user-stock/list"), {.limit = callLimit});
+    } catch (const std::exception &e) {
+        Logger::w(kTag, Logger::failedRead(QStringLiteral("list"), QString::fromUtf8(e.what())));
+        throw;
+    }
+    Logger::i(kTag, QStringLiteral("list() statusCode=%1 | rawType=%2").arg(r.status).arg(json::kindName(r.data)));
+
+    QJsonValue rows = r.data;
+    if (r.data.isObject()) {
+        const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+        if (!data.isNull() && !data.isUndefined()) rows = data;
+    }
+    if (!rows.isArray()) {
+        Logger::w(kTag, QStringLiteral("list() data 不是 List，类型=%1，返回空列表").arg(json::kindName(rows)));
+        co_return {};
+    }
+
+    const QJsonArray array = rows.toArray();
+    QList<UserStockItem> kept;
+    kept.reserve(array.size());
+    for (qsizetype n = 0; n < array.size(); ++n) {
+        const QJsonValue v = array.at(n);
+        if (!v.isObject()) {
+            Logger::w(kTag, QStringLiteral("list() 第 %1 条不是 Map，类型=%2，跳过").arg(n).arg(json::kindName(v)));
+            continue;
+        }
+        const QJsonObject o = v.toObject();
+        UserStockItem item;
+        try {
+            item = UserStockItem::fromJson(o);
+        } catch (const std::exception &e) {
+            Logger::w(kTag, QStringLiteral("跳过第 %1 条格式异常的自选股记录（已忽略，不影响整个列表加载）| %2\n  %3")
+                                .arg(n)
+                                .arg(QString::fromUtf8(e.what()), firstStackLine()));
+            continue;
+        }
+        const QJsonValue deleteTime = o.value(QStringLiteral("deleteTime"));
+        const bool deleted = !deleteTime.isNull() && !deleteTime.isUndefined() && !json::toText(deleteTime).trimmed().isEmpty();
+        Logger::i(kTag, QStringLiteral("list() 第 %1 条: id=%2 stockCode=%3 deleteTime=%4 hasDeleteTime=%5")
+                            .arg(n)
+                            .arg(item.id)
+                            .arg(item.stockCode, rawText(deleteTime), boolText(deleted)));
+        if (item.id == 0 || item.stockCode.isEmpty()) {
+            Logger::w(kTag, QStringLiteral("list() 第 %1 条过滤: id=0 或 stockCode 为空").arg(n));
+            continue;
+        }
+        if (deleted) {
+            Logger::w(kTag, QStringLiteral("list() 第 %1 条过滤: 有 deleteTime（逻辑删除）").arg(n));
+            continue;
+        }
+        kept.append(item);
+    }
+    Logger::i(kTag, QStringLiteral("list() rawLen=%1 filteredLen=%2").arg(array.size()).arg(kept.size()));
+    co_return kept;
+}
+
+QCoro::Task<bool> UserStockApi::add(QString stockCode, QString stockName, QString py) {
+    const QString head = QStringLiteral("add(stockCode=%1)").arg(stockCode);
+    try {
+        json::ObjectWriter body;
+        body.add(u"stockCode", stockCode).add(u"stockName", stockName).add(u"py", py);
+        const HttpResponse r = co_await client_.post(QStringLiteral("/api/user-stock/add"), body.bytes(), {.limit = callLimit});
+        Logger::i(kTag, QStringLiteral("%1 statusCode=%2 | rawType=%3 | rawData=%4")
+                            .arg(head)
+                            .arg(r.status)
+                            .arg(json::kindName(r.data), rawText(r.data)));
+        const bool ok = parseBoolResult(r.data, r.status == 200 || r.status == 201);
+        Logger::i(kTag, QStringLiteral("%1 _parseBoolResult => %2").arg(head, boolText(ok)));
+        co_return ok;
+    } catch (const std::exception &e) {
+        Logger::w(kTag, failedLine(head, QString::fromUtf8(e.what())));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> UserStockApi::remove(QString stockCode) {
+    try {
+        const HttpResponse r = co_await client_.del(QStringLiteral("/api/user-stock/remove"), {},
+                                                    {.limit = callLimit, .query = exactQuery(QStringLiteral("stockCode"), stockCode)});
+        co_return parseBoolResult(r.data, r.status == 200 || r.status == 204);
+    } catch (const std::exception &e) {
+        Logger::w(kTag, failedLine(QStringLiteral("remove(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> UserStockApi::pin(QString stockCode) {
+    try {
+        RequestOptions options{.limit = callLimit};
+        if (!stockCode.isEmpty()) options.query = exactQuery(QStringLiteral("stockCode"), stockCode);
+        const HttpResponse r = co_await client_.put(QStringLiteral("/api/user-stock/pin"), {}, std::move(options));
+        co_return parseBoolResult(r.data, r.status == 200 || r.status == 201);
+    } catch (const std::exception &e) {
+        Logger::w(kTag, failedLine(QStringLiteral("pin(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
+        co_return false;
+    }
+}
