@@ -39,8 +39,11 @@ QCoro::Task<StockDictAllResult> StockCompanyApi::getAll(std::optional<qint64> ve
 QCoro::Task<QList<StockDictItem>> StockCompanyApi::fallbackSearch(QString keyword) {
     if (keyword.size() < 2) co_return {};
     try {
-        const HttpResponse r = co_await client_.get(QStringLiteral("/api/kline/stock-company/search/code"),
-                                                    {.query = exactQuery(QStringLiteral("keyword"), keyword)});
+        // Options with non-trivial members are built outside the co_await expression: GCC 12 destroys
+        // temporaries of a braced initializer there twice.
+        RequestOptions options;
+        options.query = exactQuery(QStringLiteral("keyword"), keyword);
+        const HttpResponse r = co_await client_.get(QStringLiteral("/api/kline/stock-company/search/code"), std::move(options));
         if (!r.data.isObject()) co_return {};
         const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
         if (!data.isArray()) co_return {};

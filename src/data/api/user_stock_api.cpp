@@ -149,8 +149,11 @@ QCoro::Task<bool> UserStockApi::add(QString stockCode, QString stockName, QStrin
 
 QCoro::Task<bool> UserStockApi::remove(QString stockCode) {
     try {
-        const HttpResponse r = co_await client_.del(QStringLiteral("/api/user-stock/remove"), {},
-                                                    {.limit = callLimit, .query = exactQuery(QStringLiteral("stockCode"), stockCode)});
+        // Built outside the co_await expression: GCC 12 destroys the members of a braced temporary
+        // there twice.
+        RequestOptions options{.limit = callLimit};
+        options.query = exactQuery(QStringLiteral("stockCode"), stockCode);
+        const HttpResponse r = co_await client_.del(QStringLiteral("/api/user-stock/remove"), {}, std::move(options));
         co_return parseBoolResult(r.data, r.status == 200 || r.status == 204);
     } catch (const std::exception &e) {
         Logger::w(kTag, failedLine(QStringLiteral("remove(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
