@@ -67,7 +67,8 @@ QCoro::Task<QList<StockDictItem>> StockDictManager::init() {
     }
     if (initialized_ && !items_.isEmpty()) {
         scheduleSilentRefreshIfNeeded();
-        co_return items_;
+        // Copies, never the member itself: QCoro 0.8 moves from any non-const lvalue given to co_return.
+        co_return QList<StockDictItem>(items_);
     }
     initialized_ = true;
 
@@ -81,7 +82,7 @@ QCoro::Task<QList<StockDictItem>> StockDictManager::init() {
                             .arg(orNull(meta_ ? std::optional<qint64>(meta_->version) : std::nullopt),
                                  fmtTs(meta_ ? std::optional<qint64>(meta_->updatedAt) : std::nullopt)));
         scheduleSilentRefreshIfNeeded();
-        co_return items_;
+        co_return QList<StockDictItem>(items_);
     }
 
     QList<StockDictItem> asset = loadFromAssets();
@@ -90,7 +91,7 @@ QCoro::Task<QList<StockDictItem>> StockDictManager::init() {
         entriesMatchMeta_ = false;
         Logger::i(kTag, QStringLiteral("init 使用打包静态资源兜底: items=%1").arg(items_.size()));
         startRefresh(heldVersion(), false);
-        co_return items_;
+        co_return QList<StockDictItem>(items_);
     }
 
     Logger::w(kTag, QStringLiteral("init: 缓存 + 静态资源均为空，将依赖兜底实时搜索接口"));
