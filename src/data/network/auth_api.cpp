@@ -41,7 +41,6 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
         QString token = pick(body, "token");
         if (token.isEmpty()) token = pick(body, "accessToken");
         const QString refresh = pick(body, "refreshToken");
-        if (!token.isEmpty()) co_await client_.setToken(token, refresh);
         bool success;
         if (body.contains(QStringLiteral("success"))) {
             const QJsonValue s = body.value(QStringLiteral("success"));
@@ -50,6 +49,8 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
             const QJsonValue code = body.value(QStringLiteral("code"));
             success = code.isDouble() ? code.toDouble() == 200 : !token.isEmpty();
         }
+        // A refused sign-in never leaves its token behind.
+        if (success && !token.isEmpty()) co_await client_.setToken(token, refresh);
         LoginResult result{success, std::nullopt};
         QJsonValue info = body.value(QStringLiteral("userInfo"));
         if (!info.isObject()) info = asObject(body.value(QStringLiteral("data"))).value(QStringLiteral("userInfo"));
