@@ -30,7 +30,7 @@ public:
 class PeekBackend final : public SecretBackend {
 public:
     explicit PeekBackend(std::shared_ptr<std::optional<QByteArray>> slot) : slot_(std::move(slot)) {}
-    QCoro::Task<std::optional<QByteArray>> read() override { co_return *slot_; }
+    QCoro::Task<std::optional<QByteArray>> read() override { co_return std::optional<QByteArray>(*slot_); }
     QCoro::Task<> write(QByteArray v) override {
         *slot_ = v;
         co_return;
@@ -59,6 +59,9 @@ private Q_SLOTS:
         run(TokenStore::write(QStringLiteral("t2")));
         QCOMPARE(slot->value_or(QByteArray()), QByteArray(R"({"token":"t2","refreshToken":"r1"})"));
         TokenStore::resetForTests();
+        QCOMPARE(run(TokenStore::read()).value_or(QString()), QStringLiteral("t2"));
+        QCOMPARE(run(TokenStore::readRefreshToken()).value_or(QString()), QStringLiteral("r1"));
+        // Reads hand out copies: the remembered values stay.
         QCOMPARE(run(TokenStore::read()).value_or(QString()), QStringLiteral("t2"));
         QCOMPARE(run(TokenStore::readRefreshToken()).value_or(QString()), QStringLiteral("r1"));
         // An empty token deletes the entry and forgets the refresh token.
