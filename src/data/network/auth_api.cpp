@@ -67,9 +67,10 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shar
     try {
         json::ObjectWriter w;
         w.add(u"refreshToken", refreshToken);
-        const HttpResponse r =
-            co_await client_.post(QStringLiteral("/api/auth/refresh"), w.bytes(),
-                                  {.noAuth = true, .limit = callLimit, .cancel = cancel});
+        // Options that own something are built outside the co_await expression: GCC 12 destroys
+        // the temporaries of a braced initializer there twice.
+        RequestOptions options{.noAuth = true, .limit = callLimit, .cancel = std::move(cancel)};
+        const HttpResponse r = co_await client_.post(QStringLiteral("/api/auth/refresh"), w.bytes(), std::move(options));
         const QJsonObject body = asObject(r.data);
         const QString token = pick(body, "token");
         const QString next = pick(body, "refreshToken");
@@ -88,7 +89,8 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shar
 
 QCoro::Task<UserInfo> AuthApi::getUserInfo(std::shared_ptr<CancelToken> cancel) {
     Logger::i(kTag, QStringLiteral("getUserInfo start"));
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/user/state"), {.limit = callLimit, .cancel = cancel});
+    RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
+    const HttpResponse r = co_await client_.get(QStringLiteral("/api/user/state"), std::move(options));
     const QJsonObject body = asObject(r.data);
     // The answer is personal data (e-mail, phone): only its shape is logged.
     Logger::i(kTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));
