@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<QString>("userId");
         QTest::newRow("code 200 data.accessToken") << QByteArray(R"({"code":200,"data":{"accessToken":"AT1"}})") << true << "AT1" << "" << "";
-        QTest::newRow("success text is not bool") << QByteArray(R"({"success":"true","token":"T2"})") << false << "T2" << "" << "";
+        QTest::newRow("success text is not bool") << QByteArray(R"({"success":"true","token":"T2"})") << false << "" << "" << "";
         QTest::newRow("success true with user") << QByteArray(R"({"success":true,"token":"T3","refreshToken":"R3","userInfo":{"id":12,"nickname":"n"}})") << true << "T3" << "R3" << "12";
         QTest::newRow("no code, token") << QByteArray(R"({"data":{"token":"T4","refreshToken":"R4","userInfo":{"id":"5"}}})") << true << "T4" << "R4" << "5";
         QTest::newRow("code 500 no token") << QByteArray(R"({"code":500,"message":"bad"})") << false << "" << "" << "";
