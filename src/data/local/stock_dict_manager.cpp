@@ -9,16 +9,13 @@
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
+#include "utils/resources.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <stdexcept>
-
-// The packaged assets live in the static core library; this pulls them into every program that
-// reads the dictionary.
-static void initAssetResources() { Q_INIT_RESOURCE(assets); }
 
 namespace {
 
@@ -140,8 +137,7 @@ StockDictManager::CacheRead StockDictManager::readCache() {
 }
 
 QList<StockDictItem> StockDictManager::loadFromAssets() {
-    static const bool resourcesReady = (initAssetResources(), true);
-    Q_UNUSED(resourcesReady);
+    initAppResources();
     QFile file(assetPath);
     if (!file.open(QIODevice::ReadOnly)) {
         logError(QStringLiteral("_loadFromAssets failed: "),
