@@ -76,7 +76,7 @@ QSize AppButton::sizeHint() const {
     qreal w = fm.horizontalAdvance(text());
     if (!glyph_.isEmpty()) w += kIconSize + kIconGap;
     const qreal h = std::max<qreal>(fm.height(), kIconSize);
-    return QSize(int(std::ceil(w)) + 2 * kPaddingH, std::max(kMinHeight, int(std::ceil(h)) + 2 * kPaddingV));
+    return QSize(int(std::ceil(w)) + 2 * kPaddingH, std::max(kMinHeight, int(std::round(h)) + 2 * kPaddingV));
 }
 
 QSize AppButton::minimumSizeHint() const { return QSize(2 * kPaddingH, kMinHeight); }
