@@ -60,6 +60,7 @@ QCoro::Task<QWebEngineProfile *> WebViewEnvironmentProvider::get() {
 }
 
 void WebViewEnvironmentProvider::setCreatorForTests(Creator c) { creator = std::move(c); }
+WebViewEnvironmentProvider::Creator WebViewEnvironmentProvider::defaultCreator() { return createProfile; }
 
 void WebViewEnvironmentProvider::setWaitForTests(std::chrono::milliseconds step, int steps) {
     waitStep = step;

@@ -27,6 +27,7 @@ public:
     // Tests: the creation step (folder in, environment out) and shrunk waits.
     using Creator = std::function<QCoro::Task<QWebEngineProfile *>(const QString &folder)>;
     static void setCreatorForTests(Creator creator);
+    static Creator defaultCreator();
     static void setWaitForTests(std::chrono::milliseconds step, int maxSteps);
     // Forgets the environment (not deleted) and restores the real creator and waits.
     static void resetForTests();
