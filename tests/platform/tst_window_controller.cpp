@@ -1,3 +1,4 @@
+#include "guide/guide_sdk_binding_provider.h"
 #include "platform/window_controller.h"
 
 #include <QApplication>
@@ -136,6 +137,18 @@ private Q_SLOTS:
         wc.maximize();
         QTRY_VERIFY(window->isMaximized());
         QVERIFY(!events.contains(WindowEvent::maximize));
+    }
+
+    // The routed pages' outer wrapper passes its child through untouched.
+    void guideWrapperIsAPassThrough() {
+        auto *page = new QWidget();
+        GuideSdkBindingProvider wrapper(page);
+        wrapper.resize(640, 480);
+        wrapper.show();
+        QApplication::processEvents();
+        QCOMPARE(wrapper.child(), page);
+        QCOMPARE(page->parentWidget(), &wrapper);
+        QCOMPARE(page->geometry(), wrapper.rect());
     }
 
     void edges_data() {
