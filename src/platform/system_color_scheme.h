@@ -36,6 +36,5 @@ private Q_SLOTS:
 #endif
 
 private:
-
     bool dark_ = false;
 };

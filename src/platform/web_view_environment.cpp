@@ -33,7 +33,9 @@ QString WebViewEnvironmentProvider::profileFolder() {
     return QDir::toNativeSeparators(AppPaths::supportDir() + QDir::separator() + QStringLiteral("WebView2"));
 }
 
-QWebEngineProfile *WebViewEnvironmentProvider::current() { return environment.data(); }
+QWebEngineProfile *WebViewEnvironmentProvider::current() {
+    return environment.data();
+}
 
 QCoro::Task<QWebEngineProfile *> WebViewEnvironmentProvider::get() {
     if (environment) co_return environment.data();
@@ -59,8 +61,12 @@ QCoro::Task<QWebEngineProfile *> WebViewEnvironmentProvider::get() {
     co_return nullptr;
 }
 
-void WebViewEnvironmentProvider::setCreatorForTests(Creator c) { creator = std::move(c); }
-WebViewEnvironmentProvider::Creator WebViewEnvironmentProvider::defaultCreator() { return createProfile; }
+void WebViewEnvironmentProvider::setCreatorForTests(Creator c) {
+    creator = std::move(c);
+}
+WebViewEnvironmentProvider::Creator WebViewEnvironmentProvider::defaultCreator() {
+    return createProfile;
+}
 
 void WebViewEnvironmentProvider::setWaitForTests(std::chrono::milliseconds step, int steps) {
     waitStep = step;

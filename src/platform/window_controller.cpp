@@ -59,7 +59,9 @@ void WindowService::setWindow(QWidget *window) {
     }
 }
 
-QWidget *WindowService::window() const { return window_ ? window_.data() : activeOrFirstWindow(); }
+QWidget *WindowService::window() const {
+    return window_ ? window_.data() : activeOrFirstWindow();
+}
 
 QWidget *WindowService::requireWindow() const {
     QWidget *w = window();
@@ -72,10 +74,18 @@ bool WindowService::isMaximized() const {
     return w && w->isMaximized();
 }
 
-void WindowService::maximize() { requireWindow()->showMaximized(); }
-void WindowService::restore() { requireWindow()->showNormal(); }
-void WindowService::minimize() { requireWindow()->showMinimized(); }
-void WindowService::close() { requireWindow()->close(); }
+void WindowService::maximize() {
+    requireWindow()->showMaximized();
+}
+void WindowService::restore() {
+    requireWindow()->showNormal();
+}
+void WindowService::minimize() {
+    requireWindow()->showMinimized();
+}
+void WindowService::close() {
+    requireWindow()->close();
+}
 
 void WindowService::startDragging() {
     QWidget *w = requireWindow();
@@ -109,7 +119,8 @@ void WindowService::notify(WindowEvent event) {
 bool WindowService::eventFilter(QObject *watched, QEvent *event) {
     if (dragging_) {
         if (event->type() == QEvent::MouseMove) {
-            if (QWidget *w = window()) w->move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - dragOffset_);
+            if (QWidget *w = window())
+                w->move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - dragOffset_);
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -124,10 +135,14 @@ bool WindowService::eventFilter(QObject *watched, QEvent *event) {
             const Qt::WindowStates now = window_->windowState();
             const Qt::WindowStates before = lastStates_;
             lastStates_ = now;
-            if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) notify(WindowEvent::minimize);
-            else if (!(now & Qt::WindowMinimized) && (before & Qt::WindowMinimized)) notify(WindowEvent::restore);
-            if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized)) notify(WindowEvent::maximize);
-            else if (!(now & Qt::WindowMaximized) && (before & Qt::WindowMaximized)) notify(WindowEvent::unmaximize);
+            if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized))
+                notify(WindowEvent::minimize);
+            else if (!(now & Qt::WindowMinimized) && (before & Qt::WindowMinimized))
+                notify(WindowEvent::restore);
+            if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized))
+                notify(WindowEvent::maximize);
+            else if (!(now & Qt::WindowMaximized) && (before & Qt::WindowMaximized))
+                notify(WindowEvent::unmaximize);
             break;
         }
         case QEvent::WindowActivate:
@@ -161,10 +176,16 @@ WindowController::WindowController() : service_(std::make_unique<WindowService>(
     channel_ = std::make_unique<QtWindowChannel>([service] { return service->window(); });
 }
 
-void WindowController::setWindow(QWidget *window) { service_->setWindow(window); }
-QWidget *WindowController::window() const { return service_->window(); }
+void WindowController::setWindow(QWidget *window) {
+    service_->setWindow(window);
+}
+QWidget *WindowController::window() const {
+    return service_->window();
+}
 
-void WindowController::setChannel(std::unique_ptr<WindowChannel> channel) { channel_ = std::move(channel); }
+void WindowController::setChannel(std::unique_ptr<WindowChannel> channel) {
+    channel_ = std::move(channel);
+}
 
 QVariant WindowController::invoke(const QString &method, const std::function<QVariant()> &fallback) {
     if (channel_) {
@@ -218,8 +239,12 @@ void WindowController::startDragging() {
     });
 }
 
-int WindowController::addListener(WindowService::Listener listener) { return service_->addListener(std::move(listener)); }
-void WindowController::removeListener(int id) { service_->removeListener(id); }
+int WindowController::addListener(WindowService::Listener listener) {
+    return service_->addListener(std::move(listener));
+}
+void WindowController::removeListener(int id) {
+    service_->removeListener(id);
+}
 
 FramelessResizer::FramelessResizer(QWidget *window) : QObject(window), window_(window) {
     watch(window);
@@ -245,10 +270,14 @@ Qt::Edges FramelessResizer::edgesAt(const QSize &size, const QPoint &pos, int bo
 
 void FramelessResizer::updateCursor(Qt::Edges edges) {
     Qt::CursorShape shape = Qt::ArrowCursor;
-    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) shape = Qt::SizeFDiagCursor;
-    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge)) shape = Qt::SizeBDiagCursor;
-    else if (edges & (Qt::LeftEdge | Qt::RightEdge)) shape = Qt::SizeHorCursor;
-    else if (edges & (Qt::TopEdge | Qt::BottomEdge)) shape = Qt::SizeVerCursor;
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        shape = Qt::SizeFDiagCursor;
+    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        shape = Qt::SizeBDiagCursor;
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        shape = Qt::SizeHorCursor;
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        shape = Qt::SizeVerCursor;
     if (shape != Qt::ArrowCursor) {
         window_->setCursor(shape);
         cursorSet_ = true;
@@ -261,7 +290,8 @@ void FramelessResizer::updateCursor(Qt::Edges edges) {
 bool FramelessResizer::eventFilter(QObject *watched, QEvent *event) {
     if (!window_) return false;
     if (event->type() == QEvent::ChildAdded) {
-        if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()); w && !w->isWindow()) watch(w);
+        if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()); w && !w->isWindow())
+            watch(w);
         return false;
     }
     auto *widget = qobject_cast<QWidget *>(watched);

@@ -10,8 +10,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QThread>
-#include <atomic>
 #include <QtTest>
+#include <atomic>
 
 Q_DECLARE_METATYPE(ThemeMode)
 
@@ -68,14 +68,18 @@ private Q_SLOTS:
         if (!QDBusConnection::sessionBus().isConnected()) return;
         portalThread_.start();
         portal_.moveToThread(&portalThread_);
-        QMetaObject::invokeMethod(&portal_, [this] { portalRunning_ = portal_.start(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &portal_, [this] { portalRunning_ = portal_.start(); }, Qt::BlockingQueuedConnection);
     }
     void cleanupTestCase() {
         if (!portalThread_.isRunning()) return;
-        QMetaObject::invokeMethod(&portal_, [this] {
-            portal_.stop();
-            portal_.moveToThread(QCoreApplication::instance()->thread());
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &portal_,
+            [this] {
+                portal_.stop();
+                portal_.moveToThread(QCoreApplication::instance()->thread());
+            },
+            Qt::BlockingQueuedConnection);
         portalThread_.quit();
         portalThread_.wait();
     }
@@ -118,9 +122,12 @@ private Q_SLOTS:
         SettingsStore::resetForTests();
         ThemeModeNotifier &n = ThemeModeNotifier::instance();
         n.reloadForTests();
-        if (call == 0) n.setDark(false);
-        else if (call == 1) n.setDark(true);
-        else n.setMode(ThemeMode::system);
+        if (call == 0)
+            n.setDark(false);
+        else if (call == 1)
+            n.setDark(true);
+        else
+            n.setMode(ThemeMode::system);
         QCOMPARE(n.state(), mode);
         const QJsonObject file = QJsonDocument::fromJson(env.readSupportFile(QStringLiteral("settings.json"))).object();
         QCOMPARE(file.value(QStringLiteral("theme_mode")).toString(), stored);

@@ -35,7 +35,9 @@ void addThemes() {
     QTest::newRow("dark") << Brightness::dark;
 }
 
-bool whiteish(const QColor &c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
+bool whiteish(const QColor &c) {
+    return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+}
 }  // namespace
 
 class TestComponents : public QObject {
@@ -115,9 +117,9 @@ private Q_SLOTS:
     void segmentedLooks_data() { addThemes(); }
     void segmentedLooks() {
         QFETCH(Brightness, brightness);
-        auto *seg = new AppSegmented<QString>({{QStringLiteral("pw"), QStringLiteral("密码登录")},
-                                               {QStringLiteral("wx"), QStringLiteral("微信登录")}},
-                                              QStringLiteral("wx"), [](QString) {});
+        auto *seg = new AppSegmented<QString>(
+            {{QStringLiteral("pw"), QStringLiteral("密码登录")}, {QStringLiteral("wx"), QStringLiteral("微信登录")}},
+            QStringLiteral("wx"), [](QString) {});
         screenshot::Shot shot = screenshot::render(seg, brightness, 400);
         Host host(shot.host);
         QCOMPARE(seg->height(), 44);
@@ -160,8 +162,12 @@ private Q_SLOTS:
         auto *stage = new QWidget();
         stage->setFixedSize(1000, 800);
         auto *body = new QWidget();
-        auto *dialog = new BaseDialog({.title = QStringLiteral("设置"), .iconGlyph = QString(QChar(0xe8b8)),
-                                       .onClose = [] {}, .body = body, .width = 520, .height = 680},
+        auto *dialog = new BaseDialog({.title = QStringLiteral("设置"),
+                                       .iconGlyph = QString(QChar(0xe8b8)),
+                                       .onClose = [] {},
+                                       .body = body,
+                                       .width = 520,
+                                       .height = 680},
                                       stage);
         dialog->setGeometry(stage->rect());
         screenshot::Shot shot = screenshot::render(stage, brightness, 1048);
@@ -183,8 +189,12 @@ private Q_SLOTS:
         auto *stage = new QWidget();
         stage->setFixedSize(900, 600);
         auto *body = new QWidget();
-        auto *dialog = new BaseDialog({.title = QStringLiteral("关于"), .iconGlyph = QString(QChar(0xe88f)),
-                                       .onClose = [&] { ++closed; }, .body = body, .width = 520, .height = 680,
+        auto *dialog = new BaseDialog({.title = QStringLiteral("关于"),
+                                       .iconGlyph = QString(QChar(0xe88f)),
+                                       .onClose = [&] { ++closed; },
+                                       .body = body,
+                                       .width = 520,
+                                       .height = 680,
                                        .footerText = QStringLiteral("知道了")},
                                       stage);
         dialog->setGeometry(stage->rect());
@@ -242,7 +252,8 @@ private Q_SLOTS:
         // A theme switch moves the look over the same time.
         screenshot::applyTheme(Brightness::dark);
         QVERIFY(surface->shownFill() != AppColors::surface(Brightness::dark));
-        QTRY_COMPARE_WITH_TIMEOUT(surface->shownFill(), AppColors::surface(Brightness::dark), AppSurface::kAnimationMs * 4);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->shownFill(), AppColors::surface(Brightness::dark),
+                                  AppSurface::kAnimationMs * 4);
         QCOMPARE(surface->shownBorder(), themeColor(0xFFFFFF, 16));
     }
 
@@ -285,7 +296,8 @@ private Q_SLOTS:
     }
 
     void numTextUsesTabularFigures() {
-        auto *num = new AppNumText(QStringLiteral("1,234.50"), 20, AppFonts::kSemiBold, fixedColor(AppColors::brandBlue()));
+        auto *num =
+            new AppNumText(QStringLiteral("1,234.50"), 20, AppFonts::kSemiBold, fixedColor(AppColors::brandBlue()));
         screenshot::Shot shot = screenshot::render(num, Brightness::light, 300);
         Host host(shot.host);
         QCOMPARE(num->height(), 24);  // line height 1.2

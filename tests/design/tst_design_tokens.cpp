@@ -58,13 +58,15 @@ private Q_SLOTS:
         QTest::newRow("textPrimary") << BrightToken(AppColors::textPrimary) << QColor(0xE8E8E8) << QColor(0x262626);
         QTest::newRow("textSecondary") << BrightToken(AppColors::textSecondary) << QColor(0xA6A6A6) << QColor(0x595959);
         QTest::newRow("textTertiary") << BrightToken(AppColors::textTertiary) << QColor(0x737373) << QColor(0x8C8C8C);
-        QTest::newRow("textQuaternary") << BrightToken(AppColors::textQuaternary) << QColor(0x525252) << QColor(0xBFBFBF);
+        QTest::newRow("textQuaternary") << BrightToken(AppColors::textQuaternary) << QColor(0x525252)
+                                        << QColor(0xBFBFBF);
         QTest::newRow("borderSubtle") << BrightToken(AppColors::borderSubtle) << QColor(255, 255, 255, 41)
                                       << QColor(0, 0, 0, 31);
         QTest::newRow("borderAccent") << BrightToken(AppColors::borderAccent) << QColor(0x25, 0x63, 0xEB, 64)
                                       << QColor(0x25, 0x63, 0xEB, 64);
         QTest::newRow("surface") << BrightToken(AppColors::surface) << QColor(0x1E293B) << QColor(0xFFFFFF);
-        QTest::newRow("surfaceElevated") << BrightToken(AppColors::surfaceElevated) << QColor(0x263248) << QColor(0xF8F9FC);
+        QTest::newRow("surfaceElevated") << BrightToken(AppColors::surfaceElevated) << QColor(0x263248)
+                                         << QColor(0xF8F9FC);
         QTest::newRow("surfaceHover") << BrightToken(AppColors::surfaceHover) << QColor(0x334155) << QColor(0xEFF1F5);
         QTest::newRow("primarySoftFill") << BrightToken(AppColors::primarySoftFill) << QColor(0x25, 0x63, 0xEB, 26)
                                          << QColor(0x25, 0x63, 0xEB, 26);

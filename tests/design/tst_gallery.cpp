@@ -69,13 +69,13 @@ QWidget *componentsGallery() {
     grid->addWidget(buttons, row++, 0, 1, 2);
 
     grid->addWidget(caption(QStringLiteral("AppSegmented")), row++, 0, 1, 2);
-    grid->addWidget(new AppSegmented<int>({{0, QStringLiteral("密码登录")}, {1, QStringLiteral("微信登录")}}, 0,
-                                          [](int) {}),
-                    row, 0);
-    grid->addWidget(new AppSegmented<int>({{0, QStringLiteral("速答")}, {1, QStringLiteral("深度")},
-                                           {2, QStringLiteral("智能体")}},
-                                          2, [](int) {}),
-                    row++, 1);
+    grid->addWidget(
+        new AppSegmented<int>({{0, QStringLiteral("密码登录")}, {1, QStringLiteral("微信登录")}}, 0, [](int) {}), row,
+        0);
+    grid->addWidget(
+        new AppSegmented<int>({{0, QStringLiteral("速答")}, {1, QStringLiteral("深度")}, {2, QStringLiteral("智能体")}},
+                              2, [](int) {}),
+        row++, 1);
 
     grid->addWidget(caption(QStringLiteral("AppInput：普通 / 密码（带尾部视图）")), row++, 0, 1, 2);
     auto *account = new AppInput(QStringLiteral("账号"), QStringLiteral("请输入手机号或邮箱"));
@@ -96,7 +96,8 @@ QWidget *componentsGallery() {
     auto *rowBody = new QWidget();
     auto *rl = new QHBoxLayout(rowBody);
     rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(new StyledText(QStringLiteral("充值 · 2026-07-26 10:24"), AppFonts::ui(14), tokenOf(AppColors::textPrimary)));
+    rl->addWidget(
+        new StyledText(QStringLiteral("充值 · 2026-07-26 10:24"), AppFonts::ui(14), tokenOf(AppColors::textPrimary)));
     rl->addStretch(1);
     rl->addWidget(new AppNumText(QStringLiteral("+500.00"), 16, AppFonts::kSemiBold, fixedColor(AppColors::green())));
     grid->addWidget(new AppSurface(rowBody, QMarginsF(16, 12, 16, 12)), row++, 1);
@@ -156,8 +157,12 @@ QWidget *dialogGallery() {
     l->addWidget(bodyText);
     l->addWidget(new AppRiskFooter(true));
     l->addStretch(1);
-    auto *dialog = new BaseDialog({.title = QStringLiteral("关于"), .iconGlyph = AppIcons::named(AppIcons::kInfo),
-                                   .onClose = [] {}, .body = body, .width = 520, .height = 680},
+    auto *dialog = new BaseDialog({.title = QStringLiteral("关于"),
+                                   .iconGlyph = AppIcons::named(AppIcons::kInfo),
+                                   .onClose = [] {},
+                                   .body = body,
+                                   .width = 520,
+                                   .height = 680},
                                   stage);
     dialog->setGeometry(stage->rect());
     return stage;
@@ -166,7 +171,8 @@ QWidget *dialogGallery() {
 QWidget *toastGallery() {
     auto *shell = new QWidget();
     auto *l = new QVBoxLayout(shell);
-    l->addWidget(new StyledText(QStringLiteral("主页内容"), AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary)));
+    l->addWidget(new StyledText(QStringLiteral("主页内容"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                tokenOf(AppColors::textPrimary)));
     l->addStretch(1);
     auto *provider = new ToastProvider(shell);
     provider->setFixedSize(900, 360);
@@ -204,7 +210,8 @@ private Q_SLOTS:
 
     void components() {
         testenv::TestEnv env(false);
-        const auto [light, dark] = screenshot::renderBoth(componentsGallery, QStringLiteral("gallery_components"), 1280);
+        const auto [light, dark] =
+            screenshot::renderBoth(componentsGallery, QStringLiteral("gallery_components"), 1280);
         QVERIFY(!light.isNull() && !dark.isNull());
         QVERIFY(light != dark);
     }

@@ -51,7 +51,8 @@ private Q_SLOTS:
         n.show(QStringLiteral("已重命名"), ToastType::info);
         QTest::qWait(100);
         n.show(QStringLiteral("已置顶"), ToastType::error);
-        QCOMPARE(messages(), (QStringList{QStringLiteral("已删除"), QStringLiteral("已重命名"), QStringLiteral("已置顶")}));
+        QCOMPARE(messages(),
+                 (QStringList{QStringLiteral("已删除"), QStringLiteral("已重命名"), QStringLiteral("已置顶")}));
         QCOMPARE(n.state()[1].type, ToastType::info);
 
         QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 2, 1000);

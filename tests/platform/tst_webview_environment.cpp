@@ -89,7 +89,10 @@ private Q_SLOTS:
         QCOMPARE(QDir::toNativeSeparators(a->persistentStoragePath()), folder);
         QVERIFY(QDir::toNativeSeparators(a->cachePath()).startsWith(folder));
         QVERIFY(!a->isOffTheRecord());
-        QCOMPARE(env.logLines().filter(QStringLiteral("[INFO] [WebViewEnvironmentProvider] WebView2 环境已创建，UDF=") + folder).size(), 1);
+        QCOMPARE(env.logLines()
+                     .filter(QStringLiteral("[INFO] [WebViewEnvironmentProvider] WebView2 环境已创建，UDF=") + folder)
+                     .size(),
+                 1);
     }
 
     // Creation that outlasts the wait: the waiting caller gets none (the default environment) while
@@ -115,7 +118,10 @@ private Q_SLOTS:
         f.close();
         AppPaths::setSupportDirForTests(blocker);
         QVERIFY(!testenv::run(Provider::get()));
-        QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [WebViewEnvironmentProvider] WebView2 环境创建失败，回退默认环境")).size(), 1);
+        QCOMPARE(env.logLines()
+                     .filter(QStringLiteral("[ERROR] [WebViewEnvironmentProvider] WebView2 环境创建失败，回退默认环境"))
+                     .size(),
+                 1);
         QVERIFY(!Provider::current());
         // The next call tries again.
         AppPaths::setSupportDirForTests(env.supportDir());

@@ -18,9 +18,9 @@ namespace screenshot {
 void applyTheme(Brightness brightness);
 
 struct Shot {
-    QImage image;      // the whole window
-    QWidget *host;     // the window (owned by the caller; delete it or keep it for more checks)
-    QWidget *widget;   // the rendered widget, now a child of host
+    QImage image;     // the whole window
+    QWidget *host;    // the window (owned by the caller; delete it or keep it for more checks)
+    QWidget *widget;  // the rendered widget, now a child of host
 
     QColor at(const QPoint &widgetPos) const;  // a pixel, in the widget's coordinates
     QColor at(int x, int y) const { return at(QPoint(x, y)); }

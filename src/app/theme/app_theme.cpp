@@ -117,7 +117,9 @@ Brightness AppTheme::brightnessOf(const QWidget *context) {
     return p.color(QPalette::Window).lightnessF() < 0.5 ? Brightness::dark : Brightness::light;
 }
 
-QFont AppTheme::font() const { return AppFonts::ui(bodyMedium.size, bodyMedium.weight); }
+QFont AppTheme::font() const {
+    return AppFonts::ui(bodyMedium.size, bodyMedium.weight);
+}
 
 QPalette AppTheme::palette() const {
     QPalette p;

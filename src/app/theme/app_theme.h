@@ -58,12 +58,10 @@ struct AppTheme {
 
     // Both themes.
     static constexpr int iconSize = 20;
-    static inline const TextStyleSpec bodySmall{13, 400}, bodyMedium{14, 400}, bodyLarge{16, 400},
-        titleSmall{16, 600}, titleMedium{20, 600}, titleLarge{20, 600}, headlineSmall{24, 600},
-        headlineMedium{24, 600}, labelLarge{20, 600};
-    static constexpr int buttonMinHeight = 44, buttonRadius = 10, inputRadius = 10, cardRadius = 14,
-                         chipRadius = 8, snackBarRadius = 10, menuRadius = 10, dialogRadius = 18,
-                         tooltipRadius = 8;
+    static inline const TextStyleSpec bodySmall{13, 400}, bodyMedium{14, 400}, bodyLarge{16, 400}, titleSmall{16, 600},
+        titleMedium{20, 600}, titleLarge{20, 600}, headlineSmall{24, 600}, headlineMedium{24, 600}, labelLarge{20, 600};
+    static constexpr int buttonMinHeight = 44, buttonRadius = 10, inputRadius = 10, cardRadius = 14, chipRadius = 8,
+                         snackBarRadius = 10, menuRadius = 10, dialogRadius = 18, tooltipRadius = 8;
     static constexpr int inputPaddingH = 16, inputPaddingV = 12;
     static constexpr qreal inputFocusBorder = 1.5;
 

@@ -24,13 +24,17 @@ ThemeModeNotifier &ThemeModeNotifier::instance() {
     return *notifier;
 }
 
-ThemeModeNotifier::ThemeModeNotifier() { load(); }
+ThemeModeNotifier::ThemeModeNotifier() {
+    load();
+}
 
 void ThemeModeNotifier::load() {
     const QString stored = SettingsStore::getString(kKey).value_or(QString());
     ThemeMode mode = ThemeMode::system;
-    if (stored == QLatin1String("light")) mode = ThemeMode::light;
-    else if (stored == QLatin1String("dark")) mode = ThemeMode::dark;
+    if (stored == QLatin1String("light"))
+        mode = ThemeMode::light;
+    else if (stored == QLatin1String("dark"))
+        mode = ThemeMode::dark;
     if (mode == mode_) return;
     mode_ = mode;
     Q_EMIT changed(mode_);

@@ -22,27 +22,65 @@ QColor surfaceHover(Brightness b);
 QColor primarySoftFill(Brightness b);
 QColor onPrimaryFill(Brightness b);
 
-inline QColor textPrimary(const QWidget *c) { return textPrimary(AppTheme::brightnessOf(c)); }
-inline QColor textSecondary(const QWidget *c) { return textSecondary(AppTheme::brightnessOf(c)); }
-inline QColor textTertiary(const QWidget *c) { return textTertiary(AppTheme::brightnessOf(c)); }
-inline QColor textQuaternary(const QWidget *c) { return textQuaternary(AppTheme::brightnessOf(c)); }
-inline QColor borderSubtle(const QWidget *c) { return borderSubtle(AppTheme::brightnessOf(c)); }
-inline QColor borderAccent(const QWidget *c) { return borderAccent(AppTheme::brightnessOf(c)); }
-inline QColor surface(const QWidget *c) { return surface(AppTheme::brightnessOf(c)); }
-inline QColor surfaceElevated(const QWidget *c) { return surfaceElevated(AppTheme::brightnessOf(c)); }
-inline QColor surfaceHover(const QWidget *c) { return surfaceHover(AppTheme::brightnessOf(c)); }
-inline QColor primarySoftFill(const QWidget *c) { return primarySoftFill(AppTheme::brightnessOf(c)); }
-inline QColor onPrimaryFill(const QWidget *c) { return onPrimaryFill(AppTheme::brightnessOf(c)); }
+inline QColor textPrimary(const QWidget *c) {
+    return textPrimary(AppTheme::brightnessOf(c));
+}
+inline QColor textSecondary(const QWidget *c) {
+    return textSecondary(AppTheme::brightnessOf(c));
+}
+inline QColor textTertiary(const QWidget *c) {
+    return textTertiary(AppTheme::brightnessOf(c));
+}
+inline QColor textQuaternary(const QWidget *c) {
+    return textQuaternary(AppTheme::brightnessOf(c));
+}
+inline QColor borderSubtle(const QWidget *c) {
+    return borderSubtle(AppTheme::brightnessOf(c));
+}
+inline QColor borderAccent(const QWidget *c) {
+    return borderAccent(AppTheme::brightnessOf(c));
+}
+inline QColor surface(const QWidget *c) {
+    return surface(AppTheme::brightnessOf(c));
+}
+inline QColor surfaceElevated(const QWidget *c) {
+    return surfaceElevated(AppTheme::brightnessOf(c));
+}
+inline QColor surfaceHover(const QWidget *c) {
+    return surfaceHover(AppTheme::brightnessOf(c));
+}
+inline QColor primarySoftFill(const QWidget *c) {
+    return primarySoftFill(AppTheme::brightnessOf(c));
+}
+inline QColor onPrimaryFill(const QWidget *c) {
+    return onPrimaryFill(AppTheme::brightnessOf(c));
+}
 
 // Fixed colours, the same in both themes.
-inline QColor brandBlue() { return themeColor(0x2563EB); }
-inline QColor brandCyan() { return themeColor(0x00B5D8); }  // end of the brand gradient
-inline QColor glowStrong() { return themeColor(0x2563EB, 20); }
-inline QColor glowSoft() { return themeColor(0x2563EB, 12); }
-inline QColor red() { return themeColor(0xEF4444); }
-inline QColor green() { return themeColor(0x22C55E); }
-inline QColor amber() { return themeColor(0xF59E0B); }
-inline QColor segmentedFill() { return themeColor(0x1E293B); }
+inline QColor brandBlue() {
+    return themeColor(0x2563EB);
+}
+inline QColor brandCyan() {
+    return themeColor(0x00B5D8);
+}  // end of the brand gradient
+inline QColor glowStrong() {
+    return themeColor(0x2563EB, 20);
+}
+inline QColor glowSoft() {
+    return themeColor(0x2563EB, 12);
+}
+inline QColor red() {
+    return themeColor(0xEF4444);
+}
+inline QColor green() {
+    return themeColor(0x22C55E);
+}
+inline QColor amber() {
+    return themeColor(0xF59E0B);
+}
+inline QColor segmentedFill() {
+    return themeColor(0x1E293B);
+}
 
 }  // namespace AppColors
 

@@ -5,7 +5,9 @@
 namespace AppElevation {
 
 namespace {
-bool isDark(const QWidget *context) { return AppTheme::brightnessOf(context) == Brightness::dark; }
+bool isDark(const QWidget *context) {
+    return AppTheme::brightnessOf(context) == Brightness::dark;
+}
 }  // namespace
 
 QList<BoxShadow> cardOf(Brightness b) {
@@ -13,7 +15,9 @@ QList<BoxShadow> cardOf(Brightness b) {
     return {{themeColor(0x000000, 12), QPointF(0, 2), 12, 0}};
 }
 
-QList<BoxShadow> cardOf(const QWidget *context) { return cardOf(isDark(context) ? Brightness::dark : Brightness::light); }
+QList<BoxShadow> cardOf(const QWidget *context) {
+    return cardOf(isDark(context) ? Brightness::dark : Brightness::light);
+}
 
 QList<BoxShadow> brandGlows() {
     return {{AppColors::glowStrong(), QPointF(0, 2), 12, -2}, {AppColors::glowSoft(), QPointF(0, 0), 4, 0}};

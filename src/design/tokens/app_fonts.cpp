@@ -35,7 +35,9 @@ QStringList numberFamilies() {
             QStringLiteral("Consolas"), QStringLiteral("Noto Sans Mono CJK SC")};
 }
 
-QFont::Weight toQtWeight(int cssWeight) { return QFont::Weight(qBound(100, cssWeight, 900)); }
+QFont::Weight toQtWeight(int cssWeight) {
+    return QFont::Weight(qBound(100, cssWeight, 900));
+}
 
 void setPixelSizeF(QFont &font, qreal px) {
     if (std::abs(px - std::round(px)) < 1e-6) {

@@ -61,8 +61,10 @@ void AppButton::refresh() {
     setEnabled(isActive());
     setCursor(isActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     glow_->setEnabled(isActive());
-    if (loading_) spin_->start();
-    else spin_->stop();
+    if (loading_)
+        spin_->start();
+    else
+        spin_->stop();
     update();
 }
 
@@ -79,7 +81,9 @@ QSize AppButton::sizeHint() const {
     return QSize(int(std::ceil(w)) + 2 * kPaddingH, std::max(kMinHeight, int(std::round(h)) + 2 * kPaddingV));
 }
 
-QSize AppButton::minimumSizeHint() const { return QSize(2 * kPaddingH, kMinHeight); }
+QSize AppButton::minimumSizeHint() const {
+    return QSize(2 * kPaddingH, kMinHeight);
+}
 
 void AppButton::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -52,7 +52,8 @@ AppInput::AppInput(const QString &label, const QString &hint, bool obscure, QWid
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kLabelGap);
-    label_ = new StyledText(label, AppFonts::ui(kLabelSize, AppFonts::kMedium), tokenOf(AppColors::textSecondary), this);
+    label_ =
+        new StyledText(label, AppFonts::ui(kLabelSize, AppFonts::kMedium), tokenOf(AppColors::textSecondary), this);
     column->addWidget(label_);
 
     auto *box = new FieldBox(this);
@@ -67,9 +68,9 @@ AppInput::AppInput(const QString &label, const QString &hint, bool obscure, QWid
     field_->setFont(AppFonts::ui(kTextSize));
     field_->setPlaceholderText(hint);
     // The box draws the fill and the border; the line edit only holds the text.
-    field_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; border: none; padding: 0px; font-size: 14px;"
-        " lineedit-password-character: 8226; }"));
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; font-size: 14px;"
+                       " lineedit-password-character: 8226; }"));
     field_->installEventFilter(box);
     box->edit = field_;
     row->addWidget(field_, 1);
@@ -85,8 +86,12 @@ AppInput::AppInput(const QString &label, const QString &hint, bool obscure, QWid
     setObscure(obscure);
 }
 
-QString AppInput::text() const { return field_->text(); }
-void AppInput::setText(const QString &text) { field_->setText(text); }
+QString AppInput::text() const {
+    return field_->text();
+}
+void AppInput::setText(const QString &text) {
+    field_->setText(text);
+}
 
 void AppInput::setObscure(bool obscure) {
     obscure_ = obscure;

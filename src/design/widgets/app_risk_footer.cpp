@@ -30,8 +30,8 @@ public:
                                      fixedColor(AppColors::amber()), this);
         heading->addWidget(title, 1);
         column->addLayout(heading);
-        auto *notice = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(12), tokenOf(AppColors::textSecondary),
-                                      this);
+        auto *notice =
+            new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(12), tokenOf(AppColors::textSecondary), this);
         notice->setLineHeight(1.6);
         notice->setWrap(true);
         column->addWidget(notice);

@@ -51,7 +51,9 @@ QSize AppSegmentedBase::sizeHint() const {
     return QSize(int(std::ceil(n * (widest + 32))) + 2 * kInset, kSegmentHeight + 2 * kInset);
 }
 
-QSize AppSegmentedBase::minimumSizeHint() const { return QSize(2 * kInset, kSegmentHeight + 2 * kInset); }
+QSize AppSegmentedBase::minimumSizeHint() const {
+    return QSize(2 * kInset, kSegmentHeight + 2 * kInset);
+}
 
 void AppSegmentedBase::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -10,10 +10,12 @@
 #include <QVariantAnimation>
 
 namespace {
-qreal lerp(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
+qreal lerp(qreal a, qreal b, qreal t) {
+    return a + (b - a) * t;
+}
 QColor lerp(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(lerp(a.redF(), b.redF(), t), lerp(a.greenF(), b.greenF(), t),
-                            lerp(a.blueF(), b.blueF(), t), lerp(a.alphaF(), b.alphaF(), t));
+    return QColor::fromRgbF(lerp(a.redF(), b.redF(), t), lerp(a.greenF(), b.greenF(), t), lerp(a.blueF(), b.blueF(), t),
+                            lerp(a.alphaF(), b.alphaF(), t));
 }
 QMarginsF lerp(const QMarginsF &a, const QMarginsF &b, qreal t) {
     return QMarginsF(lerp(a.left(), b.left(), t), lerp(a.top(), b.top(), t), lerp(a.right(), b.right(), t),
@@ -60,17 +62,23 @@ AppSurface::Look AppSurface::shownLook() const {
     if (fromLook_.shadows.size() == toLook_.shadows.size()) {
         for (int i = 0; i < l.shadows.size(); ++i) {
             const BoxShadow &a = fromLook_.shadows[i], &b = toLook_.shadows[i];
-            l.shadows[i] = {lerp(a.color, b.color, t), QPointF(lerp(a.offset.x(), b.offset.x(), t),
-                                                               lerp(a.offset.y(), b.offset.y(), t)),
+            l.shadows[i] = {lerp(a.color, b.color, t),
+                            QPointF(lerp(a.offset.x(), b.offset.x(), t), lerp(a.offset.y(), b.offset.y(), t)),
                             lerp(a.blurRadius, b.blurRadius, t), lerp(a.spreadRadius, b.spreadRadius, t)};
         }
     }
     return l;
 }
 
-QMarginsF AppSurface::shownPadding() const { return lerp(fromPadding_, targetPadding_, progressOf(anim_)); }
-QColor AppSurface::shownFill() const { return shownLook().fill; }
-QColor AppSurface::shownBorder() const { return shownLook().border; }
+QMarginsF AppSurface::shownPadding() const {
+    return lerp(fromPadding_, targetPadding_, progressOf(anim_));
+}
+QColor AppSurface::shownFill() const {
+    return shownLook().fill;
+}
+QColor AppSurface::shownBorder() const {
+    return shownLook().border;
+}
 
 void AppSurface::startAnimation() {
     if (!isVisible()) {

@@ -21,7 +21,9 @@ IconButton::IconButton(const QString &glyph, qreal size, ColorToken color, QWidg
     setFixedSize(sizeHint());
 }
 
-QSize IconButton::sizeHint() const { return QSize(int(std::ceil(size_)), int(std::ceil(size_))); }
+QSize IconButton::sizeHint() const {
+    return QSize(int(std::ceil(size_)), int(std::ceil(size_)));
+}
 
 void IconButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -116,8 +118,8 @@ BaseDialog::BaseDialog(Options options, QWidget *parent) : QWidget(parent), opti
     headerRow->setSpacing(0);
     headerRow->addWidget(new IconView(options_.iconGlyph, 20, fixedColor(AppColors::brandBlue()), header));
     headerRow->addSpacing(8);
-    auto *title = new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary),
-                                 header);
+    auto *title =
+        new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), header);
     title->setObjectName(QStringLiteral("baseDialogTitle"));
     headerRow->addWidget(title);
     headerRow->addStretch(1);
@@ -146,7 +148,9 @@ BaseDialog::BaseDialog(Options options, QWidget *parent) : QWidget(parent), opti
     connect(footer_, &QAbstractButton::clicked, this, &BaseDialog::requestClose);
 }
 
-QString BaseDialog::footerLabel() const { return options_.footerText.value_or(kDefaultFooter); }
+QString BaseDialog::footerLabel() const {
+    return options_.footerText.value_or(kDefaultFooter);
+}
 
 QRect BaseDialog::boxGeometry() const {
     const int w = std::min(options_.width, width());

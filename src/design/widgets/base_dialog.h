@@ -51,8 +51,8 @@ public:
         std::function<void()> onClose;
         QWidget *body = nullptr;
         int width = 520;
-        int height = kMaxHeight;               // the box's maximum height
-        std::optional<QString> footerText;     // none: "关闭"
+        int height = kMaxHeight;            // the box's maximum height
+        std::optional<QString> footerText;  // none: "关闭"
     };
     static constexpr int kMaxHeight = 680;
     static constexpr int kRadius = 18;

@@ -91,7 +91,9 @@ QImage shadowImage(const QSizeF &box, qreal radius, qreal sigma, const QColor &c
 
 }  // namespace
 
-qreal sigmaFor(qreal blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0; }
+qreal sigmaFor(qreal blurRadius) {
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
 
 QMarginsF extent(const QList<BoxShadow> &shadows) {
     QMarginsF m;
@@ -108,8 +110,8 @@ QMarginsF extent(const QList<BoxShadow> &shadows) {
 void paint(QPainter &painter, const QRectF &box, qreal radius, const QList<BoxShadow> &shadows) {
     for (const BoxShadow &s : shadows) {
         if (s.color.alpha() == 0) continue;
-        const QRectF r = box.translated(s.offset).adjusted(-s.spreadRadius, -s.spreadRadius, s.spreadRadius,
-                                                           s.spreadRadius);
+        const QRectF r =
+            box.translated(s.offset).adjusted(-s.spreadRadius, -s.spreadRadius, s.spreadRadius, s.spreadRadius);
         if (r.width() <= 0 || r.height() <= 0) continue;
         const qreal sigma = sigmaFor(s.blurRadius);
         const int pad = int(std::ceil(3 * sigma)) + 1;

@@ -80,9 +80,9 @@ BrandLogo::BrandLogo(const Options &options, QWidget *parent) : QWidget(parent),
     column->addWidget(name_);
     if (!options_.compact) {
         column->addSpacing(int(std::round(0.06 * s)));
-        slogan_ = new StyledText(kSlogan, AppFonts::ui(options_.sloganFontSize, AppFonts::kRegular),
-                                 onDark ? fixedColor(themeColor(0xFFFFFF, 80)) : tokenOf(AppColors::textTertiary),
-                                 this);
+        slogan_ =
+            new StyledText(kSlogan, AppFonts::ui(options_.sloganFontSize, AppFonts::kRegular),
+                           onDark ? fixedColor(themeColor(0xFFFFFF, 80)) : tokenOf(AppColors::textTertiary), this);
         slogan_->setLineHeight(1.4);
         slogan_->setLetterSpacing(1.0);
         slogan_->setElide(Qt::ElideNone);

@@ -9,7 +9,9 @@ class QWidget;
 // token (AppColors::textPrimary) or a fixed colour.
 using ColorToken = std::function<QColor(const QWidget *)>;
 
-inline ColorToken tokenOf(QColor (*token)(const QWidget *)) { return token; }
+inline ColorToken tokenOf(QColor (*token)(const QWidget *)) {
+    return token;
+}
 inline ColorToken fixedColor(const QColor &color) {
     return [color](const QWidget *) { return color; };
 }

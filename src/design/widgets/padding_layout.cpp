@@ -2,9 +2,13 @@
 
 #include <cmath>
 
-PaddingLayout::PaddingLayout(QWidget *parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+PaddingLayout::PaddingLayout(QWidget *parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+}
 
-PaddingLayout::~PaddingLayout() { delete item_; }
+PaddingLayout::~PaddingLayout() {
+    delete item_;
+}
 
 void PaddingLayout::setPadding(const QMarginsF &padding) {
     padding_ = padding;
@@ -16,7 +20,9 @@ void PaddingLayout::addItem(QLayoutItem *item) {
     item_ = item;
 }
 
-QLayoutItem *PaddingLayout::itemAt(int index) const { return index == 0 ? item_ : nullptr; }
+QLayoutItem *PaddingLayout::itemAt(int index) const {
+    return index == 0 ? item_ : nullptr;
+}
 
 QLayoutItem *PaddingLayout::takeAt(int index) {
     if (index != 0 || !item_) return nullptr;
@@ -30,8 +36,12 @@ QSize PaddingLayout::grow(const QSize &size) const {
                  size.height() + int(std::ceil(padding_.top() + padding_.bottom())));
 }
 
-QSize PaddingLayout::sizeHint() const { return grow(item_ ? item_->sizeHint() : QSize(0, 0)); }
-QSize PaddingLayout::minimumSize() const { return grow(item_ ? item_->minimumSize() : QSize(0, 0)); }
+QSize PaddingLayout::sizeHint() const {
+    return grow(item_ ? item_->sizeHint() : QSize(0, 0));
+}
+QSize PaddingLayout::minimumSize() const {
+    return grow(item_ ? item_->minimumSize() : QSize(0, 0));
+}
 
 QSize PaddingLayout::maximumSize() const {
     if (!item_) return QSize(QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX);
@@ -40,7 +50,9 @@ QSize PaddingLayout::maximumSize() const {
                  std::min<int>(QLAYOUTSIZE_MAX, grow(QSize(0, std::min(m.height(), QLAYOUTSIZE_MAX - 1000))).height()));
 }
 
-bool PaddingLayout::hasHeightForWidth() const { return item_ && item_->hasHeightForWidth(); }
+bool PaddingLayout::hasHeightForWidth() const {
+    return item_ && item_->hasHeightForWidth();
+}
 
 int PaddingLayout::heightForWidth(int width) const {
     const int inner = width - int(std::round(padding_.left() + padding_.right()));

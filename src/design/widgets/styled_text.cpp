@@ -116,7 +116,9 @@ QSize StyledText::minimumSizeHint() const {
     return sizeHint();
 }
 
-int StyledText::heightForWidth(int width) const { return int(std::ceil(lineCount(width) * lineHeightPx())); }
+int StyledText::heightForWidth(int width) const {
+    return int(std::ceil(lineCount(width) * lineHeightPx()));
+}
 
 void StyledText::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -156,12 +158,16 @@ void StyledText::paintEvent(QPaintEvent *) {
 
     const qreal total = lines.size() * lh;
     qreal y = 0;
-    if (alignment_ & Qt::AlignVCenter) y = (height() - total) / 2;
-    else if (alignment_ & Qt::AlignBottom) y = height() - total;
+    if (alignment_ & Qt::AlignVCenter)
+        y = (height() - total) / 2;
+    else if (alignment_ & Qt::AlignBottom)
+        y = height() - total;
     for (const Line &line : std::as_const(lines)) {
         qreal x = 0;
-        if (alignment_ & Qt::AlignHCenter) x = (width - line.width) / 2;
-        else if (alignment_ & Qt::AlignRight) x = width - line.width;
+        if (alignment_ & Qt::AlignHCenter)
+            x = (width - line.width) / 2;
+        else if (alignment_ & Qt::AlignRight)
+            x = width - line.width;
         p.drawText(QPointF(x, y + baselineInLine), line.text);
         y += lh;
     }
@@ -182,7 +188,9 @@ void IconView::setColor(ColorToken color) {
     update();
 }
 
-QSize IconView::sizeHint() const { return QSize(int(std::ceil(size_)), int(std::ceil(size_))); }
+QSize IconView::sizeHint() const {
+    return QSize(int(std::ceil(size_)), int(std::ceil(size_)));
+}
 
 void IconView::paintEvent(QPaintEvent *) {
     if (glyph_.isEmpty()) return;

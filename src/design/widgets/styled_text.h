@@ -20,7 +20,7 @@ public:
     QColor currentColor() const { return color_ ? color_(this) : QColor(); }
     void setLineHeight(qreal factor);  // 0: the font's own line spacing
     void setLetterSpacing(qreal px);
-    void setWrap(bool wrap);            // off: one line per paragraph, cut by the elide mode
+    void setWrap(bool wrap);  // off: one line per paragraph, cut by the elide mode
     void setElide(Qt::TextElideMode mode);
     void setAlignment(Qt::Alignment alignment);
 

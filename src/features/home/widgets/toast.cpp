@@ -44,7 +44,9 @@ ToastNotifier &ToastNotifier::instance() {
     return *notifier;
 }
 
-void ToastNotifier::setLifetimeForTests(std::chrono::milliseconds value) { lifetime = value; }
+void ToastNotifier::setLifetimeForTests(std::chrono::milliseconds value) {
+    lifetime = value;
+}
 
 void ToastNotifier::show(const QString &message, ToastType type) {
     const ToastMessage toast{message, type, Clock::nowLocal(), nextSequence_++};
@@ -100,8 +102,8 @@ QList<ToastLayer::Card> ToastLayer::layoutCards() const {
     const QFont font = AppFonts::ui(kTextSize);
     const QFontMetricsF fm(font);
     // A long message widens its card up to the room left of the column's right edge, then wraps.
-    const qreal maxText =
-        std::max<qreal>(40, width() - ToastProvider::kRight - ToastProvider::kRight - 2 * kPaddingH - kIconSize - kIconGap);
+    const qreal maxText = std::max<qreal>(
+        40, width() - ToastProvider::kRight - ToastProvider::kRight - 2 * kPaddingH - kIconSize - kIconGap);
     QList<Card> cards;
     int y = ToastProvider::kTop;
     for (const ToastMessage &t : ToastNotifier::instance().state()) {
