@@ -1,0 +1,99 @@
+#include "design/widgets/app_input.h"
+
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/widgets/styled_text.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// The filled field: input fill, a hairline in the divider colour, and a 1.5 px brand-blue border
+// while the text has the focus.
+class FieldBox : public QWidget {
+public:
+    explicit FieldBox(QWidget *parent) : QWidget(parent) {}
+    QLineEdit *edit = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+        return QWidget::eventFilter(watched, event);
+    }
+    void mousePressEvent(QMouseEvent *) override {
+        if (edit) edit->setFocus(Qt::MouseFocusReason);
+    }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme &theme = AppTheme::of(this);
+        const bool focused = edit && edit->hasFocus();
+        const qreal bw = focused ? AppTheme::inputFocusBorder : 1.0;
+        const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+        QPainterPath path;
+        path.addRoundedRect(r, AppTheme::inputRadius, AppTheme::inputRadius);
+        p.fillPath(path, theme.inputFill);
+        p.setPen(QPen(focused ? theme.primary : theme.divider, bw));
+        p.drawPath(path);
+    }
+};
+
+}  // namespace
+
+AppInput::AppInput(const QString &label, const QString &hint, bool obscure, QWidget *trailing,
+                   std::optional<SizeLimits> trailingLimits, QWidget *parent)
+    : QWidget(parent), trailing_(trailing) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kLabelGap);
+    label_ =
+        new StyledText(label, AppFonts::ui(kLabelSize, AppFonts::kMedium), tokenOf(AppColors::textSecondary), this);
+    column->addWidget(label_);
+
+    auto *box = new FieldBox(this);
+    box_ = box;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(AppTheme::inputPaddingH, AppTheme::inputPaddingV, AppTheme::inputPaddingH,
+                            AppTheme::inputPaddingV);
+    row->setSpacing(8);
+    field_ = new QLineEdit(box);
+    field_->setObjectName(QStringLiteral("appInputField"));
+    field_->setFrame(false);
+    field_->setFont(AppFonts::ui(kTextSize));
+    field_->setPlaceholderText(hint);
+    // The box draws the fill and the border; the line edit only holds the text.
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; font-size: 14px;"
+                       " lineedit-password-character: 8226; }"));
+    field_->installEventFilter(box);
+    box->edit = field_;
+    row->addWidget(field_, 1);
+    if (trailing_) {
+        trailing_->setParent(box);
+        if (trailingLimits) {
+            trailing_->setMinimumSize(trailingLimits->minimum);
+            trailing_->setMaximumSize(trailingLimits->maximum);
+        }
+        row->addWidget(trailing_, 0, Qt::AlignVCenter);
+    }
+    column->addWidget(box_);
+    setObscure(obscure);
+}
+
+QString AppInput::text() const {
+    return field_->text();
+}
+void AppInput::setText(const QString &text) {
+    field_->setText(text);
+}
+
+void AppInput::setObscure(bool obscure) {
+    obscure_ = obscure;
+    field_->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
+}

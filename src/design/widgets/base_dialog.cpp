@@ -1,0 +1,189 @@
+#include "design/widgets/base_dialog.h"
+
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/box_shadow.h"
+#include "design/widgets/styled_text.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+IconButton::IconButton(const QString &glyph, qreal size, ColorToken color, QWidget *parent)
+    : QAbstractButton(parent), glyph_(glyph), size_(size), color_(std::move(color)) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+QSize IconButton::sizeHint() const {
+    return QSize(int(std::ceil(size_)), int(std::ceil(size_)));
+}
+
+void IconButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(AppFonts::icons(size_));
+    p.setPen(color_(this));
+    p.drawText(rect(), Qt::AlignCenter, glyph_);
+}
+
+OutlinedTextButton::OutlinedTextButton(const QString &text, ColorToken textColor, ColorToken outline, QWidget *parent)
+    : QAbstractButton(parent), textColor_(std::move(textColor)), outline_(std::move(outline)) {
+    setText(text);
+    setFont(AppFonts::ui(AppTheme::bodyMedium.size, AppFonts::kMedium));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize OutlinedTextButton::sizeHint() const {
+    const QFontMetricsF fm(font());
+    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 32, int(std::ceil(fm.height())) + 2 * kPaddingV);
+}
+
+void OutlinedTextButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (underMouse() || isDown()) {
+        QPainterPath hover;
+        hover.addRoundedRect(r, kRadius, kRadius);
+        p.fillPath(hover, AppColors::surfaceHover(this));
+    }
+    p.setPen(QPen(outline_(this), 1));
+    p.drawRoundedRect(r, kRadius, kRadius);
+    p.setPen(textColor_(this));
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+namespace {
+
+// A strip with a hairline along one edge (the header's bottom, the footer's top).
+class EdgeLined : public QWidget {
+public:
+    EdgeLined(bool bottom, QWidget *parent) : QWidget(parent), bottom_(bottom) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const QColor c = AppColors::borderSubtle(this);
+        p.fillRect(QRectF(0, bottom_ ? height() - 1 : 0, width(), 1), c);
+    }
+
+private:
+    bool bottom_;
+};
+
+// The dialog's box: fills, borders and swallows the taps that land on it.
+class DialogBox : public QWidget {
+public:
+    explicit DialogBox(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        QPainterPath path;
+        path.addRoundedRect(r, BaseDialog::kRadius, BaseDialog::kRadius);
+        const AppTheme &theme = AppTheme::of(this);
+        p.fillPath(path, theme.surfaceContainerHighest.isValid() ? theme.surfaceContainerHighest : theme.surface);
+        p.setPen(QPen(AppColors::borderSubtle(this), 0.5));
+        p.drawPath(path);
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+};
+
+const QList<BoxShadow> kBoxShadow = {{themeColor(0x000000, 20), QPointF(0, 12), 32, 0}};
+
+}  // namespace
+
+BaseDialog::BaseDialog(Options options, QWidget *parent) : QWidget(parent), options_(std::move(options)) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    box_ = new DialogBox(this);
+    auto *column = new QVBoxLayout(box_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new EdgeLined(true, box_);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
+    headerRow->setSpacing(0);
+    headerRow->addWidget(new IconView(options_.iconGlyph, 20, fixedColor(AppColors::brandBlue()), header));
+    headerRow->addSpacing(8);
+    auto *title =
+        new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), header);
+    title->setObjectName(QStringLiteral("baseDialogTitle"));
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    auto *close = new IconButton(AppIcons::named(AppIcons::kClose), 20, tokenOf(AppColors::textTertiary), header);
+    close_ = close;
+    headerRow->addWidget(close);
+    column->addWidget(header);
+
+    if (options_.body) {
+        options_.body->setParent(box_);
+        column->addWidget(options_.body, 1);
+    } else {
+        column->addStretch(1);
+    }
+
+    auto *footer = new EdgeLined(false, box_);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(kFooterPadding, kFooterTopPadding, kFooterPadding, kFooterPadding);
+    auto *footerButton = new OutlinedTextButton(footerLabel(), tokenOf(AppColors::textSecondary),
+                                                tokenOf(AppColors::borderSubtle), footer);
+    footer_ = footerButton;
+    footerRow->addWidget(footerButton);
+    column->addWidget(footer);
+
+    connect(close_, &QAbstractButton::clicked, this, &BaseDialog::requestClose);
+    connect(footer_, &QAbstractButton::clicked, this, &BaseDialog::requestClose);
+}
+
+QString BaseDialog::footerLabel() const {
+    return options_.footerText.value_or(kDefaultFooter);
+}
+
+QRect BaseDialog::boxGeometry() const {
+    const int w = std::min(options_.width, width());
+    const int h = std::min(std::min(options_.height, kMaxHeight), height());
+    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void BaseDialog::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    box_->setGeometry(boxGeometry());
+}
+
+void BaseDialog::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), themeColor(0x000000, 54));
+    p.setRenderHint(QPainter::Antialiasing);
+    BoxShadows::paint(p, QRectF(boxGeometry()), kRadius, kBoxShadow);
+}
+
+void BaseDialog::mousePressEvent(QMouseEvent *event) {
+    pressedOutside_ = event->button() == Qt::LeftButton && !boxGeometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void BaseDialog::mouseReleaseEvent(QMouseEvent *event) {
+    const bool tap = pressedOutside_ && event->button() == Qt::LeftButton &&
+                     rect().contains(event->position().toPoint()) &&
+                     !boxGeometry().contains(event->position().toPoint());
+    pressedOutside_ = false;
+    event->accept();
+    if (tap) requestClose();
+}
+
+void BaseDialog::requestClose() {
+    if (options_.onClose) options_.onClose();
+}

@@ -1,0 +1,149 @@
+#include "design/widgets/box_shadow.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace BoxShadows {
+
+namespace {
+
+// Three box blurs approximate a Gaussian; these are their widths for a sigma.
+QList<int> boxesForGauss(qreal sigma, int n = 3) {
+    const qreal wIdeal = std::sqrt(12 * sigma * sigma / n + 1);
+    int wl = int(std::floor(wIdeal));
+    if (wl % 2 == 0) --wl;
+    const int wu = wl + 2;
+    const qreal mIdeal = (12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4 * wl - 4);
+    const int m = int(std::round(mIdeal));
+    QList<int> sizes;
+    for (int i = 0; i < n; ++i) sizes << (i < m ? wl : wu);
+    return sizes;
+}
+
+void boxBlurLine(const uchar *src, uchar *dst, int len, int stride, int r) {
+    if (r <= 0) {
+        for (int i = 0; i < len; ++i) dst[i * stride] = src[i * stride];
+        return;
+    }
+    const int w = 2 * r + 1;
+    int acc = 0;
+    for (int i = -r; i <= r; ++i) acc += (i >= 0 && i < len) ? src[i * stride] : 0;
+    for (int i = 0; i < len; ++i) {
+        dst[i * stride] = uchar((acc + w / 2) / w);
+        const int out = i - r, in = i + r + 1;
+        if (out >= 0) acc -= src[out * stride];
+        if (in < len) acc += src[in * stride];
+    }
+}
+
+void blurAlpha(QImage &img, qreal sigma) {
+    if (sigma <= 0) return;
+    QImage tmp(img.size(), QImage::Format_Alpha8);
+    const int w = img.width(), h = img.height();
+    for (int box : boxesForGauss(sigma)) {
+        const int r = (box - 1) / 2;
+        for (int y = 0; y < h; ++y) boxBlurLine(img.constScanLine(y), tmp.scanLine(y), w, 1, r);
+        const qsizetype stride = img.bytesPerLine();
+        for (int x = 0; x < w; ++x) boxBlurLine(tmp.constBits() + x, img.bits() + x, h, int(stride), r);
+    }
+}
+
+// The blurred, coloured image of one shadow, with `pad` pixels around the shadow's box.
+QImage shadowImage(const QSizeF &box, qreal radius, qreal sigma, const QColor &color, int pad) {
+    const QString key = QStringLiteral("%1x%2 r%3 s%4 c%5 p%6")
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(radius)
+                            .arg(sigma)
+                            .arg(color.rgba())
+                            .arg(pad);
+    static QCache<QString, QImage> cache(32 * 1024 * 1024);
+    if (const QImage *hit = cache.object(key)) return *hit;
+
+    const QSize size(int(std::ceil(box.width())) + 2 * pad, int(std::ceil(box.height())) + 2 * pad);
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(QPointF(pad, pad), box), radius, radius);
+    }
+    blurAlpha(mask, sigma);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    const QRgb premul = qPremultiply(color.rgba());
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar *a = mask.constScanLine(y);
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const uint m = a[x];
+            o[x] = qRgba(qRed(premul) * m / 255, qGreen(premul) * m / 255, qBlue(premul) * m / 255,
+                         qAlpha(premul) * m / 255);
+        }
+    }
+    cache.insert(key, new QImage(out), int(out.sizeInBytes()));
+    return out;
+}
+
+}  // namespace
+
+qreal sigmaFor(qreal blurRadius) {
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
+
+QMarginsF extent(const QList<BoxShadow> &shadows) {
+    QMarginsF m;
+    for (const BoxShadow &s : shadows) {
+        const qreal reach = std::max<qreal>(0, s.spreadRadius + 3 * sigmaFor(s.blurRadius));
+        m.setLeft(std::max(m.left(), reach - s.offset.x()));
+        m.setRight(std::max(m.right(), reach + s.offset.x()));
+        m.setTop(std::max(m.top(), reach - s.offset.y()));
+        m.setBottom(std::max(m.bottom(), reach + s.offset.y()));
+    }
+    return m;
+}
+
+void paint(QPainter &painter, const QRectF &box, qreal radius, const QList<BoxShadow> &shadows) {
+    for (const BoxShadow &s : shadows) {
+        if (s.color.alpha() == 0) continue;
+        const QRectF r =
+            box.translated(s.offset).adjusted(-s.spreadRadius, -s.spreadRadius, s.spreadRadius, s.spreadRadius);
+        if (r.width() <= 0 || r.height() <= 0) continue;
+        const qreal sigma = sigmaFor(s.blurRadius);
+        const int pad = int(std::ceil(3 * sigma)) + 1;
+        const qreal rr = std::max<qreal>(0, radius + s.spreadRadius);
+        const QImage img = shadowImage(r.size(), rr, sigma, s.color, pad);
+        painter.drawImage(QPointF(r.left() - pad, r.top() - pad), img);
+    }
+}
+
+}  // namespace BoxShadows
+
+BoxShadowEffect::BoxShadowEffect(QObject *parent) : QGraphicsEffect(parent) {}
+
+void BoxShadowEffect::setShadows(const QList<BoxShadow> &shadows) {
+    if (shadows == shadows_) return;
+    shadows_ = shadows;
+    updateBoundingRect();
+    update();
+}
+
+void BoxShadowEffect::setRadius(qreal radius) {
+    if (qFuzzyCompare(radius, radius_)) return;
+    radius_ = radius;
+    update();
+}
+
+QRectF BoxShadowEffect::boundingRectFor(const QRectF &rect) const {
+    return rect.marginsAdded(BoxShadows::extent(shadows_)).united(rect);
+}
+
+void BoxShadowEffect::draw(QPainter *painter) {
+    const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
+    BoxShadows::paint(*painter, box, radius_, shadows_);
+    drawSource(painter);
+}

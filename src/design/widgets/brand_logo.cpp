@@ -1,0 +1,102 @@
+#include "design/widgets/brand_logo.h"
+
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/widgets/box_shadow.h"
+#include "design/widgets/styled_text.h"
+#include "utils/resources.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+class LogoBox : public QWidget {
+public:
+    LogoBox(bool onDark, qreal size, QWidget *parent) : QWidget(parent), onDark_(onDark), size_(size) {
+        initAppResources();
+        image_ = QPixmap(QStringLiteral(":/images/tp.png"));
+        const int side = int(std::round(size));
+        setFixedSize(side, side);
+        if (onDark) {
+            auto *shadow = new BoxShadowEffect(this);
+            shadow->setRadius(size * 0.25);
+            shadow->setShadows({{themeColor(0x000000, 10), QPointF(0, 2), 8, 0}});
+            setGraphicsEffect(shadow);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal radius = size_ * 0.25;
+        const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        QPainterPath path;
+        path.addRoundedRect(r, radius, radius);
+        p.fillPath(path, onDark_ ? themeColor(0xFFFFFF, 15) : themeColor(0x2563EB, 10));
+        p.setPen(QPen(onDark_ ? themeColor(0xFFFFFF, 20) : themeColor(0x2563EB, 20), 0.5));
+        p.drawPath(path);
+        if (image_.isNull()) return;
+        const qreal inset = size_ * 0.15;
+        const QRectF slot = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        QSizeF fitted = QSizeF(image_.size()).scaled(slot.size(), Qt::KeepAspectRatio);
+        const QRectF target(slot.center().x() - fitted.width() / 2, slot.center().y() - fitted.height() / 2,
+                            fitted.width(), fitted.height());
+        p.drawPixmap(target, image_, QRectF(image_.rect()));
+    }
+
+private:
+    bool onDark_;
+    qreal size_;
+    QPixmap image_;
+};
+
+}  // namespace
+
+BrandLogo::BrandLogo(const Options &options, QWidget *parent) : QWidget(parent), options_(options) {
+    const qreal s = options_.size;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(int(std::round(0.3 * s)));
+    box_ = new LogoBox(options_.onDark, s, this);
+    row->addWidget(box_, 0, Qt::AlignVCenter);
+
+    auto *column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool onDark = options_.onDark;
+    name_ = new StyledText(kName, AppFonts::ui(options_.nameFontSize, AppFonts::kBold),
+                           onDark ? fixedColor(themeColor(0xFFFFFF)) : tokenOf(AppColors::textPrimary), this);
+    name_->setLineHeight(1.2);
+    name_->setLetterSpacing(options_.compact ? 0.5 : 2.0);
+    name_->setElide(Qt::ElideNone);
+    column->addWidget(name_);
+    if (!options_.compact) {
+        column->addSpacing(int(std::round(0.06 * s)));
+        slogan_ =
+            new StyledText(kSlogan, AppFonts::ui(options_.sloganFontSize, AppFonts::kRegular),
+                           onDark ? fixedColor(themeColor(0xFFFFFF, 80)) : tokenOf(AppColors::textTertiary), this);
+        slogan_->setLineHeight(1.4);
+        slogan_->setLetterSpacing(1.0);
+        slogan_->setElide(Qt::ElideNone);
+        column->addWidget(slogan_);
+    }
+    row->addLayout(column);
+    row->setAlignment(column, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+BrandMark::BrandMark(QWidget *parent) : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    logo_ = new BrandLogo({.onDark = false, .compact = true, .size = 24, .nameFontSize = 13}, this);
+    row->addWidget(logo_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addStretch(1);
+}

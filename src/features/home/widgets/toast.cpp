@@ -1,0 +1,170 @@
+#include "features/home/widgets/toast.h"
+
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/box_shadow.h"
+#include "utils/clock.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+std::chrono::milliseconds lifetime = ToastNotifier::kLifetime;
+
+struct TypeLook {
+    QColor card;
+    char16_t icon;
+    QColor content;
+};
+
+TypeLook lookOf(ToastType type, const QWidget *context) {
+    switch (type) {
+        case ToastType::success:
+            return {AppColors::green(), AppIcons::kCheckCircle, themeColor(0xFFFFFF)};
+        case ToastType::error:
+            return {AppColors::red(), AppIcons::kErrorSign, themeColor(0xFFFFFF)};
+        case ToastType::info:
+            break;
+    }
+    const AppTheme &theme = AppTheme::of(context);
+    return {theme.primary, AppIcons::kInfoSign, theme.onPrimary};
+}
+
+const QList<BoxShadow> kCardShadow = {{themeColor(0x000000, 20), QPointF(0, 2), 8, 0}};
+}  // namespace
+
+ToastNotifier &ToastNotifier::instance() {
+    static ToastNotifier *notifier = new ToastNotifier();
+    return *notifier;
+}
+
+void ToastNotifier::setLifetimeForTests(std::chrono::milliseconds value) {
+    lifetime = value;
+}
+
+void ToastNotifier::show(const QString &message, ToastType type) {
+    const ToastMessage toast{message, type, Clock::nowLocal(), nextSequence_++};
+    QList<ToastMessage> next = state_;
+    next.append(toast);
+    state_ = next;
+    Q_EMIT changed();
+    const quint64 sequence = toast.sequence, generation = generation_;
+    QTimer::singleShot(lifetime, this, [this, sequence, generation] {
+        if (generation == generation_) remove(sequence);
+    });
+}
+
+void ToastNotifier::remove(quint64 sequence) {
+    QList<ToastMessage> next;
+    for (const ToastMessage &t : std::as_const(state_)) {
+        if (t.sequence != sequence) next.append(t);
+    }
+    if (next.size() == state_.size()) return;
+    state_ = next;
+    Q_EMIT changed();
+}
+
+void ToastNotifier::resetForTests() {
+    ++generation_;
+    state_.clear();
+    Q_EMIT changed();
+}
+
+ToastProvider::ToastProvider(QWidget *child, QWidget *parent) : QWidget(parent), child_(child) {
+    if (child_) child_->setParent(this);
+    layer_ = new ToastLayer(this);
+    layer_->raise();
+}
+
+void ToastProvider::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (child_) child_->setGeometry(rect());
+    layer_->setGeometry(rect());
+    layer_->raise();
+}
+
+ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    connect(&ToastNotifier::instance(), &ToastNotifier::changed, this, [this] {
+        raise();
+        update();
+    });
+}
+
+QList<ToastLayer::Card> ToastLayer::layoutCards() const {
+    const QFont font = AppFonts::ui(kTextSize);
+    const QFontMetricsF fm(font);
+    // A long message widens its card up to the room left of the column's right edge, then wraps.
+    const qreal maxText = std::max<qreal>(
+        40, width() - ToastProvider::kRight - ToastProvider::kRight - 2 * kPaddingH - kIconSize - kIconGap);
+    QList<Card> cards;
+    int y = ToastProvider::kTop;
+    for (const ToastMessage &t : ToastNotifier::instance().state()) {
+        QStringList lines;
+        qreal textW = 0;
+        QTextLayout layout(t.message, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(maxText);
+            lines << t.message.mid(line.textStart(), line.textLength());
+            textW = std::max(textW, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        if (lines.isEmpty()) lines << QString();
+        const qreal contentH = std::max<qreal>(kIconSize, lines.size() * fm.height());
+        const int w = int(std::ceil(2 * kPaddingH + kIconSize + kIconGap + textW));
+        const int h = int(std::ceil(2 * kPaddingV + contentH));
+        cards.append({QRect(width() - ToastProvider::kRight - w, y, w, h), lines});
+        y += h + ToastProvider::kGap;
+    }
+    return cards;
+}
+
+QList<QRect> ToastLayer::cardRects() const {
+    QList<QRect> rects;
+    for (const Card &c : layoutCards()) rects << c.rect;
+    return rects;
+}
+
+void ToastLayer::paintEvent(QPaintEvent *) {
+    const QList<ToastMessage> &toasts = ToastNotifier::instance().state();
+    if (toasts.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QList<Card> cards = layoutCards();
+    const QFont font = AppFonts::ui(kTextSize);
+    const QFontMetricsF fm(font);
+    for (int i = 0; i < cards.size() && i < toasts.size(); ++i) {
+        const Card &card = cards[i];
+        const TypeLook look = lookOf(toasts[i].type, this);
+        const QRectF r(card.rect);
+        BoxShadows::paint(p, r, kRadius, kCardShadow);
+        QPainterPath path;
+        path.addRoundedRect(r, kRadius, kRadius);
+        p.fillPath(path, look.card);
+        p.setPen(look.content);
+        const qreal contentH = std::max<qreal>(kIconSize, card.lines.size() * fm.height());
+        const qreal top = r.top() + kPaddingV;
+        p.setFont(AppFonts::icons(kIconSize));
+        p.drawText(QRectF(r.left() + kPaddingH, top + (contentH - kIconSize) / 2, kIconSize, kIconSize),
+                   Qt::AlignCenter, QString(QChar(look.icon)));
+        p.setFont(font);
+        qreal y = top + (contentH - card.lines.size() * fm.height()) / 2;
+        const qreal x = r.left() + kPaddingH + kIconSize + kIconGap;
+        for (const QString &line : card.lines) {
+            p.drawText(QPointF(x, y + fm.ascent()), line);
+            y += fm.height();
+        }
+    }
+}

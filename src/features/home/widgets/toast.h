@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QWidget>
+#include <chrono>
+
+enum class ToastType { success, error, info };
+
+struct ToastMessage {
+    QString message;
+    ToastType type = ToastType::info;
+    QDateTime createdAt;  // local time when it was raised
+    // Identifies the toast for its removal; two toasts raised in the same instant stay apart.
+    quint64 sequence = 0;
+};
+
+// The shown toasts, oldest first, behind the app-wide toast provider. Each lives exactly
+// `lifetime` from its show; there is no limit, no merging and no dismissal.
+class ToastNotifier : public QObject {
+    Q_OBJECT
+public:
+    static ToastNotifier &instance();
+
+    static constexpr std::chrono::milliseconds kLifetime{3000};
+    // Tests shrink the lifetime; the default is kLifetime.
+    static void setLifetimeForTests(std::chrono::milliseconds lifetime);
+
+    const QList<ToastMessage> &state() const { return state_; }
+    void show(const QString &message, ToastType type);
+
+    // Tests: forget every toast (and their pending removals).
+    void resetForTests();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ToastNotifier() = default;
+    void remove(quint64 sequence);
+
+    QList<ToastMessage> state_;
+    quint64 nextSequence_ = 1;
+    quint64 generation_ = 0;
+};
+
+class ToastLayer;
+
+// Wraps a view (the home shell) and draws the current toasts over it: 80 px from the top and 20 px
+// from the right, a right-aligned column in list order, each followed by 8 px. Taps pass through.
+class ToastProvider : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToastProvider(QWidget *child, QWidget *parent = nullptr);
+    QWidget *child() const { return child_; }
+    ToastLayer *layer() const { return layer_; }
+
+    static constexpr int kTop = 80, kRight = 20, kGap = 8;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *child_;
+    ToastLayer *layer_;
+};
+
+// The drawing of the toasts; their cards are painted, not widgets, so nothing here takes a tap.
+class ToastLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToastLayer(QWidget *parent = nullptr);
+
+    static constexpr int kPaddingH = 16, kPaddingV = 12, kRadius = 8, kIconSize = 20, kIconGap = 8;
+    static constexpr qreal kTextSize = 14;
+
+    // Where each shown toast's card lies, in list order.
+    QList<QRect> cardRects() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Card {
+        QRect rect;
+        QStringList lines;
+    };
+    QList<Card> layoutCards() const;
+};

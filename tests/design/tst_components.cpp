@@ -1,0 +1,387 @@
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/widgets/app_button.h"
+#include "design/widgets/app_input.h"
+#include "design/widgets/app_num_text.h"
+#include "design/widgets/app_risk_footer.h"
+#include "design/widgets/app_segmented.h"
+#include "design/widgets/app_surface.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/brand_logo.h"
+#include "design/widgets/styled_text.h"
+#include "screenshot.h"
+#include "test_env.h"
+#include "utils/resources.h"
+
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(Brightness)
+
+using screenshot::blend;
+using screenshot::near;
+
+namespace {
+struct HostDeleter {
+    void operator()(QWidget *w) const { delete w; }
+};
+using Host = std::unique_ptr<QWidget, HostDeleter>;
+
+void addThemes() {
+    QTest::addColumn<Brightness>("brightness");
+    QTest::newRow("light") << Brightness::light;
+    QTest::newRow("dark") << Brightness::dark;
+}
+
+bool whiteish(const QColor &c) {
+    return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+}
+}  // namespace
+
+class TestComponents : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { initAppResources(); }
+
+    void appButtonLooks_data() { addThemes(); }
+    void appButtonLooks() {
+        QFETCH(Brightness, brightness);
+        auto *enabled = new AppButton(QStringLiteral("登录"), [] {});
+        screenshot::Shot shot = screenshot::render(enabled, brightness, 400);
+        Host host(shot.host);
+        QCOMPARE(enabled->height(), AppButton::kMinHeight);
+        QCOMPARE(enabled->width(), 400 - 48);  // the full width of its slot
+        const int mid = enabled->height() / 2;
+        QVERIFY(near(shot.at(3, mid), AppColors::brandBlue(), 8));
+        QVERIFY(near(shot.at(enabled->width() - 4, mid), AppColors::brandCyan(), 8));
+        // The glow lies under an enabled button, outside its own rectangle.
+        const QColor canvas = AppTheme::of(brightness).canvas;
+        const QColor under = shot.at(enabled->width() / 2, enabled->height() + 2);
+        QVERIFY(!near(under, canvas, 2));
+        QVERIFY(under.blue() - under.red() > canvas.blue() - canvas.red());
+
+        auto *grey = new AppButton(QStringLiteral("登录"));
+        screenshot::Shot off = screenshot::render(grey, brightness, 400);
+        Host offHost(off.host);
+        QCOMPARE(off.at(6, mid), AppTheme::of(brightness).surfaceContainerHigh);
+        QVERIFY(near(off.at(grey->width() / 2, grey->height() + 2), canvas, 1));  // no glow
+    }
+
+    void appButtonTaps() {
+        int pressed = 0;
+        auto *button = new AppButton(QStringLiteral("提交"), [&] { ++pressed; });
+        screenshot::Shot shot = screenshot::render(button, Brightness::light, 400);
+        Host host(shot.host);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+        QVERIFY(button->isActive());
+
+        // Loading: the spinner replaces icon and label, and taps are ignored even with onPressed.
+        button->setLoading(true);
+        QVERIFY(!button->isActive());
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->click();
+        QCOMPARE(pressed, 1);
+        button->setLoading(false);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pressed, 2);
+
+        // No onPressed: grey and deaf.
+        button->setOnPressed({});
+        QVERIFY(!button->isActive());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pressed, 2);
+    }
+
+    void loadingHidesTheLabel() {
+        const QString label = QStringLiteral("这是一个很长的按钮标签文字");
+        auto whiteInLabelArea = [&](bool loading) {
+            auto *button = new AppButton(label, [] {});
+            button->setLoading(loading);
+            // Dark: the grey of a loading button is dark, so white can only be the label.
+            screenshot::Shot shot = screenshot::render(button, Brightness::dark, 600);
+            Host host(shot.host);
+            int white = 0;
+            const int cx = button->width() / 2;
+            for (int x = cx - 80; x < cx - 15; ++x) {
+                for (int y = 14; y < 30; ++y) white += whiteish(shot.at(x, y)) ? 1 : 0;
+            }
+            return white;
+        };
+        QVERIFY(whiteInLabelArea(false) > 20);
+        QCOMPARE(whiteInLabelArea(true), 0);
+    }
+
+    void segmentedLooks_data() { addThemes(); }
+    void segmentedLooks() {
+        QFETCH(Brightness, brightness);
+        auto *seg = new AppSegmented<QString>(
+            {{QStringLiteral("pw"), QStringLiteral("密码登录")}, {QStringLiteral("wx"), QStringLiteral("微信登录")}},
+            QStringLiteral("wx"), [](QString) {});
+        screenshot::Shot shot = screenshot::render(seg, brightness, 400);
+        Host host(shot.host);
+        QCOMPARE(seg->height(), 44);
+        QCOMPARE(seg->selectedIndex(), 1);
+        const QRectF first = seg->segmentRect(0), second = seg->segmentRect(1);
+        QCOMPARE(first.height(), 36.0);
+        QCOMPARE(first.width(), second.width());
+        // The track is the same dark fill in both themes; the selected segment lies on the gradient.
+        QCOMPARE(shot.at(2, 22), AppColors::segmentedFill());
+        QCOMPARE(shot.at(int(first.left()) + 4, 22), AppColors::segmentedFill());
+        QVERIFY(near(shot.at(int(second.left()) + 4, 22), AppColors::brandBlue(), 10));
+    }
+
+    void segmentedReselect() {
+        QStringList changes;
+        auto *seg = new AppSegmented<QString>({{QStringLiteral("a"), QStringLiteral("速答")},
+                                               {QStringLiteral("b"), QStringLiteral("深度")},
+                                               {QStringLiteral("c"), QStringLiteral("智能体")}},
+                                              QStringLiteral("b"), [&](QString v) { changes << v; });
+        screenshot::Shot shot = screenshot::render(seg, Brightness::dark, 500);
+        Host host(shot.host);
+        auto tap = [&](int i) { QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(i).center().toPoint()); };
+        tap(1);  // the selected one still reports
+        QCOMPARE(changes, QStringList{QStringLiteral("b")});
+        tap(2);
+        QCOMPARE(changes, (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+        // The caller owns the selection.
+        QCOMPARE(seg->selectedIndex(), 1);
+        seg->setSelected(QStringLiteral("c"));
+        QCOMPARE(seg->selectedIndex(), 2);
+        seg->setSelected(QStringLiteral("zzz"));
+        QCOMPARE(seg->selectedIndex(), -1);
+        QTest::mouseClick(seg, Qt::LeftButton, {}, QPoint(1, 1));  // the inset is no segment
+        QCOMPARE(changes.size(), 2);
+    }
+
+    void baseDialogLooks_data() { addThemes(); }
+    void baseDialogLooks() {
+        QFETCH(Brightness, brightness);
+        auto *stage = new QWidget();
+        stage->setFixedSize(1000, 800);
+        auto *body = new QWidget();
+        auto *dialog = new BaseDialog({.title = QStringLiteral("设置"),
+                                       .iconGlyph = QString(QChar(0xe8b8)),
+                                       .onClose = [] {},
+                                       .body = body,
+                                       .width = 520,
+                                       .height = 680},
+                                      stage);
+        dialog->setGeometry(stage->rect());
+        screenshot::Shot shot = screenshot::render(stage, brightness, 1048);
+        Host host(shot.host);
+        QCOMPARE(dialog->boxGeometry(), QRect(240, 60, 520, 680));
+        QCOMPARE(dialog->box()->geometry(), dialog->boxGeometry());
+        const AppTheme &theme = AppTheme::of(brightness);
+        QVERIFY(near(shot.at(10, 10), blend(themeColor(0x000000, 54), theme.canvas), 2));
+        const QPoint inBody = body->mapTo(stage, QPoint(body->width() / 2, body->height() / 2));
+        QCOMPARE(shot.at(inBody), theme.surfaceContainerHighest);
+        QCOMPARE(dialog->footerLabel(), QStringLiteral("关闭"));
+        // The shadow darkens the dimmed area just under the box.
+        const QColor dim = shot.at(500, 790), underBox = shot.at(500, 745);
+        QVERIFY(underBox.lightness() < dim.lightness());
+    }
+
+    void baseDialogTaps() {
+        int closed = 0;
+        auto *stage = new QWidget();
+        stage->setFixedSize(900, 600);
+        auto *body = new QWidget();
+        auto *dialog = new BaseDialog({.title = QStringLiteral("关于"),
+                                       .iconGlyph = QString(QChar(0xe88f)),
+                                       .onClose = [&] { ++closed; },
+                                       .body = body,
+                                       .width = 520,
+                                       .height = 680,
+                                       .footerText = QStringLiteral("知道了")},
+                                      stage);
+        dialog->setGeometry(stage->rect());
+        screenshot::Shot shot = screenshot::render(stage, Brightness::light, 948);
+        Host host(shot.host);
+        QCOMPARE(dialog->boxGeometry().height(), 600);  // at most the area's height
+        QCOMPARE(dialog->footerLabel(), QStringLiteral("知道了"));
+
+        QTest::mouseClick(body, Qt::LeftButton, {}, body->rect().center());
+        QTest::mouseClick(dialog->box(), Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(closed, 0);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 300));
+        QCOMPARE(closed, 1);
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QCOMPARE(closed, 2);
+        QTest::mouseClick(dialog->footerButton(), Qt::LeftButton);
+        QCOMPARE(closed, 3);
+        // A press that starts in the box and ends outside is no tap on the dimmed area.
+        QTest::mousePress(dialog->box(), Qt::LeftButton, {}, QPoint(30, 30));
+        QTest::mouseRelease(dialog, Qt::LeftButton, {}, QPoint(10, 300));
+        QCOMPARE(closed, 3);
+    }
+
+    void cardLooks_data() { addThemes(); }
+    void cardLooks() {
+        QFETCH(Brightness, brightness);
+        auto *body = new QWidget();
+        body->setMinimumSize(200, 60);
+        auto *card = new AppCard(body);
+        screenshot::Shot shot = screenshot::render(card, brightness, 500);
+        Host host(shot.host);
+        QCOMPARE(body->pos(), QPoint(29, 29));  // 28.8 px of padding
+        QVERIFY(qAbs(card->width() - body->width() - 57.6) <= 1);
+        QCOMPARE(card->radius(), 14.0);
+        QCOMPARE(shot.at(card->width() / 2, 8), AppTheme::of(brightness).surface);
+        // The card shadow falls below the card.
+        const QColor canvas = AppTheme::of(brightness).canvas;
+        QVERIFY(shot.at(card->width() / 2, card->height() + 2).lightness() < canvas.lightness());
+    }
+
+    void surfaceAnimates() {
+        auto *body = new QWidget();
+        body->setMinimumSize(100, 40);
+        auto *surface = new AppSurface(body, QMarginsF(10, 10, 10, 10));
+        screenshot::Shot shot = screenshot::render(surface, Brightness::light, 400);
+        Host host(shot.host);
+        QCOMPARE(body->pos(), QPoint(10, 10));
+        surface->setPadding(QMarginsF(30, 30, 30, 30));
+        QCOMPARE(surface->padding(), QMarginsF(30, 30, 30, 30));
+        QVERIFY(surface->shownPadding().left() < 20);  // on its way, not there yet
+        QTRY_COMPARE_WITH_TIMEOUT(surface->shownPadding(), QMarginsF(30, 30, 30, 30), AppSurface::kAnimationMs * 4);
+        QApplication::processEvents();
+        QCOMPARE(body->pos(), QPoint(30, 30));
+
+        // A theme switch moves the look over the same time.
+        screenshot::applyTheme(Brightness::dark);
+        QVERIFY(surface->shownFill() != AppColors::surface(Brightness::dark));
+        QTRY_COMPARE_WITH_TIMEOUT(surface->shownFill(), AppColors::surface(Brightness::dark),
+                                  AppSurface::kAnimationMs * 4);
+        QCOMPARE(surface->shownBorder(), themeColor(0xFFFFFF, 16));
+    }
+
+    void inputLooks_data() { addThemes(); }
+    void inputLooks() {
+        QFETCH(Brightness, brightness);
+        auto *trailing = new QWidget();
+        auto *input = new AppInput(QStringLiteral("密码"), QStringLiteral("请输入密码"), true, trailing,
+                                   AppInput::SizeLimits{QSize(20, 20), QSize(32, 32)});
+        screenshot::Shot shot = screenshot::render(input, brightness, 400);
+        Host host(shot.host);
+        QCOMPARE(input->labelView()->currentColor(), AppColors::textSecondary(brightness));
+        QCOMPARE(input->labelView()->textFont().weight(), QFont::Medium);
+        QCOMPARE(input->fieldBox()->y() - input->labelView()->height(), AppInput::kLabelGap);
+        QCOMPARE(trailing->minimumSize(), QSize(20, 20));
+        QCOMPARE(trailing->maximumSize(), QSize(32, 32));
+        QCOMPARE(input->field()->placeholderText(), QStringLiteral("请输入密码"));
+
+        QWidget *box = input->fieldBox();
+        const QPoint inside = box->mapTo(input, QPoint(4, box->height() / 2));
+        QVERIFY(near(shot.at(inside), AppTheme::of(brightness).inputFill, 2));
+
+        // A 1.5 px brand-blue border only while the text has the focus.
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        const QPoint edge = box->mapTo(host.get(), QPoint(box->width() / 2, 0));
+        input->field()->clearFocus();
+        QApplication::processEvents();
+        QVERIFY(!near(host->grab().toImage().pixelColor(edge), AppColors::brandBlue(), 40));
+        input->field()->setFocus();
+        QApplication::processEvents();
+        QVERIFY(near(host->grab().toImage().pixelColor(edge), AppColors::brandBlue(), 12));
+
+        // Obscured text shows as bullets.
+        input->setText(QStringLiteral("abc"));
+        QCOMPARE(input->field()->echoMode(), QLineEdit::Password);
+        QCOMPARE(input->field()->displayText(), QString(3, AppInput::kObscureChar));
+        input->setObscure(false);
+        QCOMPARE(input->field()->displayText(), QStringLiteral("abc"));
+    }
+
+    void numTextUsesTabularFigures() {
+        auto *num =
+            new AppNumText(QStringLiteral("1,234.50"), 20, AppFonts::kSemiBold, fixedColor(AppColors::brandBlue()));
+        screenshot::Shot shot = screenshot::render(num, Brightness::light, 300);
+        Host host(shot.host);
+        QCOMPARE(num->height(), 24);  // line height 1.2
+        const QFont f = num->textFont();
+        QVERIFY(QFontInfo(f).fixedPitch());
+        const QFontMetricsF fm(f);
+        QCOMPARE(fm.horizontalAdvance(QStringLiteral("1111")), fm.horizontalAdvance(QStringLiteral("8888")));
+        QCOMPARE(f.weight(), QFont::DemiBold);
+        bool blue = false;
+        for (int x = 0; x < 40 && !blue; ++x)
+            for (int y = 0; y < num->height() && !blue; ++y) blue = near(shot.at(x, y), AppColors::brandBlue(), 30);
+        QVERIFY(blue);
+    }
+
+    void brandLogo_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<qreal>("size");
+        QTest::newRow("login") << false << 52.0;
+        QTest::newRow("compact") << true << 24.0;
+    }
+    void brandLogo() {
+        QFETCH(bool, compact);
+        QFETCH(qreal, size);
+        auto *logo = new BrandLogo({.compact = compact, .size = size, .nameFontSize = 20});
+        screenshot::Shot shot = screenshot::render(logo, Brightness::light, 400);
+        Host host(shot.host);
+        QCOMPARE(logo->logoBox()->size(), QSize(int(size), int(size)));
+        QCOMPARE(logo->nameView()->x(), int(size) + qRound(0.3 * size));
+        QCOMPARE(logo->nameView()->text(), QStringLiteral("澜策®"));
+        QCOMPARE(bool(logo->sloganView()), !compact);
+        if (!compact) {
+            QCOMPARE(logo->sloganView()->text(), QStringLiteral("专业投研智能体"));
+            QCOMPARE(logo->sloganView()->y() - logo->nameView()->geometry().bottom() - 1, qRound(0.06 * size));
+        }
+        // The box's fill is the soft brand blue over the page.
+        const QColor expected = blend(themeColor(0x2563EB, 10), AppTheme::light().canvas);
+        QVERIFY(near(shot.at(logo->logoBox()->mapTo(logo, QPoint(int(size * 0.07), int(size / 2)))), expected, 3));
+    }
+
+    void brandMark() {
+        auto *mark = new BrandMark();
+        screenshot::Shot shot = screenshot::render(mark, Brightness::dark, 300);
+        Host host(shot.host);
+        QCOMPARE(mark->logo()->x(), 12);
+        QCOMPARE(mark->logo()->logoBox()->size(), QSize(24, 24));
+        QVERIFY(!mark->logo()->sloganView());
+        QCOMPARE(mark->logo()->nameView()->currentColor(), AppColors::textPrimary(Brightness::dark));
+    }
+
+    void riskFooter_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("wide") << 1280 << 520;
+        QTest::newRow("narrow") << 400 << 352;
+    }
+    void riskFooter() {
+        QFETCH(int, width);
+        QFETCH(int, cardWidth);
+        auto *footer = new AppRiskFooter(true);
+        screenshot::Shot shot = screenshot::render(footer, Brightness::light, width);
+        Host host(shot.host);
+        QWidget *card = footer->riskCard();
+        QVERIFY(card);
+        QCOMPARE(card->width(), cardWidth);
+        QCOMPARE(card->x(), (footer->width() - cardWidth) / 2);
+        const QColor fill = blend(themeColor(0xF59E0B, 10), AppTheme::light().canvas);
+        QVERIFY(near(shot.at(card->mapTo(footer, QPoint(4, card->height() - 6))), fill, 3));
+        QCOMPARE(footer->operatorLines().size(), 4);
+        QCOMPARE(footer->operatorLines().first()->y() - card->geometry().bottom() - 1, AppRiskFooter::kCardGap);
+        // Every line of the wrapped notice fits inside the card.
+        const auto texts = card->findChildren<StyledText *>();
+        for (StyledText *t : texts) QVERIFY(t->geometry().bottom() < card->height());
+    }
+
+    void riskFooterWithoutCard() {
+        auto *footer = new AppRiskFooter(false);
+        screenshot::Shot shot = screenshot::render(footer, Brightness::dark, 600);
+        Host host(shot.host);
+        QVERIFY(!footer->riskCard());
+        QCOMPARE(footer->operatorLines().size(), 4);
+        QCOMPARE(footer->operatorLines().first()->y(), 0);
+        QCOMPARE(footer->operatorLines().first()->currentColor(), AppColors::textTertiary(Brightness::dark));
+    }
+};
+
+QTEST_MAIN(TestComponents)
+#include "tst_components.moc"

@@ -1,0 +1,151 @@
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "features/home/widgets/toast.h"
+#include "screenshot.h"
+#include "test_env.h"
+#include "utils/clock.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+QStringList messages() {
+    QStringList out;
+    for (const ToastMessage &t : ToastNotifier::instance().state()) out << t.message;
+    return out;
+}
+
+// Counts mouse presses, to see that taps go through the toast layer.
+class PressCounter : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+}  // namespace
+
+class TestToast : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        ToastNotifier::setLifetimeForTests(ToastNotifier::kLifetime);
+        ToastNotifier::instance().resetForTests();
+    }
+    void cleanup() { ToastNotifier::instance().resetForTests(); }
+
+    void lifetimeIsThreeSeconds() { QCOMPARE(ToastNotifier::kLifetime, 3000ms); }
+
+    // Three toasts stack in the order raised and vanish one by one, each a lifetime after its own show.
+    void eachLivesItsOwnLifetime() {
+        testenv::TestEnv env(false);
+        ToastNotifier::setLifetimeForTests(300ms);
+        ToastNotifier &n = ToastNotifier::instance();
+        QElapsedTimer clock;
+        clock.start();
+        n.show(QStringLiteral("已删除"), ToastType::success);
+        QTest::qWait(100);
+        n.show(QStringLiteral("已重命名"), ToastType::info);
+        QTest::qWait(100);
+        n.show(QStringLiteral("已置顶"), ToastType::error);
+        QCOMPARE(messages(),
+                 (QStringList{QStringLiteral("已删除"), QStringLiteral("已重命名"), QStringLiteral("已置顶")}));
+        QCOMPARE(n.state()[1].type, ToastType::info);
+
+        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 2, 1000);
+        const qint64 first = clock.elapsed();
+        QCOMPARE(messages().first(), QStringLiteral("已重命名"));
+        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 1, 1000);
+        const qint64 second = clock.elapsed();
+        QCOMPARE(messages().first(), QStringLiteral("已置顶"));
+        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 0, 1000);
+        QVERIFY(first >= 300);
+        QVERIFY(second >= 400);  // 300 after its show at ~100, not at the first one's end
+        QVERIFY(second - first >= 50);
+    }
+
+    // Toasts made in the same instant (and with the same text) stay apart: each goes at its own time.
+    void sameInstantSameText() {
+        testenv::TestEnv env(false);
+        Clock::setNowForTests([] { return qint64(1'780'000'000'000); });
+        ToastNotifier::setLifetimeForTests(200ms);
+        ToastNotifier &n = ToastNotifier::instance();
+        QSignalSpy changed(&n, &ToastNotifier::changed);
+        n.show(QStringLiteral("已删除"), ToastType::success);
+        QTest::qWait(80);
+        n.show(QStringLiteral("已删除"), ToastType::success);
+        QCOMPARE(n.state().size(), 2);  // no merging
+        QCOMPARE(n.state()[0].createdAt, n.state()[1].createdAt);
+        QVERIFY(n.state()[0].sequence != n.state()[1].sequence);
+        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 1, 1000);  // only the first went
+        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 0, 1000);
+        QCOMPARE(changed.size(), 4);  // every change is a new list, announced once
+    }
+
+    // A toast raised with no layer on screen is never drawn and is gone a lifetime later.
+    void raisedWithoutALayer() {
+        testenv::TestEnv env(false);
+        ToastNotifier::setLifetimeForTests(100ms);
+        ToastNotifier::instance().show(QStringLiteral("登录已过期"), ToastType::error);
+        QCOMPARE(ToastNotifier::instance().state().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(ToastNotifier::instance().state().isEmpty(), 1000);
+    }
+
+    void layerLayout_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void layerLayout() {
+        QFETCH(Brightness, brightness);
+        testenv::TestEnv env(false);
+        ToastNotifier::setLifetimeForTests(1h);
+        auto *shell = new PressCounter();
+        auto *provider = new ToastProvider(shell);
+        provider->setFixedSize(900, 400);
+        ToastNotifier &n = ToastNotifier::instance();
+        n.show(QStringLiteral("已删除"), ToastType::success);
+        n.show(QStringLiteral("重命名失败：网络连接超时，请检查网络设置后重试"), ToastType::error);
+        n.show(QStringLiteral("已置顶"), ToastType::info);
+        screenshot::Shot shot = screenshot::render(provider, brightness, 948);
+        std::unique_ptr<QWidget> host(shot.host);
+        screenshot::save(shot.image, QStringLiteral("toasts_") + (brightness == Brightness::dark ? "dark" : "light"));
+
+        const QList<QRect> cards = provider->layer()->cardRects();
+        QCOMPARE(cards.size(), 3);
+        QCOMPARE(cards[0].top(), ToastProvider::kTop);
+        for (int i = 0; i < 3; ++i) QCOMPARE(cards[i].right(), 900 - ToastProvider::kRight - 1);  // right-aligned
+        QCOMPARE(cards[1].top(), cards[0].bottom() + 1 + ToastProvider::kGap);
+        QCOMPARE(cards[2].top(), cards[1].bottom() + 1 + ToastProvider::kGap);
+        QVERIFY(cards[1].width() > cards[0].width() + 100);  // a long message widens its card
+        // 12 px above and below a 20 px icon beside one line of 14 px text.
+        QVERIFY(cards[0].height() >= 2 * ToastLayer::kPaddingV + ToastLayer::kIconSize);
+        QVERIFY(cards[0].height() <= 2 * ToastLayer::kPaddingV + 22);
+
+        auto fillAt = [&](const QRect &r) { return shot.at(r.left() + 3, r.center().y()); };
+        QCOMPARE(fillAt(cards[0]), AppColors::green());
+        QCOMPARE(fillAt(cards[1]), AppColors::red());
+        QCOMPARE(fillAt(cards[2]), AppTheme::of(brightness).primary);
+        // The icon is white on its card.
+        bool white = false;
+        for (int x = 0; x < ToastLayer::kIconSize && !white; ++x)
+            white = shot.at(cards[0].left() + ToastLayer::kPaddingH + x, cards[0].center().y()).lightness() > 240;
+        QVERIFY(white);
+
+        // The toasts take no taps: a press on a card reaches the shell under it.
+        QTest::mouseClick(provider->layer(), Qt::LeftButton, {}, cards[0].center());
+        QTest::mouseClick(shell, Qt::LeftButton, {}, cards[0].center());
+        QCOMPARE(shell->presses, 1);
+        QVERIFY(provider->layer()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        // Removing one re-lays the rest.
+        n.resetForTests();
+        QVERIFY(provider->layer()->cardRects().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestToast)
+#include "tst_toast.moc"

@@ -1,0 +1,172 @@
+// The shared web-view environment. These tests start QtWebEngine, so they are few; the page test
+// needs an X server (scripts/with_session) and QTWEBENGINE_DISABLE_SANDBOX=1 when run as root.
+#include "platform/web_view_environment.h"
+#include "screenshot.h"
+#include "test_env.h"
+#include "utils/app_paths.h"
+#include "utils/async.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using Provider = WebViewEnvironmentProvider;
+
+namespace {
+
+// Children of this process whose name says they are web-engine processes.
+int webEngineChildren() {
+    int found = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        const int close = line.lastIndexOf(QLatin1Char(')'));
+        const QString name = line.mid(line.indexOf(QLatin1Char('(')) + 1, close - line.indexOf(QLatin1Char('(')) - 1);
+        const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
+        if (rest.size() > 1 && rest[1] == self && name.startsWith(QLatin1String("QtWebEngine"))) ++found;
+    }
+    return found;
+}
+
+// A creator that takes its time before making the real environment.
+Provider::Creator slowCreator(std::chrono::milliseconds delay, int *calls) {
+    return [delay, calls](const QString &folder) -> QCoro::Task<QWebEngineProfile *> {
+        ++*calls;
+        co_await sleepMs(delay);
+        co_return co_await Provider::defaultCreator()(folder);
+    };
+}
+
+QCoro::Task<std::pair<QWebEngineProfile *, QWebEngineProfile *>> twoCallersAtOnce() {
+    // Tasks start at once: the first is making the environment when the second asks.
+    auto first = Provider::get();
+    auto second = Provider::get();
+    QWebEngineProfile *a = co_await std::move(first);
+    QWebEngineProfile *b = co_await std::move(second);
+    co_return std::make_pair(a, b);
+}
+
+}  // namespace
+
+class TestWebViewEnvironment : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Provider::resetForTests(); }
+
+    // Linking the core and building the rest of the UI load no web engine; only get() does.
+    void nothingStartsBeforeGet() {
+        testenv::TestEnv env(false);
+        QWidget ui;
+        ui.show();
+        QApplication::processEvents();
+        QVERIFY(!Provider::current());
+        QCOMPARE(webEngineChildren(), 0);
+        QVERIFY(!QDir(env.supportDir() + QStringLiteral("/WebView2")).exists());
+    }
+
+    void twoCallersShareOneEnvironment() {
+        testenv::TestEnv env(false);
+        int calls = 0;
+        Provider::setCreatorForTests(slowCreator(150ms, &calls));
+        Provider::setWaitForTests(20ms, 50);
+        const auto [a, b] = testenv::run(twoCallersAtOnce());
+        QVERIFY(a);
+        QCOMPARE(b, a);
+        QCOMPARE(calls, 1);
+        QCOMPARE(Provider::current(), a);
+        QCOMPARE(testenv::run(Provider::get()), a);  // later callers get it at once
+        QCOMPARE(calls, 1);
+
+        const QString folder = QDir::toNativeSeparators(env.supportDir() + QStringLiteral("/WebView2"));
+        QCOMPARE(Provider::profileFolder(), folder);
+        QVERIFY(QDir(folder).exists());
+        QCOMPARE(QDir::toNativeSeparators(a->persistentStoragePath()), folder);
+        QVERIFY(QDir::toNativeSeparators(a->cachePath()).startsWith(folder));
+        QVERIFY(!a->isOffTheRecord());
+        QCOMPARE(env.logLines()
+                     .filter(QStringLiteral("[INFO] [WebViewEnvironmentProvider] WebView2 环境已创建，UDF=") + folder)
+                     .size(),
+                 1);
+    }
+
+    // Creation that outlasts the wait: the waiting caller gets none (the default environment) while
+    // the first caller still gets the one it made.
+    void waiterGivesUpAfterTheLimit() {
+        testenv::TestEnv env(false);
+        int calls = 0;
+        Provider::setCreatorForTests(slowCreator(300ms, &calls));
+        Provider::setWaitForTests(10ms, 5);
+        const auto [a, b] = testenv::run(twoCallersAtOnce());
+        QVERIFY(a);
+        QVERIFY(!b);
+        QCOMPARE(calls, 1);
+        QCOMPARE(testenv::run(Provider::get()), a);
+    }
+
+    void failureFallsBackAndRetries() {
+        testenv::TestEnv env(false);
+        // The support "directory" is a file: the profile folder cannot be made.
+        const QString blocker = env.workDir() + QStringLiteral("/not-a-dir");
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        AppPaths::setSupportDirForTests(blocker);
+        QVERIFY(!testenv::run(Provider::get()));
+        QCOMPARE(env.logLines()
+                     .filter(QStringLiteral("[ERROR] [WebViewEnvironmentProvider] WebView2 环境创建失败，回退默认环境"))
+                     .size(),
+                 1);
+        QVERIFY(!Provider::current());
+        // The next call tries again.
+        AppPaths::setSupportDirForTests(env.supportDir());
+        QWebEngineProfile *made = testenv::run(Provider::get());
+        QVERIFY(made);
+        QCOMPARE(Provider::current(), made);
+    }
+
+    // A page in the shared environment loads and draws (seen through the screenshot harness).
+    void pageDrawsInTheSharedEnvironment() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
+        testenv::TestEnv env(false);
+        QWebEngineProfile *profile = testenv::run(Provider::get());
+        QVERIFY(profile);
+        auto *view = new QWebEngineView();
+        auto *page = new QWebEnginePage(profile, view);
+        view->setPage(page);
+        view->setFixedSize(320, 200);
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+        page->setHtml(QStringLiteral("<html><body style='margin:0;background:#2563EB'>澜策</body></html>"));
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(loaded.first().first().toBool(), true);
+        screenshot::Shot shot = screenshot::render(view, Brightness::light, 368);
+        std::unique_ptr<QWidget> host(shot.host);
+        QImage image;
+        QColor at;
+        for (int i = 0; i < 50; ++i) {  // the first frames may still be blank
+            QTest::qWait(100);
+            image = host->grab().toImage();
+            at = image.pixelColor(view->mapTo(host.get(), QPoint(300, 150)));
+            if (screenshot::near(at, QColor(0x2563EB), 10)) break;
+        }
+        screenshot::save(image, QStringLiteral("webview_light"));
+        QVERIFY2(screenshot::near(at, QColor(0x2563EB), 10), qPrintable(at.name()));
+        QCOMPARE(page->profile(), profile);
+        delete view;
+    }
+};
+
+int main(int argc, char **argv) {
+    // The page test needs the real X server when there is one.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    TestWebViewEnvironment t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_webview_environment.moc"
