@@ -1,6 +1,10 @@
 #include "features/home/pages/legal_texts.h"
 
+#include "data/config/operator_info.h"
+
 #include <QStringList>
+
+using namespace OperatorInfo;
 
 QList<LegalSection> LegalTexts::userAgreement() {
     return {
@@ -8,7 +12,7 @@ QList<LegalSection> LegalTexts::userAgreement() {
          QStringLiteral("澜策®投研智能体（以下简称“本产品”）由%1提供并运营。\n"
                         "您注册、登录或使用本产品，即表示您已阅读、理解并接受本协议的全部内容。\n"
                         "我们有权根据业务发展需要修订本协议，修订后的协议将在本产品内公布。您在协议修订后继续使用本产品的，视为接受修订后的协议；如您不同意，请停止使用本产品。")
-             .arg(kOperatorName)},
+             .arg(kName)},
         {QStringLiteral("二、服务内容"),
          QStringLiteral("本产品是面向个人及机构用户的投研辅助工具，提供个股分析、研报摘要、市场概览及策略参考等功能。\n"
                         "• 本产品生成的全部内容仅供参考，不构成任何投资建议；\n"
@@ -24,7 +28,7 @@ QList<LegalSection> LegalTexts::userAgreement() {
         {QStringLiteral("四、知识产权"),
          QStringLiteral("本产品中的全部内容（包括但不限于文字、图表、界面设计及软件）的知识产权归%1或其他权利人所有。\n"
                         "未经书面同意，任何人不得复制、传播或基于上述内容制作衍生作品。“澜策®”为注册商标。")
-             .arg(kOperatorName)},
+             .arg(kName)},
         {QStringLiteral("五、免责声明"),
          QStringLiteral("本产品按“现状”提供，我们不对其作任何明示或默示的保证。\n"
                         "• 对因使用本产品而产生的任何直接或间接损失，我们不承担责任；\n"
@@ -52,7 +56,7 @@ QList<LegalSection> LegalTexts::privacyPolicy() {
          QStringLiteral("%1（以下简称“我们”）深知个人信息对您的重要性，并会尽全力保护您的个人信息安全。\n"
                         "我们依据《中华人民共和国个人信息保护法》《中华人民共和国网络安全法》《中华人民共和国数据安全法》等法律法规，遵循最小必要原则处理您的个人信息。\n"
                         "本政策适用于您对澜策®投研智能体产品的使用。")
-             .arg(kOperatorName)},
+             .arg(kName)},
         {QStringLiteral("二、我们如何收集和使用您的个人信息"),
          QStringLiteral("2.1 提供服务所必需的信息：\n"
                         "• 账号信息：通过微信授权获取的 unionid、OpenID、昵称及头像，我们不获取您的真实姓名、手机号、性别或地区；\n"
@@ -104,7 +108,7 @@ QList<LegalSection> LegalTexts::privacyPolicy() {
                         "官方网站：%2\n"
                         "客服邮箱：%3\n"
                         "我们将在 15 个工作日内答复您的请求。")
-             .arg(kOperatorName, kWebsite, kSupportEmail)},
+             .arg(kName, kWebsite, kSupportEmail)},
     };
 }
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-// The user agreement and privacy policy that ship with the client, and the operator's data.
+// The user agreement and privacy policy that ship with the client.
 struct LegalSection {
     QString title;
     QString content;  // plain text with line breaks; bullet lines begin with "•"
@@ -16,9 +16,4 @@ QList<LegalSection> privacyPolicy();
 // The seven lines of the consent dialog's summary, each beginning with "•".
 QStringList privacySummary();
 
-inline const QString kOperatorName = QStringLiteral("澜策智能科技有限公司");
-inline const QString kWebsite = QStringLiteral("https://mirel.example.com");
-inline const QString kSupportEmail = QStringLiteral("support@mirel.example.com");
-inline const QString kTelecomLicence = QStringLiteral("沪B2-20260001");
-inline const QString kIcpFiling = QStringLiteral("沪ICP备2026000001号-1");
 }  // namespace LegalTexts
