@@ -1,23 +1,126 @@
+// The process entry: one instance, the session, the window, the tray and the hot key, then the
+// root view.
+#include "app/mirel_app.h"
+#include "app/startup.h"
 #include "data/config/app_config.h"
 #include "data/network/dio_client.h"
+#include "data/network/settings_store.h"
+#include "features/home/widgets/toast.h"
+#include "platform/hot_key.h"
+#include "platform/single_instance.h"
+#include "platform/tray_service.h"
+#include "platform/window_controller.h"
 #include "utils/async.h"
 #include "utils/logger.h"
 #include "utils/resources.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+// The one frameless window; the routed pages draw their own title bars.
+class MainWindow : public QWidget {
+public:
+    MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        app_ = new MirelApp(this);
+        layout->addWidget(app_);
+        new FramelessResizer(this);
+    }
+    MirelApp *app() const { return app_; }
+
+private:
+    MirelApp *app_;
+};
+
+QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hotKey, QPointer<MainWindow> &window) {
+    // 3. The session of the last start.
+    co_await DioClient::instance().loadToken();
+    // 4–5. The window.
+    const bool small = Startup::isSmallScreen(Startup::currentDisplays());
+    window = new MainWindow();
+    WindowController::instance().setWindow(window);
+    window->setWindowTitle(Startup::kWindowTitle);
+    window->setMinimumSize(1152, 720);
+    if (!small) window->resize(1540, 860);
+    if (QScreen *screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    // 6–7. Icons beside the executable; the window icon is the .ico, else the .png.
+    const Startup::BrandIcons icons = Startup::extractBrandIcons(QCoreApplication::applicationDirPath());
+    if (const auto path = icons.preferred()) {
+        const QIcon icon(*path);
+        if (icon.isNull()) {
+            Logger::e(QStringLiteral("Window"), QStringLiteral("设置窗口图标失败: cannot load %1").arg(*path));
+        } else {
+            window->setWindowIcon(icon);
+            Logger::i(QStringLiteral("Window"), QStringLiteral("窗口图标已设置: %1").arg(*path));
+        }
+    }
+    // 8. Maximised on a small screen; shown and focused.
+    if (small) window->showMaximized();
+    else window->show();
+    window->activateWindow();
+    // 9. Tray: a failure is logged and start-up goes on.
+    if (const auto path = icons.preferred()) {
+        if (tray.setIcon(*path)) Logger::i(QStringLiteral("Tray"), QStringLiteral("托盘图标已设置: %1").arg(*path));
+        else Logger::e(QStringLiteral("Tray"), QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*path));
+    }
+    tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")},
+                  {QString(), QString(), false},
+                  {QStringLiteral("exit"), QStringLiteral("退出")}});
+    tray.onMenuItemClick = [&lock, &window](const QString &key) {
+        if (key == QLatin1String("show") && window) {
+            window->showNormal();
+            window->raise();
+        } else if (key == QLatin1String("exit")) {
+            lock.release();
+            if (window) window->close();
+            QCoreApplication::quit();
+        }
+    };
+    // 10. Ctrl+Space brings the window back.
+    if (!hotKey.registerCtrlSpace([&window] {
+            if (window) window->show();
+        }))
+        Logger::w(QStringLiteral("HotKey"), QStringLiteral("Ctrl+Space could not be registered"));
+}
+
+}  // namespace
 
 int main(int argc, char *argv[]) {
-    QApplication::setOrganizationName(QStringLiteral("Mirel"));
-    QApplication::setApplicationName(QStringLiteral("Mirel"));
-    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Mirel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mirel"));
+    MirelApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(Startup::kAppTitle);
     initAppResources();
-    DioClient::instance().setBaseUrl(AppConfig::apiBaseUrl());
-    detach(DioClient::instance().loadToken());
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("澜策® · 专业投研智能体"));
-    window.setMinimumSize(1152, 720);
-    window.resize(1540, 860);
-    window.show();
-    return app.exec();
+    Startup::installMessageHandler();
+
+    // 2. One instance: a second one ends at once.
+    SingleInstance lock({Startup::mutexName(), Startup::kWindowTitle, true});
+    if (!lock.acquire()) return 0;
+
+    DioClient &client = DioClient::instance();
+    client.setBaseUrl(AppConfig::apiBaseUrl());
+    QObject::connect(&client, &DioClient::baseUrlMissing, &app, [] {
+        ToastNotifier::instance().show(QStringLiteral("未配置服务器地址（MIREL_API_BASE_URL 或 settings.json 中的 api_base_url）"),
+                                       ToastType::error);
+    });
+    // The tray may keep the app resident; closing the window then only hides it.
+    app.setQuitOnLastWindowClosed(!SettingsStore::getBool(QStringLiteral("tray_resident"), true));
+
+    TrayService tray;
+    GlobalHotKey hotKey;
+    QPointer<MainWindow> window;
+    detach(startUp(lock, tray, hotKey, window));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&lock] { lock.release(); });
+    const int code = app.exec();
+    lock.release();
+    return code;
 }

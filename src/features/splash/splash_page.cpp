@@ -1,0 +1,222 @@
+#include "features/splash/splash_page.h"
+
+#include "app/router/app_router.h"
+#include "data/network/dio_client.h"
+#include "data/providers/user_notifier.h"
+#include "design/tokens/app_fonts.h"
+#include "design/widgets/brand_logo.h"
+#include "design/widgets/styled_text.h"
+#include "features/splash/splash_controller.h"
+#include "utils/async.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QtMath>
+
+namespace {
+
+QColor white(int percent) { return QColor(255, 255, 255, qRound(255 * percent / 100.0)); }
+
+StyledText *line(const QString &text, qreal size, int opacity, qreal spacing, QWidget *parent) {
+    auto *t = new StyledText(text, AppFonts::ui(size), fixedColor(white(opacity)), parent);
+    t->setLetterSpacing(spacing);
+    t->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    return t;
+}
+
+// A small circular progress indicator, stroke 3, white at 80 %.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent) {
+        setFixedSize(32, 32);
+        auto *a = new QVariantAnimation(this);
+        a->setStartValue(0.0);
+        a->setEndValue(360.0);
+        a->setDuration(1000);
+        a->setLoopCount(-1);
+        connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            angle_ = v.toReal();
+            update();
+        });
+        a->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(white(80), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(2.5, 2.5, 27, 27), int(-angle_ * 16), 270 * 16);
+    }
+
+private:
+    qreal angle_ = 0;
+};
+
+// The fading accent line under the logo.
+class AccentLine : public QWidget {
+public:
+    explicit AccentLine(QWidget *parent) : QWidget(parent) { setFixedSize(40, 2); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, width(), 0);
+        g.setColorAt(0, QColor(0x60, 0xA5, 0xFA, 0));
+        g.setColorAt(0.5, QColor(0x60A5FA));
+        g.setColorAt(1, QColor(0x60, 0xA5, 0xFA, 0));
+        p.fillRect(rect(), g);
+    }
+};
+
+}  // namespace
+
+// The logo padded by 30 and lit by two glows that pulse with p.
+class GlowFrame : public QWidget {
+public:
+    explicit GlowFrame(QWidget *child, QWidget *parent) : QWidget(parent) {
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(30 + 70, 30 + 70, 30 + 70, 30 + 70);  // room for the blur
+        l->addWidget(child, 0, Qt::AlignCenter);
+    }
+    void setPulse(qreal p) {
+        pulse_ = p;
+        update();
+    }
+    qreal pulse() const { return pulse_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF core = rect().adjusted(70, 70, -70, -70);
+        auto glow = [&](QColor c, qreal opacity, qreal blur, qreal spread) {
+            const QRectF r = core.adjusted(-spread, -spread, spread, spread);
+            const QPointF centre = r.center();
+            const qreal radius = qMax(r.width(), r.height()) / 2 + blur;
+            QRadialGradient g(centre, radius);
+            c.setAlphaF(opacity);
+            g.setColorAt(qMax(0.0, 1 - blur / radius - 0.2), c);
+            c.setAlphaF(0);
+            g.setColorAt(1, c);
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+            p.drawEllipse(centre, radius, radius);
+        };
+        glow(QColor(0x60A5FA), pulse_ * 0.25, 60, 10);
+        glow(QColor(0x2563EB), pulse_ * 0.3, 40, 5);
+    }
+
+private:
+    qreal pulse_ = 0.25;
+};
+
+QList<SplashPage::Particle> SplashPage::makeParticles() {
+    QRandomGenerator rng(42);
+    QList<Particle> out;
+    for (int i = 0; i < 30; ++i) {
+        const qreal r1 = rng.generateDouble(), r2 = rng.generateDouble(), r3 = rng.generateDouble(),
+                    r4 = rng.generateDouble(), r5 = rng.generateDouble();
+        out.append(Particle{r1, r2, 0.5 + 2 * r3, 0.0001 + 0.0003 * r4, 0.1 + 0.3 * r5});
+    }
+    return out;
+}
+
+SplashPage::SplashPage(AppRouter &router, QWidget *parent)
+    : QWidget(parent),
+      router_(router),
+      controller_(new SplashController(DioClient::instance(), UserNotifier::instance(), this)),
+      particles_(makeParticles()),
+      logo_(new QVariantAnimation(this)),
+      pulse_(new QVariantAnimation(this)),
+      drift_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("SplashPage"));
+
+    content_ = new QWidget(this);
+    auto *column = new QVBoxLayout(content_);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignCenter);
+    auto *logo = new BrandLogo(BrandLogo::Options{.onDark = true, .size = 72, .nameFontSize = 26, .sloganFontSize = 13});
+    glow_ = new GlowFrame(logo, content_);
+    column->addWidget(glow_, 0, Qt::AlignHCenter);
+    column->addSpacing(24 - 70);
+    column->addWidget(new AccentLine(content_), 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    column->addWidget(line(QStringLiteral("合规 · 高效 · 专业"), 13, 65, 6, content_), 0, Qt::AlignHCenter);
+    column->addSpacing(64);
+    column->addWidget(new Spinner(content_), 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(line(QStringLiteral("正在初始化…"), 12, 60, 1, content_), 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+    column->addWidget(line(QStringLiteral("本服务由澜策智能科技有限公司提供"), 11, 45, 0, content_), 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+    column->addWidget(line(QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"), 10, 35, 0.3, content_),
+                      0, Qt::AlignHCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(content_, 0, Qt::AlignCenter);
+
+    // Logo: fade 0 → 1 (ease-out) and scale-in over 1200 ms, once.
+    auto *fade = new QGraphicsOpacityEffect(content_);
+    fade->setOpacity(0);
+    content_->setGraphicsEffect(fade);
+    logo_->setDuration(1200);
+    logo_->setStartValue(0.0);
+    logo_->setEndValue(1.0);
+    logo_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(logo_, &QVariantAnimation::valueChanged, fade, [fade](const QVariant &v) { fade->setOpacity(v.toReal()); });
+    logo_->start();
+    // Pulse 0.25 → 0.7 and back, 2200 ms each way.
+    pulse_->setDuration(2200);
+    pulse_->setStartValue(0.25);
+    pulse_->setEndValue(0.7);
+    pulse_->setEasingCurve(QEasingCurve::InOutCubic);
+    pulse_->setLoopCount(-1);
+    connect(pulse_, &QVariantAnimation::currentLoopChanged, pulse_, [this](int loop) {
+        pulse_->setDirection(loop % 2 ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
+    });
+    connect(pulse_, &QVariantAnimation::valueChanged, glow_, [this](const QVariant &v) { glow_->setPulse(v.toReal()); });
+    pulse_->start();
+    // Particles drift over 20 s, repeating.
+    drift_->setDuration(20000);
+    drift_->setStartValue(0.0);
+    drift_->setEndValue(1.0);
+    drift_->setLoopCount(-1);
+    connect(drift_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    drift_->start();
+
+    connect(controller_, &SplashController::goLogin, this, [this] { leaveFor(false); });
+    connect(controller_, &SplashController::goMain, this, [this] { leaveFor(true); });
+    detach(controller_->init());
+}
+
+SplashPage::~SplashPage() = default;
+
+void SplashPage::leaveFor(bool main) {
+    // Something else (a 401) may have replaced the splash already.
+    if (!router_.isOnStack(RouteName::splash) || router_.currentRoute().name != RouteName::splash) return;
+    router_.replace(main ? Route::mainLayout() : Route::loginWith(3));
+}
+
+void SplashPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(rect().topLeft(), rect().bottomRight());
+    g.setColorAt(0, QColor(0x3B82F6));
+    g.setColorAt(0.4, QColor(0x60A5FA));
+    g.setColorAt(0.7, QColor(0x38BDF8));
+    g.setColorAt(1, QColor(0x00B5D8));
+    p.fillRect(rect(), g);
+    const qreal t = drift_->currentValue().toReal();
+    const qreal w = width(), h = height();
+    p.setPen(Qt::NoPen);
+    for (const Particle &particle : std::as_const(particles_)) {
+        const qreal y = std::fmod(particle.y + particle.speed * t * 1000, 1.0);
+        const qreal x = particle.x * w + std::sin(particle.x * 10 + 2 * M_PI * t) * 10;
+        p.setBrush(QColor(255, 255, 255, qRound(255 * particle.opacity)));
+        p.drawEllipse(QPointF(x, y * h), particle.radius, particle.radius);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class AppRouter;
+class QVariantAnimation;
+class SplashController;
+
+// The first route: the brand over a moving gradient while the session is restored; it then
+// replaces itself with the home layout or the login page.
+class SplashPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashPage(AppRouter &router, QWidget *parent = nullptr);
+    ~SplashPage() override;
+
+    struct Particle {
+        qreal x, y, radius, speed, opacity;
+    };
+    // 30 particles from a generator seeded with 42.
+    static QList<Particle> makeParticles();
+    SplashController *controller() const { return controller_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void leaveFor(bool main);
+
+    AppRouter &router_;
+    SplashController *controller_;
+    QList<Particle> particles_;
+    QVariantAnimation *logo_, *pulse_, *drift_;
+    QWidget *content_;
+    class GlowFrame *glow_;
+};
