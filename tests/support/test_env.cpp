@@ -7,12 +7,15 @@
 #include "utils/app_paths.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
+#include "utils/resources.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace testenv {
 
 TestEnv::TestEnv(bool startServer) : lines_(std::make_shared<QStringList>()) {
+    initAppResources();
     AppPaths::setSupportDirForTests(support_.path());
     oldCwd_ = QDir::currentPath();
     QDir::setCurrent(work_.path());
@@ -35,10 +38,14 @@ TestEnv::TestEnv(bool startServer) : lines_(std::make_shared<QStringList>()) {
     } else {
         client.setBaseUrl(QUrl());
     }
+    lines_->clear();
 }
 
 TestEnv::~TestEnv() {
     Logger::removeObserver(observer_);
+    // Every suite is scanned: no log line may ever carry one of the test secrets.
+    const QStringList leaked = linesWithSecrets();
+    if (!leaked.isEmpty()) QTest::qFail(qPrintable(QStringLiteral("secret in log: ") + leaked.first()), __FILE__, __LINE__);
     Clock::setNowForTests({});
     QDir::setCurrent(oldCwd_);
     AppPaths::setSupportDirForTests(QString());
