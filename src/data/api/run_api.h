@@ -1,0 +1,26 @@
+#pragma once
+
+// Starts and cancels runs on a thread of the agent server. Every failure is raised.
+
+#include "data/network/dio_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+class RunApi {
+public:
+    explicit RunApi(DioClient &client = DioClient::instance()) : client_(client) {}
+
+    static constexpr int kRecursionLimit = 1000;
+
+    // Gives the new run's id ("run_id" of the answer or of its "data"); json::FormatError
+    // "创建运行失败：响应中未找到 run_id" when there is none.
+    QCoro::Task<QString> run(QString threadId, std::optional<QString> assistantId, QJsonObject context, QJsonObject input,
+                             QJsonObject metadata);
+    QCoro::Task<> cancel(QString threadId, QString runId);
+
+private:
+    DioClient &client_;
+};
