@@ -8,6 +8,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QEventLoop>
+#include <exception>
+#include <optional>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -47,11 +50,44 @@ private:
     int observer_ = 0;
 };
 
-// Runs a task to completion in a nested event loop.
+// Runs a task to completion in a nested event loop; what the task throws is rethrown here.
 template <class T>
 T run(QCoro::Task<T> task) {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = body();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
 }
-inline void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+
+inline void run(QCoro::Task<> task) {
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = body();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+}
 
 }  // namespace testenv

@@ -235,9 +235,12 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     receiveTimer.setSingleShot(true);
     limitTimer.setSingleShot(true);
     QNetworkReply *r = reply.get();
+    // The abort runs in a later turn of the event loop: it resumes this coroutine, which then ends
+    // and destroys the timers whose signal would otherwise still be on the stack.
     auto abortAs = [&abortedAs, r](ErrorKind kind) {
-        if (!abortedAs) abortedAs = kind;
-        r->abort();
+        if (abortedAs) return;
+        abortedAs = kind;
+        QTimer::singleShot(0, r, [r] { r->abort(); });
     };
     QObject::connect(&connectTimer, &QTimer::timeout, &guard, [&] { abortAs(ErrorKind::connectionTimeout); });
     QObject::connect(&receiveTimer, &QTimer::timeout, &guard, [&] { abortAs(ErrorKind::receiveTimeout); });
@@ -264,10 +267,11 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
 
     HttpResponse response;
     response.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray rest = r->isOpen() ? r->readAll() : QByteArray();
     if (downloadSink) {
-        downloadSink->write(r->readAll());
+        downloadSink->write(rest);
     } else {
-        response.body = r->readAll();
+        response.body = rest;
         response.data = decode(response.body);
     }
     response.headers = r->rawHeaderPairs();
