@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVariant>
 #include <cmath>
 
@@ -92,6 +93,59 @@ QString kindName(const QJsonValue &v) {
     return QStringLiteral("unknown");
 }
 
+double toDouble(const QJsonValue &v) {
+    if (v.isDouble()) return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok) return d;
+    }
+    return 0.0;
+}
+
+qint64 toInt(const QJsonValue &v) {
+    if (isIntegerLiteral(v)) return v.toInteger();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok, 10);
+        if (ok) return n;
+    }
+    return 0;
+}
+
+std::optional<QDateTime> parseIsoDateTime(const QString &text) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?\z)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const auto num = [&m](int group) { return m.captured(group).isEmpty() ? 0 : m.captured(group).toInt(); };
+    const QDate date(num(1), num(2), num(3));
+    int ms = 0;
+    if (!m.captured(7).isEmpty()) ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime time(num(4), num(5), num(6), ms);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (m.captured(8).isEmpty()) {
+        const QDateTime local(date, time);
+        if (!local.isValid()) return std::nullopt;
+        return local;
+    }
+    int offsetSeconds = 0;
+    if (!m.captured(9).isEmpty()) {
+        if (num(10) > 23 || num(11) > 59) return std::nullopt;
+        offsetSeconds = (num(10) * 3600 + num(11) * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
+    }
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+QString isoText(const QDateTime &t) {
+    if (t.timeSpec() == Qt::UTC) return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 QString lenientString(const QJsonObject &o, const QString &key, const QString &def) {
     const QJsonValue v = o.value(key);
     if (v.isString()) return v.toString();
@@ -125,9 +179,15 @@ bool lenientBool(const QJsonObject &o, const QString &key, bool def) {
     return def;
 }
 
+void throwKind(const QString &where, const QString &want, const QJsonValue &v) {
+    throw KindError(QStringLiteral("type '%1' is not a subtype of type '%2' (%3)").arg(kindName(v), want, where));
+}
+
+QString keyList(const QJsonObject &o) { return QLatin1Char('[') + o.keys().join(QStringLiteral(", ")) + QLatin1Char(']'); }
+
 namespace {
 [[noreturn]] void kindError(const QString &key, const QString &want, const QJsonValue &v) {
-    throw KindError(QStringLiteral("type '%1' is not a subtype of type '%2' (key \"%3\")").arg(kindName(v), want, key));
+    throwKind(QStringLiteral("key \"%1\"").arg(key), want, v);
 }
 bool absent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
 }  // namespace
@@ -189,6 +249,17 @@ QJsonArray strictArray(const QJsonObject &o, const QString &key) {
     if (absent(v)) return {};
     if (!v.isArray()) kindError(key, QStringLiteral("List"), v);
     return v.toArray();
+}
+
+QString requiredString(const QJsonObject &o, const QString &key) {
+    const QJsonValue v = o.value(key);
+    if (!v.isString()) kindError(key, QStringLiteral("String"), v);
+    return v.toString();
+}
+
+QJsonObject requireObject(const QJsonValue &v, const QString &what) {
+    if (!v.isObject()) throwKind(what, QStringLiteral("Map"), v);
+    return v.toObject();
 }
 
 QJsonValue unwrap(const QJsonValue &body) {

@@ -8,6 +8,7 @@
 // Parsed JSON numbers keep whether they were written as integers (Qt stores them as qint64).
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -22,6 +23,14 @@ namespace json {
 class KindError : public std::runtime_error {
 public:
     explicit KindError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// An answer or a record of the wrong shape as a whole (an empty body, a business error, a missing
+// field the caller needs); the text is the message itself.
+class FormatError : public std::runtime_error {
+public:
+    explicit FormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
@@ -41,6 +50,19 @@ QString toText(const QJsonValue &v);
 // A number or a numeric string (trimmed) as a double.
 std::optional<double> asNumber(const QJsonValue &v);
 
+// The lenient numbers of the credit and coupon records: a number, or a text parsed as a decimal
+// number (toDouble) or as a decimal integer (toInt: "12.5" does not parse); anything else gives 0.
+// toInt truncates fractional numbers towards zero.
+double toDouble(const QJsonValue &v);
+qint64 toInt(const QJsonValue &v);
+
+// ISO-8601 date-time text (date only, or with a time after "T" or a blank, optional fraction,
+// optional "Z" or offset): with a zone the result is UTC, without one local time. std::nullopt when
+// the text does not parse or names no real date or time.
+std::optional<QDateTime> parseIsoDateTime(const QString &text);
+// "yyyy-MM-ddTHH:mm:ss.zzz", with "Z" for a UTC time.
+QString isoText(const QDateTime &t);
+
 // Lenient reads.
 QString lenientString(const QJsonObject &o, const QString &key, const QString &def = QString());
 qint64 lenientInt(const QJsonObject &o, const QString &key, qint64 def = 0);  // fractions truncate
@@ -59,8 +81,17 @@ std::optional<QString> strictOptionalString(const QJsonObject &o, const QString 
 std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key);
 std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key);
 
+// Required text: missing, null or another kind → KindError.
+QString requiredString(const QJsonObject &o, const QString &key);
+// The value itself when it is an object; KindError naming `what` otherwise.
+QJsonObject requireObject(const QJsonValue &v, const QString &what);
+
 // The name of a value's JSON kind, for error texts.
 QString kindName(const QJsonValue &v);
+// Throws the KindError of a value of the wrong kind at `where` (a key or a position).
+[[noreturn]] void throwKind(const QString &where, const QString &want, const QJsonValue &v);
+// An object's keys as "[a, b, c]", for log lines.
+QString keyList(const QJsonObject &o);
 
 // Envelopes: {code, message|msg, data}.
 // "data" of an object that has it, else the value itself.
@@ -86,6 +117,20 @@ QList<T> readList(const QJsonArray &array, const std::function<T(const QJsonObje
         } else {
             out.append(fromJson(v.toObject()));
         }
+    }
+    return out;
+}
+
+// Every element must be an object (KindError otherwise) and is read through fromJson, whose
+// failures escape: one bad element fails the whole list.
+template <class T>
+QList<T> readStrictList(const QJsonArray &array, const std::function<T(const QJsonObject &)> &fromJson) {
+    QList<T> out;
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue v = array.at(i);
+        if (!v.isObject()) throwKind(QStringLiteral("[%1]").arg(i), QStringLiteral("Map"), v);
+        out.append(fromJson(v.toObject()));
     }
     return out;
 }
