@@ -51,7 +51,10 @@ QCoro::Task<TaskListResponse> TaskApi::list(int page, std::optional<QString> sta
     query.addQueryItem(QStringLiteral("pageSize"), QString::number(kPageSize));
     if (status) query.addQueryItem(QStringLiteral("status"), QString::fromUtf8(QUrl::toPercentEncoding(*status)));
     if (keyword) query.addQueryItem(QStringLiteral("keyword"), QString::fromUtf8(QUrl::toPercentEncoding(*keyword)));
-    const HttpResponse r = co_await client_.get(kBase + QStringLiteral("list"), {.query = query});
+    // Options holding a query are built outside the awaited expression: g++ 12 destroys the members
+    // of an aggregate temporary there twice.
+    RequestOptions options{.query = query};
+    const HttpResponse r = co_await client_.get(kBase + QStringLiteral("list"), std::move(options));
     co_return TaskListResponse::fromJson(json::requireObject(r.data, QStringLiteral("body")));
 }
 
@@ -81,7 +84,8 @@ QCoro::Task<> TaskApi::rerun(QString taskId) {
 QCoro::Task<> TaskApi::remove(QString taskId) {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("taskId"), QString::fromUtf8(QUrl::toPercentEncoding(taskId)));
-    co_await client_.del(kBase + QStringLiteral("delete"), {}, {.query = query});
+    RequestOptions options{.query = query};
+    co_await client_.del(kBase + QStringLiteral("delete"), {}, std::move(options));
 }
 
 QCoro::Task<> TaskApi::triggerCronTask(qint64 cronTaskId) {
