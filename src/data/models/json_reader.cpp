@@ -323,4 +323,149 @@ QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys) {
     return {};
 }
 
+
+QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys) {
+    for (const QString &k : keys) {
+        const QJsonValue v = o.value(k);
+        if (!isAbsent(v)) return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+namespace {
+QString firstKey(const QJsonObject &o, const QStringList &keys) {
+    for (const QString &k : keys) {
+        if (!isAbsent(o.value(k))) return k;
+    }
+    return QString();
+}
+}  // namespace
+
+std::optional<QString> firstString(const QJsonObject &o, const QStringList &keys) {
+    const QString k = firstKey(o, keys);
+    if (k.isEmpty()) return std::nullopt;
+    return strictOptionalString(o, k);
+}
+
+std::optional<qint64> firstInt(const QJsonObject &o, const QStringList &keys) {
+    const QString k = firstKey(o, keys);
+    if (k.isEmpty()) return std::nullopt;
+    return strictOptionalInt(o, k);
+}
+
+std::optional<bool> firstBool(const QJsonObject &o, const QStringList &keys) {
+    const QString k = firstKey(o, keys);
+    if (k.isEmpty()) return std::nullopt;
+    return strictBool(o, k);
+}
+
+namespace {
+
+// A scanner over JSON text that the parser has accepted: it only finds where values begin and end.
+class RawScanner {
+public:
+    explicit RawScanner(const QByteArray &text) : s_(text) {}
+
+    void skipSpace() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+    }
+    bool atEnd() const { return pos_ >= s_.size(); }
+    char peek() const { return atEnd() ? '\0' : s_[pos_]; }
+    bool take(char c) {
+        skipSpace();
+        if (peek() != c) return false;
+        ++pos_;
+        return true;
+    }
+    // One whole value; false when the text ends inside it.
+    bool skipValue() {
+        skipSpace();
+        if (atEnd()) return false;
+        const char c = peek();
+        if (c == '"') return skipString();
+        if (c == '{' || c == '[') {
+            int depth = 0;
+            while (!atEnd()) {
+                const char d = s_[pos_];
+                if (d == '"') {
+                    if (!skipString()) return false;
+                    continue;
+                }
+                ++pos_;
+                if (d == '{' || d == '[') ++depth;
+                else if ((d == '}' || d == ']') && --depth == 0) return true;
+            }
+            return false;
+        }
+        while (!atEnd() && !QByteArrayView(",}] \t\r\n").contains(s_[pos_])) ++pos_;
+        return true;
+    }
+    bool skipString() {
+        ++pos_;  // the opening quote
+        while (!atEnd()) {
+            const char d = s_[pos_++];
+            if (d == '\\') ++pos_;
+            else if (d == '"') return true;
+        }
+        return false;
+    }
+    qsizetype pos() const { return pos_; }
+    QByteArray slice(qsizetype from) const { return s_.mid(from, pos_ - from); }
+
+private:
+    const QByteArray &s_;
+    qsizetype pos_ = 0;
+};
+
+bool isJsonKind(const QByteArray &text, bool object) {
+    const auto v = parse(text);
+    return v && (object ? v->isObject() : v->isArray());
+}
+
+}  // namespace
+
+std::optional<RawMembers> rawMembers(const QByteArray &objectText) {
+    if (!isJsonKind(objectText, true)) return std::nullopt;
+    RawScanner sc(objectText);
+    RawMembers out;
+    sc.take('{');
+    if (sc.take('}')) return out;
+    do {
+        sc.skipSpace();
+        const qsizetype keyStart = sc.pos();
+        if (!sc.skipString()) return std::nullopt;
+        const auto key = parse(sc.slice(keyStart));
+        if (!sc.take(':')) return std::nullopt;
+        sc.skipSpace();
+        const qsizetype valueStart = sc.pos();
+        if (!sc.skipValue()) return std::nullopt;
+        out.append(qMakePair(key ? key->toString() : QString(), sc.slice(valueStart)));
+    } while (sc.take(','));
+    return out;
+}
+
+std::optional<QList<QByteArray>> rawElements(const QByteArray &arrayText) {
+    if (!isJsonKind(arrayText, false)) return std::nullopt;
+    RawScanner sc(arrayText);
+    QList<QByteArray> out;
+    sc.take('[');
+    if (sc.take(']')) return out;
+    do {
+        sc.skipSpace();
+        const qsizetype start = sc.pos();
+        if (!sc.skipValue()) return std::nullopt;
+        out.append(sc.slice(start));
+    } while (sc.take(','));
+    return out;
+}
+
+QByteArray rawMember(const QByteArray &objectText, const QString &key) {
+    const auto members = rawMembers(objectText);
+    if (!members) return {};
+    for (qsizetype i = members->size() - 1; i >= 0; --i) {
+        if (members->at(i).first == key) return members->at(i).second;
+    }
+    return {};
+}
+
 }  // namespace json

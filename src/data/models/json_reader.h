@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -111,6 +113,24 @@ QJsonValue unwrap(const QJsonValue &body);
 // unwrapped object under `keys` (default "list", "items", "records"); empty otherwise.
 QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys = {QStringLiteral("list"), QStringLiteral("items"),
                                                                          QStringLiteral("records")});
+
+// The first of `keys` whose value is present and not null (undefined when none). The "first of"
+// reads take that value strictly: another kind throws KindError, later keys are not looked at.
+QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys);
+std::optional<QString> firstString(const QJsonObject &o, const QStringList &keys);
+std::optional<qint64> firstInt(const QJsonObject &o, const QStringList &keys);
+std::optional<bool> firstBool(const QJsonObject &o, const QStringList &keys);
+// Missing or null.
+inline bool isAbsent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
+
+// Source-order views of JSON text, for where the order of an object's keys matters (QJsonObject
+// sorts them): the members of an object text and the elements of an array text, each as its own
+// JSON text. std::nullopt when the text is not an object (resp. an array).
+using RawMembers = QList<QPair<QString, QByteArray>>;
+std::optional<RawMembers> rawMembers(const QByteArray &objectText);
+std::optional<QList<QByteArray>> rawElements(const QByteArray &arrayText);
+// The text of one member of an object text (the last one, as the parser keeps); empty when absent.
+QByteArray rawMember(const QByteArray &objectText, const QString &key);
 
 // Maps the objects of an array through fromJson; non-objects are skipped. fromJson may throw to
 // reject one row; with skipBad the row is dropped, otherwise the exception escapes.
