@@ -324,14 +324,6 @@ QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys) {
 }
 
 
-QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys) {
-    for (const QString &k : keys) {
-        const QJsonValue v = o.value(k);
-        if (!isAbsent(v)) return v;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 namespace {
 QString firstKey(const QJsonObject &o, const QStringList &keys) {
     for (const QString &k : keys) {

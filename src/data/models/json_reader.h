@@ -114,9 +114,8 @@ QJsonValue unwrap(const QJsonValue &body);
 QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys = {QStringLiteral("list"), QStringLiteral("items"),
                                                                          QStringLiteral("records")});
 
-// The first of `keys` whose value is present and not null (undefined when none). The "first of"
-// reads take that value strictly: another kind throws KindError, later keys are not looked at.
-QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys);
+// The "first of" reads take the value of firstPresent strictly: another kind throws KindError,
+// later keys are not looked at.
 std::optional<QString> firstString(const QJsonObject &o, const QStringList &keys);
 std::optional<qint64> firstInt(const QJsonObject &o, const QStringList &keys);
 std::optional<bool> firstBool(const QJsonObject &o, const QStringList &keys);
