@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVariant>
 #include <cmath>
 
@@ -92,6 +93,59 @@ QString kindName(const QJsonValue &v) {
     return QStringLiteral("unknown");
 }
 
+double toDouble(const QJsonValue &v) {
+    if (v.isDouble()) return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok) return d;
+    }
+    return 0.0;
+}
+
+qint64 toInt(const QJsonValue &v) {
+    if (isIntegerLiteral(v)) return v.toInteger();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok, 10);
+        if (ok) return n;
+    }
+    return 0;
+}
+
+std::optional<QDateTime> parseIsoDateTime(const QString &text) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?\z)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const auto num = [&m](int group) { return m.captured(group).isEmpty() ? 0 : m.captured(group).toInt(); };
+    const QDate date(num(1), num(2), num(3));
+    int ms = 0;
+    if (!m.captured(7).isEmpty()) ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime time(num(4), num(5), num(6), ms);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (m.captured(8).isEmpty()) {
+        const QDateTime local(date, time);
+        if (!local.isValid()) return std::nullopt;
+        return local;
+    }
+    int offsetSeconds = 0;
+    if (!m.captured(9).isEmpty()) {
+        if (num(10) > 23 || num(11) > 59) return std::nullopt;
+        offsetSeconds = (num(10) * 3600 + num(11) * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
+    }
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+QString isoText(const QDateTime &t) {
+    if (t.timeSpec() == Qt::UTC) return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 QString lenientString(const QJsonObject &o, const QString &key, const QString &def) {
     const QJsonValue v = o.value(key);
     if (v.isString()) return v.toString();
@@ -125,9 +179,15 @@ bool lenientBool(const QJsonObject &o, const QString &key, bool def) {
     return def;
 }
 
+void throwKind(const QString &where, const QString &want, const QJsonValue &v) {
+    throw KindError(QStringLiteral("type '%1' is not a subtype of type '%2' (%3)").arg(kindName(v), want, where));
+}
+
+QString keyList(const QJsonObject &o) { return QLatin1Char('[') + o.keys().join(QStringLiteral(", ")) + QLatin1Char(']'); }
+
 namespace {
 [[noreturn]] void kindError(const QString &key, const QString &want, const QJsonValue &v) {
-    throw KindError(QStringLiteral("type '%1' is not a subtype of type '%2' (key \"%3\")").arg(kindName(v), want, key));
+    throwKind(QStringLiteral("key \"%1\"").arg(key), want, v);
 }
 bool absent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
 }  // namespace
@@ -232,6 +292,17 @@ std::optional<QString> optionalTextOf(const QJsonObject &o, const QStringList &k
     return toText(v);
 }
 
+QString requiredString(const QJsonObject &o, const QString &key) {
+    const QJsonValue v = o.value(key);
+    if (!v.isString()) kindError(key, QStringLiteral("String"), v);
+    return v.toString();
+}
+
+QJsonObject requireObject(const QJsonValue &v, const QString &what) {
+    if (!v.isObject()) throwKind(what, QStringLiteral("Map"), v);
+    return v.toObject();
+}
+
 QJsonValue unwrap(const QJsonValue &body) {
     if (body.isObject()) {
         const QJsonObject o = body.toObject();
@@ -248,6 +319,144 @@ QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys) {
         for (const QString &k : keys) {
             if (o.value(k).isArray()) return o.value(k).toArray();
         }
+    }
+    return {};
+}
+
+
+
+namespace {
+QString firstKey(const QJsonObject &o, const QStringList &keys) {
+    for (const QString &k : keys) {
+        if (!isAbsent(o.value(k))) return k;
+    }
+    return QString();
+}
+}  // namespace
+
+std::optional<QString> firstString(const QJsonObject &o, const QStringList &keys) {
+    const QString k = firstKey(o, keys);
+    if (k.isEmpty()) return std::nullopt;
+    return strictOptionalString(o, k);
+}
+
+std::optional<qint64> firstInt(const QJsonObject &o, const QStringList &keys) {
+    const QString k = firstKey(o, keys);
+    if (k.isEmpty()) return std::nullopt;
+    return strictOptionalInt(o, k);
+}
+
+std::optional<bool> firstBool(const QJsonObject &o, const QStringList &keys) {
+    const QString k = firstKey(o, keys);
+    if (k.isEmpty()) return std::nullopt;
+    return strictBool(o, k);
+}
+
+namespace {
+
+// A scanner over JSON text that the parser has accepted: it only finds where values begin and end.
+class RawScanner {
+public:
+    explicit RawScanner(const QByteArray &text) : s_(text) {}
+
+    void skipSpace() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+    }
+    bool atEnd() const { return pos_ >= s_.size(); }
+    char peek() const { return atEnd() ? '\0' : s_[pos_]; }
+    bool take(char c) {
+        skipSpace();
+        if (peek() != c) return false;
+        ++pos_;
+        return true;
+    }
+    // One whole value; false when the text ends inside it.
+    bool skipValue() {
+        skipSpace();
+        if (atEnd()) return false;
+        const char c = peek();
+        if (c == '"') return skipString();
+        if (c == '{' || c == '[') {
+            int depth = 0;
+            while (!atEnd()) {
+                const char d = s_[pos_];
+                if (d == '"') {
+                    if (!skipString()) return false;
+                    continue;
+                }
+                ++pos_;
+                if (d == '{' || d == '[') ++depth;
+                else if ((d == '}' || d == ']') && --depth == 0) return true;
+            }
+            return false;
+        }
+        while (!atEnd() && !QByteArrayView(",}] \t\r\n").contains(s_[pos_])) ++pos_;
+        return true;
+    }
+    bool skipString() {
+        ++pos_;  // the opening quote
+        while (!atEnd()) {
+            const char d = s_[pos_++];
+            if (d == '\\') ++pos_;
+            else if (d == '"') return true;
+        }
+        return false;
+    }
+    qsizetype pos() const { return pos_; }
+    QByteArray slice(qsizetype from) const { return s_.mid(from, pos_ - from); }
+
+private:
+    const QByteArray &s_;
+    qsizetype pos_ = 0;
+};
+
+bool isJsonKind(const QByteArray &text, bool object) {
+    const auto v = parse(text);
+    return v && (object ? v->isObject() : v->isArray());
+}
+
+}  // namespace
+
+std::optional<RawMembers> rawMembers(const QByteArray &objectText) {
+    if (!isJsonKind(objectText, true)) return std::nullopt;
+    RawScanner sc(objectText);
+    RawMembers out;
+    sc.take('{');
+    if (sc.take('}')) return out;
+    do {
+        sc.skipSpace();
+        const qsizetype keyStart = sc.pos();
+        if (!sc.skipString()) return std::nullopt;
+        const auto key = parse(sc.slice(keyStart));
+        if (!sc.take(':')) return std::nullopt;
+        sc.skipSpace();
+        const qsizetype valueStart = sc.pos();
+        if (!sc.skipValue()) return std::nullopt;
+        out.append(qMakePair(key ? key->toString() : QString(), sc.slice(valueStart)));
+    } while (sc.take(','));
+    return out;
+}
+
+std::optional<QList<QByteArray>> rawElements(const QByteArray &arrayText) {
+    if (!isJsonKind(arrayText, false)) return std::nullopt;
+    RawScanner sc(arrayText);
+    QList<QByteArray> out;
+    sc.take('[');
+    if (sc.take(']')) return out;
+    do {
+        sc.skipSpace();
+        const qsizetype start = sc.pos();
+        if (!sc.skipValue()) return std::nullopt;
+        out.append(sc.slice(start));
+    } while (sc.take(','));
+    return out;
+}
+
+QByteArray rawMember(const QByteArray &objectText, const QString &key) {
+    const auto members = rawMembers(objectText);
+    if (!members) return {};
+    for (qsizetype i = members->size() - 1; i >= 0; --i) {
+        if (members->at(i).first == key) return members->at(i).second;
     }
     return {};
 }

@@ -8,9 +8,12 @@
 // Parsed JSON numbers keep whether they were written as integers (Qt stores them as qint64).
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,6 +25,14 @@ namespace json {
 class KindError : public std::runtime_error {
 public:
     explicit KindError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// An answer or a record of the wrong shape as a whole (an empty body, a business error, a missing
+// field the caller needs); the text is the message itself.
+class FormatError : public std::runtime_error {
+public:
+    explicit FormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
@@ -41,6 +52,19 @@ QString toText(const QJsonValue &v);
 // A number or a numeric string (trimmed) as a double.
 std::optional<double> asNumber(const QJsonValue &v);
 
+// The lenient numbers of the credit and coupon records: a number, or a text parsed as a decimal
+// number (toDouble) or as a decimal integer (toInt: "12.5" does not parse); anything else gives 0.
+// toInt truncates fractional numbers towards zero.
+double toDouble(const QJsonValue &v);
+qint64 toInt(const QJsonValue &v);
+
+// ISO-8601 date-time text (date only, or with a time after "T" or a blank, optional fraction,
+// optional "Z" or offset): with a zone the result is UTC, without one local time. std::nullopt when
+// the text does not parse or names no real date or time.
+std::optional<QDateTime> parseIsoDateTime(const QString &text);
+// "yyyy-MM-ddTHH:mm:ss.zzz", with "Z" for a UTC time.
+QString isoText(const QDateTime &t);
+
 // Lenient reads.
 QString lenientString(const QJsonObject &o, const QString &key, const QString &def = QString());
 qint64 lenientInt(const QJsonObject &o, const QString &key, qint64 def = 0);  // fractions truncate
@@ -59,9 +83,6 @@ std::optional<QString> strictOptionalString(const QJsonObject &o, const QString 
 std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key);
 std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key);
 
-// Alternative keys of one field: the value of the first key that is present and not null;
-// undefined when none is.
-QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys);
 // Strict text under the first present key of `keys` (another kind throws, naming that key).
 QString strictStringOf(const QJsonObject &o, const QStringList &keys, const QString &def = QString());
 // Strict whole numbers that may arrive as any JSON number: a fraction is truncated toward zero;
@@ -70,9 +91,17 @@ std::optional<qint64> strictOptionalTruncatedInt(const QJsonObject &o, const QSt
 qint64 strictTruncatedInt(const QJsonObject &o, const QString &key, qint64 def = 0);
 // The text form (toText) of whatever the first present key of `keys` holds; none when no key is.
 std::optional<QString> optionalTextOf(const QJsonObject &o, const QStringList &keys);
+// Required text: missing, null or another kind → KindError.
+QString requiredString(const QJsonObject &o, const QString &key);
+// The value itself when it is an object; KindError naming `what` otherwise.
+QJsonObject requireObject(const QJsonValue &v, const QString &what);
 
 // The name of a value's JSON kind, for error texts.
 QString kindName(const QJsonValue &v);
+// Throws the KindError of a value of the wrong kind at `where` (a key or a position).
+[[noreturn]] void throwKind(const QString &where, const QString &want, const QJsonValue &v);
+// An object's keys as "[a, b, c]", for log lines.
+QString keyList(const QJsonObject &o);
 
 // Envelopes: {code, message|msg, data}.
 // "data" of an object that has it, else the value itself.
@@ -81,6 +110,24 @@ QJsonValue unwrap(const QJsonValue &body);
 // unwrapped object under `keys` (default "list", "items", "records"); empty otherwise.
 QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys = {QStringLiteral("list"), QStringLiteral("items"),
                                                                          QStringLiteral("records")});
+
+// The first of `keys` whose value is present and not null (undefined when none). The "first of"
+// reads take that value strictly: another kind throws KindError, later keys are not looked at.
+QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys);
+std::optional<QString> firstString(const QJsonObject &o, const QStringList &keys);
+std::optional<qint64> firstInt(const QJsonObject &o, const QStringList &keys);
+std::optional<bool> firstBool(const QJsonObject &o, const QStringList &keys);
+// Missing or null.
+inline bool isAbsent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
+
+// Source-order views of JSON text, for where the order of an object's keys matters (QJsonObject
+// sorts them): the members of an object text and the elements of an array text, each as its own
+// JSON text. std::nullopt when the text is not an object (resp. an array).
+using RawMembers = QList<QPair<QString, QByteArray>>;
+std::optional<RawMembers> rawMembers(const QByteArray &objectText);
+std::optional<QList<QByteArray>> rawElements(const QByteArray &arrayText);
+// The text of one member of an object text (the last one, as the parser keeps); empty when absent.
+QByteArray rawMember(const QByteArray &objectText, const QString &key);
 
 // Maps the objects of an array through fromJson; non-objects are skipped. fromJson may throw to
 // reject one row; with skipBad the row is dropped, otherwise the exception escapes.
@@ -98,6 +145,20 @@ QList<T> readList(const QJsonArray &array, const std::function<T(const QJsonObje
         } else {
             out.append(fromJson(v.toObject()));
         }
+    }
+    return out;
+}
+
+// Every element must be an object (KindError otherwise) and is read through fromJson, whose
+// failures escape: one bad element fails the whole list.
+template <class T>
+QList<T> readStrictList(const QJsonArray &array, const std::function<T(const QJsonObject &)> &fromJson) {
+    QList<T> out;
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue v = array.at(i);
+        if (!v.isObject()) throwKind(QStringLiteral("[%1]").arg(i), QStringLiteral("Map"), v);
+        out.append(fromJson(v.toObject()));
     }
     return out;
 }

@@ -70,6 +70,16 @@ ObjectWriter &ObjectWriter::add(QStringView k, const QJsonValue &value) { key(k)
 ObjectWriter &ObjectWriter::addNull(QStringView k) { key(k); body_ += "null"; return *this; }
 ObjectWriter &ObjectWriter::addRaw(QStringView k, const QByteArray &j) { key(k); body_ += j; return *this; }
 
+QJsonObject ObjectWriter::toObject() const {
+    const auto v = parse(bytes());
+    return v ? v->toObject() : QJsonObject();
+}
+
+QJsonArray ArrayWriter::toArray() const {
+    const auto v = parse(bytes());
+    return v ? v->toArray() : QJsonArray();
+}
+
 void ArrayWriter::sep() { if (!body_.isEmpty()) body_ += ','; }
 ArrayWriter &ArrayWriter::append(const QString &value) { sep(); body_ += encodeString(value); return *this; }
 ArrayWriter &ArrayWriter::append(qint64 value) { sep(); body_ += QByteArray::number(value); return *this; }

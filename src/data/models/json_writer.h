@@ -4,8 +4,11 @@
 // doubles keep a fraction (1.0 is written "1.0", as the server's own encoder does).
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 namespace json {
 
@@ -28,7 +31,14 @@ public:
     ObjectWriter &add(QStringView key, const QJsonValue &value);
     ObjectWriter &addNull(QStringView key);
     ObjectWriter &addRaw(QStringView key, const QByteArray &json);
+    // The value, or null when there is none.
+    template <class T>
+    ObjectWriter &addOrNull(QStringView key, const std::optional<T> &value) {
+        return value ? add(key, *value) : addNull(key);
+    }
     QByteArray bytes() const { return '{' + body_ + '}'; }
+    // The same object as a (key-sorted) QJsonObject, for stores that take one.
+    QJsonObject toObject() const;
     bool isEmpty() const { return body_.isEmpty(); }
 
 private:
@@ -46,6 +56,7 @@ public:
     ArrayWriter &append(const QJsonValue &value);
     ArrayWriter &appendRaw(const QByteArray &json);
     QByteArray bytes() const { return '[' + body_ + ']'; }
+    QJsonArray toArray() const;
 
 private:
     void sep();

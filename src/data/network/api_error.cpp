@@ -27,6 +27,13 @@ QString ApiError::serverMessage() const {
     return {};
 }
 
+QByteArray ApiError::header(QByteArrayView name) const {
+    for (const auto &h : headers_) {
+        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    }
+    return {};
+}
+
 QString ApiError::toString() const {
     if (kind_ == ErrorKind::timeLimit) return message_;
     return QStringLiteral("DioException [%1]: %2").arg(errorKindName(kind_), message_);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 #include <exception>
@@ -52,6 +54,13 @@ public:
         body_ = std::move(body);
         return *this;
     }
+    // The answer's headers (a "retry-after" tells when to ask again).
+    const QList<QPair<QByteArray, QByteArray>> &headers() const { return headers_; }
+    QByteArray header(QByteArrayView name) const;
+    ApiError &withHeaders(QList<QPair<QByteArray, QByteArray>> headers) {
+        headers_ = std::move(headers);
+        return *this;
+    }
     ApiError &withRequest(QByteArray method, QUrl uri) {
         method_ = std::move(method);
         uri_ = std::move(uri);
@@ -68,6 +77,7 @@ private:
     int status_ = 0;
     QJsonValue data_;
     QByteArray body_;
+    QList<QPair<QByteArray, QByteArray>> headers_;
     QString cause_;
     QByteArray method_;
     QUrl uri_;

@@ -284,7 +284,7 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     const QString cause = (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? r->errorString() : QString();
     ApiError error(*kind, kindMessage(*kind, response.status, connectTo, receiveTo, o.limit, cause));
     error.withRequest(method, url).withCause(cause);
-    if (response.status > 0) error.withResponse(response.status, response.data, response.body);
+    if (response.status > 0) error.withResponse(response.status, response.data, response.body).withHeaders(response.headers);
     if (response.status == 401) {
         handleUnauthorized(method, url);
     } else {

@@ -1,0 +1,181 @@
+#include "data/api/channel_api.h"
+
+#include "data/api/api_support.h"
+#include "data/models/json_reader.h"
+#include "data/models/json_writer.h"
+#include "utils/logger.h"
+
+namespace {
+
+const QString kTag = QStringLiteral("ChannelApi");
+const QString kConnections = QStringLiteral("/api/channels/connections");
+
+QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+template <class T>
+QList<T> parseEntries(const QJsonArray &list) {
+    QList<T> out;
+    for (const QJsonValue &v : list) {
+        if (v.isObject()) out.append(T::fromJson(v.toObject()));
+    }
+    return out;
+}
+
+// The message of a failed bind: the answer's "detail" text, else its "message" text.
+QString bindFailureMessage(const std::exception &e) {
+    const auto *api = dynamic_cast<const ApiError *>(&e);
+    if (api && api->status() > 0 && api->data().isObject()) {
+        const QJsonObject body = api->data().toObject();
+        for (const char *key : {"detail", "message"}) {
+            const QJsonValue v = body.value(QLatin1String(key));
+            if (v.isString()) return v.toString();
+        }
+    }
+    return QStringLiteral("飞书绑定失败，请稍后重试");
+}
+
+}  // namespace
+
+QJsonObject ChannelApi::unwrapPayload(const QJsonObject &outer) {
+    if (!outer.contains(QStringLiteral("code")) && !outer.contains(QStringLiteral("message"))) return outer;
+    const QJsonValue data = outer.value(QStringLiteral("data"));
+    if (!data.isObject()) return outer;
+    QJsonObject payload = data.toObject();
+    for (const QString &key : {QStringLiteral("message"), QStringLiteral("resend_after_seconds")}) {
+        const QJsonValue v = outer.value(key);
+        if (!json::isAbsent(v) && json::isAbsent(payload.value(key))) payload.insert(key, v);
+    }
+    return payload;
+}
+
+QJsonArray ChannelApi::extractList(const QJsonValue &body, const QString &firstKey, const QByteArray &raw,
+                                   QList<QByteArray> *rawList) {
+    const auto rawElementsOf = [rawList](const QByteArray &text) {
+        if (!rawList) return;
+        rawList->clear();
+        if (const auto elements = json::rawElements(text)) *rawList = *elements;
+    };
+    if (body.isArray()) {
+        rawElementsOf(raw);
+        return body.toArray();
+    }
+    if (!body.isObject()) return {};
+    const QJsonObject outer = body.toObject();
+    const QJsonObject payload = unwrapPayload(outer);
+    // The payload's own text: the answer itself, or its "data" when that was taken.
+    const bool fromData = payload != outer;
+    const QByteArray payloadRaw = fromData ? json::rawMember(raw, QStringLiteral("data")) : raw;
+
+    QString key;
+    for (const QString &k : {firstKey, QStringLiteral("data"), QStringLiteral("records"), QStringLiteral("items")}) {
+        if (!json::isAbsent(payload.value(k))) {
+            key = k;
+            break;
+        }
+    }
+    if (key.isEmpty()) {
+        // The first array value, in the order the server wrote the keys when that is known.
+        QStringList order;
+        if (const auto members = json::rawMembers(payloadRaw)) {
+            for (const auto &m : *members) order << m.first;
+        } else {
+            order = payload.keys();
+        }
+        for (const QString &k : std::as_const(order)) {
+            if (payload.value(k).isArray()) {
+                key = k;
+                break;
+            }
+        }
+    }
+    if (key.isEmpty() || !payload.value(key).isArray()) return {};
+    rawElementsOf(json::rawMember(payloadRaw, key));
+    return payload.value(key).toArray();
+}
+
+QCoro::Task<QList<ChannelProviderStatus>> ChannelApi::listProviders() {
+    Logger::i(kTag, QStringLiteral("listProviders start"));
+    try {
+        const HttpResponse r = co_await client_.get(QStringLiteral("/api/channels/providers"), {.limit = callLimit});
+        const QJsonArray list = extractList(r.data, QStringLiteral("providers"), r.body);
+        QList<ChannelProviderStatus> out = parseEntries<ChannelProviderStatus>(list);
+        Logger::i(kTag, QStringLiteral("listProviders success, count=%1").arg(list.size()));
+        co_return out;
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("listProviders failed"), errorText(e), Logger::currentStack());
+        throw;
+    }
+}
+
+QCoro::Task<QList<ChannelConnectionModel>> ChannelApi::listConnections() {
+    Logger::i(kTag, QStringLiteral("listConnections start"));
+    try {
+        const HttpResponse r = co_await client_.get(kConnections, {.limit = callLimit});
+        const QJsonArray list = extractList(r.data, QStringLiteral("connections"), r.body);
+        QList<ChannelConnectionModel> out = parseEntries<ChannelConnectionModel>(list);
+        Logger::i(kTag, QStringLiteral("listConnections success, count=%1").arg(list.size()));
+        co_return out;
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("listConnections failed"), errorText(e), Logger::currentStack());
+        throw;
+    }
+}
+
+QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString webhookUrl) {
+    Logger::i(kTag, QStringLiteral("feishuWebhookConnect start"));
+    const QString url = webhookUrl.trimmed();
+    std::optional<QString> failure;
+    try {
+        json::ObjectWriter body;
+        body.add(u"webhook_url", url);
+        const HttpResponse r =
+            co_await client_.post(QStringLiteral("/api/channels/feishu-webhook/connect"), body.bytes(), {.limit = callLimit});
+        const QJsonObject payload = unwrapPayload(r.data.isObject() ? r.data.toObject() : QJsonObject());
+        const QJsonValue connection = payload.value(QStringLiteral("connection"));
+        if (!connection.isObject()) throw ApiException(QStringLiteral("绑定响应缺少 connection 字段"));
+        ChannelConnectionModel model = ChannelConnectionModel::fromJson(connection.toObject());
+        Logger::i(kTag, QStringLiteral("feishuWebhookConnect success"));
+        co_return model;
+    } catch (const std::exception &e) {
+        QString error = errorText(e);
+        if (!url.isEmpty()) error.replace(url, QStringLiteral("***"));
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("feishuWebhookConnect failed"), error));
+        failure = bindFailureMessage(e);
+    }
+    // A server that echoes the address back does not get it shown.
+    QString message = *failure;
+    if (!url.isEmpty()) message.replace(url, QStringLiteral("***"));
+    throw ApiException(message);
+}
+
+QCoro::Task<> ChannelApi::disconnect(QString connectionId) {
+    if (connectionId.isEmpty()) {
+        Logger::e(kTag, QStringLiteral("disconnect failed (connectionId=)"), QStringLiteral("empty connection id, nothing sent"));
+        throw ApiException(QStringLiteral("连接标识为空"));
+    }
+    Logger::i(kTag, QStringLiteral("disconnect start, connectionId=%1").arg(connectionId));
+    try {
+        co_await client_.del(kConnections + QLatin1Char('/') + apisupport::pathSegment(connectionId), {}, {.limit = callLimit});
+        Logger::i(kTag, QStringLiteral("disconnect success, connectionId=%1").arg(connectionId));
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("disconnect failed (connectionId=%1)").arg(connectionId), errorText(e), Logger::currentStack());
+        throw;
+    }
+}
+
+QCoro::Task<> ChannelApi::sendTestNotification(QString connectionId) {
+    Logger::i(kTag, QStringLiteral("sendTestNotification start, connectionId=%1").arg(connectionId));
+    try {
+        json::ObjectWriter body;
+        body.add(u"title", QStringLiteral("通道测试通知"))
+            .add(u"content_md", QStringLiteral("看到这条=OK!\n\n来自渠道绑定管理页面的测试消息。"))
+            .add(u"level", QStringLiteral("info"))
+            .add(u"connectionId", connectionId);
+        co_await client_.post(QStringLiteral("/api/notifications/send"), body.bytes(), {.limit = callLimit});
+        Logger::i(kTag, QStringLiteral("sendTestNotification success, connectionId=%1").arg(connectionId));
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("sendTestNotification failed (connectionId=%1)").arg(connectionId), errorText(e),
+                  Logger::currentStack());
+        throw;
+    }
+}

@@ -1,0 +1,91 @@
+#include "data/api/mcp_config_api.h"
+
+#include "data/api/api_support.h"
+#include "data/models/json_reader.h"
+#include "data/models/json_writer.h"
+#include "utils/logger.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kTag = QStringLiteral("McpConfigApi");
+
+// A bare array, or the "data" array of an object (the object itself when "data" is absent).
+QJsonArray itemsOf(const QJsonValue &body) {
+    if (body.isArray()) return body.toArray();
+    if (!body.isObject()) return {};
+    const QJsonValue data = body.toObject().value(QStringLiteral("data"));
+    return data.isArray() ? data.toArray() : QJsonArray();
+}
+
+template <class T>
+QCoro::Task<QList<T>> readList(DioClient &client, QString path, QString operation) {
+    try {
+        const HttpResponse r = co_await client.get(path);
+        co_return json::readStrictList<T>(itemsOf(r.data), &T::fromJson);
+    } catch (const std::exception &e) {
+        Logger::w(kTag, apisupport::failureLine(operation + QStringLiteral("() failed"), QString::fromUtf8(e.what())));
+        throw;
+    }
+}
+
+}  // namespace
+
+bool McpConfigApi::isNoKeyMcp(const QString &name) {
+    for (const char *builtIn : {"quen-finance", "quen-kline", "quen-user-stock", "quen-rag"}) {
+        if (name == QLatin1String(builtIn)) return true;
+    }
+    return false;
+}
+
+QCoro::Task<QList<McpServerMeta>> McpConfigApi::listServers() {
+    co_return co_await readList<McpServerMeta>(client_, QStringLiteral("/api/mcp-server/list"), QStringLiteral("listServers"));
+}
+
+QCoro::Task<QList<UserMcpConfig>> McpConfigApi::listUserConfigs() {
+    co_return co_await readList<UserMcpConfig>(client_, QStringLiteral("/api/user-mcp-config/list"), QStringLiteral("listUserConfigs"));
+}
+
+QList<McpServerDisplay> McpConfigApi::merge(const QList<McpServerMeta> &servers, const QList<UserMcpConfig> &configs) {
+    QHash<QString, UserMcpConfig> byName;
+    for (const UserMcpConfig &c : configs) byName.insert(c.mcpServerName, c);
+    QList<McpServerDisplay> out;
+    for (McpServerMeta meta : servers) {
+        if (meta.name == kHiddenServer) continue;
+        if (isNoKeyMcp(meta.name)) {
+            meta.requiresUserKey = false;
+            meta.globalEnabled = true;
+        }
+        const auto found = byName.constFind(meta.name);
+        out.append(McpServerDisplay{meta, found == byName.cend() ? std::nullopt : std::optional<UserMcpConfig>(*found)});
+    }
+    return out;
+}
+
+QCoro::Task<QList<McpServerDisplay>> McpConfigApi::getDisplayList() {
+    const QList<McpServerMeta> servers = co_await listServers();
+    const QList<UserMcpConfig> configs = co_await listUserConfigs();
+    co_return merge(servers, configs);
+}
+
+QCoro::Task<bool> McpConfigApi::save(QString name, bool enabled, std::optional<QString> apiKey) {
+    // A built-in server cannot be switched off.
+    if (isNoKeyMcp(name) && !enabled) co_return true;
+    try {
+        json::ObjectWriter body;
+        body.add(u"mcpServerName", name);
+        if (apiKey) body.add(u"apiKey", *apiKey);
+        body.add(u"enabled", enabled);
+        const HttpResponse r = co_await client_.post(QStringLiteral("/api/user-mcp-config/save"), body.bytes());
+        if (!r.data.isObject()) co_return false;
+        const QJsonObject outer = r.data.toObject();
+        const QJsonValue data = outer.value(QStringLiteral("data"));
+        const QJsonObject holder = data.isObject() ? data.toObject() : outer;
+        co_return json::strictBool(holder, QStringLiteral("success"), false);
+    } catch (const std::exception &e) {
+        // The error text never holds the body, so the key stays out of the log.
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("save(name=%1) failed").arg(name), QString::fromUtf8(e.what())));
+    }
+    co_return false;
+}

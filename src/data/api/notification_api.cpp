@@ -1,0 +1,105 @@
+#include "data/api/notification_api.h"
+
+#include "data/api/api_support.h"
+#include "data/models/json_reader.h"
+#include "data/models/json_writer.h"
+#include "utils/logger.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kTag = QStringLiteral("NotificationApi");
+const QString kNotices = QStringLiteral("/api/bell/notices");
+
+QJsonObject payload(const QJsonValue &body) {
+    const QJsonObject outer = json::requireObject(body, QStringLiteral("body"));
+    const QJsonValue data = outer.value(QStringLiteral("data"));
+    if (json::isAbsent(data)) return outer;
+    return json::requireObject(data, QStringLiteral("data"));
+}
+
+// A JSON number cut toward zero; absent gives 0.
+qint64 countOf(const QJsonObject &o, const QString &key) {
+    const auto n = json::strictOptionalDouble(o, key);
+    if (!n || !std::isfinite(*n)) return 0;
+    return qint64(std::trunc(*n));
+}
+
+}  // namespace
+
+NotificationListResult NotificationApi::parseList(const QJsonValue &body) {
+    const QJsonObject p = payload(body);
+    NotificationListResult result;
+    result.noticeList = json::readStrictList<NotificationItem>(json::strictArray(p, QStringLiteral("noticeList")),
+                                                               &NotificationItem::fromJson);
+    result.totalUnread = countOf(p, QStringLiteral("totalUnread"));
+    return result;
+}
+
+qint64 NotificationApi::parseUnreadCount(const QJsonValue &body) { return countOf(payload(body), QStringLiteral("unreadCount")); }
+
+QCoro::Task<NotificationListResult> NotificationApi::list() {
+    try {
+        const HttpResponse r = co_await client_.get(kNotices);
+        co_return parseList(r.data);
+    } catch (const std::exception &e) {
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("list() failed"), QString::fromUtf8(e.what())));
+        throw;
+    }
+}
+
+QCoro::Task<qint64> NotificationApi::getUnreadCount() {
+    try {
+        const HttpResponse r = co_await client_.get(QStringLiteral("/api/bell/unread/count"));
+        co_return parseUnreadCount(r.data);
+    } catch (const std::exception &e) {
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("getUnreadCount() failed"), QString::fromUtf8(e.what())));
+        throw;
+    }
+}
+
+QCoro::Task<> NotificationApi::markAsRead(QStringList msgIds) {
+    json::ArrayWriter ids;
+    for (const QString &id : std::as_const(msgIds)) ids.append(id);
+    json::ObjectWriter body;
+    body.add(u"msgIds", ids);
+    try {
+        co_await client_.post(QStringLiteral("/api/bell/read"), body.bytes());
+    } catch (const std::exception &e) {
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("markAsRead() failed, ignored"), QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<> NotificationApi::markAllAsRead() {
+    try {
+        co_await client_.post(QStringLiteral("/api/bell/read-all"), QByteArray());
+    } catch (const std::exception &e) {
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"), QString::fromUtf8(e.what())));
+    }
+}
+
+QCoro::Task<bool> NotificationApi::deleteNotice(QString msgId) {
+    if (msgId.isEmpty()) {
+        Logger::w(kTag, QStringLiteral("deleteNotice(msgId=) skipped: empty id"));
+        co_return false;
+    }
+    try {
+        co_await client_.del(kNotices + QLatin1Char('/') + apisupport::pathSegment(msgId));
+        co_return true;
+    } catch (const std::exception &e) {
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("deleteNotice(msgId=%1) failed").arg(msgId),
+                                                QString::fromUtf8(e.what())));
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> NotificationApi::clearAllNotices() {
+    try {
+        co_await client_.del(kNotices);
+        co_return true;
+    } catch (const std::exception &e) {
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("clearAllNotices() failed"), QString::fromUtf8(e.what())));
+        co_return false;
+    }
+}

@@ -1,0 +1,224 @@
+#include "test_env.h"
+
+#include "data/api/mcp_config_api.h"
+#include "data/local/local_cache.h"
+#include "data/models/json_reader.h"
+#include "standin/mcp_state.h"
+
+#include <QtTest>
+
+using standin::Reply;
+
+namespace {
+const QString kServers = QStringLiteral("/api/mcp-server/list");
+const QString kConfigs = QStringLiteral("/api/user-mcp-config/list");
+const QString kSave = QStringLiteral("/api/user-mcp-config/save");
+
+QJsonObject obj(const char *text) { return json::parse(QByteArray(text))->toObject(); }
+
+McpServerMeta meta(const QString &name, bool requiresKey, bool globalEnabled) {
+    McpServerMeta m;
+    m.name = name;
+    m.requiresUserKey = requiresKey;
+    m.globalEnabled = globalEnabled;
+    return m;
+}
+
+UserMcpConfig config(const QString &name, std::optional<QString> key, bool enabled) {
+    UserMcpConfig c;
+    c.mcpServerName = name;
+    c.apiKey = key;
+    c.enabled = enabled;
+    return c;
+}
+}  // namespace
+
+class TestMcpConfigApi : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listAnswers_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("count");  // -1: the read fails
+        QTest::newRow("bare array") << QByteArray(R"([{"name":"a"},{"name":"b"}])") << 2;
+        QTest::newRow("data array") << QByteArray(R"({"code":200,"data":[{"name":"a"}]})") << 1;
+        QTest::newRow("data list is not read") << QByteArray(R"({"data":{"list":[{"name":"a"}]}})") << 0;
+        QTest::newRow("data null") << QByteArray(R"({"data":null})") << 0;
+        QTest::newRow("top-level list is not read") << QByteArray(R"({"list":[{"name":"a"}]})") << 0;
+        QTest::newRow("a text") << QByteArray(R"("none")") << 0;
+        QTest::newRow("item no object") << QByteArray(R"([{"name":"a"},"b"])") << -1;
+        QTest::newRow("priority a text") << QByteArray(R"([{"name":"a","priority":"3"}])") << -1;
+        QTest::newRow("flag a number") << QByteArray(R"([{"name":"a","globalEnabled":1}])") << -1;
+        QTest::newRow("name a number") << QByteArray(R"({"data":[{"name":7}]})") << -1;
+    }
+    void listAnswers() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, count);
+        testenv::TestEnv env;
+        env.server().script("GET", kServers, Reply::raw(body));
+        McpConfigApi api;
+        if (count < 0) {
+            QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.listServers()));
+            QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[WARN] [McpConfigApi] listServers() failed | ")));
+            return;
+        }
+        QCOMPARE(testenv::run(api.listServers()).size(), count);
+    }
+
+    void models() {
+        const McpServerMeta m = McpServerMeta::fromJson(obj(R"({"name":"tushare-pro","priority":3.7,"requiresUserKey":true,"keyUrl":"tushare.pro/register"})"));
+        QCOMPARE(m.priority, qint64(3));
+        QCOMPARE(McpServerMeta::fromJson(obj(R"({"name":"x"})")).priority, qint64(99));
+        QCOMPARE(McpServerMeta::fromJson(m.toJson()), m);
+        QCOMPARE(McpServerMeta::fromJson(obj(R"({})")).keyUrl, std::nullopt);
+
+        const UserMcpConfig c = UserMcpConfig::fromJson(
+            obj(R"({"id":7,"userId":10001.9,"mcpServerName":"tushare-pro","apiKey":"ts-****9f3a","enabled":true,"createTime":"2025-02-10T09:00:00","updateTime":"not a time"})"));
+        QCOMPARE(c.userId, qint64(10001));
+        QVERIFY(c.hasKey());
+        QCOMPARE(c.createTime, std::optional<QDateTime>(QDateTime(QDate(2025, 2, 10), QTime(9, 0))));
+        QVERIFY(!c.updateTime);
+        QVERIFY(!UserMcpConfig::fromJson(obj(R"({"apiKey":""})")).hasKey());
+        QVERIFY(!UserMcpConfig::fromJson(obj(R"({"apiKey":null})")).hasKey());
+        QVERIFY_THROWS_EXCEPTION(json::KindError, UserMcpConfig::fromJson(obj(R"({"enabled":"true"})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, UserMcpConfig::fromJson(obj(R"({"apiKey":12345})")));
+    }
+
+    // The key is never held, cached or written back: only whether there is one survives.
+    void keyNeverKept() {
+        testenv::TestEnv env;
+        const QString secret = QStringLiteral("ts-SECRET-8c1f0a9e3b7d");
+        const UserMcpConfig c = UserMcpConfig::fromJson(
+            QJsonObject{{QStringLiteral("mcpServerName"), QStringLiteral("tushare-pro")}, {QStringLiteral("apiKey"), secret},
+                        {QStringLiteral("enabled"), true}});
+        QVERIFY(c.hasKey());
+        QVERIFY(c.apiKey != secret);
+        const McpServerDisplay row{meta(QStringLiteral("tushare-pro"), true, true), c};
+        LocalCache::saveList<McpServerDisplay>(QStringLiteral("cache_mcp_servers_10001"), {row, {meta(QStringLiteral("juhe-news"), true, true),
+                                                                                               config(QStringLiteral("juhe-news"), QString(), true)}});
+        QVERIFY(!env.readSupportFile(QStringLiteral("cache_mcp_servers_10001.json")).contains(secret.toUtf8()));
+        const QList<McpServerDisplay> back =
+            LocalCache::loadList<McpServerDisplay>(QStringLiteral("cache_mcp_servers_10001"), &McpServerDisplay::fromJson);
+        QCOMPARE(back.size(), 2);
+        QVERIFY(back.at(0).userConfig->hasKey() && back.at(0).isEnabled());
+        QVERIFY(!back.at(1).userConfig->hasKey() && !back.at(1).canEnable());
+        QCOMPARE(back.at(0), row);
+        QCOMPARE(McpServerDisplay::fromJson(QJsonObject{{QStringLiteral("meta"), row.meta.toJson()}}).userConfig, std::nullopt);
+    }
+
+    void displayRules_data() {
+        QTest::addColumn<bool>("requiresKey");
+        QTest::addColumn<bool>("globalEnabled");
+        QTest::addColumn<int>("configKind");  // 0: none, 1: key "" and on, 2: key and off, 3: key and on
+        QTest::addColumn<bool>("canEnable");
+        QTest::addColumn<bool>("isEnabled");
+        QTest::newRow("keyless follows the service, not the user") << false << false << 3 << true << false;
+        QTest::newRow("keyless service on") << false << true << 0 << true << true;
+        QTest::newRow("keyed without config") << true << true << 0 << false << false;
+        QTest::newRow("keyed with empty key") << true << true << 1 << false << false;
+        QTest::newRow("keyed, key, off") << true << true << 2 << true << false;
+        QTest::newRow("keyed, key, on") << true << false << 3 << true << true;
+    }
+    void displayRules() {
+        QFETCH(bool, requiresKey);
+        QFETCH(bool, globalEnabled);
+        QFETCH(int, configKind);
+        QFETCH(bool, canEnable);
+        QFETCH(bool, isEnabled);
+        std::optional<UserMcpConfig> c;
+        if (configKind == 1) c = config(QStringLiteral("s"), QString(), true);
+        if (configKind == 2) c = config(QStringLiteral("s"), UserMcpConfig::kKeyMarker, false);
+        if (configKind == 3) c = config(QStringLiteral("s"), UserMcpConfig::kKeyMarker, true);
+        const McpServerDisplay d{meta(QStringLiteral("s"), requiresKey, globalEnabled), c};
+        QCOMPARE(d.canEnable(), canEnable);
+        QCOMPARE(d.isEnabled(), isEnabled);
+    }
+
+    void merge() {
+        const QList<McpServerMeta> servers{meta(QStringLiteral("quen-rag"), true, false), meta(QStringLiteral("ferro-fin-base"), false, true),
+                                           meta(QStringLiteral("tushare-pro"), true, true), meta(QStringLiteral("Quen-Kline"), false, false)};
+        const QList<UserMcpConfig> configs{config(QStringLiteral("quen-rag"), std::nullopt, false),
+                                           config(QStringLiteral("tushare-pro"), QString(), true),
+                                           config(QStringLiteral("ferro-fin-base"), std::nullopt, true),
+                                           config(QStringLiteral("not-offered"), UserMcpConfig::kKeyMarker, true),
+                                           config(QStringLiteral("tushare-pro"), UserMcpConfig::kKeyMarker, true)};
+        const QList<McpServerDisplay> rows = McpConfigApi::merge(servers, configs);
+        QStringList names;
+        for (const McpServerDisplay &d : rows) names << d.meta.name;
+        QCOMPARE(names, QStringList({"quen-rag", "tushare-pro", "Quen-Kline"}));
+        // Built in: shown on and keyless whatever the service and the user say.
+        QVERIFY(!rows.at(0).meta.requiresUserKey && rows.at(0).meta.globalEnabled && rows.at(0).isEnabled());
+        QVERIFY(rows.at(1).isEnabled());  // the last configuration of a name wins
+        QVERIFY(!rows.at(2).isEnabled());  // names compare exactly
+        QVERIFY(McpConfigApi::merge({}, configs).isEmpty());
+    }
+
+    void displayListFromStandIn() {
+        testenv::TestEnv env;
+        McpConfigApi api;
+        const QList<McpServerDisplay> rows = testenv::run(api.getDisplayList());
+        QCOMPARE(rows.size(), 7);
+        QCOMPARE(env.server().requests().at(0).path, kServers);
+        QCOMPARE(env.server().requests().at(1).path, kConfigs);
+        QCOMPARE(rows.at(3).meta.name, QStringLiteral("quen-rag"));
+        QVERIFY(rows.at(3).isEnabled());
+        QCOMPARE(rows.at(4).meta.name, QStringLiteral("tushare-pro"));
+        QVERIFY(rows.at(4).isEnabled());
+        QCOMPARE(rows.at(5).meta.name, QStringLiteral("juhe-news"));
+        QVERIFY(!rows.at(5).canEnable());
+        QCOMPARE(rows.at(5).meta.priority, qint64(20));
+
+        env.server().script("GET", kConfigs, Reply::error(500, QStringLiteral("down")));
+        QVERIFY_THROWS_EXCEPTION(ApiError, testenv::run(api.getDisplayList()));
+        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("listUserConfigs() failed | ")));
+    }
+
+    void saveAnswers_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("data success") << QByteArray(R"({"code":200,"data":{"success":true}})") << true;
+        QTest::newRow("success read from data") << QByteArray(R"({"data":{"ok":true},"success":true})") << false;
+        QTest::newRow("data no object: the body's") << QByteArray(R"({"data":null,"success":true})") << true;
+        QTest::newRow("no data") << QByteArray(R"({"success":true})") << true;
+        QTest::newRow("missing success") << QByteArray(R"({"code":200})") << false;
+        QTest::newRow("success a text") << QByteArray(R"({"success":"true"})") << false;
+        QTest::newRow("body an array") << QByteArray(R"([true])") << false;
+    }
+    void saveAnswers() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, result);
+        testenv::TestEnv env;
+        env.server().script("POST", kSave, Reply::raw(body));
+        McpConfigApi api;
+        QCOMPARE(testenv::run(api.save(QStringLiteral("tushare-pro"), true)), result);
+    }
+
+    void saveRequests() {
+        testenv::TestEnv env;
+        McpConfigApi api;
+        // A built-in server cannot be switched off: nothing is sent.
+        QVERIFY(testenv::run(api.save(QStringLiteral("quen-kline"), false)));
+        QVERIFY(env.server().requests().isEmpty());
+        QVERIFY(testenv::run(api.save(QStringLiteral("quen-kline"), true)));
+        QCOMPARE(env.server().requestsTo(kSave).last().body, QByteArray(R"({"mcpServerName":"quen-kline","enabled":true})"));
+
+        const QString secret = QStringLiteral("wc-SECRET-77aa11bb");
+        QVERIFY(!testenv::run(api.save(QStringLiteral("wencai-screener"), true)));  // the stand-in wants a key first
+        QVERIFY(testenv::run(api.save(QStringLiteral("wencai-screener"), true, secret)));
+        QCOMPARE(env.server().requestsTo(kSave).last().body,
+                 "{\"mcpServerName\":\"wencai-screener\",\"apiKey\":\"" + secret.toUtf8() + "\",\"enabled\":true}");
+        const QList<McpServerDisplay> rows = testenv::run(api.getDisplayList());
+        QVERIFY(rows.last().isEnabled());
+        for (const McpServerDisplay &d : rows) QVERIFY(!QJsonDocument(d.toJson()).toJson().contains(secret.toUtf8()));
+
+        // A failure is logged without the key.
+        env.server().script("POST", kSave, Reply::error(500, secret));
+        QVERIFY(!testenv::run(api.save(QStringLiteral("tushare-pro"), true, secret)));
+        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("save(name=tushare-pro) failed | ")));
+        QCOMPARE(env.linesWithSecrets({secret}), QStringList());
+        QVERIFY(McpConfigApi::isNoKeyMcp(QStringLiteral("quen-user-stock")) && !McpConfigApi::isNoKeyMcp(QStringLiteral("quen-User-stock")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMcpConfigApi)
+#include "tst_mcp_config_api.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace standin {
+
+// The update manifest and the installer it points at. The manifest's "url" and "sha256" are filled
+// in when it is served (the installer on this server, its digest), unless the manifest gives them.
+struct UpdateState {
+    QString version = QStringLiteral("1.0.7");
+    qint64 build = 7;
+    QJsonObject manifest;                 // without "url"/"sha256" in "latest" they are filled in
+    std::optional<QByteArray> rawManifest;  // served as it is when set
+    QByteArray installer;
+
+    UpdateState();
+    QString installerName() const { return QStringLiteral("MIREL-Setup-%1.exe").arg(version); }
+};
+
+}  // namespace standin
