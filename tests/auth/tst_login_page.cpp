@@ -267,7 +267,13 @@ private Q_SLOTS:
     void screenshots() {
         testenv::TestEnv env;
         Harness h;
-        const auto shots = screenshot::renderBoth([&h] { return new LoginPage(3, h.router); }, QStringLiteral("login_page"), 1540, 860);
+        const auto shots = screenshot::renderBoth(
+            [&h] {
+                auto *page = new LoginPage(3, h.router);
+                page->setMinimumHeight(860 - 48);
+                return page;
+            },
+            QStringLiteral("login_page"), 1540, 860);
         QVERIFY(!shots.first.isNull() && !shots.second.isNull());
         QVERIFY(shots.first.pixelColor(10, 300) != shots.second.pixelColor(10, 300));
     }
