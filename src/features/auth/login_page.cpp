@@ -587,6 +587,10 @@ void LoginPage::resizeEvent(QResizeEvent *event) {
 }
 
 void LoginPage::paintEvent(QPaintEvent *) {
+    if (!firstFramePainted_) {
+        firstFramePainted_ = true;
+        Logger::i(QStringLiteral("Login"), QStringLiteral("first frame"));
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = AppTheme::brightnessOf(this) == Brightness::dark;

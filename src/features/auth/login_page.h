@@ -114,6 +114,7 @@ private:
     QWidget *messageBar_ = nullptr;
     class LoginWindowButton *maxButton_ = nullptr;
     QPointer<WeChatLoginDialog> dialog_;
+    bool firstFramePainted_ = false;
 };
 
 // The 100 × 40 captcha box: a spinner while loading, the picture, a refresh icon when the picture
