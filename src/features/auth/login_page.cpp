@@ -18,10 +18,9 @@
 #include "design/widgets/app_surface.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/styled_text.h"
-#include "features/auth/wechat_login_dialog.h"
 #include "features/auth/wechat_result.h"
 #include "features/home/pages/legal_pages.h"
-#include "platform/web_view_environment.h"
+#include "platform/web_module.h"
 #include "platform/window_controller.h"
 #include "utils/async.h"
 #include "utils/logger.h"
@@ -540,13 +539,22 @@ QCoro::Task<> LoginPage::startWeChatLogin() {
     }
     wechatStatus_ = QStringLiteral("正在打开微信登录...");
     refresh();
-    QWebEngineProfile *profile = co_await WebViewEnvironmentProvider::get();
-    if (!self) co_return;
+    WebModule *web = WebModule::instance();
+    if (!web) {
+        error_ = QStringLiteral("获取微信授权链接失败");
+        refresh();
+        co_return;
+    }
     const QUrl server = DioClient::instance().baseUrl();
-    dialog_ = new WeChatLoginDialog(window(), QUrl(authUrl), profile, [server](const QUrl &url, bool mainFrame) {
-        return WeChatResult::isResultUrl(url, server, mainFrame);
-    });
-    connect(dialog_, &WeChatLoginDialog::resultReached, this, [this](const QUrl &url) { detach(handleWeChatResult(url)); });
+    // Options that own something are built outside the co_await expression (GCC 12).
+    WebModule::WeChatDialogArgs args{
+        .window = window(),
+        .authUrl = QUrl(authUrl),
+        .isResult = [server](const QUrl &url, bool mainFrame) { return WeChatResult::isResultUrl(url, server, mainFrame); },
+        .onResult = [self](const QUrl &url) { if (self) detach(self->handleWeChatResult(url)); },
+        .onClosed = {}};
+    QWidget *dialog = co_await web->openWeChatDialog(std::move(args));
+    if (self) dialog_ = dialog;
 }
 
 QCoro::Task<> LoginPage::handleWeChatResult(const QUrl &url) {

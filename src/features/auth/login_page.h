@@ -1,7 +1,5 @@
 #pragma once
 
-#include "features/auth/wechat_login_dialog.h"
-
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -59,7 +57,7 @@ public:
     QWidget *modeSwitch() const;
     QWidget *errorBanner() const { return errorBanner_; }
     QWidget *messageBar() const { return messageBar_; }
-    WeChatLoginDialog *wechatDialog() const { return dialog_; }
+    QWidget *wechatDialog() const { return dialog_; }
 
     void selectMode(LoginMode mode);
     QCoro::Task<> loadCaptcha();
@@ -113,7 +111,7 @@ private:
     StyledText *errorText_ = nullptr;
     QWidget *messageBar_ = nullptr;
     class LoginWindowButton *maxButton_ = nullptr;
-    QPointer<WeChatLoginDialog> dialog_;
+    QPointer<QWidget> dialog_;
     bool firstFramePainted_ = false;
 };
 
