@@ -9,6 +9,7 @@
 #include "utils/logger.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace testenv {
 
@@ -35,10 +36,14 @@ TestEnv::TestEnv(bool startServer) : lines_(std::make_shared<QStringList>()) {
     } else {
         client.setBaseUrl(QUrl());
     }
+    lines_->clear();
 }
 
 TestEnv::~TestEnv() {
     Logger::removeObserver(observer_);
+    // Every suite is scanned: no log line may ever carry one of the test secrets.
+    const QStringList leaked = linesWithSecrets();
+    if (!leaked.isEmpty()) QTest::qFail(qPrintable(QStringLiteral("secret in log: ") + leaked.first()), __FILE__, __LINE__);
     Clock::setNowForTests({});
     QDir::setCurrent(oldCwd_);
     AppPaths::setSupportDirForTests(QString());

@@ -41,7 +41,6 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
         QString token = pick(body, "token");
         if (token.isEmpty()) token = pick(body, "accessToken");
         const QString refresh = pick(body, "refreshToken");
-        if (!token.isEmpty()) co_await client_.setToken(token, refresh);
         bool success;
         if (body.contains(QStringLiteral("success"))) {
             const QJsonValue s = body.value(QStringLiteral("success"));
@@ -50,6 +49,8 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
             const QJsonValue code = body.value(QStringLiteral("code"));
             success = code.isDouble() ? code.toDouble() == 200 : !token.isEmpty();
         }
+        // A refused sign-in never leaves its token behind.
+        if (success && !token.isEmpty()) co_await client_.setToken(token, refresh);
         LoginResult result{success, std::nullopt};
         QJsonValue info = body.value(QStringLiteral("userInfo"));
         if (!info.isObject()) info = asObject(body.value(QStringLiteral("data"))).value(QStringLiteral("userInfo"));
@@ -61,13 +62,14 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
     }
 }
 
-QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken) {
+QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shared_ptr<CancelToken> cancel) {
     Logger::i(kTag, QStringLiteral("refreshTokenUc start (UC)"));
     try {
         json::ObjectWriter w;
         w.add(u"refreshToken", refreshToken);
         const HttpResponse r =
-            co_await client_.post(QStringLiteral("/api/auth/refresh"), w.bytes(), {.noAuth = true, .limit = callLimit});
+            co_await client_.post(QStringLiteral("/api/auth/refresh"), w.bytes(),
+                                  {.noAuth = true, .limit = callLimit, .cancel = cancel});
         const QJsonObject body = asObject(r.data);
         const QString token = pick(body, "token");
         const QString next = pick(body, "refreshToken");
@@ -84,9 +86,9 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken) {
     }
 }
 
-QCoro::Task<UserInfo> AuthApi::getUserInfo() {
+QCoro::Task<UserInfo> AuthApi::getUserInfo(std::shared_ptr<CancelToken> cancel) {
     Logger::i(kTag, QStringLiteral("getUserInfo start"));
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/user/state"), {.limit = callLimit});
+    const HttpResponse r = co_await client_.get(QStringLiteral("/api/user/state"), {.limit = callLimit, .cancel = cancel});
     const QJsonObject body = asObject(r.data);
     // The answer is personal data (e-mail, phone): only its shape is logged.
     Logger::i(kTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <memory>
 #include <optional>
 
+class CancelToken;
 class DioClient;
 
 struct LoginResult {
@@ -29,8 +31,10 @@ public:
     QCoro::Task<CaptchaResult> getCaptcha();
     QCoro::Task<LoginResult> loginWithCredentials(QString username, QString password, QString captchaId,
                                                   QString captchaCode);
-    QCoro::Task<LoginResult> refreshTokenUc(QString refreshToken);  // never throws
-    QCoro::Task<UserInfo> getUserInfo();
+    // Never throws. A cancelled call (a caller's own limit) aborts the request, so a late answer
+    // cannot store a token.
+    QCoro::Task<LoginResult> refreshTokenUc(QString refreshToken, std::shared_ptr<CancelToken> cancel = nullptr);
+    QCoro::Task<UserInfo> getUserInfo(std::shared_ptr<CancelToken> cancel = nullptr);
 
 private:
     DioClient &client_;

@@ -51,7 +51,7 @@ public:
 
 class MemoryBackend final : public SecretBackend {
 public:
-    QCoro::Task<std::optional<QByteArray>> read() override { co_return value_; }
+    QCoro::Task<std::optional<QByteArray>> read() override { co_return std::optional<QByteArray>(value_); }
     QCoro::Task<> write(QByteArray value) override {
         value_ = std::move(value);
         co_return;
@@ -186,7 +186,7 @@ QCoro::Task<std::optional<QString>> TokenStore::read() {
         state().loaded = false;
         co_await ensureLoaded();
     }
-    co_return state().token;
+    co_return std::optional<QString>(state().token);  // a copy: co_return moves from lvalues
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::readRefreshToken() {
@@ -194,7 +194,7 @@ QCoro::Task<std::optional<QString>> TokenStore::readRefreshToken() {
         state().loaded = false;
         co_await ensureLoaded();
     }
-    co_return state().refreshToken;
+    co_return std::optional<QString>(state().refreshToken);
 }
 
 void TokenStore::setBackend(std::unique_ptr<SecretBackend> b) {

@@ -27,9 +27,9 @@ void UserNotifier::clear() {
     Q_EMIT changed();
 }
 
-QCoro::Task<UserInfo> UserNotifier::fetchUserState() {
+QCoro::Task<UserInfo> UserNotifier::fetchUserState(std::shared_ptr<CancelToken> cancel) {
     AuthApi api(client_);
-    const UserInfo user = co_await api.getUserInfo();
+    const UserInfo user = co_await api.getUserInfo(std::move(cancel));
     setUser(user);
     co_return user;
 }

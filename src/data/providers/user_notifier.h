@@ -4,8 +4,10 @@
 
 #include <QObject>
 #include <QCoro/QCoroTask>
+#include <memory>
 #include <optional>
 
+class CancelToken;
 class DioClient;
 
 // userProvider: the signed-in user, held in memory only and set afresh at every sign-in.
@@ -21,7 +23,7 @@ public:
 
     void setUser(const UserInfo &user);
     void clear();
-    QCoro::Task<UserInfo> fetchUserState();
+    QCoro::Task<UserInfo> fetchUserState(std::shared_ptr<CancelToken> cancel = nullptr);
 
 Q_SIGNALS:
     void changed();

@@ -5,25 +5,28 @@
 
 namespace standin {
 
-// Sessions the stand-in has issued: access token → user id, refresh token → user id.
+struct Request;
+
+// Accounts and sessions of the stand-in: access token → user id, refresh token → user id.
 struct AuthState {
+    struct Account {
+        QString userId, username, password, nickname, email, phone, avatar;
+    };
     struct Session {
         QString token;
         QString refreshToken;
     };
+    QHash<QString, Account> accounts;  // by user name
     QHash<QString, QString> tokens;
     QHash<QString, QString> refreshTokens;
+    QHash<QString, QString> captchas;  // captcha id → code
     int counter = 0;
 
-    AuthState() { refreshTokens.insert(QStringLiteral("demo-refresh"), QStringLiteral("10001")); }
-
-    Session issue(const QString &userId) {
-        ++counter;
-        Session s{QStringLiteral("tok-%1-%2").arg(userId).arg(counter), QStringLiteral("ref-%1-%2").arg(userId).arg(counter)};
-        tokens.insert(s.token, userId);
-        refreshTokens.insert(s.refreshToken, userId);
-        return s;
-    }
+    AuthState();
+    Session issue(const QString &userId);
+    const Account *accountById(const QString &userId) const;
+    // The user of a request's bearer token; empty when it has none or an unknown one.
+    QString userOf(const Request &request) const;
 };
 
 }  // namespace standin

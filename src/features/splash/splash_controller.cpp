@@ -1,0 +1,108 @@
+#include "features/splash/splash_controller.h"
+
+#include "data/network/auth_api.h"
+#include "data/network/dio_client.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "utils/async.h"
+#include "utils/logger.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+const QString kTag = QStringLiteral("Splash");
+
+// A cancel token that fires after `limit`; `expired` tells the awaiting code why it ended.
+struct Deadline {
+    std::shared_ptr<CancelToken> cancel = std::make_shared<CancelToken>();
+    std::shared_ptr<bool> expired = std::make_shared<bool>(false);
+    QTimer timer;
+    explicit Deadline(std::chrono::milliseconds limit) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, cancel.get(), [c = cancel, e = expired] {
+            *e = true;
+            c->cancel();
+        });
+        timer.start(limit);
+    }
+};
+}  // namespace
+
+SplashController::SplashController(DioClient &client, UserNotifier &users, QObject *parent)
+    : QObject(parent), client_(client), users_(users) {}
+
+void SplashController::emitGoLogin() {
+    client_.loginType = 3;
+    Q_EMIT goLogin();
+}
+
+QCoro::Task<> SplashController::init() {
+    if (started_) co_return;
+    started_ = true;
+    QPointer<SplashController> self(this);
+    co_await sleepMs(startDelay);
+    if (!self) co_return;
+    co_await client_.loadToken();
+    if (!self) co_return;
+    const bool autoLogin = SettingsStore::getBool(QStringLiteral("auto_login"), false);
+    const QString refresh = client_.refreshToken().value_or(QString());
+    if (!autoLogin || refresh.isEmpty()) {
+        emitGoLogin();
+        co_return;
+    }
+
+    Logger::i(kTag, QStringLiteral("attempting UC refresh..."));
+    DioClient &client = client_;  // outlives this controller
+    UserNotifier &users = users_;
+    bool refreshed = false;
+    bool timedOut = false;
+    try {
+        Deadline deadline(refreshLimit);
+        AuthApi api(client);
+        const LoginResult r = co_await api.refreshTokenUc(refresh, deadline.cancel);
+        timedOut = *deadline.expired;
+        refreshed = r.success && !timedOut;
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("auto-login UC refresh failed"), QString::fromUtf8(e.what()));
+    }
+    if (refreshed) {
+        if (!self) co_return;
+        Logger::i(kTag, QStringLiteral("auto-login success, token refreshed via UC"));
+        co_await validateUserAndEnter();
+        co_return;
+    }
+    if (timedOut) Logger::w(kTag, QStringLiteral("auto-login UC refresh timeout (10s)"));
+    else Logger::w(kTag, QStringLiteral("auto-login UC refresh failed (token invalid)"));
+    co_await clearSession(client, users);
+    if (self) emitGoLogin();
+}
+
+QCoro::Task<> SplashController::validateUserAndEnter() {
+    QPointer<SplashController> self(this);
+    DioClient &client = client_;
+    UserNotifier &users = users_;
+    try {
+        Deadline deadline(userStateLimit);
+        const UserInfo user = co_await users.fetchUserState(deadline.cancel);
+        if (*deadline.expired) throw ApiError(ErrorKind::timeLimit, QStringLiteral("TimeoutException after 0:00:10.000000: Future not completed"));
+        if (!self) co_return;
+        if (!user.userId.isEmpty()) {
+            Logger::i(kTag, QStringLiteral("user state valid, entering main"));
+            Q_EMIT goMain();
+            co_return;
+        }
+        Logger::w(kTag, QStringLiteral("user state invalid (empty userId), going to login"));
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("fetchUserState failed, going to login"), QString::fromUtf8(e.what()));
+        if (!self) co_return;
+    }
+    co_await clearSession(client, users);
+    if (self) emitGoLogin();
+}
+
+QCoro::Task<> SplashController::clearSession(DioClient &client, UserNotifier &users) {
+    // Whatever came late (a refreshed token, a user) goes with the session.
+    users.clear();
+    co_await client.setToken(std::nullopt);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// The tray icon and its menu. Clicks on the icon itself do nothing; menu items report their key.
+class TrayService : public QObject {
+    Q_OBJECT
+public:
+    struct MenuItem {
+        QString key;       // empty for a separator
+        QString label;
+        bool enabled = true;
+        int id = 0;        // given by register
+    };
+
+    explicit TrayService(QObject *parent = nullptr);
+    ~TrayService() override;
+
+    // False where the desktop has no tray; the menu is registered anyway.
+    bool setIcon(const QString &path);
+    void setMenu(QList<MenuItem> items);
+    const QList<MenuItem> &menu() const { return items_; }
+    // What a click on the item with this id does (tests and the platform call it).
+    void activate(int id);
+
+    std::function<void(const QString &key)> onMenuItemClick;
+
+private:
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<QMenu> menu_;
+    QList<MenuItem> items_;
+    int nextId_ = 0;
+};

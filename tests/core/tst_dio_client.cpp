@@ -1,0 +1,309 @@
+#include "data/network/auth_api.h"
+#include "data/network/dio_client.h"
+#include "data/network/token_store.h"
+#include "data/providers/user_notifier.h"
+#include "test_env.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using testenv::run;
+
+namespace {
+
+QJsonObject echoed(const HttpResponse &r) { return r.data.toObject().value(QStringLiteral("data")).toObject(); }
+
+// Runs a request and returns the error it failed with.
+std::optional<ApiError> failure(QCoro::Task<HttpResponse> task) {
+    try {
+        run(std::move(task));
+    } catch (const ApiError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class TestDioClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sessionHeaders_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<bool>("noAuth");
+        QTest::addColumn<QString>("authHeader");
+        QTest::addColumn<QString>("userHeader");
+        QTest::addColumn<QString>("logPreview");
+        const QString bearer = QStringLiteral("Bearer ") + testenv::kSecretToken;
+        QTest::newRow("token and user") << testenv::kSecretToken << "u-1" << false << bearer << "u-1"
+                                        << QStringLiteral("Auth(preview)=token set (len=%1) | X-User-Id=u-1 | CT=application/json").arg(testenv::kSecretToken.size());
+        QTest::newRow("user only") << QString() << "u-2" << false << QString() << "u-2"
+                                   << "Auth(preview)=none | X-User-Id=u-2 | CT=application/json";
+        QTest::newRow("nothing") << QString() << QString() << false << QString() << QString()
+                                 << "Auth(preview)=none | X-User-Id=none | CT=application/json";
+        QTest::newRow("noAuth") << testenv::kSecretToken << "u-3" << true << QString() << QString() << QString();
+    }
+    void sessionHeaders() {
+        QFETCH(QString, token);
+        QFETCH(QString, userId);
+        QFETCH(bool, noAuth);
+        QFETCH(QString, authHeader);
+        QFETCH(QString, userHeader);
+        QFETCH(QString, logPreview);
+        testenv::TestEnv env;
+        DioClient &c = DioClient::instance();
+        if (!token.isEmpty()) run(c.setToken(token));
+        c.setUserId(userId.isEmpty() ? std::nullopt : std::optional<QString>(userId));
+        env.clearLog();
+        const HttpResponse r = run(c.get(QStringLiteral("/test/echo"), {.noAuth = noAuth}));
+        const QJsonObject headers = echoed(r).value(QStringLiteral("headers")).toObject();
+        QCOMPARE(headers.value(QStringLiteral("authorization")).toString(), authHeader);
+        QCOMPARE(headers.value(QStringLiteral("x-user-id")).toString(), userHeader);
+        QCOMPARE(headers.value(QStringLiteral("content-type")).toString(), QStringLiteral("application/json"));
+        const QStringList requestLines = env.logLines().filter(QStringLiteral("GET /test/echo"));
+        if (noAuth) {
+            QVERIFY(requestLines.isEmpty());
+        } else {
+            QCOMPARE(requestLines.size(), 1);
+            QVERIFY2(requestLines[0].endsWith(QStringLiteral("[INFO] [DioClient] GET /test/echo | ") + logPreview), qPrintable(requestLines[0]));
+        }
+        QVERIFY(env.linesWithSecrets().isEmpty());
+    }
+
+    void pathTimeouts_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("connect");
+        QTest::addColumn<int>("receive");
+        QTest::newRow("dictionary") << "/api/kline/stock-company/all" << 10000 << 60000;
+        QTest::newRow("models") << "/api/uc/models" << 10000 << 60000;
+        QTest::newRow("mcp") << "/api/mcp/servers/x" << 10000 << 60000;
+        QTest::newRow("order id") << "/api/credit/recharge/orders/R123" << 5000 << 15000;
+        QTest::newRow("agent prefix") << "/api/agents/list" << 5000 << 15000;
+        QTest::newRow("transactions") << "/api/credit/transactions" << 5000 << 15000;
+        QTest::newRow("other") << "/api/user-stock/list" << -1 << -1;
+        QTest::newRow("prefix must lead") << "/x/api/uc/models" << -1 << -1;
+    }
+    void pathTimeouts() {
+        QFETCH(QString, path);
+        QFETCH(int, connect);
+        QFETCH(int, receive);
+        const auto t = timeoutsForPath(path);
+        QCOMPARE(t.has_value(), connect > 0);
+        if (t) {
+            QCOMPARE(int(t->connect.count()), connect);
+            QCOMPARE(int(t->receive.count()), receive);
+        }
+    }
+
+    // A silent server ends the request with the kind of time-out that ran out first.
+    void timeouts_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<int>("receiveMs");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("whole-call limit") << "/test/never" << 150 << 5000 << int(ErrorKind::timeLimit);
+        QTest::newRow("receive silence") << "/test/never" << 0 << 150 << int(ErrorKind::receiveTimeout);
+        QTest::newRow("slow but within") << "/test/slow/50" << 2000 << 2000 << -1;
+    }
+    void timeouts() {
+        QFETCH(QString, path);
+        QFETCH(int, limitMs);
+        QFETCH(int, receiveMs);
+        QFETCH(int, kind);
+        testenv::TestEnv env;
+        const auto err = failure(DioClient::instance().get(
+            path, {.limit = std::chrono::milliseconds(limitMs), .receiveTimeout = std::chrono::milliseconds(receiveMs)}));
+        if (kind < 0) {
+            QVERIFY(!err);
+            return;
+        }
+        QVERIFY(err);
+        QCOMPARE(int(err->kind()), kind);
+        QVERIFY(err->isTimeout());
+        // Time-outs are warnings, not errors.
+        QVERIFY(!env.logLines().filter(QStringLiteral("[WARN] [DioClient] GET http://127.0.0.1")).isEmpty());
+    }
+
+    void badResponseKeepsBody() {
+        testenv::TestEnv env;
+        const auto err = failure(DioClient::instance().post(QStringLiteral("/test/status/422"), QByteArray("{}")));
+        QVERIFY(err);
+        QCOMPARE(err->kind(), ErrorKind::badResponse);
+        QCOMPARE(err->status(), 422);
+        QCOMPARE(err->serverMessage(), QStringLiteral("detail of 422"));
+        QCOMPARE(err->data().toObject().value(QStringLiteral("message")).toString(), QStringLiteral("status 422"));
+        QTRY_VERIFY(!env.logLines().filter(QStringLiteral("[ERROR] [DioClient] POST")).isEmpty());
+        const auto server = failure(DioClient::instance().get(QStringLiteral("/test/status/503")));
+        QCOMPARE(server->status(), 503);
+        QVERIFY(!env.logLines().filter(QStringLiteral("[WARN] [DioClient] GET")).filter(QStringLiteral("→ 503 (badResponse)")).isEmpty());
+    }
+
+    void invalidJsonComesAsText() {
+        testenv::TestEnv env;
+        env.server().script("GET", QStringLiteral("/api/raw"), standin::Reply::raw("not json{", "text/plain"));
+        const HttpResponse r = run(DioClient::instance().get(QStringLiteral("/api/raw")));
+        QVERIFY(r.data.isString());
+        QCOMPARE(r.data.toString(), QStringLiteral("not json{"));
+    }
+
+    void connectionRefused() {
+        testenv::TestEnv env(false);
+        DioClient::instance().setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1")));
+        const auto err = failure(DioClient::instance().get(QStringLiteral("/x")));
+        QVERIFY(err);
+        QCOMPARE(err->kind(), ErrorKind::connectionError);
+    }
+
+    void missingBaseUrlIsReported() {
+        testenv::TestEnv env(false);
+        QSignalSpy spy(&DioClient::instance(), &DioClient::baseUrlMissing);
+        const auto err = failure(DioClient::instance().get(QStringLiteral("/api/user/state")));
+        QVERIFY(err);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void cancelStopsRequest() {
+        testenv::TestEnv env;
+        auto token = std::make_shared<CancelToken>();
+        QTimer::singleShot(50, token.get(), [token] { token->cancel(); });
+        const auto err = failure(DioClient::instance().get(QStringLiteral("/test/never"), {.cancel = token}));
+        QVERIFY(err);
+        QCOMPARE(err->kind(), ErrorKind::cancel);
+    }
+
+    // 401: the session ends (token, user id and stored entry), the handler runs once per session
+    // and not while the login route is already shown; the refresh token survives in memory.
+    void unauthorizedRoad() {
+        testenv::TestEnv env;
+        DioClient &c = DioClient::instance();
+        int calls = 0;
+        bool loginShown = false;
+        c.onUnauthorized = [&] {
+            ++calls;
+            loginShown = true;
+        };
+        c.isLoginShown = [&] { return loginShown; };
+        run(c.setToken(testenv::kSecretToken, testenv::kSecretRefresh));
+        c.setUserId(QStringLiteral("7"));
+        const auto err = failure(c.get(QStringLiteral("/test/401")));
+        QVERIFY(err);
+        QCOMPARE(err->status(), 401);
+        QCOMPARE(calls, 1);
+        QVERIFY(!c.token());
+        QVERIFY(!c.userId());
+        QCOMPARE(c.refreshToken().value_or(QString()), testenv::kSecretRefresh);
+        QTRY_VERIFY(!run(TokenStore::read()).has_value());
+        QVERIFY(!env.logLines().filter(QStringLiteral("→ 401, clearing token/userId and calling onUnauthorized")).isEmpty());
+
+        // A second 401 while the login page is up, and a third after it closed in the same session.
+        failure(c.get(QStringLiteral("/test/401")));
+        loginShown = false;
+        failure(c.get(QStringLiteral("/test/401")));
+        QCOMPARE(calls, 1);
+
+        // A new session may end with its own 401.
+        run(c.setToken(QStringLiteral("second-token")));
+        failure(c.get(QStringLiteral("/test/401")));
+        QCOMPARE(calls, 2);
+        QVERIFY(env.linesWithSecrets().isEmpty());
+    }
+
+    void setUserIdTrims_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("padded") << "  42 " << "42";
+        QTest::newRow("blank") << "   " << QString();
+        QTest::newRow("empty") << "" << QString();
+    }
+    void setUserIdTrims() {
+        QFETCH(QString, given);
+        QFETCH(QString, stored);
+        testenv::TestEnv env(false);
+        DioClient::instance().setUserId(given);
+        QCOMPARE(DioClient::instance().userId().value_or(QString()), stored);
+        QCOMPARE(DioClient::instance().userId().has_value(), !stored.isEmpty());
+    }
+
+    void idSegmentsStayWhole() {
+        testenv::TestEnv env;
+        const QString id = QStringLiteral("a/b ../c?d");
+        const HttpResponse r = run(DioClient::instance().get(QStringLiteral("/test/segment/") +
+                                                             QString::fromUtf8(QUrl::toPercentEncoding(id))));
+        QCOMPARE(echoed(r).value(QStringLiteral("id")).toString(), id);
+    }
+
+    void loginAnswers_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<QString>("userId");
+        QTest::newRow("code 200 data.accessToken") << QByteArray(R"({"code":200,"data":{"accessToken":"AT1"}})") << true << "AT1" << "" << "";
+        QTest::newRow("success text is not bool") << QByteArray(R"({"success":"true","token":"T2"})") << false << "" << "" << "";
+        QTest::newRow("success true with user") << QByteArray(R"({"success":true,"token":"T3","refreshToken":"R3","userInfo":{"id":12,"nickname":"n"}})") << true << "T3" << "R3" << "12";
+        QTest::newRow("no code, token") << QByteArray(R"({"data":{"token":"T4","refreshToken":"R4","userInfo":{"id":"5"}}})") << true << "T4" << "R4" << "5";
+        QTest::newRow("code 500 no token") << QByteArray(R"({"code":500,"message":"bad"})") << false << "" << "" << "";
+        QTest::newRow("not an object") << QByteArray(R"([1,2])") << false << "" << "" << "";
+    }
+    void loginAnswers() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, success);
+        QFETCH(QString, token);
+        QFETCH(QString, refresh);
+        QFETCH(QString, userId);
+        testenv::TestEnv env;
+        env.server().script("POST", QStringLiteral("/api/auth/login"), standin::Reply::raw(answer));
+        AuthApi api(DioClient::instance());
+        const LoginResult r = run(api.loginWithCredentials(QStringLiteral("demo"), testenv::kSecretPassword, QStringLiteral("cid"), QStringLiteral("1234")));
+        QCOMPARE(r.success, success);
+        QCOMPARE(DioClient::instance().token().value_or(QString()), token);
+        if (!token.isEmpty()) QCOMPARE(DioClient::instance().refreshToken().value_or(QString()), refresh);
+        QCOMPARE(r.userInfo.has_value(), !userId.isEmpty());
+        if (r.userInfo) QCOMPARE(r.userInfo->userId, userId);
+        const QByteArray body = env.server().requestsTo(QStringLiteral("/api/auth/login")).value(0).body;
+        QVERIFY(body.startsWith(R"({"username":"demo","password":)"));
+        QVERIFY(body.endsWith(R"("captchaId":"cid","captchaCode":"1234"})"));
+        QVERIFY(env.linesWithSecrets().isEmpty());
+    }
+
+    void refreshTokenUc() {
+        testenv::TestEnv env;
+        AuthApi api(DioClient::instance());
+        const LoginResult ok = run(api.refreshTokenUc(QStringLiteral("demo-refresh")));
+        QVERIFY(ok.success);
+        QVERIFY(DioClient::instance().token().has_value());
+        const auto sent = env.server().requestsTo(QStringLiteral("/api/auth/refresh"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent[0].header("Authorization").isEmpty());
+        // Failures never throw: a refused token and a silent server both give false.
+        QVERIFY(!run(api.refreshTokenUc(QStringLiteral("nope"))).success);
+        env.server().script("POST", QStringLiteral("/api/auth/refresh"), standin::Reply::hang());
+        AuthApi::callLimit = 100ms;
+        QVERIFY(!run(api.refreshTokenUc(QStringLiteral("x"))).success);
+        AuthApi::callLimit = 10s;
+        env.server().script("POST", QStringLiteral("/api/auth/refresh"), standin::Reply::envelope(QJsonObject{}));
+        QVERIFY(!run(api.refreshTokenUc(QStringLiteral("x"))).success);
+        QVERIFY(!env.logLines().filter(QStringLiteral("refreshTokenUc failed: token empty")).isEmpty());
+    }
+
+    void userState() {
+        testenv::TestEnv env;
+        env.server().script("GET", QStringLiteral("/api/user/state"),
+                            standin::Reply::json(QJsonObject{{QStringLiteral("id"), 77}, {QStringLiteral("username"), QStringLiteral("demo")},
+                                                             {QStringLiteral("email"), QStringLiteral("secret@example.com")},
+                                                             {QStringLiteral("phone"), QStringLiteral("13800000000")}}));
+        UserNotifier users(DioClient::instance());
+        const UserInfo u = run(users.fetchUserState());
+        QCOMPARE(u.userId, QStringLiteral("77"));
+        QCOMPARE(u.email, QStringLiteral("secret@example.com"));
+        QCOMPARE(DioClient::instance().userId().value_or(QString()), QStringLiteral("77"));
+        QVERIFY(env.linesWithSecrets({QStringLiteral("secret@example.com"), QStringLiteral("13800000000")}).isEmpty());
+        users.clear();
+        QVERIFY(!DioClient::instance().userId());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDioClient)
+#include "tst_dio_client.moc"

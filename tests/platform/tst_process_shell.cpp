@@ -1,0 +1,109 @@
+#include "platform/hot_key.h"
+#include "platform/single_instance.h"
+#include "platform/tray_service.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace {
+SingleInstance::Config config(const QString &name) {
+    return {QStringLiteral("Global\\com.mirel.test_") + name, QStringLiteral("test"), false};
+}
+}  // namespace
+
+class TestProcessShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void secondInstanceIsRefused() {
+        const QString name = QString::number(QCoreApplication::applicationPid());
+        SingleInstance first(config(name));
+        QVERIFY(first.acquire());
+        SingleInstance second(config(name));
+        QVERIFY(!second.acquire());
+        first.release();
+        first.release();  // twice is harmless
+        SingleInstance third(config(name));
+        QVERIFY(third.acquire());
+    }
+
+    void crashedHolderLeavesNothingHeld() {
+        const QString name = QStringLiteral("crash-%1").arg(QCoreApplication::applicationPid());
+        const pid_t child = fork();
+        if (child == 0) {
+            SingleInstance held(config(name));
+            if (!held.acquire()) _exit(3);
+            pause();
+            _exit(0);
+        }
+        // Wait until the child holds the lock, then kill it without any clean-up.
+        bool childHolds = false;
+        for (int i = 0; i < 200 && !childHolds; ++i) {
+            SingleInstance probe(config(name));
+            childHolds = !probe.acquire();
+            if (!childHolds) {
+                probe.release();
+                QTest::qWait(10);
+            }
+        }
+        QVERIFY(childHolds);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        SingleInstance after(config(name));
+        QVERIFY(after.acquire());
+    }
+
+    void trayMenuReportsKeys() {
+        TrayService tray;
+        tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")}, {QString(), QString(), false},
+                      {QStringLiteral("exit"), QStringLiteral("退出")}});
+        QStringList clicked;
+        tray.onMenuItemClick = [&](const QString &key) { clicked << key; };
+        QCOMPARE(tray.menu().size(), 3);
+        const int showId = tray.menu()[0].id, sepId = tray.menu()[1].id, exitId = tray.menu()[2].id;
+        QVERIFY(showId != exitId && showId != sepId);
+        tray.activate(exitId);
+        tray.activate(sepId);
+        tray.activate(showId);
+        tray.activate(999);
+        QCOMPARE(clicked, (QStringList{QStringLiteral("exit"), QStringLiteral("show")}));
+    }
+
+    void hotKeyGrabsOnX11() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
+        GlobalHotKey key;
+        int pressed = 0;
+        QVERIFY(key.registerCtrlSpace([&] { ++pressed; }));
+        QVERIFY(!QUuid::fromString(key.identifier()).isNull());
+        // Deliver a synthetic press as the X server would.
+        xcb_key_press_event_t ev{};
+        ev.response_type = XCB_KEY_PRESS;
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        // Find the grabbed keycode by asking the filter with each candidate.
+        for (int code = 8; code < 256 && pressed == 0; ++code) {
+            ev.detail = xcb_keycode_t(code);
+            ev.state = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_2;
+            key.nativeEventFilter("xcb_generic_event_t", &ev, nullptr);
+        }
+        QCOMPARE(pressed, 1);
+        ev.state = 0;  // without Control nothing happens
+        QVERIFY(!key.nativeEventFilter("xcb_generic_event_t", &ev, nullptr));
+        QCOMPARE(pressed, 1);
+        key.unregister();
+    }
+};
+
+int main(int argc, char **argv) {
+    // The hot-key test needs the real X server when there is one.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestProcessShell t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_process_shell.moc"
