@@ -195,3 +195,11 @@ QCoro::Task<QJsonArray> ConversationApi::listThreadArtifacts(QString threadId) {
     }
     co_return {};
 }
+
+QCoro::Task<Thread> ConversationApi::createOrdered(std::optional<QString> assistantId, json::ObjectWriter metadata) {
+    json::ObjectWriter body;
+    if (assistantId) body.add(u"assistant_id", *assistantId);
+    body.add(u"metadata", metadata);
+    const HttpResponse r = co_await client_.post(kThreads, body.bytes(), {.limit = callLimit});
+    co_return Thread::fromJson(unwrapMap(r, QStringLiteral("create")));
+}
