@@ -110,8 +110,10 @@ public:
     }
     QCoro::Task<RunMessagesPageResponse> getRunMessages(QString threadId, QString runId,
                                                         std::optional<qint64> beforeSeq) override {
-        co_return co_await dispatch<RunMessagesPageResponse>(
-            QStringLiteral("getRunMessages"), (QStringList() << threadId << runId << (beforeSeq ? QString::number(*beforeSeq) : QString())));
+        // Built before the await: GCC 12 mishandles temporaries of a conditional inside co_await.
+        QStringList args;
+        args << threadId << runId << (beforeSeq ? QString::number(*beforeSeq) : QString());
+        co_return co_await dispatch<RunMessagesPageResponse>(QStringLiteral("getRunMessages"), args);
     }
     QCoro::Task<ThreadState> getState(QString threadId) override {
         co_return co_await dispatch<ThreadState>(QStringLiteral("getState"), (QStringList() << threadId));
@@ -239,7 +241,7 @@ inline Run run(const QString &id, const QString &status, const QString &createdA
     r.error = error;
     return r;
 }
-inline Thread thread(const QString &id, QJsonObject metadata = {}) {
+inline Thread threadRec(const QString &id, QJsonObject metadata = {}) {
     Thread t;
     t.threadId = id;
     if (!metadata.isEmpty()) t.metadata = metadata;
