@@ -149,9 +149,12 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getRunMessages(QString thr
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("limit"), QString::number(kRunMessagesLimit));
     if (beforeSeq) q.addQueryItem(QStringLiteral("before_seq"), QString::number(*beforeSeq));
+    // A named options object: GCC 12 destroys a braced aggregate argument of an awaited call twice.
+    RequestOptions options;
+    options.query = q;
     const HttpResponse r =
         co_await client_.get(threadPath(threadId, QStringLiteral("/runs/") + segment(runId) + QStringLiteral("/messages")),
-                             {.query = q});
+                             options);
     Logger::i(kTag, QStringLiteral("getRunMessages response status=%1").arg(r.status));
     if (!r.data.isObject()) {
         Logger::w(kTag, QStringLiteral("getRunMessages 响应格式异常(res.data 非 Map): ") + json::toText(r.data));
@@ -164,7 +167,9 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getThreadMessages(QString 
     try {
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("limit"), QString::number(kThreadMessagesLimit));
-        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/messages")), {.query = q});
+        RequestOptions options;  // named: see getRunMessages
+        options.query = q;
+        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/messages")), options);
         QJsonValue value = r.data;
         if (r.data.isObject()) {
             const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
