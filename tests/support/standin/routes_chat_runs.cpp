@@ -124,7 +124,7 @@ void seed(ChatRunsState &s) {
     s.append(QStringLiteral("run-demo-maotai"),
              ai(QStringLiteral("msg-demo-6"),
                 QStringLiteral("## 贵州茅台（600519）投研简报\n\n- 2025 年营收同比增长 15.7%，直销占比继续提升；\n- 毛利率稳定在 91% 以上；\n"
-                               "- 当前估值处于近五年 30% 分位。\n\n完整报告已保存至 ") + report + QStringLiteral("，请查看。"),
+                               "- 当前估值处于近五年 30% 分位。\n\n已生成并保存至 ") + report + QStringLiteral("，请在附件中查看。"),
                 QStringLiteral("综合营收增速、毛利率与估值分位给出结论。")));
     maotai.artifacts.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("maotai_report.md")}, {QStringLiteral("virtual_path"), report}});
 
@@ -259,8 +259,8 @@ void ChatRunsState::advance(RunRecord &run) {
         return;
     }
     append(id, ai(newId(QStringLiteral("msg")),
-                  QStringLiteral("## 投研简报\n\n- 营收同比增长 12.3%；\n- 毛利率 52.1%，环比持平。\n\n完整报告已保存至 ") + report +
-                      QStringLiteral("，请查看。"),
+                  QStringLiteral("## 投研简报\n\n- 营收同比增长 12.3%；\n- 毛利率 52.1%，环比持平。\n\n已生成并保存至 ") + report +
+                      QStringLiteral("，请在附件中查看。"),
                   QStringLiteral("结论：基本面稳健。")));
     threads[run.threadId].artifacts.append(
         QJsonObject{{QStringLiteral("name"), QStringLiteral("report_%1.md").arg(id)}, {QStringLiteral("virtual_path"), report}});
