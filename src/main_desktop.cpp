@@ -2,6 +2,7 @@
 #include "data/network/dio_client.h"
 #include "utils/async.h"
 #include "utils/logger.h"
+#include "utils/resources.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -10,6 +11,7 @@ int main(int argc, char *argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Mirel"));
     QApplication::setApplicationName(QStringLiteral("Mirel"));
     QApplication app(argc, argv);
+    initAppResources();
     DioClient::instance().setBaseUrl(AppConfig::apiBaseUrl());
     detach(DioClient::instance().loadToken());
     QMainWindow window;

@@ -7,6 +7,7 @@
 #include "data/local/conversation_cache.h"
 #include "data/models/json_writer.h"
 #include "features/home/chat/chat_run_texts.h"
+#include "standin/routes_chat_runs.h"
 #include "test_env.h"
 #include "utils/logger.h"
 
@@ -47,12 +48,6 @@ struct World {
     QList<bool> running;
     std::unique_ptr<ChatSession> session;
 
-    World() {
-        const QJsonObject models{{QStringLiteral("models"),
-                                  QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("deepseek-v3")},
-                                                         {QStringLiteral("model"), QStringLiteral("deepseek-chat")}}}}};
-        env.server().script("GET", QStringLiteral("/api/uc/models"), standin::Reply::envelope(models));
-    }
     // Real HTTP; the timers are real unless `timers` is given.
     ChatSession &make(ChatPageInputs inputs = {}, std::shared_ptr<ChatTimers> timers = nullptr) {
         ChatSessionDeps deps;
@@ -170,7 +165,7 @@ void TstChatE2e::wholeQuestion() {
     QVERIFY(answer.toolSteps[0].result->contains(QStringLiteral("营收同比增长")));
     QCOMPARE(answer.toolSteps[1].name, QStringLiteral("present_files"));
     QCOMPARE(answer.attachedFiles.size(), 1);
-    QVERIFY(answer.attachedFiles[0].fileName.startsWith(QStringLiteral("report_run-")));
+    QVERIFY(answer.attachedFiles[0].fileName.startsWith(QStringLiteral("研究报告_")));
     QCOMPARE(answer.attachedFiles[0].threadId, std::optional<QString>(threadId));
     QCOMPARE(answer.hintText, std::optional<QString>(chat_texts::backgroundHint()));
     QVERIFY(!answer.error);
@@ -226,33 +221,34 @@ void TstChatE2e::failures() {
 void TstChatE2e::demoThreads() {
     World w;
     // A finished agent answer with its tool steps and report.
-    ChatSession &maotai = w.make({.activeThreadId = QStringLiteral("th-demo-maotai")});
-    QTRY_VERIFY(!maotai.isLoadingHistory() && maotai.messages().size() == 2);
-    QCOMPARE(maotai.chatMode(), ChatMode::agent);
-    const ChatMessage &report = maotai.messages().last();
-    QVERIFY(report.content.startsWith(QStringLiteral("## 贵州茅台（600519）投研简报")));
-    QVERIFY(!report.content.contains(QStringLiteral("已生成并保存至")));
-    QCOMPARE(report.attachedFiles.value(0).fileName, QStringLiteral("maotai_report.md"));
-    QCOMPARE(report.toolSteps.size(), 2);
+    ChatSession &report = w.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02")});
+    QTRY_VERIFY(!report.isLoadingHistory() && report.messages().size() == 2);
+    QCOMPARE(report.chatMode(), ChatMode::agent);
+    QCOMPARE(report.restoredAgentName(), std::optional<QString>(QStringLiteral("Industry-Industrial-Chain-Research-Agent")));
+    const ChatMessage &answer = report.messages().last();
+    QVERIFY(answer.content.startsWith(QStringLiteral("已完成宁德时代产业链研究")));
+    QVERIFY(!answer.content.contains(QStringLiteral("/mnt/user-data")));
+    QCOMPARE(answer.attachedFiles.value(0).fileName, QStringLiteral("宁德时代产业链研究报告.md"));
+    QCOMPARE(answer.toolSteps.size(), 2);
 
-    // A chat whose run failed: the run's own error as the answer.
-    ChatSession &ningde = w.make({.activeThreadId = QStringLiteral("th-demo-ningde")});
-    QTRY_VERIFY(!ningde.isLoadingHistory() && ningde.messages().size() == 2);
-    QCOMPARE(ningde.chatMode(), ChatMode::professional);
-    QCOMPARE(ningde.messages().last().content, QStringLiteral("模型服务异常：上游响应超时"));
-    QCOMPARE(ningde.messages().last().error, std::optional<QString>(chat_texts::kRunError));
+    // A run that failed: its own error as the answer.
+    ChatSession &failed = w.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a04")});
+    QTRY_VERIFY(!failed.isLoadingHistory() && failed.messages().size() == 2);
+    QCOMPARE(failed.messages().last().content, QStringLiteral("模型调用超时"));
+    QCOMPARE(failed.messages().last().error, std::optional<QString>(chat_texts::kRunError));
 
     // An agent's run still running: shown once as a resume placeholder, refreshed on request.
-    ChatSession &byd = w.make({.activeThreadId = QStringLiteral("th-demo-byd")});
-    QTRY_VERIFY(byd.resumeRunId().has_value());
-    QCOMPARE(byd.restoredAgentName(), std::optional<QString>(QStringLiteral("industry_researcher")));
-    QCOMPARE(byd.chatMode(), ChatMode::agent);
-    QTRY_VERIFY(byd.messages().last().isResumePlaceholder && byd.messages().last().reasoningContent.has_value());
-    QCOMPARE(byd.messages().last().hintText, std::optional<QString>(chat_texts::backgroundHint()));
-    testenv::run(byd.refreshActiveRun());
-    QVERIFY(byd.messages().last().streaming);
-    QVERIFY(byd.messages().last().reasoningContent->contains(QStringLiteral("继续核对")));
-    QVERIFY(!byd.isPolling());
+    ChatSession &active = w.make({.activeThreadId = standin::kStandinActiveThreadId});
+    QTRY_VERIFY(active.resumeRunId().has_value() && active.messages().last().reasoningContent.has_value() &&
+                active.messages().last().reasoningContent->contains(QStringLiteral("第 3 组")));
+    QCOMPARE(active.restoredAgentName(), std::optional<QString>(QStringLiteral("Industry-Industrial-Chain-Research-Agent")));
+    QCOMPARE(active.chatMode(), ChatMode::agent);
+    QVERIFY(active.messages().last().isResumePlaceholder);
+    QCOMPARE(active.messages().last().hintText, std::optional<QString>(chat_texts::backgroundHint()));
+    testenv::run(active.refreshActiveRun());
+    QVERIFY(active.messages().last().streaming);
+    QVERIFY(active.messages().last().reasoningContent->contains(QStringLiteral("继续核对第 4 组数据。")));
+    QVERIFY(!active.isPolling());
 }
 
 QTEST_MAIN(TstChatE2e)

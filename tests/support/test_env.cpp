@@ -7,6 +7,7 @@
 #include "utils/app_paths.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
+#include "utils/resources.h"
 
 #include <QFile>
 #include <QTest>
@@ -14,6 +15,7 @@
 namespace testenv {
 
 TestEnv::TestEnv(bool startServer) : lines_(std::make_shared<QStringList>()) {
+    initAppResources();
     AppPaths::setSupportDirForTests(support_.path());
     oldCwd_ = QDir::currentPath();
     QDir::setCurrent(work_.path());

@@ -1,13 +1,17 @@
 #include "standin/routes_chat_runs.h"
 
+#include "standin/chat_state.h"
+#include "standin/credit_state.h"
+
 #include <QDateTime>
 #include <algorithm>
 
-// Runs on the stand-in agent server.
+// Runs of the stand-in agent server, on the threads of ChatState (routes_chat.cpp serves the rest).
 //
-// A run moves one step each time its thread's runs are listed (which is what the client's poll
-// does): pending → running (reasoning and a search call) → running (the search result and the
-// report file) → success (the final answer). A marker word in the question picks another course:
+// A run moves one step each time its thread's runs are listed, which is what the client's poll
+// does: pending → running (reasoning and a search call) → running (the search result; a deep run
+// also presents its report file) → success (the final answer). A marker word in the question picks
+// another course:
 //   #402        starting the run answers 402 {"detail": "积分余额不足，请充值后使用"}
 //   #429        starting the run answers 429 {"detail": "请求过于频繁，请稍后重试"}
 //   #500        starting the run answers 500 {"message": "internal server error"}
@@ -17,47 +21,27 @@
 //   #stay       the run stays "running", adding reasoning at every listing
 //   #middleware the run completes with middleware messages only
 //   #many       the run completes with 120 messages (tool calls and their results)
-// Seeded threads: "th-demo-maotai" (a finished agent answer with a report), "th-demo-ningde" (a
-// chat whose run failed) and "th-demo-byd" (an agent run still running).
+// Run messages are paged from the newest: at most `limit`, older than `before_seq`.
+// Seeded: the thread kStandinActiveThreadId, an agent run still running (#stay).
 
 namespace standin {
 
 namespace {
 
-const QString kBase = QStringLiteral("/api/deerflow/api/threads");
+const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
+const QString kMiddlewareTitle = QStringLiteral("middleware:title_generation");
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+Reply notFound(const QString &what) { return Reply::json(QJsonObject{{QStringLiteral("detail"), what + QStringLiteral(" not found")}}, 404); }
 
-QJsonObject human(const QString &id, const QString &text) {
-    return {{QStringLiteral("type"), QStringLiteral("human")},
-            {QStringLiteral("id"), id},
-            {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                                                {QStringLiteral("text"), text}}}}};
+QString textOf(const QJsonValue &content) {
+    if (content.isString()) return content.toString();
+    QStringList parts;
+    for (const QJsonValue &p : content.toArray()) {
+        const QJsonObject o = p.toObject();
+        if (o.value(QStringLiteral("type")) == QJsonValue(QStringLiteral("text"))) parts << o.value(QStringLiteral("text")).toString();
+    }
+    return parts.join(QLatin1Char('\n'));
 }
-
-QJsonObject ai(const QString &id, const QString &text, const QString &reasoning = {}, const QJsonArray &calls = {}) {
-    QJsonObject o{{QStringLiteral("type"), QStringLiteral("ai")},
-                  {QStringLiteral("id"), id},
-                  {QStringLiteral("content"), text},
-                  {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("agent_id"), QStringLiteral("lead_agent")}}}};
-    if (!reasoning.isEmpty()) o.insert(QStringLiteral("additional_kwargs"), QJsonObject{{QStringLiteral("reasoning_content"), reasoning}});
-    if (!calls.isEmpty()) o.insert(QStringLiteral("tool_calls"), calls);
-    return o;
-}
-
-QJsonObject call(const QString &id, const QString &name, const QJsonObject &args) {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("args"), args}};
-}
-
-QJsonObject tool(const QString &id, const QString &callId, const QString &name, const QString &text) {
-    return {{QStringLiteral("type"), QStringLiteral("tool")},
-            {QStringLiteral("id"), id},
-            {QStringLiteral("tool_call_id"), callId},
-            {QStringLiteral("name"), name},
-            {QStringLiteral("content"), text}};
-}
-
-const QJsonObject kMiddleware{{QStringLiteral("caller"), QStringLiteral("middleware:title")}};
 
 QString scenarioOf(const QString &text) {
     for (const char *marker : {"#402", "#429", "#500", "#timeout", "#fail", "#vanish", "#stay", "#middleware", "#many"}) {
@@ -66,286 +50,173 @@ QString scenarioOf(const QString &text) {
     return {};
 }
 
-QString questionOf(const QJsonValue &body) {
-    const QJsonArray messages = body[QStringLiteral("input")][QStringLiteral("messages")].toArray();
-    if (messages.isEmpty()) return {};
-    const QJsonValue content = messages.first()[QStringLiteral("content")];
-    if (content.isString()) return content.toString();
-    QStringList parts;
-    for (const QJsonValue &p : content.toArray()) parts << p[QStringLiteral("text")].toString();
-    return parts.join(QLatin1Char('\n'));
+// Appends one record to a run, in seq order, and to its thread's state unless it is middleware's.
+void append(ChatState &s, const QString &runId, const QJsonObject &record, const QString &caller) {
+    ChatState::Run &run = s.runs[runId];
+    const QString threadId = run.record.value(QStringLiteral("thread_id")).toString();
+    ChatState::ThreadRec &t = s.threads[threadId];
+    run.messages.append(QJsonObject{{QStringLiteral("run_id"), runId},
+                                    {QStringLiteral("seq"), ++s.seq},
+                                    {QStringLiteral("content"), record},
+                                    {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("caller"), caller}}},
+                                    {QStringLiteral("created_at"),
+                                     record.value(QStringLiteral("additional_kwargs")).toObject().value(QStringLiteral("created_at"))}});
+    if (!caller.startsWith(QLatin1String("middleware:"))) {
+        QJsonObject values = t.thread.value(QStringLiteral("values")).toObject();
+        QJsonArray messages = values.value(QStringLiteral("messages")).toArray();
+        messages.append(record);
+        values.insert(QStringLiteral("messages"), messages);
+        t.thread.insert(QStringLiteral("values"), values);
+    }
+    const QString now = ChatState::iso(QDateTime::currentDateTimeUtc());
+    t.thread.insert(QStringLiteral("updated_at"), now);
+    run.record.insert(QStringLiteral("updated_at"), now);
 }
 
-Reply notFound(const QString &what) { return Reply::json(QJsonObject{{QStringLiteral("detail"), what + QStringLiteral(" not found")}}, 404); }
+void setStatus(ChatState &s, const QString &runId, const QString &status, const QString &error = {}) {
+    ChatState::Run &run = s.runs[runId];
+    run.record.insert(QStringLiteral("status"), status);
+    if (!error.isEmpty()) run.record.insert(QStringLiteral("error"), error);
+}
 
-void seed(ChatRunsState &s) {
-    if (s.seeded) return;
-    s.seeded = true;
+QString statusOf(ChatState &s, const QString &runId) { return s.runs.value(runId).record.value(QStringLiteral("status")).toString(); }
 
-    auto thread = [&](const QString &id, const QJsonObject &meta, const QString &at) -> ChatRunsState::ThreadRecord & {
-        ChatRunsState::ThreadRecord &t = s.threads[id];
-        t.threadId = id;
-        t.metadata = meta;
-        t.createdAt = at;
-        t.updatedAt = at;
-        return t;
-    };
-    auto run = [&](ChatRunsState::ThreadRecord &t, const QString &runId, const QString &status, const QString &at) -> ChatRunsState::RunRecord & {
-        ChatRunsState::RunRecord &r = s.runs[runId];
-        r.runId = runId;
-        r.threadId = t.threadId;
-        r.status = status;
-        r.createdAt = at;
-        r.updatedAt = at;
-        r.metadata = QJsonObject{{QStringLiteral("taskType"), t.metadata.value(QStringLiteral("taskType"))}};
-        if (t.metadata.contains(QStringLiteral("agent_name")))
-            r.metadata.insert(QStringLiteral("agent_name"), t.metadata.value(QStringLiteral("agent_name")));
-        t.runIds << runId;
-        return r;
-    };
+// One step of a run's course; true when the run has ended.
+bool advance(Server &server, ChatState &s, const QString &runId, ChatRunCourses::Course &c) {
+    const QString status = statusOf(s, runId);
+    if (status != QLatin1String("pending") && status != QLatin1String("running")) return true;  // cancelled meanwhile
+    ++c.step;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString sc = c.scenario;
+    const QString short8 = runId.left(8);
+    const QString search = QStringLiteral("call_search_") + short8;
 
-    ChatRunsState::ThreadRecord &maotai =
-        thread(QStringLiteral("th-demo-maotai"),
-               {{QStringLiteral("title"), QStringLiteral("贵州茅台（600519）深度分析")}, {QStringLiteral("taskType"), QStringLiteral("agent")}},
-               QStringLiteral("2026-03-05T02:10:00.000Z"));
-    run(maotai, QStringLiteral("run-demo-maotai"), QStringLiteral("success"), QStringLiteral("2026-03-05T02:10:01.000Z"));
-    const QString report = QStringLiteral("/mnt/user-data/outputs/maotai_report.md");
-    s.append(QStringLiteral("run-demo-maotai"), human(QStringLiteral("msg-demo-1"), QStringLiteral("请深度分析贵州茅台（600519）的基本面与估值")));
-    s.append(QStringLiteral("run-demo-maotai"),
-             ai(QStringLiteral("msg-demo-2"), QString(), QStringLiteral("先检索最新年报与批价数据。"),
-                {call(QStringLiteral("call-demo-1"), QStringLiteral("web_search"), {{QStringLiteral("query"), QStringLiteral("贵州茅台 2025 年报 营收")}})}));
-    s.append(QStringLiteral("run-demo-maotai"), tool(QStringLiteral("msg-demo-3"), QStringLiteral("call-demo-1"), QStringLiteral("web_search"),
-                                                     QStringLiteral("2025 年营业总收入 1,741 亿元，同比增长 15.7%；归母净利润 862 亿元。")));
-    s.append(QStringLiteral("run-demo-maotai"),
-             ai(QStringLiteral("msg-demo-4"), QString(), QString(),
-                {call(QStringLiteral("call-demo-2"), QStringLiteral("present_files"), {{QStringLiteral("filepaths"), QJsonArray{report}}})}));
-    s.append(QStringLiteral("run-demo-maotai"), tool(QStringLiteral("msg-demo-5"), QStringLiteral("call-demo-2"), QStringLiteral("present_files"),
-                                                     QStringLiteral("已展示 1 个文件")));
-    s.append(QStringLiteral("run-demo-maotai"),
-             ai(QStringLiteral("msg-demo-6"),
-                QStringLiteral("## 贵州茅台（600519）投研简报\n\n- 2025 年营收同比增长 15.7%，直销占比继续提升；\n- 毛利率稳定在 91% 以上；\n"
-                               "- 当前估值处于近五年 30% 分位。\n\n已生成并保存至 ") + report + QStringLiteral("，请在附件中查看。"),
-                QStringLiteral("综合营收增速、毛利率与估值分位给出结论。")));
-    maotai.artifacts.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("maotai_report.md")}, {QStringLiteral("virtual_path"), report}});
+    if (sc == QLatin1String("#stay")) {
+        setStatus(s, runId, QStringLiteral("running"));
+        append(s, runId, ChatState::ai(QString(), QJsonArray(), QStringLiteral("继续核对第 %1 组数据。").arg(c.step), now), QStringLiteral("lead_agent"));
+        return false;
+    }
+    if (sc == QLatin1String("#middleware")) {
+        append(s, runId, ChatState::ai(QStringLiteral("会话标题：") + c.question.left(10), QJsonArray(), QString(), now), kMiddlewareTitle);
+        if (c.step < 2) {
+            setStatus(s, runId, QStringLiteral("running"));
+            return false;
+        }
+        setStatus(s, runId, QStringLiteral("success"));
+        return true;
+    }
+    if (sc == QLatin1String("#many")) {
+        setStatus(s, runId, QStringLiteral("running"));
+        if (c.step < 2) return false;
+        for (int i = 0; i < 59; ++i) {
+            const QString call = QStringLiteral("call_kline_%1_%2").arg(short8).arg(i);
+            append(s, runId, ChatState::ai(QString(), QJsonArray{ChatState::toolCall(call, QStringLiteral("get_kline"), {{QStringLiteral("day"), i}})}, QString(), now),
+                   QStringLiteral("lead_agent"));
+            append(s, runId, ChatState::tool(call, QStringLiteral("get_kline"), QStringLiteral("第 %1 日收盘 %2 元").arg(i + 1).arg(1500 + i), now),
+                   QStringLiteral("lead_agent"));
+        }
+        append(s, runId, ChatState::ai(QStringLiteral("已核对 59 个交易日的行情。"), QJsonArray(), QString(), now), QStringLiteral("lead_agent"));
+        setStatus(s, runId, QStringLiteral("success"));
+        return true;
+    }
 
-    ChatRunsState::ThreadRecord &ningde =
-        thread(QStringLiteral("th-demo-ningde"),
-               {{QStringLiteral("title"), QStringLiteral("宁德时代近期走势")}, {QStringLiteral("taskType"), QStringLiteral("chat")}},
-               QStringLiteral("2026-03-06T07:45:00.000Z"));
-    ChatRunsState::RunRecord &failed =
-        run(ningde, QStringLiteral("run-demo-ningde"), QStringLiteral("error"), QStringLiteral("2026-03-06T07:45:01.000Z"));
-    failed.error = QStringLiteral("模型服务异常：上游响应超时");
-    s.append(QStringLiteral("run-demo-ningde"), human(QStringLiteral("msg-demo-7"), QStringLiteral("宁德时代最近一周走势如何？")));
+    if (c.step == 1) {
+        setStatus(s, runId, QStringLiteral("running"));
+        append(s, runId,
+               ChatState::ai(QString(), QJsonArray{ChatState::toolCall(search, QStringLiteral("web_search"), {{QStringLiteral("query"), c.question.left(20) + QStringLiteral(" 最新财报")}})},
+                             QStringLiteral("先检索最新财报与行情数据。"), now),
+               QStringLiteral("lead_agent"));
+        append(s, runId, ChatState::ai(QStringLiteral("标题：") + c.question.left(10), QJsonArray(), QString(), now), kMiddlewareTitle);
+        return false;
+    }
+    if (sc == QLatin1String("#fail")) {
+        setStatus(s, runId, QStringLiteral("error"), QStringLiteral("模型服务异常：上游响应超时"));
+        return true;
+    }
+    if (c.step == 2) {
+        append(s, runId, ChatState::tool(search, QStringLiteral("web_search"), QStringLiteral("检索到 5 条结果：营收同比增长 12.3%，毛利率 52.1%。"), now),
+               QStringLiteral("lead_agent"));
+        if (c.deep) {
+            const QString path = QStringLiteral("/mnt/user-data/outputs/研究报告_%1.md").arg(short8);
+            const QString present = QStringLiteral("call_present_") + short8;
+            append(s, runId,
+                   ChatState::ai(QString(), QJsonArray{ChatState::toolCall(present, QStringLiteral("present_files"), {{QStringLiteral("filepaths"), QJsonArray{path}}})},
+                                 QStringLiteral("整理成报告文件。"), now),
+                   QStringLiteral("lead_agent"));
+            append(s, runId, ChatState::tool(present, QStringLiteral("present_files"), QStringLiteral("已展示 1 个文件"), now), QStringLiteral("lead_agent"));
+            s.addArtifact(s.threads[c.threadId], path,
+                          QStringLiteral("# %1\n\n营收同比增长 12.3%，毛利率 52.1%。\n\n## 风险提示\n\n以上内容基于公开数据整理，仅供研究参考。\n")
+                              .arg(c.question)
+                              .toUtf8(),
+                          now);
+        }
+        return false;
+    }
+    QString answer = QStringLiteral("## 投研简报\n\n- 营收同比增长 12.3%；\n- 毛利率 52.1%，环比持平。");
+    if (c.deep) answer += QStringLiteral("\n\n已生成并保存至 /mnt/user-data/outputs/研究报告_%1.md，请在附件中查看。").arg(short8);
+    append(s, runId, ChatState::ai(answer, QJsonArray(), QStringLiteral("结论：基本面稳健。"), now), QStringLiteral("lead_agent"));
+    setStatus(s, runId, QStringLiteral("success"));
+    server.state<CreditState>().consume(c.deep ? 15.6 : 2.4, c.deep ? QStringLiteral("deepseek-r1") : QStringLiteral("deepseek-v3"), runId,
+                                        (c.deep ? QStringLiteral("深度研究：") : QStringLiteral("速答：")) + c.question.left(30));
+    return true;
+}
 
-    ChatRunsState::ThreadRecord &byd = thread(QStringLiteral("th-demo-byd"),
-                                              {{QStringLiteral("title"), QStringLiteral("比亚迪产业链调研")},
-                                               {QStringLiteral("taskType"), QStringLiteral("agent")},
-                                               {QStringLiteral("agent_name"), QStringLiteral("industry_researcher")}},
-                                              QStringLiteral("2026-03-07T01:00:00.000Z"));
-    ChatRunsState::RunRecord &active =
-        run(byd, QStringLiteral("run-demo-byd"), QStringLiteral("running"), QStringLiteral("2026-03-07T01:00:01.000Z"));
-    active.scenario = QStringLiteral("#stay");
-    active.step = 1;
-    s.append(QStringLiteral("run-demo-byd"), human(QStringLiteral("msg-demo-8"), QStringLiteral("梳理比亚迪的上游电池材料供应链")));
-    s.append(QStringLiteral("run-demo-byd"), ai(QStringLiteral("msg-demo-9"), QString(), QStringLiteral("拆分正极、负极、电解液与隔膜四个环节。")));
+void seedActiveRun(ChatState &s, ChatRunCourses &courses) {
+    const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-90);
+    const QJsonObject meta{{QStringLiteral("title"), QStringLiteral("比亚迪上游电池材料调研")},
+                           {QStringLiteral("taskType"), QStringLiteral("agent")},
+                           {QStringLiteral("agent_name"), QStringLiteral("Industry-Industrial-Chain-Research-Agent")}};
+    ChatState::ThreadRec &t = s.createThread(kStandinActiveThreadId, meta, t0);
+    s.setTitle(t, QStringLiteral("比亚迪上游电池材料调研"));
+    const QString runId = QStringLiteral("0b7a6c55-1d2e-4f30-8a9b-002594000002");
+    s.addRun(t, runId, QStringLiteral("running"),
+             QJsonObject{{QStringLiteral("taskType"), QStringLiteral("agent")}, {QStringLiteral("agent_name"), meta.value(QStringLiteral("agent_name"))}},
+             QStringLiteral("lead_agent"),
+             {{ChatState::human(QStringLiteral("梳理比亚迪(002594)的上游电池材料供应链"), t0), QStringLiteral("user")},
+              {ChatState::ai(QString(), QJsonArray(), QStringLiteral("拆分正极、负极、电解液与隔膜四个环节。"), t0.addSecs(5)), QStringLiteral("lead_agent")}},
+             t0);
+    courses.courses.insert(runId, ChatRunCourses::Course{kStandinActiveThreadId, QString(), QStringLiteral("#stay"), true, 1});
 }
 
 }  // namespace
 
-QJsonObject ChatRunsState::Message::toJson() const {
-    return {{QStringLiteral("run_id"), runId},
-            {QStringLiteral("seq"), seq},
-            {QStringLiteral("content"), content},
-            {QStringLiteral("metadata"), metadata},
-            {QStringLiteral("created_at"), createdAt}};
-}
-
-QJsonObject ChatRunsState::RunRecord::toJson() const {
-    QJsonObject o{{QStringLiteral("run_id"), runId},
-                  {QStringLiteral("thread_id"), threadId},
-                  {QStringLiteral("assistant_id"), QStringLiteral("lead_agent")},
-                  {QStringLiteral("status"), status},
-                  {QStringLiteral("created_at"), createdAt},
-                  {QStringLiteral("updated_at"), updatedAt},
-                  {QStringLiteral("metadata"), metadata}};
-    if (!error.isEmpty()) o.insert(QStringLiteral("error"), error);
-    return o;
-}
-
-QJsonObject ChatRunsState::ThreadRecord::toJson() const {
-    return {{QStringLiteral("thread_id"), threadId},
-            {QStringLiteral("created_at"), createdAt},
-            {QStringLiteral("updated_at"), updatedAt},
-            {QStringLiteral("metadata"), metadata},
-            {QStringLiteral("status"), QStringLiteral("idle")},
-            {QStringLiteral("values"), QJsonObject{{QStringLiteral("title"), metadata.value(QStringLiteral("title"))}}}};
-}
-
-ChatRunsState::Message &ChatRunsState::append(const QString &runId, QJsonObject content, QJsonObject metadata) {
-    Message m;
-    m.seq = nextSeq++;
-    m.runId = runId;
-    m.createdAt = nowText();
-    content.insert(QStringLiteral("created_at"), m.createdAt);
-    m.content = content;
-    m.metadata = metadata;
-    messages.append(m);
-    return messages.last();
-}
-
-QList<ChatRunsState::Message> ChatRunsState::messagesOf(const QString &threadId) const {
-    QList<Message> out;
-    for (const Message &m : messages) {
-        if (runs.value(m.runId).threadId == threadId) out << m;
-    }
-    return out;
-}
-
-void ChatRunsState::advance(RunRecord &run) {
-    if (run.status != QLatin1String("pending") && run.status != QLatin1String("running")) return;
-    ++run.step;
-    run.updatedAt = nowText();
-    const QString id = run.runId;
-    const QString report = QStringLiteral("/mnt/user-data/outputs/report_%1.md").arg(id);
-    const QString s = run.scenario;
-
-    if (s == QLatin1String("#stay")) {
-        run.status = QStringLiteral("running");
-        append(id, ai(newId(QStringLiteral("msg")), QString(), QStringLiteral("继续核对第 %1 组数据。").arg(run.step)));
-        return;
-    }
-    if (s == QLatin1String("#middleware")) {
-        append(id, ai(newId(QStringLiteral("msg")), QStringLiteral("会话标题：") + run.question.left(10)), kMiddleware);
-        if (run.step >= 2) run.status = QStringLiteral("success");
-        else run.status = QStringLiteral("running");
-        return;
-    }
-    if (s == QLatin1String("#many")) {
-        run.status = QStringLiteral("running");
-        if (run.step < 2) return;
-        for (int i = 0; i < 59; ++i) {
-            const QString callId = newId(QStringLiteral("call"));
-            append(id, ai(newId(QStringLiteral("msg")), QString(), QString(),
-                          {call(callId, QStringLiteral("get_kline"), {{QStringLiteral("day"), i}})}));
-            append(id, tool(newId(QStringLiteral("msg")), callId, QStringLiteral("get_kline"), QStringLiteral("第 %1 日收盘 %2 元").arg(i + 1).arg(1500 + i)));
-        }
-        append(id, ai(newId(QStringLiteral("msg")), QStringLiteral("已核对 59 个交易日的行情。")));
-        run.status = QStringLiteral("success");
-        return;
-    }
-
-    if (run.step == 1) {
-        run.status = QStringLiteral("running");
-        append(id, ai(newId(QStringLiteral("msg")), QString(), QStringLiteral("先检索最新财报与行情数据。"),
-                      {call(QStringLiteral("call-") + id + QStringLiteral("-search"), QStringLiteral("web_search"),
-                            {{QStringLiteral("query"), run.question.left(20) + QStringLiteral(" 最新财报")}})}));
-        append(id, ai(newId(QStringLiteral("msg")), QStringLiteral("标题：") + run.question.left(10)), kMiddleware);
-        return;
-    }
-    if (s == QLatin1String("#fail")) {
-        run.status = QStringLiteral("error");
-        run.error = QStringLiteral("模型服务异常：上游响应超时");
-        return;
-    }
-    if (run.step == 2) {
-        run.status = QStringLiteral("running");
-        append(id, tool(newId(QStringLiteral("msg")), QStringLiteral("call-") + id + QStringLiteral("-search"), QStringLiteral("web_search"),
-                        QStringLiteral("检索到 5 条结果：营收同比增长 12.3%，毛利率 52.1%。")));
-        append(id, ai(newId(QStringLiteral("msg")), QString(), QStringLiteral("整理成报告文件。"),
-                      {call(QStringLiteral("call-") + id + QStringLiteral("-files"), QStringLiteral("present_files"),
-                            {{QStringLiteral("filepaths"), QJsonArray{report}}})}));
-        append(id, tool(newId(QStringLiteral("msg")), QStringLiteral("call-") + id + QStringLiteral("-files"), QStringLiteral("present_files"),
-                        QStringLiteral("已展示 1 个文件")));
-        return;
-    }
-    append(id, ai(newId(QStringLiteral("msg")),
-                  QStringLiteral("## 投研简报\n\n- 营收同比增长 12.3%；\n- 毛利率 52.1%，环比持平。\n\n已生成并保存至 ") + report +
-                      QStringLiteral("，请在附件中查看。"),
-                  QStringLiteral("结论：基本面稳健。")));
-    threads[run.threadId].artifacts.append(
-        QJsonObject{{QStringLiteral("name"), QStringLiteral("report_%1.md").arg(id)}, {QStringLiteral("virtual_path"), report}});
-    run.status = QStringLiteral("success");
-}
-
 void installChatRunRoutes(Server &server) {
     Server *srv = &server;
-    auto state = [srv]() -> ChatRunsState & {
-        ChatRunsState &s = srv->state<ChatRunsState>();
-        seed(s);
-        return s;
-    };
+    seedActiveRun(server.state<ChatState>(), server.state<ChatRunCourses>());
 
-    server.route("POST", kBase, [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QJsonObject metadata = req.json()[QStringLiteral("metadata")].toObject();
+    server.route("POST", kThreads, [srv](const Request &r) {
+        const QJsonObject metadata = r.json().toObject().value(QStringLiteral("metadata")).toObject();
         if (metadata.value(QStringLiteral("title")).toString().contains(QLatin1String("#timeout"))) return Reply::hang();
-        ChatRunsState::ThreadRecord t;
-        t.threadId = s.newId(QStringLiteral("th"));
-        t.metadata = metadata;
-        t.createdAt = t.updatedAt = nowText();
-        s.threads.insert(t.threadId, t);
-        return Reply::json(t.toJson());
+        ChatState::ThreadRec &t = srv->state<ChatState>().createThread(ChatState::newId(), metadata, QDateTime::currentDateTimeUtc());
+        return Reply::json(t.thread);
     });
 
-    server.route("GET", kBase + QStringLiteral("/:id"), [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QString id = req.params.value(QStringLiteral("id"));
-        if (!s.threads.contains(id)) return notFound(QStringLiteral("Thread"));
-        return Reply::json(s.threads.value(id).toJson());
-    });
-
-    server.route("GET", kBase + QStringLiteral("/:id/state"), [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QString id = req.params.value(QStringLiteral("id"));
-        if (!s.threads.contains(id)) return notFound(QStringLiteral("Thread"));
-        QJsonArray records;
-        for (const auto &m : s.messagesOf(id)) records.append(m.content);
-        const QJsonObject values{{QStringLiteral("title"), s.threads.value(id).metadata.value(QStringLiteral("title"))},
-                                 {QStringLiteral("messages"), records}};
-        return Reply::json(QJsonObject{{QStringLiteral("values"), values}, {QStringLiteral("next"), QJsonArray()}, {QStringLiteral("tasks"), QJsonArray()}});
-    });
-
-    server.route("GET", kBase + QStringLiteral("/:id/messages"), [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QString id = req.params.value(QStringLiteral("id"));
-        if (!s.threads.contains(id)) return notFound(QStringLiteral("Thread"));
-        const int limit = std::max(1, req.queryValue(QStringLiteral("limit")).toInt());
-        QJsonArray data;
-        for (const auto &m : s.messagesOf(id)) {
-            if (data.size() >= limit) break;
-            data.append(m.toJson());
+    server.route("GET", kThreads + QStringLiteral("/:id/runs"), [srv](const Request &r) {
+        ChatState &s = srv->state<ChatState>();
+        ChatRunCourses &courses = srv->state<ChatRunCourses>();
+        const ChatState::ThreadRec *t = s.thread(r.params.value(QStringLiteral("id")));
+        if (!t) return notFound(QStringLiteral("Thread"));
+        QJsonArray out;  // newest first
+        const QStringList runIds = t->runIds;
+        for (auto it = runIds.crbegin(); it != runIds.crend(); ++it) {
+            auto course = courses.courses.find(*it);
+            if (course != courses.courses.end()) {
+                if (course->scenario == QLatin1String("#vanish") && course->step >= 1) continue;
+                if (advance(*srv, s, *it, *course) && course->scenario != QLatin1String("#vanish")) courses.courses.erase(course);
+            }
+            out.append(s.runs.value(*it).record);
         }
-        return Reply::json(QJsonObject{{QStringLiteral("data"), data}});
+        return Reply::json(out);
     });
 
-    server.route("GET", kBase + QStringLiteral("/:id/artifacts"), [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QString id = req.params.value(QStringLiteral("id"));
-        if (!s.threads.contains(id)) return notFound(QStringLiteral("Thread"));
-        return Reply::json(s.threads.value(id).artifacts);
-    });
-
-    server.route("GET", kBase + QStringLiteral("/:id/runs"), [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QString id = req.params.value(QStringLiteral("id"));
-        if (!s.threads.contains(id)) return notFound(QStringLiteral("Thread"));
-        QJsonArray list;
-        const QStringList runIds = s.threads.value(id).runIds;
-        for (auto it = runIds.crbegin(); it != runIds.crend(); ++it) {  // newest first
-            ChatRunsState::RunRecord &run = s.runs[*it];
-            if (run.scenario == QLatin1String("#vanish") && run.step >= 1) continue;
-            s.advance(run);
-            list.append(run.toJson());
-        }
-        return Reply::json(list);
-    });
-
-    server.route("POST", kBase + QStringLiteral("/:id/runs"), [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QString id = req.params.value(QStringLiteral("id"));
-        if (!s.threads.contains(id)) return notFound(QStringLiteral("Thread"));
-        const QJsonValue body = req.json();
-        const QString question = questionOf(body);
+    server.route("POST", kThreads + QStringLiteral("/:id/runs"), [srv](const Request &r) {
+        ChatState &s = srv->state<ChatState>();
+        ChatState::ThreadRec *t = s.thread(r.params.value(QStringLiteral("id")));
+        if (!t) return notFound(QStringLiteral("Thread"));
+        const QJsonObject body = r.json().toObject();
+        const QJsonArray input = body.value(QStringLiteral("input")).toObject().value(QStringLiteral("messages")).toArray();
+        const QString question = textOf(input.isEmpty() ? QJsonValue() : input.last().toObject().value(QStringLiteral("content"))).trimmed();
+        if (question.isEmpty()) return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("input.messages is empty")}}, 422);
         const QString scenario = scenarioOf(question);
         if (scenario == QLatin1String("#402"))
             return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("积分余额不足，请充值后使用")}}, 402);
@@ -353,45 +224,41 @@ void installChatRunRoutes(Server &server) {
             return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("请求过于频繁，请稍后重试")}}, 429);
         if (scenario == QLatin1String("#500"))
             return Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("internal server error")}}, 500);
-        ChatRunsState::RunRecord run;
-        run.runId = s.newId(QStringLiteral("run"));
-        run.threadId = id;
-        run.createdAt = run.updatedAt = nowText();
-        run.metadata = body[QStringLiteral("metadata")].toObject();
-        run.question = question;
-        run.scenario = scenario;
-        s.runs.insert(run.runId, run);
-        ChatRunsState::ThreadRecord &t = s.threads[id];
-        t.runIds << run.runId;
-        t.updatedAt = run.createdAt;
-        s.append(run.runId, human(s.newId(QStringLiteral("msg")), question), scenario == QLatin1String("#middleware") ? kMiddleware : QJsonObject());
-        return Reply::json(QJsonObject{{QStringLiteral("run_id"), run.runId}, {QStringLiteral("thread_id"), id}, {QStringLiteral("status"), run.status}});
+
+        const QJsonObject metadata = body.value(QStringLiteral("metadata")).toObject();
+        const QString assistant = body.value(QStringLiteral("assistant_id")).toString(QStringLiteral("agent"));
+        const bool deep = metadata.value(QStringLiteral("taskType")) == QJsonValue(QStringLiteral("agent")) || assistant == QLatin1String("lead_agent");
+        QJsonObject threadMetadata = t->thread.value(QStringLiteral("metadata")).toObject();
+        for (auto it = metadata.begin(); it != metadata.end(); ++it) {
+            if (!threadMetadata.contains(it.key())) threadMetadata.insert(it.key(), it.value());
+        }
+        t->thread.insert(QStringLiteral("metadata"), threadMetadata);
+        if (t->thread.value(QStringLiteral("values")).toObject().value(QStringLiteral("title")).toString().isEmpty())
+            s.setTitle(*t, question.left(24));
+
+        const QDateTime t0 = QDateTime::currentDateTimeUtc();
+        const QString runId = ChatState::newId();
+        ChatState::Run &run = s.addRun(*t, runId, QStringLiteral("pending"), metadata, assistant,
+                                       {{ChatState::human(question, t0), QStringLiteral("user")}}, t0);
+        run.record.insert(QStringLiteral("updated_at"), ChatState::iso(t0));
+        srv->state<ChatRunCourses>().courses.insert(runId, ChatRunCourses::Course{t->thread.value(QStringLiteral("thread_id")).toString(), question, scenario, deep, 0});
+        return Reply::json(run.record);
     });
 
-    server.route("GET", kBase + QStringLiteral("/:id/runs/:runId/messages"), [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QString runId = req.params.value(QStringLiteral("runId"));
-        if (!s.runs.contains(runId) || s.runs.value(runId).threadId != req.params.value(QStringLiteral("id")))
-            return notFound(QStringLiteral("Run"));
-        const int limit = std::max(1, req.queryValue(QStringLiteral("limit")).isEmpty() ? 50 : req.queryValue(QStringLiteral("limit")).toInt());
-        const QString beforeText = req.queryValue(QStringLiteral("before_seq"));
-        QList<ChatRunsState::Message> older;
-        for (const auto &m : std::as_const(s.messages)) {
-            if (m.runId == runId && (beforeText.isEmpty() || m.seq < beforeText.toLongLong())) older << m;
+    server.route("GET", kThreads + QStringLiteral("/:id/runs/:runId/messages"), [srv](const Request &r) {
+        ChatState &s = srv->state<ChatState>();
+        const QString runId = r.params.value(QStringLiteral("runId"));
+        if (!s.thread(r.params.value(QStringLiteral("id"))) || !s.runs.contains(runId)) return notFound(QStringLiteral("Run"));
+        const int limit = qBound(1, r.queryValue(QStringLiteral("limit")).isEmpty() ? 50 : r.queryValue(QStringLiteral("limit")).toInt(), 200);
+        const QString before = r.queryValue(QStringLiteral("before_seq"));
+        QList<QJsonObject> older;
+        for (const QJsonObject &m : std::as_const(s.runs[runId].messages)) {
+            if (before.isEmpty() || m.value(QStringLiteral("seq")).toInteger() < before.toLongLong()) older << m;
         }
         const qsizetype from = std::max<qsizetype>(0, older.size() - limit);
         QJsonArray data;
-        for (qsizetype i = from; i < older.size(); ++i) data.append(older[i].toJson());
+        for (qsizetype i = from; i < older.size(); ++i) data.append(older[i]);
         return Reply::json(QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("has_more"), from > 0}});
-    });
-
-    server.route("POST", kBase + QStringLiteral("/:id/runs/:runId/cancel"), [state](const Request &req) {
-        ChatRunsState &s = state();
-        const QString runId = req.params.value(QStringLiteral("runId"));
-        if (!s.runs.contains(runId)) return notFound(QStringLiteral("Run"));
-        ChatRunsState::RunRecord &run = s.runs[runId];
-        if (run.status == QLatin1String("pending") || run.status == QLatin1String("running")) run.status = QStringLiteral("cancelled");
-        return Reply::json(QJsonObject{{QStringLiteral("run_id"), runId}, {QStringLiteral("status"), run.status}});
     });
 }
 

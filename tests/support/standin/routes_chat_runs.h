@@ -1,65 +1,30 @@
 #pragma once
 
-// The agent server's threads and runs in memory: a question sent as a run really runs, one step per
-// listing of the thread's runs, and leaves reasoning, tool calls with their results, a report file
-// and a final answer behind. Seeded with a few demo threads.
+// Runs on the stand-in agent server that really run: a question sent as a run moves one step each
+// time its thread's runs are listed, leaving reasoning, tool calls with their results, a report file
+// and a final answer in the shared ChatState. Marker words in the question choose failures.
 
 #include "standin/server.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QList>
-#include <QMap>
+#include <QHash>
 #include <QString>
-#include <QStringList>
 
 namespace standin {
 
-struct ChatRunsState {
-    struct Message {
-        qint64 seq = 0;
-        QString runId;
-        QJsonObject content;   // the message record (type, id, content, tool_calls, ...)
-        QJsonObject metadata;  // "caller" marks middleware messages
-        QString createdAt;
-        QJsonObject toJson() const;
-    };
-    struct RunRecord {
-        QString runId;
+// The course of each run started here that has not ended yet.
+struct ChatRunCourses {
+    struct Course {
         QString threadId;
-        QString status = QStringLiteral("pending");
-        QString createdAt;
-        QString updatedAt;
-        QJsonObject metadata;
-        QString error;
         QString question;
-        QString scenario;  // the marker word that chose the run's course; "" for a normal run
-        int step = 0;      // listings seen so far
-        QJsonObject toJson() const;
+        QString scenario;  // the marker word that chose the course; "" for a normal run
+        bool deep = false;
+        int step = 0;  // listings seen so far
     };
-    struct ThreadRecord {
-        QString threadId;
-        QJsonObject metadata;
-        QString createdAt;
-        QString updatedAt;
-        QStringList runIds;  // oldest first
-        QJsonArray artifacts;
-        QJsonObject toJson() const;
-    };
-
-    QMap<QString, ThreadRecord> threads;
-    QMap<QString, RunRecord> runs;
-    QList<Message> messages;  // in seq order, across all threads
-    qint64 nextSeq = 1;
-    int nextId = 1;
-    bool seeded = false;
-
-    QString newId(const QString &prefix) { return QStringLiteral("%1-%2").arg(prefix).arg(nextId++, 4, 10, QLatin1Char('0')); }
-    Message &append(const QString &runId, QJsonObject content, QJsonObject metadata = {});
-    QList<Message> messagesOf(const QString &threadId) const;
-    // Moves an active run one step on its course.
-    void advance(RunRecord &run);
+    QHash<QString, Course> courses;  // run id → course
 };
+
+// The demo thread whose agent run is still running.
+inline const QString kStandinActiveThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a06");
 
 void installChatRunRoutes(Server &server);
 

@@ -1,0 +1,78 @@
+#include "app/startup.h"
+
+#include "utils/logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+QString Startup::mutexName() { return QStringLiteral("Global\\") + kAppId + QLatin1Char('_') + kWindowTitle; }
+
+bool Startup::isSmallScreen(const QList<Display> &displays) {
+    QSizeF logical(1920, 1080);
+    if (!displays.isEmpty()) {
+        const Display &d = displays.first();
+        const qreal ratio = d.devicePixelRatio > 0 ? d.devicePixelRatio : 1.0;
+        logical = d.physicalSize / ratio;
+    }
+    return logical.width() < 1600 || logical.height() < 900;
+}
+
+QList<Startup::Display> Startup::currentDisplays() {
+    QList<Display> out;
+    for (const QScreen *s : QGuiApplication::screens()) out.append(Display{QSizeF(s->size()) * s->devicePixelRatio(), s->devicePixelRatio()});
+    return out;
+}
+
+Startup::BrandIcons Startup::extractBrandIcons(const QString &folder) {
+    BrandIcons icons;
+    auto extract = [&folder](const QString &name) -> std::optional<QString> {
+        const QString target = QDir(folder).filePath(name);
+        if (QFile::exists(target)) return target;
+        QFile asset(QStringLiteral(":/images/") + name);
+        QFile out(target);
+        if (!asset.open(QIODevice::ReadOnly)) {
+            Logger::e(QStringLiteral("Icon"), QStringLiteral("提取%1失败: %2").arg(name, asset.errorString()));
+            return std::nullopt;
+        }
+        if (!out.open(QIODevice::WriteOnly) || out.write(asset.readAll()) < 0) {
+            Logger::e(QStringLiteral("Icon"), QStringLiteral("提取%1失败: %2").arg(name, out.errorString()));
+            out.remove();
+            return std::nullopt;
+        }
+        return target;
+    };
+    icons.ico = extract(QStringLiteral("tp.ico"));
+    icons.png = extract(QStringLiteral("tp.png"));
+    Logger::i(QStringLiteral("Icon"), QStringLiteral("品牌图标提取完成: PNG=%1, ICO=%2")
+                                          .arg(icons.png.value_or(QStringLiteral("null")), icons.ico.value_or(QStringLiteral("null"))));
+    return icons;
+}
+
+namespace {
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    Q_UNUSED(context);
+    switch (type) {
+    case QtCriticalMsg:
+    case QtFatalMsg: Logger::e(QStringLiteral("QtMessageHandler"), message); break;
+    case QtWarningMsg: Logger::w(QStringLiteral("QtMessageHandler"), message); break;
+    default: break;
+    }
+}
+}  // namespace
+
+void Startup::installMessageHandler() { qInstallMessageHandler(messageHandler); }
+
+MirelApplication::MirelApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool MirelApplication::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        Logger::e(QStringLiteral("Uncaught"), QString::fromUtf8(e.what()), QString::fromUtf8(e.what()), Logger::currentStack());
+    } catch (...) {
+        Logger::e(QStringLiteral("Uncaught"), QStringLiteral("unknown error"));
+    }
+    return false;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+
+// Pieces of the process start-up that are worth testing on their own.
+namespace Startup {
+
+inline const QString kAppId = QStringLiteral("com.mirel.app");
+inline const QString kWindowTitle = QStringLiteral("澜策® · 专业投研智能体");
+inline const QString kAppTitle = QStringLiteral("澜策-投研智能体");
+QString mutexName();  // "Global\<app id>_<window title>"
+
+struct Display {
+    QSizeF physicalSize;
+    qreal devicePixelRatio = 1.0;
+};
+// The first known display's logical size (1920 × 1080 when none is known) is small when it is
+// narrower than 1600 or lower than 900.
+bool isSmallScreen(const QList<Display> &displays);
+QList<Display> currentDisplays();
+
+struct BrandIcons {
+    std::optional<QString> png, ico;
+    // The window and tray icon: the .ico, else the .png.
+    std::optional<QString> preferred() const { return ico ? ico : png; }
+};
+// Copies tp.ico and tp.png from the resources beside the executable (an existing file is kept).
+BrandIcons extractBrandIcons(const QString &folder);
+
+// Routes Qt's own error reports to the log.
+void installMessageHandler();
+
+}  // namespace Startup
+
+// The application object: whatever an event handler throws is logged as "Uncaught" and the app
+// keeps running.
+class MirelApplication : public QApplication {
+public:
+    MirelApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

@@ -1,0 +1,64 @@
+#include "app/startup.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Startup::Display)
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void smallScreen_data() {
+        QTest::addColumn<QList<Startup::Display>>("displays");
+        QTest::addColumn<bool>("small");
+        QTest::newRow("1600x900") << QList<Startup::Display>{{QSizeF(1600, 900), 1.0}} << false;
+        QTest::newRow("1599x900") << QList<Startup::Display>{{QSizeF(1599, 900), 1.0}} << true;
+        QTest::newRow("1600x899") << QList<Startup::Display>{{QSizeF(1600, 899), 1.0}} << true;
+        QTest::newRow("4K at 2x is 1920x1080") << QList<Startup::Display>{{QSizeF(3840, 2160), 2.0}} << false;
+        QTest::newRow("2560x1440 at 1.75x is small") << QList<Startup::Display>{{QSizeF(2560, 1440), 1.75}} << true;
+        QTest::newRow("only the first display counts")
+            << QList<Startup::Display>{{QSizeF(1366, 768), 1.0}, {QSizeF(2560, 1440), 1.0}} << true;
+        QTest::newRow("no display is 1920x1080") << QList<Startup::Display>{} << false;
+    }
+    void smallScreen() {
+        QFETCH(QList<Startup::Display>, displays);
+        QFETCH(bool, small);
+        QCOMPARE(Startup::isSmallScreen(displays), small);
+    }
+
+    void mutexName() {
+        QCOMPARE(Startup::mutexName(), QStringLiteral("Global\\com.mirel.app_澜策® · 专业投研智能体"));
+    }
+
+    void brandIcons() {
+        testenv::TestEnv env(false);
+        const QString folder = env.workDir();
+        // An existing icon is kept as it is, even when it differs.
+        QFile ico(folder + QStringLiteral("/tp.ico"));
+        QVERIFY(ico.open(QIODevice::WriteOnly));
+        ico.write("mine");
+        ico.close();
+        const Startup::BrandIcons icons = Startup::extractBrandIcons(folder);
+        QCOMPARE(icons.ico.value_or(QString()), folder + QStringLiteral("/tp.ico"));
+        QVERIFY(ico.open(QIODevice::ReadOnly));
+        QCOMPARE(ico.readAll(), QByteArray("mine"));
+        QFile png(folder + QStringLiteral("/tp.png"));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        QVERIFY(png.readAll().startsWith("\x89PNG"));
+        QCOMPARE(*icons.preferred(), *icons.ico);
+        QVERIFY(!env.logLines().filter(QStringLiteral("[INFO] [Icon] 品牌图标提取完成: PNG=")).isEmpty());
+    }
+
+    void unwritableFolderOnlyLogs() {
+        testenv::TestEnv env(false);
+        const Startup::BrandIcons icons = Startup::extractBrandIcons(QStringLiteral("/proc/no-such-folder"));
+        QVERIFY(!icons.ico && !icons.png && !icons.preferred());
+        QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [Icon] 提取tp.ico失败")).size(), 1);
+        QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [Icon] 提取tp.png失败")).size(), 1);
+    }
+};
+
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
