@@ -3,43 +3,51 @@
 #include "features/home/chat/run_transcript.h"
 #include "utils/logger.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <benchmark/benchmark.h>
 
 namespace rt = run_transcript;
 
 namespace {
 
 QJsonObject human(int i) {
-    return {{QStringLiteral("type"), QStringLiteral("human")},
-            {QStringLiteral("id"), QStringLiteral("h%1").arg(i)},
-            {QStringLiteral("content"), QStringLiteral("--- BEGIN USER INPUT ---\n请分析第 %1 只股票的估值与现金流\n--- END USER INPUT ---").arg(i)}};
+    return {
+        {QStringLiteral("type"), QStringLiteral("human")},
+        {QStringLiteral("id"), QStringLiteral("h%1").arg(i)},
+        {QStringLiteral("content"),
+         QStringLiteral("--- BEGIN USER INPUT ---\n请分析第 %1 只股票的估值与现金流\n--- END USER INPUT ---").arg(i)}};
 }
 
 QJsonObject aiWithCall(int i) {
-    return {{QStringLiteral("type"), QStringLiteral("ai")},
-            {QStringLiteral("id"), QStringLiteral("a%1").arg(i)},
-            {QStringLiteral("content"), QStringLiteral("<think>先查数据</think>正在检索第 %1 组数据").arg(i)},
-            {QStringLiteral("additional_kwargs"), QJsonObject{{QStringLiteral("reasoning_content"), QStringLiteral("拆分问题并检索财报。")}}},
-            {QStringLiteral("tool_calls"),
-             QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
-                                    {QStringLiteral("name"), QStringLiteral("web_search")},
-                                    {QStringLiteral("args"), QJsonObject{{QStringLiteral("query"), QStringLiteral("600519 财报 %1").arg(i)}}}}}}};
+    return {
+        {QStringLiteral("type"), QStringLiteral("ai")},
+        {QStringLiteral("id"), QStringLiteral("a%1").arg(i)},
+        {QStringLiteral("content"), QStringLiteral("<think>先查数据</think>正在检索第 %1 组数据").arg(i)},
+        {QStringLiteral("additional_kwargs"),
+         QJsonObject{{QStringLiteral("reasoning_content"), QStringLiteral("拆分问题并检索财报。")}}},
+        {QStringLiteral("tool_calls"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
+                                {QStringLiteral("name"), QStringLiteral("web_search")},
+                                {QStringLiteral("args"),
+                                 QJsonObject{{QStringLiteral("query"), QStringLiteral("600519 财报 %1").arg(i)}}}}}}};
 }
 
 QJsonObject toolResult(int i) {
-    return {{QStringLiteral("type"), QStringLiteral("tool")},
-            {QStringLiteral("id"), QStringLiteral("t%1").arg(i)},
-            {QStringLiteral("tool_call_id"), QStringLiteral("c%1").arg(i)},
-            {QStringLiteral("content"), QStringLiteral("检索到 5 条结果：营收同比增长 %1%，毛利率 91.2%。").arg(i % 30)}};
+    return {
+        {QStringLiteral("type"), QStringLiteral("tool")},
+        {QStringLiteral("id"), QStringLiteral("t%1").arg(i)},
+        {QStringLiteral("tool_call_id"), QStringLiteral("c%1").arg(i)},
+        {QStringLiteral("content"), QStringLiteral("检索到 5 条结果：营收同比增长 %1%，毛利率 91.2%。").arg(i % 30)}};
 }
 
 QJsonObject aiAnswer(int i) {
     return {{QStringLiteral("type"), QStringLiteral("ai")},
             {QStringLiteral("id"), QStringLiteral("f%1").arg(i)},
             {QStringLiteral("content"),
-             QStringLiteral("## 结论 %1\n\n- 营收稳健增长；\n- 估值处于合理区间。\n\n\n\n已生成并保存至 /mnt/user-data/outputs/r%1.md，请查看。\n<memory>偏好</memory>").arg(i)}};
+             QStringLiteral("## 结论 %1\n\n- 营收稳健增长；\n- 估值处于合理区间。\n\n\n\n已生成并保存至 "
+                            "/mnt/user-data/outputs/r%1.md，请查看。\n<memory>偏好</memory>")
+                 .arg(i)}};
 }
 
 // A run of `n` messages: questions, each answered after a chain of tool calls with their results.
@@ -71,7 +79,8 @@ void BM_ConvertRun(benchmark::State &state) {
     const QList<RunMessage> run = runOf(int(state.range(0)), QStringLiteral("run-1"));
     for (auto _ : state) {
         QList<RunMessage> ordered = rt::dedupeRunMessages(rt::dropMiddleware(run));
-        std::stable_sort(ordered.begin(), ordered.end(), [](const RunMessage &a, const RunMessage &b) { return a.seq < b.seq; });
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const RunMessage &a, const RunMessage &b) { return a.seq < b.seq; });
         const QList<ChatMessage> bubbles =
             rt::filterEmptyAssistantMessages(rt::convertRunMessagesToChatMessages(ordered, QStringLiteral("th-1")));
         benchmark::DoNotOptimize(bubbles.size());
@@ -81,7 +90,8 @@ BENCHMARK(BM_ConvertRun)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_PollTickMerge(benchmark::State &state) {
     // A transcript of 200 bubbles ending in the placeholder, and the run's first page of 50.
-    QList<ChatMessage> transcript = rt::convertRunMessagesToChatMessages(runOf(1000, QStringLiteral("old")), QStringLiteral("th-1"));
+    QList<ChatMessage> transcript =
+        rt::convertRunMessagesToChatMessages(runOf(1000, QStringLiteral("old")), QStringLiteral("th-1"));
     transcript = transcript.mid(transcript.size() - int(state.range(0)) + 1);
     ChatMessage placeholder;
     placeholder.streaming = true;

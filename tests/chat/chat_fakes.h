@@ -95,11 +95,13 @@ public:
     }
 
     QCoro::Task<Thread> createThread(std::optional<QString> assistantId, json::ObjectWriter metadata) override {
-        co_return co_await dispatch<Thread>(QStringLiteral("createThread"), (QStringList() << assistantId.value_or(QString())), metadata.bytes());
+        co_return co_await dispatch<Thread>(QStringLiteral("createThread"),
+                                            (QStringList() << assistantId.value_or(QString())), metadata.bytes());
     }
     QCoro::Task<QString> startRun(QString threadId, std::optional<QString> assistantId, json::ObjectWriter context,
                                   json::ObjectWriter input, json::ObjectWriter metadata) override {
-        co_return co_await dispatch<QString>(QStringLiteral("startRun"), (QStringList() << threadId << assistantId.value_or(QString())),
+        co_return co_await dispatch<QString>(QStringLiteral("startRun"),
+                                             (QStringList() << threadId << assistantId.value_or(QString())),
                                              context.bytes() + '\n' + input.bytes() + '\n' + metadata.bytes());
     }
     QCoro::Task<> cancelRun(QString threadId, QString runId) override {
@@ -122,7 +124,8 @@ public:
         co_return co_await dispatch<Thread>(QStringLiteral("getThread"), (QStringList() << threadId));
     }
     QCoro::Task<RunMessagesPageResponse> getThreadMessages(QString threadId) override {
-        co_return co_await dispatch<RunMessagesPageResponse>(QStringLiteral("getThreadMessages"), (QStringList() << threadId));
+        co_return co_await dispatch<RunMessagesPageResponse>(QStringLiteral("getThreadMessages"),
+                                                             (QStringList() << threadId));
     }
     QCoro::Task<QJsonArray> listThreadArtifacts(QString threadId) override {
         co_return co_await dispatch<QJsonArray>(QStringLiteral("listThreadArtifacts"), (QStringList() << threadId));
@@ -163,7 +166,8 @@ public:
     };
     std::vector<std::shared_ptr<Entry>> entries;
 
-    std::unique_ptr<ChatTimer> start(std::chrono::milliseconds interval, bool repeating, std::function<void()> fire) override {
+    std::unique_ptr<ChatTimer> start(std::chrono::milliseconds interval, bool repeating,
+                                     std::function<void()> fire) override {
         auto e = std::make_shared<Entry>(Entry{interval, repeating, std::move(fire)});
         entries.push_back(e);
         return std::make_unique<Handle>(e);
@@ -208,10 +212,14 @@ inline RunMessage msg(qint64 seq, const QString &runId, QJsonObject content, QJs
     return m;
 }
 inline QJsonObject humanRecord(const QString &id, const QString &text) {
-    return {{QStringLiteral("type"), QStringLiteral("human")}, {QStringLiteral("id"), id}, {QStringLiteral("content"), text}};
+    return {{QStringLiteral("type"), QStringLiteral("human")},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("content"), text}};
 }
-inline QJsonObject aiRecord(const QString &id, const QString &text, const QString &reasoning = {}, const QJsonArray &calls = {}) {
-    QJsonObject o{{QStringLiteral("type"), QStringLiteral("ai")}, {QStringLiteral("id"), id}, {QStringLiteral("content"), text}};
+inline QJsonObject aiRecord(const QString &id, const QString &text, const QString &reasoning = {},
+                            const QJsonArray &calls = {}) {
+    QJsonObject o{
+        {QStringLiteral("type"), QStringLiteral("ai")}, {QStringLiteral("id"), id}, {QStringLiteral("content"), text}};
     if (!reasoning.isEmpty())
         o.insert(QStringLiteral("additional_kwargs"), QJsonObject{{QStringLiteral("reasoning_content"), reasoning}});
     if (!calls.isEmpty()) o.insert(QStringLiteral("tool_calls"), calls);
@@ -221,7 +229,9 @@ inline QJsonObject toolCall(const QString &id, const QString &name, const QJsonO
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("args"), args}};
 }
 inline QJsonObject toolRecord(const QString &callId, const QString &text) {
-    return {{QStringLiteral("type"), QStringLiteral("tool")}, {QStringLiteral("tool_call_id"), callId}, {QStringLiteral("content"), text}};
+    return {{QStringLiteral("type"), QStringLiteral("tool")},
+            {QStringLiteral("tool_call_id"), callId},
+            {QStringLiteral("content"), text}};
 }
 inline const QJsonObject kMiddlewareMeta{{QStringLiteral("caller"), QStringLiteral("middleware:summarize")}};
 

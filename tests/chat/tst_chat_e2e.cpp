@@ -96,11 +96,12 @@ void TstChatE2e::requestBodies_data() {
     QTest::addColumn<QString>("agentName");
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("title");
-    const QString fifty = QStringLiteral("请从营收、利润、现金流、估值和行业地位五个维度分析贵州茅台（600519）近三年的经营情况并给出结论");
+    const QString fifty = QStringLiteral(
+        "请从营收、利润、现金流、估值和行业地位五个维度分析贵州茅台（600519）近三年的经营情况并给出结论");
     QCOMPARE(fifty.size(), 50);
     QTest::newRow("professional, 50 characters") << ChatMode::professional << "" << fifty << fifty;
-    QTest::newRow("agent, 51 characters") << ChatMode::agent << "" << fifty + QStringLiteral("。")
-                                          << fifty + QStringLiteral("...");
+    QTest::newRow("agent, 51 characters")
+        << ChatMode::agent << "" << fifty + QStringLiteral("。") << fifty + QStringLiteral("...");
     QTest::newRow("agent chat") << ChatMode::agent << "industry_researcher" << QStringLiteral("调研锂电池产业链")
                                 << QStringLiteral("调研锂电池产业链");
 }
@@ -121,7 +122,8 @@ void TstChatE2e::requestBodies() {
     const QString threadId = *s.threadId();
 
     const bool agent = mode == ChatMode::agent;
-    const QByteArray agentPart = agentName.isEmpty() ? QByteArray() : ",\"agent_name\":" + json::encodeString(agentName);
+    const QByteArray agentPart =
+        agentName.isEmpty() ? QByteArray() : ",\"agent_name\":" + json::encodeString(agentName);
     const QByteArray taskType = agent ? "\"agent\"" : "\"chat\"";
     QByteArray create = agent ? "{\"assistant_id\":\"lead_agent\"," : "{";
     create += "\"metadata\":{\"title\":" + json::encodeString(title) + ",\"taskType\":" + taskType + agentPart + "}}";
@@ -195,10 +197,18 @@ void TstChatE2e::failures_data() {
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("content");  // "<S>": the failure's own text, which starts with `code`
     QTest::addColumn<QString>("code");
-    QTest::newRow("402") << "分析 #402" << "积分余额不足，请充值后使用" << "credit_insufficient";
-    QTest::newRow("429") << "分析 #429" << "请求过于频繁，请稍后重试" << "DioException [badResponse]";
-    QTest::newRow("error status") << "分析 #500" << "请求失败（500），请稍后重试" << "DioException [badResponse]";
-    QTest::newRow("time-out") << "分析 #timeout" << "<S>" << "TimeoutException after";
+    QTest::newRow("402") << "分析 #402"
+                         << "积分余额不足，请充值后使用"
+                         << "credit_insufficient";
+    QTest::newRow("429") << "分析 #429"
+                         << "请求过于频繁，请稍后重试"
+                         << "DioException [badResponse]";
+    QTest::newRow("error status") << "分析 #500"
+                                  << "请求失败（500），请稍后重试"
+                                  << "DioException [badResponse]";
+    QTest::newRow("time-out") << "分析 #timeout"
+                              << "<S>"
+                              << "TimeoutException after";
     QTest::newRow("failed run") << "分析 #fail" << chat_texts::runFailed() << "run_error";
     QTest::newRow("vanished run") << "分析 #vanish" << chat_texts::monitoringLost() << "poll_timeout_300s";
 }
@@ -224,7 +234,8 @@ void TstChatE2e::demoThreads() {
     ChatSession &report = w.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02")});
     QTRY_VERIFY(!report.isLoadingHistory() && report.messages().size() == 2);
     QCOMPARE(report.chatMode(), ChatMode::agent);
-    QCOMPARE(report.restoredAgentName(), std::optional<QString>(QStringLiteral("Industry-Industrial-Chain-Research-Agent")));
+    QCOMPARE(report.restoredAgentName(),
+             std::optional<QString>(QStringLiteral("Industry-Industrial-Chain-Research-Agent")));
     const ChatMessage &answer = report.messages().last();
     QVERIFY(answer.content.startsWith(QStringLiteral("已完成宁德时代产业链研究")));
     QVERIFY(!answer.content.contains(QStringLiteral("/mnt/user-data")));
@@ -241,7 +252,8 @@ void TstChatE2e::demoThreads() {
     ChatSession &active = w.make({.activeThreadId = standin::kStandinActiveThreadId});
     QTRY_VERIFY(active.resumeRunId().has_value() && active.messages().last().reasoningContent.has_value() &&
                 active.messages().last().reasoningContent->contains(QStringLiteral("第 3 组")));
-    QCOMPARE(active.restoredAgentName(), std::optional<QString>(QStringLiteral("Industry-Industrial-Chain-Research-Agent")));
+    QCOMPARE(active.restoredAgentName(),
+             std::optional<QString>(QStringLiteral("Industry-Industrial-Chain-Research-Agent")));
     QCOMPARE(active.chatMode(), ChatMode::agent);
     QVERIFY(active.messages().last().isResumePlaceholder);
     QCOMPARE(active.messages().last().hintText, std::optional<QString>(chat_texts::backgroundHint()));

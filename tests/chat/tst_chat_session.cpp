@@ -114,14 +114,16 @@ public:
     // Sends and lets the run be accepted as `runId`.
     void sendAccepted(ChatSession &s, const QString &text, const QString &runId) {
         answer(QStringLiteral("startRun"), [runId](const Call &) { return std::any(runId); });
-        if (!s.threadId()) answer(QStringLiteral("createThread"), [](const Call &) { return std::any(threadRec(kThreadA)); });
+        if (!s.threadId())
+            answer(QStringLiteral("createThread"), [](const Call &) { return std::any(threadRec(kThreadA)); });
         detach(s.sendMessage(text));
     }
     void runsAre(QList<Run> runs) {
         answer(QStringLiteral("listRuns"), [runs](const Call &) { return std::any(runs); });
     }
     void runMessagesAre(QList<RunMessage> list) {
-        answer(QStringLiteral("getRunMessages"), [list](const Call &c) { return std::any(pageBefore(list, c.args.value(2))); });
+        answer(QStringLiteral("getRunMessages"),
+               [list](const Call &c) { return std::any(pageBefore(list, c.args.value(2))); });
     }
 };
 
@@ -204,8 +206,9 @@ void TstChatSession::sendCreatesThreadAndPolls() {
     QCOMPARE(s.threadId(), std::optional<QString>(kThreadA));
     const Call start = f.backend->callsTo(QStringLiteral("startRun")).first();
     QCOMPARE(start.args, (QStringList{kThreadA, QString()}));
-    QVERIFY(start.body.startsWith("{\"thinking_enabled\":false,\"is_plan_mode\":false,\"subagent_enabled\":false,"
-                                  "\"reasoning_effort\":0.0,\"task_type\":\"chat\",\"thread_id\":\"th-a\",\"model_name\":\"m1\"}\n"));
+    QVERIFY(start.body.startsWith(
+        "{\"thinking_enabled\":false,\"is_plan_mode\":false,\"subagent_enabled\":false,"
+        "\"reasoning_effort\":0.0,\"task_type\":\"chat\",\"thread_id\":\"th-a\",\"model_name\":\"m1\"}\n"));
 
     f.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-1"));
     QVERIFY(task.isReady());
@@ -222,10 +225,14 @@ void TstChatSession::creditGate_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("sent");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("critical") << "critical" << "" << false << "";
-    QTest::newRow("warning, own message") << "warning" << "余额不足 10，建议充值" << true << "余额不足 10，建议充值";
-    QTest::newRow("warning, no message") << "warning" << "" << true << "余额不足，建议充值";
-    QTest::newRow("normal") << "normal" << "" << true << "";
+    QTest::newRow("critical") << "critical"
+                              << "" << false << "";
+    QTest::newRow("warning, own message") << "warning"
+                                          << "余额不足 10，建议充值" << true << "余额不足 10，建议充值";
+    QTest::newRow("warning, no message") << "warning"
+                                         << "" << true << "余额不足，建议充值";
+    QTest::newRow("normal") << "normal"
+                            << "" << true << "";
 }
 
 void TstChatSession::creditGate() {
@@ -271,7 +278,8 @@ void TstChatSession::threadSwitchDuringCreate() {
     QSignalSpy created(&s, &ChatSession::threadCreated);
     f.defer(QStringLiteral("createThread"));
     auto task = s.sendMessage(QStringLiteral("新对话的问题"));
-    ConversationCache::saveMessages(kThreadB, {bubble(QStringLiteral("user"), QStringLiteral("B 的问")), bubble(QStringLiteral("assistant"), QStringLiteral("B 的答"))});
+    ConversationCache::saveMessages(kThreadB, {bubble(QStringLiteral("user"), QStringLiteral("B 的问")),
+                                               bubble(QStringLiteral("assistant"), QStringLiteral("B 的答"))});
     s.setInputs({.activeThreadId = kThreadB});
     QVERIFY(!s.isStreaming());
     QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("B 的问"), QStringLiteral("B 的答")}));
@@ -349,7 +357,8 @@ void TstChatSession::stopKeepsPartialAnswer() {
     QCOMPARE(s.messages().last().content, QStringLiteral("部分答案"));
 
     s.stopStreaming();
-    QCOMPARE(f.backend->callsTo(QStringLiteral("cancelRun")).value(0).args, (QStringList{kThreadA, QStringLiteral("run-1")}));
+    QCOMPARE(f.backend->callsTo(QStringLiteral("cancelRun")).value(0).args,
+             (QStringList{kThreadA, QStringLiteral("run-1")}));
     QVERIFY(!s.isPolling());
     const ChatMessage &last = s.messages().last();
     QVERIFY(!last.streaming);
@@ -367,13 +376,14 @@ void TstChatSession::stopKeepsPartialAnswer() {
 void TstChatSession::retryResendsLastPrompt() {
     Fixture f;
     ChatSession &s = f.makeOnThreadA();
-    f.answer(QStringLiteral("startRun"), [](const Call &) -> std::any { throw json::FormatError(QStringLiteral("HTTP_429: 稍后")); });
+    f.answer(QStringLiteral("startRun"),
+             [](const Call &) -> std::any { throw json::FormatError(QStringLiteral("HTTP_429: 稍后")); });
     testenv::run(s.sendMessage(QStringLiteral("原问题")));
     QCOMPARE(s.messages().last().content, QStringLiteral(" 稍后"));
     f.defer(QStringLiteral("startRun"));
     detach(s.regenerate());
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"), QStringLiteral("原问题"),
-                                                  QStringLiteral("原问题"), QString()}));
+    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
+                                                  QStringLiteral("原问题"), QStringLiteral("原问题"), QString()}));
     QCOMPARE(f.backend->count(QStringLiteral("startRun")), 2);
 }
 
@@ -435,7 +445,9 @@ void TstChatSession::pollErrors() {
     f.sendAccepted(s, QStringLiteral("问"), QStringLiteral("run-1"));
     for (const QChar c : pattern) {
         if (c == QLatin1Char('E'))
-            f.answer(QStringLiteral("listRuns"), [](const Call &) -> std::any { throw ApiError(ErrorKind::receiveTimeout, QStringLiteral("slow")); });
+            f.answer(QStringLiteral("listRuns"), [](const Call &) -> std::any {
+                throw ApiError(ErrorKind::receiveTimeout, QStringLiteral("slow"));
+            });
         else
             f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
         QVERIFY(f.tick());
@@ -457,13 +469,15 @@ void TstChatSession::completionReplacesPlaceholder() {
     QCOMPARE(s.messages().last().hintText, std::optional<QString>(chat_texts::backgroundHint()));
 
     f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
-    f.runMessagesAre({msg(5, QStringLiteral("run-1"), humanRecord(QStringLiteral("h"), QStringLiteral("分析茅台"))),
-                      msg(6, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("旁白")), kMiddlewareMeta),
-                      msg(7, QStringLiteral("run-1"), aiRecord(QStringLiteral("b"), QStringLiteral("结论：稳健"), QStringLiteral("想")))});
+    f.runMessagesAre(
+        {msg(5, QStringLiteral("run-1"), humanRecord(QStringLiteral("h"), QStringLiteral("分析茅台"))),
+         msg(6, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("旁白")), kMiddlewareMeta),
+         msg(7, QStringLiteral("run-1"),
+             aiRecord(QStringLiteral("b"), QStringLiteral("结论：稳健"), QStringLiteral("想")))});
     QVERIFY(f.tick());
     QVERIFY(!s.isPolling());
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"), QStringLiteral("分析茅台"),
-                                                  QStringLiteral("结论：稳健")}));
+    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
+                                                  QStringLiteral("分析茅台"), QStringLiteral("结论：稳健")}));
     const ChatMessage &answer = s.messages().last();
     QVERIFY(!answer.streaming);
     QCOMPARE(answer.hintText, std::optional<QString>(chat_texts::backgroundHint()));
@@ -492,7 +506,8 @@ void TstChatSession::completionWithoutAnswer() {
         QVERIFY(s.isStreaming());
     }
     f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
-    f.runMessagesAre({msg(9, QStringLiteral("run-1"), aiRecord(QStringLiteral("m"), QStringLiteral("只有中间件")), kMiddlewareMeta)});
+    f.runMessagesAre({msg(9, QStringLiteral("run-1"), aiRecord(QStringLiteral("m"), QStringLiteral("只有中间件")),
+                          kMiddlewareMeta)});
     const int before = f.backend->count(QStringLiteral("listRuns"));
     QVERIFY(f.tick());
     QVERIFY(!s.isPolling());
@@ -515,7 +530,8 @@ void TstChatSession::failedRun() {
     QVERIFY(f.tick());
     f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("interrupted"), {}, {}, QStringLiteral("自己的错误"))});
     QVERIFY(f.tick());
-    QCOMPARE(contents(s.messages()).mid(2), (QStringList{QStringLiteral("问"), QStringLiteral("写到一半"), chat_texts::runFailed()}));
+    QCOMPARE(contents(s.messages()).mid(2),
+             (QStringList{QStringLiteral("问"), QStringLiteral("写到一半"), chat_texts::runFailed()}));
     QVERIFY(!s.messages()[3].streaming);
     QCOMPARE(s.messages().last().error, std::optional<QString>(chat_texts::kRunError));
     QVERIFY(!s.isPolling());
@@ -533,12 +549,14 @@ void TstChatSession::ticksNeverOverlap() {
     QCOMPARE(f.backend->count(QStringLiteral("listRuns")), listed + 1);
 
     f.defer(QStringLiteral("getRunMessages"));
-    f.backend->resolve(QStringLiteral("listRuns"), QList<Run>{run(QStringLiteral("run-1"), QStringLiteral("completed"))});
+    f.backend->resolve(QStringLiteral("listRuns"),
+                       QList<Run>{run(QStringLiteral("run-1"), QStringLiteral("completed"))});
     QVERIFY(!s.isPolling());
     QVERIFY(!f.tick());
     QCOMPARE(f.backend->count(QStringLiteral("getRunMessages")), 1);
-    f.backend->resolve(QStringLiteral("getRunMessages"),
-                       page({msg(4, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("唯一的答案")))}));
+    f.backend->resolve(
+        QStringLiteral("getRunMessages"),
+        page({msg(4, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("唯一的答案")))}));
     QCOMPARE(contents(s.messages()).count(QStringLiteral("唯一的答案")), 1);
     QCOMPARE(ConversationCache::loadMessages(kThreadA)->size(), 4);
 }
@@ -552,7 +570,8 @@ void TstChatSession::threadSwitchDuringPollTick() {
         return QList<Run>();
     });
     QVERIFY(f.tick());
-    ConversationCache::saveMessages(kThreadB, {bubble(QStringLiteral("user"), QStringLiteral("B 问")), bubble(QStringLiteral("assistant"), QStringLiteral("B 答"))});
+    ConversationCache::saveMessages(kThreadB, {bubble(QStringLiteral("user"), QStringLiteral("B 问")),
+                                               bubble(QStringLiteral("assistant"), QStringLiteral("B 答"))});
     s.setInputs({.activeThreadId = kThreadB});
     const QList<ChatMessage> shownB = s.messages();
 
@@ -570,9 +589,11 @@ void TstChatSession::mergeFillsNewestPlaceholder() {
     ChatSession &s = f.makeOnThreadA();
     f.sendAccepted(s, QStringLiteral("第一问"), QStringLiteral("run-1"));
     f.sendAccepted(s, QStringLiteral("第二问"), QStringLiteral("run-2"));
-    f.runsAre({run(QStringLiteral("run-2"), QStringLiteral("running")), run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(20, QStringLiteral("run-2"), aiRecord(QStringLiteral("a"), QString(), QStringLiteral("第二问的推理"),
-                                                              {toolCall(QStringLiteral("c"), QStringLiteral("web_search"))}))});
+    f.runsAre({run(QStringLiteral("run-2"), QStringLiteral("running")),
+               run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    f.runMessagesAre({msg(20, QStringLiteral("run-2"),
+                          aiRecord(QStringLiteral("a"), QString(), QStringLiteral("第二问的推理"),
+                                   {toolCall(QStringLiteral("c"), QStringLiteral("web_search"))}))});
     QVERIFY(f.tick());
     const QList<ChatMessage> &m = s.messages();
     QCOMPARE(m.size(), 6);
@@ -622,7 +643,9 @@ void TstChatSession::restoreOrdersRunsAndFiltersMiddleware() {
     QList<RunMessage> r2 = pairsOfRun(QStringLiteral("r2"), 1, 100);
     // A page of middleware only still moves before_seq on.
     QList<RunMessage> noise;
-    for (int i = 0; i < 3; ++i) noise << msg(50 + i, QStringLiteral("r2"), aiRecord(QStringLiteral("n%1").arg(i), QStringLiteral("噪音")), kMiddlewareMeta);
+    for (int i = 0; i < 3; ++i)
+        noise << msg(50 + i, QStringLiteral("r2"), aiRecord(QStringLiteral("n%1").arg(i), QStringLiteral("噪音")),
+                     kMiddlewareMeta);
     f.answer(QStringLiteral("getRunMessages"), [=](const Call &c) {
         const QString runId = c.args[1], before = c.args[2];
         if (runId == QLatin1String("r1")) return std::any(page(r1));
@@ -636,14 +659,16 @@ void TstChatSession::restoreOrdersRunsAndFiltersMiddleware() {
         if (c.args[1] == QLatin1String("r2")) r2Befores << c.args[2];
     }
     QCOMPARE(r2Befores, (QStringList{QString(), QStringLiteral("100"), QStringLiteral("50")}));
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("问0"), QStringLiteral("答0")}));
+    QCOMPARE(contents(s.messages()),
+             (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("问0"), QStringLiteral("答0")}));
     QCOMPARE(s.messages()[0].role, QStringLiteral("user"));
 }
 
 void TstChatSession::restoreKeepsCacheWhenServerHasNothing() {
     Fixture f;
     f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
-    ConversationCache::saveMessages(kThreadA, {bubble(QStringLiteral("user"), QStringLiteral("本地问")), bubble(QStringLiteral("assistant"), QStringLiteral("本地答"))});
+    ConversationCache::saveMessages(kThreadA, {bubble(QStringLiteral("user"), QStringLiteral("本地问")),
+                                               bubble(QStringLiteral("assistant"), QStringLiteral("本地答"))});
     const QByteArray before = f.env.readSupportFile(QStringLiteral("messages_th-a.json"));
     ChatSession &s = f.make({.activeThreadId = kThreadA});
     QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("本地问"), QStringLiteral("本地答")}));
@@ -669,10 +694,12 @@ void TstChatSession::restoreFallbackFillsEmptyPage() {
 void TstChatSession::restoreAddsFailureAnswerOnce() {
     Fixture f;
     f.runsAre({run(QStringLiteral("r-old"), QStringLiteral("success"), QStringLiteral("2026-03-06T01:00:00Z")),
-               run(QStringLiteral("r-new"), QStringLiteral("error"), QStringLiteral("2026-03-07T01:00:00Z"), {}, QStringLiteral("上游超时"))});
+               run(QStringLiteral("r-new"), QStringLiteral("error"), QStringLiteral("2026-03-07T01:00:00Z"), {},
+                   QStringLiteral("上游超时"))});
     f.runMessagesAre(pairsOfRun(QStringLiteral("r-old"), 1));
     ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("上游超时")}));
+    QCOMPARE(contents(s.messages()),
+             (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("上游超时")}));
     QCOMPARE(s.messages().last().error, std::optional<QString>(chat_texts::kRunError));
     QCOMPARE(ConversationCache::loadMessages(kThreadA)->size(), 2);  // the failure answer is not stored
     testenv::run(s.loadThreadMessages(false));
@@ -680,23 +707,28 @@ void TstChatSession::restoreAddsFailureAnswerOnce() {
 }
 
 void TstChatSession::restoreModeAndAgent() {
-  {
-    Fixture f;
-    LocalCache::saveList<Agent>(QStringLiteral("cache_agents_default"),
-                                {Agent{QStringLiteral("industry_researcher"), QStringLiteral("行业研究员"), {}, {}, {}, {}, {},
-                                       QStringLiteral("请输入要调研的行业")}});
-    f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"), {},
-                   {{QStringLiteral("taskType"), QStringLiteral("chat")}, {QStringLiteral("agent_name"), QStringLiteral("industry_researcher")}})});
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QCOMPARE(s.restoredAgentName(), std::optional<QString>(QStringLiteral("industry_researcher")));
-    QCOMPARE(s.restoredAgentDisplayName(), std::optional<QString>(QStringLiteral("行业研究员")));
-    QCOMPARE(s.restoredAgentDefaultPrompt(), std::optional<QString>(QStringLiteral("请输入要调研的行业")));
-    QCOMPARE(s.chatMode(), ChatMode::agent);  // an agent's thread always runs deep
-  }
+    {
+        Fixture f;
+        Agent researcher;
+        researcher.name = QStringLiteral("industry_researcher");
+        researcher.displayName = QStringLiteral("行业研究员");
+        researcher.defaultPrompt = QStringLiteral("请输入要调研的行业");
+        LocalCache::saveList<Agent>(QStringLiteral("cache_agents_default"), {researcher});
+        f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"), {},
+                       {{QStringLiteral("taskType"), QStringLiteral("chat")},
+                        {QStringLiteral("agent_name"), QStringLiteral("industry_researcher")}})});
+        ChatSession &s = f.make({.activeThreadId = kThreadA});
+        QCOMPARE(s.restoredAgentName(), std::optional<QString>(QStringLiteral("industry_researcher")));
+        QCOMPARE(s.restoredAgentDisplayName(), std::optional<QString>(QStringLiteral("行业研究员")));
+        QCOMPARE(s.restoredAgentDefaultPrompt(), std::optional<QString>(QStringLiteral("请输入要调研的行业")));
+        QCOMPARE(s.chatMode(), ChatMode::agent);  // an agent's thread always runs deep
+    }
     // Without run metadata the thread's own metadata decides.
     Fixture g;
     g.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
-    g.answer(QStringLiteral("getThread"), [](const Call &c) { return std::any(threadRec(c.args[0], {{QStringLiteral("taskType"), QStringLiteral("agent")}})); });
+    g.answer(QStringLiteral("getThread"), [](const Call &c) {
+        return std::any(threadRec(c.args[0], {{QStringLiteral("taskType"), QStringLiteral("agent")}}));
+    });
     ChatSession &t = g.make({.activeThreadId = kThreadA});
     QCOMPARE(t.chatMode(), ChatMode::agent);
     QVERIFY(!t.restoredAgentName());
@@ -742,7 +774,8 @@ void TstChatSession::restoreAttachesArtifacts() {
         QJsonArray a;
         for (const char *name : {"maotai.MD", "chart.png", "data.xlsx", "notes.md.bak"})
             a.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(name)},
-                                 {QStringLiteral("virtual_path"), QStringLiteral("/mnt/user-data/outputs/") + QString::fromLatin1(name)}});
+                                 {QStringLiteral("virtual_path"),
+                                  QStringLiteral("/mnt/user-data/outputs/") + QString::fromLatin1(name)}});
         return std::any(a);
     });
     ChatSession &s = f.make({.activeThreadId = kThreadA});
@@ -757,10 +790,16 @@ void TstChatSession::resumeAndRefresh_data() {
     QTest::addColumn<QString>("later");  // the run's state at the refresh: a status, or "gone"
     QTest::addColumn<QString>("lastContent");
     QTest::addColumn<QString>("lastError");
-    QTest::newRow("finished") << "success" << "完整答案" << "";
-    QTest::newRow("failed") << "failed" << "任务执行失败，点击重试可再次提交。" << "run_error";
+    QTest::newRow("finished") << "success"
+                              << "完整答案"
+                              << "";
+    QTest::newRow("failed") << "failed"
+                            << "任务执行失败，点击重试可再次提交。"
+                            << "run_error";
     QTest::newRow("vanished") << "gone" << chat_texts::runFailed() << "run_not_found";
-    QTest::newRow("still running") << "running" << "进行中的答案" << "";
+    QTest::newRow("still running") << "running"
+                                   << "进行中的答案"
+                                   << "";
 }
 
 void TstChatSession::resumeAndRefresh() {
@@ -772,8 +811,9 @@ void TstChatSession::resumeAndRefresh() {
                run(QStringLiteral("r1"), QStringLiteral("success"), QStringLiteral("2026-03-07T01:00:00Z"))});
     f.answer(QStringLiteral("getRunMessages"), [](const Call &c) {
         if (c.args[1] == QLatin1String("r1")) return std::any(page(pairsOfRun(QStringLiteral("r1"), 1)));
-        return std::any(page({msg(10, QStringLiteral("r2"), humanRecord(QStringLiteral("h2"), QStringLiteral("第二问"))),
-                              msg(11, QStringLiteral("r2"), aiRecord(QStringLiteral("a2"), QStringLiteral("进行中的答案")))}));
+        return std::any(
+            page({msg(10, QStringLiteral("r2"), humanRecord(QStringLiteral("h2"), QStringLiteral("第二问"))),
+                  msg(11, QStringLiteral("r2"), aiRecord(QStringLiteral("a2"), QStringLiteral("进行中的答案")))}));
     });
     ChatSession &s = f.make({.activeThreadId = kThreadA});
     s.setChatMode(ChatMode::agent);
@@ -783,11 +823,14 @@ void TstChatSession::resumeAndRefresh() {
     QVERIFY(placeholder.streaming && placeholder.isResumePlaceholder);
     QCOMPARE(placeholder.content, QStringLiteral("进行中的答案"));
 
-    if (later == QLatin1String("gone")) f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
-    else f.runsAre({run(QStringLiteral("r2"), later), run(QStringLiteral("r1"), QStringLiteral("success"))});
+    if (later == QLatin1String("gone"))
+        f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    else
+        f.runsAre({run(QStringLiteral("r2"), later), run(QStringLiteral("r1"), QStringLiteral("success"))});
     if (later == QLatin1String("success")) {
         f.answer(QStringLiteral("getRunMessages"), [](const Call &) {
-            return std::any(page({msg(11, QStringLiteral("r2"), aiRecord(QStringLiteral("a2"), QStringLiteral("完整答案")))}));
+            return std::any(
+                page({msg(11, QStringLiteral("r2"), aiRecord(QStringLiteral("a2"), QStringLiteral("完整答案")))}));
         });
     }
     testenv::run(s.refreshActiveRun());

@@ -2,10 +2,10 @@
 // turns, de-duplication, the empty filter and the incremental merge.
 
 #include "chat_fakes.h"
-#include "utils/logger.h"
 #include "data/models/json_reader.h"
 #include "features/home/chat/run_transcript.h"
 #include "test_env.h"
+#include "utils/logger.h"
 
 #include <QTest>
 
@@ -44,7 +44,9 @@ private Q_SLOTS:
     void freshAnswerSkipsRepeatAndEmpty();
 };
 
-static QJsonObject textRecord(const QString &text) { return aiRecord(QStringLiteral("m"), text); }
+static QJsonObject textRecord(const QString &text) {
+    return aiRecord(QStringLiteral("m"), text);
+}
 
 void TstRunTranscript::visibleText_data() {
     QTest::addColumn<QString>("input");
@@ -53,8 +55,8 @@ void TstRunTranscript::visibleText_data() {
                                         << QStringLiteral("分析茅台");
     QTest::newRow("end wrapper before a final newline")
         << QStringLiteral("问题\n--- END USER INPUT ---\n") << QStringLiteral("问题");
-    QTest::newRow("begin marker only at the start")
-        << QStringLiteral("前言\n--- BEGIN USER INPUT ---\n正文") << QStringLiteral("前言\n--- BEGIN USER INPUT ---\n正文");
+    QTest::newRow("begin marker only at the start") << QStringLiteral("前言\n--- BEGIN USER INPUT ---\n正文")
+                                                    << QStringLiteral("前言\n--- BEGIN USER INPUT ---\n正文");
     QTest::newRow("memory block") << QStringLiteral("前<memory>偏好：\n价值投资</memory>后") << QStringLiteral("前后");
     QTest::newRow("system reminder, any case and separator")
         << QStringLiteral("<System-Reminder>内部</System-Reminder>答案<system_reminder>x</system_reminder>")
@@ -66,17 +68,20 @@ void TstRunTranscript::visibleText_data() {
     QTest::newRow("saved-to line keeps the next line")
         << QStringLiteral("结论如下。\n已保存至 /mnt/user-data/outputs/a.md，请查看\n下一段")
         << QStringLiteral("结论如下。\n下一段");
-    QTest::newRow("bare output path line") << QStringLiteral("/mnt/user-data/outputs/a.md\n后续内容") << QStringLiteral("后续内容");
+    QTest::newRow("bare output path line")
+        << QStringLiteral("/mnt/user-data/outputs/a.md\n后续内容") << QStringLiteral("后续内容");
     QTest::newRow("output path at the end") << QStringLiteral("见 /mnt/user-data/outputs/a.md") << QStringLiteral("见");
     QTest::newRow("ideographic spaces around the path")
         << QStringLiteral("已保存至\u3000/mnt/user-data/outputs/a.md\u3000请查看\n下一段") << QStringLiteral("下一段");
     QTest::newRow("saved-to sentence of several lines")
         << QStringLiteral("全文已生成并保存在 /mnt/user-data/outputs/r.pdf。\n第一行\n第二行")
         << QStringLiteral("全文第一行\n第二行");
-    QTest::newRow("todo list system block") << QStringLiteral("<todo_list_system>- [ ] 1</todo_list_system>答案")
-                                            << QStringLiteral("答案");
-    QTest::newRow("todo chatter") << QStringLiteral("Here is your updated todo list: done\n\n答案") << QStringLiteral("答案");
-    QTest::newRow("todo chatter at the end") << QStringLiteral("答案\n\nYour todo list is empty") << QStringLiteral("答案");
+    QTest::newRow("todo list system block")
+        << QStringLiteral("<todo_list_system>- [ ] 1</todo_list_system>答案") << QStringLiteral("答案");
+    QTest::newRow("todo chatter") << QStringLiteral("Here is your updated todo list: done\n\n答案")
+                                  << QStringLiteral("答案");
+    QTest::newRow("todo chatter at the end")
+        << QStringLiteral("答案\n\nYour todo list is empty") << QStringLiteral("答案");
     QTest::newRow("closed think block") << QStringLiteral("<think>推理\n过程</think>答案") << QStringLiteral("答案");
     QTest::newRow("unclosed think block") << QStringLiteral("答案前 <think>推理中") << QStringLiteral("答案前");
     QTest::newRow("blank lines collapse") << QStringLiteral("a\n\n\n\nb") << QStringLiteral("a\n\nb");
@@ -90,12 +95,15 @@ void TstRunTranscript::visibleText() {
 }
 
 void TstRunTranscript::contentParts() {
-    QJsonObject r{{QStringLiteral("type"), QStringLiteral("ai")},
-                  {QStringLiteral("content"),
-                   QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), QStringLiteral("第一段")}},
-                              QJsonObject{{QStringLiteral("type"), QStringLiteral("thinking")}, {QStringLiteral("thinking"), QStringLiteral("想")}},
-                              QStringLiteral("not a part"),
-                              QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), QStringLiteral("第二段")}}}}};
+    QJsonObject r{
+        {QStringLiteral("type"), QStringLiteral("ai")},
+        {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                           {QStringLiteral("text"), QStringLiteral("第一段")}},
+                                               QJsonObject{{QStringLiteral("type"), QStringLiteral("thinking")},
+                                                           {QStringLiteral("thinking"), QStringLiteral("想")}},
+                                               QStringLiteral("not a part"),
+                                               QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                           {QStringLiteral("text"), QStringLiteral("第二段")}}}}};
     QCOMPARE(rt::extractContent(r), QStringLiteral("第一段\n第二段"));
     QCOMPARE(rt::extractReasoning(r), std::optional<QString>(QStringLiteral("想")));
     r.insert(QStringLiteral("content"), 42);
@@ -105,14 +113,19 @@ void TstRunTranscript::contentParts() {
 void TstRunTranscript::reasoning_data() {
     QTest::addColumn<QJsonObject>("record");
     QTest::addColumn<QString>("expected");  // "<none>" for none
-    QJsonObject kwargs = aiRecord(QStringLiteral("m"), QStringLiteral("<think>不用</think>答"), QStringLiteral("字段推理"));
+    QJsonObject kwargs =
+        aiRecord(QStringLiteral("m"), QStringLiteral("<think>不用</think>答"), QStringLiteral("字段推理"));
     QTest::newRow("additional_kwargs first") << kwargs << QStringLiteral("字段推理");
-    QTest::newRow("closed think") << textRecord(QStringLiteral("<think>\n 先看估值 \n</think>答案")) << QStringLiteral("先看估值");
-    QTest::newRow("unclosed think") << textRecord(QStringLiteral("答案前<think> 推理未完 ")) << QStringLiteral("推理未完");
-    QTest::newRow("empty closed think") << textRecord(QStringLiteral("<think> </think>答案")) << QStringLiteral("<none>");
+    QTest::newRow("closed think") << textRecord(QStringLiteral("<think>\n 先看估值 \n</think>答案"))
+                                  << QStringLiteral("先看估值");
+    QTest::newRow("unclosed think") << textRecord(QStringLiteral("答案前<think> 推理未完 "))
+                                    << QStringLiteral("推理未完");
+    QTest::newRow("empty closed think") << textRecord(QStringLiteral("<think> </think>答案"))
+                                        << QStringLiteral("<none>");
     QTest::newRow("no reasoning") << textRecord(QStringLiteral("只有答案")) << QStringLiteral("<none>");
     QJsonObject emptyKwargs = textRecord(QStringLiteral("x"));
-    emptyKwargs.insert(QStringLiteral("additional_kwargs"), QJsonObject{{QStringLiteral("reasoning_content"), QString()}});
+    emptyKwargs.insert(QStringLiteral("additional_kwargs"),
+                       QJsonObject{{QStringLiteral("reasoning_content"), QString()}});
     QTest::newRow("empty reasoning field") << emptyKwargs << QStringLiteral("<none>");
 }
 
@@ -150,11 +163,13 @@ void TstRunTranscript::chainOfTurns() {
         msg(1, QStringLiteral("r"), humanRecord(QStringLiteral("h1"), QStringLiteral("分析茅台")), {}, t1),
         msg(2, QStringLiteral("r"),
             aiRecord(QStringLiteral("a1"), QStringLiteral("我先查一下"), QStringLiteral("先查"),
-                     {toolCall(QStringLiteral("c1"), QStringLiteral("web_search"), {{QStringLiteral("q"), QStringLiteral("茅台")}}),
+                     {toolCall(QStringLiteral("c1"), QStringLiteral("web_search"),
+                               {{QStringLiteral("q"), QStringLiteral("茅台")}}),
                       toolCall(QStringLiteral("c2"), QStringLiteral("get_kline"))}),
             {}, t1),
         msg(3, QStringLiteral("r"), toolRecord(QStringLiteral("c1"), QStringLiteral("<think>x</think>营收 1741 亿"))),
-        msg(4, QStringLiteral("r"), aiRecord(QStringLiteral("a2"), QStringLiteral("最终结论"), QStringLiteral("再想")), {}, t2),
+        msg(4, QStringLiteral("r"), aiRecord(QStringLiteral("a2"), QStringLiteral("最终结论"), QStringLiteral("再想")),
+            {}, t2),
         msg(5, QStringLiteral("r"), toolRecord(QStringLiteral("c2"), QStringLiteral("收盘 1500"))),
         msg(6, QStringLiteral("r"), humanRecord(QStringLiteral("h2"), QStringLiteral("再问"))),
         msg(7, QStringLiteral("r"), aiRecord(QStringLiteral("a3"), QStringLiteral("第二个回答"))),
@@ -183,23 +198,31 @@ void TstRunTranscript::chainOfTurns() {
 
 void TstRunTranscript::chainEdges() {
     // Tool calls only: the step-limit text; a call without a result keeps none.
-    QList<RunMessage> list{msg(1, QStringLiteral("r"), aiRecord(QStringLiteral("a"), QString(), {}, {toolCall(QStringLiteral("c"), QStringLiteral("s"))}))};
+    QList<RunMessage> list{
+        msg(1, QStringLiteral("r"),
+            aiRecord(QStringLiteral("a"), QString(), {}, {toolCall(QStringLiteral("c"), QStringLiteral("s"))}))};
     QList<ChatMessage> out = rt::convertRunMessagesToChatMessages(list, std::nullopt);
     QCOMPARE(out.size(), 1);
     QCOMPARE(out[0].content, rt::stepLimitText());
     QVERIFY(!out[0].toolSteps[0].result);
     // Reasoning alone is an answer without the step-limit text.
-    list = {msg(1, QStringLiteral("r"), aiRecord(QStringLiteral("a"), QString(), QStringLiteral("只想了"), {toolCall(QStringLiteral("c"), QStringLiteral("s"))}))};
+    list = {msg(1, QStringLiteral("r"),
+                aiRecord(QStringLiteral("a"), QString(), QStringLiteral("只想了"),
+                         {toolCall(QStringLiteral("c"), QStringLiteral("s"))}))};
     out = rt::convertRunMessagesToChatMessages(list, std::nullopt);
     QCOMPARE(out[0].content, QString());
     // A chain with nothing gives no bubble; a system record is ignored.
     list = {msg(1, QStringLiteral("r"), aiRecord(QStringLiteral("a"), QStringLiteral("<think>半截"))),
-            msg(2, QStringLiteral("r"), QJsonObject{{QStringLiteral("type"), QStringLiteral("system")}, {QStringLiteral("content"), QStringLiteral("sys")}})};
+            msg(2, QStringLiteral("r"),
+                QJsonObject{{QStringLiteral("type"), QStringLiteral("system")},
+                            {QStringLiteral("content"), QStringLiteral("sys")}})};
     QVERIFY(rt::convertRunMessagesToChatMessages(list, std::nullopt).size() == 1);  // the reasoning "半截"
     list = {msg(1, QStringLiteral("r"), aiRecord(QStringLiteral("a"), QStringLiteral("<memory>m</memory>")))};
     QVERIFY(rt::convertRunMessagesToChatMessages(list, std::nullopt).isEmpty());
     // "role" stands in for a missing "type".
-    list = {msg(1, QStringLiteral("r"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QStringLiteral("旧格式")}})};
+    list = {msg(1, QStringLiteral("r"),
+                QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                            {QStringLiteral("content"), QStringLiteral("旧格式")}})};
     QCOMPARE(rt::convertRunMessagesToChatMessages(list, std::nullopt).value(0).content, QStringLiteral("旧格式"));
     // The chain merge on its own marks what it used.
     list = {msg(1, QStringLiteral("r"), aiRecord(QStringLiteral("a"), QStringLiteral("一"))),
@@ -214,11 +237,13 @@ void TstRunTranscript::chainEdges() {
 }
 
 void TstRunTranscript::reportFiles() {
-    const QJsonObject args{{QStringLiteral("filepaths"),
-                            QJsonArray{QStringLiteral("/mnt/user-data/outputs/maotai.md"), QStringLiteral("/mnt/user-data/outputs/dir/"),
-                                       QStringLiteral("plain.csv"), QString(), 7}}};
+    const QJsonObject args{{QStringLiteral("filepaths"), QJsonArray{QStringLiteral("/mnt/user-data/outputs/maotai.md"),
+                                                                    QStringLiteral("/mnt/user-data/outputs/dir/"),
+                                                                    QStringLiteral("plain.csv"), QString(), 7}}};
     const QList<RunMessage> list{
-        msg(1, QStringLiteral("r"), aiRecord(QStringLiteral("a"), QString(), {}, {toolCall(QStringLiteral("c"), QStringLiteral("present_files"), args)})),
+        msg(1, QStringLiteral("r"),
+            aiRecord(QStringLiteral("a"), QString(), {},
+                     {toolCall(QStringLiteral("c"), QStringLiteral("present_files"), args)})),
         msg(2, QStringLiteral("r"), toolRecord(QStringLiteral("c"), QStringLiteral("已展示"))),
         msg(3, QStringLiteral("r"), aiRecord(QStringLiteral("b"), QStringLiteral("报告在附件"))),
     };
@@ -238,9 +263,12 @@ void TstRunTranscript::reportFiles() {
 void TstRunTranscript::humanMessages() {
     QJsonObject summary = humanRecord(QStringLiteral("s"), QStringLiteral("之前的对话摘要"));
     summary.insert(QStringLiteral("name"), QStringLiteral("summary"));
-    const QList<RunMessage> list{msg(1, QStringLiteral("r"), summary),
-                                 msg(2, QStringLiteral("r"), humanRecord(QStringLiteral("e"), QStringLiteral("<memory>只有记忆</memory>"))),
-                                 msg(3, QStringLiteral("r"), QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), QStringLiteral("你好")}})};
+    const QList<RunMessage> list{
+        msg(1, QStringLiteral("r"), summary),
+        msg(2, QStringLiteral("r"), humanRecord(QStringLiteral("e"), QStringLiteral("<memory>只有记忆</memory>"))),
+        msg(3, QStringLiteral("r"),
+            QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                        {QStringLiteral("content"), QStringLiteral("你好")}})};
     const QList<ChatMessage> out = rt::convertRunMessagesToChatMessages(list, std::nullopt);
     QCOMPARE(out.size(), 1);
     QCOMPARE(out[0].content, QStringLiteral("你好"));
@@ -252,23 +280,28 @@ void TstRunTranscript::wrongKindFailsConversion_data() {
     calls.insert(QStringLiteral("tool_calls"), QStringLiteral("not a list"));
     QTest::newRow("tool_calls") << calls;
     QTest::newRow("type") << QJsonObject{{QStringLiteral("type"), 3}};
-    QTest::newRow("args") << aiRecord(QStringLiteral("a"), QString(), {},
-                                      {QJsonObject{{QStringLiteral("id"), QStringLiteral("c")}, {QStringLiteral("args"), QJsonArray()}}});
+    QTest::newRow("args") << aiRecord(
+        QStringLiteral("a"), QString(), {},
+        {QJsonObject{{QStringLiteral("id"), QStringLiteral("c")}, {QStringLiteral("args"), QJsonArray()}}});
     QTest::newRow("call id") << aiRecord(QStringLiteral("a"), QString(), {}, {QJsonObject{{QStringLiteral("id"), 5}}});
-    QTest::newRow("text part") << QJsonObject{{QStringLiteral("type"), QStringLiteral("ai")},
-                                              {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
-                                                                                                 {QStringLiteral("text"), 1}}}}};
+    QTest::newRow("text part") << QJsonObject{
+        {QStringLiteral("type"), QStringLiteral("ai")},
+        {QStringLiteral("content"),
+         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), 1}}}}};
 }
 
 void TstRunTranscript::wrongKindFailsConversion() {
     QFETCH(QJsonObject, record);
-    const QList<RunMessage> list{msg(1, QStringLiteral("r"), humanRecord(QStringLiteral("h"), QStringLiteral("问"))), msg(2, QStringLiteral("r"), record)};
+    const QList<RunMessage> list{msg(1, QStringLiteral("r"), humanRecord(QStringLiteral("h"), QStringLiteral("问"))),
+                                 msg(2, QStringLiteral("r"), record)};
     QVERIFY_THROWS_EXCEPTION(json::KindError, rt::convertRunMessagesToChatMessages(list, std::nullopt));
 }
 
 void TstRunTranscript::identityAndDedupe() {
-    QCOMPARE(rt::runMessageIdentity(toolRecord(QStringLiteral("c1"), QStringLiteral("x"))), std::optional<QString>(QStringLiteral("tool:c1")));
-    QCOMPARE(rt::runMessageIdentity(aiRecord(QStringLiteral("m1"), QStringLiteral("x"))), std::optional<QString>(QStringLiteral("message:m1")));
+    QCOMPARE(rt::runMessageIdentity(toolRecord(QStringLiteral("c1"), QStringLiteral("x"))),
+             std::optional<QString>(QStringLiteral("tool:c1")));
+    QCOMPARE(rt::runMessageIdentity(aiRecord(QStringLiteral("m1"), QStringLiteral("x"))),
+             std::optional<QString>(QStringLiteral("message:m1")));
     QVERIFY(!rt::runMessageIdentity(QJsonObject{{QStringLiteral("id"), QString()}}));
     QCOMPARE(rt::seenKey(msg(9, QStringLiteral("r1"), QJsonObject{})), QStringLiteral("r1:seq:9"));
 
@@ -323,16 +356,17 @@ void TstRunTranscript::replaceStreaming() {
     const ChatMessage user = bubble(QStringLiteral("user"), QStringLiteral("问"));
     const ChatMessage older = bubble(QStringLiteral("assistant"), QString(), true);
     // An empty streaming bubble is replaced; an earlier one stays untouched.
-    QList<ChatMessage> out = rt::replaceStreamingWithMsg({older, user, bubble(QStringLiteral("assistant"), QString(), true)},
-                                                         QStringLiteral("失败"), QStringLiteral("run_error"));
+    QList<ChatMessage> out =
+        rt::replaceStreamingWithMsg({older, user, bubble(QStringLiteral("assistant"), QString(), true)},
+                                    QStringLiteral("失败"), QStringLiteral("run_error"));
     QCOMPARE(out.size(), 3);
     QVERIFY(out[0].streaming);
     QCOMPARE(out[2].content, QStringLiteral("失败"));
     QCOMPARE(out[2].error, std::optional<QString>(QStringLiteral("run_error")));
     QVERIFY(!out[2].streaming);
     // One with text stays, no longer streaming, and the failure follows at the end.
-    out = rt::replaceStreamingWithMsg({bubble(QStringLiteral("assistant"), QStringLiteral("半截"), true), user}, QStringLiteral("失败"),
-                                      QStringLiteral("poll_error"));
+    out = rt::replaceStreamingWithMsg({bubble(QStringLiteral("assistant"), QStringLiteral("半截"), true), user},
+                                      QStringLiteral("失败"), QStringLiteral("poll_error"));
     QCOMPARE(out.size(), 3);
     QCOMPARE(out[0].content, QStringLiteral("半截"));
     QVERIFY(!out[0].streaming);
@@ -347,7 +381,8 @@ void TstRunTranscript::mergeReasoning_data() {
     QTest::addColumn<QString>("fresh");
     QTest::addColumn<QString>("expected");
     QTest::newRow("continues") << QStringLiteral("abc") << QStringLiteral("abcdef") << QStringLiteral("abcdef");
-    QTest::newRow("tail already there") << QStringLiteral("abcdef") << QStringLiteral("def") << QStringLiteral("abcdef");
+    QTest::newRow("tail already there") << QStringLiteral("abcdef") << QStringLiteral("def")
+                                        << QStringLiteral("abcdef");
     QTest::newRow("different") << QStringLiteral("abc") << QStringLiteral("xyz") << QStringLiteral("abc\nxyz");
     QTest::newRow("fresh empty") << QStringLiteral("abc") << QString() << QStringLiteral("abc");
     QTest::newRow("target empty") << QString() << QStringLiteral("xyz") << QStringLiteral("xyz");
@@ -367,7 +402,8 @@ void TstRunTranscript::mergeIntoPlaceholder() {
     first.errorMessage = QStringLiteral("old notice");
     ToolStep running{QStringLiteral("c1"), QStringLiteral("web_search"), {}, std::nullopt};
     first.toolSteps << running;
-    first.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"), QStringLiteral("th"));
+    first.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"),
+                                                        QStringLiteral("th"));
     first.time = QStringLiteral("09:00");
     const QList<ChatMessage> transcript{bubble(QStringLiteral("user"), QStringLiteral("问一")), first,
                                         bubble(QStringLiteral("user"), QStringLiteral("问二")),
@@ -376,8 +412,10 @@ void TstRunTranscript::mergeIntoPlaceholder() {
     ChatMessage fresh = bubble(QStringLiteral("assistant"), QStringLiteral("进展"));
     fresh.toolSteps << ToolStep{QStringLiteral("c1"), QStringLiteral("web_search"), {}, QStringLiteral("结果")}
                     << ToolStep{QStringLiteral("c2"), QStringLiteral("get_kline"), {}, std::nullopt};
-    fresh.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"), QStringLiteral("th"))
-                        << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/b.md"), QStringLiteral("th"));
+    fresh.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"),
+                                                        QStringLiteral("th"))
+                        << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/b.md"),
+                                                        QStringLiteral("th"));
 
     // The newest placeholder takes the progress; the older spinner is left alone.
     auto out = rt::mergeIntoPlaceholder(transcript, fresh, false);
@@ -405,7 +443,8 @@ void TstRunTranscript::mergeIntoPlaceholder() {
     QCOMPARE((*out)[1].time, std::optional<QString>(QStringLiteral("09:05")));
 
     // No streaming bubble: only while a send is submitted does the last answer take it.
-    const QList<ChatMessage> done{bubble(QStringLiteral("user"), QStringLiteral("问")), bubble(QStringLiteral("assistant"), QStringLiteral("答"))};
+    const QList<ChatMessage> done{bubble(QStringLiteral("user"), QStringLiteral("问")),
+                                  bubble(QStringLiteral("assistant"), QStringLiteral("答"))};
     QVERIFY(!rt::mergeIntoPlaceholder(done, fresh, false));
     out = rt::mergeIntoPlaceholder(done, fresh, true);
     QVERIFY(out && (*out)[1].streaming);

@@ -14,8 +14,8 @@ QCoro::Task<Thread> RestChatBackend::createThread(std::optional<QString> assista
 QCoro::Task<QString> RestChatBackend::startRun(QString threadId, std::optional<QString> assistantId,
                                                json::ObjectWriter context, json::ObjectWriter input,
                                                json::ObjectWriter metadata) {
-    co_return co_await runs_.runOrdered(std::move(threadId), std::move(assistantId), std::move(context), std::move(input),
-                                        std::move(metadata));
+    co_return co_await runs_.runOrdered(std::move(threadId), std::move(assistantId), std::move(context),
+                                        std::move(input), std::move(metadata));
 }
 
 QCoro::Task<> RestChatBackend::cancelRun(QString threadId, QString runId) {
@@ -47,7 +47,9 @@ QCoro::Task<QJsonArray> RestChatBackend::listThreadArtifacts(QString threadId) {
     co_return co_await conversations_.listThreadArtifacts(std::move(threadId));
 }
 
-QCoro::Task<ModelsResponse> RestChatBackend::listModels() { co_return co_await models_.list(); }
+QCoro::Task<ModelsResponse> RestChatBackend::listModels() {
+    co_return co_await models_.list();
+}
 
 std::optional<QString> ChatStore::signedInUserId() const {
     const auto &user = UserNotifier::instance().state();
@@ -55,7 +57,9 @@ std::optional<QString> ChatStore::signedInUserId() const {
     return user->userId;
 }
 
-QList<HistItem> ChatStore::loadHistory(const QString &userId) { return ConversationCache::load(userId); }
+QList<HistItem> ChatStore::loadHistory(const QString &userId) {
+    return ConversationCache::load(userId);
+}
 
 std::optional<QList<ChatMessage>> ChatStore::loadMessages(const QString &threadId) {
     return ConversationCache::loadMessages(threadId);
@@ -69,7 +73,9 @@ namespace {
 const QString kModelsKey = QStringLiteral("cache_models");
 }
 
-QList<ModelInfo> ChatStore::loadModels() { return LocalCache::loadList<ModelInfo>(kModelsKey, &ModelInfo::fromJson); }
+QList<ModelInfo> ChatStore::loadModels() {
+    return LocalCache::loadList<ModelInfo>(kModelsKey, &ModelInfo::fromJson);
+}
 
 void ChatStore::saveModels(const QList<ModelInfo> &models) {
     LocalCache::saveList<ModelInfo>(kModelsKey, models);

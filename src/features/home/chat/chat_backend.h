@@ -27,8 +27,9 @@ public:
     virtual ~ChatBackend() = default;
 
     virtual QCoro::Task<Thread> createThread(std::optional<QString> assistantId, json::ObjectWriter metadata) = 0;
-    virtual QCoro::Task<QString> startRun(QString threadId, std::optional<QString> assistantId, json::ObjectWriter context,
-                                          json::ObjectWriter input, json::ObjectWriter metadata) = 0;
+    virtual QCoro::Task<QString> startRun(QString threadId, std::optional<QString> assistantId,
+                                          json::ObjectWriter context, json::ObjectWriter input,
+                                          json::ObjectWriter metadata) = 0;
     virtual QCoro::Task<> cancelRun(QString threadId, QString runId) = 0;
     virtual QCoro::Task<QList<Run>> listRuns(QString threadId) = 0;
     virtual QCoro::Task<RunMessagesPageResponse> getRunMessages(QString threadId, QString runId,

@@ -7,13 +7,18 @@
 namespace chat_texts {
 
 QString backgroundHint() {
-    return QStringLiteral("任务已提交至后台执行，您可切换其他页面或关闭程序，执行结果将通过消息中心提醒，您可稍后前往查阅。");
+    return QStringLiteral(
+        "任务已提交至后台执行，您可切换其他页面或关闭程序，执行结果将通过消息中心提醒，您可稍后前往查阅。");
 }
 QString monitoringLost() {
     return QStringLiteral("因网络波动前端已停止监听，任务仍在后台执行，执行结果将通过消息中心提醒，您可稍后前往查阅。");
 }
-QString runFailed() { return QStringLiteral("因网络原因，任务执行失败，点击重试可再次提交。"); }
-QString stopped() { return QStringLiteral("任务已停止，以上为已生成的部分内容"); }
+QString runFailed() {
+    return QStringLiteral("因网络原因，任务执行失败，点击重试可再次提交。");
+}
+QString stopped() {
+    return QStringLiteral("任务已停止，以上为已生成的部分内容");
+}
 
 QString threadTitle(const QString &prompt) {
     if (prompt.size() <= kTitleMaxLength) return prompt;
@@ -46,8 +51,10 @@ SubmitFailure describeSubmitFailure(const std::exception &error) {
 
     if (s.contains(QLatin1String("HTTP_402:")) || (api && api->status() == 402)) {
         QString detail;
-        if (s.contains(QLatin1String("HTTP_402:"))) detail = s.mid(s.indexOf(QLatin1String("HTTP_402:")) + 9);
-        else detail = responseDetail(api);
+        if (s.contains(QLatin1String("HTTP_402:")))
+            detail = s.mid(s.indexOf(QLatin1String("HTTP_402:")) + 9);
+        else
+            detail = responseDetail(api);
         if (detail.isEmpty()) detail = QStringLiteral("积分余额不足，请充值后使用");
         return {detail, kCreditInsufficient};
     }
@@ -62,13 +69,17 @@ SubmitFailure describeSubmitFailure(const std::exception &error) {
         const QString detail = responseDetail(api);
         if (!detail.isEmpty()) return {detail, s};
         switch (api->kind()) {
-        case ErrorKind::connectionTimeout: return {QStringLiteral("连接服务器超时，请检查网络连接"), s};
-        case ErrorKind::sendTimeout: return {QStringLiteral("发送请求超时，请检查网络连接"), s};
-        case ErrorKind::receiveTimeout: return {QStringLiteral("接收响应超时，请稍后重试"), s};
-        case ErrorKind::connectionError: return {QStringLiteral("无法连接到服务器，请检查网络连接"), s};
-        default:
-            if (api->status() > 0) return {QStringLiteral("请求失败（%1），请稍后重试").arg(api->status()), s};
-            return {QStringLiteral("网络异常，请检查连接后重试"), s};
+            case ErrorKind::connectionTimeout:
+                return {QStringLiteral("连接服务器超时，请检查网络连接"), s};
+            case ErrorKind::sendTimeout:
+                return {QStringLiteral("发送请求超时，请检查网络连接"), s};
+            case ErrorKind::receiveTimeout:
+                return {QStringLiteral("接收响应超时，请稍后重试"), s};
+            case ErrorKind::connectionError:
+                return {QStringLiteral("无法连接到服务器，请检查网络连接"), s};
+            default:
+                if (api->status() > 0) return {QStringLiteral("请求失败（%1），请稍后重试").arg(api->status()), s};
+                return {QStringLiteral("网络异常，请检查连接后重试"), s};
         }
     }
     return {s, s};

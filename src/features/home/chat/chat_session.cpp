@@ -19,16 +19,26 @@ namespace {
 
 const QString kTag = QStringLiteral("ChatPage");
 
-QString errText(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString orNull(const std::optional<QString> &s) { return s ? *s : QStringLiteral("null"); }
-bool hasText(const std::optional<QString> &s) { return s && !s->isEmpty(); }
-QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString errText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
+QString orNull(const std::optional<QString> &s) {
+    return s ? *s : QStringLiteral("null");
+}
+bool hasText(const std::optional<QString> &s) {
+    return s && !s->isEmpty();
+}
+QString flag(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 bool hasBody(const ChatMessage &m) {
     return !m.content.isEmpty() || hasText(m.reasoningContent) || !m.toolSteps.isEmpty() || !m.attachedFiles.isEmpty();
 }
 
-bool isAssistant(const ChatMessage &m) { return m.role == QLatin1String("assistant"); }
+bool isAssistant(const ChatMessage &m) {
+    return m.role == QLatin1String("assistant");
+}
 
 int lastIndexWhere(const QList<ChatMessage> &list, const std::function<bool(const ChatMessage &)> &pred) {
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
@@ -39,8 +49,9 @@ int lastIndexWhere(const QList<ChatMessage> &list, const std::function<bool(cons
 
 // Newest first by the creation time text; a run without one counts as "".
 QList<Run> newestFirst(QList<Run> runs) {
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const Run &a, const Run &b) { return a.createdAt.value_or(QString()) > b.createdAt.value_or(QString()); });
+    std::stable_sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
+        return a.createdAt.value_or(QString()) > b.createdAt.value_or(QString());
+    });
     return runs;
 }
 
@@ -81,14 +92,18 @@ ChatSession::~ChatSession() {
     creditTimers_.clear();
 }
 
-QString ChatSession::formatNow() { return Clock::nowLocal().toString(QStringLiteral("HH:mm")); }
+QString ChatSession::formatNow() {
+    return Clock::nowLocal().toString(QStringLiteral("HH:mm"));
+}
 
 void ChatSession::setMessages(QList<ChatMessage> messages) {
     messages_ = std::move(messages);
     Q_EMIT changed();
 }
 
-void ChatSession::scrollToBottom(bool again) { Q_EMIT scrollToBottomRequested(again); }
+void ChatSession::scrollToBottom(bool again) {
+    Q_EMIT scrollToBottomRequested(again);
+}
 
 void ChatSession::setModelRunning(bool running) {
     if (deps_.setModelRunning) deps_.setModelRunning(running);
@@ -157,7 +172,8 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
                                  flag(isLoadingHistory_)));
         if (next.activeThreadId != threadId_) {
             if (isStreaming_) {
-                Logger::w(kTag, QStringLiteral("切换会话，停止轮询 (runId=%1)，后端 run 继续后台执行").arg(orNull(runId_)));
+                Logger::w(kTag,
+                          QStringLiteral("切换会话，停止轮询 (runId=%1)，后端 run 继续后台执行").arg(orNull(runId_)));
                 pollTimer_.reset();
                 isStreaming_ = false;
                 runId_.reset();
@@ -177,7 +193,8 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
             Q_EMIT changed();
             if (next.activeThreadId && !isStreaming_) detach(loadThreadMessages());
         } else {
-            Logger::w(kTag, QStringLiteral("onThreadCreated 回调更新 activeThreadId，保留消息列表（_isStreaming=%1, 消息数=%2）")
+            Logger::w(kTag, QStringLiteral(
+                                "onThreadCreated 回调更新 activeThreadId，保留消息列表（_isStreaming=%1, 消息数=%2）")
                                 .arg(flag(isStreaming_))
                                 .arg(messages_.size()));
         }
@@ -188,7 +205,8 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
         Logger::i(kTag, QStringLiteral("切到智能体入口 agentName=%1，强制切换为深度(agent)模式").arg(*next.agentName));
         chatMode_ = ChatMode::agent;
     }
-    if (!next.agentName && !next.activeThreadId && (agentChanged || threadChanged) && chatMode_ != ChatMode::professional) {
+    if (!next.agentName && !next.activeThreadId && (agentChanged || threadChanged) &&
+        chatMode_ != ChatMode::professional) {
         Logger::i(kTag, QStringLiteral("切到新对话，重置为速答模式"));
         chatMode_ = ChatMode::professional;
     }
@@ -418,7 +436,8 @@ void ChatSession::stopStreaming() {
             continue;
         }
         const bool last = i == messages_.size() - 1;
-        if (last && isAssistant(m) && (!m.content.isEmpty() || hasText(m.reasoningContent) || !m.attachedFiles.isEmpty())) {
+        if (last && isAssistant(m) &&
+            (!m.content.isEmpty() || hasText(m.reasoningContent) || !m.attachedFiles.isEmpty())) {
             ChatMessage kept = m.copyWith({.error = chat_texts::kTaskCancelled,
                                            .errorMessage = chat_texts::stopped(),
                                            .streaming = false,
@@ -444,7 +463,9 @@ QCoro::Task<> ChatSession::regenerate() {
 
 // ---- Poll ----
 
-bool ChatSession::pollCurrent(quint64 pollId) const { return poll_ && poll_->id == pollId; }
+bool ChatSession::pollCurrent(quint64 pollId) const {
+    return poll_ && poll_->id == pollId;
+}
 
 void ChatSession::endPoll() {
     pollTimer_.reset();
@@ -470,7 +491,8 @@ void ChatSession::hintStep(quint64 pollId) {
     const int i = lastIndexWhere(messages_, [](const ChatMessage &m) { return m.streaming; });
     if (i < 0) return;
     const ChatMessage &m = messages_[i];
-    if (!m.content.isEmpty() || hasText(m.reasoningContent) || !m.toolSteps.isEmpty() || !m.attachedFiles.isEmpty()) return;
+    if (!m.content.isEmpty() || hasText(m.reasoningContent) || !m.toolSteps.isEmpty() || !m.attachedFiles.isEmpty())
+        return;
     messages_[i] = m.copyWith({.hintText = chat_texts::backgroundHint()});
     Q_EMIT changed();
 }
@@ -512,7 +534,8 @@ QCoro::Task<> ChatSession::pollTick(quint64 pollId) {
         const QList<Run> runs = co_await backend->listRuns(poll.threadId);
         if (following()) {
             pollErrorCount_ = 0;
-            const auto it = std::find_if(runs.cbegin(), runs.cend(), [&](const Run &r) { return r.runId == poll.runId; });
+            const auto it =
+                std::find_if(runs.cbegin(), runs.cend(), [&](const Run &r) { return r.runId == poll.runId; });
             if (it != runs.cend()) {
                 const Run run = *it;
                 Logger::f(QStringLiteral("[INC-POLL] tick run=%1 status=%2").arg(poll.runId, run.status));
@@ -543,7 +566,9 @@ QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
     Logger::w(kTag, QStringLiteral("运行完成: status=%1 runId=%2").arg(status, poll.runId));
 
     // Still this poll's page: same thread, and no newer run of this page is being followed.
-    auto current = [&] { return self && generation_ == poll.generation && threadId_ == poll.threadId && pollSeq_ == poll.id; };
+    auto current = [&] {
+        return self && generation_ == poll.generation && threadId_ == poll.threadId && pollSeq_ == poll.id;
+    };
     bool success = false;
     try {
         const RunMessagesPageResponse page = co_await backend->getRunMessages(poll.threadId, poll.runId, std::nullopt);
@@ -635,7 +660,10 @@ QCoro::Task<QList<RunMessage>> ChatSession::collectIncrementalMessages(QString t
     try {
         const RunMessagesPageResponse page = co_await backend->getRunMessages(threadId, runId, std::nullopt);
         if (!alive()) co_return QList<RunMessage>();
-        Logger::f(QStringLiteral("[INC-POLL] getRunMessages run=%1 返回 %2 条 (thread=%3)").arg(runId).arg(page.data.size()).arg(threadId));
+        Logger::f(QStringLiteral("[INC-POLL] getRunMessages run=%1 返回 %2 条 (thread=%3)")
+                      .arg(runId)
+                      .arg(page.data.size())
+                      .arg(threadId));
         if (!page.data.isEmpty()) {
             result = rt::dropMiddleware(page.data);
             for (const RunMessage &m : std::as_const(result)) seenRunMessageKeys_.insert(rt::seenKey(m));
@@ -708,7 +736,8 @@ bool ChatSession::restoreCurrent(const QPointer<ChatSession> &self, quint64 gene
     if (!self) return false;
     if (self->generation_ == generation && self->threadId_ == threadId) return true;
     if (logDropped)
-        Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId 已变, 丢弃旧结果 old=%1 new=%2").arg(threadId, orNull(self->threadId_)));
+        Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId 已变, 丢弃旧结果 old=%1 new=%2")
+                            .arg(threadId, orNull(self->threadId_)));
     return false;
 }
 
@@ -761,7 +790,8 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
     const quint64 gen = generation_;
     auto current = [&] { return restoreCurrent(self, gen, T); };
 
-    Logger::i(kTag, QStringLiteral("开始加载历史消息 threadId=%1 _isLoadingHistory=%2").arg(T, flag(isLoadingHistory_)));
+    Logger::i(kTag,
+              QStringLiteral("开始加载历史消息 threadId=%1 _isLoadingHistory=%2").arg(T, flag(isLoadingHistory_)));
     restoredAgentName_.reset();
     restoredAgentDisplayName_.reset();
     restoredAgentDefaultPrompt_.reset();
@@ -773,12 +803,14 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
             if (userId && !userId->isEmpty()) {
                 for (const HistItem &row : store->loadHistory(*userId)) {
                     if (row.threadId != T) continue;
-                    const ChatMode mode = row.mode == QLatin1String("agent") || row.isAgentDirect ? ChatMode::agent
-                                                                                                 : ChatMode::professional;
+                    const ChatMode mode = row.mode == QLatin1String("agent") || row.isAgentDirect
+                                              ? ChatMode::agent
+                                              : ChatMode::professional;
                     if (mode != chatMode_) {
                         Logger::i(kTag, QStringLiteral("缓存优先恢复会话模式 threadId=%1 -> %2%3")
                                             .arg(T, chatModeLabel(mode),
-                                                 row.isAgentDirect ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
+                                                 row.isAgentDirect ? QStringLiteral("（智能体直接对话强制 agent）")
+                                                                   : QString()));
                         chatMode_ = mode;
                     }
                     break;
@@ -820,7 +852,10 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
         if (!current()) co_return;
         QStringList ids;
         for (const Run &r : std::as_const(runs)) ids << r.runId;
-        Logger::i(kTag, QStringLiteral("[HistLoad] >>> threadId=%1 listRuns 返回 %2 条 runs: %3 ").arg(T).arg(runs.size()).arg(ids.join(QLatin1Char(','))));
+        Logger::i(kTag, QStringLiteral("[HistLoad] >>> threadId=%1 listRuns 返回 %2 条 runs: %3 ")
+                            .arg(T)
+                            .arg(runs.size())
+                            .arg(ids.join(QLatin1Char(','))));
 
         // Mode and agent from the server.
         if (!hasAgentName()) {
@@ -828,8 +863,10 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
             if (!runs.isEmpty()) {
                 const QJsonObject meta = runs.first().metadata.value_or(QJsonObject());
                 const QJsonValue taskType = meta.value(QStringLiteral("taskType"));
-                if (taskType == QJsonValue(QStringLiteral("agent"))) mode = ChatMode::agent;
-                else if (taskType == QJsonValue(QStringLiteral("chat"))) mode = ChatMode::professional;
+                if (taskType == QJsonValue(QStringLiteral("agent")))
+                    mode = ChatMode::agent;
+                else if (taskType == QJsonValue(QStringLiteral("chat")))
+                    mode = ChatMode::professional;
                 const QJsonValue agent = meta.value(QStringLiteral("agent_name"));
                 if (agent.isString() && !agent.toString().isEmpty()) restoreAgent(agent.toString());
             }
@@ -857,11 +894,13 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
                 }
             }
             if (mode) {
-                const ChatMode next = *mode == ChatMode::agent || hasText(restoredAgentName_) ? ChatMode::agent : ChatMode::professional;
+                const ChatMode next =
+                    *mode == ChatMode::agent || hasText(restoredAgentName_) ? ChatMode::agent : ChatMode::professional;
                 if (next != chatMode_) {
                     Logger::i(kTag, QStringLiteral("恢复会话模式 threadId=%1 -> %2%3")
                                         .arg(T, chatModeLabel(next),
-                                             restoredAgentName_ ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
+                                             restoredAgentName_ ? QStringLiteral("（智能体直接对话强制 agent）")
+                                                                : QString()));
                     chatMode_ = next;
                     Q_EMIT changed();
                 }
@@ -909,7 +948,9 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
                 for (const RunMessage &m : std::as_const(page.data)) smallest = std::min(smallest, m.seq);
                 if (before && smallest >= *before) {
                     // A server that answers the same page again would be asked forever.
-                    Logger::w(kTag, QStringLiteral("getRunMessages 分页未前移 runId=%1 before_seq=%2，停止翻页").arg(run.runId).arg(*before));
+                    Logger::w(kTag, QStringLiteral("getRunMessages 分页未前移 runId=%1 before_seq=%2，停止翻页")
+                                        .arg(run.runId)
+                                        .arg(*before));
                     break;
                 }
                 const QList<RunMessage> kept = rt::dropMiddleware(page.data);
@@ -931,9 +972,11 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
             if (!current()) co_return;
             if (fallback) {
                 if (!messages_.isEmpty()) {
-                    Logger::w(kTag, QStringLiteral("step3.5 兜底路径跳过覆盖：_messages 已有 %1 条历史，兜底只拿到 %2 条，避免历史被吞")
-                                        .arg(messages_.size())
-                                        .arg(fallback->size()));
+                    Logger::w(kTag,
+                              QStringLiteral(
+                                  "step3.5 兜底路径跳过覆盖：_messages 已有 %1 条历史，兜底只拿到 %2 条，避免历史被吞")
+                                  .arg(messages_.size())
+                                  .arg(fallback->size()));
                 } else {
                     messages_ = rt::filterEmptyAssistantMessages(*fallback);
                     isLoadingHistory_ = false;
@@ -956,8 +999,11 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
         if (proceed) {
             const int before = int(all.size());
             QList<RunMessage> ordered = rt::dedupeRunMessages(all);
-            Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 去重: %2 -> %3 条").arg(T).arg(before).arg(ordered.size()));
-            std::stable_sort(ordered.begin(), ordered.end(), [](const RunMessage &a, const RunMessage &b) { return a.seq < b.seq; });
+            Logger::i(
+                kTag,
+                QStringLiteral("[HistLoad] threadId=%1 去重: %2 -> %3 条").arg(T).arg(before).arg(ordered.size()));
+            std::stable_sort(ordered.begin(), ordered.end(),
+                             [](const RunMessage &a, const RunMessage &b) { return a.seq < b.seq; });
             QStringList rows;
             for (qsizetype i = 0; i < ordered.size(); ++i) {
                 const QJsonObject &r = ordered[i].content;
@@ -969,11 +1015,13 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
                             .arg(i)
                             .arg(ordered[i].seq)
                             .arg(recordKindText(r),
-                                 meta.isObject() ? json::toText(meta.toObject().value(QStringLiteral("agent_id"))) : QString())
+                                 meta.isObject() ? json::toText(meta.toObject().value(QStringLiteral("agent_id")))
+                                                 : QString())
                             .arg(r.value(QStringLiteral("tool_calls")).toArray().size())
                             .arg(reasoning.isString() ? reasoning.toString().size() : 0);
             }
-            Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 排序后: %2").arg(T, rows.join(QStringLiteral("; "))));
+            Logger::i(kTag,
+                      QStringLiteral("[HistLoad] threadId=%1 排序后: %2").arg(T, rows.join(QStringLiteral("; "))));
 
             const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(ordered, T);
             Logger::i(kTag, QStringLiteral("转换后得到 %1 条 ChatMessage").arg(converted.size()));
@@ -993,7 +1041,8 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
                     if (isAssistant(m) && !m.toolSteps.isEmpty()) ++withSteps;
                 }
                 QStringList dist;
-                for (auto it = roles.cbegin(); it != roles.cend(); ++it) dist << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+                for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+                    dist << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
                 Logger::i(kTag, QStringLiteral("[HistLoad] <<< threadId=%1 最终分布: {%2}, 有toolSteps的AI=%3个")
                                     .arg(T, dist.join(QStringLiteral(", ")))
                                     .arg(withSteps));
@@ -1111,9 +1160,12 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
         }
         if (active.isEmpty()) co_return;
         const Run run = newestFirst(active).first();
-        Logger::i(kTag, QStringLiteral("发现活跃 run: %1, status=%2，一次性展示当前状态（不启动轮询）").arg(run.runId, run.status));
+        Logger::i(
+            kTag,
+            QStringLiteral("发现活跃 run: %1, status=%2，一次性展示当前状态（不启动轮询）").arg(run.runId, run.status));
         resumeRunId_ = run.runId;
-        const std::optional<QString> hint = agentMode() ? std::optional<QString>(chat_texts::backgroundHint()) : std::nullopt;
+        const std::optional<QString> hint =
+            agentMode() ? std::optional<QString>(chat_texts::backgroundHint()) : std::nullopt;
         const int a = lastIndexWhere(messages_, isAssistant);
         if (a >= 0 && hasBody(messages_[a])) {
             messages_[a] = messages_[a].copyWith({.hintText = hint, .isResumePlaceholder = true, .streaming = true});
@@ -1149,7 +1201,8 @@ QCoro::Task<> ChatSession::refreshActiveRun() {
         const QList<Run> runs = co_await backend->listRuns(T);
         if (restoreCurrent(self, gen, T, false)) {
             const auto it = std::find_if(runs.cbegin(), runs.cend(), [&](const Run &r) { return r.runId == R; });
-            const int i = lastIndexWhere(messages_, [](const ChatMessage &m) { return m.streaming && m.isResumePlaceholder; });
+            const int i =
+                lastIndexWhere(messages_, [](const ChatMessage &m) { return m.streaming && m.isResumePlaceholder; });
             if (i < 0) {
                 resumeRunId_.reset();
             } else if (it == runs.cend()) {
@@ -1202,7 +1255,8 @@ QCoro::Task<bool> ChatSession::completeResumePlaceholderWithResult(QString threa
         store->saveMessages(threadId, messages_);
         co_return true;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("_completeResumePlaceholderWithResult 加载失败，fallback _loadThreadMessages"), errText(e));
+        Logger::e(kTag, QStringLiteral("_completeResumePlaceholderWithResult 加载失败，fallback _loadThreadMessages"),
+                  errText(e));
     }
     if (!restoreCurrent(self, generation, threadId, false)) co_return true;
     if (isPlaceholderAt(index)) {

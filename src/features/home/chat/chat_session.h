@@ -12,8 +12,8 @@
 #include "features/home/chat/chat_backend.h"
 #include "features/home/widgets/chat_mode.h"
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <chrono>
@@ -38,14 +38,14 @@ struct CreditGate {
 };
 
 struct ChatSessionDeps {
-    std::shared_ptr<ChatBackend> backend;  // default: RestChatBackend on DioClient::instance()
-    std::shared_ptr<ChatStore> store;      // default: the caches in the support directory
-    std::shared_ptr<ChatTimers> timers;    // default: QTimer
-    std::function<CreditGate()> creditStatus;    // default: always "normal"
-    std::function<void()> fetchCreditAccount;    // refresh of the credit account
-    std::function<void()> fetchCreditStatus;     // refresh of the credit status
-    std::function<void(bool)> setModelRunning;   // the shared model-running flag
-    bool followApplicationState = true;          // listen to the application's state changes
+    std::shared_ptr<ChatBackend> backend;       // default: RestChatBackend on DioClient::instance()
+    std::shared_ptr<ChatStore> store;           // default: the caches in the support directory
+    std::shared_ptr<ChatTimers> timers;         // default: QTimer
+    std::function<CreditGate()> creditStatus;   // default: always "normal"
+    std::function<void()> fetchCreditAccount;   // refresh of the credit account
+    std::function<void()> fetchCreditStatus;    // refresh of the credit status
+    std::function<void(bool)> setModelRunning;  // the shared model-running flag
+    bool followApplicationState = true;         // listen to the application's state changes
 };
 
 class ChatSession : public QObject {
@@ -135,7 +135,8 @@ private:
     void setModelRunning(bool running);
 
     // Poll.
-    void startPollRunResult(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId);
+    void startPollRunResult(const QString &threadId, const QString &runId,
+                            const std::optional<QString> &originThreadId);
     void hintStep(quint64 pollId);
     void onPollTimer(quint64 pollId);
     QCoro::Task<> pollTick(quint64 pollId);

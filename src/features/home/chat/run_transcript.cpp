@@ -52,10 +52,16 @@ const CleanupPatterns &patterns() {
 
 const QString kThink = QStringLiteral("<think>");
 
-bool isHumanKind(const QString &k) { return k == QLatin1String("human") || k == QLatin1String("user"); }
-bool isAiKind(const QString &k) { return k == QLatin1String("ai") || k == QLatin1String("assistant"); }
+bool isHumanKind(const QString &k) {
+    return k == QLatin1String("human") || k == QLatin1String("user");
+}
+bool isAiKind(const QString &k) {
+    return k == QLatin1String("ai") || k == QLatin1String("assistant");
+}
 
-bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+bool absent(const QJsonValue &v) {
+    return v.isUndefined() || v.isNull();
+}
 
 // "type", or "role" when there is no type; a present value that is no text fails.
 QString recordKind(const QJsonObject &record) {
@@ -92,7 +98,9 @@ QString rawText(const QJsonObject &record) {
     return parts.join(QLatin1Char('\n'));
 }
 
-bool hasText(const std::optional<QString> &s) { return s && !s->isEmpty(); }
+bool hasText(const std::optional<QString> &s) {
+    return s && !s->isEmpty();
+}
 
 // Precomputed facts about one list of run messages, so a chain finds its tool results without
 // rescanning the list for every call.
@@ -111,8 +119,10 @@ public:
     int toolResultIndex(int after, const std::optional<QString> &id) {
         if (!indexed_) buildToolIndex();
         const std::vector<int> *list = nullptr;
-        if (!id) list = &nullIds_;
-        else if (auto it = byId_.find(*id); it != byId_.end()) list = &it.value();
+        if (!id)
+            list = &nullIds_;
+        else if (auto it = byId_.find(*id); it != byId_.end())
+            list = &it.value();
         if (!list) return -1;
         const auto pos = std::upper_bound(list->begin(), list->end(), after);
         return pos == list->end() ? -1 : *pos;
@@ -126,8 +136,10 @@ private:
             const QJsonObject &r = messages_[i].content;
             if (r.value(QStringLiteral("type")) != tool) continue;
             const QJsonValue callId = r.value(QStringLiteral("tool_call_id"));
-            if (absent(callId)) nullIds_.push_back(i);
-            else if (callId.isString()) byId_[callId.toString()].push_back(i);
+            if (absent(callId))
+                nullIds_.push_back(i);
+            else if (callId.isString())
+                byId_[callId.toString()].push_back(i);
         }
     }
 
@@ -225,16 +237,20 @@ bool hasBody(const ChatMessage &m) {
 
 }  // namespace
 
-QString stepLimitText() { return QStringLiteral("本次回答未能在限定步骤内完成，请重试或简化问题。"); }
+QString stepLimitText() {
+    return QStringLiteral("本次回答未能在限定步骤内完成，请重试或简化问题。");
+}
 
 bool isFinishedStatus(const QString &status) {
     return status == QLatin1String("completed") || status == QLatin1String("success");
 }
 bool isFailedStatus(const QString &status) {
-    return status == QLatin1String("error") || status == QLatin1String("failed") || status == QLatin1String("cancelled") ||
-           status == QLatin1String("interrupted");
+    return status == QLatin1String("error") || status == QLatin1String("failed") ||
+           status == QLatin1String("cancelled") || status == QLatin1String("interrupted");
 }
-bool isActiveStatus(const QString &status) { return !isFinishedStatus(status) && !isFailedStatus(status); }
+bool isActiveStatus(const QString &status) {
+    return !isFinishedStatus(status) && !isFailedStatus(status);
+}
 
 bool isMiddlewareMessage(const RunMessage &message) {
     const QJsonValue caller = message.metadata.value(QStringLiteral("caller"));
@@ -376,10 +392,12 @@ QList<ChatMessage> convertRunMessagesToChatMessages(const QList<RunMessage> &mes
             out << bubble;
         } else if (isAiKind(kind)) {
             const QJsonValue meta = record.value(QStringLiteral("metadata"));
-            const QString agentId = meta.isObject() ? json::toText(meta.toObject().value(QStringLiteral("agent_id"))) : QString();
+            const QString agentId =
+                meta.isObject() ? json::toText(meta.toObject().value(QStringLiteral("agent_id"))) : QString();
             auto bubble = chainAt(walk, i, agentId, consumed, threadId);
-            Logger::i(kTag, QStringLiteral("[Convert] index=%1 chain=%2").arg(i).arg(bubble ? QStringLiteral("bubble")
-                                                                                           : QStringLiteral("none")));
+            Logger::i(kTag, QStringLiteral("[Convert] index=%1 chain=%2")
+                                .arg(i)
+                                .arg(bubble ? QStringLiteral("bubble") : QStringLiteral("none")));
             if (bubble) out << *bubble;
         }
     }
