@@ -426,7 +426,10 @@ private Q_SLOTS:
         const QJsonObject input{{QStringLiteral("messages"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("human")},
                                                                                     {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), QStringLiteral("分析五粮液(000858)")}}}}}}}};
         const QString runId = testenv::run(runs.run(created.threadId, QStringLiteral("lead_agent"), {}, input, {{QStringLiteral("taskType"), QStringLiteral("agent")}}));
-        const QList<Run> list = testenv::run(api.listRuns(created.threadId));
+        // The stand-in's run moves one step per listing (routes_chat_runs.cpp) and ends within a few.
+        QList<Run> list;
+        for (int i = 0; i < 5 && (list.isEmpty() || list.first().status != QLatin1String("success")); ++i)
+            list = testenv::run(api.listRuns(created.threadId));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().runId, runId);
         QCOMPARE(list.first().status, QStringLiteral("success"));

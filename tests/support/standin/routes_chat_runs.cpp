@@ -181,7 +181,7 @@ bool advance(Server &server, ChatState &s, const QString &runId, ChatRunCourses:
         }
         return false;
     }
-    QString answer = QStringLiteral("## 投研简报\n\n- 营收同比增长 12.3%；\n- 毛利率 52.1%，环比持平。");
+    QString answer = QStringLiteral("## 投研简报：%1\n\n- 营收同比增长 12.3%；\n- 毛利率 52.1%，环比持平。").arg(c.question.left(30));
     if (c.deep)
         answer +=
             QStringLiteral("\n\n已生成并保存至 /mnt/user-data/outputs/研究报告_%1.md，请在附件中查看。").arg(short8);
