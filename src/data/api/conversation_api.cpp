@@ -1,0 +1,213 @@
+#include "data/api/conversation_api.h"
+
+#include "data/models/json_reader.h"
+#include "data/models/json_writer.h"
+#include "utils/logger.h"
+
+#include <QUrl>
+
+// Request options are always a named variable: GCC 12 destroys an aggregate temporary that is
+// built inside a co_await expression twice (a double free once it holds a query or headers).
+namespace {
+const QString kTag = QStringLiteral("ConversationApi");
+const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
+
+QString segment(const QString &id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
+
+[[noreturn]] void fail(const QString &message, bool log) {
+    if (log) Logger::e(kTag, message);
+    throw json::FormatError(message);
+}
+
+QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+}  // namespace
+
+QString ConversationApi::threadPath(const QString &threadId, const QString &suffix) {
+    return kThreads + QLatin1Char('/') + segment(threadId) + suffix;
+}
+
+QString ConversationApi::preview(const QString &text) {
+    return text.size() <= 200 ? text : text.left(200) + QStringLiteral("...");
+}
+
+QJsonObject ConversationApi::unwrapMap(const HttpResponse &response, const QString &op) {
+    QJsonValue value = response.data;
+    if (value.isNull() && response.body.trimmed().isEmpty()) value = QString();
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) fail(QStringLiteral("%1 返回空响应体").arg(op), false);
+        const auto parsed = json::parse(text.toUtf8());
+        if (!parsed) fail(QStringLiteral("%1 返回非 JSON 响应: %2").arg(op, preview(text)), true);
+        value = *parsed;
+    }
+    if (value.isArray()) {
+        const QJsonArray list = value.toArray();
+        if (list.isEmpty()) fail(QStringLiteral("%1 返回空数组").arg(op), false);
+        value = list.first();
+    }
+    if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        const QJsonValue code = o.value(QStringLiteral("code"));
+        if (!code.isNull() && !code.isUndefined() && !(code.isDouble() && code.toDouble() == 200.0) &&
+            code != QJsonValue(QStringLiteral("200"))) {
+            const QJsonValue msg = o.value(QStringLiteral("msg"));
+            const QJsonValue message = o.value(QStringLiteral("message"));
+            const QString text = !msg.isNull() && !msg.isUndefined()           ? json::toText(msg)
+                                 : !message.isNull() && !message.isUndefined() ? json::toText(message)
+                                                                               : QStringLiteral("请求失败: %1").arg(json::toText(code));
+            fail(QStringLiteral("%1 业务错误: %2").arg(op, text), true);
+        }
+        const QJsonValue data = o.value(QStringLiteral("data"));
+        return data.isObject() ? data.toObject() : o;
+    }
+    const QString kind = json::kindName(value);
+    Logger::e(kTag, QStringLiteral("%1 响应结构异常: %2").arg(op, kind));
+    throw json::FormatError(QStringLiteral("%1 响应结构异常，期望对象但收到 %2").arg(op, kind));
+}
+
+QCoro::Task<Thread> ConversationApi::create(std::optional<QString> assistantId, QJsonObject metadata) {
+    json::ObjectWriter body;
+    if (assistantId) body.add(u"assistant_id", *assistantId);
+    body.add(u"metadata", QJsonValue(metadata));
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.post(kThreads, body.bytes(), std::move(options));
+    co_return Thread::fromJson(unwrapMap(r, QStringLiteral("create")));
+}
+
+QCoro::Task<Thread> ConversationApi::get(QString threadId) {
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.get(threadPath(threadId), std::move(options));
+    co_return Thread::fromJson(unwrapMap(r, QStringLiteral("get")));
+}
+
+QCoro::Task<ThreadState> ConversationApi::getState(QString threadId) {
+    const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/state")));
+    co_return ThreadState::fromJson(unwrapMap(r, QStringLiteral("getState")));
+}
+
+QCoro::Task<Thread> ConversationApi::patch(QString threadId, QJsonObject metadata) {
+    try {
+        json::ObjectWriter body;
+        body.add(u"metadata", QJsonValue(metadata));
+        const HttpResponse r = co_await client_.patch(threadPath(threadId), body.bytes());
+        co_return Thread::fromJson(unwrapMap(r, QStringLiteral("patch")));
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("patch error: ") + errorText(e), errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<> ConversationApi::remove(QString threadId) { co_await client_.del(threadPath(threadId)); }
+
+QCoro::Task<QList<Thread>> ConversationApi::search(int offset) {
+    try {
+        json::ObjectWriter body;
+        body.add(u"limit", kSearchPageSize).add(u"offset", offset);
+        RequestOptions options{.limit = callLimit};
+        const HttpResponse r = co_await client_.post(kThreads + QStringLiteral("/search"), body.bytes(), std::move(options));
+        Logger::i(kTag, QStringLiteral("search response keys=") +
+                            (r.data.isObject() ? json::keyList(r.data.toObject()) : QStringLiteral("not_map")));
+        QJsonValue list = r.data;
+        if (r.data.isObject()) {
+            const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+            if (!data.isNull() && !data.isUndefined()) list = data;
+        }
+        if (!list.isArray()) {
+            Logger::w(kTag, QStringLiteral("search unexpected data type: ") + json::kindName(list));
+            co_return {};
+        }
+        const QList<Thread> threads = json::readStrictList<Thread>(list.toArray(), &Thread::fromJson);
+        Logger::i(kTag, QStringLiteral("search found %1 threads").arg(threads.size()));
+        co_return threads;
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("search error"), errorText(e));
+    }
+    co_return {};
+}
+
+QCoro::Task<QList<Run>> ConversationApi::listRuns(QString threadId) {
+    Logger::i(kTag, QStringLiteral("listRuns threadId=") + threadId);
+    const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/runs")));
+    Logger::i(kTag, QStringLiteral("listRuns response status=%1").arg(r.status));
+    QJsonValue list = r.data;
+    if (r.data.isObject()) {
+        const QJsonObject o = r.data.toObject();
+        const QJsonValue data = o.value(QStringLiteral("data"));
+        if (o.contains(QStringLiteral("runs"))) list = o.value(QStringLiteral("runs"));
+        else if (!data.isNull() && !data.isUndefined()) list = data;
+    }
+    if (!list.isArray()) {
+        Logger::w(kTag, QStringLiteral("listRuns data 不是 List: ") + json::kindName(list));
+        co_return {};
+    }
+    const QList<Run> runs = json::readStrictList<Run>(list.toArray(), &Run::fromJson);
+    Logger::i(kTag, QStringLiteral("listRuns 解析到 %1 条").arg(runs.size()));
+    co_return runs;
+}
+
+QCoro::Task<RunMessagesPageResponse> ConversationApi::getRunMessages(QString threadId, QString runId,
+                                                                     std::optional<qint64> beforeSeq) {
+    Logger::i(kTag, QStringLiteral("getRunMessages threadId=%1 runId=%2 limit=%3 beforeSeq=%4")
+                        .arg(threadId, runId)
+                        .arg(kRunMessagesLimit)
+                        .arg(beforeSeq ? QString::number(*beforeSeq) : QStringLiteral("null")));
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("limit"), QString::number(kRunMessagesLimit));
+    if (beforeSeq) q.addQueryItem(QStringLiteral("before_seq"), QString::number(*beforeSeq));
+    RequestOptions options{.query = q};
+    const HttpResponse r = co_await client_.get(
+        threadPath(threadId, QStringLiteral("/runs/") + segment(runId) + QStringLiteral("/messages")), std::move(options));
+    Logger::i(kTag, QStringLiteral("getRunMessages response status=%1").arg(r.status));
+    if (!r.data.isObject()) {
+        Logger::w(kTag, QStringLiteral("getRunMessages 响应格式异常(res.data 非 Map): ") + json::toText(r.data));
+        co_return {};
+    }
+    co_return RunMessagesPageResponse::fromJson(r.data.toObject());
+}
+
+QCoro::Task<RunMessagesPageResponse> ConversationApi::getThreadMessages(QString threadId) {
+    try {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("limit"), QString::number(kThreadMessagesLimit));
+        RequestOptions options{.query = q};
+        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/messages")), std::move(options));
+        QJsonValue value = r.data;
+        if (r.data.isObject()) {
+            const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+            if (!data.isNull() && !data.isUndefined()) value = data;
+        }
+        if (value.isArray()) {
+            RunMessagesPageResponse page;
+            page.data = json::readStrictList<RunMessage>(value.toArray(), &RunMessage::fromJson);
+            co_return page;
+        }
+        if (value.isObject()) co_return RunMessagesPageResponse::fromJson(value.toObject());
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("getThreadMessages error"), errorText(e));
+    }
+    co_return {};
+}
+
+QCoro::Task<QJsonArray> ConversationApi::listThreadArtifacts(QString threadId) {
+    try {
+        RequestOptions options{.limit = callLimit};
+        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/artifacts")), std::move(options));
+        if (r.data.isArray()) co_return r.data.toArray();
+        if (r.data.isObject()) {
+            const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+            if (data.isArray()) co_return data.toArray();
+        }
+    } catch (const std::exception &e) {
+        Logger::w(kTag, QStringLiteral("listThreadArtifacts error: ") + errorText(e));
+    }
+    co_return {};
+}
+
+QCoro::Task<Thread> ConversationApi::createOrdered(std::optional<QString> assistantId, json::ObjectWriter metadata) {
+    json::ObjectWriter body;
+    if (assistantId) body.add(u"assistant_id", *assistantId);
+    body.add(u"metadata", metadata);
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.post(kThreads, body.bytes(), std::move(options));
+    co_return Thread::fromJson(unwrapMap(r, QStringLiteral("create")));
+}

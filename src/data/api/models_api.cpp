@@ -1,0 +1,20 @@
+#include "data/api/models_api.h"
+
+#include "data/models/json_reader.h"
+#include "utils/logger.h"
+
+QCoro::Task<ModelsResponse> ModelsApi::list() {
+    try {
+        // This path has the client's longer time-outs.
+        const HttpResponse r = co_await client_.get(QStringLiteral("/api/uc/models"));
+        QJsonValue payload = r.data;
+        if (r.data.isObject()) {
+            const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+            if (!data.isNull() && !data.isUndefined()) payload = data;
+        }
+        co_return ModelsResponse::fromJson(json::requireObject(payload, QStringLiteral("models answer")));
+    } catch (const std::exception &e) {
+        Logger::w(QStringLiteral("ModelsApi"), Logger::failedRead(QStringLiteral("list"), QString::fromUtf8(e.what())));
+        throw;
+    }
+}

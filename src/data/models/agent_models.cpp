@@ -1,0 +1,76 @@
+#include "data/models/agent_models.h"
+
+#include "data/models/json_reader.h"
+#include "utils/logger.h"
+
+namespace {
+QString text(const QJsonObject &o, const char *key) { return json::toText(o.value(QLatin1String(key))).trimmed(); }
+
+std::optional<QString> optionalText(const QJsonObject &o, const char *key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isNull() || v.isUndefined()) return std::nullopt;
+    return json::toText(v);
+}
+
+std::optional<QStringList> texts(const QJsonObject &o, const char *key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isNull() || v.isUndefined()) return std::nullopt;
+    const QJsonArray array = json::strictArray(o, QLatin1String(key));
+    QStringList out;
+    for (const QJsonValue &e : array) {
+        if (e.isString()) out << e.toString();
+    }
+    return out;
+}
+}  // namespace
+
+Agent Agent::fromJson(const QJsonObject &o) {
+    Agent a;
+    a.name = text(o, "name");
+    a.displayName = text(o, "display_name");
+    a.description = text(o, "description");
+    a.model = optionalText(o, "model");
+    a.toolGroups = texts(o, "tool_groups");
+    a.skills = texts(o, "skills");
+    a.soul = optionalText(o, "soul");
+    a.defaultPrompt = text(o, "default_prompt");
+    return a;
+}
+
+json::ObjectWriter Agent::toOrderedJson() const {
+    const auto list = [](const std::optional<QStringList> &l) {
+        if (!l) return QJsonValue(QJsonValue::Null);
+        return QJsonValue(QJsonArray::fromStringList(*l));
+    };
+    json::ObjectWriter w;
+    w.add(u"name", name)
+        .add(u"display_name", displayName)
+        .add(u"description", description)
+        .addOrNull(u"model", model)
+        .add(u"tool_groups", list(toolGroups))
+        .add(u"skills", list(skills))
+        .addOrNull(u"soul", soul);
+    if (!defaultPrompt.isEmpty()) w.add(u"default_prompt", defaultPrompt);
+    return w;
+}
+
+AgentsListResponse AgentsListResponse::fromJson(const QJsonObject &o) {
+    AgentsListResponse r;
+    const QJsonArray array = json::strictArray(o, QStringLiteral("agents"));
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue v = array.at(i);
+        if (!v.isObject()) continue;
+        try {
+            Agent agent = Agent::fromJson(v.toObject());
+            if (!agent.name.isEmpty()) r.agents.append(std::move(agent));
+        } catch (const std::exception &e) {
+            QString line = QStringLiteral("跳过第 %1 条格式异常的智能体数据（已忽略，不影响整个列表加载）| %2")
+                               .arg(i)
+                               .arg(QString::fromUtf8(e.what()));
+            const QString frame = Logger::currentStack(1);
+            if (!frame.isEmpty()) line += QStringLiteral("\n  ") + frame;
+            Logger::w(QStringLiteral("AgentsListResponse"), line);
+        }
+    }
+    return r;
+}
