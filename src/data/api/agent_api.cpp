@@ -3,13 +3,16 @@
 #include "data/models/json_reader.h"
 #include "utils/logger.h"
 
+// Request options are always a named variable: GCC 12 destroys an aggregate temporary that is
+// built inside a co_await expression twice (a double free once it holds a query or headers).
 QCoro::Task<AgentsListResponse> AgentApi::list() { co_return co_await fetch(QStringLiteral("list")); }
 
 QCoro::Task<AgentsListResponse> AgentApi::listPublic() { co_return co_await fetch(QStringLiteral("listPublic")); }
 
 QCoro::Task<AgentsListResponse> AgentApi::fetch(QString operation) {
     try {
-        const HttpResponse r = co_await client_.get(QStringLiteral("/api/uc/agents"), {.limit = callLimit});
+        RequestOptions options{.limit = callLimit};
+        const HttpResponse r = co_await client_.get(QStringLiteral("/api/uc/agents"), std::move(options));
         // Only an object can be asked for "data".
         const QJsonObject answer = json::requireObject(r.data, QStringLiteral("agents answer"));
         const QJsonValue data = answer.value(QStringLiteral("data"));

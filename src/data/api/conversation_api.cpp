@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+// Request options are always a named variable: GCC 12 destroys an aggregate temporary that is
+// built inside a co_await expression twice (a double free once it holds a query or headers).
 namespace {
 const QString kTag = QStringLiteral("ConversationApi");
 const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
@@ -67,12 +69,14 @@ QCoro::Task<Thread> ConversationApi::create(std::optional<QString> assistantId, 
     json::ObjectWriter body;
     if (assistantId) body.add(u"assistant_id", *assistantId);
     body.add(u"metadata", QJsonValue(metadata));
-    const HttpResponse r = co_await client_.post(kThreads, body.bytes(), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.post(kThreads, body.bytes(), std::move(options));
     co_return Thread::fromJson(unwrapMap(r, QStringLiteral("create")));
 }
 
 QCoro::Task<Thread> ConversationApi::get(QString threadId) {
-    const HttpResponse r = co_await client_.get(threadPath(threadId), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.get(threadPath(threadId), std::move(options));
     co_return Thread::fromJson(unwrapMap(r, QStringLiteral("get")));
 }
 
@@ -99,7 +103,8 @@ QCoro::Task<QList<Thread>> ConversationApi::search(int offset) {
     try {
         json::ObjectWriter body;
         body.add(u"limit", kSearchPageSize).add(u"offset", offset);
-        const HttpResponse r = co_await client_.post(kThreads + QStringLiteral("/search"), body.bytes(), {.limit = callLimit});
+        RequestOptions options{.limit = callLimit};
+        const HttpResponse r = co_await client_.post(kThreads + QStringLiteral("/search"), body.bytes(), std::move(options));
         Logger::i(kTag, QStringLiteral("search response keys=") +
                             (r.data.isObject() ? json::keyList(r.data.toObject()) : QStringLiteral("not_map")));
         QJsonValue list = r.data;
@@ -149,9 +154,9 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getRunMessages(QString thr
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("limit"), QString::number(kRunMessagesLimit));
     if (beforeSeq) q.addQueryItem(QStringLiteral("before_seq"), QString::number(*beforeSeq));
-    const HttpResponse r =
-        co_await client_.get(threadPath(threadId, QStringLiteral("/runs/") + segment(runId) + QStringLiteral("/messages")),
-                             {.query = q});
+    RequestOptions options{.query = q};
+    const HttpResponse r = co_await client_.get(
+        threadPath(threadId, QStringLiteral("/runs/") + segment(runId) + QStringLiteral("/messages")), std::move(options));
     Logger::i(kTag, QStringLiteral("getRunMessages response status=%1").arg(r.status));
     if (!r.data.isObject()) {
         Logger::w(kTag, QStringLiteral("getRunMessages 响应格式异常(res.data 非 Map): ") + json::toText(r.data));
@@ -164,7 +169,8 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getThreadMessages(QString 
     try {
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("limit"), QString::number(kThreadMessagesLimit));
-        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/messages")), {.query = q});
+        RequestOptions options{.query = q};
+        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/messages")), std::move(options));
         QJsonValue value = r.data;
         if (r.data.isObject()) {
             const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
@@ -184,7 +190,8 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getThreadMessages(QString 
 
 QCoro::Task<QJsonArray> ConversationApi::listThreadArtifacts(QString threadId) {
     try {
-        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/artifacts")), {.limit = callLimit});
+        RequestOptions options{.limit = callLimit};
+        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/artifacts")), std::move(options));
         if (r.data.isArray()) co_return r.data.toArray();
         if (r.data.isObject()) {
             const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
@@ -194,4 +201,13 @@ QCoro::Task<QJsonArray> ConversationApi::listThreadArtifacts(QString threadId) {
         Logger::w(kTag, QStringLiteral("listThreadArtifacts error: ") + errorText(e));
     }
     co_return {};
+}
+
+QCoro::Task<Thread> ConversationApi::createOrdered(std::optional<QString> assistantId, json::ObjectWriter metadata) {
+    json::ObjectWriter body;
+    if (assistantId) body.add(u"assistant_id", *assistantId);
+    body.add(u"metadata", metadata);
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.post(kThreads, body.bytes(), std::move(options));
+    co_return Thread::fromJson(unwrapMap(r, QStringLiteral("create")));
 }

@@ -5,6 +5,7 @@
 // percent-encoded segment each.
 
 #include "data/models/conversation_models.h"
+#include "data/models/json_writer.h"
 #include "data/network/dio_client.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,8 @@ public:
 
     // These raise every failure.
     QCoro::Task<Thread> create(std::optional<QString> assistantId, QJsonObject metadata);
+    // The same with metadata whose key order must stay as it was built.
+    QCoro::Task<Thread> createOrdered(std::optional<QString> assistantId, json::ObjectWriter metadata);
     QCoro::Task<Thread> get(QString threadId);
     QCoro::Task<ThreadState> getState(QString threadId);
     QCoro::Task<Thread> patch(QString threadId, QJsonObject metadata);  // logs, then raises

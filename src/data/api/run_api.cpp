@@ -33,3 +33,24 @@ QCoro::Task<> RunApi::cancel(QString threadId, QString runId) {
                                                                     QStringLiteral("/cancel")),
                           QByteArray());
 }
+
+QCoro::Task<QString> RunApi::runOrdered(QString threadId, std::optional<QString> assistantId, json::ObjectWriter context,
+                                        json::ObjectWriter input, json::ObjectWriter metadata) {
+    json::ObjectWriter config;
+    config.add(u"recursion_limit", kRecursionLimit);
+    json::ObjectWriter body;
+    body.add(u"input", input).add(u"context", context).add(u"metadata", metadata);
+    if (assistantId) body.add(u"assistant_id", *assistantId);
+    body.add(u"config", config);
+    const HttpResponse r = co_await client_.post(ConversationApi::threadPath(threadId, QStringLiteral("/runs")), body.bytes());
+    if (r.data.isObject()) {
+        const QJsonObject o = r.data.toObject();
+        QJsonValue id = o.value(QStringLiteral("run_id"));
+        if (id.isNull() || id.isUndefined()) {
+            const QJsonValue data = o.value(QStringLiteral("data"));
+            if (data.isObject()) id = data.toObject().value(QStringLiteral("run_id"));
+        }
+        if (!id.isNull() && !id.isUndefined()) co_return json::toText(id);
+    }
+    throw json::FormatError(QStringLiteral("创建运行失败：响应中未找到 run_id"));
+}

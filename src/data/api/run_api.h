@@ -2,6 +2,7 @@
 
 // Starts and cancels runs on a thread of the agent server. Every failure is raised.
 
+#include "data/models/json_writer.h"
 #include "data/network/dio_client.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +20,10 @@ public:
     // "创建运行失败：响应中未找到 run_id" when there is none.
     QCoro::Task<QString> run(QString threadId, std::optional<QString> assistantId, QJsonObject context, QJsonObject input,
                              QJsonObject metadata);
+    // The same with bodies whose key order and fractions (a reasoning effort of 1.0) must stay as
+    // they were built.
+    QCoro::Task<QString> runOrdered(QString threadId, std::optional<QString> assistantId, json::ObjectWriter context,
+                                    json::ObjectWriter input, json::ObjectWriter metadata);
     QCoro::Task<> cancel(QString threadId, QString runId);
 
 private:

@@ -324,6 +324,7 @@ QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys) {
 }
 
 
+
 namespace {
 QString firstKey(const QJsonObject &o, const QStringList &keys) {
     for (const QString &k : keys) {

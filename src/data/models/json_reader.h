@@ -83,9 +83,6 @@ std::optional<QString> strictOptionalString(const QJsonObject &o, const QString 
 std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key);
 std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key);
 
-// Alternative keys of one field: the value of the first key that is present and not null;
-// undefined when none is.
-QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys);
 // Strict text under the first present key of `keys` (another kind throws, naming that key).
 QString strictStringOf(const QJsonObject &o, const QStringList &keys, const QString &def = QString());
 // Strict whole numbers that may arrive as any JSON number: a fraction is truncated toward zero;
@@ -114,8 +111,9 @@ QJsonValue unwrap(const QJsonValue &body);
 QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys = {QStringLiteral("list"), QStringLiteral("items"),
                                                                          QStringLiteral("records")});
 
-// The "first of" reads take the value of firstPresent strictly: another kind throws KindError,
-// later keys are not looked at.
+// The first of `keys` whose value is present and not null (undefined when none). The "first of"
+// reads take that value strictly: another kind throws KindError, later keys are not looked at.
+QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys);
 std::optional<QString> firstString(const QJsonObject &o, const QStringList &keys);
 std::optional<qint64> firstInt(const QJsonObject &o, const QStringList &keys);
 std::optional<bool> firstBool(const QJsonObject &o, const QStringList &keys);

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <cmath>
 
+// Request options are always a named variable: GCC 12 destroys an aggregate temporary that is
+// built inside a co_await expression twice (a double free once it holds a query or headers).
 namespace {
 const QString kTag = QStringLiteral("CreditApi");
 const QString kOrders = QStringLiteral("/api/credit/recharge/orders");
@@ -29,12 +31,14 @@ QString RestCreditApi::orderPath(const QString &orderNo, const QString &suffix) 
 }
 
 QCoro::Task<CreditAccount> RestCreditApi::getAccount() {
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account"), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account"), std::move(options));
     co_return CreditAccount::fromJson(payload(r));
 }
 
 QCoro::Task<QJsonObject> RestCreditApi::getAccountStatus() {
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account/status"), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account/status"), std::move(options));
     co_return payload(r);
 }
 
@@ -47,19 +51,21 @@ QCoro::Task<PageResult<CreditTransaction>> RestCreditApi::getTransactions(int pa
     if (type) q.addQueryItem(QStringLiteral("type"), QString::number(*type));
     if (start) q.addQueryItem(QStringLiteral("start"), *start);
     if (end) q.addQueryItem(QStringLiteral("end"), *end);
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/transactions"), {.limit = callLimit, .query = q});
+    RequestOptions options{.limit = callLimit, .query = q};
+    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/transactions"), std::move(options));
     co_return PageResult<CreditTransaction>::fromJson(payload(r), &CreditTransaction::fromJson);
 }
 
 QCoro::Task<QJsonObject> RestCreditApi::getCreditRate() {
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/rate"), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/rate"), std::move(options));
     co_return unwrap(r.data).toObject();
 }
 
 QCoro::Task<QList<double>> RestCreditApi::getRechargePresets() {
     try {
-        const HttpResponse r =
-            co_await client_.get(QStringLiteral("/api/sys-param/by-code/RECHARGE_PRESET"), {.limit = presetsLimit});
+        RequestOptions options{.limit = presetsLimit};
+        const HttpResponse r = co_await client_.get(QStringLiteral("/api/sys-param/by-code/RECHARGE_PRESET"), std::move(options));
         const QJsonValue body = unwrap(r.data);
         if (!body.isObject() || !body.toObject().value(QStringLiteral("list")).isArray()) {
             Logger::w(kTag, QStringLiteral("getRechargePresets: UC 响应格式异常，返回空列表"));
@@ -84,14 +90,16 @@ QCoro::Task<PageResult<RechargeOrder>> RestCreditApi::getRechargeOrders() {
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("pageNum"), QStringLiteral("1"));
     q.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("10"));
-    const HttpResponse r = co_await client_.get(kOrders, {.limit = callLimit, .query = q});
+    RequestOptions options{.limit = callLimit, .query = q};
+    const HttpResponse r = co_await client_.get(kOrders, std::move(options));
     co_return PageResult<RechargeOrder>::fromJson(payload(r), &RechargeOrder::fromJson);
 }
 
 QCoro::Task<RechargeOrder> RestCreditApi::createRechargeOrder(double amount, QString idempotencyKey) {
     json::ObjectWriter body;
     body.add(u"amount", amount).add(u"method", QStringLiteral("alipay")).add(u"idempotencyKey", idempotencyKey);
-    const HttpResponse r = co_await client_.post(kOrders, body.bytes(), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.post(kOrders, body.bytes(), std::move(options));
     const QJsonValue data = unwrap(r.data);
     if (data.isObject()) {
         Logger::i(kTag, QStringLiteral("createRechargeOrder response keys: ") + json::keyList(data.toObject()));
@@ -107,7 +115,8 @@ QCoro::Task<RechargeOrder> RestCreditApi::createRechargeOrder(double amount, QSt
 }
 
 QCoro::Task<RechargeOrder> RestCreditApi::getRechargeOrder(QString orderNo) {
-    const HttpResponse r = co_await client_.get(orderPath(orderNo), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    const HttpResponse r = co_await client_.get(orderPath(orderNo), std::move(options));
     const RechargeOrder order = RechargeOrder::fromJson(payload(r));
     Logger::i(kTag, QStringLiteral("getRechargeOrder: orderNo=%1, payStatus=%2, prepaidId=%3")
                         .arg(order.orderNo)
@@ -117,9 +126,11 @@ QCoro::Task<RechargeOrder> RestCreditApi::getRechargeOrder(QString orderNo) {
 }
 
 QCoro::Task<> RestCreditApi::confirmPaid(QString orderNo) {
-    co_await client_.post(orderPath(orderNo, QStringLiteral("/confirm")), QByteArray(), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    co_await client_.post(orderPath(orderNo, QStringLiteral("/confirm")), QByteArray(), std::move(options));
 }
 
 QCoro::Task<> RestCreditApi::cancelRechargeOrder(QString orderNo) {
-    co_await client_.post(orderPath(orderNo, QStringLiteral("/cancel")), QByteArray(), {.limit = callLimit});
+    RequestOptions options{.limit = callLimit};
+    co_await client_.post(orderPath(orderNo, QStringLiteral("/cancel")), QByteArray(), std::move(options));
 }

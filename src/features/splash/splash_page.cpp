@@ -8,6 +8,7 @@
 #include "design/widgets/styled_text.h"
 #include "features/splash/splash_controller.h"
 #include "utils/async.h"
+#include "utils/logger.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -202,6 +203,10 @@ void SplashPage::leaveFor(bool main) {
 }
 
 void SplashPage::paintEvent(QPaintEvent *) {
+    if (!firstFramePainted_) {
+        firstFramePainted_ = true;
+        Logger::i(QStringLiteral("Splash"), QStringLiteral("first frame"));
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());

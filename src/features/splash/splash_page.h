@@ -34,4 +34,5 @@ private:
     QVariantAnimation *logo_, *pulse_, *drift_;
     QWidget *content_;
     class GlowFrame *glow_;
+    bool firstFramePainted_ = false;
 };

@@ -3,6 +3,7 @@
 // catalogues. A started run is finished at once with a short answer; it costs credits.
 #include "standin/chat_state.h"
 #include "standin/credit_state.h"
+#include "standin/routes_chat_runs.h"
 #include "standin/server.h"
 
 #include <QJsonArray>
@@ -170,6 +171,9 @@ void ChatState::seed() {
 }
 
 void installChatRoutes(Server &server) {
+    // Runs that really run (routes_chat_runs.cpp); installed first, so their routes win.
+    installChatRunRoutes(server);
+
     const auto st = [&server]() -> ChatState & { return server.state<ChatState>(); };
 
     server.route("POST", kThreads, [st](const Request &r) {

@@ -1,0 +1,119 @@
+// Costs of the chat transcript: converting a whole run of messages into bubbles, and one poll tick's
+// merge of a run's first page into the placeholder of a long transcript.
+#include "features/home/chat/run_transcript.h"
+#include "utils/logger.h"
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QJsonArray>
+
+namespace rt = run_transcript;
+
+namespace {
+
+QJsonObject human(int i) {
+    return {
+        {QStringLiteral("type"), QStringLiteral("human")},
+        {QStringLiteral("id"), QStringLiteral("h%1").arg(i)},
+        {QStringLiteral("content"),
+         QStringLiteral("--- BEGIN USER INPUT ---\n请分析第 %1 只股票的估值与现金流\n--- END USER INPUT ---").arg(i)}};
+}
+
+QJsonObject aiWithCall(int i) {
+    return {
+        {QStringLiteral("type"), QStringLiteral("ai")},
+        {QStringLiteral("id"), QStringLiteral("a%1").arg(i)},
+        {QStringLiteral("content"), QStringLiteral("<think>先查数据</think>正在检索第 %1 组数据").arg(i)},
+        {QStringLiteral("additional_kwargs"),
+         QJsonObject{{QStringLiteral("reasoning_content"), QStringLiteral("拆分问题并检索财报。")}}},
+        {QStringLiteral("tool_calls"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
+                                {QStringLiteral("name"), QStringLiteral("web_search")},
+                                {QStringLiteral("args"),
+                                 QJsonObject{{QStringLiteral("query"), QStringLiteral("600519 财报 %1").arg(i)}}}}}}};
+}
+
+QJsonObject toolResult(int i) {
+    return {
+        {QStringLiteral("type"), QStringLiteral("tool")},
+        {QStringLiteral("id"), QStringLiteral("t%1").arg(i)},
+        {QStringLiteral("tool_call_id"), QStringLiteral("c%1").arg(i)},
+        {QStringLiteral("content"), QStringLiteral("检索到 5 条结果：营收同比增长 %1%，毛利率 91.2%。").arg(i % 30)}};
+}
+
+QJsonObject aiAnswer(int i) {
+    return {{QStringLiteral("type"), QStringLiteral("ai")},
+            {QStringLiteral("id"), QStringLiteral("f%1").arg(i)},
+            {QStringLiteral("content"),
+             QStringLiteral("## 结论 %1\n\n- 营收稳健增长；\n- 估值处于合理区间。\n\n\n\n已生成并保存至 "
+                            "/mnt/user-data/outputs/r%1.md，请查看。\n<memory>偏好</memory>")
+                 .arg(i)}};
+}
+
+// A run of `n` messages: questions, each answered after a chain of tool calls with their results.
+QList<RunMessage> runOf(int n, const QString &runId) {
+    QList<RunMessage> out;
+    int i = 0;
+    while (out.size() < n) {
+        auto add = [&](QJsonObject record) {
+            if (out.size() >= n) return;
+            RunMessage m;
+            m.runId = runId;
+            m.seq = out.size() + 1;
+            m.content = std::move(record);
+            m.createdAt = QStringLiteral("2026-03-07T01:%1:00Z").arg(out.size() % 60, 2, 10, QLatin1Char('0'));
+            out << m;
+        };
+        add(human(i));
+        for (int k = 0; k < 4; ++k) {
+            add(aiWithCall(i * 10 + k));
+            add(toolResult(i * 10 + k));
+        }
+        add(aiAnswer(i));
+        ++i;
+    }
+    return out;
+}
+
+void BM_ConvertRun(benchmark::State &state) {
+    const QList<RunMessage> run = runOf(int(state.range(0)), QStringLiteral("run-1"));
+    for (auto _ : state) {
+        QList<RunMessage> ordered = rt::dedupeRunMessages(rt::dropMiddleware(run));
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const RunMessage &a, const RunMessage &b) { return a.seq < b.seq; });
+        const QList<ChatMessage> bubbles =
+            rt::filterEmptyAssistantMessages(rt::convertRunMessagesToChatMessages(ordered, QStringLiteral("th-1")));
+        benchmark::DoNotOptimize(bubbles.size());
+    }
+}
+BENCHMARK(BM_ConvertRun)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_PollTickMerge(benchmark::State &state) {
+    // A transcript of 200 bubbles ending in the placeholder, and the run's first page of 50.
+    QList<ChatMessage> transcript =
+        rt::convertRunMessagesToChatMessages(runOf(1000, QStringLiteral("old")), QStringLiteral("th-1"));
+    transcript = transcript.mid(transcript.size() - int(state.range(0)) + 1);
+    ChatMessage placeholder;
+    placeholder.streaming = true;
+    transcript << placeholder;
+    const QList<RunMessage> page = runOf(50, QStringLiteral("run-2"));
+    for (auto _ : state) {
+        const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(page, QStringLiteral("th-1"));
+        const auto fresh = rt::freshAnswer(transcript, converted);
+        const auto merged = rt::mergeIntoPlaceholder(transcript, *fresh, false);
+        benchmark::DoNotOptimize(merged->size());
+    }
+    state.counters["bubbles"] = double(transcript.size());
+}
+BENCHMARK(BM_PollTickMerge)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    Logger::setConsoleEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

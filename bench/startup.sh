@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Whole-process start-up figures of the client against the stand-in server, under Xvfb:
+#   time from exec to the splash page's first frame, and resident memory once the login page is up.
+# Run after scripts/build: bench/startup.sh [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "${MIREL_IN_SESSION:-}" != "1" ]; then exec scripts/with_session "$0" "$@"; fi
+runs=${1:-5}
+export QTWEBENGINE_DISABLE_SANDBOX=1
+portfile=$(mktemp)
+build/bin/standin_server --port 0 --port-file "$portfile" >/dev/null &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -f "$portfile"' EXIT
+for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done
+export MIREL_API_BASE_URL="http://127.0.0.1:$(cat "$portfile")"
+for i in $(seq "$runs"); do
+  data=$(mktemp -d)
+  log=$(mktemp)
+  start=$(date +%s%N)
+  XDG_DATA_HOME="$data" build/bin/mirel 2>"$log" &
+  pid=$!
+  splash_ms=""; rss=""
+  for _ in $(seq 300); do
+    if [ -z "$splash_ms" ] && grep -q "\[Splash\] first frame" "$log"; then
+      splash_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    fi
+    if grep -q "\[Login\] first frame" "$log"; then
+      sleep 0.5
+      rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
+      break
+    fi
+    sleep 0.02
+  done
+  kill $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  echo "run $i: start to splash frame ${splash_ms:-?} ms (upper bound, 20 ms polling), RSS on login page $(( ${rss:-0} / 1024 )) MB"
+  rm -rf "$data" "$log"
+done

@@ -1,0 +1,186 @@
+#include "features/auth/privacy_consent_dialog.h"
+
+#include "app/mirel_app.h"
+#include "app/theme/app_theme.h"
+#include "data/network/settings_store.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_text.h"
+#include "features/home/pages/legal_pages.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+class LinkRow : public QAbstractButton {
+public:
+    LinkRow(const QString &title, QWidget *parent) : QAbstractButton(parent) {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor blue(0x2563EB);
+        p.setFont(AppFonts::icons(18));
+        p.setPen(blue);
+        p.drawText(QRect(0, 0, 24, height()), Qt::AlignVCenter | Qt::AlignLeft, AppIcons::glyph(57914));
+        QFont f = AppFonts::ui(13, AppFonts::kMedium);
+        f.setUnderline(true);
+        p.setFont(f);
+        p.drawText(QRect(26, 0, width() - 50, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.setFont(AppFonts::icons(18));
+        p.setPen(AppColors::textTertiary(this));
+        p.drawText(QRect(width() - 24, 0, 24, height()), Qt::AlignCenter, AppIcons::named(0xe5cc));  // chevron_right
+    }
+};
+
+QPushButton *button(const QString &text, bool filled, QWidget *parent) {
+    auto *b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(AppFonts::ui(14, AppFonts::kMedium));
+    b->setMinimumHeight(14 * 2 + 20);
+    b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: #2563EB; color: white; border: none; border-radius: 10px; }")
+                            : QStringLiteral("QPushButton { background: transparent; color: palette(mid); border: 1px solid rgba(128,128,128,90); border-radius: 10px; }"));
+    return b;
+}
+
+}  // namespace
+
+PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : QWidget(window), box_(new QWidget(this)) {
+    setObjectName(QStringLiteral("PrivacyConsentDialog"));
+    box_->setMaximumSize(480, 560);
+    box_->setMinimumWidth(360);
+    auto *col = new QVBoxLayout(box_);
+    col->setContentsMargins(0, 0, 0, 20);
+    col->setSpacing(0);
+
+    auto *title = new QWidget(box_);
+    auto *titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(24, 20, 24, 16);
+    titleRow->addWidget(new IconView(AppIcons::named(0xe88e), 24, fixedColor(QColor(0x2563EB)), title));  // privacy tip
+    titleRow->addSpacing(10);
+    titleRow->addWidget(new StyledText(QStringLiteral("隐私政策与用户协议"), AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), title), 1);
+    col->addWidget(title);
+    auto *rule = new QWidget(box_);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: rgba(128,128,128,50);"));
+    col->addWidget(rule);
+
+    auto *scroll = new QScrollArea(box_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *body = new QWidget();
+    body->setAutoFillBackground(false);
+    auto *bodyCol = new QVBoxLayout(body);
+    bodyCol->setContentsMargins(24, 16, 24, 16);
+    bodyCol->setSpacing(8);
+    auto *intro = new StyledText(QStringLiteral("欢迎使用澜策®投研智能体产品。在使用本产品前，请您仔细阅读并同意以下协议："),
+                                 AppFonts::ui(13), tokenOf(AppColors::textPrimary), body);
+    intro->setWrap(true);
+    intro->setLineHeight(1.8);
+    bodyCol->addWidget(intro);
+    auto *agreementLink = new LinkRow(QStringLiteral("《用户协议》"), body);
+    auto *privacyLink = new LinkRow(QStringLiteral("《隐私政策》"), body);
+    bodyCol->addWidget(agreementLink);
+    bodyCol->addWidget(privacyLink);
+    auto *summary = new QWidget(body);
+    summary->setObjectName(QStringLiteral("PrivacySummary"));
+    summary->setStyleSheet(QStringLiteral("#PrivacySummary { background: rgba(37,99,235,10); border: 1px solid rgba(128,128,128,50); border-radius: 10px; }"));
+    auto *sumCol = new QVBoxLayout(summary);
+    sumCol->setContentsMargins(14, 12, 14, 12);
+    sumCol->addWidget(new StyledText(QStringLiteral("隐私政策摘要"), AppFonts::ui(13, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), summary));
+    for (const QString &line : LegalTexts::privacySummary()) {
+        auto *t = new StyledText(line, AppFonts::ui(12), tokenOf(AppColors::textSecondary), summary);
+        t->setWrap(true);
+        t->setLineHeight(1.8);
+        sumCol->addWidget(t);
+    }
+    bodyCol->addWidget(summary);
+    scroll->setWidget(body);
+    col->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->setContentsMargins(24, 8, 24, 0);
+    buttons->setSpacing(16);
+    reject_ = button(QStringLiteral("拒绝退出"), false, box_);
+    agree_ = button(QStringLiteral("同意并继续"), true, box_);
+    buttons->addWidget(reject_, 1);
+    buttons->addWidget(agree_, 1);
+    col->addLayout(buttons);
+
+    connect(agree_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onAgree);
+    connect(reject_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onReject);
+    connect(agreementLink, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r); });
+    connect(privacyLink, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r); });
+
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    show();
+    raise();
+    setFocus();
+}
+
+QCoro::Task<> PrivacyConsentDialog::checkAndShow(QWidget *context) {
+    if (SettingsStore::getBool(QStringLiteral("privacy_agreed"), false)) co_return;
+    if (!context) co_return;
+    auto *dialog = new PrivacyConsentDialog(context->window());
+    co_await qCoro(dialog, &PrivacyConsentDialog::closed);
+}
+
+void PrivacyConsentDialog::onAgree() {
+    // The dialog stays until the choice is really stored; the user can press again.
+    if (!SettingsStore::setBool(QStringLiteral("privacy_agreed"), true)) return;
+    close();
+}
+
+void PrivacyConsentDialog::onReject() {
+    close();
+    // Ends the process even when the tray would keep it resident.
+    if (quitApplication) quitApplication();
+    else QCoreApplication::quit();
+}
+
+void PrivacyConsentDialog::close() {
+    hide();
+    Q_EMIT closed();
+    deleteLater();
+}
+
+bool PrivacyConsentDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrivacyConsentDialog::resizeEvent(QResizeEvent *) {
+    const int w = qMin(480, width() - 32), h = qMin(560, height() - 32);
+    box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void PrivacyConsentDialog::mousePressEvent(QMouseEvent *event) { event->accept(); }  // outside: nothing
+
+void PrivacyConsentDialog::keyPressEvent(QKeyEvent *event) { event->accept(); }  // Escape closes nothing
+
+void PrivacyConsentDialog::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(box_->geometry()), 14, 14);
+    p.fillPath(path, AppColors::surfaceElevated(this));
+}

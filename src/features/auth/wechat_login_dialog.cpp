@@ -1,0 +1,176 @@
+#include "features/auth/wechat_login_dialog.h"
+
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/box_shadow.h"
+#include "design/widgets/styled_text.h"
+#include "utils/logger.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+class InterceptingPage : public QWebEnginePage {
+public:
+    InterceptingPage(QWebEngineProfile *profile, std::function<bool(const QUrl &, bool)> isResult,
+                     std::function<void(const QUrl &)> onResult, QObject *parent)
+        : QWebEnginePage(profile, parent), isResult_(std::move(isResult)), onResult_(std::move(onResult)) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override {
+        if (isResult_ && isResult_(url, isMainFrame)) {
+            onResult_(url);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::function<bool(const QUrl &, bool)> isResult_;
+    std::function<void(const QUrl &)> onResult_;
+};
+
+QColor wechatGreen(int alphaPercent = 100) {
+    QColor c(0x07C160);
+    c.setAlphaF(alphaPercent / 100.0);
+    return c;
+}
+
+class HeaderTile : public QWidget {
+public:
+    HeaderTile(QWidget *parent) : QWidget(parent) { setFixedSize(44, 44); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(wechatGreen(12));
+        p.drawRoundedRect(rect(), 14, 14);
+        p.setFont(AppFonts::icons(24));
+        p.setPen(wechatGreen());
+        p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57704));
+    }
+};
+
+}  // namespace
+
+WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebEngineProfile *profile,
+                                     std::function<bool(const QUrl &, bool)> isResult)
+    : QWidget(window), box_(new QWidget(this)) {
+    setObjectName(QStringLiteral("WeChatLoginDialog"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    box_->setObjectName(QStringLiteral("WeChatLoginBox"));
+    box_->setFixedSize(450, 540);
+    auto *shadow = new BoxShadowEffect(box_);
+    shadow->setShadows({BoxShadow{QColor(0, 0, 0, 40), QPointF(0, 12), 32, 0}});
+    shadow->setRadius(18);
+    box_->setGraphicsEffect(shadow);
+
+    auto *column = new QVBoxLayout(box_);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    auto *header = new QWidget(box_);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 20, 16, 16);
+    headerRow->addWidget(new HeaderTile(header));
+    headerRow->addSpacing(12);
+    auto *titles = new QVBoxLayout();
+    titles->addWidget(new StyledText(QStringLiteral("微信扫码登录"), AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), header));
+    titles->addWidget(new StyledText(QStringLiteral("使用微信扫描二维码，安全快捷登录"), AppFonts::ui(13), tokenOf(AppColors::textTertiary), header));
+    headerRow->addLayout(titles, 1);
+    auto *close = new IconButton(AppIcons::glyph(58614), 22, tokenOf(AppColors::textSecondary), header);
+    close->setObjectName(QStringLiteral("WeChatDialogClose"));
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setMinimumSize(36, 36);
+    headerRow->addWidget(close, 0, Qt::AlignTop);
+    column->addWidget(header);
+    column->addSpacing(4);
+
+    // The browser is made only now: the web engine is costly and only this dialog needs it.
+    auto *view = new QWebEngineView(box_);
+    QWebEngineProfile *env = profile ? profile : QWebEngineProfile::defaultProfile();
+    env->setHttpUserAgent(QString::fromLatin1(kUserAgent));
+    env->setHttpCacheType(QWebEngineProfile::NoCache);
+    auto *page = new InterceptingPage(env, std::move(isResult), [this](const QUrl &url) {
+        if (done_) return;
+        done_ = true;
+        Q_EMIT resultReached(url);
+        deleteLater();
+    }, view);
+    page->setBackgroundColor(Qt::transparent);
+    view->setPage(page);
+    connect(page, &QWebEnginePage::loadFinished, this, [](bool ok) {
+        if (!ok) Logger::w(QStringLiteral("WeChatLogin"), QStringLiteral("WebView 加载错误: load failed"));
+    });
+    view->setUrl(authUrl);
+    browser_ = view;
+    auto *browserRow = new QHBoxLayout();
+    browserRow->setContentsMargins(20, 0, 20, 0);
+    browserRow->addWidget(view);
+    column->addLayout(browserRow, 1);
+    column->addSpacing(12);
+    auto *footer = new QHBoxLayout();
+    footer->addStretch();
+    footer->addWidget(new IconView(AppIcons::glyph(58380), 14, tokenOf(AppColors::textTertiary), box_));
+    footer->addSpacing(4);
+    footer->addWidget(new StyledText(QStringLiteral("微信官方授权 · 安全登录"), AppFonts::ui(12), tokenOf(AppColors::textTertiary), box_));
+    footer->addStretch();
+    column->addLayout(footer);
+
+    connect(close, &QAbstractButton::clicked, this, &WeChatLoginDialog::dismiss);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    show();
+    raise();
+    setFocus();
+}
+
+void WeChatLoginDialog::dismiss() {
+    if (done_) return;
+    done_ = true;
+    Q_EMIT closed();
+    deleteLater();
+}
+
+bool WeChatLoginDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void WeChatLoginDialog::resizeEvent(QResizeEvent *) { box_->move((width() - box_->width()) / 2, (height() - box_->height()) / 2); }
+
+void WeChatLoginDialog::mousePressEvent(QMouseEvent *event) { event->accept(); }  // beside the box: nothing
+
+void WeChatLoginDialog::keyPressEvent(QKeyEvent *event) { event->accept(); }
+
+void WeChatLoginDialog::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    const QRectF r = box_->geometry();
+    QPainterPath path;
+    path.addRoundedRect(r, 18, 18);
+    p.fillPath(path, AppColors::surface(this));
+    // A faint green wash behind the header.
+    QLinearGradient g(r.topLeft(), QPointF(r.left(), r.top() + 84));
+    g.setColorAt(0, wechatGreen(8));
+    g.setColorAt(1, wechatGreen(2));
+    QPainterPath head;
+    head.addRoundedRect(QRectF(r.left(), r.top(), r.width(), 84), 18, 18);
+    p.fillPath(head.intersected(path), g);
+    QLinearGradient l(r.left() + 20, 0, r.right() - 20, 0);
+    l.setColorAt(0, QColor(128, 128, 128, 0));
+    l.setColorAt(0.5, QColor(128, 128, 128, 60));
+    l.setColorAt(1, QColor(128, 128, 128, 0));
+    p.fillRect(QRectF(r.left() + 20, r.top() + 84, r.width() - 40, 1), l);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class QWebEngineProfile;
+
+// The modal WeChat QR dialog over the whole window: header, the embedded browser and a footer. A
+// tap beside it closes nothing. Every navigation of the browser is offered to `isResult` first; a
+// result page is never loaded: the dialog reports it and closes.
+class WeChatLoginDialog : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QByteArray kUserAgent =
+        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+
+    // profile: the shared environment, or null for the default one.
+    WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebEngineProfile *profile,
+                      std::function<bool(const QUrl &url, bool mainFrame)> isResult);
+    QWidget *box() const { return box_; }
+    QWidget *browser() const { return browser_; }
+    // Closes without a result (the close button).
+    void dismiss();
+
+Q_SIGNALS:
+    void resultReached(const QUrl &url);
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *box_;
+    QWidget *browser_ = nullptr;
+    bool done_ = false;
+};

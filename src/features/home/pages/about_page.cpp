@@ -1,0 +1,197 @@
+#include "features/home/pages/about_page.h"
+
+#include "app/mirel_app.h"
+#include "app/theme/app_theme.h"
+#include "data/config/operator_info.h"
+#include "data/config/version_info.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/app_risk_footer.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/brand_logo.h"
+#include "design/widgets/styled_text.h"
+#include "features/home/pages/legal_pages.h"
+#include "update/update_controller.h"
+#include "utils/async.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// A rounded box, white on the light theme and #252525 on the dark one, with a subtle border.
+class InfoBox : public QWidget {
+public:
+    explicit InfoBox(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::borderSubtle(this), 1));
+        p.setBrush(AppTheme::brightnessOf(this) == Brightness::dark ? QColor(0x252525) : QColor(Qt::white));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+};
+
+QWidget *infoRow(int codePoint, const QString &label, const QString &value, bool isLink, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new IconView(AppIcons::glyph(codePoint), 18, tokenOf(AppColors::textSecondary), row));
+    h->addSpacing(8);
+    h->addWidget(new StyledText(label, AppFonts::ui(13), tokenOf(AppColors::textSecondary), row));
+    h->addStretch();
+    QFont font = AppFonts::ui(13, isLink ? AppFonts::kMedium : AppFonts::kRegular);
+    font.setUnderline(isLink);
+    h->addWidget(new StyledText(value, font, isLink ? fixedColor(QColor(0x2563EB)) : tokenOf(AppColors::textPrimary), row));
+    return row;
+}
+
+class AgreementLink : public QAbstractButton {
+public:
+    AgreementLink(int codePoint, const QString &title, QWidget *parent) : QAbstractButton(parent), glyph_(AppIcons::glyph(codePoint)) {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(14 * 2 + 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) p.fillRect(rect(), AppColors::surfaceHover(this));
+        p.setFont(AppFonts::icons(18));
+        p.setPen(AppColors::textSecondary(this));
+        p.drawText(QRect(16, 0, 20, height()), Qt::AlignCenter, glyph_);
+        p.setFont(AppFonts::ui(13, AppFonts::kMedium));
+        p.setPen(AppColors::textPrimary(this));
+        p.drawText(QRect(44, 0, width() - 80, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.setFont(AppFonts::icons(18));
+        p.setPen(AppColors::textTertiary(this));
+        p.drawText(QRect(width() - 36, 0, 20, height()), Qt::AlignCenter, AppIcons::named(0xe5cc));
+    }
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+
+private:
+    QString glyph_;
+};
+
+class TextButton : public QAbstractButton {
+public:
+    explicit TextButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(64, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setFont(AppFonts::ui(12, AppFonts::kMedium));
+        p.setPen(QColor(0x2563EB));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+}  // namespace
+
+AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("AboutPage"));
+    runCheck = [](QWidget *ctx) { return UpdateController::instance().checkAndPrompt(ctx, true); };
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *body = new QWidget();
+    body->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(14);
+    col->addWidget(new BrandLogo(BrandLogo::Options{.size = 48, .nameFontSize = 18, .sloganFontSize = 10}, body), 0, Qt::AlignHCenter);
+    auto *versionRow = new QHBoxLayout();
+    versionRow->addStretch();
+    versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12), tokenOf(AppColors::textTertiary), body));
+    versionRow->addSpacing(8);
+    check_ = new TextButton(QStringLiteral("检查更新"), body);
+    spinner_ = new IconView(AppIcons::glyph(58988), 14, fixedColor(QColor(0x2563EB)), body);
+    spinner_->hide();
+    versionRow->addWidget(check_);
+    versionRow->addWidget(spinner_);
+    versionRow->addStretch();
+    col->addLayout(versionRow);
+
+    auto *info = new InfoBox(body);
+    auto *infoCol = new QVBoxLayout(info);
+    infoCol->setContentsMargins(16, 16, 16, 16);
+    infoCol->setSpacing(14);
+    infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), OperatorInfo::kWebsite, true, info));
+    infoCol->addWidget(infoRow(58380, QStringLiteral("增值电信业务经营许可证"), OperatorInfo::kTelecomLicence, false, info));
+    infoCol->addWidget(infoRow(57992, QStringLiteral("ICP 备案"), OperatorInfo::kIcpFiling, false, info));
+    col->addWidget(info);
+    col->addWidget(new AppRiskFooter(true, body), 0, Qt::AlignHCenter);
+    auto *links = new InfoBox(body);
+    auto *linksCol = new QVBoxLayout(links);
+    linksCol->setContentsMargins(0, 0, 0, 0);
+    linksCol->setSpacing(0);
+    auto *agreement = new AgreementLink(57914, QStringLiteral("用户协议"), links);
+    auto *privacy = new AgreementLink(58380, QStringLiteral("隐私政策"), links);
+    linksCol->addWidget(agreement);
+    auto *divider = new QWidget(links);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: rgba(128,128,128,50);"));
+    auto *dividerRow = new QHBoxLayout();
+    dividerRow->setContentsMargins(16, 0, 16, 0);
+    dividerRow->addWidget(divider);
+    linksCol->addLayout(dividerRow);
+    linksCol->addWidget(privacy);
+    col->addWidget(links);
+    scroll->setWidget(body);
+
+    dialog_ = new BaseDialog(BaseDialog::Options{.title = QStringLiteral("关于"),
+                                                 .iconGlyph = AppIcons::named(AppIcons::kInfo),
+                                                 .onClose = std::move(onClose),
+                                                 .body = scroll,
+                                                 .width = 520,
+                                                 .height = 680,
+                                                 .footerText = QStringLiteral("关闭")},
+                             this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(dialog_);
+
+    connect(check_, &QAbstractButton::clicked, this, &AboutPage::checkForUpdate);
+    connect(agreement, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r); });
+    connect(privacy, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r); });
+}
+
+void AboutPage::refresh() {
+    check_->setVisible(!checking_);
+    spinner_->setVisible(checking_);
+}
+
+void AboutPage::checkForUpdate() {
+    if (checking_) return;
+    checking_ = true;
+    refresh();
+    QPointer<AboutPage> self(this);
+    detach([](QPointer<AboutPage> page) -> QCoro::Task<> {
+        try {
+            co_await page->runCheck(page);
+        } catch (...) {
+            if (page) {
+                page->checking_ = false;
+                page->refresh();
+            }
+            throw;
+        }
+        if (page) {
+            page->checking_ = false;
+            page->refresh();
+        }
+    }(self));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+#include <QCoro/QCoroTask>
+#include <functional>
+
+class QAbstractButton;
+class BaseDialog;
+
+// "关于": the brand, the version with a forced update check, the operator's registration data, the
+// risk notice and the two documents.
+class AboutPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit AboutPage(std::function<void()> onClose, QWidget *parent = nullptr);
+    bool isChecking() const { return checking_; }
+    QAbstractButton *checkUpdateButton() const { return check_; }
+    BaseDialog *dialog() const { return dialog_; }
+    void checkForUpdate();
+
+    // The check that the button runs; tests replace it.
+    std::function<QCoro::Task<>(QWidget *)> runCheck;
+
+private:
+    void refresh();
+    BaseDialog *dialog_;
+    QAbstractButton *check_;
+    QWidget *spinner_;
+    bool checking_ = false;
+};

@@ -1,0 +1,103 @@
+#include "features/home/pages/legal_pages.h"
+
+#include "app/router/app_router.h"
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/app_risk_footer.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_text.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+QWidget *hline(QWidget *parent) {
+    auto *l = new QWidget(parent);
+    l->setFixedHeight(1);
+    l->setAutoFillBackground(false);
+    l->setStyleSheet(QStringLiteral("background: rgba(128,128,128,60);"));
+    return l;
+}
+}  // namespace
+
+LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const QList<LegalSection> &sections,
+                     QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("LegalPage"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(52);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 0, 16, 0);
+    back_ = new IconButton(AppIcons::named(0xe5c4), 18, tokenOf(AppColors::textPrimary), bar);  // arrow_back
+    back_->setToolTip(QStringLiteral("返回"));
+    barRow->addWidget(back_);
+    barRow->addSpacing(8);
+    barRow->addWidget(new StyledText(title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), bar));
+    barRow->addStretch();
+    root->addWidget(bar);
+    root->addWidget(hline(this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *body = new QWidget();
+    body->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addWidget(new StyledText(title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), body));
+    column->addSpacing(6);
+    column->addWidget(new StyledText(LegalTexts::kUpdatedOn, AppFonts::ui(12), tokenOf(AppColors::textTertiary), body));
+    column->addSpacing(20);
+    for (const LegalSection &s : sections) {
+        column->addWidget(new StyledText(s.title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), body));
+        column->addSpacing(10);
+        auto *content = new StyledText(s.content, AppFonts::ui(13), tokenOf(AppColors::textSecondary), body);
+        content->setWrap(true);
+        content->setLineHeight(1.8);
+        column->addWidget(content);
+        column->addSpacing(20);
+    }
+    column->addWidget(new AppRiskFooter(false, body), 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    close_ = new OutlinedTextButton(QStringLiteral("关闭"), tokenOf(AppColors::textPrimary), tokenOf(AppColors::borderSubtle), body);
+    column->addWidget(close_);
+    column->addStretch();
+    scroll->setWidget(body);
+    root->addWidget(scroll);
+
+    connect(back_, &QAbstractButton::clicked, this, [onBack] { if (onBack) onBack(); });
+    connect(close_, &QAbstractButton::clicked, this, [onBack] { if (onBack) onBack(); });
+}
+
+void LegalPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), AppTheme::brightnessOf(this) == Brightness::dark ? QColor(0x1A1A1A) : QColor(0xF8F9FA));
+}
+
+LegalPage *makeUserAgreementPage(std::function<void()> onBack) {
+    return new LegalPage(QStringLiteral("用户协议"), std::move(onBack), LegalTexts::userAgreement());
+}
+
+LegalPage *makePrivacyPolicyPage(std::function<void()> onBack) {
+    return new LegalPage(QStringLiteral("隐私政策"), std::move(onBack), LegalTexts::privacyPolicy());
+}
+
+void pushUserAgreement(AppRouter &router) {
+    QPointer<AppRouter> r(&router);
+    router.pushPage(makeUserAgreementPage([r] { if (r) r->pop(); }));
+}
+
+void pushPrivacyPolicy(AppRouter &router) {
+    QPointer<AppRouter> r(&router);
+    router.pushPage(makePrivacyPolicyPage([r] { if (r) r->pop(); }));
+}

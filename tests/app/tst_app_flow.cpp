@@ -1,0 +1,182 @@
+#include "app/mirel_app.h"
+#include "data/network/dio_client.h"
+#include "data/network/settings_store.h"
+#include "data/network/token_store.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/app_button.h"
+#include "design/widgets/app_input.h"
+#include "features/auth/login_page.h"
+#include "features/auth/privacy_consent_dialog.h"
+#include "design/widgets/base_dialog.h"
+#include "features/home/pages/about_page.h"
+#include "utils/async.h"
+#include "features/splash/splash_controller.h"
+#include "screenshot.h"
+#include "standin/auth_state.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using testenv::run;
+
+namespace {
+QCoro::Task<> pendingCheck(int *checks, bool *release) {
+    ++*checks;
+    while (!*release) co_await sleepMs(5ms);
+}
+LoginPage *loginPageOf(MirelApp &app) { return app.findChild<LoginPage *>(); }
+}  // namespace
+
+class TestAppFlow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        SplashController::startDelay = 20ms;
+        LoginPage::navigateDelay = 10ms;
+        LoginPage::messageBarTime = 20ms;
+        UserNotifier::instance().clear();
+    }
+
+    // Start the app against the stand-in and sign in through the login page with keyboard and mouse.
+    void signInEndToEnd() {
+        testenv::TestEnv env;
+        MirelApp app;
+        app.resize(1540, 860);
+        app.show();
+        QCOMPARE(app.router().currentRoute().name, RouteName::splash);
+        QTRY_COMPARE(app.router().currentRoute().name, RouteName::login);
+        QCOMPARE(app.router().currentRoute().login.loginType, 3);
+        LoginPage *page = loginPageOf(app);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->captchaId().isEmpty());
+        screenshot::save(app.grab().toImage(), QStringLiteral("app_login"));
+        QTest::mouseClick(page->agreementBox(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(page->agreed());
+        QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
+        QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("demo123"));
+        QTest::keyClicks(page->captchaInput()->field(),
+                         env.server().state<standin::AuthState>().captchas.value(page->captchaId()));
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.router().currentRoute().name, RouteName::mainLayout);
+        QCOMPARE(app.router().depth(), 1);
+        QCOMPARE(DioClient::instance().userId().value_or(QString()), QStringLiteral("10001"));
+
+        // A 401 afterwards ends the session on one login page, however many come.
+        try {
+            run(DioClient::instance().get(QStringLiteral("/test/401")));
+        } catch (const ApiError &) {
+        }
+        QCOMPARE(app.router().currentRoute().name, RouteName::login);
+        QCOMPARE(app.router().depth(), 1);
+        try {
+            run(DioClient::instance().get(QStringLiteral("/test/401")));
+        } catch (const ApiError &) {
+        }
+        QCOMPARE(app.router().depth(), 1);
+        QVERIFY(env.logLines().filter(QStringLiteral("[WARN] [App] onUnauthorized triggered, navigating to login")).size() == 1);
+    }
+
+    // The automatic sign-in whose refresh is refused with a 401: still exactly one login page.
+    void unauthorizedDuringSplash() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("auto_login"), true);
+        run(TokenStore::write(QStringLiteral("old"), QStringLiteral("revoked-refresh")));
+        TokenStore::resetForTests();
+        SplashController::startDelay = 60ms;
+        MirelApp app;
+        app.show();
+        QTRY_COMPARE(app.router().currentRoute().name, RouteName::login);
+        QTest::qWait(100);
+        QCOMPARE(app.router().depth(), 1);
+        QCOMPARE(app.findChildren<LoginPage *>().size(), 1);
+        QVERIFY(!DioClient::instance().token());
+    }
+
+    void consentCannotBeDismissed() {
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(1200, 800);
+        window.show();
+        bool finished = false;
+        // The closure must outlive the coroutine that refers to its captures.
+        auto waitForConsent = [&]() -> QCoro::Task<> {
+            co_await PrivacyConsentDialog::checkAndShow(&window);
+            finished = true;
+        };
+        auto task = waitForConsent();
+        auto *dialog = window.findChild<PrivacyConsentDialog *>();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        window.close();  // the window's close button does not answer it either
+        QApplication::processEvents();
+        QVERIFY(!finished);
+        QVERIFY(window.findChild<PrivacyConsentDialog *>());
+        QTest::mouseClick(dialog->agreeButton(), Qt::LeftButton);
+        QTRY_VERIFY(finished);
+        QVERIFY(SettingsStore::getBool(QStringLiteral("privacy_agreed")));
+        // Agreed once: never asked again.
+        bool again = false;
+        auto askAgain = [&]() -> QCoro::Task<> {
+            co_await PrivacyConsentDialog::checkAndShow(&window);
+            again = true;
+        };
+        auto second = askAgain();
+        QVERIFY(again);
+    }
+
+    void refusingQuits() {
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(1200, 800);
+        int quits = 0;
+        PrivacyConsentDialog::quitApplication = [&quits] { ++quits; };
+        auto task = PrivacyConsentDialog::checkAndShow(&window);
+        auto *dialog = window.findChild<PrivacyConsentDialog *>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->rejectButton(), Qt::LeftButton);
+        QCOMPARE(quits, 1);
+        QVERIFY(!SettingsStore::getBool(QStringLiteral("privacy_agreed")));
+        PrivacyConsentDialog::quitApplication = nullptr;
+    }
+
+    void aboutChecksOnceAtATime() {
+        testenv::TestEnv env(false);
+        int closes = 0;
+        AboutPage about([&closes] { ++closes; });
+        int checks = 0;
+        bool release = false;
+        about.runCheck = [&checks, &release](QWidget *) -> QCoro::Task<> { return pendingCheck(&checks, &release); };
+        QTest::mouseClick(about.checkUpdateButton(), Qt::LeftButton);
+        QVERIFY(about.isChecking());
+        about.checkForUpdate();
+        QCOMPARE(checks, 1);
+        release = true;
+        QTRY_VERIFY(!about.isChecking());
+        QTest::mouseClick(about.dialog()->footerButton(), Qt::LeftButton);
+        QCOMPARE(closes, 1);
+        const auto shots = screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);
+        QVERIFY(!shots.first.isNull());
+    }
+
+    void noUpdateSaysSo() {
+        testenv::TestEnv env;
+        SettingsStore::setString(QStringLiteral("update_base_url"), env.server().baseUrl().toString());
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        AboutPage about([] {}, &window);
+        about.checkForUpdate();
+        QTRY_VERIFY(!about.isChecking());
+        QVERIFY(!env.server().requestsTo(QStringLiteral("/updates/mirel/latest.json")).isEmpty());
+        // The stand-in's manifest is the app's own version or newer; either way the user is told.
+        QCOMPARE(window.findChildren<BaseDialog *>().size(), 2);
+    }
+};
+
+QTEST_MAIN(TestAppFlow)
+#include "tst_app_flow.moc"

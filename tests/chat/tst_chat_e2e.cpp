@@ -1,0 +1,267 @@
+// The chat session against the stand-in agent server over loopback: the request bodies as sent, a
+// whole question from send to saved transcript, the failures the server can answer with, and the
+// restore of the server's demo threads.
+
+#include "chat_fakes.h"
+#include "data/api/conversation_api.h"
+#include "data/local/conversation_cache.h"
+#include "data/models/json_writer.h"
+#include "features/home/chat/chat_run_texts.h"
+#include "standin/routes_chat_runs.h"
+#include "test_env.h"
+#include "utils/logger.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
+
+// Intervals shrunk for the test; restored when the scope ends.
+struct FastIntervals {
+    std::chrono::milliseconds poll = ChatSession::pollInterval, hint = ChatSession::hintDelay,
+                              giveUp = ChatSession::pollGiveUp, credit = ChatSession::creditRefreshDelay,
+                              call = ConversationApi::callLimit;
+    FastIntervals() {
+        ChatSession::pollInterval = std::chrono::milliseconds(25);
+        ChatSession::hintDelay = std::chrono::milliseconds(5);
+        ChatSession::pollGiveUp = std::chrono::milliseconds(600);
+        ChatSession::creditRefreshDelay = std::chrono::milliseconds(10);
+        ConversationApi::callLimit = std::chrono::milliseconds(300);
+    }
+    ~FastIntervals() {
+        ChatSession::pollInterval = poll;
+        ChatSession::hintDelay = hint;
+        ChatSession::pollGiveUp = giveUp;
+        ChatSession::creditRefreshDelay = credit;
+        ConversationApi::callLimit = call;
+    }
+};
+
+struct World {
+    testenv::TestEnv env;
+    FastIntervals fast;
+    int accountFetches = 0;
+    int statusFetches = 0;
+    QList<bool> running;
+    std::unique_ptr<ChatSession> session;
+
+    // Real HTTP; the timers are real unless `timers` is given.
+    ChatSession &make(ChatPageInputs inputs = {}, std::shared_ptr<ChatTimers> timers = nullptr) {
+        ChatSessionDeps deps;
+        deps.timers = std::move(timers);
+        deps.fetchCreditAccount = [this] { ++accountFetches; };
+        deps.fetchCreditStatus = [this] { ++statusFetches; };
+        deps.setModelRunning = [this](bool r) { running << r; };
+        deps.followApplicationState = false;
+        session = std::make_unique<ChatSession>(std::move(inputs), deps);
+        session->start();
+        return *session;
+    }
+    QByteArray body(const QString &path, int index = 0) {
+        QList<standin::Request> posts;
+        for (const standin::Request &r : env.server().requests()) {
+            if (r.method == "POST" && r.path == path) posts << r;
+        }
+        return posts.value(index).body;
+    }
+};
+
+bool settled(const ChatSession &s) {
+    return !s.isPolling() && !s.isStreaming() && !s.messages().isEmpty() && !s.messages().last().streaming;
+}
+
+}  // namespace
+
+class TstChatE2e : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        Logger::setConsoleEnabled(false);
+        qRegisterMetaType<ChatMode>();
+    }
+    void requestBodies_data();
+    void requestBodies();
+    void wholeQuestion();
+    void failures_data();
+    void failures();
+    void demoThreads();
+};
+
+void TstChatE2e::requestBodies_data() {
+    QTest::addColumn<ChatMode>("mode");
+    QTest::addColumn<QString>("agentName");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("title");
+    const QString fifty = QStringLiteral(
+        "请从营收、利润、现金流、估值和行业地位五个维度分析贵州茅台（600519）近三年的经营情况并给出结论");
+    QCOMPARE(fifty.size(), 50);
+    QTest::newRow("professional, 50 characters") << ChatMode::professional << "" << fifty << fifty;
+    QTest::newRow("agent, 51 characters")
+        << ChatMode::agent << "" << fifty + QStringLiteral("。") << fifty + QStringLiteral("...");
+    QTest::newRow("agent chat") << ChatMode::agent << "industry_researcher" << QStringLiteral("调研锂电池产业链")
+                                << QStringLiteral("调研锂电池产业链");
+}
+
+void TstChatE2e::requestBodies() {
+    QFETCH(ChatMode, mode);
+    QFETCH(QString, agentName);
+    QFETCH(QString, prompt);
+    QFETCH(QString, title);
+    World w;
+    ChatPageInputs inputs;
+    if (!agentName.isEmpty()) inputs.agentName = agentName;
+    ChatSession &s = w.make(inputs, std::make_shared<chatfake::ManualTimers>());
+    s.setChatMode(mode);
+    QTRY_VERIFY(s.selectedModelName().has_value());
+    testenv::run(s.sendMessage(prompt));
+    QVERIFY(s.isPolling());
+    const QString threadId = *s.threadId();
+
+    const bool agent = mode == ChatMode::agent;
+    const QByteArray agentPart =
+        agentName.isEmpty() ? QByteArray() : ",\"agent_name\":" + json::encodeString(agentName);
+    const QByteArray taskType = agent ? "\"agent\"" : "\"chat\"";
+    QByteArray create = agent ? "{\"assistant_id\":\"lead_agent\"," : "{";
+    create += "\"metadata\":{\"title\":" + json::encodeString(title) + ",\"taskType\":" + taskType + agentPart + "}}";
+    QCOMPARE(w.body(kThreads), create);
+
+    const QByteArray flag = agent ? "true" : "false";
+    QByteArray run = "{\"input\":{\"messages\":[{\"type\":\"human\",\"content\":[{\"type\":\"text\",\"text\":" +
+                     json::encodeString(prompt) + "}]}]},";
+    run += "\"context\":{\"thinking_enabled\":" + flag + ",\"is_plan_mode\":" + flag + ",\"subagent_enabled\":" + flag +
+           ",\"reasoning_effort\":" + (agent ? "1.0" : "0.0") + ",\"task_type\":" + taskType +
+           ",\"thread_id\":" + json::encodeString(threadId) + ",\"model_name\":\"deepseek-v3\"" + agentPart + "},";
+    run += "\"metadata\":{\"taskType\":" + taskType + agentPart + "},";
+    if (agent) run += "\"assistant_id\":\"lead_agent\",";
+    run += "\"config\":{\"recursion_limit\":1000}}";
+    QCOMPARE(w.body(kThreads + QLatin1Char('/') + threadId + QStringLiteral("/runs")), run);
+}
+
+void TstChatE2e::wholeQuestion() {
+    World w;
+    ChatSession &s = w.make();
+    s.setChatMode(ChatMode::agent);
+    QSignalSpy created(&s, &ChatSession::threadCreated);
+    QTRY_VERIFY(s.selectedModelName().has_value());
+
+    testenv::run(s.sendMessage(QStringLiteral("请分析贵州茅台的基本面")));
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(w.running, (QList<bool>{true, false, false}));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(s), 5000);
+
+    const QString threadId = *s.threadId();
+    QCOMPARE(s.messages().size(), 2);
+    const ChatMessage answer = s.messages().last();
+    QCOMPARE(answer.role, QStringLiteral("assistant"));
+    QVERIFY(answer.content.startsWith(QStringLiteral("## 投研简报")));
+    QVERIFY(!answer.content.contains(QStringLiteral("/mnt/user-data")));
+    QVERIFY(!answer.content.contains(QStringLiteral("标题：")));  // the middleware's note stays hidden
+    QVERIFY(answer.reasoningContent->contains(QStringLiteral("先检索")));
+    QVERIFY(answer.reasoningContent->contains(QStringLiteral("结论：基本面稳健。")));
+    QCOMPARE(answer.toolSteps.size(), 2);
+    QCOMPARE(answer.toolSteps[0].name, QStringLiteral("web_search"));
+    QVERIFY(answer.toolSteps[0].result->contains(QStringLiteral("营收同比增长")));
+    QCOMPARE(answer.toolSteps[1].name, QStringLiteral("present_files"));
+    QCOMPARE(answer.attachedFiles.size(), 1);
+    QVERIFY(answer.attachedFiles[0].fileName.startsWith(QStringLiteral("研究报告_")));
+    QCOMPARE(answer.attachedFiles[0].threadId, std::optional<QString>(threadId));
+    QCOMPARE(answer.hintText, std::optional<QString>(chat_texts::backgroundHint()));
+    QVERIFY(!answer.error);
+    QTRY_COMPARE(w.accountFetches, 1);
+    QCOMPARE(w.statusFetches, 1);
+
+    const auto saved = ConversationCache::loadMessages(threadId);
+    QVERIFY(saved);
+    QCOMPARE(saved->size(), 2);
+    QCOMPARE(saved->last().content, answer.content);
+    QVERIFY(!saved->last().hintText);  // shown only, never stored
+
+    // The same thread restored from the server alone gives the same transcript.
+    QFile::remove(*ConversationCache::messagesFile(threadId));
+    ChatSession &restored = w.make({.activeThreadId = threadId});
+    QTRY_VERIFY(!restored.isLoadingHistory() && restored.messages().size() == 2);
+    QCOMPARE(restored.chatMode(), ChatMode::agent);
+    const ChatMessage &again = restored.messages().last();
+    QCOMPARE(again.content, answer.content);
+    QCOMPARE(again.reasoningContent, answer.reasoningContent);
+    QCOMPARE(again.toolSteps, answer.toolSteps);
+    QCOMPARE(again.attachedFiles, answer.attachedFiles);
+    QVERIFY(!restored.resumeRunId());
+}
+
+void TstChatE2e::failures_data() {
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("content");  // "<S>": the failure's own text, which starts with `code`
+    QTest::addColumn<QString>("code");
+    QTest::newRow("402") << "分析 #402"
+                         << "积分余额不足，请充值后使用"
+                         << "credit_insufficient";
+    QTest::newRow("429") << "分析 #429"
+                         << "请求过于频繁，请稍后重试"
+                         << "DioException [badResponse]";
+    QTest::newRow("error status") << "分析 #500"
+                                  << "请求失败（500），请稍后重试"
+                                  << "DioException [badResponse]";
+    QTest::newRow("time-out") << "分析 #timeout"
+                              << "<S>"
+                              << "TimeoutException after";
+    QTest::newRow("failed run") << "分析 #fail" << chat_texts::runFailed() << "run_error";
+    QTest::newRow("vanished run") << "分析 #vanish" << chat_texts::monitoringLost() << "poll_timeout_300s";
+}
+
+void TstChatE2e::failures() {
+    QFETCH(QString, prompt);
+    QFETCH(QString, content);
+    QFETCH(QString, code);
+    World w;
+    ChatSession &s = w.make();
+    s.setChatMode(ChatMode::agent);
+    testenv::run(s.sendMessage(prompt));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(s), 5000);
+    const ChatMessage &last = s.messages().last();
+    QVERIFY2(last.error && last.error->startsWith(code), qPrintable(last.error.value_or(QStringLiteral("<none>"))));
+    QCOMPARE(last.content, content == QLatin1String("<S>") ? *last.error : content);
+    QCOMPARE(s.messages().first().content, prompt);
+}
+
+void TstChatE2e::demoThreads() {
+    World w;
+    // A finished agent answer with its tool steps and report.
+    ChatSession &report = w.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02")});
+    QTRY_VERIFY(!report.isLoadingHistory() && report.messages().size() == 2);
+    QCOMPARE(report.chatMode(), ChatMode::agent);
+    QCOMPARE(report.restoredAgentName(),
+             std::optional<QString>(QStringLiteral("Industry-Industrial-Chain-Research-Agent")));
+    const ChatMessage &answer = report.messages().last();
+    QVERIFY(answer.content.startsWith(QStringLiteral("已完成宁德时代产业链研究")));
+    QVERIFY(!answer.content.contains(QStringLiteral("/mnt/user-data")));
+    QCOMPARE(answer.attachedFiles.value(0).fileName, QStringLiteral("宁德时代产业链研究报告.md"));
+    QCOMPARE(answer.toolSteps.size(), 2);
+
+    // A run that failed: its own error as the answer.
+    ChatSession &failed = w.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a04")});
+    QTRY_VERIFY(!failed.isLoadingHistory() && failed.messages().size() == 2);
+    QCOMPARE(failed.messages().last().content, QStringLiteral("模型调用超时"));
+    QCOMPARE(failed.messages().last().error, std::optional<QString>(chat_texts::kRunError));
+
+    // An agent's run still running: shown once as a resume placeholder, refreshed on request.
+    ChatSession &active = w.make({.activeThreadId = standin::kStandinActiveThreadId});
+    QTRY_VERIFY(active.resumeRunId().has_value() && active.messages().last().reasoningContent.has_value() &&
+                active.messages().last().reasoningContent->contains(QStringLiteral("第 3 组")));
+    QCOMPARE(active.restoredAgentName(),
+             std::optional<QString>(QStringLiteral("Industry-Industrial-Chain-Research-Agent")));
+    QCOMPARE(active.chatMode(), ChatMode::agent);
+    QVERIFY(active.messages().last().isResumePlaceholder);
+    QCOMPARE(active.messages().last().hintText, std::optional<QString>(chat_texts::backgroundHint()));
+    testenv::run(active.refreshActiveRun());
+    QVERIFY(active.messages().last().streaming);
+    QVERIFY(active.messages().last().reasoningContent->contains(QStringLiteral("继续核对第 4 组数据。")));
+    QVERIFY(!active.isPolling());
+}
+
+QTEST_MAIN(TstChatE2e)
+#include "tst_chat_e2e.moc"
