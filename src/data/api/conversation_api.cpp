@@ -100,6 +100,11 @@ QCoro::Task<Thread> ConversationApi::patch(QString threadId, QJsonObject metadat
 QCoro::Task<> ConversationApi::remove(QString threadId) { co_await client_.del(threadPath(threadId)); }
 
 QCoro::Task<QList<Thread>> ConversationApi::search(int offset) {
+    std::optional<QList<Thread>> page = co_await trySearch(offset);
+    co_return page ? *page : QList<Thread>();
+}
+
+QCoro::Task<std::optional<QList<Thread>>> ConversationApi::trySearch(int offset) {
     try {
         json::ObjectWriter body;
         body.add(u"limit", kSearchPageSize).add(u"offset", offset);
@@ -114,15 +119,15 @@ QCoro::Task<QList<Thread>> ConversationApi::search(int offset) {
         }
         if (!list.isArray()) {
             Logger::w(kTag, QStringLiteral("search unexpected data type: ") + json::kindName(list));
-            co_return {};
+            co_return std::nullopt;
         }
-        const QList<Thread> threads = json::readStrictList<Thread>(list.toArray(), &Thread::fromJson);
+        QList<Thread> threads = json::readStrictList<Thread>(list.toArray(), &Thread::fromJson);
         Logger::i(kTag, QStringLiteral("search found %1 threads").arg(threads.size()));
         co_return threads;
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("search error"), errorText(e));
     }
-    co_return {};
+    co_return std::nullopt;
 }
 
 QCoro::Task<QList<Run>> ConversationApi::listRuns(QString threadId) {

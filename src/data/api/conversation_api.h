@@ -40,6 +40,8 @@ public:
 
     // These never raise: a failure is logged and gives an empty result.
     QCoro::Task<QList<Thread>> search(int offset);
+    // The same search, logged the same way, that tells a failure (none) from an empty page.
+    QCoro::Task<std::optional<QList<Thread>>> trySearch(int offset);
     QCoro::Task<RunMessagesPageResponse> getThreadMessages(QString threadId);
     // The server's artifact records as they came; the caller checks that each is an object.
     QCoro::Task<QJsonArray> listThreadArtifacts(QString threadId);

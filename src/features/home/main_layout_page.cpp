@@ -1,14 +1,213 @@
 #include "features/home/main_layout_page.h"
 
 #include "app/router/app_router.h"
+#include "data/providers/user_notifier.h"
+#include "features/auth/privacy_consent_dialog.h"
+#include "features/credit/credit_balance_chip.h"
+#include "features/home/account_tab_page.h"
+#include "features/home/widgets/confirm_dialog.h"
+#include "features/home/widgets/toast.h"
+#include "layout/scaffolds.h"
+#include "utils/async.h"
 
-#include <QLabel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-MainLayoutPage::MainLayoutPage(AppRouter &router, QWidget *parent) : QWidget(parent), router_(router) {
+namespace {
+ConfirmDialog::Options deleteDialog() {
+    ConfirmDialog::Options o;
+    o.title = QStringLiteral("删除对话");
+    o.text = QStringLiteral("确定要删除这条对话吗？删除后无法恢复。");
+    o.confirmText = QStringLiteral("删除");
+    return o;
+}
+}  // namespace
+
+MainLayoutPage::MainLayoutPage(AppRouter &router, QWidget *parent) : MainLayoutPage(router, Options(), parent) {}
+
+MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *parent)
+    : QWidget(parent), router_(router), views_(std::move(options.views)) {
     setObjectName(QStringLiteral("MainLayoutPage"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    HomeShellDeps deps = std::move(options.deps);
+    if (!deps.scenarioKey) deps.scenarioKey = [this]() -> RefreshableTab * { return scenario_.data(); };
+    if (!deps.tasksKey) deps.tasksKey = [this]() -> RefreshableTab * { return tasks_.data(); };
+    if (!deps.watchlistKey) deps.watchlistKey = [this]() -> RefreshableTab * { return watchlist_.data(); };
+    if (!deps.confirmDelete) {
+        // Not a coroutine itself: the dialog's task owns everything it needs.
+        deps.confirmDelete = [self = QPointer<QWidget>(this)] { return ConfirmDialog::ask(self, deleteDialog()); };
+    }
+    if (!deps.goToLogin) {
+        deps.goToLogin = [self = QPointer<MainLayoutPage>(this)] {
+            if (self) self->router_.replaceAll(Route::loginWith(3));
+        };
+    }
+    state_ = new HomeShellState(std::move(deps), this);
+    HomeShellState *st = state_;
+
+    // The six pages of the stack, in tab order; the four cached tabs are built once.
+    pageStack_ = new QStackedWidget(this);
+    pageStack_->setObjectName(QStringLiteral("PageStack"));
+    chatPage_ = views_.chatPage(pageStack_);
+    chatPage_->onThreadCreated = [st](const QString &id) { st->onThreadCreated(id); };
+    chatPage_->onRunSubmitted = [] {};
+    pageStack_->addWidget(chatPage_);
+
+    historySlot_ = new QStackedWidget(pageStack_);
+    historySlot_->setObjectName(QStringLiteral("HistorySlot"));
+    historyChat_ = views_.chatPage(historySlot_);
+    historyChat_->onThreadCreated = [st](const QString &id) { st->onThreadCreated(id); };
+    historyChat_->onRunSubmitted = [] {};
+    HistoryViewCallbacks pageCallbacks;
+    pageCallbacks.onNewChat = [st] { st->createNewConversation(); };
+    pageCallbacks.onSelect = [st](const QString &id) { st->selectFromHistoryPage(id); };
+    pageCallbacks.onTogglePin = [st](const QString &id, bool pinned) { st->togglePin(id, pinned); };
+    pageCallbacks.onRename = [st](const QString &id, const QString &title) { st->renameHistory(id, title); };
+    pageCallbacks.onDelete = [st](const QString &id) { detach(st->deleteHistory(id)); };
+    historyPage_ = views_.historyPage(historySlot_, pageCallbacks);
+    historySlot_->addWidget(historyChat_);
+    historySlot_->addWidget(historyPage_);
+    pageStack_->addWidget(historySlot_);
+
+    scenario_ = views_.scenarioPage(pageStack_, [st](const Agent &agent) { st->selectAgent(agent); });
+    tasks_ = views_.tasksPage(pageStack_, [st] { st->nav(PageKey::watchlist); });
+    watchlist_ = views_.watchlistPage(pageStack_, [st](const QString &code, const QString &name) { st->startChatWithStock(code, name); });
+    AccountTabCallbacks accountCallbacks;
+    accountCallbacks.onAccountCenter = [st] { st->openAccountCenter(); };
+    accountCallbacks.onMcpManage = [st] { st->openMcpManage(); };
+    accountCallbacks.onSettings = [st] { st->openSettings(); };
+    accountCallbacks.onLogout = [st] { st->handleLogout(); };
+    account_ = views_.accountTab(pageStack_, accountCallbacks);
+    if (auto *tab = qobject_cast<AccountTabPage *>(account_)) tab->makeChannelBindPage = views_.channelBind;
+    for (QWidget *w : {static_cast<QWidget *>(scenario_.data()), static_cast<QWidget *>(tasks_.data()),
+                       static_cast<QWidget *>(watchlist_.data()), account_})
+        pageStack_->addWidget(w);
+
+    SidebarCallbacks sidebarCallbacks;
+    sidebarCallbacks.history = pageCallbacks;
+    sidebarCallbacks.history.onSelect = [st](const QString &id) { st->selectFromSidebar(id); };
+    sidebarCallbacks.onNav = [st](PageKey key) { st->nav(key); };
+    sidebarCallbacks.onAccountCenter = [st] { st->openAccountCenter(); };
+    sidebarCallbacks.onMcpManage = [st] { st->openMcpManage(); };
+    sidebarCallbacks.onChannelBind = [st] { st->openChannelBind(); };
+    sidebarCallbacks.onSettings = [st] { st->openSettings(); };
+    sidebarCallbacks.onAbout = [st] { st->openAbout(); };
+    sidebarCallbacks.onLogout = [st] { st->handleLogout(); };
+    sidebar_ = views_.sidebar(this, sidebarCallbacks);
+    connect(sidebar_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
+    connect(historyPage_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
+
+    ScaffoldParts parts;
+    parts.pageStack = pageStack_;
+    parts.sidebar = sidebar_;
+    parts.titleBarActions = [this, st](QWidget *parent) -> QWidget * {
+        auto *actions = new QWidget(parent);
+        auto *row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 8, 0);
+        row->setSpacing(0);
+        bell_ = views_.bell(actions, [st] { st->toggleNotifPanel(); });
+        bell_->setUnreadCount(st->unreadCount());
+        row->addWidget(bell_);
+        row->addSpacing(12);
+        row->addWidget(new CreditBalanceChip([st] { st->openAccountCenter(); }, actions));
+        return actions;
+    };
+    parts.notificationPanel = [this](QWidget *parent, NotificationPanelCallbacks callbacks) {
+        NotificationPanelView *panel = views_.notificationPanel(parent, std::move(callbacks));
+        return NotificationPanelHandle{panel, [p = QPointer<NotificationPanelView>(panel)](bool visible) {
+                                           if (p) p->setPanelVisible(visible);
+                                       }};
+    };
+    parts.accountCenter = [this](QWidget *parent, int tab, std::function<void()> onClose) {
+        return views_.accountCenter(parent, std::move(onClose), tab, 0);
+    };
+    parts.mcpManage = views_.mcpManage;
+    parts.channelBind = views_.channelBind;
+    parts.settings = views_.settings;
+    parts.about = views_.about;
+
+    ScaffoldActions actions;
+    actions.nav = [st](PageKey key) { st->nav(key); };
+    actions.toggleNotifPanel = [st] { st->toggleNotifPanel(); };
+    actions.openThread = [st](const QString &id) { st->openThreadFromNotice(id); };
+    actions.openTasks = [st](const QString &runId) { st->openTasksFromNotice(runId); };
+    actions.openCoupons = [st] { st->openAccountCenterWithTab(); };
+    actions.unreadChanged = [st](int count) { st->handleNotifUnreadChanged(count); };
+    actions.closeAccountCenter = [st] { st->closeAccountCenter(); };
+    actions.closeMcpManage = [st] { st->closeMcpManage(); };
+    actions.closeChannelBind = [st] { st->closeChannelBind(); };
+    actions.closeSettings = [st] { st->closeSettings(); };
+    actions.closeAbout = [st] { st->closeAbout(); };
+    actions.toggleSidebar = [st] { st->toggleSidebar(); };
+    scaffold_ = new AdaptiveScaffold(std::move(parts), std::move(actions));
+    connect(scaffold_, &AdaptiveScaffold::frameChanged, this, &MainLayoutPage::sync);
+
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("澜策® · 专业投研智能体"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ToastProvider(scaffold_, this));
+
+    connect(state_, &HomeShellState::changed, this, &MainLayoutPage::sync);
+    sync();
+    state_->start();
+}
+
+MainLayoutPage::~MainLayoutPage() {
+    // The state goes first, so nothing it does while ending reaches half-destroyed views.
+    disconnect(state_, nullptr, this, nullptr);
+    delete state_;
+    state_ = nullptr;
+}
+
+void MainLayoutPage::sync() {
+    if (!state_) return;
+    const HomeShellState &st = *state_;
+    scaffold_->setState(st.scaffoldState());
+    pageStack_->setCurrentIndex(pageIndex(st.currentPage()));
+    chatPage_->setInputs(st.chatInputs());
+    historyChat_->setInputs(ChatPageInputs{});
+    historySlot_->setCurrentWidget(st.historySlotShowsChat() ? static_cast<QWidget *>(historyChat_) : historyPage_);
+    const HistoryViewProps props = st.historyProps();
+    historyPage_->setHistoryProps(props);
+    sidebar_->setHistoryProps(props);
+    SidebarProps sidebarProps;
+    sidebarProps.currentPage = st.currentPage();
+    sidebarProps.userInfo = UserNotifier::instance().state();
+    sidebarProps.collapsed = st.sidebarCollapsed();
+    sidebar_->setSidebarProps(sidebarProps);
+    if (bell_) bell_->setUnreadCount(st.unreadCount());
+}
+
+void MainLayoutPage::onScrolled() {
+    if (state_) state_->onHistoriesScroll(sidebar_->scrollMetrics(), historyPage_->scrollMetrics());
+}
+
+void MainLayoutPage::keyPressEvent(QKeyEvent *event) {
+    if (state_ && state_->handleKey(event->key(), event->modifiers(), event->isAutoRepeat())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainLayoutPage::mousePressEvent(QMouseEvent *event) {
+    // A tap that no inner control took.
+    if (state_) state_->closeNotifPanel();
+    QWidget::mousePressEvent(event);
+}
+
+void MainLayoutPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    setFocus();
+    if (firstShown_) return;
+    firstShown_ = true;
+    QTimer::singleShot(0, this, [self = QPointer<MainLayoutPage>(this)] {
+        if (!self) return;
+        detach(PrivacyConsentDialog::checkAndShow(self));
+        detach(self->state_->checkPendingCoupons());
+    });
 }

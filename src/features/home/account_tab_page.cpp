@@ -1,0 +1,592 @@
+#include "features/home/account_tab_page.h"
+
+#include "app/theme/app_theme.h"
+#include "app/theme/theme_mode_notifier.h"
+#include "data/local/local_cache.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/app_num_text.h"
+#include "design/widgets/app_surface.h"
+#include "design/widgets/styled_text.h"
+#include "features/credit/credit_providers.h"
+#include "features/home/home_shell_state.h"
+#include "features/home/widgets/confirm_dialog.h"
+#include "features/home/widgets/message_bar.h"
+#include "layout/scaffolds.h"
+#include "utils/async.h"
+#include "utils/logger.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <exception>
+
+namespace {
+const QString kTag = QStringLiteral("AccountTabPage");
+
+bool dark(const QWidget *w) { return AppTheme::brightnessOf(w) == Brightness::dark; }
+
+QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+// The header's wave, in the page background colour.
+QPainterPath wavePath(const QRectF &r) {
+    const qreal w = r.width(), h = r.height();
+    QPainterPath path;
+    path.moveTo(r.left(), r.top() + h);
+    path.lineTo(r.left(), r.top() + h / 2);
+    path.quadTo(r.left() + w / 4, r.top(), r.left() + w / 2, r.top() + h / 2);
+    path.quadTo(r.left() + 3 * w / 4, r.top() + h, r.left() + w, r.top() + h / 2);
+    path.lineTo(r.left() + w, r.top() + h);
+    path.closeSubpath();
+    return path;
+}
+
+// The profile header on its blue gradient; the account card (a child) lies over the wave.
+class HeaderSection : public QWidget {
+public:
+    explicit HeaderSection(QWidget *parent) : QWidget(parent) {}
+    QWidget *card = nullptr;
+    static constexpr int kOverlap = 36, kWave = 28;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int bottom = card ? card->geometry().top() + kOverlap : height();
+        QLinearGradient g(0, 0, width(), bottom);
+        g.setColorAt(0, dark(this) ? QColor(0x1E3A5F) : QColor(0x2563EB));
+        g.setColorAt(1, dark(this) ? QColor(0x1A3352) : QColor(0x1D4ED8));
+        p.fillRect(QRect(0, 0, width(), bottom), g);
+        p.fillPath(wavePath(QRectF(0, bottom - kWave, width(), kWave)), ScaffoldFrame::backgroundTop(dark(this)));
+    }
+};
+
+class Avatar : public QWidget {
+public:
+    explicit Avatar(QWidget *parent) : QWidget(parent) { setFixedSize(56, 56); }
+    void setLetter(const QString &letter) {
+        letter_ = letter;
+        update();
+    }
+    QString letter() const { return letter_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(themeColor(0xFFFFFF, 40), 2));
+        p.setBrush(themeColor(0xFFFFFF, 20));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        p.setPen(Qt::white);
+        p.setFont(AppFonts::ui(22, AppFonts::kBold));
+        p.drawText(rect(), Qt::AlignCenter, letter_);
+    }
+
+private:
+    QString letter_;
+};
+
+// A rounded pill with an optional glyph and a text.
+class Pill : public QAbstractButton {
+public:
+    Pill(const QString &glyph, const QString &text, QColor fill, QColor ink, QWidget *parent, qreal textSize = 13)
+        : QAbstractButton(parent), glyph_(glyph), fill_(fill), ink_(ink), size_(textSize) {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setLabel(const QString &text) {
+        setText(text);
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm(AppFonts::ui(size_, AppFonts::kMedium));
+        return {fm.horizontalAdvance(text()) + (glyph_.isEmpty() ? 0 : int(size_) + 4) + 24, int(size_) + 16};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill_);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        int x = 12;
+        p.setPen(ink_);
+        if (!glyph_.isEmpty()) {
+            p.setFont(AppFonts::icons(size_));
+            p.drawText(QRect(x, 0, int(size_) + 2, height()), Qt::AlignCenter, glyph_);
+            x += int(size_) + 4;
+        }
+        p.setFont(AppFonts::ui(size_, AppFonts::kMedium));
+        p.drawText(QRect(x, 0, width() - x - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QString glyph_;
+    QColor fill_, ink_;
+    qreal size_;
+};
+
+// A small spinner that turns while shown.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
+        setFixedSize(16, 16);
+        anim_->setStartValue(0.0);
+        anim_->setEndValue(360.0);
+        anim_->setDuration(900);
+        anim_->setLoopCount(-1);
+        connect(anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { anim_->start(); }
+    void hideEvent(QHideEvent *) override { anim_->stop(); }
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x2563EB), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
+    }
+
+private:
+    QVariantAnimation *anim_;
+};
+
+// A shortcut tile: a gradient square with a white glyph, the label under it.
+class ShortcutTile : public QAbstractButton {
+public:
+    ShortcutTile(const QString &glyph, const QString &label, QColor from, QColor to, QWidget *parent)
+        : QAbstractButton(parent), glyph_(glyph), from_(from), to_(to) {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(80);
+    }
+    QSize sizeHint() const override { return {72, 80}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile((width() - 48) / 2.0, 2, 48, 48);
+        QLinearGradient g(tile.topLeft(), tile.bottomRight());
+        g.setColorAt(0, from_);
+        g.setColorAt(1, to_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(tile, 14, 14);
+        p.setPen(Qt::white);
+        p.setFont(AppFonts::icons(24));
+        p.drawText(tile, Qt::AlignCenter, glyph_);
+        p.setPen(AppColors::textSecondary(this));
+        p.setFont(AppFonts::ui(12, AppFonts::kMedium));
+        p.drawText(QRect(0, 56, width(), 20), Qt::AlignCenter, text());
+    }
+
+private:
+    QString glyph_;
+    QColor from_, to_;
+};
+
+// A menu row: a coloured icon tile, the label, the trailing view (a chevron when none).
+class MenuRow : public QAbstractButton {
+public:
+    MenuRow(const QString &glyph, const QString &label, QColor colour, QWidget *trailing, QWidget *parent)
+        : QAbstractButton(parent), glyph_(glyph), colour_(colour) {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(56);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16 + 32 + 12, 0, 12, 0);
+        row->addStretch(1);
+        if (!trailing) trailing = new IconView(AppIcons::named(0xe5cc), 20, tokenOf(AppColors::textTertiary), this);
+        trailing->setParent(this);
+        row->addWidget(trailing);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown()) p.fillRect(rect(), AppColors::surfaceHover(this));
+        const QRectF tile(16, (height() - 32) / 2.0, 32, 32);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawRoundedRect(tile, 9, 9);
+        p.setPen(Qt::white);
+        p.setFont(AppFonts::icons(18));
+        p.drawText(tile, Qt::AlignCenter, glyph_);
+        p.setPen(AppColors::textPrimary(this));
+        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
+        p.drawText(QRect(16 + 32 + 12, 0, width() - 120, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QString glyph_;
+    QColor colour_;
+};
+
+QWidget *divider(QWidget *parent) {
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,40); margin-left: 60px;"));
+    return line;
+}
+
+// A modal layer over the window with a transparent barrier that a tap outside does not close.
+class ModalHost : public QWidget {
+public:
+    explicit ModalHost(QWidget *window) : QWidget(window) {
+        setObjectName(QStringLiteral("ChannelBindModal"));
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+// ---- ThemeSwitchPill ----
+
+ThemeSwitchPill::ThemeSwitchPill(QWidget *parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("ThemeSwitchPill"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, [this] { ThemeModeNotifier::instance().setDark(!darkIsCurrent()); });
+    connect(&ThemeModeNotifier::instance(), &ThemeModeNotifier::changed, this, [this] { update(); });
+}
+
+bool ThemeSwitchPill::darkIsCurrent() const { return ThemeModeNotifier::instance().state() == ThemeMode::dark; }
+
+void ThemeSwitchPill::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark(this) ? themeColor(0xFFFFFF, 10) : QColor(0xF1F5F9));
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal half = (track.width() - 4) / 2;
+    const bool darkOn = darkIsCurrent();
+    const QRectF lightSeg(track.left() + 2, track.top() + 2, half, track.height() - 4);
+    const QRectF darkSeg(lightSeg.right(), lightSeg.top(), half, lightSeg.height());
+    const QRectF raised = darkOn ? darkSeg : lightSeg;
+    p.setBrush(QColor(0, 0, 0, 20));
+    p.drawRoundedRect(raised.translated(0, 1), raised.height() / 2, raised.height() / 2);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(raised, raised.height() / 2, raised.height() / 2);
+    p.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
+    p.setPen(darkOn ? AppColors::textTertiary(this) : QColor(0x2563EB));
+    p.drawText(lightSeg, Qt::AlignCenter, QStringLiteral("浅色"));
+    p.setPen(darkOn ? QColor(0x2563EB) : AppColors::textTertiary(this));
+    p.drawText(darkSeg, Qt::AlignCenter, QStringLiteral("深色"));
+}
+
+// ---- AccountTabPage ----
+
+AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) : QWidget(parent), callbacks_(std::move(callbacks)) {
+    setObjectName(QStringLiteral("AccountTabPage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 24);
+    col->setSpacing(16);
+
+    // 1. Profile header.
+    auto *header = new HeaderSection(content);
+    auto *headCol = new QVBoxLayout(header);
+    headCol->setContentsMargins(16, 16, 16, 0);
+    headCol->setSpacing(20);
+    auto *profile = new QHBoxLayout();
+    profile->setSpacing(14);
+    avatar_ = new Avatar(header);
+    profile->addWidget(avatar_);
+    auto *who = new QVBoxLayout();
+    who->setSpacing(4);
+    name_ = new StyledText(QString(), AppFonts::ui(18, AppFonts::kSemiBold), fixedColor(Qt::white), header);
+    id_ = new StyledText(QString(), AppFonts::ui(12), fixedColor(themeColor(0xFFFFFF, 80)), header);
+    who->addWidget(name_);
+    who->addWidget(id_);
+    profile->addLayout(who, 1);
+    logout_ = new Pill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), themeColor(0xFFFFFF, 20), Qt::white, header, 12);
+    connect(logout_, &QAbstractButton::clicked, this, [this] {
+        if (callbacks_.onLogout) callbacks_.onLogout();
+    });
+    profile->addWidget(logout_, 0, Qt::AlignVCenter);
+    headCol->addLayout(profile);
+
+    // 2. The account card, over the wave.
+    auto *cardBody = new QWidget;
+    auto *cardCol = new QVBoxLayout(cardBody);
+    cardCol->setContentsMargins(0, 0, 0, 0);
+    cardLoading_ = new QWidget(cardBody);
+    auto *loadingRow = new QHBoxLayout(cardLoading_);
+    loadingRow->setContentsMargins(0, 8, 0, 8);
+    loadingRow->addStretch(1);
+    loadingRow->addWidget(new Spinner(cardLoading_));
+    loadingRow->addSpacing(8);
+    loadingRow->addWidget(new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), cardLoading_));
+    loadingRow->addStretch(1);
+    cardCol->addWidget(cardLoading_);
+    cardBody_ = new QWidget(cardBody);
+    auto *bodyCol = new QVBoxLayout(cardBody_);
+    bodyCol->setContentsMargins(0, 0, 0, 0);
+    bodyCol->setSpacing(10);
+    auto *top = new QHBoxLayout();
+    top->addWidget(new Pill(AppIcons::named(0xe8e0), QStringLiteral("可用积分"), themeColor(0x2563EB, 12), QColor(0x2563EB), cardBody_, 12));
+    top->addStretch(1);
+    recharge_ = new Pill(AppIcons::named(0xe145), QStringLiteral("充值"), QColor(0x2563EB), Qt::white, cardBody_, 12);
+    connect(recharge_, &QAbstractButton::clicked, this, [this] {
+        if (callbacks_.onAccountCenter) callbacks_.onAccountCenter();
+    });
+    top->addWidget(recharge_);
+    bodyCol->addLayout(top);
+    auto *amountRow = new QHBoxLayout();
+    amountRow->setSpacing(6);
+    amount_ = new AppNumText(QString(), 30, AppFonts::kBold, tokenOf(AppColors::textPrimary), Qt::ElideNone, std::nullopt, cardBody_);
+    amountRow->addWidget(amount_, 0, Qt::AlignBottom);
+    auto *unit = new StyledText(QStringLiteral("积分"), AppFonts::ui(13), tokenOf(AppColors::textSecondary), cardBody_);
+    amountRow->addWidget(unit, 0, Qt::AlignBottom);
+    amountRow->addStretch(1);
+    bodyCol->addLayout(amountRow);
+    frozenPill_ = new QWidget(cardBody_);
+    auto *frozenRow = new QHBoxLayout(frozenPill_);
+    frozenRow->setContentsMargins(0, 0, 0, 0);
+    auto *frozen = new Pill(AppIcons::named(0xe897), QString(), themeColor(0xF59E0B, 15), QColor(0xF59E0B), frozenPill_, 12);
+    frozenRow->addWidget(frozen);
+    frozenRow->addStretch(1);
+    frozenPill_->setProperty("pill", QVariant::fromValue<QObject *>(frozen));
+    bodyCol->addWidget(frozenPill_);
+    cardCol->addWidget(cardBody_);
+    auto *card = new AppSurface(cardBody, QMarginsF(18, 16, 18, 16), AppSurfaceType::base, 16, header);
+    header->card = card;
+    headCol->addWidget(card);
+    col->addWidget(header);
+
+    // 3. Quick panel.
+    auto *quickBody = new QWidget;
+    auto *quickRow = new QHBoxLayout(quickBody);
+    quickRow->setContentsMargins(0, 0, 0, 0);
+    struct Shortcut {
+        char16_t glyph;
+        const char *label;
+        quint32 from, to;
+        bool mcp;
+    };
+    const Shortcut quick[] = {{0xe850, "积分充值", 0x22C55E, 0x16A34A, false},
+                              {0xe8f6, "优惠券", 0xF59E0B, 0xD97706, false},
+                              {0xef6e, "我的账单", 0x8B5CF6, 0x7C3AED, false},
+                              {0xe87b, "MCP管理", 0x3B82F6, 0x1D4ED8, true}};
+    for (const Shortcut &s : quick) {
+        auto *tile = new ShortcutTile(AppIcons::named(s.glyph), QString::fromUtf8(s.label), QColor(s.from), QColor(s.to), quickBody);
+        const bool mcp = s.mcp;
+        connect(tile, &QAbstractButton::clicked, this, [this, mcp] {
+            // All three credit shortcuts open the account centre on its first tab.
+            const auto &cb = mcp ? callbacks_.onMcpManage : callbacks_.onAccountCenter;
+            if (cb) cb();
+        });
+        quickRow->addWidget(tile, 1);
+        shortcuts_ << tile;
+    }
+    auto *quickCard = new AppSurface(quickBody, QMarginsF(8, 14, 8, 10), AppSurfaceType::base, 16, content);
+    auto *quickWrap = new QHBoxLayout();
+    quickWrap->setContentsMargins(16, 0, 16, 0);
+    quickWrap->addWidget(quickCard);
+    col->addLayout(quickWrap);
+
+    // 4. Menu block.
+    auto *menuBody = new QWidget;
+    auto *menuCol = new QVBoxLayout(menuBody);
+    menuCol->setContentsMargins(0, 0, 0, 0);
+    menuCol->setSpacing(0);
+    theme_ = new ThemeSwitchPill;
+    auto *themeRow = new MenuRow(AppIcons::named(0xe40a), QStringLiteral("主题设置"), QColor(0x64748B), theme_, menuBody);
+    auto *privacyRow = new MenuRow(AppIcons::glyph(58380), QStringLiteral("隐私政策"), QColor(0x2563EB), nullptr, menuBody);
+    auto *channelRow = new MenuRow(AppIcons::named(0xe157), QStringLiteral("连接管理"), QColor(0x0EA5E9), nullptr, menuBody);
+    auto *clearRow = new MenuRow(AppIcons::named(0xe16c), QStringLiteral("清空缓存"), QColor(0xEF4444), nullptr, menuBody);
+    menuRows_ = {themeRow, privacyRow, channelRow, clearRow};
+    for (QAbstractButton *row : std::as_const(menuRows_)) {
+        if (row != themeRow) menuCol->addWidget(divider(menuBody));
+        menuCol->addWidget(row);
+    }
+    connect(privacyRow, &QAbstractButton::clicked, this, [this] {
+        if (callbacks_.onSettings) callbacks_.onSettings();
+    });
+    connect(channelRow, &QAbstractButton::clicked, this, &AccountTabPage::openChannelBind);
+    connect(clearRow, &QAbstractButton::clicked, this, &AccountTabPage::confirmClearCache);
+    auto *menuCard = new AppSurface(menuBody, QMarginsF(0, 4, 0, 4), AppSurfaceType::base, 16, content);
+    auto *menuWrap = new QHBoxLayout();
+    menuWrap->setContentsMargins(16, 0, 16, 0);
+    menuWrap->addWidget(menuCard);
+    col->addLayout(menuWrap);
+    col->addStretch(1);
+
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    connect(&UserNotifier::instance(), &UserNotifier::changed, this, &AccountTabPage::refreshProfile);
+    connect(&CreditAccountNotifier::instance(), &CreditAccountNotifier::changed, this, &AccountTabPage::refreshCard);
+    connect(&CurrentTabNotifier::instance(), &CurrentTabNotifier::changed, this, &AccountTabPage::onTabChanged);
+    refreshProfile();
+    refreshCard();
+
+    // After the first frame: the first credit refresh of this page, once.
+    QTimer::singleShot(0, this, [self = QPointer<AccountTabPage>(this)] {
+        if (!self || self->creditInitialized_) return;
+        self->creditInitialized_ = true;
+        detach(self->refreshAllCreditIfStale());
+    });
+}
+
+QString AccountTabPage::displayName() const {
+    const auto &user = UserNotifier::instance().state();
+    if (!user) return QStringLiteral("未登录");
+    const QString name = !user->nickname.isEmpty() ? user->nickname : user->username;
+    return name.isEmpty() ? QStringLiteral("未登录") : name;
+}
+
+QString AccountTabPage::avatarText() const {
+    const auto &user = UserNotifier::instance().state();
+    const QString name = user ? (!user->nickname.isEmpty() ? user->nickname : user->username) : QString();
+    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
+QString AccountTabPage::idLine() const {
+    const auto &user = UserNotifier::instance().state();
+    if (user && !user->userId.isEmpty()) return QStringLiteral("ID: ") + user->userId;
+    return QStringLiteral("点击登录以使用完整功能");
+}
+
+bool AccountTabPage::showsLogout() const { return logout_->isVisibleTo(this); }
+
+bool AccountTabPage::showsCardSpinner() const { return cardLoading_->isVisibleTo(this); }
+
+QString AccountTabPage::availableText() const { return amount_->text(); }
+
+QString AccountTabPage::frozenText() const {
+    if (!frozenPill_->isVisibleTo(this)) return {};
+    return static_cast<QAbstractButton *>(frozenPill_->property("pill").value<QObject *>())->text();
+}
+
+void AccountTabPage::refreshProfile() {
+    static_cast<Avatar *>(avatar_)->setLetter(avatarText());
+    name_->setText(displayName());
+    id_->setText(idLine());
+    logout_->setVisible(UserNotifier::instance().state().has_value());
+}
+
+void AccountTabPage::refreshCard() {
+    const auto &account = CreditAccountNotifier::instance().state();
+    cardLoading_->setVisible(!account);
+    cardBody_->setVisible(bool(account));
+    if (!account) return;
+    amount_->setText(QString::number(account->available, 'f', 2));
+    const bool frozen = account->frozen > 0;
+    frozenPill_->setVisible(frozen);
+    if (frozen) {
+        auto *pill = static_cast<Pill *>(frozenPill_->property("pill").value<QObject *>());
+        pill->setLabel(QStringLiteral("冻结：%1 积分").arg(QString::number(account->frozen, 'f', 2)));
+    }
+}
+
+void AccountTabPage::onTabChanged(PageKey previous, PageKey current) {
+    if (previous != PageKey::account && current == PageKey::account) detach(refreshAllCreditIfStale());
+}
+
+QCoro::Task<> AccountTabPage::refreshAllCreditIfStale() {
+    const auto user = UserNotifier::instance().state();
+    if (!user || user->userId.isEmpty()) co_return;
+    try {
+        if (LocalCache::isStale(QStringLiteral("cache_credit_account_") + user->userId)) co_await refreshAllCredit();
+    } catch (const std::exception &e) {
+        Logger::i(kTag, QStringLiteral("AccountTabPage: refresh credit stale check failed: ") + errorText(e));
+    }
+}
+
+QCoro::Task<> AccountTabPage::refreshAllCredit() {
+    try {
+        co_await CreditAccountNotifier::instance().fetch();
+        co_await CreditStatusNotifier::instance().fetch();
+    } catch (const std::exception &e) {
+        Logger::i(kTag, QStringLiteral("AccountTabPage: refresh credit failed: ") + errorText(e));
+    }
+}
+
+void AccountTabPage::openChannelBind() {
+    if (channelModal_) return;
+    auto *host = new ModalHost(window());
+    channelModal_ = host;
+    const auto close = [modal = QPointer<QWidget>(host)] {
+        if (modal) {
+            modal->hide();
+            modal->deleteLater();
+        }
+    };
+    QWidget *page = makeChannelBindPage ? makeChannelBindPage(host, close) : nullptr;
+    if (page) page->setGeometry(host->rect());
+    host->show();
+    host->raise();
+}
+
+void AccountTabPage::confirmClearCache() {
+    ConfirmDialog::Options options;
+    options.title = QStringLiteral("清空缓存");
+    options.text = QStringLiteral("确认要清空当前账号全部本地缓存吗？\n\n"
+                                  "将清除：历史对话、智能体、自动化、我的自选、积分配置、MCP 配置等业务数据。\n"
+                                  "下次进入对应页面会从服务器重新拉取数据，账号登录状态不会退出。");
+    options.confirmText = QStringLiteral("确认清空");
+    options.confirmFilled = true;
+    options.dismissible = false;
+    detach([](QPointer<AccountTabPage> self, ConfirmDialog::Options opts) -> QCoro::Task<> {
+        const bool yes = co_await ConfirmDialog::ask(QPointer<QWidget>(self.data()), std::move(opts));
+        if (yes && self) co_await self->doClearCache();
+    }(QPointer<AccountTabPage>(this), std::move(options)));
+}
+
+QCoro::Task<> AccountTabPage::doClearCache() {
+    QPointer<AccountTabPage> self(this);
+    const auto user = UserNotifier::instance().state();
+    const QString userId = user ? user->userId : QString();
+    try {
+        const int removed = LocalCache::clearUserCache(userId);
+        bool stored = SettingsStore::remove(QStringLiteral("credit_rate"));
+        stored = SettingsStore::remove(QStringLiteral("recharge_presets")) && stored;
+        stored = SettingsStore::remove(QStringLiteral("unread_count_") + userId) && stored;
+        if (!stored) throw std::runtime_error("settings.json could not be written");
+        if (self) MessageBar::show(this, QStringLiteral("已清空缓存（删除 %1 项），下拉页面刷新数据").arg(removed));
+    } catch (const std::exception &e) {
+        Logger::w(kTag, QStringLiteral("clear cache failed: ") + errorText(e));
+        if (self) MessageBar::show(this, QStringLiteral("清空缓存失败"), std::chrono::milliseconds(4000));
+    }
+    co_return;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// "我的", the account tab of the narrow layout: who is signed in, the credit balance, shortcuts to
+// the account centre and the MCP manager, the theme switch, settings, channel management,
+// clearing the local cache and signing out.
+
+#include "features/home/shell_views.h"
+#include "layout/page_key.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class StyledText;
+class QScrollArea;
+
+// The theme switch: "浅色" and "深色" in a pill; a tap anywhere flips between light and dark.
+class ThemeSwitchPill : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ThemeSwitchPill(QWidget *parent = nullptr);
+    // The dark segment is current only for the dark mode; the system mode shows "浅色".
+    bool darkIsCurrent() const;
+    QSize sizeHint() const override { return {112, 30}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+class AccountTabPage : public QWidget {
+    Q_OBJECT
+public:
+    AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent = nullptr);
+
+    // The channel manager shown by "连接管理" as a modal card; its close callback closes it.
+    std::function<QWidget *(QWidget *parent, std::function<void()> close)> makeChannelBindPage;
+
+    bool creditInitialized() const { return creditInitialized_; }
+    QCoro::Task<> refreshAllCreditIfStale();
+    QCoro::Task<> refreshAllCredit();
+    void confirmClearCache();
+    QCoro::Task<> doClearCache();
+    void openChannelBind();
+
+    // What the page shows, for tests.
+    QString avatarText() const;
+    QString displayName() const;
+    QString idLine() const;
+    bool showsLogout() const;
+    bool showsCardSpinner() const;
+    QString availableText() const;
+    // "冻结：<n> 积分", empty when the pill is hidden.
+    QString frozenText() const;
+    ThemeSwitchPill *themeSwitch() const { return theme_; }
+    QAbstractButton *logoutButton() const { return logout_; }
+    QAbstractButton *rechargeButton() const { return recharge_; }
+    QList<QAbstractButton *> shortcutButtons() const { return shortcuts_; }
+    QList<QAbstractButton *> menuRows() const { return menuRows_; }
+    QWidget *channelBindModal() const { return channelModal_; }
+
+private:
+    void refreshProfile();
+    void refreshCard();
+    void onTabChanged(PageKey previous, PageKey current);
+
+    AccountTabCallbacks callbacks_;
+    bool creditInitialized_ = false;
+    QWidget *avatar_;
+    StyledText *name_;
+    StyledText *id_;
+    QAbstractButton *logout_;
+    QWidget *cardLoading_;
+    QWidget *cardBody_;
+    StyledText *amount_;
+    QWidget *frozenPill_;
+    QAbstractButton *recharge_;
+    QList<QAbstractButton *> shortcuts_;
+    QList<QAbstractButton *> menuRows_;
+    ThemeSwitchPill *theme_;
+    QPointer<QWidget> channelModal_;
+};

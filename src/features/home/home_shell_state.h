@@ -1,0 +1,208 @@
+#pragma once
+
+// The home shell without its widgets: the current tab, the chat parameters handed to the chat
+// page, the overlay flags, the unread count and its poll, the refresh of stale tabs, the keyboard
+// shortcuts, logout, and the conversation history with its paging and row actions. The page
+// (MainLayoutPage) only draws this state and forwards input to it.
+//
+// "Mounted" is the life of this object: every step after an await checks that it still exists.
+// Background row actions do not need it: they finish (with their retries) after the shell is gone.
+
+#include "data/api/conversation_api.h"
+#include "data/models/agent_models.h"
+#include "data/models/conversation_models.h"
+#include "features/home/chat/chat_session.h"
+#include "features/home/shell_views.h"
+#include "layout/page_key.h"
+#include "layout/scaffolds.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DioClient;
+
+enum class AppLifecycle { resumed, inactive, hidden, paused, detached };
+
+// A running timer; destroying the handle stops it.
+class ShellTimer {
+public:
+    virtual ~ShellTimer() = default;
+};
+
+class ShellTimers {
+public:
+    virtual ~ShellTimers() = default;
+    // `tick` runs every `interval` until the handle is destroyed.
+    virtual std::unique_ptr<ShellTimer> startPeriodic(std::chrono::milliseconds interval, std::function<void()> tick);
+};
+
+struct HomeShellDeps {
+    DioClient *client = nullptr;           // default: DioClient::instance()
+    std::shared_ptr<ShellTimers> timers;   // default: QTimer
+    // The pages reached through their keys; a null page (not built, or gone) is skipped.
+    std::function<RefreshableTab *()> scenarioKey, tasksKey, watchlistKey;
+    // Asks whether to delete a conversation (the page shows its dialog).
+    std::function<QCoro::Task<bool>()> confirmDelete;
+    // Replaces the route by the login page with login type 3.
+    std::function<void()> goToLogin;
+    bool followApplicationState = true;  // listen to the application's state changes
+    bool warmStockDictionary = true;
+};
+
+class HomeShellState : public QObject {
+    Q_OBJECT
+public:
+    // Named intervals; tests shrink them.
+    static inline std::chrono::milliseconds unreadPollInterval{15000};
+    static inline std::chrono::milliseconds firstRetryDelay{1000};
+    static inline std::chrono::milliseconds secondRetryDelay{2000};
+    static constexpr int kMaxAttempts = 3;
+    static constexpr int kHistoryPageSize = 20;
+    static constexpr double kLoadMoreDistance = 100;
+
+    explicit HomeShellState(HomeShellDeps deps = {}, QObject *parent = nullptr);
+    ~HomeShellState() override;
+
+    // The shell's creation steps that need no view: cached unread count, unread polling, history,
+    // lifecycle, cache-cleared subscription, credit status, stock dictionary.
+    void start();
+    // After the shell's first frame: the unused coupons.
+    QCoro::Task<> checkPendingCoupons();
+
+    // ---- state ----
+    PageKey currentPage() const { return currentPage_; }
+    ChatPageInputs chatInputs() const;
+    const std::optional<QString> &activeThreadId() const { return activeThreadId_; }
+    const std::optional<QString> &initialPrompt() const { return initialPrompt_; }
+    const std::optional<QString> &agentName() const { return agentName_; }
+    const std::optional<QString> &agentDisplayName() const { return agentDisplayName_; }
+    const std::optional<QString> &agentDescription() const { return agentDescription_; }
+    const std::optional<QString> &agentDefaultPrompt() const { return agentDefaultPrompt_; }
+    int unreadCount() const { return unreadCount_; }
+    bool isPolling() const { return bool(pollTimer_); }
+    bool notifPanelShown() const { return showNotifPanel_; }
+    const OverlayFlags &overlays() const { return overlays_; }
+    int accountCenterTab() const { return accountCenterTab_; }
+    bool sidebarCollapsed() const { return sidebarCollapsed_; }
+    ScaffoldState scaffoldState() const;
+
+    const QList<HistItem> &histories() const { return histories_; }
+    int historyOffset() const { return historyOffset_; }
+    bool hasMoreHistories() const { return hasMoreHistories_; }
+    bool isLoadingHistories() const { return isLoadingHistories_; }
+    HistoryViewProps historyProps() const;
+    // The narrow history slot shows a new chat instead of the history page.
+    bool historySlotShowsChat() const { return histories_.isEmpty() && !isLoadingHistories_; }
+
+    // "unread_count_" + the user's id, or "guest".
+    static QString unreadCountKey();
+
+    // ---- operations handed to the views ----
+    void nav(PageKey key);
+    void startChatWithStock(const QString &code, const QString &name);
+    void selectAgent(const Agent &agent);
+    void openAccountCenter();
+    void openAccountCenterWithTab();  // the coupon tab, from a notice
+    void openMcpManage();
+    void openChannelBind();
+    void openSettings();
+    void openAbout();
+    void closeAccountCenter();
+    void closeMcpManage();
+    void closeChannelBind();
+    void closeSettings();
+    void closeAbout();
+    void toggleNotifPanel();
+    void closeNotifPanel();
+    void handleNotifUnreadChanged(int count);
+    void openThreadFromNotice(const QString &threadId);
+    void openTasksFromNotice(const QString &runId);
+    void toggleSidebar();
+    void handleLogout();
+    // Key-down events; true when handled.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
+    void handleLifecycle(AppLifecycle state);
+
+    // ---- history ----
+    void onThreadCreated(const QString &threadId);
+    void createNewConversation();
+    void selectFromSidebar(const QString &threadId);
+    void selectFromHistoryPage(const QString &threadId);
+    void renameHistory(const QString &threadId, const QString &title);
+    void togglePin(const QString &threadId, bool pinned);
+    QCoro::Task<> deleteHistory(QString threadId);
+    QCoro::Task<> loadHistories(bool reset = true, bool silent = false);
+    // A list was scrolled: loads the next page near the end of the first attached list.
+    void onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage);
+
+    // ---- on a tab switch ----
+    QCoro::Task<> refreshTabIfStale(PageKey key);
+    QCoro::Task<> refreshChatModelsIfStale();
+    QCoro::Task<> refreshHistoriesIfStale();
+
+    // Runs `action` in a later turn of the event loop, up to three attempts 1 s then 2 s apart;
+    // the caller does not wait. Independent of any shell, so it also finishes after the shell is gone.
+    static void fireAndForget(const QString &label, std::function<QCoro::Task<>()> action);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void initHistories();
+    void loadCachedUnreadCount();
+    void startNotificationPolling();
+    QCoro::Task<> pollUnreadCount();
+    void onCacheCleared();
+    void saveHistoriesToCache() const;
+    void clearAgent();
+    void markActive(const std::optional<QString> &threadId);
+    void afterNextFrame(std::function<void()> step);
+    static void fetchCredit();
+    QString historiesCacheKey() const;
+
+    HomeShellDeps deps_;
+    ConversationApi conversations_;
+
+    PageKey currentPage_ = PageKey::chat;
+    OverlayFlags overlays_;
+    int accountCenterTab_ = 0;
+    bool showNotifPanel_ = false;
+    std::optional<QString> agentName_, agentDescription_, agentDisplayName_, agentDefaultPrompt_;
+    std::optional<QString> initialPrompt_;
+    int unreadCount_ = 0;
+    std::unique_ptr<ShellTimer> pollTimer_;
+    bool pollInFlight_ = false;
+    bool sidebarCollapsed_ = false;
+
+    QList<HistItem> histories_;
+    std::optional<QString> activeThreadId_;
+    int historyOffset_ = 0;
+    bool hasMoreHistories_ = true;
+    bool isLoadingHistories_ = false;
+
+    QMetaObject::Connection cacheClearedSub_;
+    QMetaObject::Connection lifecycleSub_;
+    bool started_ = false;
+};
+
+// currentTabProvider: the tab last chosen through the shell's tab switch (initially history).
+class CurrentTabNotifier : public QObject {
+    Q_OBJECT
+public:
+    static CurrentTabNotifier &instance();
+    PageKey state() const { return tab_; }
+    void set(PageKey tab);
+    void resetForTests() { tab_ = PageKey::history; }
+
+Q_SIGNALS:
+    void changed(PageKey previous, PageKey current);
+
+private:
+    CurrentTabNotifier() = default;
+    PageKey tab_ = PageKey::history;
+};

@@ -1,0 +1,135 @@
+#pragma once
+
+// The views the home shell hosts, as the shell sees them: what it gives each one and what it
+// calls on it. The tab pages and overlays of the other areas derive from these; until they exist
+// the shell shows the placeholders of shell_placeholders.h (see ShellViewFactory).
+
+#include "data/models/agent_models.h"
+#include "data/models/conversation_models.h"
+#include "data/models/user_info.h"
+#include "features/home/chat/chat_session.h"
+#include "layout/page_key.h"
+#include "layout/scaffolds.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+// A tab page that the shell refreshes on a tab switch: it reloads only when its cache key is
+// stale, and completes when that reload ends (an error reaches the caller).
+class RefreshableTab {
+public:
+    virtual ~RefreshableTab() = default;
+    virtual QCoro::Task<> refreshIfStale() = 0;
+};
+
+// The scenario, tasks and watchlist tabs.
+class TabPage : public QWidget, public RefreshableTab {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// The chat tab. The shell sets its inputs at every change of its state; an initial prompt is
+// there for one such update only.
+class ChatPageView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void setInputs(const ChatPageInputs &inputs) = 0;
+    std::function<void(const QString &)> onThreadCreated;
+    std::function<void()> onRunSubmitted;
+};
+
+// Where a history list is scrolled to; the shell loads the next page near the end.
+struct ScrollMetrics {
+    double pixels = 0;
+    double maxExtent = 0;
+};
+
+struct HistoryViewProps {
+    QList<HistItem> history;
+    std::optional<QString> activeThreadId;
+    bool hasMore = true;
+    bool isLoading = false;
+};
+
+struct HistoryViewCallbacks {
+    std::function<void()> onNewChat;
+    std::function<void(const QString &)> onSelect;
+    std::function<void(const QString &, bool)> onTogglePin;
+    std::function<void(const QString &, const QString &)> onRename;
+    std::function<void(const QString &)> onDelete;
+};
+
+// A view of the history rows with its own list: the desktop sidebar and the narrow history page.
+class HistoryListView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void setHistoryProps(const HistoryViewProps &props) = 0;
+    // None while the list is not laid out (not attached).
+    virtual std::optional<ScrollMetrics> scrollMetrics() const = 0;
+Q_SIGNALS:
+    void scrolled();  // any change of the list's scroll position
+};
+
+struct SidebarProps {
+    PageKey currentPage = PageKey::chat;
+    std::optional<UserInfo> userInfo;
+    bool collapsed = false;
+};
+
+struct SidebarCallbacks {
+    HistoryViewCallbacks history;
+    std::function<void(PageKey)> onNav;
+    std::function<void()> onAccountCenter, onMcpManage, onChannelBind, onSettings, onAbout, onLogout;
+};
+
+// The desktop sidebar: navigation, history, and the user menu.
+class SidebarView : public HistoryListView {
+    Q_OBJECT
+public:
+    using HistoryListView::HistoryListView;
+    virtual void setSidebarProps(const SidebarProps &props) = 0;
+};
+
+// The bell of the desktop title bar.
+class BellView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void setUnreadCount(int count) = 0;
+};
+
+// The notice panel: mounted with the shell, it loads when created and whenever it is shown again.
+class NotificationPanelView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void setPanelVisible(bool visible) = 0;
+};
+
+struct AccountTabCallbacks {
+    std::function<void()> onAccountCenter, onMcpManage, onSettings, onLogout;
+};
+
+// Builds every hosted view; the defaults are the real views where they exist, else placeholders.
+struct ShellViewFactory {
+    std::function<ChatPageView *(QWidget *parent)> chatPage;
+    std::function<TabPage *(QWidget *parent, std::function<void(const Agent &)> onAgentSelected)> scenarioPage;
+    std::function<TabPage *(QWidget *parent, std::function<void()> onGoWatchlist)> tasksPage;
+    std::function<TabPage *(QWidget *parent, std::function<void(const QString &, const QString &)> onStartChat)> watchlistPage;
+    std::function<QWidget *(QWidget *parent, AccountTabCallbacks callbacks)> accountTab;
+    std::function<SidebarView *(QWidget *parent, SidebarCallbacks callbacks)> sidebar;
+    std::function<HistoryListView *(QWidget *parent, HistoryViewCallbacks callbacks)> historyPage;
+    std::function<BellView *(QWidget *parent, std::function<void()> onTap)> bell;
+    std::function<NotificationPanelView *(QWidget *parent, NotificationPanelCallbacks callbacks)> notificationPanel;
+    // initialTab 0..3 (0 账户, 3 优惠券); initialRechargeMode is always 0 here.
+    std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab, int initialRechargeMode)> accountCenter;
+    std::function<QWidget *(QWidget *parent, std::function<void()> onClose)> mcpManage, channelBind, settings, about;
+
+    static ShellViewFactory defaults();
+};

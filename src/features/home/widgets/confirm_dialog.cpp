@@ -1,0 +1,140 @@
+#include "features/home/widgets/confirm_dialog.h"
+
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/widgets/styled_text.h"
+
+#include <QCoro/QCoroSignal>
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+class DialogButton : public QAbstractButton {
+public:
+    DialogButton(const QString &text, bool red, bool filled, QWidget *parent) : QAbstractButton(parent), red_(red), filled_(filled) {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFont(AppFonts::ui(13, red ? AppFonts::kSemiBold : AppFonts::kMedium));
+    }
+    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 32, 36}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (filled_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xEF4444));
+            p.drawRoundedRect(QRectF(rect()), 10, 10);
+        } else if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::surfaceHover(this));
+            p.drawRoundedRect(QRectF(rect()), 10, 10);
+        }
+        p.setFont(font());
+        p.setPen(filled_ ? QColor(Qt::white) : red_ ? QColor(0xEF4444) : AppColors::textSecondary(this));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool red_, filled_;
+};
+
+}  // namespace
+
+QCoro::Task<bool> ConfirmDialog::ask(QPointer<QWidget> context, Options options) {
+    if (!context) co_return false;
+    auto *dialog = new ConfirmDialog(context->window(), std::move(options));
+    const bool yes = co_await qCoro(dialog, &ConfirmDialog::finished);
+    co_return yes;
+}
+
+ConfirmDialog::ConfirmDialog(QWidget *window, Options options) : QWidget(window), options_(std::move(options)) {
+    setObjectName(QStringLiteral("ConfirmDialog"));
+    box_ = new QWidget(this);
+    auto *col = new QVBoxLayout(box_);
+    col->setContentsMargins(24, 24, 24, 16);
+    col->setSpacing(16);
+    col->addWidget(new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), box_));
+    auto *text = new StyledText(options_.text, AppFonts::ui(13), tokenOf(AppColors::textSecondary), box_);
+    text->setWrap(true);
+    text->setLineHeight(1.5);
+    col->addWidget(text);
+    auto *row = new QHBoxLayout();
+    row->setSpacing(8);
+    row->addStretch(1);
+    cancel_ = new DialogButton(options_.cancelText, false, false, box_);
+    confirm_ = new DialogButton(options_.confirmText, true, options_.confirmFilled, box_);
+    row->addWidget(cancel_);
+    row->addWidget(confirm_);
+    col->addLayout(row);
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(false); });
+    connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(true); });
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    show();
+    raise();
+    setFocus();
+}
+
+ConfirmDialog::~ConfirmDialog() {
+    // Nobody waits for ever on a dialog that went without an answer.
+    if (!answered_) {
+        answered_ = true;
+        Q_EMIT finished(false);
+    }
+}
+
+QList<ConfirmDialog *> ConfirmDialog::shownIn(QWidget *window) {
+    QList<ConfirmDialog *> out;
+    for (ConfirmDialog *d : window->findChildren<ConfirmDialog *>(Qt::FindDirectChildrenOnly)) {
+        if (d->isVisible() && !d->answered_) out << d;
+    }
+    return out;
+}
+
+void ConfirmDialog::answer(bool yes) {
+    if (answered_) return;
+    answered_ = true;
+    hide();
+    deleteLater();
+    Q_EMIT finished(yes);
+}
+
+bool ConfirmDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConfirmDialog::resizeEvent(QResizeEvent *) {
+    const int w = qMin(400, width() - 48);
+    box_->setFixedWidth(w);
+    const int h = box_->heightForWidth(w) > 0 ? box_->heightForWidth(w) : box_->sizeHint().height();
+    box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void ConfirmDialog::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (box_->geometry().contains(event->position().toPoint())) return;  // inside the box
+    if (options_.dismissible) answer(false);
+}
+
+void ConfirmDialog::keyPressEvent(QKeyEvent *event) {
+    event->accept();
+    if (event->key() == Qt::Key_Escape && options_.dismissible) answer(false);
+}
+
+void ConfirmDialog::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(box_->geometry()), 14, 14);
+    p.fillPath(path, AppColors::surface(this));
+}

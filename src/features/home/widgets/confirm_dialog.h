@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+
+// A small yes/no dialog centred over a window on a dimmed layer: a title, a text, "取消" and a
+// confirm button (red text, or red filled with white text).
+class ConfirmDialog : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QString text;
+        QString cancelText = QStringLiteral("取消");
+        QString confirmText;
+        bool confirmFilled = false;  // red fill with white text; else red text
+        bool dismissible = true;     // a tap outside or Escape answers no
+    };
+
+    // Shows the dialog over `context`'s window and answers when it closes; no when the context is
+    // gone or the dialog goes without an answer.
+    static QCoro::Task<bool> ask(QPointer<QWidget> context, Options options);
+
+    ConfirmDialog(QWidget *window, Options options);
+    ~ConfirmDialog() override;
+
+    QAbstractButton *cancelButton() const { return cancel_; }
+    QAbstractButton *confirmButton() const { return confirm_; }
+    QWidget *box() const { return box_; }
+    const Options &options() const { return options_; }
+
+    // The shown dialogs of a window (tests find them here).
+    static QList<ConfirmDialog *> shownIn(QWidget *window);
+
+Q_SIGNALS:
+    void finished(bool yes);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void answer(bool yes);
+
+    Options options_;
+    QWidget *box_;
+    QAbstractButton *cancel_;
+    QAbstractButton *confirm_;
+    bool answered_ = false;
+};

@@ -1,0 +1,65 @@
+#include "features/home/widgets/message_bar.h"
+
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_fonts.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+MessageBar::MessageBar(QWidget *window, const QString &text) : QWidget(window), text_(text) {
+    setObjectName(QStringLiteral("MessageBar"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    window->installEventFilter(this);
+    place();
+}
+
+MessageBar *MessageBar::show(QWidget *context, const QString &text, std::chrono::milliseconds time) {
+    if (!context) return nullptr;
+    QWidget *window = context->window();
+    if (MessageBar *old = current(window)) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto *bar = new MessageBar(window, text);
+    bar->QWidget::show();
+    bar->raise();
+    QTimer::singleShot(time, bar, [bar] {
+        bar->hide();
+        bar->deleteLater();
+    });
+    return bar;
+}
+
+MessageBar *MessageBar::current(QWidget *window) {
+    if (!window) return nullptr;
+    for (MessageBar *bar : window->findChildren<MessageBar *>(Qt::FindDirectChildrenOnly)) {
+        if (bar->isVisible()) return bar;
+    }
+    return nullptr;
+}
+
+void MessageBar::place() {
+    QWidget *window = parentWidget();
+    const QFontMetrics fm(AppFonts::ui(14));
+    const int w = qMin(window->width() - 32, fm.horizontalAdvance(text_) + 48);
+    const int h = 48;
+    setGeometry((window->width() - w) / 2, window->height() - h - 24, w, h);
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MessageBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x323232));
+    p.drawRoundedRect(QRectF(rect()), AppTheme::snackBarRadius, AppTheme::snackBarRadius);
+    p.setFont(AppFonts::ui(14));
+    p.setPen(Qt::white);
+    p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter, QFontMetrics(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, width() - 48));
+}

@@ -1,0 +1,641 @@
+#include "layout/scaffolds.h"
+
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/brand_logo.h"
+#include "design/widgets/styled_text.h"
+#include "layout/window_title_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isDark(const QWidget *w) { return AppTheme::brightnessOf(w) == Brightness::dark; }
+
+// A full-area view that paints one colour and calls back on a press anywhere in it.
+class TapArea : public QWidget {
+public:
+    TapArea(QColor fill, std::function<void()> onTap, QWidget *parent) : QWidget(parent), fill_(fill), onTap_(std::move(onTap)) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        if (fill_.alpha() == 0) return;
+        QPainter p(this);
+        p.fillRect(rect(), fill_);
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        event->accept();
+        if (onTap_) onTap_();
+    }
+
+private:
+    QColor fill_;
+    std::function<void()> onTap_;
+};
+
+// The narrow app bar's logo: the brand image cropped into a rounded 28 px box; a sparkle on a
+// faint box when the image cannot be loaded.
+class BrandImage : public QWidget {
+public:
+    explicit BrandImage(QWidget *parent) : QWidget(parent), image_(QStringLiteral(":/images/tp.png")) { setFixedSize(28, 28); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 7, 7);
+        p.setClipPath(clip);
+        if (image_.isNull()) {
+            p.fillRect(rect(), themeColor(0xFFFFFF, 20));
+            p.setClipping(false);
+            p.setFont(AppFonts::icons(16));
+            p.setPen(Qt::white);
+            p.drawText(rect(), Qt::AlignCenter, AppIcons::named(0xe65f));  // auto_awesome
+            return;
+        }
+        const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+        p.drawPixmap(target, image_);
+    }
+
+private:
+    QPixmap image_;
+};
+
+// The narrow app bar: its fill, the title or brand at the left, the bell at the right.
+class AppBar : public QWidget {
+public:
+    explicit AppBar(QWidget *parent) : QWidget(parent) { setFixedHeight(56); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), isDark(this) ? QColor(0x1E3A5F) : QColor(0x2563EB));
+    }
+};
+
+// The 24 px strip under the app bar with its gradient; the wave lies over its lower edge.
+class WaveStrip : public QWidget {
+public:
+    explicit WaveStrip(QWidget *parent) : QWidget(parent) { setFixedHeight(MobileScaffold::kStripHeight); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        const bool dark = isDark(this);
+        g.setColorAt(0, dark ? QColor(0x1E3A5F) : QColor(0x2563EB));
+        g.setColorAt(1, dark ? QColor(0x1A3352) : QColor(0x1D4ED8));
+        p.fillRect(rect(), g);
+    }
+    void resizeEvent(QResizeEvent *) override {
+        // The wave reaches 1 px below the strip's lower edge, into the body.
+        if (auto *wave = findChild<NavBarWave *>())
+            wave->setGeometry(0, height() - MobileScaffold::kWaveHeight + 1, width(), MobileScaffold::kWaveHeight);
+    }
+};
+
+// The body of a frame: the background gradient behind the page stack.
+class GradientBody : public QWidget {
+public:
+    explicit GradientBody(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, ScaffoldFrame::backgroundTop(isDark(this)));
+        g.setColorAt(1, ScaffoldFrame::backgroundBottom(isDark(this)));
+        p.fillRect(rect(), g);
+    }
+};
+
+// One item of the bottom navigation: icon over label.
+class NavButton : public QAbstractButton {
+public:
+    NavButton(const NavItem &item, QWidget *parent) : QAbstractButton(parent), item_(item) {
+        setText(item.label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setMinimumHeight(56);
+    }
+    void setSelected(bool selected) {
+        selected_ = selected;
+        update();
+    }
+    bool isSelected() const { return selected_; }
+    QSize sizeHint() const override { return {64, 56}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QColor colour = selected_ ? QColor(0x2563EB) : AppColors::textTertiary(this);
+        p.setPen(colour);
+        p.setFont(AppFonts::icons(MobileScaffold::kNavIconSize));
+        p.drawText(QRect(0, 7, width(), 26), Qt::AlignCenter, selected_ ? item_.activeIcon : item_.icon);
+        p.setFont(AppFonts::ui(11, selected_ ? AppFonts::kSemiBold : AppFonts::kRegular));
+        p.drawText(QRect(0, 34, width(), 16), Qt::AlignCenter, item_.label);
+    }
+
+private:
+    NavItem item_;
+    bool selected_ = false;
+};
+
+// The bottom bar's surface with its top border.
+class BottomBar : public QWidget {
+public:
+    explicit BottomBar(QWidget *parent) : QWidget(parent) { setFixedHeight(60); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const AppTheme &theme = AppTheme::of(this);
+        p.fillRect(rect(), AppColors::surface(this));
+        p.fillRect(QRect(0, 0, width(), 1), theme.outlineVariant);
+    }
+};
+
+void noop(const QString &) {}
+
+}  // namespace
+
+// ---- OverlayLayer ----
+
+OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, const ScaffoldActions &actions, bool narrow)
+    : QObject(host), host_(host), parts_(parts), actions_(actions), narrow_(narrow) {
+    const auto toggle = [a = actions_] {
+        if (a.toggleNotifPanel) a.toggleNotifPanel();
+    };
+    backdrop_ = new TapArea(narrow ? QColor(0, 0, 0, 77) : QColor(0, 0, 0, 0), toggle, host);
+    backdrop_->setObjectName(QStringLiteral("NotificationBackdrop"));
+    backdrop_->hide();
+
+    NotificationPanelCallbacks callbacks;
+    callbacks.onClose = toggle;
+    // The narrow frame opens no thread and no tab for a notice: the panel has hidden itself already.
+    callbacks.onOpenThread = narrow ? std::function<void(const QString &)>(noop) : actions_.openThread;
+    callbacks.onOpenTask = narrow ? std::function<void(const QString &)>(noop) : actions_.openTasks;
+    callbacks.onOpenCoupons = actions_.openCoupons;
+    callbacks.onUnreadChanged = actions_.unreadChanged;
+    if (parts_.notificationPanel) panel_ = parts_.notificationPanel(host, callbacks);
+    if (panel_.widget) panel_.widget->hide();
+
+    buildAccountCenter(0);
+    const auto make = [host](const OverlayFactory &factory, const std::function<void()> &onClose) -> QWidget * {
+        if (!factory) return nullptr;
+        QWidget *w = factory(host, onClose);
+        if (w) w->hide();
+        return w;
+    };
+    mcp_ = make(parts_.mcpManage, actions_.closeMcpManage);
+    channel_ = make(parts_.channelBind, actions_.closeChannelBind);
+    settings_ = make(parts_.settings, actions_.closeSettings);
+    about_ = make(parts_.about, actions_.closeAbout);
+    host->installEventFilter(this);
+    restack();
+    layout();
+}
+
+void OverlayLayer::buildAccountCenter(int tab) {
+    if (accountCenter_) {
+        accountCenter_->hide();
+        accountCenter_->deleteLater();
+    }
+    accountCenterTab_ = tab;
+    accountCenter_ = parts_.accountCenter ? parts_.accountCenter(host_, tab, actions_.closeAccountCenter) : nullptr;
+    if (accountCenter_) {
+        accountCenter_->setObjectName(QStringLiteral("account_center_tab_%1").arg(tab));
+        accountCenter_->hide();
+    }
+}
+
+void OverlayLayer::apply(const ScaffoldState &state) {
+    state_ = state;
+    if (accountCenterTab_ != state.accountCenterTab) {
+        buildAccountCenter(state.accountCenterTab);
+        restack();
+        layout();
+    }
+    backdrop_->setVisible(state.notifPanelShown);
+    if (panel_.setPanelVisible) panel_.setPanelVisible(state.notifPanelShown);
+    if (panel_.widget) panel_.widget->setVisible(state.notifPanelShown);
+    const auto show = [](QWidget *w, bool on) {
+        if (w) w->setVisible(on);
+    };
+    show(accountCenter_, state.overlays.accountCenter);
+    show(mcp_, state.overlays.mcpManage);
+    show(channel_, state.overlays.channelBind);
+    show(settings_, state.overlays.settings);
+    show(about_, state.overlays.about);
+    restack();
+    layout();
+}
+
+void OverlayLayer::restack() {
+    for (QWidget *w : {backdrop_, panel_.widget, accountCenter_.data(), mcp_, channel_, settings_, about_}) {
+        if (w) w->raise();
+    }
+}
+
+void OverlayLayer::layout() {
+    const QRect area = host_->rect();
+    backdrop_->setGeometry(area);
+    if (QWidget *panel = panel_.widget) {
+        QSize size = panel->sizeHint().boundedTo(area.size() - QSize(16, 16));
+        size = size.expandedTo(QSize(0, 0));
+        const int top = narrow_ ? kNarrowPanelMargin : kDesktopPanelTop;
+        const int right = narrow_ ? kNarrowPanelMargin : kDesktopPanelRight;
+        size.setHeight(qMin(size.height(), area.height() - top - 8));
+        panel->setGeometry(area.width() - right - size.width(), top, size.width(), size.height());
+    }
+    for (QWidget *w : {accountCenter_.data(), mcp_, channel_, settings_, about_}) {
+        if (w) w->setGeometry(area);
+    }
+}
+
+bool OverlayLayer::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) layout();
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- CollapseToggleBtn ----
+
+CollapseToggleBtn::CollapseToggleBtn(QWidget *parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("CollapseToggleBtn"));
+    setFixedSize(kWidth, kHeight);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void CollapseToggleBtn::setCollapsed(bool collapsed) {
+    collapsed_ = collapsed;
+    update();
+}
+
+void CollapseToggleBtn::enterEvent(QEnterEvent *event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CollapseToggleBtn::leaveEvent(QEvent *event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void CollapseToggleBtn::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const AppTheme &theme = AppTheme::of(this);
+    const bool dark = theme.isDark();
+    // Square on the left, rounded on the right; the shadow falls 1 px to the right.
+    const auto shape = [](const QRectF &r) {
+        QPainterPath path;
+        const qreal rad = kRadius;
+        path.moveTo(r.left(), r.top());
+        path.lineTo(r.right() - rad, r.top());
+        path.arcTo(QRectF(r.right() - 2 * rad, r.top(), 2 * rad, 2 * rad), 90, -90);
+        path.lineTo(r.right(), r.bottom() - rad);
+        path.arcTo(QRectF(r.right() - 2 * rad, r.bottom() - 2 * rad, 2 * rad, 2 * rad), 0, -90);
+        path.lineTo(r.left(), r.bottom());
+        path.closeSubpath();
+        return path;
+    };
+    const QRectF box = QRectF(rect()).adjusted(0, 0.5, -2, -0.5);
+    p.fillPath(shape(box.translated(1, 0)), QColor(0, 0, 0, dark ? 38 : 15));
+    p.fillPath(shape(box), hovered_ ? theme.surfaceContainerHighest : theme.surfaceContainerHigh);
+    QColor border = theme.outlineVariant;
+    border.setAlphaF(border.alphaF() * 0.5);
+    p.setPen(QPen(border, 0.5));
+    QPainterPath edge;
+    edge.moveTo(box.left(), box.top());
+    edge.lineTo(box.right() - kRadius, box.top());
+    edge.arcTo(QRectF(box.right() - 2 * kRadius, box.top(), 2 * kRadius, 2 * kRadius), 90, -90);
+    edge.lineTo(box.right(), box.bottom() - kRadius);
+    edge.arcTo(QRectF(box.right() - 2 * kRadius, box.bottom() - 2 * kRadius, 2 * kRadius, 2 * kRadius), 0, -90);
+    edge.lineTo(box.left(), box.bottom());
+    p.drawPath(edge);
+    p.setFont(AppFonts::icons(14));
+    p.setPen(AppColors::textSecondary(this));
+    p.drawText(box, Qt::AlignCenter, AppIcons::named(collapsed_ ? 0xe5cc : 0xe5cb));  // chevron right / left
+}
+
+// ---- NotificationBell ----
+
+NotificationBell::NotificationBell(QWidget *parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("NotificationBell"));
+    setFixedSize(kSize + kMarginRight, kSize);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void NotificationBell::setCount(int count) {
+    if (count_ == count) return;
+    count_ = count;
+    update();
+}
+
+QString NotificationBell::badgeText(int count) {
+    if (count <= 0) return {};
+    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QRect NotificationBell::badgeRect() const {
+    const QString text = badgeText(count_);
+    if (text.isEmpty()) return {};
+    const QFontMetrics fm(AppFonts::ui(10, AppFonts::kBold));
+    const int w = qMax(kBadgeMin, fm.horizontalAdvance(text) + 2 * 4);
+    return QRect(kSize - kBadgeInset - w, kBadgeInset, w, kBadgeMin);
+}
+
+void NotificationBell::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(AppFonts::icons(kIconSize));
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, AppIcons::named(0xe7f5));  // notifications_none
+    const QString text = badgeText(count_);
+    if (text.isEmpty()) return;
+    const QRect badge = badgeRect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xEF4444));
+    p.drawRoundedRect(badge, kBadgeMin / 2.0, kBadgeMin / 2.0);
+    p.setPen(Qt::white);
+    p.setFont(AppFonts::ui(10, AppFonts::kBold));
+    p.drawText(badge, Qt::AlignCenter, text);
+}
+
+// ---- NavBarWave ----
+
+NavBarWave::NavBarWave(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedHeight(MobileScaffold::kWaveHeight);
+}
+
+void NavBarWave::setColor(const QColor &color) {
+    if (color == color_) return;  // repaint only for a new colour
+    color_ = color;
+    update();
+}
+
+QPainterPath NavBarWave::path(qreal w, qreal h) {
+    QPainterPath path;
+    path.moveTo(0, h);
+    path.lineTo(0, 0.6 * h);
+    path.quadTo(0.25 * w, 0, 0.5 * w, 0.6 * h);
+    path.quadTo(0.75 * w, h, w, 0.6 * h);
+    path.lineTo(w, h);
+    path.closeSubpath();
+    return path;
+}
+
+void NavBarWave::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path(width(), height()), color_);
+}
+
+// ---- ScaffoldFrame ----
+
+ScaffoldFrame::ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent)
+    : QWidget(parent), parts_(parts), actions_(actions) {}
+
+QColor ScaffoldFrame::backgroundTop(bool dark) { return dark ? QColor(0x152037) : QColor(0xF8F9FC); }
+QColor ScaffoldFrame::backgroundBottom(bool dark) { return dark ? QColor(0x0F172A) : QColor(0xF5F7FA); }
+
+void ScaffoldFrame::paintBackground(QPainter &p, const QRect &area) {
+    QLinearGradient g(0, area.top(), 0, area.bottom());
+    g.setColorAt(0, backgroundTop(isDark(this)));
+    g.setColorAt(1, backgroundBottom(isDark(this)));
+    p.fillRect(area, g);
+}
+
+void ScaffoldFrame::releaseShared(QWidget *keeper) {
+    if (parts_.pageStack) {
+        parts_.pageStack->hide();
+        parts_.pageStack->setParent(keeper);
+    }
+}
+
+// ---- DesktopScaffold ----
+
+DesktopScaffold::DesktopScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent)
+    : ScaffoldFrame(parts, actions, parent) {
+    setObjectName(QStringLiteral("DesktopScaffold"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QWidget *trailing = parts_.titleBarActions ? parts_.titleBarActions(this) : nullptr;
+    titleBar_ = new WindowTitleBar(new BrandMark(this), trailing, this);
+    col->addWidget(titleBar_);
+    auto *row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (parts_.sidebar) {
+        row->addWidget(parts_.sidebar);
+        parts_.sidebar->show();
+    }
+    if (parts_.pageStack) {
+        row->addWidget(parts_.pageStack, 1);
+        parts_.pageStack->show();
+    }
+    col->addLayout(row, 1);
+    toggle_ = new CollapseToggleBtn(this);
+    connect(toggle_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.toggleSidebar) actions_.toggleSidebar();
+    });
+    overlays_ = new OverlayLayer(this, parts_, actions_, false);
+    placeToggle();
+}
+
+void DesktopScaffold::releaseShared(QWidget *keeper) {
+    if (parts_.sidebar) {
+        parts_.sidebar->hide();
+        parts_.sidebar->setParent(keeper);
+    }
+    ScaffoldFrame::releaseShared(keeper);
+}
+
+void DesktopScaffold::apply(const ScaffoldState &state) {
+    state_ = state;
+    toggle_->setCollapsed(state.sidebarCollapsed);
+    placeToggle();
+    overlays_->apply(state);
+}
+
+void DesktopScaffold::placeToggle() {
+    toggle_->move(state_.sidebarCollapsed ? CollapseToggleBtn::kLeftCollapsed : CollapseToggleBtn::kLeftOpen, CollapseToggleBtn::kTop);
+    toggle_->raise();
+    overlays_->restack();
+}
+
+void DesktopScaffold::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintBackground(p, rect());
+}
+
+void DesktopScaffold::resizeEvent(QResizeEvent *event) {
+    ScaffoldFrame::resizeEvent(event);
+    placeToggle();
+}
+
+// ---- MobileScaffold ----
+
+PageKey MobileScaffold::shownTab(PageKey page) { return page == PageKey::chat ? PageKey::history : page; }
+
+QString MobileScaffold::pageTitle(PageKey page) {
+    switch (page) {
+    case PageKey::scenario: return QStringLiteral("智能体");
+    case PageKey::tasks: return QStringLiteral("自动化");
+    case PageKey::watchlist: return QStringLiteral("我的自选");
+    case PageKey::account: return QStringLiteral("我的");
+    default: return {};
+    }
+}
+
+MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent)
+    : ScaffoldFrame(parts, actions, parent) {
+    setObjectName(QStringLiteral("MobileScaffold"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *bar = new AppBar(this);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 0, 8, 0);
+    barRow->setSpacing(0);
+    brand_ = new QWidget(bar);
+    auto *brandRow = new QHBoxLayout(brand_);
+    brandRow->setContentsMargins(0, 0, 0, 0);
+    brandRow->setSpacing(10);
+    brandRow->addWidget(new BrandImage(brand_));
+    auto *brandText = new QVBoxLayout();
+    brandText->setSpacing(1);
+    auto *name = new StyledText(QStringLiteral("澜策®"), AppFonts::ui(15, AppFonts::kBold), fixedColor(Qt::white), brand_);
+    name->setLetterSpacing(1.0);
+    auto *slogan = new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(10), fixedColor(themeColor(0xFFFFFF, 70)), brand_);
+    slogan->setLetterSpacing(0.5);
+    brandText->addWidget(name);
+    brandText->addWidget(slogan);
+    brandRow->addLayout(brandText);
+    barRow->addWidget(brand_);
+    title_ = new StyledText(QString(), AppFonts::ui(17, AppFonts::kSemiBold), fixedColor(Qt::white), bar);
+    barRow->addWidget(title_);
+    barRow->addStretch(1);
+    bell_ = new NotificationBell(bar);
+    connect(bell_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.toggleNotifPanel) actions_.toggleNotifPanel();
+    });
+    barRow->addWidget(bell_);
+    col->addWidget(bar);
+
+    auto *strip = new WaveStrip(this);
+    wave_ = new NavBarWave(strip);
+    col->addWidget(strip);
+
+    body_ = new GradientBody(this);
+    auto *bodyCol = new QVBoxLayout(body_);
+    bodyCol->setContentsMargins(0, 0, 0, 0);
+    if (parts_.pageStack) {
+        bodyCol->addWidget(parts_.pageStack);
+        parts_.pageStack->show();
+    }
+    col->addWidget(body_, 1);
+
+    auto *bottom = new BottomBar(this);
+    auto *bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(0, 1, 0, 0);
+    bottomRow->setSpacing(0);
+    const QList<NavItem> &items = HomeNavItems::items();
+    for (const NavItem &item : items) {
+        auto *button = new NavButton(item, bottom);
+        const PageKey page = item.page;
+        connect(button, &QAbstractButton::clicked, this, [this, page] {
+            if (actions_.nav) actions_.nav(page);
+        });
+        bottomRow->addWidget(button, 1);
+        navButtons_ << button;
+    }
+    col->addWidget(bottom);
+
+    overlays_ = new OverlayLayer(body_, parts_, actions_, true);
+    apply(ScaffoldState());
+}
+
+bool MobileScaffold::showsBrand() const { return brand_->isVisibleTo(this); }
+
+QString MobileScaffold::titleText() const { return static_cast<StyledText *>(title_)->text(); }
+
+void MobileScaffold::apply(const ScaffoldState &state) {
+    const PageKey shown = shownTab(state.currentPage);
+    brand_->setVisible(shown == PageKey::history);
+    const QString title = pageTitle(shown);
+    static_cast<StyledText *>(title_)->setText(title);
+    title_->setVisible(!title.isEmpty());
+    bell_->setCount(state.unreadCount);
+    selected_ = HomeNavItems::indexOf(shown);
+    for (int i = 0; i < navButtons_.size(); ++i) static_cast<NavButton *>(navButtons_[i])->setSelected(i == selected_);
+    // The wave takes the colour of the page under it.
+    wave_->setColor(backgroundTop(isDark(this)));
+    overlays_->apply(state);
+}
+
+void MobileScaffold::releaseShared(QWidget *keeper) { ScaffoldFrame::releaseShared(keeper); }
+
+// ---- AdaptiveScaffold ----
+
+AdaptiveScaffold::AdaptiveScaffold(ScaffoldParts parts, ScaffoldActions actions, QWidget *parent)
+    : QWidget(parent), parts_(std::move(parts)), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("AdaptiveScaffold"));
+    // The shell's views wait here, hidden, until a frame takes them.
+    for (QWidget *w : {parts_.pageStack, parts_.sidebar}) {
+        if (w) {
+            w->setParent(this);
+            w->hide();
+        }
+    }
+}
+
+void AdaptiveScaffold::setState(const ScaffoldState &state) {
+    state_ = state;
+    if (frame_) frame_->apply(state_);
+}
+
+void AdaptiveScaffold::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    choose();
+    if (frame_) frame_->setGeometry(rect());
+}
+
+void AdaptiveScaffold::choose() {
+    const bool desktop = isDesktopWidth(width());
+    if (frame_ && (qobject_cast<DesktopScaffold *>(frame_) != nullptr) == desktop) return;
+    if (frame_) {
+        frame_->releaseShared(this);
+        frame_->hide();
+        frame_->deleteLater();
+        frame_ = nullptr;
+    }
+    if (desktop) frame_ = new DesktopScaffold(parts_, actions_, this);
+    else frame_ = new MobileScaffold(parts_, actions_, this);
+    frame_->setGeometry(rect());
+    frame_->apply(state_);
+    frame_->show();
+    Q_EMIT frameChanged();
+}

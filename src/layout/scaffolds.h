@@ -1,0 +1,279 @@
+#pragma once
+
+// The two frames of the home shell and the switch between them. The frames hold no state of
+// their own beyond hover and maximised flags: the shell gives them its state, its operations and
+// the views to place (the page stack, the sidebar, the title-bar actions and the overlay pages).
+
+#include "layout/page_key.h"
+
+#include <QAbstractButton>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+struct OverlayFlags {
+    bool accountCenter = false;
+    bool mcpManage = false;
+    bool channelBind = false;
+    bool settings = false;
+    bool about = false;
+    bool operator==(const OverlayFlags &) const = default;
+};
+
+// What the frames show of the shell's state.
+struct ScaffoldState {
+    PageKey currentPage = PageKey::chat;
+    int unreadCount = 0;
+    bool notifPanelShown = false;
+    OverlayFlags overlays;
+    int accountCenterTab = 0;
+    bool sidebarCollapsed = false;
+    bool operator==(const ScaffoldState &) const = default;
+};
+
+struct NotificationPanelCallbacks {
+    std::function<void()> onClose;
+    std::function<void(const QString &)> onOpenThread;
+    std::function<void(const QString &)> onOpenTask;
+    std::function<void()> onOpenCoupons;
+    std::function<void(int)> onUnreadChanged;
+};
+
+// The notification panel a frame mounts: the view and its `visible` input.
+struct NotificationPanelHandle {
+    QWidget *widget = nullptr;
+    std::function<void(bool)> setPanelVisible;
+};
+
+struct ScaffoldActions {
+    std::function<void(PageKey)> nav;
+    std::function<void()> toggleNotifPanel;
+    std::function<void(const QString &)> openThread;  // desktop only
+    std::function<void(const QString &)> openTasks;   // desktop only
+    std::function<void()> openCoupons;
+    std::function<void(int)> unreadChanged;
+    std::function<void()> closeAccountCenter, closeMcpManage, closeChannelBind, closeSettings, closeAbout;
+    std::function<void()> toggleSidebar;
+};
+
+using OverlayFactory = std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>;
+
+struct ScaffoldParts {
+    QWidget *pageStack = nullptr;  // the shell's; placed in whichever frame is shown
+    QWidget *sidebar = nullptr;    // desktop; the shell's
+    std::function<QWidget *(QWidget *parent)> titleBarActions;  // desktop
+    std::function<NotificationPanelHandle(QWidget *parent, NotificationPanelCallbacks callbacks)> notificationPanel;
+    std::function<QWidget *(QWidget *parent, int tab, std::function<void()> onClose)> accountCenter;
+    OverlayFactory mcpManage, channelBind, settings, about;
+};
+
+// The overlay layer of a frame, over its host: the notification layer (a backdrop whose tap hides
+// the panel, and the panel), then the account centre, MCP manager, channel manager, settings and
+// About, later ones over earlier ones. Every entry is built with the layer and stays mounted; it is
+// drawn and takes input only while its flag is set. The account centre is built again whenever its
+// tab changes, so it opens on that tab.
+class OverlayLayer : public QObject {
+    Q_OBJECT
+public:
+    OverlayLayer(QWidget *host, const ScaffoldParts &parts, const ScaffoldActions &actions, bool narrow);
+
+    void apply(const ScaffoldState &state);
+    // Raises the entries over the frame's other views, in their order.
+    void restack();
+
+    QWidget *backdrop() const { return backdrop_; }
+    QWidget *panel() const { return panel_.widget; }
+    QWidget *accountCenter() const { return accountCenter_; }
+    int accountCenterTab() const { return accountCenterTab_; }
+    QWidget *mcpManage() const { return mcp_; }
+    QWidget *channelBind() const { return channel_; }
+    QWidget *settings() const { return settings_; }
+    QWidget *about() const { return about_; }
+
+    static constexpr int kDesktopPanelTop = 52, kDesktopPanelRight = 16, kNarrowPanelMargin = 8;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void layout();
+    void buildAccountCenter(int tab);
+
+    QWidget *host_;
+    ScaffoldParts parts_;
+    ScaffoldActions actions_;
+    bool narrow_;
+    QWidget *backdrop_;
+    NotificationPanelHandle panel_;
+    QPointer<QWidget> accountCenter_;
+    int accountCenterTab_ = 0;
+    QWidget *mcp_ = nullptr;
+    QWidget *channel_ = nullptr;
+    QWidget *settings_ = nullptr;
+    QWidget *about_ = nullptr;
+    ScaffoldState state_;
+};
+
+// The sidebar's collapse tab: 20 × 44, rounded on the right, caret right when collapsed.
+class CollapseToggleBtn : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CollapseToggleBtn(QWidget *parent = nullptr);
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return collapsed_; }
+    bool isHovered() const { return hovered_; }
+    QSize sizeHint() const override { return {kWidth, kHeight}; }
+    static constexpr int kWidth = 20, kHeight = 44, kRadius = 10, kTop = 56, kLeftOpen = 256, kLeftCollapsed = 44;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool collapsed_ = false;
+    bool hovered_ = false;
+};
+
+// The narrow app bar's bell: 38 × 38 (4 px margin right), a white outline bell and, above 0, a
+// red badge with the count ("99+" from 100).
+class NotificationBell : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit NotificationBell(QWidget *parent = nullptr);
+    void setCount(int count);
+    int count() const { return count_; }
+    // What the badge shows; empty when no badge is drawn.
+    static QString badgeText(int count);
+    QRect badgeRect() const;
+    QSize sizeHint() const override { return {kSize + kMarginRight, kSize}; }
+    static constexpr int kSize = 38, kMarginRight = 4, kIconSize = 22, kBadgeMin = 16, kBadgeInset = 4;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int count_ = 0;
+};
+
+// The wave over the lower edge of the narrow app bar's strip, in the page background colour.
+class NavBarWave : public QWidget {
+    Q_OBJECT
+public:
+    explicit NavBarWave(QWidget *parent = nullptr);
+    void setColor(const QColor &color);
+    QColor color() const { return color_; }
+    // The filled path for a box of width w and height h.
+    static QPainterPath path(qreal w, qreal h);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor color_;
+};
+
+// Common to both frames.
+class ScaffoldFrame : public QWidget {
+    Q_OBJECT
+public:
+    ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent);
+    virtual void apply(const ScaffoldState &state) = 0;
+    // Gives back the shell's views before the frame goes.
+    virtual void releaseShared(QWidget *keeper);
+    OverlayLayer *overlays() const { return overlays_; }
+    // The background gradient of both frames: top and bottom colour.
+    static QColor backgroundTop(bool dark);
+    static QColor backgroundBottom(bool dark);
+
+protected:
+    void paintBackground(QPainter &p, const QRect &area);
+    ScaffoldParts parts_;
+    ScaffoldActions actions_;
+    OverlayLayer *overlays_ = nullptr;
+};
+
+// Title bar, sidebar and page stack, the collapse toggle on the sidebar's edge, overlays on top.
+class DesktopScaffold : public ScaffoldFrame {
+    Q_OBJECT
+public:
+    DesktopScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent = nullptr);
+    void apply(const ScaffoldState &state) override;
+    void releaseShared(QWidget *keeper) override;
+    QWidget *titleBar() const { return titleBar_; }
+    CollapseToggleBtn *collapseToggle() const { return toggle_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeToggle();
+    QWidget *titleBar_;
+    CollapseToggleBtn *toggle_;
+    ScaffoldState state_;
+};
+
+// App bar with a wave, page stack with the overlays over it, bottom navigation.
+class MobileScaffold : public ScaffoldFrame {
+    Q_OBJECT
+public:
+    MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent = nullptr);
+    void apply(const ScaffoldState &state) override;
+    void releaseShared(QWidget *keeper) override;
+
+    // The tab this frame shows for the shell's page: chat counts as history.
+    static PageKey shownTab(PageKey page);
+    // The app bar title: "" for history (the brand shows instead) and for pages without one.
+    static QString pageTitle(PageKey page);
+
+    bool showsBrand() const;
+    QString titleText() const;
+    int selectedIndex() const { return selected_; }
+    NotificationBell *bell() const { return bell_; }
+    QList<QAbstractButton *> navButtons() const { return navButtons_; }
+    QWidget *body() const { return body_; }
+
+    static constexpr int kStripHeight = 24, kWaveHeight = 16, kNavIconSize = 22;
+
+private:
+    QWidget *brand_;
+    QWidget *title_;
+    NotificationBell *bell_;
+    QWidget *body_;
+    NavBarWave *wave_;
+    QList<QAbstractButton *> navButtons_;
+    int selected_ = -1;
+};
+
+// Picks the frame by the width offered: desktop from 1000 logical pixels, else narrow; it decides
+// again at every resize.
+class AdaptiveScaffold : public QWidget {
+    Q_OBJECT
+public:
+    AdaptiveScaffold(ScaffoldParts parts, ScaffoldActions actions, QWidget *parent = nullptr);
+
+    static constexpr double kDesktopMinWidth = 1000;
+    static bool isDesktopWidth(double width) { return width >= kDesktopMinWidth; }
+
+    void setState(const ScaffoldState &state);
+    const ScaffoldState &state() const { return state_; }
+    ScaffoldFrame *frame() const { return frame_; }
+    DesktopScaffold *desktop() const { return qobject_cast<DesktopScaffold *>(frame_); }
+    MobileScaffold *mobile() const { return qobject_cast<MobileScaffold *>(frame_); }
+
+Q_SIGNALS:
+    void frameChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void choose();
+
+    ScaffoldParts parts_;
+    ScaffoldActions actions_;
+    ScaffoldState state_;
+    QPointer<ScaffoldFrame> frame_;
+};

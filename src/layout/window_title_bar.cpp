@@ -1,0 +1,167 @@
+#include "layout/window_title_bar.h"
+
+#include "app/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "platform/window_controller.h"
+#include "utils/logger.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <exception>
+
+namespace {
+const QString kTag = QStringLiteral("WindowTitleBar");
+
+// Window operations run from input handlers: a failure is logged, never thrown into the loop.
+template <class F>
+void guarded(const char *what, F &&op) {
+    try {
+        op();
+    } catch (const std::exception &e) {
+        Logger::w(kTag, QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())));
+    }
+}
+}  // namespace
+
+// ---- WindowButton ----
+
+WindowButton::WindowButton(const QString &glyph, bool isClose, QWidget *parent)
+    : QAbstractButton(parent), glyph_(glyph), isClose_(isClose) {
+    setFixedSize(kWidth, kHeight);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void WindowButton::setGlyph(const QString &glyph) {
+    glyph_ = glyph;
+    update();
+}
+
+void WindowButton::enterEvent(QEnterEvent *event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void WindowButton::leaveEvent(QEvent *event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void WindowButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const bool dark = AppTheme::brightnessOf(this) == Brightness::dark;
+    QColor icon = AppColors::textPrimary(this);
+    if (hovered_) {
+        if (isClose_) {
+            p.fillRect(rect(), QColor(0xE81123));
+            icon = Qt::white;
+        } else {
+            p.fillRect(rect(), dark ? themeColor(0xFFFFFF, 10) : themeColor(0x000000, 5));
+        }
+    }
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(AppFonts::icons(kIconSize));
+    p.setPen(icon);
+    p.drawText(rect(), Qt::AlignCenter, glyph_);
+}
+
+// ---- WindowTitleBar ----
+
+WindowTitleBar::WindowTitleBar(QWidget *leading, QWidget *actions, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("WindowTitleBar"));
+    setFixedHeight(kHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 1);  // the bottom border
+    row->setSpacing(0);
+    if (leading) row->addWidget(leading);
+    row->addStretch(1);
+    if (actions) row->addWidget(actions, 0, Qt::AlignVCenter);
+    minimize_ = new WindowButton(AppIcons::named(AppIcons::kMinimize), false, this);
+    maximize_ = new WindowButton(AppIcons::named(AppIcons::kMaximize), false, this);
+    close_ = new WindowButton(AppIcons::named(AppIcons::kClose), true, this);
+    row->addWidget(minimize_);
+    row->addWidget(maximize_);
+    row->addWidget(close_);
+
+    connect(minimize_, &QAbstractButton::clicked, this, [] { guarded("minimize", [] { WindowController::instance().minimize(); }); });
+    connect(maximize_, &QAbstractButton::clicked, this, &WindowTitleBar::toggleMaximized);
+    connect(close_, &QAbstractButton::clicked, this, [] { guarded("close", [] { WindowController::instance().close(); }); });
+
+    QPointer<WindowTitleBar> self(this);
+    listener_ = WindowController::instance().addListener([self](WindowEvent event) {
+        if (!self) return;
+        switch (event) {
+        case WindowEvent::maximize: self->setMaximized(true); break;
+        case WindowEvent::unmaximize: self->setMaximized(false); break;
+        case WindowEvent::restore: self->checkMaximized(); break;
+        default: break;  // focus, blur, move, resize, minimize, close: nothing
+        }
+    });
+    checkMaximized();
+}
+
+WindowTitleBar::~WindowTitleBar() { WindowController::instance().removeListener(listener_); }
+
+void WindowTitleBar::checkMaximized() {
+    bool maximized = false;
+    try {
+        maximized = WindowController::instance().isMaximized();
+    } catch (const std::exception &e) {
+        Logger::w(kTag, QStringLiteral("isMaximized failed: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    setMaximized(maximized);
+}
+
+void WindowTitleBar::setMaximized(bool maximized) {
+    maximized_ = maximized;
+    maximize_->setGlyph(AppIcons::named(maximized ? AppIcons::kRestore : AppIcons::kMaximize));
+}
+
+void WindowTitleBar::toggleMaximized() {
+    if (maximized_) guarded("unmaximize", [] { WindowController::instance().unmaximize(); });
+    else guarded("maximize", [] { WindowController::instance().maximize(); });
+}
+
+void WindowTitleBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const bool dark = AppTheme::brightnessOf(this) == Brightness::dark;
+    p.fillRect(rect(), dark ? QColor(0x1F1F1F) : QColor(Qt::white));
+    p.fillRect(QRect(0, height() - 1, width(), 1), dark ? QColor(0x303030) : QColor(0xE0E0E0));
+}
+
+void WindowTitleBar::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    dragging_ = false;
+    pressPos_ = event->position().toPoint();
+    event->accept();
+}
+
+void WindowTitleBar::mouseMoveEvent(QMouseEvent *event) {
+    if (!pressed_ || dragging_) return;
+    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragging_ = true;
+    guarded("startDragging", [] { WindowController::instance().startDragging(); });
+}
+
+void WindowTitleBar::mouseReleaseEvent(QMouseEvent *event) {
+    pressed_ = false;
+    dragging_ = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void WindowTitleBar::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+    pressed_ = false;
+    toggleMaximized();
+    event->accept();
+}

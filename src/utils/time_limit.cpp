@@ -1,0 +1,36 @@
+#include "utils/time_limit.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <exception>
+#include <memory>
+
+namespace {
+struct Watch {
+    QPointer<TaskEndSignal> signal;
+    bool ended = false;
+    std::exception_ptr error;
+};
+}  // namespace
+
+QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limit) {
+    auto watch = std::make_shared<Watch>();
+    auto *signal = new TaskEndSignal;
+    watch->signal = signal;
+    [](QCoro::Task<> t, std::shared_ptr<Watch> w) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            w->error = std::current_exception();
+        }
+        w->ended = true;
+        if (w->signal) Q_EMIT w->signal->ended();
+    }(std::move(task), watch);
+    if (!watch->ended) co_await qCoro(signal, &TaskEndSignal::ended, limit);
+    // Later: the end may be this very emission.
+    signal->deleteLater();
+    watch->signal = nullptr;
+    if (!watch->ended) co_return false;
+    if (watch->error) std::rethrow_exception(watch->error);
+    co_return true;
+}

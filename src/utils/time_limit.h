@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <chrono>
+
+// Fired once when a watched task has ended.
+class TaskEndSignal : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ended();
+};
+
+// Runs `task` and waits for it at most `limit`. True when it ended in time (what it threw is
+// rethrown); false when the limit ran out first: the task then goes on by itself, its result and
+// any later error are dropped.
+QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limit);
