@@ -13,6 +13,7 @@
 #include "utils/time_limit.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 const QString kTag = QStringLiteral("HomeListsBootstrap");
@@ -115,7 +116,10 @@ QCoro::Task<> HomeListsBootstrap::pullTemplates(QString userId) {
 
 QCoro::Task<> HomeListsBootstrap::pullHistories(QString userId) {
     ConversationApi api;
-    const QList<Thread> threads = co_await api.search(0);
+    // A failed search counts as a failed step, not as an empty history.
+    const std::optional<QList<Thread>> page = co_await api.trySearch(0);
+    if (!page) throw std::runtime_error("history search failed");
+    const QList<Thread> &threads = *page;
     if (threads.isEmpty()) {
         Logger::w(kTag, QStringLiteral("历史对话首屏返回空（不自建空缓存）"));
         co_return;

@@ -85,6 +85,7 @@ public:
     const std::optional<QString> &agentDefaultPrompt() const { return agentDefaultPrompt_; }
     int unreadCount() const { return unreadCount_; }
     bool isPolling() const { return bool(pollTimer_); }
+    bool isPollRunning() const { return pollInFlight_; }
     bool notifPanelShown() const { return showNotifPanel_; }
     const OverlayFlags &overlays() const { return overlays_; }
     int accountCenterTab() const { return accountCenterTab_; }

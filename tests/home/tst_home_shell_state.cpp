@@ -1,0 +1,697 @@
+#include "data/local/cache_event_bus.h"
+#include "data/local/conversation_cache.h"
+#include "data/local/local_cache.h"
+#include "data/models/history_rows.h"
+#include "data/network/dio_client.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "features/home/home_shell_state.h"
+#include "features/home/widgets/toast.h"
+#include "test_env.h"
+#include "utils/clock.h"
+#include "utils/time_limit.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using standin::Reply;
+using standin::Request;
+
+namespace {
+
+const QString kSearch = QStringLiteral("/api/deerflow/api/threads/search");
+const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
+const QString kUnread = QStringLiteral("/api/bell/unread/count");
+const QString kStatus = QStringLiteral("/api/credit/account/status");
+
+// Timers the test fires itself; it sees how many are running.
+class FakeTimers : public ShellTimers {
+public:
+    struct Timer : ShellTimer {
+        FakeTimers *owner = nullptr;
+        std::function<void()> tick;
+        ~Timer() override { owner->live.removeOne(this); }
+    };
+    std::unique_ptr<ShellTimer> startPeriodic(std::chrono::milliseconds, std::function<void()> tick) override {
+        auto t = std::make_unique<Timer>();
+        t->owner = this;
+        t->tick = std::move(tick);
+        live.append(t.get());
+        return t;
+    }
+    void fireAll() {
+        const QList<Timer *> now = live;
+        for (Timer *t : now) t->tick();
+    }
+    QList<Timer *> live;
+};
+
+class FakeTab : public RefreshableTab {
+public:
+    int calls = 0;
+    bool fail = false;
+    QCoro::Task<> refreshIfStale() override {
+        ++calls;
+        if (fail) throw std::runtime_error("watchlist offline");
+        co_return;
+    }
+};
+
+QJsonObject threadJson(const QString &id, const QString &title, const QString &updatedAt, bool pinned = false,
+                       const QString &agentName = {}) {
+    QJsonObject metadata{{QStringLiteral("title"), title}, {QStringLiteral("taskType"), QStringLiteral("chat")}};
+    if (pinned) metadata.insert(QStringLiteral("pinned"), true);
+    if (!agentName.isEmpty()) metadata.insert(QStringLiteral("agent_name"), agentName);
+    return {{QStringLiteral("thread_id"), id},
+            {QStringLiteral("created_at"), updatedAt},
+            {QStringLiteral("updated_at"), updatedAt},
+            {QStringLiteral("metadata"), metadata},
+            {QStringLiteral("values"), QJsonObject{{QStringLiteral("title"), title}}}};
+}
+
+// A page of `count` threads "t<first>".. with times falling by a minute.
+QJsonArray page(int first, int count) {
+    QJsonArray out;
+    for (int i = first; i < first + count; ++i) {
+        const QDateTime at = QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * i);
+        out.append(threadJson(QStringLiteral("t%1").arg(i), QStringLiteral("对话 %1").arg(i), at.toString(Qt::ISODateWithMs)));
+    }
+    return out;
+}
+
+int offsetOf(const Request &r) { return r.json().toObject().value(QStringLiteral("offset")).toInt(); }
+
+UserInfo demoUser() {
+    UserInfo u;
+    u.userId = QStringLiteral("10001");
+    u.username = QStringLiteral("demo");
+    u.nickname = QStringLiteral("演示用户");
+    return u;
+}
+
+bool hasLine(const testenv::TestEnv &env, const QString &part) {
+    for (const QString &line : env.logLines()) {
+        if (line.contains(part)) return true;
+    }
+    return false;
+}
+
+// One shell on fake timers, without the application's state changes or the stock dictionary.
+struct Shell {
+    std::shared_ptr<FakeTimers> timers = std::make_shared<FakeTimers>();
+    std::unique_ptr<HomeShellState> state;
+    explicit Shell(HomeShellDeps deps = {}) {
+        deps.timers = timers;
+        deps.followApplicationState = false;
+        deps.warmStockDictionary = false;
+        state = std::make_unique<HomeShellState>(std::move(deps));
+    }
+    // Starts the shell and waits for its first history load and unread poll.
+    void startAndSettle() {
+        state->start();
+        QTRY_VERIFY(!state->isLoadingHistories() && !state->isPollRunning());
+    }
+};
+
+}  // namespace
+
+class TestHomeShellState : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        HomeShellState::firstRetryDelay = 40ms;
+        HomeShellState::secondRetryDelay = 80ms;
+        ToastNotifier::instance().resetForTests();
+        CurrentTabNotifier::instance().resetForTests();
+        UserNotifier::instance().setUser(demoUser());
+    }
+    void cleanup() { UserNotifier::instance().clear(); }
+
+    // Lifecycle sequences after start: the timers left running and the polls made, then one tick.
+    void unreadPollLifecycle_data() {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("timers");
+        QTest::addColumn<int>("polls");
+        QTest::newRow("start only") << QStringList{} << 1 << 1;
+        QTest::newRow("resumed twice") << QStringList{"resumed", "resumed"} << 1 << 3;
+        QTest::newRow("inactive") << QStringList{"inactive"} << 0 << 1;
+        QTest::newRow("hidden") << QStringList{"hidden"} << 0 << 1;
+        QTest::newRow("paused") << QStringList{"paused"} << 0 << 1;
+        QTest::newRow("detached") << QStringList{"detached"} << 0 << 1;
+        QTest::newRow("inactive then resumed") << QStringList{"inactive", "resumed"} << 1 << 2;
+        QTest::newRow("resumed then hidden") << QStringList{"resumed", "hidden"} << 0 << 2;
+    }
+    void unreadPollLifecycle() {
+        QFETCH(QStringList, events);
+        QFETCH(int, timers);
+        QFETCH(int, polls);
+        testenv::TestEnv env;
+        Shell shell;
+        shell.startAndSettle();
+        const QHash<QString, AppLifecycle> names{{"resumed", AppLifecycle::resumed}, {"inactive", AppLifecycle::inactive},
+                                                 {"hidden", AppLifecycle::hidden},   {"paused", AppLifecycle::paused},
+                                                 {"detached", AppLifecycle::detached}};
+        for (const QString &e : events) {
+            shell.state->handleLifecycle(names.value(e));
+            QTRY_VERIFY(!shell.state->isPollRunning());
+        }
+        QCOMPARE(shell.timers->live.size(), timers);
+        QCOMPARE(shell.state->isPolling(), timers > 0);
+        QCOMPARE(env.server().requestsTo(kUnread).size(), polls);
+        shell.timers->fireAll();
+        QTRY_VERIFY(!shell.state->isPollRunning());
+        QCOMPARE(env.server().requestsTo(kUnread).size(), polls + timers);
+    }
+
+    // A tick or a resume while a poll still waits for the server makes no second request.
+    void onePollAtATime() {
+        testenv::TestEnv env;
+        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 4}}).after(200), 1);
+        Shell shell;
+        shell.state->start();
+        QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 1);
+        QVERIFY(shell.state->isPollRunning());
+        shell.timers->fireAll();
+        shell.state->handleLifecycle(AppLifecycle::resumed);
+        shell.state->handleLifecycle(AppLifecycle::resumed);
+        QCOMPARE(shell.timers->live.size(), 1);
+        QTRY_COMPARE(shell.state->unreadCount(), 4);
+        QCOMPARE(env.server().requestsTo(kUnread).size(), 1);
+        shell.timers->fireAll();
+        QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 2);
+    }
+
+    void unreadCountValues() {
+        testenv::TestEnv env;
+        SettingsStore::setInt(QStringLiteral("unread_count_10001"), 7);
+        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 5}}).after(100), 1);
+        Shell shell;
+        QSignalSpy changed(shell.state.get(), &HomeShellState::changed);
+        shell.state->start();
+        QCOMPARE(shell.state->unreadCount(), 7);  // the cached count before the answer
+        QTRY_COMPARE(shell.state->unreadCount(), 5);
+        QTRY_VERIFY(!shell.state->isPollRunning());
+        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), 5);
+
+        // The panel's reports: below 0 counts as 0; an unchanged value stores nothing.
+        shell.state->handleNotifUnreadChanged(-3);
+        QCOMPARE(shell.state->unreadCount(), 0);
+        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), 0);
+        SettingsStore::remove(QStringLiteral("unread_count_10001"));
+        shell.state->handleNotifUnreadChanged(-3);
+        QVERIFY(!SettingsStore::all().contains(QStringLiteral("unread_count_10001")));
+
+        // A failed poll keeps the count and the stored value.
+        shell.state->handleNotifUnreadChanged(9);
+        env.server().script("GET", kUnread, Reply::error(500, QStringLiteral("down")), 1);
+        shell.timers->fireAll();
+        QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 2);
+        QTRY_VERIFY(!shell.state->isPollRunning());
+        QCOMPARE(shell.state->unreadCount(), 9);
+        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), 9);
+    }
+
+    void storedCountAtStart_data() {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("zero") << qint64(0) << 0;
+        QTest::newRow("negative") << qint64(-2) << 0;
+        QTest::newRow("positive") << qint64(3) << 3;
+    }
+    void storedCountAtStart() {
+        QFETCH(qint64, stored);
+        QFETCH(int, shown);
+        testenv::TestEnv env;
+        UserNotifier::instance().clear();
+        QCOMPARE(HomeShellState::unreadCountKey(), QStringLiteral("unread_count_guest"));
+        SettingsStore::setInt(QStringLiteral("unread_count_guest"), stored);
+        env.server().script("GET", kUnread, Reply::hang());
+        Shell shell;
+        shell.state->start();
+        QCOMPARE(shell.state->unreadCount(), shown);
+        // Without a user the history is skipped altogether.
+        QVERIFY(hasLine(env, QStringLiteral("user not set at _initHistories (splash should have set it), skip")));
+        QTest::qWait(30);
+        QCOMPARE(env.server().requestsTo(kSearch).size(), 0);
+    }
+
+    // Overlays shown → what each Escape closes, in order; the last Escape is not handled.
+    void escapeOrder_data() {
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("closes");
+        QTest::newRow("settings and account centre") << QStringList{"settings", "accountCenter"} << QStringList{"accountCenter", "settings"};
+        QTest::newRow("all five and the panel") << QStringList{"about", "settings", "channelBind", "mcpManage", "accountCenter", "panel"}
+                                                << QStringList{"panel", "accountCenter", "mcpManage", "channelBind", "settings"};
+        QTest::newRow("about only") << QStringList{"about"} << QStringList{};
+        QTest::newRow("nothing") << QStringList{} << QStringList{};
+    }
+    void escapeOrder() {
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, closes);
+        testenv::TestEnv env(false);
+        HomeShellState state;
+        const QHash<QString, std::function<void()>> open{{"panel", [&] { state.toggleNotifPanel(); }},
+                                                         {"accountCenter", [&] { state.openAccountCenter(); }},
+                                                         {"mcpManage", [&] { state.openMcpManage(); }},
+                                                         {"channelBind", [&] { state.openChannelBind(); }},
+                                                         {"settings", [&] { state.openSettings(); }},
+                                                         {"about", [&] { state.openAbout(); }}};
+        for (const QString &o : shown) open.value(o)();
+        const auto isShown = [&](const QString &o) {
+            const OverlayFlags &f = state.overlays();
+            if (o == QLatin1String("panel")) return state.notifPanelShown();
+            if (o == QLatin1String("accountCenter")) return f.accountCenter;
+            if (o == QLatin1String("mcpManage")) return f.mcpManage;
+            if (o == QLatin1String("channelBind")) return f.channelBind;
+            if (o == QLatin1String("settings")) return f.settings;
+            return f.about;
+        };
+        for (const QString &o : closes) {
+            QVERIFY(isShown(o));
+            QVERIFY(state.handleKey(Qt::Key_Escape, Qt::NoModifier));
+            QVERIFY2(!isShown(o), qPrintable(o));
+        }
+        QVERIFY(!state.handleKey(Qt::Key_Escape, Qt::NoModifier));
+        QCOMPARE(state.overlays().about, shown.contains(QStringLiteral("about")));
+    }
+
+    void navEffects() {
+        testenv::TestEnv env;
+        FakeTab scenario, tasks, watchlist;
+        watchlist.fail = true;
+        HomeShellDeps deps;
+        deps.scenarioKey = [&]() -> RefreshableTab * { return &scenario; };
+        deps.tasksKey = [&]() -> RefreshableTab * { return &tasks; };
+        deps.watchlistKey = [&]() -> RefreshableTab * { return &watchlist; };
+        Shell shell(std::move(deps));
+        HomeShellState &st = *shell.state;
+        Agent agent;
+        agent.name = QStringLiteral("Fundamental-Equity-Research-Agent");
+        agent.displayName = QStringLiteral("基本面研究");
+        agent.description = QStringLiteral("财务报表、估值与商业模式分析");
+        agent.defaultPrompt = QStringLiteral("分析贵州茅台(600519)的基本面");
+        st.selectAgent(agent);
+        QCOMPARE(st.currentPage(), PageKey::chat);
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::history);  // the agent choice leaves it
+        st.openThreadFromNotice(QStringLiteral("t1"));
+        QCOMPARE(st.chatInputs().agentName, agent.name);
+
+        // The scenario tab clears the agent and keeps the thread.
+        st.nav(PageKey::scenario);
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::scenario);
+        QVERIFY(!st.agentName() && !st.agentDisplayName() && !st.agentDefaultPrompt());
+        QCOMPARE(st.activeThreadId(), QStringLiteral("t1"));
+        QTRY_COMPARE(scenario.calls, 1);
+        // The credit status is fetched at every switch (its key is never stamped).
+        QTRY_COMPARE(env.server().requestsTo(kStatus).size(), 1);
+
+        st.nav(PageKey::tasks);
+        QTRY_COMPARE(tasks.calls, 1);
+        st.nav(PageKey::watchlist);
+        QTRY_COMPARE(watchlist.calls, 1);
+        QTRY_VERIFY(hasLine(env, QStringLiteral("[WARN] [MainLayout] _refreshTabIfStale(PageKey.watchlist) failed (silent): watchlist offline")));
+        QTRY_COMPARE(env.server().requestsTo(kStatus).size(), 3);
+
+        // The chat tab through the tab switch is a fresh chat.
+        st.selectAgent(agent);
+        st.openThreadFromNotice(QStringLiteral("t2"));
+        st.nav(PageKey::chat);
+        QVERIFY(!st.activeThreadId() && !st.agentName());
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::chat);
+        QCOMPARE(scenario.calls + tasks.calls + watchlist.calls, 3);
+
+        // Ctrl+N on a fresh chat changes nothing; Ctrl+T shows the tasks without a tab switch.
+        QSignalSpy changed(&st, &HomeShellState::changed);
+        QVERIFY(st.handleKey(Qt::Key_N, Qt::ControlModifier));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!st.handleKey(Qt::Key_N, Qt::ControlModifier, true));  // key repeats are ignored
+        QVERIFY(st.handleKey(Qt::Key_T, Qt::ControlModifier));
+        QCOMPARE(st.currentPage(), PageKey::tasks);
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::chat);
+        QTest::qWait(20);
+        QCOMPARE(tasks.calls, 1);  // no stale refresh either
+        QVERIFY(!st.handleKey(Qt::Key_A, Qt::ControlModifier));
+    }
+
+    // The stock prompt is there for one update; then the credits are refreshed.
+    void stockChatPromptOnce() {
+        testenv::TestEnv env;
+        Shell shell;
+        HomeShellState &st = *shell.state;
+        st.nav(PageKey::watchlist);
+        QList<std::optional<QString>> prompts;
+        connect(&st, &HomeShellState::changed, this, [&] { prompts << st.chatInputs().initialPrompt; });
+        st.startChatWithStock(QStringLiteral("600519"), QStringLiteral("贵州茅台"));
+        QCOMPARE(st.currentPage(), PageKey::chat);
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::watchlist);
+        QCOMPARE(st.initialPrompt(), QStringLiteral("请帮我分析一下 贵州茅台（600519）的投资价值与近期走势"));
+        QTRY_VERIFY(!st.initialPrompt());
+        QCOMPARE(prompts.size(), 2);
+        QVERIFY(prompts[0] && !prompts[1]);
+        QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/credit/account")).size(), 1);
+    }
+
+    // A first page of 20 allows paging, fewer do not; a failed search counts as an empty page.
+    void firstPageDecidesPaging_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("hasMore");
+        QTest::newRow("20") << 20 << true;
+        QTest::newRow("19") << 19 << false;
+        QTest::newRow("0") << 0 << false;
+    }
+    void firstPageDecidesPaging() {
+        QFETCH(int, count);
+        QFETCH(bool, hasMore);
+        testenv::TestEnv env;
+        env.server().script("POST", kSearch, [count](const Request &r) { return Reply::json(offsetOf(r) == 0 ? page(0, count) : QJsonArray()); });
+        Shell shell;
+        shell.startAndSettle();
+        QCOMPARE(shell.state->histories().size(), count);
+        QCOMPARE(shell.state->historyOffset(), count);
+        QCOMPARE(shell.state->hasMoreHistories(), hasMore);
+        QCOMPARE(ConversationCache::load(QStringLiteral("10001")).size(), count);
+    }
+
+    void furtherPages() {
+        testenv::TestEnv env;
+        int second = 0;  // what the page at offset 20 holds: 0 the same 20 again, else 5 new ones
+        env.server().script("POST", kSearch, [&second](const Request &r) {
+            if (offsetOf(r) == 0) return Reply::json(page(0, 20));
+            return Reply::json(second == 0 ? page(0, 20) : page(20, 5));
+        });
+        Shell shell;
+        shell.startAndSettle();
+        // Far from the end, or no list attached: nothing.
+        shell.state->onHistoriesScroll(ScrollMetrics{100, 900}, std::nullopt);
+        shell.state->onHistoriesScroll(std::nullopt, std::nullopt);
+        QTest::qWait(20);
+        QCOMPARE(env.server().requestsTo(kSearch).size(), 1);
+
+        // A page of duplicates appends nothing; its size still decides the paging.
+        shell.state->onHistoriesScroll(ScrollMetrics{800, 900}, std::nullopt);
+        QVERIFY(shell.state->isLoadingHistories());
+        shell.state->onHistoriesScroll(ScrollMetrics{900, 900}, std::nullopt);  // one request at a time
+        QTRY_VERIFY(!shell.state->isLoadingHistories());
+        QCOMPARE(env.server().requestsTo(kSearch).size(), 2);
+        QCOMPARE(offsetOf(env.server().requestsTo(kSearch).last()), 20);
+        QCOMPARE(shell.state->histories().size(), 20);
+        QCOMPARE(shell.state->historyOffset(), 20);
+        QVERIFY(shell.state->hasMoreHistories());
+
+        second = 1;
+        shell.state->onHistoriesScroll(std::nullopt, ScrollMetrics{450, 500});  // the history page's list
+        QTRY_VERIFY(!shell.state->isLoadingHistories());
+        QCOMPARE(shell.state->histories().size(), 25);
+        QCOMPARE(shell.state->historyOffset(), 25);
+        QVERIFY(!shell.state->hasMoreHistories());
+        shell.state->onHistoriesScroll(ScrollMetrics{900, 900}, std::nullopt);
+        QTest::qWait(20);
+        QCOMPARE(env.server().requestsTo(kSearch).size(), 3);
+    }
+
+    void emptyResetKeepsRows() {
+        testenv::TestEnv env;
+        QList<HistItem> cached;
+        for (int i = 0; i < 7; ++i) cached << HistoryRows::placeholder(QStringLiteral("c%1").arg(i), QDateTime(QDate(2025, 5, 1), QTime(9, i)));
+        ConversationCache::save(QStringLiteral("10001"), cached);
+        env.server().script("POST", kSearch, Reply::json(QJsonArray()));
+        Shell shell;
+        shell.state->start();
+        QCOMPARE(shell.state->histories().size(), 7);  // the cached rows at once
+        QCOMPARE(shell.state->histories().first().threadId, QStringLiteral("c6"));
+        QTRY_VERIFY(!shell.state->isLoadingHistories());
+        QCOMPARE(shell.state->histories().size(), 7);
+        QVERIFY(hasLine(env, QStringLiteral("[WARN] [MainLayout] _loadHistories: API 返回空，保留缓存中的 7 条记录")));
+        QVERIFY(!shell.state->hasMoreHistories());
+        // An empty answer is still an answer: the history is fresh.
+        QVERIFY(!LocalCache::isStale(QStringLiteral("cache_histories_10001")));
+    }
+
+    // Only a search that really answered marks the history fresh.
+    void failedSearchLeavesHistoryStale() {
+        testenv::TestEnv env;
+        env.server().script("POST", kSearch, Reply::error(502, QStringLiteral("bad gateway")), 1);
+        Shell shell;
+        shell.startAndSettle();
+        QVERIFY(shell.state->histories().isEmpty());
+        QVERIFY(!shell.state->hasMoreHistories());
+        QVERIFY(LocalCache::isStale(QStringLiteral("cache_histories_10001")));
+        QVERIFY(!QFile::exists(env.supportFile(QStringLiteral("cache_histories_10001.json"))));
+
+        // The next switch to the history tab finds it stale and reloads silently.
+        shell.state->nav(PageKey::history);
+        QTRY_COMPARE(env.server().requestsTo(kSearch).size(), 2);
+        QTRY_COMPARE(shell.state->histories().size(), 5);
+        QVERIFY(!shell.state->isLoadingHistories());
+        QVERIFY(hasLine(env, QStringLiteral("history stale (>20m), silent reload")));
+        QTRY_VERIFY(!LocalCache::isStale(QStringLiteral("cache_histories_10001")));
+        QCOMPARE(LocalCache::loadObjects(QStringLiteral("cache_histories_10001")).size(), 5);
+        shell.state->nav(PageKey::scenario);
+        shell.state->nav(PageKey::history);
+        QTest::qWait(30);
+        QCOMPARE(env.server().requestsTo(kSearch).size(), 2);  // fresh now
+    }
+
+    // Server ISO times and the local placeholder time compare as instants; pinned rows first.
+    void sortOrder() {
+        const QDateTime localNoon(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+        auto row = [](const QString &id, const QString &time, bool pinned = false) {
+            HistItem r;
+            r.id = r.threadId = id;
+            r.time = time;
+            r.pinned = pinned;
+            return r;
+        };
+        const QString utcIso = [&](int secs) {
+            return localNoon.addSecs(secs).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("456+00:00");
+        }(0);
+        QList<HistItem> rows{row(QStringLiteral("old-pinned"), QStringLiteral("2024-01-01T00:00:00Z"), true),
+                             row(QStringLiteral("server-noon"), utcIso),
+                             row(QStringLiteral("no-time"), QString()),
+                             row(QStringLiteral("placeholder-after"), HistoryRows::placeholderTime(localNoon.addSecs(1))),
+                             row(QStringLiteral("same-a"), QStringLiteral("2025-01-01T08:00:00+08:00")),
+                             row(QStringLiteral("same-b"), QStringLiteral("2025-01-01T00:00:00.000Z")),
+                             row(QStringLiteral("placeholder-before"), HistoryRows::placeholderTime(localNoon.addSecs(-1)))};
+        HistoryRows::sort(rows);
+        QStringList order;
+        for (const HistItem &r : rows) order << r.threadId;
+        QCOMPARE(order, (QStringList{"old-pinned", "placeholder-after", "server-noon", "placeholder-before", "same-a", "same-b", "no-time"}));
+        QVERIFY(HistoryRows::timeMicros(QStringLiteral("2025-06-01T10:00:00.123456+00:00")).value() % 1000000 == 123456);
+        QVERIFY(!HistoryRows::timeMicros(QStringLiteral("yesterday")));
+    }
+
+    void pinAndRename() {
+        testenv::TestEnv env;
+        QJsonArray threads{threadJson(QStringLiteral("a"), QStringLiteral("甲"), QStringLiteral("2025-06-03T10:00:00Z"), false, QStringLiteral("Technical-Analysis-Trading-Agent")),
+                           threadJson(QStringLiteral("b"), QStringLiteral("乙"), QStringLiteral("2025-06-02T10:00:00Z")),
+                           threadJson(QStringLiteral("c"), QStringLiteral("丙"), QStringLiteral("2025-06-01T10:00:00Z"))};
+        env.server().script("POST", kSearch, Reply::json(threads));
+        Shell shell;
+        shell.startAndSettle();
+        HomeShellState &st = *shell.state;
+        const auto ids = [&] {
+            QStringList out;
+            for (const HistItem &r : st.histories()) out << r.threadId;
+            return out;
+        };
+        QCOMPARE(ids(), (QStringList{"a", "b", "c"}));
+        st.togglePin(QStringLiteral("c"), true);
+        QCOMPARE(ids(), (QStringList{"c", "a", "b"}));
+        QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已置顶"));
+        st.togglePin(QStringLiteral("a"), true);
+        st.togglePin(QStringLiteral("a"), false);
+        QCOMPARE(ids(), (QStringList{"c", "a", "b"}));
+        QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已取消置顶"));
+        QVERIFY(st.histories()[1].isAgentDirect);  // the pin kept the row's other fields
+        QCOMPARE(st.histories()[1].mode, QStringLiteral("chat"));
+        st.togglePin(QStringLiteral("c"), false);
+        QCOMPARE(ids(), (QStringList{"a", "b", "c"}));
+
+        st.renameHistory(QStringLiteral("c"), QStringLiteral("新标题"));
+        QCOMPARE(ids(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(st.histories()[2].title, QStringLiteral("新标题"));
+        QCOMPARE(ConversationCache::load(QStringLiteral("10001"))[2].title, QStringLiteral("新标题"));
+        // A thread that is not among the rows still toasts and still sends the patch.
+        st.renameHistory(QStringLiteral("zz"), QStringLiteral("x"));
+        QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已重命名"));
+        QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/zz")).size(), 1);
+        QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/c")).size(), 3);
+        const QJsonObject last = env.server().requestsTo(kThreads + QStringLiteral("/c")).last().json().toObject();
+        QCOMPARE(last.value(QStringLiteral("metadata")).toObject(), (QJsonObject{{QStringLiteral("title"), QStringLiteral("新标题")}}));
+    }
+
+    // Failures before the server takes a patch: the attempts made and whether the last error is logged.
+    void backgroundRetries_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("gaveUp");
+        QTest::newRow("first try") << 0 << 1 << false;
+        QTest::newRow("second try") << 1 << 2 << false;
+        QTest::newRow("third try") << 2 << 3 << false;
+        QTest::newRow("all fail") << 5 << 3 << true;
+    }
+    void backgroundRetries() {
+        QFETCH(int, failures);
+        QFETCH(int, attempts);
+        QFETCH(bool, gaveUp);
+        testenv::TestEnv env;
+        const QString id = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a01");  // a seeded thread
+        const QString path = kThreads + QLatin1Char('/') + id;
+        if (failures > 0) env.server().script("PATCH", path, Reply::error(503, QStringLiteral("busy")), failures);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Shell shell;
+            shell.state->togglePin(id, true);
+            // The shell goes at once; its background action goes on.
+        }
+        QTRY_COMPARE(env.server().requestsTo(path).size(), attempts);
+        QTest::qWait(150);
+        QCOMPARE(env.server().requestsTo(path).size(), attempts);
+        if (attempts == 3) QVERIFY(clock.elapsed() >= 40 + 80);
+        QTRY_COMPARE(hasLine(env, QStringLiteral("[ERROR] [MainLayout] 置顶更新 threadId=%1 重试 3 次均失败").arg(id)), gaveUp);
+        QCOMPARE(env.server().requestsTo(path).first().json().toObject().value(QStringLiteral("metadata")).toObject(),
+                 (QJsonObject{{QStringLiteral("pinned"), true}}));
+    }
+
+    void deleteConversation() {
+        testenv::TestEnv env;
+        env.server().script("POST", kSearch, Reply::json(page(0, 3)));
+        bool answer = false;
+        int asked = 0;
+        HomeShellDeps deps;
+        deps.confirmDelete = [&]() -> QCoro::Task<bool> {
+            ++asked;
+            return [](bool yes) -> QCoro::Task<bool> { co_return yes; }(answer);
+        };
+        Shell shell(std::move(deps));
+        shell.startAndSettle();
+        HomeShellState &st = *shell.state;
+        Agent agent;
+        agent.name = QStringLiteral("Technical-Analysis-Trading-Agent");
+        st.selectFromHistoryPage(QStringLiteral("t1"));
+        st.selectAgent(agent);
+        st.openThreadFromNotice(QStringLiteral("t1"));
+        st.nav(PageKey::history);
+
+        // Cancelled: nothing changes, nothing is sent.
+        testenv::run(st.deleteHistory(QStringLiteral("t1")));
+        QCOMPARE(asked, 1);
+        QCOMPARE(st.histories().size(), 3);
+        QCOMPARE(st.activeThreadId(), QStringLiteral("t1"));
+        QVERIFY(st.agentName());
+
+        answer = true;
+        testenv::run(st.deleteHistory(QStringLiteral("t1")));
+        QCOMPARE(st.histories().size(), 2);
+        QVERIFY(!st.activeThreadId() && !st.agentName());
+        QCOMPARE(st.currentPage(), PageKey::history);  // the tab stays
+        QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已删除"));
+        QCOMPARE(ConversationCache::load(QStringLiteral("10001")).size(), 2);
+        QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).size(), 1);
+        QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).first().method, QByteArray("DELETE"));
+    }
+
+    // The dialog outlives the shell: a yes still deletes on the server.
+    void deleteAfterShellGone() {
+        testenv::TestEnv env;
+        auto dialog = std::make_shared<TaskEndSignal>();
+        HomeShellDeps deps;
+        deps.confirmDelete = [dialog]() -> QCoro::Task<bool> {
+            return [](std::shared_ptr<TaskEndSignal> d) -> QCoro::Task<bool> {
+                co_await qCoro(d.get(), &TaskEndSignal::ended);
+                co_return true;
+            }(dialog);
+        };
+        auto shell = std::make_unique<Shell>(std::move(deps));
+        shell->state->deleteHistory(QStringLiteral("t7"));
+        shell.reset();
+        Q_EMIT dialog->ended();
+        QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t7")).size(), 1);
+    }
+
+    void threadCreated() {
+        testenv::TestEnv env;
+        env.server().script("POST", kSearch, Reply::json(page(0, 2)));
+        env.server().script("GET", kThreads + QStringLiteral("/n1"),
+                            Reply::json(threadJson(QStringLiteral("n1"), QStringLiteral("宁德时代产业链"), QStringLiteral("2025-06-02T00:00:00Z"))));
+        Clock::setNowForTests([] { return QDateTime(QDate(2030, 1, 1), QTime(8, 0)).toMSecsSinceEpoch(); });
+        Shell shell;
+        shell.startAndSettle();
+        HomeShellState &st = *shell.state;
+        st.onThreadCreated(QStringLiteral("n1"));
+        QCOMPARE(st.activeThreadId(), QStringLiteral("n1"));
+        QCOMPARE(st.histories().first().threadId, QStringLiteral("n1"));
+        QCOMPARE(st.histories().first().title, QStringLiteral("新对话"));
+        QCOMPARE(st.histories().first().time, QStringLiteral("2030-01-01 08:00:00.000"));
+        QTRY_COMPARE(st.histories().first().title, QStringLiteral("宁德时代产业链"));
+        QVERIFY(!st.histories().first().active);
+        QCOMPARE(st.histories().size(), 3);
+        // A row that a reload already added gets no second one.
+        st.onThreadCreated(QStringLiteral("t0"));
+        QCOMPARE(st.histories().size(), 3);
+        QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t0")).size(), 1);
+    }
+
+    void sidebarSelectRestoresAgent() {
+        testenv::TestEnv env;
+        env.server().script("GET", kThreads + QStringLiteral("/s1"),
+                            Reply::json(threadJson(QStringLiteral("s1"), QStringLiteral("技术面"), QStringLiteral("2025-06-02T00:00:00Z"), false,
+                                                   QStringLiteral("  Technical-Analysis-Trading-Agent "))));
+        env.server().script("GET", kThreads + QStringLiteral("/s2"), Reply::error(500, QStringLiteral("down")));
+        Shell shell;
+        HomeShellState &st = *shell.state;
+        st.selectFromSidebar(QStringLiteral("s1"));
+        QCOMPARE(st.activeThreadId(), QStringLiteral("s1"));
+        QTRY_COMPARE(st.agentName(), QStringLiteral("Technical-Analysis-Trading-Agent"));
+        st.selectFromSidebar(QStringLiteral("s2"));
+        QVERIFY(!st.agentName());
+        QTRY_VERIFY(hasLine(env, QStringLiteral("[WARN] [MainLayout] 历史点进恢复智能体标识失败: ")));
+        QTest::qWait(150);
+        QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/s2")).size(), 1);  // never retried
+    }
+
+    void cacheClearedReloads() {
+        testenv::TestEnv env;
+        Shell shell;
+        shell.startAndSettle();
+        HomeShellState &st = *shell.state;
+        st.handleNotifUnreadChanged(6);
+        QVERIFY(!st.histories().isEmpty());
+        CacheEventBus::notifyCacheCleared();
+        QTRY_COMPARE(env.server().requestsTo(kSearch).size(), 2);
+        QCOMPARE(st.unreadCount(), 0);
+        QTRY_VERIFY(!st.isLoadingHistories());
+        QCOMPARE(st.histories().size(), 5);
+        QVERIFY(hasLine(env, QStringLiteral("收到缓存清除事件，清空历史对话列表并重新加载")));
+    }
+
+    void logout() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("auto_login"), true);
+        SettingsStore::setInt(QStringLiteral("unread_count_10001"), 3);
+        SettingsStore::setDouble(QStringLiteral("credit_rate"), 10);
+        SettingsStore::setString(QStringLiteral("recharge_presets"), QStringLiteral("[50,100]"));
+        testenv::run(DioClient::instance().setToken(QStringLiteral("session-token"), QStringLiteral("refresh")));
+        int logins = 0;
+        HomeShellDeps deps;
+        deps.goToLogin = [&] { ++logins; };
+        Shell shell(std::move(deps));
+        shell.state->handleLogout();
+        QCOMPARE(logins, 1);
+        QVERIFY(!SettingsStore::getBool(QStringLiteral("auto_login"), true));
+        for (const char *key : {"unread_count_10001", "credit_rate", "recharge_presets"})
+            QVERIFY2(!SettingsStore::all().contains(QLatin1String(key)), key);
+        QVERIFY(!UserNotifier::instance().state());
+        QVERIFY(!DioClient::instance().userId());
+        QTRY_VERIFY(!DioClient::instance().token());
+    }
+};
+
+QTEST_MAIN(TestHomeShellState)
+#include "tst_home_shell_state.moc"
