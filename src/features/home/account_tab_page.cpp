@@ -452,6 +452,7 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) :
     col->addStretch(1);
 
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
     outer->addWidget(scroll);
 
     connect(&UserNotifier::instance(), &UserNotifier::changed, this, &AccountTabPage::refreshProfile);

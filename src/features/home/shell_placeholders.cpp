@@ -143,6 +143,7 @@ PlaceholderHistoryList::PlaceholderHistoryList(HistoryViewCallbacks callbacks, Q
     rows_->setContentsMargins(0, 0, 0, 8);
     rows_->setSpacing(0);
     scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // setWidget turns it on
     col->addWidget(scroll_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PlaceholderHistoryList::scrolled);
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PlaceholderHistoryList::scrolled);
@@ -240,9 +241,13 @@ PlaceholderSidebar::PlaceholderSidebar(SidebarCallbacks callbacks, QWidget *pare
     list_ = new PlaceholderHistoryList(callbacks_.history, this);
     connect(list_, &PlaceholderHistoryList::scrolled, this, &HistoryListView::scrolled);
     col->addWidget(list_, 1);
+    auto *userRow = new QHBoxLayout();
+    userRow->setContentsMargins(20, 10, 12, 4);
     user_ = new StyledText(QString(), AppFonts::ui(13, AppFonts::kMedium), tokenOf(AppColors::textPrimary), this);
-    user_->setContentsMargins(20, 8, 8, 0);
-    col->addWidget(user_);
+    userRow->addWidget(new IconView(AppIcons::named(0xe7fd), 18, tokenOf(AppColors::textTertiary), this));
+    userRow->addSpacing(8);
+    userRow->addWidget(user_, 1);
+    col->addLayout(userRow);
     setSidebarProps(props_);
 }
 

@@ -1,0 +1,257 @@
+#include "app/theme/theme_mode_notifier.h"
+#include "data/local/local_cache.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "features/credit/credit_providers.h"
+#include "features/home/account_tab_page.h"
+#include "features/home/home_shell_state.h"
+#include "features/home/widgets/confirm_dialog.h"
+#include "features/home/widgets/message_bar.h"
+#include "test_env.h"
+#include "utils/clock.h"
+
+#include <QFile>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using standin::Reply;
+
+namespace {
+
+const QString kStatus = QStringLiteral("/api/credit/account/status");
+const QString kAccount = QStringLiteral("/api/credit/account");
+
+struct Page {
+    QStringList calls;
+    QWidget window;
+    AccountTabPage *page;
+    int channelPagesBuilt = 0;
+    std::function<void()> closeChannel;
+    Page() {
+        AccountTabCallbacks cb;
+        cb.onAccountCenter = [this] { calls << QStringLiteral("accountCenter"); };
+        cb.onMcpManage = [this] { calls << QStringLiteral("mcp"); };
+        cb.onSettings = [this] { calls << QStringLiteral("settings"); };
+        cb.onLogout = [this] { calls << QStringLiteral("logout"); };
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        page = new AccountTabPage(cb, &window);
+        page->makeChannelBindPage = [this](QWidget *parent, std::function<void()> close) {
+            ++channelPagesBuilt;
+            closeChannel = close;
+            return new QWidget(parent);
+        };
+        col->addWidget(page);
+        window.resize(420, 900);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+};
+
+// Signs a user in (none: signs out) and starts the credit providers from that state.
+void signIn(std::optional<UserInfo> user) {
+    if (user) UserNotifier::instance().setUser(*user);
+    else UserNotifier::instance().clear();
+    CreditStatusNotifier::instance().resetForTests();
+    CreditAccountNotifier::instance().resetForTests();
+}
+
+UserInfo userOf(const QString &id, const QString &username, const QString &nickname) {
+    UserInfo u;
+    u.userId = id;
+    u.username = username;
+    u.nickname = nickname;
+    return u;
+}
+
+QList<QByteArray> creditCalls(testenv::TestEnv &env) {
+    QList<QByteArray> out;
+    for (const standin::Request &r : env.server().requests()) {
+        if (r.path == kAccount) out << "account";
+        if (r.path == kStatus) out << "status";
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestAccountTabPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        CurrentTabNotifier::instance().resetForTests();
+        MessageBar::defaultTime = std::chrono::milliseconds(4000);
+    }
+    void cleanup() {
+        UserNotifier::instance().clear();
+        Clock::setNowForTests({});
+    }
+
+    void profile_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QString>("avatar");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("idLine");
+        QTest::newRow("nobody") << false << "" << "" << "" << "?" << "未登录" << "点击登录以使用完整功能";
+        QTest::newRow("nickname") << true << "10001" << "demo" << "演示用户" << "演" << "演示用户" << "ID: 10001";
+        QTest::newRow("no nickname") << true << "10002" << "alice" << "" << "A" << "alice" << "ID: 10002";
+        QTest::newRow("no id") << true << "" << "bob" << "" << "B" << "bob" << "点击登录以使用完整功能";
+        QTest::newRow("no names") << true << "10003" << "" << "" << "?" << "未登录" << "ID: 10003";
+    }
+    void profile() {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, id);
+        QFETCH(QString, username);
+        QFETCH(QString, nickname);
+        QFETCH(QString, avatar);
+        QFETCH(QString, name);
+        QFETCH(QString, idLine);
+        testenv::TestEnv env;
+        signIn(signedIn ? std::optional<UserInfo>(userOf(id, username, nickname)) : std::nullopt);
+        Page p;
+        QCOMPARE(p.page->avatarText(), avatar);
+        QCOMPARE(p.page->displayName(), name);
+        QCOMPARE(p.page->idLine(), idLine);
+        QCOMPARE(p.page->showsLogout(), signedIn);
+        QTRY_VERIFY(p.page->creditInitialized());
+        QTest::qWait(50);
+        // The first refresh needs a user with an id.
+        QCOMPARE(creditCalls(env).isEmpty(), !signedIn || id.isEmpty());
+        if (signedIn) {
+            QTest::mouseClick(p.page->logoutButton(), Qt::LeftButton);
+            QCOMPARE(p.calls, QStringList{QStringLiteral("logout")});
+        }
+    }
+
+    void card_data() {
+        QTest::addColumn<double>("frozen");
+        QTest::addColumn<QString>("pill");
+        QTest::newRow("nothing frozen") << 0.0 << "";
+        QTest::newRow("frozen") << 12.5 << "冻结：12.50 积分";
+    }
+    void card() {
+        QFETCH(double, frozen);
+        QFETCH(QString, pill);
+        testenv::TestEnv env;
+        signIn(std::nullopt);
+        Page p;
+        QVERIFY(p.page->showsCardSpinner());  // no account without a user
+        env.server().script("GET", kAccount, Reply::envelope(QJsonObject{{"balance", 100 + frozen}, {"frozen", frozen}}));
+        testenv::run(CreditAccountNotifier::instance().fetch());
+        QVERIFY(!p.page->showsCardSpinner());
+        QCOMPARE(p.page->availableText(), QStringLiteral("100.00"));
+        QCOMPARE(p.page->frozenText(), pill);
+        QTest::mouseClick(p.page->rechargeButton(), Qt::LeftButton);
+        QCOMPARE(p.calls, QStringList{QStringLiteral("accountCenter")});
+    }
+
+    // Account first, then status; on a switch to the tab only when the account stamp is stale.
+    void creditRefresh() {
+        testenv::TestEnv env;
+        signIn(userOf(QStringLiteral("10001"), QStringLiteral("demo"), QStringLiteral("演示用户")));
+        qint64 now = QDateTime(QDate(2026, 3, 1), QTime(9, 0)).toMSecsSinceEpoch();
+        Clock::setNowForTests([&now] { return now; });
+        Page p;
+        QTRY_COMPARE(creditCalls(env), (QList<QByteArray>{"account", "status"}));
+        QTRY_VERIFY(!CreditStatusNotifier::instance().state().loading);
+        LocalCache::setLastFetchTs(QStringLiteral("cache_credit_account_10001"));
+        CurrentTabNotifier::instance().set(PageKey::scenario);
+        CurrentTabNotifier::instance().set(PageKey::account);
+        QTest::qWait(50);
+        QCOMPARE(creditCalls(env).size(), 2);
+        now += 20 * 60 * 1000;  // 20 minutes: stale
+        CurrentTabNotifier::instance().set(PageKey::tasks);
+        QTest::qWait(20);
+        QCOMPARE(creditCalls(env).size(), 2);  // only a switch to this tab
+        CurrentTabNotifier::instance().set(PageKey::account);
+        QTRY_COMPARE(creditCalls(env), (QList<QByteArray>{"account", "status", "account", "status"}));
+    }
+
+    void clearCache_data() {
+        QTest::addColumn<QString>("userId");
+        QTest::newRow("signed in") << "10001";
+        QTest::newRow("nobody") << "";
+    }
+    void clearCache() {
+        QFETCH(QString, userId);
+        testenv::TestEnv env;
+        signIn(userId.isEmpty() ? std::nullopt : std::optional<UserInfo>(userOf(userId, QStringLiteral("demo"), QString())));
+        const QString owner = userId.isEmpty() ? QStringLiteral("default") : userId;
+        Page p;
+        QTRY_VERIFY(p.page->creditInitialized());
+        QTest::qWait(50);
+        LocalCache::saveValue(QStringLiteral("cache_agents_") + owner, QJsonArray{1});
+        LocalCache::saveValue(QStringLiteral("cache_tasks_") + owner, QJsonArray{1});
+        LocalCache::saveValue(QStringLiteral("cache_watchlist_someone-else"), QJsonArray{1});
+        SettingsStore::setDouble(QStringLiteral("credit_rate"), 10);
+        SettingsStore::setString(QStringLiteral("unread_count_") + userId, QStringLiteral("3"));
+        const int before = int(QDir(env.supportDir()).entryList({QStringLiteral("cache_*")}).size());
+
+        p.page->confirmClearCache();
+        QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
+        ConfirmDialog *dialog = ConfirmDialog::shownIn(&p.window).first();
+        QCOMPARE(dialog->options().title, QStringLiteral("清空缓存"));
+        QVERIFY(dialog->options().text.startsWith(QStringLiteral("确认要清空当前账号全部本地缓存吗？\n\n将清除：")));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));  // a tap outside closes nothing
+        QCOMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::current(&p.window));
+        const int removed = before - int(QDir(env.supportDir()).entryList({QStringLiteral("cache_*")}).size());
+        QVERIFY(removed >= 2);
+        QCOMPARE(MessageBar::current(&p.window)->text(), QStringLiteral("已清空缓存（删除 %1 项），下拉页面刷新数据").arg(removed));
+        QVERIFY(QFile::exists(env.supportFile(QStringLiteral("cache_watchlist_someone-else.json"))));
+        QVERIFY(!SettingsStore::all().contains(QStringLiteral("credit_rate")));
+        // Without a user the key is "unread_count_" with nothing after it.
+        QVERIFY(!SettingsStore::all().contains(QStringLiteral("unread_count_") + userId));
+        QCOMPARE(UserNotifier::instance().state().has_value(), !userId.isEmpty());  // still signed in
+    }
+
+    void themeSwitch() {
+        testenv::TestEnv env;
+        ThemeModeNotifier::instance().setMode(ThemeMode::system);
+        Page p;
+        QVERIFY(!p.page->themeSwitch()->darkIsCurrent());  // system shows 浅色
+        QTest::mouseClick(p.page->themeSwitch(), Qt::LeftButton);
+        QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::dark);
+        QCOMPARE(SettingsStore::getString(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+        QVERIFY(p.page->themeSwitch()->darkIsCurrent());
+        QTest::mouseClick(p.page->themeSwitch(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::light);
+        ThemeModeNotifier::instance().setMode(ThemeMode::system);
+    }
+
+    void shortcutsAndMenu() {
+        testenv::TestEnv env;
+        signIn(std::nullopt);
+        Page p;
+        for (QAbstractButton *b : p.page->shortcutButtons()) QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(p.calls, (QStringList{"accountCenter", "accountCenter", "accountCenter", "mcp"}));
+        p.calls.clear();
+        const QList<QAbstractButton *> rows = p.page->menuRows();
+        QCOMPARE(rows.size(), 4);
+        QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(60, 20));  // the theme row itself does nothing
+        QTest::mouseClick(rows[1], Qt::LeftButton);
+        QCOMPARE(p.calls, QStringList{QStringLiteral("settings")});
+
+        // 连接管理: the channel card as a modal layer that only its own close button ends.
+        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QVERIFY(p.page->channelBindModal() && p.page->channelBindModal()->isVisible());
+        QTest::mouseClick(p.page->channelBindModal(), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(p.page->channelBindModal()->isVisible());
+        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QCOMPARE(p.channelPagesBuilt, 1);
+        p.closeChannel();
+        QTRY_VERIFY(!p.page->channelBindModal());
+        QTest::mouseClick(rows[3], Qt::LeftButton);
+        QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
+        QTest::mouseClick(ConfirmDialog::shownIn(&p.window).first()->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 0);
+        QVERIFY(!MessageBar::current(&p.window));
+    }
+};
+
+QTEST_MAIN(TestAccountTabPage)
+#include "tst_account_tab_page.moc"

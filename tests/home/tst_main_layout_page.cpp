@@ -1,0 +1,251 @@
+#include "app/router/app_router.h"
+#include "data/models/coupon_models.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "features/auth/privacy_consent_dialog.h"
+#include "features/credit/credit_balance_chip.h"
+#include "features/credit/credit_providers.h"
+#include "features/home/main_layout_page.h"
+#include "features/home/shell_placeholders.h"
+#include "features/home/widgets/confirm_dialog.h"
+#include "features/home/widgets/toast.h"
+#include "layout/scaffolds.h"
+#include "screenshot.h"
+#include "standin/bell_state.h"
+#include "standin/chat_state.h"
+#include "standin/credit_state.h"
+#include "test_env.h"
+#include "utils/async.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+UserInfo demoUser() {
+    UserInfo u;
+    u.userId = QStringLiteral("10001");
+    u.username = QStringLiteral("demo");
+    u.nickname = QStringLiteral("演示用户");
+    return u;
+}
+
+// A router whose login route is a plain label; the main layout is the real page.
+struct Routes {
+    QStackedWidget host;
+    AppRouter router{&host, [this](const Route &route) -> QWidget * {
+                         if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
+                         auto *login = new QLabel(QStringLiteral("login %1").arg(route.login.loginType));
+                         login->setObjectName(QStringLiteral("login"));
+                         return login;
+                     }};
+};
+
+// The page in a window of the given size, shown.
+struct Shown {
+    Routes routes;
+    QWidget window;
+    MainLayoutPage *page;
+    Shown(int width, int height) {
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        page = new MainLayoutPage(routes.router, &window);
+        col->addWidget(page);
+        window.resize(width, height);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+};
+
+int seededThreads(testenv::TestEnv &env) { return int(env.server().state<standin::ChatState>().threads.size()); }
+
+QString expectedBalance(testenv::TestEnv &env) {
+    return QString::number(env.server().state<standin::CreditState>().available(), 'f', 2);
+}
+
+bool shellSettled(MainLayoutPage *page) {
+    auto *sidebar = qobject_cast<PlaceholderSidebar *>(page->sidebar());
+    return !page->state().isLoadingHistories() && !page->state().histories().isEmpty() && sidebar &&
+           CreditStatusNotifier::instance().state().loading == false;
+}
+
+}  // namespace
+
+class TestMainLayoutPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        ToastNotifier::instance().resetForTests();
+        CurrentTabNotifier::instance().resetForTests();
+        UserNotifier::instance().setUser(demoUser());
+        CreditStatusNotifier::instance().resetForTests();
+        CreditAccountNotifier::instance().resetForTests();
+    }
+    void cleanup() { UserNotifier::instance().clear(); }
+
+    // A signed-in user reaches the home layout with the history, the balance and the unread count
+    // from the server; the consent dialog and the coupon hint follow the first frame.
+    void signedInHome() {
+        testenv::TestEnv env;
+        Shown shown(1280, 800);
+        MainLayoutPage *page = shown.page;
+        QVERIFY(page->scaffold()->desktop());
+        QTRY_VERIFY(shellSettled(page));
+        auto *sidebar = static_cast<PlaceholderSidebar *>(page->sidebar());
+        QCOMPARE(sidebar->list()->rowCount(), seededThreads(env));
+        QCOMPARE(sidebar->props().userInfo->nickname, QStringLiteral("演示用户"));
+        auto *chip = page->findChild<CreditBalanceChip *>();
+        QVERIFY(chip && chip->isVisible());
+        QTRY_COMPARE(chip->valueText(), expectedBalance(env));
+        const int unread = env.server().state<standin::BellState>().unreadCount();
+        QTRY_COMPARE(page->state().unreadCount(), unread);
+        QCOMPARE(static_cast<PlaceholderBell *>(page->bell())->unreadCount(), unread);
+        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), unread);
+
+        // The tab pages are built once, the chat is shown first.
+        QCOMPARE(page->pageStack()->count(), kPageKeyCount);
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::chat));
+        QCOMPARE(page->pageStack()->widget(pageIndex(PageKey::account))->objectName(), QStringLiteral("AccountTabPage"));
+
+        QTRY_VERIFY(shown.window.findChild<PrivacyConsentDialog *>());
+        int usable = 0;
+        for (const QJsonObject &c : env.server().state<standin::CreditState>().coupons) usable += MyCoupon::fromJson(c).isUsable() ? 1 : 0;
+        QVERIFY(usable > 0);
+        const QString hint = QStringLiteral("您有 %1 张优惠券待使用，去账户中心使用").arg(usable);
+        QTRY_VERIFY(std::any_of(ToastNotifier::instance().state().begin(), ToastNotifier::instance().state().end(),
+                                [&](const ToastMessage &t) { return t.message == hint && t.type == ToastType::info; }));
+    }
+
+    void keysAndTabs() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(1280, 800);
+        MainLayoutPage *page = shown.page;
+        HomeShellState &st = page->state();
+        st.openSettings();
+        st.openAccountCenter();
+        OverlayLayer *layer = page->scaffold()->frame()->overlays();
+        QVERIFY(layer->settings()->isVisible() && layer->accountCenter()->isVisible());
+        QTest::keyClick(page, Qt::Key_Escape);
+        QVERIFY(!layer->accountCenter()->isVisible() && layer->settings()->isVisible());
+        QTest::keyClick(page, Qt::Key_Escape);
+        QVERIFY(!layer->settings()->isVisible());
+        QTest::keyClick(page, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::tasks));
+        QTest::keyClick(page, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::chat));
+
+        // The bell opens the panel; a tap elsewhere closes it.
+        st.toggleNotifPanel();
+        QVERIFY(layer->panel()->isVisible());
+        QTest::mouseClick(layer->backdrop(), Qt::LeftButton, {}, QPoint(400, 400));
+        QVERIFY(!layer->panel()->isVisible());
+
+        // A watchlist card's chat: the chat page sees the prompt for one update only.
+        auto *chat = static_cast<PlaceholderChatPage *>(page->chatPage());
+        st.startChatWithStock(QStringLiteral("300750"), QStringLiteral("宁德时代"));
+        QTRY_VERIFY(!chat->inputs().initialPrompt);
+        QCOMPARE(chat->promptsSeen(), QStringList{QStringLiteral("请帮我分析一下 宁德时代（300750）的投资价值与近期走势")});
+    }
+
+    // With no rows and no load, the narrow 对话 tab shows a new chat instead of the history page.
+    void narrowHistorySlot() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        env.server().script("POST", QStringLiteral("/api/deerflow/api/threads/search"), standin::Reply::json(QJsonArray()), 1);
+        Shown shown(600, 900);
+        MainLayoutPage *page = shown.page;
+        QVERIFY(page->scaffold()->mobile());
+        QTRY_VERIFY(!page->state().isLoadingHistories());
+        page->state().nav(PageKey::history);
+        QCOMPARE(page->historySlot()->currentWidget(), page->historyChatPage());
+        page->state().onThreadCreated(QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a01"));
+        QCOMPARE(page->historySlot()->currentWidget(), page->historyPage());
+        QVERIFY(page->scaffold()->mobile()->showsBrand());
+        QCOMPARE(page->scaffold()->mobile()->selectedIndex(), 0);
+    }
+
+    void deleteAsksFirst() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(1280, 800);
+        MainLayoutPage *page = shown.page;
+        QTRY_VERIFY(shellSettled(page));
+        const int rows = int(page->state().histories().size());
+        const QString id = page->state().histories().first().threadId;
+
+        // Dismissed by a tap outside: no.
+        detach(page->state().deleteHistory(id));
+        QTRY_COMPARE(ConfirmDialog::shownIn(&shown.window).size(), 1);
+        ConfirmDialog *dialog = ConfirmDialog::shownIn(&shown.window).first();
+        QCOMPARE(dialog->options().title, QStringLiteral("删除对话"));
+        QCOMPARE(dialog->options().text, QStringLiteral("确定要删除这条对话吗？删除后无法恢复。"));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(ConfirmDialog::shownIn(&shown.window).size(), 0);
+        QCOMPARE(page->state().histories().size(), rows);
+
+        detach(page->state().deleteHistory(id));
+        QTRY_COMPARE(ConfirmDialog::shownIn(&shown.window).size(), 1);
+        QTest::mouseClick(ConfirmDialog::shownIn(&shown.window).first()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->state().histories().size(), rows - 1);
+        QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/deerflow/api/threads/") + id).size(), 1);
+    }
+
+    void logoutOpensLogin() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Routes routes;
+        routes.router.replaceAll(Route::mainLayout());
+        QPointer<MainLayoutPage> page = qobject_cast<MainLayoutPage *>(routes.host.currentWidget());
+        QVERIFY(page);
+        page->state().handleLogout();
+        QCOMPARE(routes.router.currentRoute().name, RouteName::login);
+        QCOMPARE(routes.router.currentRoute().login.loginType, 3);
+        QTRY_VERIFY(!page);  // the shell and its timers end with the route
+    }
+
+    // Screenshots of both frames in both themes, with the history and balance loaded.
+    void screenshots_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("desktop") << 1280 << 800 << pageIndex(PageKey::chat) << "home_desktop";
+        QTest::newRow("narrow history") << 420 << 860 << pageIndex(PageKey::history) << "home_narrow";
+        QTest::newRow("narrow account") << 420 << 900 << pageIndex(PageKey::account) << "home_narrow_account";
+    }
+    void screenshots() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, tab);
+        QFETCH(QString, name);
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            testenv::TestEnv env;
+            SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+            UserNotifier::instance().setUser(demoUser());
+            screenshot::applyTheme(b);
+            Shown shown(width, height);
+            MainLayoutPage *page = shown.page;
+            QTRY_VERIFY(shellSettled(page));
+            QTRY_VERIFY(CreditAccountNotifier::instance().state() && page->state().unreadCount() > 0);
+            page->state().nav(PageKey(tab));
+            QTest::qWait(150);
+            ToastNotifier::instance().resetForTests();  // the coupon hint would cover the view
+            QTest::qWait(20);
+            const QImage image = shown.window.grab().toImage();
+            screenshot::save(image, name + (b == Brightness::light ? QStringLiteral("_light") : QStringLiteral("_dark")));
+            // The frame's background: the top colour of the gradient under the page stack.
+            const bool dark = b == Brightness::dark;
+            const QColor expected = width >= 1000 ? ScaffoldFrame::backgroundTop(dark) : ScaffoldFrame::backgroundBottom(dark);
+            const QPoint probe = width >= 1000 ? QPoint(width - 40, 70) : QPoint(4, height - 60 - 4);
+            QVERIFY2(screenshot::near(image.pixelColor(probe), expected, 12), qPrintable(image.pixelColor(probe).name()));
+        }
+    }
+};
+
+QTEST_MAIN(TestMainLayoutPage)
+#include "tst_main_layout_page.moc"

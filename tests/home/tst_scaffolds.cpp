@@ -1,0 +1,307 @@
+#include "design/tokens/app_icons.h"
+#include "layout/page_key.h"
+#include "layout/scaffolds.h"
+#include "layout/window_title_bar.h"
+#include "platform/window_controller.h"
+#include "test_env.h"
+
+#include <QHBoxLayout>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+// The views a shell would give, as plain widgets, and a record of the operations called.
+struct Fixture {
+    QStringList calls;
+    QWidget *pageStack = new QStackedWidget;
+    QWidget *sidebar = new QWidget;
+    int accountCentresBuilt = 0;
+    QList<NotificationPanelCallbacks> panels;
+
+    Fixture() {
+        sidebar->setFixedWidth(260);
+        pageStack->setObjectName(QStringLiteral("stack"));
+    }
+
+    ScaffoldParts parts() {
+        ScaffoldParts p;
+        p.pageStack = pageStack;
+        p.sidebar = sidebar;
+        p.titleBarActions = [](QWidget *parent) { return new QWidget(parent); };
+        p.notificationPanel = [this](QWidget *parent, NotificationPanelCallbacks callbacks) {
+            panels << callbacks;
+            auto *panel = new QWidget(parent);
+            panel->setObjectName(QStringLiteral("panel"));
+            return NotificationPanelHandle{panel, [this](bool v) { calls << QStringLiteral("panelVisible=%1").arg(v); }};
+        };
+        p.accountCenter = [this](QWidget *parent, int, std::function<void()>) {
+            ++accountCentresBuilt;
+            return new QWidget(parent);
+        };
+        const auto named = [](const QString &name) {
+            return [name](QWidget *parent, std::function<void()>) {
+                auto *w = new QWidget(parent);
+                w->setObjectName(name);
+                return w;
+            };
+        };
+        p.mcpManage = named(QStringLiteral("mcp"));
+        p.channelBind = named(QStringLiteral("channel"));
+        p.settings = named(QStringLiteral("settings"));
+        p.about = named(QStringLiteral("about"));
+        return p;
+    }
+
+    ScaffoldActions actions() {
+        ScaffoldActions a;
+        a.nav = [this](PageKey k) { calls << QStringLiteral("nav ") + pageKeyText(k); };
+        a.toggleNotifPanel = [this] { calls << QStringLiteral("toggle"); };
+        a.openThread = [this](const QString &id) { calls << QStringLiteral("thread ") + id; };
+        a.openTasks = [this](const QString &id) { calls << QStringLiteral("tasks ") + id; };
+        a.openCoupons = [this] { calls << QStringLiteral("coupons"); };
+        a.unreadChanged = [this](int n) { calls << QStringLiteral("unread %1").arg(n); };
+        a.toggleSidebar = [this] { calls << QStringLiteral("collapse"); };
+        return a;
+    }
+};
+
+}  // namespace
+
+class TestScaffolds : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void frameByWidth() {
+        testenv::TestEnv env(false);
+        QVERIFY(AdaptiveScaffold::isDesktopWidth(1000));
+        QVERIFY(!AdaptiveScaffold::isDesktopWidth(999.9));
+        Fixture f;
+        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        QSignalSpy switched(&scaffold, &AdaptiveScaffold::frameChanged);
+        scaffold.resize(999, 700);
+        scaffold.show();
+        QTRY_VERIFY(scaffold.mobile());
+        QCOMPARE(f.pageStack->parentWidget(), scaffold.mobile()->body());
+        QVERIFY(!f.sidebar->isVisible());
+        scaffold.resize(1000, 700);
+        QTRY_VERIFY(scaffold.desktop());
+        QVERIFY(f.pageStack->isVisible() && f.sidebar->isVisible());
+        QCOMPARE(f.sidebar->window(), scaffold.window());
+        scaffold.resize(1400, 700);
+        QCOMPARE(switched.count(), 2);  // a resize on the same side keeps the frame
+        scaffold.resize(640, 700);
+        QTRY_VERIFY(scaffold.mobile());
+        QCOMPARE(switched.count(), 3);
+        // The shell's views survive every switch; the overlay pages are built again.
+        QVERIFY(f.pageStack->isVisible());
+        QCOMPARE(f.panels.size(), 3);
+    }
+
+    // On the narrow frame, chat counts as the history tab: 对话 selected and the brand shown.
+    void narrowTabs_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("brand");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("chat") << pageIndex(PageKey::chat) << 0 << true << "";
+        QTest::newRow("history") << pageIndex(PageKey::history) << 0 << true << "";
+        QTest::newRow("scenario") << pageIndex(PageKey::scenario) << 1 << false << "智能体";
+        QTest::newRow("tasks") << pageIndex(PageKey::tasks) << 2 << false << "自动化";
+        QTest::newRow("watchlist") << pageIndex(PageKey::watchlist) << 3 << false << "我的自选";
+        QTest::newRow("account") << pageIndex(PageKey::account) << 4 << false << "我的";
+    }
+    void narrowTabs() {
+        QFETCH(int, page);
+        QFETCH(int, selected);
+        QFETCH(bool, brand);
+        QFETCH(QString, title);
+        testenv::TestEnv env(false);
+        Fixture f;
+        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        scaffold.resize(480, 800);
+        scaffold.show();
+        QTRY_VERIFY(scaffold.mobile());
+        ScaffoldState state;
+        state.currentPage = PageKey(page);
+        scaffold.setState(state);
+        MobileScaffold *m = scaffold.mobile();
+        QCOMPARE(m->selectedIndex(), selected);
+        QCOMPARE(m->showsBrand(), brand);
+        QCOMPARE(m->titleText(), title);
+        QCOMPARE(HomeNavItems::indexOf(MobileScaffold::shownTab(PageKey(page))), selected);
+        QTest::mouseClick(m->navButtons().at(3), Qt::LeftButton);
+        QCOMPARE(f.calls.last(), QStringLiteral("nav PageKey.watchlist"));
+    }
+
+    void navItems() {
+        const QList<NavItem> &items = HomeNavItems::items();
+        QStringList labels;
+        for (const NavItem &i : items) labels << i.label;
+        QCOMPARE(labels, (QStringList{"对话", "智能体", "自动化", "我的自选", "我的"}));
+        QCOMPARE(HomeNavItems::indexOf(PageKey::chat), -1);
+        QCOMPARE(HomeNavItems::indexOf(PageKey::account), 4);
+    }
+
+    void badge_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "";
+        QTest::newRow("-1") << -1 << "";
+        QTest::newRow("1") << 1 << "1";
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+        QTest::newRow("5000") << 5000 << "99+";
+    }
+    void badge() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(NotificationBell::badgeText(count), text);
+        NotificationBell bell;
+        bell.setCount(count);
+        const QRect badge = bell.badgeRect();
+        QCOMPARE(badge.isNull(), text.isEmpty());
+        if (!badge.isNull()) {
+            QVERIFY(badge.width() >= 16 && badge.height() == 16);
+            QCOMPARE(badge.top(), 4);
+            QCOMPARE(NotificationBell::kSize - badge.right() - 1, 4);
+        }
+    }
+
+    void overlays() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        scaffold.resize(1280, 800);
+        scaffold.show();
+        QTRY_VERIFY(scaffold.desktop());
+        OverlayLayer *layer = scaffold.frame()->overlays();
+        QCOMPARE(f.accountCentresBuilt, 1);
+        QVERIFY(!layer->mcpManage()->isVisible() && !layer->about()->isVisible() && !layer->panel()->isVisible());
+
+        ScaffoldState state;
+        state.overlays.settings = true;
+        state.overlays.mcpManage = true;
+        scaffold.setState(state);
+        QVERIFY(layer->settings()->isVisible() && layer->mcpManage()->isVisible());
+        QCOMPARE(layer->settings()->geometry(), scaffold.frame()->rect());
+        // Later entries lie over earlier ones.
+        const QObjectList order = scaffold.frame()->children();
+        QVERIFY(order.indexOf(layer->settings()) > order.indexOf(layer->mcpManage()));
+        QVERIFY(order.indexOf(layer->about()) > order.indexOf(layer->settings()));
+
+        // The account centre is built afresh for another tab, and kept for the same one.
+        QPointer<QWidget> first = layer->accountCenter();
+        QCOMPARE(first->objectName(), QStringLiteral("account_center_tab_0"));
+        state.overlays.accountCenter = true;
+        scaffold.setState(state);
+        QCOMPARE(layer->accountCenter(), first.data());
+        state.accountCenterTab = 3;
+        scaffold.setState(state);
+        QCOMPARE(f.accountCentresBuilt, 2);
+        QCOMPARE(layer->accountCenter()->objectName(), QStringLiteral("account_center_tab_3"));
+        QVERIFY(layer->accountCenter()->isVisible());
+        state.accountCenterTab = 0;
+        scaffold.setState(state);
+        scaffold.setState(state);
+        QCOMPARE(f.accountCentresBuilt, 3);
+    }
+
+    // The panel's thread and task links act on the desktop only; the backdrop hides it on both.
+    void panelWiring_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("desktop") << 1280 << true;
+        QTest::newRow("narrow") << 600 << false;
+    }
+    void panelWiring() {
+        QFETCH(int, width);
+        QFETCH(bool, desktop);
+        testenv::TestEnv env(false);
+        Fixture f;
+        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        scaffold.resize(width, 800);
+        scaffold.show();
+        QTRY_VERIFY(scaffold.frame());
+        ScaffoldState state;
+        state.notifPanelShown = true;
+        scaffold.setState(state);
+        OverlayLayer *layer = scaffold.frame()->overlays();
+        QVERIFY(layer->backdrop()->isVisible() && layer->panel()->isVisible());
+        QVERIFY(f.calls.contains(QStringLiteral("panelVisible=1")));
+        const QRect panel = layer->panel()->geometry();
+        const QWidget *host = layer->panel()->parentWidget();
+        QCOMPARE(panel.top(), desktop ? 52 : 8);
+        QCOMPARE(host->width() - panel.right() - 1, desktop ? 16 : 8);
+
+        const NotificationPanelCallbacks &cb = f.panels.last();
+        f.calls.clear();
+        cb.onClose();
+        cb.onOpenThread(QStringLiteral("th-1"));
+        cb.onOpenTask(QStringLiteral("run-1"));
+        cb.onOpenCoupons();
+        cb.onUnreadChanged(4);
+        QStringList expected{QStringLiteral("toggle")};
+        if (desktop) expected << QStringLiteral("thread th-1") << QStringLiteral("tasks run-1");
+        expected << QStringLiteral("coupons") << QStringLiteral("unread 4");
+        QCOMPARE(f.calls, expected);
+
+        f.calls.clear();
+        QTest::mouseClick(layer->backdrop(), Qt::LeftButton, {}, QPoint(5, layer->backdrop()->height() - 5));
+        QCOMPARE(f.calls, QStringList{QStringLiteral("toggle")});
+    }
+
+    void collapseToggle() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        scaffold.resize(1280, 800);
+        scaffold.show();
+        QTRY_VERIFY(scaffold.desktop());
+        CollapseToggleBtn *toggle = scaffold.desktop()->collapseToggle();
+        QCOMPARE(toggle->geometry(), QRect(256, 56, 20, 44));
+        ScaffoldState state;
+        state.sidebarCollapsed = true;
+        scaffold.setState(state);
+        QCOMPARE(toggle->pos(), QPoint(44, 56));
+        QVERIFY(toggle->isCollapsed());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(f.calls.last(), QStringLiteral("collapse"));
+    }
+
+    void titleBar() {
+        testenv::TestEnv env(false);
+        WindowController &wc = WindowController::instance();
+        wc.setChannel(nullptr);
+        QWidget window;
+        auto *col = new QVBoxLayout(&window);
+        auto *bar = new WindowTitleBar(new QWidget, new QWidget, &window);
+        col->addWidget(bar);
+        col->addStretch();
+        window.resize(900, 600);
+        wc.setWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(bar->height(), 52);
+        QVERIFY(!bar->isMaximizedFlag());
+        QCOMPARE(bar->maximizeButton()->glyph(), AppIcons::named(AppIcons::kMaximize));
+
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(300, 26));
+        QTRY_VERIFY(window.isMaximized());
+        QTRY_VERIFY(bar->isMaximizedFlag());
+        QCOMPARE(bar->maximizeButton()->glyph(), AppIcons::named(AppIcons::kRestore));
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(300, 26));
+        QTRY_VERIFY(!window.isMaximized());
+        QTRY_VERIFY(!bar->isMaximizedFlag());
+        // Maximised by the system (docking): the restore icon follows the event.
+        window.showMaximized();
+        QTRY_COMPARE(bar->maximizeButton()->glyph(), AppIcons::named(AppIcons::kRestore));
+        QTest::mouseClick(bar->maximizeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.isMaximized());
+        QCOMPARE(bar->closeButton()->size(), QSize(46, 52));
+        wc.setWindow(nullptr);
+    }
+};
+
+QTEST_MAIN(TestScaffolds)
+#include "tst_scaffolds.moc"
