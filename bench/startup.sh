@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process start-up figures of the client against the stand-in server, under Xvfb:
-#   time from exec to the splash page's first frame, and resident memory once the login page is up.
+#   time from exec to the splash page's first frame, and resident memory once the login page is up;
+#   then, signed in through a pre-seeded session, resident memory with the home layout shown and
+#   the history loaded (target: at most 80 MB; the web view is never loaded there).
 # Run after scripts/build: bench/startup.sh [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,4 +37,41 @@ for i in $(seq "$runs"); do
   wait $pid 2>/dev/null || true
   echo "run $i: start to splash frame ${splash_ms:-?} ms (upper bound, 20 ms polling), RSS on login page $(( ${rss:-0} / 1024 )) MB"
   rm -rf "$data" "$log"
+done
+
+# The home layout: a session stored on disk (the stand-in's refresh token, which it takes once, so
+# every run gets a server of its own), automatic sign-in, the consent already given.
+home_limit_mb=80
+for i in $(seq "$runs"); do
+  homeport=$(mktemp)
+  build/bin/standin_server --port 0 --port-file "$homeport" >/dev/null &
+  homeserver=$!
+  for _ in $(seq 50); do [ -s "$homeport" ] && break; sleep 0.1; done
+  data=$(mktemp -d)
+  log=$(mktemp)
+  # The credential store wins over the file: drop what an earlier run stored there.
+  secret-tool clear user auth_token server Mirel 2>/dev/null || true
+  mkdir -p "$data/Mirel/Mirel"
+  echo '{"token":"","refreshToken":"demo-refresh"}' >"$data/Mirel/Mirel/auth_token.json"
+  echo '{"auto_login":true,"privacy_agreed":true}' >"$data/Mirel/Mirel/settings.json"
+  MIREL_API_BASE_URL="http://127.0.0.1:$(cat "$homeport")" XDG_DATA_HOME="$data" build/bin/mirel 2>"$log" &
+  pid=$!
+  rss=""
+  for _ in $(seq 500); do
+    if grep -q "\[MainLayout\] _loadHistories got" "$log"; then
+      sleep 1  # the balance, the unread count and the account tab's refresh land meanwhile
+      rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
+      break
+    fi
+    sleep 0.02
+  done
+  kill $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  kill $homeserver 2>/dev/null || true
+  wait $homeserver 2>/dev/null || true
+  [ -n "$rss" ] || tail -5 "$log" >&2
+  mb=$(( ${rss:-0} / 1024 ))
+  verdict=$([ -n "$rss" ] && [ "$mb" -le "$home_limit_mb" ] && echo ok || echo OVER)
+  echo "run $i: RSS with the home layout and history $mb MB (limit $home_limit_mb MB: $verdict)"
+  rm -rf "$data" "$log" "$homeport"
 done
