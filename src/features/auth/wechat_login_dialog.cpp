@@ -100,7 +100,9 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     auto *view = new QWebEngineView(box_);
     QWebEngineProfile *env = profile ? profile : QWebEngineProfile::defaultProfile();
     env->setHttpUserAgent(QString::fromLatin1(kUserAgent));
-    env->setHttpCacheType(QWebEngineProfile::NoCache);
+    // Nothing of the sign-in pages is kept on disk. (NoCache would be the literal choice, but Qt 6.4's
+    // web engine then never finishes a load.)
+    if (env->httpCacheType() != QWebEngineProfile::MemoryHttpCache) env->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     auto *page = new InterceptingPage(env, std::move(isResult), [this](const QUrl &url) {
         if (done_) return;
         done_ = true;
