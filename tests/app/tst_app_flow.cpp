@@ -44,10 +44,13 @@ private Q_SLOTS:
     // Start the app against the stand-in and sign in through the login page with keyboard and mouse.
     void signInEndToEnd() {
         testenv::TestEnv env;
+        SplashController::startDelay = 400ms;
         MirelApp app;
         app.resize(1540, 860);
         app.show();
         QCOMPARE(app.router().currentRoute().name, RouteName::splash);
+        QTest::qWait(300);
+        screenshot::save(app.grab().toImage(), QStringLiteral("app_splash"));
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::login);
         QCOMPARE(app.router().currentRoute().login.loginType, 3);
         LoginPage *page = loginPageOf(app);

@@ -64,7 +64,6 @@ private Q_SLOTS:
 
 int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qEnvironmentVariableIsSet("SHARE_GL")) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     TestWeChatDialog t;
     return QTest::qExec(&t, argc, argv);

@@ -61,7 +61,7 @@ QPushButton *button(const QString &text, bool filled, QWidget *parent) {
 
 }  // namespace
 
-PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : QWidget(window), box_(new QWidget(this)) {
+PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(window), box_(new QWidget(this)) {
     setObjectName(QStringLiteral("PrivacyConsentDialog"));
     box_->setMaximumSize(480, 560);
     box_->setMinimumWidth(360);
@@ -129,11 +129,7 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : QWidget(window), b
     connect(agreementLink, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r); });
     connect(privacyLink, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r); });
 
-    window->installEventFilter(this);
-    setGeometry(window->rect());
-    show();
-    raise();
-    setFocus();
+    present();
 }
 
 QCoro::Task<> PrivacyConsentDialog::checkAndShow(QWidget *context) {
@@ -162,24 +158,15 @@ void PrivacyConsentDialog::close() {
     deleteLater();
 }
 
-bool PrivacyConsentDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
 void PrivacyConsentDialog::resizeEvent(QResizeEvent *) {
     const int w = qMin(480, width() - 32), h = qMin(560, height() - 32);
     box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
-void PrivacyConsentDialog::mousePressEvent(QMouseEvent *event) { event->accept(); }  // outside: nothing
-
-void PrivacyConsentDialog::keyPressEvent(QKeyEvent *event) { event->accept(); }  // Escape closes nothing
-
-void PrivacyConsentDialog::paintEvent(QPaintEvent *) {
+void PrivacyConsentDialog::paintEvent(QPaintEvent *event) {
+    WindowOverlay::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
     QPainterPath path;
     path.addRoundedRect(QRectF(box_->geometry()), 14, 14);
     p.fillPath(path, AppColors::surfaceElevated(this));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/widgets/window_overlay.h"
+
 #include <QWidget>
 #include <QCoro/QCoroTask>
 
@@ -7,7 +9,7 @@ class QAbstractButton;
 
 // The consent to the user agreement and the privacy policy, asked over the home layout until it
 // is given. It cannot be dismissed: agreeing is remembered, refusing quits the application.
-class PrivacyConsentDialog : public QWidget {
+class PrivacyConsentDialog : public WindowOverlay {
     Q_OBJECT
 public:
     // Shows the dialog over `context`'s window while "privacy_agreed" is not true; completes when it
@@ -27,9 +29,6 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onAgree();

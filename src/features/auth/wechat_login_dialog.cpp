@@ -66,9 +66,8 @@ protected:
 
 WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebEngineProfile *profile,
                                      std::function<bool(const QUrl &, bool)> isResult)
-    : QWidget(window), box_(new QWidget(this)) {
+    : WindowOverlay(window), box_(new QWidget(this)) {
     setObjectName(QStringLiteral("WeChatLoginDialog"));
-    setAttribute(Qt::WA_NoMousePropagation);
     box_->setObjectName(QStringLiteral("WeChatLoginBox"));
     box_->setFixedSize(450, 540);
     auto *shadow = new BoxShadowEffect(box_);
@@ -100,7 +99,9 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     auto *view = new QWebEngineView(box_);
     QWebEngineProfile *env = profile ? profile : QWebEngineProfile::defaultProfile();
     env->setHttpUserAgent(QString::fromLatin1(kUserAgent));
-    env->setHttpCacheType(QWebEngineProfile::NoCache);
+    // Nothing of the sign-in pages is kept on disk. (NoCache would be the literal choice, but Qt 6.4's
+    // web engine then never finishes a load.)
+    if (env->httpCacheType() != QWebEngineProfile::MemoryHttpCache) env->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     auto *page = new InterceptingPage(env, std::move(isResult), [this](const QUrl &url) {
         if (done_) return;
         done_ = true;
@@ -128,11 +129,7 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     column->addLayout(footer);
 
     connect(close, &QAbstractButton::clicked, this, &WeChatLoginDialog::dismiss);
-    window->installEventFilter(this);
-    setGeometry(window->rect());
-    show();
-    raise();
-    setFocus();
+    present();
 }
 
 void WeChatLoginDialog::dismiss() {
@@ -142,21 +139,12 @@ void WeChatLoginDialog::dismiss() {
     deleteLater();
 }
 
-bool WeChatLoginDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
 void WeChatLoginDialog::resizeEvent(QResizeEvent *) { box_->move((width() - box_->width()) / 2, (height() - box_->height()) / 2); }
 
-void WeChatLoginDialog::mousePressEvent(QMouseEvent *event) { event->accept(); }  // beside the box: nothing
-
-void WeChatLoginDialog::keyPressEvent(QKeyEvent *event) { event->accept(); }
-
-void WeChatLoginDialog::paintEvent(QPaintEvent *) {
+void WeChatLoginDialog::paintEvent(QPaintEvent *event) {
+    WindowOverlay::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
     const QRectF r = box_->geometry();
     QPainterPath path;
     path.addRoundedRect(r, 18, 18);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/widgets/window_overlay.h"
+
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -9,7 +11,7 @@ class QWebEngineProfile;
 // The modal WeChat QR dialog over the whole window: header, the embedded browser and a footer. A
 // tap beside it closes nothing. Every navigation of the browser is offered to `isResult` first; a
 // result page is never loaded: the dialog reports it and closes.
-class WeChatLoginDialog : public QWidget {
+class WeChatLoginDialog : public WindowOverlay {
     Q_OBJECT
 public:
     static inline const QByteArray kUserAgent =
@@ -30,9 +32,6 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *box_;

@@ -10,7 +10,7 @@
 #include "utils/async.h"
 #include "utils/logger.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -81,7 +81,7 @@ class GlowFrame : public QWidget {
 public:
     explicit GlowFrame(QWidget *child, QWidget *parent) : QWidget(parent) {
         auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(30 + 70, 30 + 70, 30 + 70, 30 + 70);  // room for the blur
+        l->setContentsMargins(30 + 70, 30 + 70, 30 + 70, 30);  // room for the blur above and beside
         l->addWidget(child, 0, Qt::AlignCenter);
     }
     void setPulse(qreal p) {
@@ -94,7 +94,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF core = rect().adjusted(70, 70, -70, -70);
+        const QRectF core = rect().adjusted(70, 70, -70, 0);
         auto glow = [&](QColor c, qreal opacity, qreal blur, qreal spread) {
             const QRectF r = core.adjusted(-spread, -spread, spread, spread);
             const QPointF centre = r.center();
@@ -114,6 +114,33 @@ protected:
 
 private:
     qreal pulse_ = 0.25;
+};
+
+// Paints the splash background over the content at a falling opacity: the content fades in.
+class FadeCover : public QWidget {
+public:
+    explicit FadeCover(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setCoverage(qreal c) {
+        coverage_ = c;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setOpacity(coverage_);
+        const QWidget *page = parentWidget();
+        const QPoint origin = mapTo(page, QPoint(0, 0));
+        QLinearGradient g(QPointF(-origin), QPointF(page->width() - origin.x(), page->height() - origin.y()));
+        g.setColorAt(0, QColor(0x3B82F6));
+        g.setColorAt(0.4, QColor(0x60A5FA));
+        g.setColorAt(0.7, QColor(0x38BDF8));
+        g.setColorAt(1, QColor(0x00B5D8));
+        p.fillRect(rect(), g);
+    }
+
+private:
+    qreal coverage_ = 1;
 };
 
 QList<SplashPage::Particle> SplashPage::makeParticles() {
@@ -144,7 +171,7 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     auto *logo = new BrandLogo(BrandLogo::Options{.onDark = true, .size = 72, .nameFontSize = 26, .sloganFontSize = 13});
     glow_ = new GlowFrame(logo, content_);
     column->addWidget(glow_, 0, Qt::AlignHCenter);
-    column->addSpacing(24 - 70);
+    column->addSpacing(24);
     column->addWidget(new AccentLine(content_), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     column->addWidget(line(QStringLiteral("合规 · 高效 · 专业"), 13, 65, 6, content_), 0, Qt::AlignHCenter);
@@ -160,15 +187,15 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(content_, 0, Qt::AlignCenter);
 
-    // Logo: fade 0 → 1 (ease-out) and scale-in over 1200 ms, once.
-    auto *fade = new QGraphicsOpacityEffect(content_);
-    fade->setOpacity(0);
-    content_->setGraphicsEffect(fade);
+    // Logo: fades in (ease-out) over 1200 ms, once. A cover in the background's colours thins out
+    // over the content: an opacity effect would misplace the children's own shadow effects.
+    cover_ = new FadeCover(this);
     logo_->setDuration(1200);
     logo_->setStartValue(0.0);
     logo_->setEndValue(1.0);
     logo_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(logo_, &QVariantAnimation::valueChanged, fade, [fade](const QVariant &v) { fade->setOpacity(v.toReal()); });
+    connect(logo_, &QVariantAnimation::valueChanged, cover_, [this](const QVariant &v) { cover_->setCoverage(1 - v.toReal()); });
+    connect(logo_, &QVariantAnimation::finished, cover_, &QWidget::hide);
     logo_->start();
     // Pulse 0.25 → 0.7 and back, 2200 ms each way.
     pulse_->setDuration(2200);
@@ -195,6 +222,12 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
 }
 
 SplashPage::~SplashPage() = default;
+
+void SplashPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    cover_->setGeometry(content_->geometry());
+    cover_->raise();
+}
 
 void SplashPage::leaveFor(bool main) {
     // Something else (a 401) may have replaced the splash already.

@@ -24,6 +24,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void leaveFor(bool main);
@@ -34,5 +35,6 @@ private:
     QVariantAnimation *logo_, *pulse_, *drift_;
     QWidget *content_;
     class GlowFrame *glow_;
+    class FadeCover *cover_;
     bool firstFramePainted_ = false;
 };
