@@ -11,6 +11,7 @@
 #include "design/widgets/app_num_text.h"
 #include "design/widgets/app_surface.h"
 #include "design/widgets/styled_text.h"
+#include "design/widgets/window_overlay.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/home_shell_state.h"
 #include "features/home/widgets/confirm_dialog.h"
@@ -248,22 +249,14 @@ QWidget *divider(QWidget *parent) {
 }
 
 // A modal layer over the window with a transparent barrier that a tap outside does not close.
-class ModalHost : public QWidget {
+class ModalHost : public WindowOverlay {
 public:
-    explicit ModalHost(QWidget *window) : QWidget(window) {
-        setObjectName(QStringLiteral("ChannelBindModal"));
-        window->installEventFilter(this);
-        setGeometry(window->rect());
-    }
+    explicit ModalHost(QWidget *window) : WindowOverlay(window, QColor(0, 0, 0, 0)) { setObjectName(QStringLiteral("ChannelBindModal")); }
+    void open() { present(); }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) {
-            setGeometry(parentWidget()->rect());
-            for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
-        }
-        return QWidget::eventFilter(watched, event);
+    void resizeEvent(QResizeEvent *) override {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
     }
 };
 
@@ -555,8 +548,7 @@ void AccountTabPage::openChannelBind() {
     };
     QWidget *page = makeChannelBindPage ? makeChannelBindPage(host, close) : nullptr;
     if (page) page->setGeometry(host->rect());
-    host->show();
-    host->raise();
+    host->open();
 }
 
 void AccountTabPage::confirmClearCache() {

@@ -55,7 +55,7 @@ QCoro::Task<bool> ConfirmDialog::ask(QPointer<QWidget> context, Options options)
     co_return yes;
 }
 
-ConfirmDialog::ConfirmDialog(QWidget *window, Options options) : QWidget(window), options_(std::move(options)) {
+ConfirmDialog::ConfirmDialog(QWidget *window, Options options) : WindowOverlay(window), options_(std::move(options)) {
     setObjectName(QStringLiteral("ConfirmDialog"));
     box_ = new QWidget(this);
     auto *col = new QVBoxLayout(box_);
@@ -76,11 +76,7 @@ ConfirmDialog::ConfirmDialog(QWidget *window, Options options) : QWidget(window)
     col->addLayout(row);
     connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(false); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(true); });
-    window->installEventFilter(this);
-    setGeometry(window->rect());
-    show();
-    raise();
-    setFocus();
+    present();
 }
 
 ConfirmDialog::~ConfirmDialog() {
@@ -107,11 +103,6 @@ void ConfirmDialog::answer(bool yes) {
     Q_EMIT finished(yes);
 }
 
-bool ConfirmDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
 void ConfirmDialog::resizeEvent(QResizeEvent *) {
     const int w = qMin(400, width() - 48);
     box_->setFixedWidth(w);
@@ -130,10 +121,10 @@ void ConfirmDialog::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape && options_.dismissible) answer(false);
 }
 
-void ConfirmDialog::paintEvent(QPaintEvent *) {
+void ConfirmDialog::paintEvent(QPaintEvent *event) {
+    WindowOverlay::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
     QPainterPath path;
     path.addRoundedRect(QRectF(box_->geometry()), 14, 14);
     p.fillPath(path, AppColors::surface(this));

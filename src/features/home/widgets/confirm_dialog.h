@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/widgets/window_overlay.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -8,7 +10,7 @@ class QAbstractButton;
 
 // A small yes/no dialog centred over a window on a dimmed layer: a title, a text, "取消" and a
 // confirm button (red text, or red filled with white text).
-class ConfirmDialog : public QWidget {
+class ConfirmDialog : public WindowOverlay {
     Q_OBJECT
 public:
     struct Options {
@@ -43,7 +45,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void answer(bool yes);
