@@ -7,7 +7,9 @@
 enum class PageKey { chat, history, scenario, tasks, watchlist, account };
 
 inline constexpr int kPageKeyCount = 6;
-inline int pageIndex(PageKey key) { return int(key); }
+inline int pageIndex(PageKey key) {
+    return int(key);
+}
 // "PageKey.chat", as log lines print a tab.
 QString pageKeyText(PageKey key);
 

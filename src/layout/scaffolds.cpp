@@ -19,12 +19,15 @@
 
 namespace {
 
-bool isDark(const QWidget *w) { return AppTheme::brightnessOf(w) == Brightness::dark; }
+bool isDark(const QWidget *w) {
+    return AppTheme::brightnessOf(w) == Brightness::dark;
+}
 
 // A full-area view that paints one colour and calls back on a press anywhere in it.
 class TapArea : public QWidget {
 public:
-    TapArea(QColor fill, std::function<void()> onTap, QWidget *parent) : QWidget(parent), fill_(fill), onTap_(std::move(onTap)) {}
+    TapArea(QColor fill, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent), fill_(fill), onTap_(std::move(onTap)) {}
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -46,7 +49,9 @@ private:
 // faint box when the image cannot be loaded.
 class BrandImage : public QWidget {
 public:
-    explicit BrandImage(QWidget *parent) : QWidget(parent), image_(QStringLiteral(":/images/tp.png")) { setFixedSize(28, 28); }
+    explicit BrandImage(QWidget *parent) : QWidget(parent), image_(QStringLiteral(":/images/tp.png")) {
+        setFixedSize(28, 28);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -65,7 +70,8 @@ protected:
             return;
         }
         const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+        const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                           scaled.height());
         p.drawPixmap(target, image_);
     }
 
@@ -416,8 +422,12 @@ void NavBarWave::paintEvent(QPaintEvent *) {
 ScaffoldFrame::ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent)
     : QWidget(parent), parts_(parts), actions_(actions) {}
 
-QColor ScaffoldFrame::backgroundTop(bool dark) { return dark ? QColor(0x152037) : QColor(0xF8F9FC); }
-QColor ScaffoldFrame::backgroundBottom(bool dark) { return dark ? QColor(0x0F172A) : QColor(0xF5F7FA); }
+QColor ScaffoldFrame::backgroundTop(bool dark) {
+    return dark ? QColor(0x152037) : QColor(0xF8F9FC);
+}
+QColor ScaffoldFrame::backgroundBottom(bool dark) {
+    return dark ? QColor(0x0F172A) : QColor(0xF5F7FA);
+}
 
 void ScaffoldFrame::paintBackground(QPainter &p, const QRect &area) {
     QLinearGradient g(0, area.top(), 0, area.bottom());
@@ -480,7 +490,8 @@ void DesktopScaffold::apply(const ScaffoldState &state) {
 }
 
 void DesktopScaffold::placeToggle() {
-    toggle_->move(state_.sidebarCollapsed ? CollapseToggleBtn::kLeftCollapsed : CollapseToggleBtn::kLeftOpen, CollapseToggleBtn::kTop);
+    toggle_->move(state_.sidebarCollapsed ? CollapseToggleBtn::kLeftCollapsed : CollapseToggleBtn::kLeftOpen,
+                  CollapseToggleBtn::kTop);
     toggle_->raise();
     overlays_->restack();
 }
@@ -497,15 +508,22 @@ void DesktopScaffold::resizeEvent(QResizeEvent *event) {
 
 // ---- MobileScaffold ----
 
-PageKey MobileScaffold::shownTab(PageKey page) { return page == PageKey::chat ? PageKey::history : page; }
+PageKey MobileScaffold::shownTab(PageKey page) {
+    return page == PageKey::chat ? PageKey::history : page;
+}
 
 QString MobileScaffold::pageTitle(PageKey page) {
     switch (page) {
-    case PageKey::scenario: return QStringLiteral("智能体");
-    case PageKey::tasks: return QStringLiteral("自动化");
-    case PageKey::watchlist: return QStringLiteral("我的自选");
-    case PageKey::account: return QStringLiteral("我的");
-    default: return {};
+        case PageKey::scenario:
+            return QStringLiteral("智能体");
+        case PageKey::tasks:
+            return QStringLiteral("自动化");
+        case PageKey::watchlist:
+            return QStringLiteral("我的自选");
+        case PageKey::account:
+            return QStringLiteral("我的");
+        default:
+            return {};
     }
 }
 
@@ -527,9 +545,11 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions
     brandRow->addWidget(new BrandImage(brand_));
     auto *brandText = new QVBoxLayout();
     brandText->setSpacing(1);
-    auto *name = new StyledText(QStringLiteral("澜策®"), AppFonts::ui(15, AppFonts::kBold), fixedColor(Qt::white), brand_);
+    auto *name =
+        new StyledText(QStringLiteral("澜策®"), AppFonts::ui(15, AppFonts::kBold), fixedColor(Qt::white), brand_);
     name->setLetterSpacing(1.0);
-    auto *slogan = new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(10), fixedColor(themeColor(0xFFFFFF, 70)), brand_);
+    auto *slogan = new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(10),
+                                  fixedColor(themeColor(0xFFFFFF, 70)), brand_);
     slogan->setLetterSpacing(0.5);
     brandText->addWidget(name);
     brandText->addWidget(slogan);
@@ -578,9 +598,13 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions
     apply(ScaffoldState());
 }
 
-bool MobileScaffold::showsBrand() const { return brand_->isVisibleTo(this); }
+bool MobileScaffold::showsBrand() const {
+    return brand_->isVisibleTo(this);
+}
 
-QString MobileScaffold::titleText() const { return static_cast<StyledText *>(title_)->text(); }
+QString MobileScaffold::titleText() const {
+    return static_cast<StyledText *>(title_)->text();
+}
 
 void MobileScaffold::apply(const ScaffoldState &state) {
     const PageKey shown = shownTab(state.currentPage);
@@ -596,7 +620,9 @@ void MobileScaffold::apply(const ScaffoldState &state) {
     overlays_->apply(state);
 }
 
-void MobileScaffold::releaseShared(QWidget *keeper) { ScaffoldFrame::releaseShared(keeper); }
+void MobileScaffold::releaseShared(QWidget *keeper) {
+    ScaffoldFrame::releaseShared(keeper);
+}
 
 // ---- AdaptiveScaffold ----
 
@@ -632,8 +658,10 @@ void AdaptiveScaffold::choose() {
         frame_->deleteLater();
         frame_ = nullptr;
     }
-    if (desktop) frame_ = new DesktopScaffold(parts_, actions_, this);
-    else frame_ = new MobileScaffold(parts_, actions_, this);
+    if (desktop)
+        frame_ = new DesktopScaffold(parts_, actions_, this);
+    else
+        frame_ = new MobileScaffold(parts_, actions_, this);
     frame_->setGeometry(rect());
     frame_->apply(state_);
     frame_->show();

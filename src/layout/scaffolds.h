@@ -60,8 +60,8 @@ struct ScaffoldActions {
 using OverlayFactory = std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>;
 
 struct ScaffoldParts {
-    QWidget *pageStack = nullptr;  // the shell's; placed in whichever frame is shown
-    QWidget *sidebar = nullptr;    // desktop; the shell's
+    QWidget *pageStack = nullptr;                               // the shell's; placed in whichever frame is shown
+    QWidget *sidebar = nullptr;                                 // desktop; the shell's
     std::function<QWidget *(QWidget *parent)> titleBarActions;  // desktop
     std::function<NotificationPanelHandle(QWidget *parent, NotificationPanelCallbacks callbacks)> notificationPanel;
     std::function<QWidget *(QWidget *parent, int tab, std::function<void()> onClose)> accountCenter;

@@ -91,24 +91,35 @@ WindowTitleBar::WindowTitleBar(QWidget *leading, QWidget *actions, QWidget *pare
     row->addWidget(maximize_);
     row->addWidget(close_);
 
-    connect(minimize_, &QAbstractButton::clicked, this, [] { guarded("minimize", [] { WindowController::instance().minimize(); }); });
+    connect(minimize_, &QAbstractButton::clicked, this,
+            [] { guarded("minimize", [] { WindowController::instance().minimize(); }); });
     connect(maximize_, &QAbstractButton::clicked, this, &WindowTitleBar::toggleMaximized);
-    connect(close_, &QAbstractButton::clicked, this, [] { guarded("close", [] { WindowController::instance().close(); }); });
+    connect(close_, &QAbstractButton::clicked, this,
+            [] { guarded("close", [] { WindowController::instance().close(); }); });
 
     QPointer<WindowTitleBar> self(this);
     listener_ = WindowController::instance().addListener([self](WindowEvent event) {
         if (!self) return;
         switch (event) {
-        case WindowEvent::maximize: self->setMaximized(true); break;
-        case WindowEvent::unmaximize: self->setMaximized(false); break;
-        case WindowEvent::restore: self->checkMaximized(); break;
-        default: break;  // focus, blur, move, resize, minimize, close: nothing
+            case WindowEvent::maximize:
+                self->setMaximized(true);
+                break;
+            case WindowEvent::unmaximize:
+                self->setMaximized(false);
+                break;
+            case WindowEvent::restore:
+                self->checkMaximized();
+                break;
+            default:
+                break;  // focus, blur, move, resize, minimize, close: nothing
         }
     });
     checkMaximized();
 }
 
-WindowTitleBar::~WindowTitleBar() { WindowController::instance().removeListener(listener_); }
+WindowTitleBar::~WindowTitleBar() {
+    WindowController::instance().removeListener(listener_);
+}
 
 void WindowTitleBar::checkMaximized() {
     bool maximized = false;
@@ -127,8 +138,10 @@ void WindowTitleBar::setMaximized(bool maximized) {
 }
 
 void WindowTitleBar::toggleMaximized() {
-    if (maximized_) guarded("unmaximize", [] { WindowController::instance().unmaximize(); });
-    else guarded("maximize", [] { WindowController::instance().maximize(); });
+    if (maximized_)
+        guarded("unmaximize", [] { WindowController::instance().unmaximize(); });
+    else
+        guarded("maximize", [] { WindowController::instance().maximize(); });
 }
 
 void WindowTitleBar::paintEvent(QPaintEvent *) {

@@ -28,15 +28,20 @@ UserInfo user(const QString &id) {
 
 // Signs `id` in (or out, for none) and starts both providers from that user's caches.
 void signIn(const std::optional<QString> &id) {
-    if (id) UserNotifier::instance().setUser(user(*id));
-    else UserNotifier::instance().clear();
+    if (id)
+        UserNotifier::instance().setUser(user(*id));
+    else
+        UserNotifier::instance().clear();
     CreditStatusNotifier::instance().resetForTests();
     CreditAccountNotifier::instance().resetForTests();
 }
 
 QJsonObject statusAnswer(double available) {
-    return {{QStringLiteral("balance"), available}, {QStringLiteral("frozen"), 0}, {QStringLiteral("available"), available},
-            {QStringLiteral("warningThreshold"), 10}, {QStringLiteral("stopThreshold"), 1}};
+    return {{QStringLiteral("balance"), available},
+            {QStringLiteral("frozen"), 0},
+            {QStringLiteral("available"), available},
+            {QStringLiteral("warningThreshold"), 10},
+            {QStringLiteral("stopThreshold"), 1}};
 }
 
 }  // namespace
@@ -59,22 +64,33 @@ private Q_SLOTS:
         QTest::addColumn<bool>("canExecute");
         QTest::addColumn<double>("available");
         const QString exhausted = QStringLiteral("积分已耗尽，请充值后继续使用");
-        QTest::newRow("at the stop threshold") << QJsonObject{{"available", 1}, {"warningThreshold", 10}, {"stopThreshold", 1}}
-                                               << "critical" << exhausted << false << 1.0;
-        QTest::newRow("just above it") << QJsonObject{{"available", 1.01}, {"warningThreshold", 10}, {"stopThreshold", 1}}
-                                       << "warning" << "余额不足 10，建议充值" << true << 1.01;
-        QTest::newRow("at the warning threshold") << QJsonObject{{"available", 10}} << "normal" << "" << true << 10.0;
-        QTest::newRow("server's warning threshold") << QJsonObject{{"available", 15}, {"warningThreshold", 20}}
-                                                    << "warning" << "余额不足 20，建议充值" << true << 15.0;
-        QTest::newRow("rounded threshold") << QJsonObject{{"available", 5}, {"warningThreshold", 9.5}}
-                                           << "warning" << "余额不足 10，建议充值" << true << 5.0;
-        QTest::newRow("server says normal at 0") << QJsonObject{{"available", 0}, {"status", "normal"}, {"canExecute", true}}
-                                                 << "critical" << exhausted << false << 0.0;
-        QTest::newRow("no available") << QJsonObject{{"balance", 12}, {"frozen", 5}} << "warning" << "余额不足 10，建议充值" << true << 7.0;
-        QTest::newRow("available null") << QJsonObject{{"balance", 30}, {"frozen", 5}, {"available", QJsonValue()}} << "normal" << "" << true << 25.0;
-        QTest::newRow("numbers as text") << QJsonObject{{"available", "0.5"}, {"stopThreshold", "0.2"}}
-                                         << "warning" << "余额不足 10，建议充值" << true << 0.5;
-        QTest::newRow("unreadable amount") << QJsonObject{{"available", "abc"}} << "critical" << exhausted << false << 0.0;
+        QTest::newRow("at the stop threshold")
+            << QJsonObject{{"available", 1}, {"warningThreshold", 10}, {"stopThreshold", 1}} << "critical" << exhausted
+            << false << 1.0;
+        QTest::newRow("just above it") << QJsonObject{{"available", 1.01},
+                                                      {"warningThreshold", 10},
+                                                      {"stopThreshold", 1}}
+                                       << "warning"
+                                       << "余额不足 10，建议充值" << true << 1.01;
+        QTest::newRow("at the warning threshold") << QJsonObject{{"available", 10}} << "normal"
+                                                  << "" << true << 10.0;
+        QTest::newRow("server's warning threshold")
+            << QJsonObject{{"available", 15}, {"warningThreshold", 20}} << "warning"
+            << "余额不足 20，建议充值" << true << 15.0;
+        QTest::newRow("rounded threshold") << QJsonObject{{"available", 5}, {"warningThreshold", 9.5}} << "warning"
+                                           << "余额不足 10，建议充值" << true << 5.0;
+        QTest::newRow("server says normal at 0")
+            << QJsonObject{{"available", 0}, {"status", "normal"}, {"canExecute", true}} << "critical" << exhausted
+            << false << 0.0;
+        QTest::newRow("no available") << QJsonObject{{"balance", 12}, {"frozen", 5}} << "warning"
+                                      << "余额不足 10，建议充值" << true << 7.0;
+        QTest::newRow("available null") << QJsonObject{{"balance", 30}, {"frozen", 5}, {"available", QJsonValue()}}
+                                        << "normal"
+                                        << "" << true << 25.0;
+        QTest::newRow("numbers as text") << QJsonObject{{"available", "0.5"}, {"stopThreshold", "0.2"}} << "warning"
+                                         << "余额不足 10，建议充值" << true << 0.5;
+        QTest::newRow("unreadable amount")
+            << QJsonObject{{"available", "abc"}} << "critical" << exhausted << false << 0.0;
     }
     void levelRule() {
         QFETCH(QJsonObject, answer);
@@ -109,14 +125,16 @@ private Q_SLOTS:
         testenv::TestEnv env;
         signIn(QStringLiteral("10001"));
         env.server().script("GET", kStatus, Reply::error(500, QStringLiteral("down")));
-        env.server().script("GET", kAccount, Reply::envelope(QJsonObject{{"balance", 2.5}, {"frozen", 2}, {"available", 0.5}}));
+        env.server().script("GET", kAccount,
+                            Reply::envelope(QJsonObject{{"balance", 2.5}, {"frozen", 2}, {"available", 0.5}}));
         testenv::run(CreditStatusNotifier::instance().fetch());
         const CreditBalanceStatus &s = CreditStatusNotifier::instance().state();
         QCOMPARE(s.status, QStringLiteral("critical"));
         QCOMPARE(s.available, 0.5);
         QCOMPARE(s.warningThreshold, 10.0);
         QVERIFY(!s.canExecute && !s.loading);
-        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[WARN] [CreditStatusNotifier] /account/status 失败，降级到 /account | ")));
+        QVERIFY(env.logLines().join('\n').contains(
+            QStringLiteral("[WARN] [CreditStatusNotifier] /account/status 失败，降级到 /account | ")));
         const auto cached = LocalCache::loadObject(QStringLiteral("cache_credit_status_10001"));
         QVERIFY(cached);
         QCOMPARE(cached->value(QStringLiteral("available")).toDouble(), 0.5);
@@ -186,7 +204,8 @@ private Q_SLOTS:
         env.server().script("GET", kAccount, Reply::error(500, QStringLiteral("down")), 1);
         const CreditAccount kept = testenv::run(CreditAccountNotifier::instance().fetch());
         QCOMPARE(kept.available, 42.0);
-        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[WARN] [CreditAccountNotifier] fetch failed (keep cache state) | ")));
+        QVERIFY(env.logLines().join('\n').contains(
+            QStringLiteral("[WARN] [CreditAccountNotifier] fetch failed (keep cache state) | ")));
         const CreditAccount fresh = testenv::run(CreditAccountNotifier::instance().fetch());
         QCOMPARE(fresh, CreditAccount::fromJson(env.server().state<standin::CreditState>().accountJson()));
         QCOMPARE(*CreditAccountNotifier::instance().state(), fresh);
@@ -203,7 +222,9 @@ private Q_SLOTS:
         QCOMPARE(CreditStatusNotifier::instance().state().status, QStringLiteral("critical"));
 
         env.server().script("GET", kStatus, Reply::envelope(statusAnswer(0.2)).after(150), 1);
-        env.server().script("GET", kAccount, Reply::envelope(QJsonObject{{"userId", 1}, {"balance", 0.2}, {"available", 0.2}}).after(150), 1);
+        env.server().script(
+            "GET", kAccount,
+            Reply::envelope(QJsonObject{{"userId", 1}, {"balance", 0.2}, {"available", 0.2}}).after(150), 1);
         QSignalSpy statusChanged(&CreditStatusNotifier::instance(), &CreditStatusNotifier::changed);
         bool statusDone = false, accountDone = false;
         auto statusTask = [](bool &done) -> QCoro::Task<> {
@@ -226,7 +247,10 @@ private Q_SLOTS:
         QTRY_VERIFY(statusDone && accountDone);
         QCOMPARE(CreditStatusNotifier::instance().state().available, 50.0);
         QCOMPARE(CreditAccountNotifier::instance().state()->available, 0.0);
-        QCOMPARE(LocalCache::loadObject(QStringLiteral("cache_credit_status_B"))->value(QStringLiteral("available")).toDouble(), 50.0);
+        QCOMPARE(LocalCache::loadObject(QStringLiteral("cache_credit_status_B"))
+                     ->value(QStringLiteral("available"))
+                     .toDouble(),
+                 50.0);
         QVERIFY(!QFile::exists(env.supportFile(QStringLiteral("cache_credit_account_B.json"))));
 
         // Signing out: the guest's state, nothing of B's.

@@ -50,8 +50,10 @@ struct Page {
 
 // Signs a user in (none: signs out) and starts the credit providers from that state.
 void signIn(std::optional<UserInfo> user) {
-    if (user) UserNotifier::instance().setUser(*user);
-    else UserNotifier::instance().clear();
+    if (user)
+        UserNotifier::instance().setUser(*user);
+    else
+        UserNotifier::instance().clear();
     CreditStatusNotifier::instance().resetForTests();
     CreditAccountNotifier::instance().resetForTests();
 }
@@ -95,11 +97,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("avatar");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("idLine");
-        QTest::newRow("nobody") << false << "" << "" << "" << "?" << "未登录" << "点击登录以使用完整功能";
-        QTest::newRow("nickname") << true << "10001" << "demo" << "演示用户" << "演" << "演示用户" << "ID: 10001";
-        QTest::newRow("no nickname") << true << "10002" << "alice" << "" << "A" << "alice" << "ID: 10002";
-        QTest::newRow("no id") << true << "" << "bob" << "" << "B" << "bob" << "点击登录以使用完整功能";
-        QTest::newRow("no names") << true << "10003" << "" << "" << "?" << "未登录" << "ID: 10003";
+        QTest::newRow("nobody") << false << ""
+                                << ""
+                                << ""
+                                << "?"
+                                << "未登录"
+                                << "点击登录以使用完整功能";
+        QTest::newRow("nickname") << true << "10001"
+                                  << "demo"
+                                  << "演示用户"
+                                  << "演"
+                                  << "演示用户"
+                                  << "ID: 10001";
+        QTest::newRow("no nickname") << true << "10002"
+                                     << "alice"
+                                     << ""
+                                     << "A"
+                                     << "alice"
+                                     << "ID: 10002";
+        QTest::newRow("no id") << true << ""
+                               << "bob"
+                               << ""
+                               << "B"
+                               << "bob"
+                               << "点击登录以使用完整功能";
+        QTest::newRow("no names") << true << "10003"
+                                  << ""
+                                  << ""
+                                  << "?"
+                                  << "未登录"
+                                  << "ID: 10003";
     }
     void profile() {
         QFETCH(bool, signedIn);
@@ -139,7 +166,8 @@ private Q_SLOTS:
         signIn(std::nullopt);
         Page p;
         QVERIFY(p.page->showsCardSpinner());  // no account without a user
-        env.server().script("GET", kAccount, Reply::envelope(QJsonObject{{"balance", 100 + frozen}, {"frozen", frozen}}));
+        env.server().script("GET", kAccount,
+                            Reply::envelope(QJsonObject{{"balance", 100 + frozen}, {"frozen", frozen}}));
         testenv::run(CreditAccountNotifier::instance().fetch());
         QVERIFY(!p.page->showsCardSpinner());
         QCOMPARE(p.page->availableText(), QStringLiteral("100.00"));
@@ -178,7 +206,8 @@ private Q_SLOTS:
     void clearCache() {
         QFETCH(QString, userId);
         testenv::TestEnv env;
-        signIn(userId.isEmpty() ? std::nullopt : std::optional<UserInfo>(userOf(userId, QStringLiteral("demo"), QString())));
+        signIn(userId.isEmpty() ? std::nullopt
+                                : std::optional<UserInfo>(userOf(userId, QStringLiteral("demo"), QString())));
         const QString owner = userId.isEmpty() ? QStringLiteral("default") : userId;
         Page p;
         QTRY_VERIFY(p.page->creditInitialized());
@@ -201,7 +230,8 @@ private Q_SLOTS:
         QTRY_VERIFY(MessageBar::current(&p.window));
         const int removed = before - int(QDir(env.supportDir()).entryList({QStringLiteral("cache_*")}).size());
         QVERIFY(removed >= 2);
-        QCOMPARE(MessageBar::current(&p.window)->text(), QStringLiteral("已清空缓存（删除 %1 项），下拉页面刷新数据").arg(removed));
+        QCOMPARE(MessageBar::current(&p.window)->text(),
+                 QStringLiteral("已清空缓存（删除 %1 项），下拉页面刷新数据").arg(removed));
         QVERIFY(QFile::exists(env.supportFile(QStringLiteral("cache_watchlist_someone-else.json"))));
         QVERIFY(!SettingsStore::all().contains(QStringLiteral("credit_rate")));
         // Without a user the key is "unread_count_" with nothing after it.

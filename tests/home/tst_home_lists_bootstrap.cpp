@@ -27,7 +27,9 @@ bool hasLine(const testenv::TestEnv &env, const QString &part) {
     return false;
 }
 
-QString cacheFile(const testenv::TestEnv &env, const QString &key) { return env.supportFile(key + QStringLiteral(".json")); }
+QString cacheFile(const testenv::TestEnv &env, const QString &key) {
+    return env.supportFile(key + QStringLiteral(".json"));
+}
 
 }  // namespace
 
@@ -43,10 +45,12 @@ private Q_SLOTS:
         testenv::TestEnv env;
         testenv::run(HomeListsBootstrap::runAfterClearCache(QStringLiteral("10001")));
         QVERIFY(hasLine(env, QStringLiteral("[INFO] [HomeListsBootstrap] 开始后台静默拉取（清空缓存后）userId=10001")));
-        for (const char *label : {"1 智能体列表", "2 我的自选列表", "3 自动化任务首屏", "4 自动化模板", "5 历史对话首屏"})
+        for (const char *label :
+             {"1 智能体列表", "2 我的自选列表", "3 自动化任务首屏", "4 自动化模板", "5 历史对话首屏"})
             QVERIFY2(hasLine(env, QString::fromUtf8(label) + QStringLiteral(" 拉取成功 (")), label);
         QVERIFY(hasLine(env, QStringLiteral("后台静默拉取完成：成功 5/5")));
-        for (const char *key : {"cache_agents_10001", "cache_watchlist_10001", "cache_tasks_10001", "cache_templates_10001", "cache_histories_10001"})
+        for (const char *key : {"cache_agents_10001", "cache_watchlist_10001", "cache_tasks_10001",
+                                "cache_templates_10001", "cache_histories_10001"})
             QVERIFY2(!LocalCache::loadObjects(QLatin1String(key)).isEmpty(), key);
         QVERIFY(!ConversationCache::load(QStringLiteral("10001")).isEmpty());
         // The pages stamp when they load themselves, never the refill.
@@ -57,8 +61,11 @@ private Q_SLOTS:
         const auto pinned = std::find_if(rows.begin(), rows.end(), [](const HistItem &r) { return r.pinned; });
         QVERIFY(pinned != rows.end());
         QCOMPARE(pinned->title, QStringLiteral("比亚迪近期技术面走势"));
-        QVERIFY(std::any_of(rows.begin(), rows.end(), [](const HistItem &r) { return r.isAgentDirect && r.mode == QLatin1String("agent"); }));
-        QVERIFY(std::all_of(rows.begin(), rows.end(), [](const HistItem &r) { return !r.time.isEmpty() && !r.active && r.status == QLatin1String("ok"); }));
+        QVERIFY(std::any_of(rows.begin(), rows.end(),
+                            [](const HistItem &r) { return r.isAgentDirect && r.mode == QLatin1String("agent"); }));
+        QVERIFY(std::all_of(rows.begin(), rows.end(), [](const HistItem &r) {
+            return !r.time.isEmpty() && !r.active && r.status == QLatin1String("ok");
+        }));
     }
 
     // The agent list fails and the public list (the same request) answers: the step succeeds.
@@ -74,19 +81,26 @@ private Q_SLOTS:
     // Empty answers write nothing and keep what was cached.
     void emptyAnswersKeepCaches() {
         testenv::TestEnv env;
-        LocalCache::saveValue(QStringLiteral("cache_watchlist_10001"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1}}});
+        LocalCache::saveValue(QStringLiteral("cache_watchlist_10001"),
+                              QJsonArray{QJsonObject{{QStringLiteral("id"), 1}}});
         env.server().script("GET", kWatchlist, Reply::envelope(QJsonArray()));
-        env.server().script("GET", kTasks, Reply::envelope(QJsonObject{{QStringLiteral("list"), QJsonArray()}, {QStringLiteral("total"), 0}}));
+        env.server().script(
+            "GET", kTasks,
+            Reply::envelope(QJsonObject{{QStringLiteral("list"), QJsonArray()}, {QStringLiteral("total"), 0}}));
         env.server().script("GET", kTemplates, Reply::envelope(QJsonArray()));
         env.server().script("POST", kSearch, Reply::json(QJsonArray()));
         env.server().script("GET", kAgents, Reply::envelope(QJsonObject{{QStringLiteral("agents"), QJsonArray()}}));
         testenv::run(HomeListsBootstrap::runAfterClearCache(QStringLiteral("10001")));
         QCOMPARE(LocalCache::loadObjects(QStringLiteral("cache_watchlist_10001")).size(), 1);
-        for (const char *key : {"cache_agents_10001", "cache_tasks_10001", "cache_templates_10001", "cache_histories_10001"})
+        for (const char *key :
+             {"cache_agents_10001", "cache_tasks_10001", "cache_templates_10001", "cache_histories_10001"})
             QVERIFY2(!QFile::exists(cacheFile(env, QLatin1String(key))), key);
-        QVERIFY(!ConversationCache::historyFile(QStringLiteral("10001")) || !QFile::exists(*ConversationCache::historyFile(QStringLiteral("10001"))));
-        for (const char *line : {"智能体接口返回空（不自建空缓存，保留现有/无缓存）", "自选股接口返回空（不自建空缓存，保留现有/无缓存）",
-                                 "自动化任务首屏返回空（不自建空缓存）", "自动化模板返回空（不自建空缓存）", "历史对话首屏返回空（不自建空缓存）"})
+        QVERIFY(!ConversationCache::historyFile(QStringLiteral("10001")) ||
+                !QFile::exists(*ConversationCache::historyFile(QStringLiteral("10001"))));
+        for (const char *line :
+             {"智能体接口返回空（不自建空缓存，保留现有/无缓存）", "自选股接口返回空（不自建空缓存，保留现有/无缓存）",
+              "自动化任务首屏返回空（不自建空缓存）", "自动化模板返回空（不自建空缓存）",
+              "历史对话首屏返回空（不自建空缓存）"})
             QVERIFY2(hasLine(env, QString::fromUtf8(line)), line);
         QVERIFY(hasLine(env, QStringLiteral("后台静默拉取完成：成功 5/5")));
     }
@@ -100,7 +114,10 @@ private Q_SLOTS:
         qint64 tasksAt = -1, templatesAt = -1;
         env.server().script("GET", kTasks, [&](const Request &) {
             tasksAt = clock.elapsed();
-            return Reply::envelope(QJsonObject{{QStringLiteral("list"), QJsonArray{QJsonObject{{QStringLiteral("taskId"), QStringLiteral("late-1")}}}}}).after(900);
+            return Reply::envelope(
+                       QJsonObject{{QStringLiteral("list"),
+                                    QJsonArray{QJsonObject{{QStringLiteral("taskId"), QStringLiteral("late-1")}}}}})
+                .after(900);
         });
         env.server().script("GET", kTemplates, [&](const Request &) {
             templatesAt = clock.elapsed();
@@ -123,7 +140,8 @@ private Q_SLOTS:
         env.server().script("POST", kSearch, Reply::error(500, QStringLiteral("down")));
         testenv::run(HomeListsBootstrap::runAfterClearCache(QStringLiteral("10001")));
         for (int n = 1; n <= 5; ++n)
-            QVERIFY2(hasLine(env, QStringLiteral("第 %1 步静默拉取失败（已忽略，继续后续步骤）| ").arg(n)), qPrintable(QString::number(n)));
+            QVERIFY2(hasLine(env, QStringLiteral("第 %1 步静默拉取失败（已忽略，继续后续步骤）| ").arg(n)),
+                     qPrintable(QString::number(n)));
         QVERIFY(hasLine(env, QStringLiteral("5 历史对话首屏 失败（")));
         QVERIFY(env.logLines().last().endsWith(QStringLiteral("后台静默拉取完成：成功 0/5")));
     }
@@ -131,7 +149,8 @@ private Q_SLOTS:
     void noUserSkips() {
         testenv::TestEnv env;
         testenv::run(HomeListsBootstrap::runAfterClearCache(QString()));
-        QVERIFY(hasLine(env, QStringLiteral("[WARN] [HomeListsBootstrap] runAfterClearCache: userId 为空，跳过静默拉取")));
+        QVERIFY(
+            hasLine(env, QStringLiteral("[WARN] [HomeListsBootstrap] runAfterClearCache: userId 为空，跳过静默拉取")));
         QVERIFY(env.server().requests().isEmpty());
     }
 };

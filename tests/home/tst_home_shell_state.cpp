@@ -79,12 +79,15 @@ QJsonArray page(int first, int count) {
     QJsonArray out;
     for (int i = first; i < first + count; ++i) {
         const QDateTime at = QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * i);
-        out.append(threadJson(QStringLiteral("t%1").arg(i), QStringLiteral("对话 %1").arg(i), at.toString(Qt::ISODateWithMs)));
+        out.append(
+            threadJson(QStringLiteral("t%1").arg(i), QStringLiteral("对话 %1").arg(i), at.toString(Qt::ISODateWithMs)));
     }
     return out;
 }
 
-int offsetOf(const Request &r) { return r.json().toObject().value(QStringLiteral("offset")).toInt(); }
+int offsetOf(const Request &r) {
+    return r.json().toObject().value(QStringLiteral("offset")).toInt();
+}
 
 UserInfo demoUser() {
     UserInfo u;
@@ -153,8 +156,10 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Shell shell;
         shell.startAndSettle();
-        const QHash<QString, AppLifecycle> names{{"resumed", AppLifecycle::resumed}, {"inactive", AppLifecycle::inactive},
-                                                 {"hidden", AppLifecycle::hidden},   {"paused", AppLifecycle::paused},
+        const QHash<QString, AppLifecycle> names{{"resumed", AppLifecycle::resumed},
+                                                 {"inactive", AppLifecycle::inactive},
+                                                 {"hidden", AppLifecycle::hidden},
+                                                 {"paused", AppLifecycle::paused},
                                                  {"detached", AppLifecycle::detached}};
         for (const QString &e : events) {
             shell.state->handleLifecycle(names.value(e));
@@ -171,7 +176,8 @@ private Q_SLOTS:
     // A tick or a resume while a poll still waits for the server makes no second request.
     void onePollAtATime() {
         testenv::TestEnv env;
-        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 4}}).after(200), 1);
+        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 4}}).after(200),
+                            1);
         Shell shell;
         shell.state->start();
         QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 1);
@@ -189,7 +195,8 @@ private Q_SLOTS:
     void unreadCountValues() {
         testenv::TestEnv env;
         SettingsStore::setInt(QStringLiteral("unread_count_10001"), 7);
-        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 5}}).after(100), 1);
+        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 5}}).after(100),
+                            1);
         Shell shell;
         QSignalSpy changed(shell.state.get(), &HomeShellState::changed);
         shell.state->start();
@@ -244,9 +251,11 @@ private Q_SLOTS:
     void escapeOrder_data() {
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("closes");
-        QTest::newRow("settings and account centre") << QStringList{"settings", "accountCenter"} << QStringList{"accountCenter", "settings"};
-        QTest::newRow("all five and the panel") << QStringList{"about", "settings", "channelBind", "mcpManage", "accountCenter", "panel"}
-                                                << QStringList{"panel", "accountCenter", "mcpManage", "channelBind", "settings"};
+        QTest::newRow("settings and account centre")
+            << QStringList{"settings", "accountCenter"} << QStringList{"accountCenter", "settings"};
+        QTest::newRow("all five and the panel")
+            << QStringList{"about", "settings", "channelBind", "mcpManage", "accountCenter", "panel"}
+            << QStringList{"panel", "accountCenter", "mcpManage", "channelBind", "settings"};
         QTest::newRow("about only") << QStringList{"about"} << QStringList{};
         QTest::newRow("nothing") << QStringList{} << QStringList{};
     }
@@ -255,12 +264,10 @@ private Q_SLOTS:
         QFETCH(QStringList, closes);
         testenv::TestEnv env(false);
         HomeShellState state;
-        const QHash<QString, std::function<void()>> open{{"panel", [&] { state.toggleNotifPanel(); }},
-                                                         {"accountCenter", [&] { state.openAccountCenter(); }},
-                                                         {"mcpManage", [&] { state.openMcpManage(); }},
-                                                         {"channelBind", [&] { state.openChannelBind(); }},
-                                                         {"settings", [&] { state.openSettings(); }},
-                                                         {"about", [&] { state.openAbout(); }}};
+        const QHash<QString, std::function<void()>> open{
+            {"panel", [&] { state.toggleNotifPanel(); }},  {"accountCenter", [&] { state.openAccountCenter(); }},
+            {"mcpManage", [&] { state.openMcpManage(); }}, {"channelBind", [&] { state.openChannelBind(); }},
+            {"settings", [&] { state.openSettings(); }},   {"about", [&] { state.openAbout(); }}};
         for (const QString &o : shown) open.value(o)();
         const auto isShown = [&](const QString &o) {
             const OverlayFlags &f = state.overlays();
@@ -314,7 +321,9 @@ private Q_SLOTS:
         QTRY_COMPARE(tasks.calls, 1);
         st.nav(PageKey::watchlist);
         QTRY_COMPARE(watchlist.calls, 1);
-        QTRY_VERIFY(hasLine(env, QStringLiteral("[WARN] [MainLayout] _refreshTabIfStale(PageKey.watchlist) failed (silent): watchlist offline")));
+        QTRY_VERIFY(hasLine(
+            env, QStringLiteral(
+                     "[WARN] [MainLayout] _refreshTabIfStale(PageKey.watchlist) failed (silent): watchlist offline")));
         QTRY_COMPARE(env.server().requestsTo(kStatus).size(), 3);
 
         // The chat tab through the tab switch is a fresh chat.
@@ -368,7 +377,9 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, hasMore);
         testenv::TestEnv env;
-        env.server().script("POST", kSearch, [count](const Request &r) { return Reply::json(offsetOf(r) == 0 ? page(0, count) : QJsonArray()); });
+        env.server().script("POST", kSearch, [count](const Request &r) {
+            return Reply::json(offsetOf(r) == 0 ? page(0, count) : QJsonArray());
+        });
         Shell shell;
         shell.startAndSettle();
         QCOMPARE(shell.state->histories().size(), count);
@@ -417,7 +428,8 @@ private Q_SLOTS:
     void emptyResetKeepsRows() {
         testenv::TestEnv env;
         QList<HistItem> cached;
-        for (int i = 0; i < 7; ++i) cached << HistoryRows::placeholder(QStringLiteral("c%1").arg(i), QDateTime(QDate(2025, 5, 1), QTime(9, i)));
+        for (int i = 0; i < 7; ++i)
+            cached << HistoryRows::placeholder(QStringLiteral("c%1").arg(i), QDateTime(QDate(2025, 5, 1), QTime(9, i)));
         ConversationCache::save(QStringLiteral("10001"), cached);
         env.server().script("POST", kSearch, Reply::json(QJsonArray()));
         Shell shell;
@@ -468,28 +480,34 @@ private Q_SLOTS:
             return r;
         };
         const QString utcIso = [&](int secs) {
-            return localNoon.addSecs(secs).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("456+00:00");
+            return localNoon.addSecs(secs).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+                   QStringLiteral("456+00:00");
         }(0);
-        QList<HistItem> rows{row(QStringLiteral("old-pinned"), QStringLiteral("2024-01-01T00:00:00Z"), true),
-                             row(QStringLiteral("server-noon"), utcIso),
-                             row(QStringLiteral("no-time"), QString()),
-                             row(QStringLiteral("placeholder-after"), HistoryRows::placeholderTime(localNoon.addSecs(1))),
-                             row(QStringLiteral("same-a"), QStringLiteral("2025-01-01T08:00:00+08:00")),
-                             row(QStringLiteral("same-b"), QStringLiteral("2025-01-01T00:00:00.000Z")),
-                             row(QStringLiteral("placeholder-before"), HistoryRows::placeholderTime(localNoon.addSecs(-1)))};
+        QList<HistItem> rows{
+            row(QStringLiteral("old-pinned"), QStringLiteral("2024-01-01T00:00:00Z"), true),
+            row(QStringLiteral("server-noon"), utcIso),
+            row(QStringLiteral("no-time"), QString()),
+            row(QStringLiteral("placeholder-after"), HistoryRows::placeholderTime(localNoon.addSecs(1))),
+            row(QStringLiteral("same-a"), QStringLiteral("2025-01-01T08:00:00+08:00")),
+            row(QStringLiteral("same-b"), QStringLiteral("2025-01-01T00:00:00.000Z")),
+            row(QStringLiteral("placeholder-before"), HistoryRows::placeholderTime(localNoon.addSecs(-1)))};
         HistoryRows::sort(rows);
         QStringList order;
         for (const HistItem &r : rows) order << r.threadId;
-        QCOMPARE(order, (QStringList{"old-pinned", "placeholder-after", "server-noon", "placeholder-before", "same-a", "same-b", "no-time"}));
-        QVERIFY(HistoryRows::timeMicros(QStringLiteral("2025-06-01T10:00:00.123456+00:00")).value() % 1000000 == 123456);
+        QCOMPARE(order, (QStringList{"old-pinned", "placeholder-after", "server-noon", "placeholder-before", "same-a",
+                                     "same-b", "no-time"}));
+        QVERIFY(HistoryRows::timeMicros(QStringLiteral("2025-06-01T10:00:00.123456+00:00")).value() % 1000000 ==
+                123456);
         QVERIFY(!HistoryRows::timeMicros(QStringLiteral("yesterday")));
     }
 
     void pinAndRename() {
         testenv::TestEnv env;
-        QJsonArray threads{threadJson(QStringLiteral("a"), QStringLiteral("甲"), QStringLiteral("2025-06-03T10:00:00Z"), false, QStringLiteral("Technical-Analysis-Trading-Agent")),
-                           threadJson(QStringLiteral("b"), QStringLiteral("乙"), QStringLiteral("2025-06-02T10:00:00Z")),
-                           threadJson(QStringLiteral("c"), QStringLiteral("丙"), QStringLiteral("2025-06-01T10:00:00Z"))};
+        QJsonArray threads{
+            threadJson(QStringLiteral("a"), QStringLiteral("甲"), QStringLiteral("2025-06-03T10:00:00Z"), false,
+                       QStringLiteral("Technical-Analysis-Trading-Agent")),
+            threadJson(QStringLiteral("b"), QStringLiteral("乙"), QStringLiteral("2025-06-02T10:00:00Z")),
+            threadJson(QStringLiteral("c"), QStringLiteral("丙"), QStringLiteral("2025-06-01T10:00:00Z"))};
         env.server().script("POST", kSearch, Reply::json(threads));
         Shell shell;
         shell.startAndSettle();
@@ -522,7 +540,8 @@ private Q_SLOTS:
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/zz")).size(), 1);
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/c")).size(), 3);
         const QJsonObject last = env.server().requestsTo(kThreads + QStringLiteral("/c")).last().json().toObject();
-        QCOMPARE(last.value(QStringLiteral("metadata")).toObject(), (QJsonObject{{QStringLiteral("title"), QStringLiteral("新标题")}}));
+        QCOMPARE(last.value(QStringLiteral("metadata")).toObject(),
+                 (QJsonObject{{QStringLiteral("title"), QStringLiteral("新标题")}}));
     }
 
     // Failures before the server takes a patch: the attempts made and whether the last error is logged.
@@ -554,7 +573,8 @@ private Q_SLOTS:
         QTest::qWait(150);
         QCOMPARE(env.server().requestsTo(path).size(), attempts);
         if (attempts == 3) QVERIFY(clock.elapsed() >= 40 + 80);
-        QTRY_COMPARE(hasLine(env, QStringLiteral("[ERROR] [MainLayout] 置顶更新 threadId=%1 重试 3 次均失败").arg(id)), gaveUp);
+        QTRY_COMPARE(hasLine(env, QStringLiteral("[ERROR] [MainLayout] 置顶更新 threadId=%1 重试 3 次均失败").arg(id)),
+                     gaveUp);
         QCOMPARE(env.server().requestsTo(path).first().json().toObject().value(QStringLiteral("metadata")).toObject(),
                  (QJsonObject{{QStringLiteral("pinned"), true}}));
     }
@@ -619,7 +639,8 @@ private Q_SLOTS:
         testenv::TestEnv env;
         env.server().script("POST", kSearch, Reply::json(page(0, 2)));
         env.server().script("GET", kThreads + QStringLiteral("/n1"),
-                            Reply::json(threadJson(QStringLiteral("n1"), QStringLiteral("宁德时代产业链"), QStringLiteral("2025-06-02T00:00:00Z"))));
+                            Reply::json(threadJson(QStringLiteral("n1"), QStringLiteral("宁德时代产业链"),
+                                                   QStringLiteral("2025-06-02T00:00:00Z"))));
         Clock::setNowForTests([] { return QDateTime(QDate(2030, 1, 1), QTime(8, 0)).toMSecsSinceEpoch(); });
         Shell shell;
         shell.startAndSettle();
@@ -641,7 +662,8 @@ private Q_SLOTS:
     void sidebarSelectRestoresAgent() {
         testenv::TestEnv env;
         env.server().script("GET", kThreads + QStringLiteral("/s1"),
-                            Reply::json(threadJson(QStringLiteral("s1"), QStringLiteral("技术面"), QStringLiteral("2025-06-02T00:00:00Z"), false,
+                            Reply::json(threadJson(QStringLiteral("s1"), QStringLiteral("技术面"),
+                                                   QStringLiteral("2025-06-02T00:00:00Z"), false,
                                                    QStringLiteral("  Technical-Analysis-Trading-Agent "))));
         env.server().script("GET", kThreads + QStringLiteral("/s2"), Reply::error(500, QStringLiteral("down")));
         Shell shell;

@@ -61,7 +61,9 @@ struct Shown {
     }
 };
 
-int seededThreads(testenv::TestEnv &env) { return int(env.server().state<standin::ChatState>().threads.size()); }
+int seededThreads(testenv::TestEnv &env) {
+    return int(env.server().state<standin::ChatState>().threads.size());
+}
 
 QString expectedBalance(testenv::TestEnv &env) {
     return QString::number(env.server().state<standin::CreditState>().available(), 'f', 2);
@@ -109,11 +111,13 @@ private Q_SLOTS:
         // The tab pages are built once, the chat is shown first.
         QCOMPARE(page->pageStack()->count(), kPageKeyCount);
         QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::chat));
-        QCOMPARE(page->pageStack()->widget(pageIndex(PageKey::account))->objectName(), QStringLiteral("AccountTabPage"));
+        QCOMPARE(page->pageStack()->widget(pageIndex(PageKey::account))->objectName(),
+                 QStringLiteral("AccountTabPage"));
 
         QTRY_VERIFY(shown.window.findChild<PrivacyConsentDialog *>());
         int usable = 0;
-        for (const QJsonObject &c : env.server().state<standin::CreditState>().coupons) usable += MyCoupon::fromJson(c).isUsable() ? 1 : 0;
+        for (const QJsonObject &c : env.server().state<standin::CreditState>().coupons)
+            usable += MyCoupon::fromJson(c).isUsable() ? 1 : 0;
         QVERIFY(usable > 0);
         const QString hint = QStringLiteral("您有 %1 张优惠券待使用，去账户中心使用").arg(usable);
         QTRY_VERIFY(std::any_of(ToastNotifier::instance().state().begin(), ToastNotifier::instance().state().end(),
@@ -149,14 +153,16 @@ private Q_SLOTS:
         auto *chat = static_cast<PlaceholderChatPage *>(page->chatPage());
         st.startChatWithStock(QStringLiteral("300750"), QStringLiteral("宁德时代"));
         QTRY_VERIFY(!chat->inputs().initialPrompt);
-        QCOMPARE(chat->promptsSeen(), QStringList{QStringLiteral("请帮我分析一下 宁德时代（300750）的投资价值与近期走势")});
+        QCOMPARE(chat->promptsSeen(),
+                 QStringList{QStringLiteral("请帮我分析一下 宁德时代（300750）的投资价值与近期走势")});
     }
 
     // With no rows and no load, the narrow 对话 tab shows a new chat instead of the history page.
     void narrowHistorySlot() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        env.server().script("POST", QStringLiteral("/api/deerflow/api/threads/search"), standin::Reply::json(QJsonArray()), 1);
+        env.server().script("POST", QStringLiteral("/api/deerflow/api/threads/search"),
+                            standin::Reply::json(QJsonArray()), 1);
         Shown shown(600, 900);
         MainLayoutPage *page = shown.page;
         QVERIFY(page->scaffold()->mobile());
@@ -237,12 +243,15 @@ private Q_SLOTS:
             ToastNotifier::instance().resetForTests();  // the coupon hint would cover the view
             QTest::qWait(20);
             const QImage image = shown.window.grab().toImage();
-            screenshot::save(image, name + (b == Brightness::light ? QStringLiteral("_light") : QStringLiteral("_dark")));
+            screenshot::save(image,
+                             name + (b == Brightness::light ? QStringLiteral("_light") : QStringLiteral("_dark")));
             // The frame's background: the top colour of the gradient under the page stack.
             const bool dark = b == Brightness::dark;
-            const QColor expected = width >= 1000 ? ScaffoldFrame::backgroundTop(dark) : ScaffoldFrame::backgroundBottom(dark);
+            const QColor expected =
+                width >= 1000 ? ScaffoldFrame::backgroundTop(dark) : ScaffoldFrame::backgroundBottom(dark);
             const QPoint probe = width >= 1000 ? QPoint(width - 40, 70) : QPoint(4, height - 60 - 4);
-            QVERIFY2(screenshot::near(image.pixelColor(probe), expected, 12), qPrintable(image.pixelColor(probe).name()));
+            QVERIFY2(screenshot::near(image.pixelColor(probe), expected, 12),
+                     qPrintable(image.pixelColor(probe).name()));
         }
     }
 };

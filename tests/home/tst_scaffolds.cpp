@@ -34,7 +34,8 @@ struct Fixture {
             panels << callbacks;
             auto *panel = new QWidget(parent);
             panel->setObjectName(QStringLiteral("panel"));
-            return NotificationPanelHandle{panel, [this](bool v) { calls << QStringLiteral("panelVisible=%1").arg(v); }};
+            return NotificationPanelHandle{panel,
+                                           [this](bool v) { calls << QStringLiteral("panelVisible=%1").arg(v); }};
         };
         p.accountCenter = [this](QWidget *parent, int, std::function<void()>) {
             ++accountCentresBuilt;

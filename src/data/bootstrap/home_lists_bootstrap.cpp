@@ -18,8 +18,12 @@
 namespace {
 const QString kTag = QStringLiteral("HomeListsBootstrap");
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString stackLine() { return QStringLiteral("\n  ") + Logger::currentStack(1); }
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
+QString stackLine() {
+    return QStringLiteral("\n  ") + Logger::currentStack(1);
+}
 }  // namespace
 
 QCoro::Task<> HomeListsBootstrap::runAfterClearCache(QString userId) {
@@ -44,7 +48,9 @@ QCoro::Task<> HomeListsBootstrap::runAfterClearCache(QString userId) {
             co_await step(steps[n].label, userId, steps[n].pull);
             ++successes;
         } catch (const std::exception &e) {
-            Logger::w(kTag, QStringLiteral("第 %1 步静默拉取失败（已忽略，继续后续步骤）| %2").arg(n + 1).arg(errorText(e)) + stackLine());
+            Logger::w(kTag,
+                      QStringLiteral("第 %1 步静默拉取失败（已忽略，继续后续步骤）| %2").arg(n + 1).arg(errorText(e)) +
+                          stackLine());
         }
         if (n + 1 < count) co_await sleepMs(stepPause);
     }
@@ -57,7 +63,8 @@ QCoro::Task<> HomeListsBootstrap::step(QString label, QString userId, std::funct
     try {
         inTime = co_await awaitWithin(pull(userId), stepLimit);
     } catch (const std::exception &e) {
-        Logger::w(kTag, label + QStringLiteral(" 失败（%1ms）| %2").arg(Clock::nowMs() - started).arg(errorText(e)) + stackLine());
+        Logger::w(kTag, label + QStringLiteral(" 失败（%1ms）| %2").arg(Clock::nowMs() - started).arg(errorText(e)) +
+                            stackLine());
         throw;
     }
     if (inTime) {

@@ -53,7 +53,8 @@ std::optional<qint64> timeMicros(const QString &text) {
     } else {
         QString digits = zone.mid(1);
         digits.remove(QLatin1Char(':'));
-        const int seconds = (digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        const int seconds = (digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60) *
+                            (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
         at = QDateTime(date, time, QTimeZone(seconds));
     }
     if (!at.isValid()) return std::nullopt;

@@ -50,7 +50,8 @@ CreditBalanceChip::CreditBalanceChip(std::function<void()> onTap, QWidget *paren
 
     wasRunning_ = ModelRunningNotifier::instance().state();
     connect(&CreditStatusNotifier::instance(), &CreditStatusNotifier::changed, this, &CreditBalanceChip::refresh);
-    connect(&ModelRunningNotifier::instance(), &ModelRunningNotifier::changed, this, &CreditBalanceChip::onRunningChanged);
+    connect(&ModelRunningNotifier::instance(), &ModelRunningNotifier::changed, this,
+            &CreditBalanceChip::onRunningChanged);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onTap_) onTap_();
     });
@@ -62,7 +63,9 @@ QString CreditBalanceChip::valueText() const {
     return s.loading ? QStringLiteral("...") : QString::number(s.available, 'f', 2);
 }
 
-QColor CreditBalanceChip::valueColor() const { return statusColor(CreditStatusNotifier::instance().state(), this); }
+QColor CreditBalanceChip::valueColor() const {
+    return statusColor(CreditStatusNotifier::instance().state(), this);
+}
 
 void CreditBalanceChip::refresh() {
     value_->setText(valueText());

@@ -9,10 +9,16 @@
 #include <exception>
 
 namespace {
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
-QString stackLine() { return QStringLiteral("\n  ") + Logger::currentStack(1); }
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
+QString stackLine() {
+    return QStringLiteral("\n  ") + Logger::currentStack(1);
+}
 
-bool present(const QJsonObject &o, const QString &key) { return !json::isAbsent(o.value(key)); }
+bool present(const QJsonObject &o, const QString &key) {
+    return !json::isAbsent(o.value(key));
+}
 
 // The user the per-user state belongs to: the id, "" without a user.
 QString currentUserId() {
@@ -28,7 +34,8 @@ std::shared_ptr<CreditApi> &apiSlot() {
 
 // ---- CreditBalanceStatus ----
 
-CreditBalanceStatus CreditBalanceStatus::leveled(double balance, double frozen, double available, double warning, double stop) {
+CreditBalanceStatus CreditBalanceStatus::leveled(double balance, double frozen, double available, double warning,
+                                                 double stop) {
     CreditBalanceStatus s;
     s.balance = balance;
     s.frozen = frozen;
@@ -56,9 +63,15 @@ CreditBalanceStatus CreditBalanceStatus::leveled(double balance, double frozen, 
 CreditBalanceStatus CreditBalanceStatus::fromJson(const QJsonObject &o) {
     const double balance = json::toDouble(o.value(QStringLiteral("balance")));
     const double frozen = json::toDouble(o.value(QStringLiteral("frozen")));
-    const double available = present(o, QStringLiteral("available")) ? json::toDouble(o.value(QStringLiteral("available"))) : balance - frozen;
-    const double warning = present(o, QStringLiteral("warningThreshold")) ? json::toDouble(o.value(QStringLiteral("warningThreshold"))) : kDefaultWarning;
-    const double stop = present(o, QStringLiteral("stopThreshold")) ? json::toDouble(o.value(QStringLiteral("stopThreshold"))) : kDefaultStop;
+    const double available = present(o, QStringLiteral("available"))
+                                 ? json::toDouble(o.value(QStringLiteral("available")))
+                                 : balance - frozen;
+    const double warning = present(o, QStringLiteral("warningThreshold"))
+                               ? json::toDouble(o.value(QStringLiteral("warningThreshold")))
+                               : kDefaultWarning;
+    const double stop = present(o, QStringLiteral("stopThreshold"))
+                            ? json::toDouble(o.value(QStringLiteral("stopThreshold")))
+                            : kDefaultStop;
     return leveled(balance, frozen, available, warning, stop);
 }
 
@@ -87,7 +100,9 @@ CreditApi &CreditApiProvider::api() {
     return *apiSlot();
 }
 
-void CreditApiProvider::setForTests(std::shared_ptr<CreditApi> api) { apiSlot() = std::move(api); }
+void CreditApiProvider::setForTests(std::shared_ptr<CreditApi> api) {
+    apiSlot() = std::move(api);
+}
 
 // ---- CreditStatusNotifier ----
 

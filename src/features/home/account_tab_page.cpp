@@ -35,9 +35,13 @@
 namespace {
 const QString kTag = QStringLiteral("AccountTabPage");
 
-bool dark(const QWidget *w) { return AppTheme::brightnessOf(w) == Brightness::dark; }
+bool dark(const QWidget *w) {
+    return AppTheme::brightnessOf(w) == Brightness::dark;
+}
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
 
 // The header's wave, in the page background colour.
 QPainterPath wavePath(const QRectF &r) {
@@ -251,7 +255,9 @@ QWidget *divider(QWidget *parent) {
 // A modal layer over the window with a transparent barrier that a tap outside does not close.
 class ModalHost : public WindowOverlay {
 public:
-    explicit ModalHost(QWidget *window) : WindowOverlay(window, QColor(0, 0, 0, 0)) { setObjectName(QStringLiteral("ChannelBindModal")); }
+    explicit ModalHost(QWidget *window) : WindowOverlay(window, QColor(0, 0, 0, 0)) {
+        setObjectName(QStringLiteral("ChannelBindModal"));
+    }
     void open() { present(); }
 
 protected:
@@ -273,7 +279,9 @@ ThemeSwitchPill::ThemeSwitchPill(QWidget *parent) : QAbstractButton(parent) {
     connect(&ThemeModeNotifier::instance(), &ThemeModeNotifier::changed, this, [this] { update(); });
 }
 
-bool ThemeSwitchPill::darkIsCurrent() const { return ThemeModeNotifier::instance().state() == ThemeMode::dark; }
+bool ThemeSwitchPill::darkIsCurrent() const {
+    return ThemeModeNotifier::instance().state() == ThemeMode::dark;
+}
 
 void ThemeSwitchPill::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -300,7 +308,8 @@ void ThemeSwitchPill::paintEvent(QPaintEvent *) {
 
 // ---- AccountTabPage ----
 
-AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) : QWidget(parent), callbacks_(std::move(callbacks)) {
+AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
+    : QWidget(parent), callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("AccountTabPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -331,7 +340,8 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) :
     who->addWidget(name_);
     who->addWidget(id_);
     profile->addLayout(who, 1);
-    logout_ = new Pill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), themeColor(0xFFFFFF, 20), Qt::white, header, 12);
+    logout_ =
+        new Pill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), themeColor(0xFFFFFF, 20), Qt::white, header, 12);
     connect(logout_, &QAbstractButton::clicked, this, [this] {
         if (callbacks_.onLogout) callbacks_.onLogout();
     });
@@ -348,7 +358,8 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) :
     loadingRow->addStretch(1);
     loadingRow->addWidget(new Spinner(cardLoading_));
     loadingRow->addSpacing(8);
-    loadingRow->addWidget(new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), cardLoading_));
+    loadingRow->addWidget(
+        new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), cardLoading_));
     loadingRow->addStretch(1);
     cardCol->addWidget(cardLoading_);
     cardBody_ = new QWidget(cardBody);
@@ -356,7 +367,8 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) :
     bodyCol->setContentsMargins(0, 0, 0, 0);
     bodyCol->setSpacing(10);
     auto *top = new QHBoxLayout();
-    top->addWidget(new Pill(AppIcons::named(0xe8e0), QStringLiteral("可用积分"), themeColor(0x2563EB, 12), QColor(0x2563EB), cardBody_, 12));
+    top->addWidget(new Pill(AppIcons::named(0xe8e0), QStringLiteral("可用积分"), themeColor(0x2563EB, 12),
+                            QColor(0x2563EB), cardBody_, 12));
     top->addStretch(1);
     recharge_ = new Pill(AppIcons::named(0xe145), QStringLiteral("充值"), QColor(0x2563EB), Qt::white, cardBody_, 12);
     connect(recharge_, &QAbstractButton::clicked, this, [this] {
@@ -366,7 +378,8 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) :
     bodyCol->addLayout(top);
     auto *amountRow = new QHBoxLayout();
     amountRow->setSpacing(6);
-    amount_ = new AppNumText(QString(), 30, AppFonts::kBold, tokenOf(AppColors::textPrimary), Qt::ElideNone, std::nullopt, cardBody_);
+    amount_ = new AppNumText(QString(), 30, AppFonts::kBold, tokenOf(AppColors::textPrimary), Qt::ElideNone,
+                             std::nullopt, cardBody_);
     amountRow->addWidget(amount_, 0, Qt::AlignBottom);
     auto *unit = new StyledText(QStringLiteral("积分"), AppFonts::ui(13), tokenOf(AppColors::textSecondary), cardBody_);
     amountRow->addWidget(unit, 0, Qt::AlignBottom);
@@ -375,7 +388,8 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) :
     frozenPill_ = new QWidget(cardBody_);
     auto *frozenRow = new QHBoxLayout(frozenPill_);
     frozenRow->setContentsMargins(0, 0, 0, 0);
-    auto *frozen = new Pill(AppIcons::named(0xe897), QString(), themeColor(0xF59E0B, 15), QColor(0xF59E0B), frozenPill_, 12);
+    auto *frozen =
+        new Pill(AppIcons::named(0xe897), QString(), themeColor(0xF59E0B, 15), QColor(0xF59E0B), frozenPill_, 12);
     frozenRow->addWidget(frozen);
     frozenRow->addStretch(1);
     frozenPill_->setProperty("pill", QVariant::fromValue<QObject *>(frozen));
@@ -401,7 +415,8 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) :
                               {0xef6e, "我的账单", 0x8B5CF6, 0x7C3AED, false},
                               {0xe87b, "MCP管理", 0x3B82F6, 0x1D4ED8, true}};
     for (const Shortcut &s : quick) {
-        auto *tile = new ShortcutTile(AppIcons::named(s.glyph), QString::fromUtf8(s.label), QColor(s.from), QColor(s.to), quickBody);
+        auto *tile = new ShortcutTile(AppIcons::named(s.glyph), QString::fromUtf8(s.label), QColor(s.from),
+                                      QColor(s.to), quickBody);
         const bool mcp = s.mcp;
         connect(tile, &QAbstractButton::clicked, this, [this, mcp] {
             // All three credit shortcuts open the account centre on its first tab.
@@ -423,10 +438,14 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent) :
     menuCol->setContentsMargins(0, 0, 0, 0);
     menuCol->setSpacing(0);
     theme_ = new ThemeSwitchPill;
-    auto *themeRow = new MenuRow(AppIcons::named(0xe40a), QStringLiteral("主题设置"), QColor(0x64748B), theme_, menuBody);
-    auto *privacyRow = new MenuRow(AppIcons::glyph(58380), QStringLiteral("隐私政策"), QColor(0x2563EB), nullptr, menuBody);
-    auto *channelRow = new MenuRow(AppIcons::named(0xe157), QStringLiteral("连接管理"), QColor(0x0EA5E9), nullptr, menuBody);
-    auto *clearRow = new MenuRow(AppIcons::named(0xe16c), QStringLiteral("清空缓存"), QColor(0xEF4444), nullptr, menuBody);
+    auto *themeRow =
+        new MenuRow(AppIcons::named(0xe40a), QStringLiteral("主题设置"), QColor(0x64748B), theme_, menuBody);
+    auto *privacyRow =
+        new MenuRow(AppIcons::glyph(58380), QStringLiteral("隐私政策"), QColor(0x2563EB), nullptr, menuBody);
+    auto *channelRow =
+        new MenuRow(AppIcons::named(0xe157), QStringLiteral("连接管理"), QColor(0x0EA5E9), nullptr, menuBody);
+    auto *clearRow =
+        new MenuRow(AppIcons::named(0xe16c), QStringLiteral("清空缓存"), QColor(0xEF4444), nullptr, menuBody);
     menuRows_ = {themeRow, privacyRow, channelRow, clearRow};
     for (QAbstractButton *row : std::as_const(menuRows_)) {
         if (row != themeRow) menuCol->addWidget(divider(menuBody));
@@ -481,11 +500,17 @@ QString AccountTabPage::idLine() const {
     return QStringLiteral("点击登录以使用完整功能");
 }
 
-bool AccountTabPage::showsLogout() const { return logout_->isVisibleTo(this); }
+bool AccountTabPage::showsLogout() const {
+    return logout_->isVisibleTo(this);
+}
 
-bool AccountTabPage::showsCardSpinner() const { return cardLoading_->isVisibleTo(this); }
+bool AccountTabPage::showsCardSpinner() const {
+    return cardLoading_->isVisibleTo(this);
+}
 
-QString AccountTabPage::availableText() const { return amount_->text(); }
+QString AccountTabPage::availableText() const {
+    return amount_->text();
+}
 
 QString AccountTabPage::frozenText() const {
     if (!frozenPill_->isVisibleTo(this)) return {};
@@ -554,9 +579,10 @@ void AccountTabPage::openChannelBind() {
 void AccountTabPage::confirmClearCache() {
     ConfirmDialog::Options options;
     options.title = QStringLiteral("清空缓存");
-    options.text = QStringLiteral("确认要清空当前账号全部本地缓存吗？\n\n"
-                                  "将清除：历史对话、智能体、自动化、我的自选、积分配置、MCP 配置等业务数据。\n"
-                                  "下次进入对应页面会从服务器重新拉取数据，账号登录状态不会退出。");
+    options.text = QStringLiteral(
+        "确认要清空当前账号全部本地缓存吗？\n\n"
+        "将清除：历史对话、智能体、自动化、我的自选、积分配置、MCP 配置等业务数据。\n"
+        "下次进入对应页面会从服务器重新拉取数据，账号登录状态不会退出。");
     options.confirmText = QStringLiteral("确认清空");
     options.confirmFilled = true;
     options.dismissible = false;

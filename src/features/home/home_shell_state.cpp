@@ -27,7 +27,9 @@
 namespace {
 const QString kTag = QStringLiteral("MainLayout");
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
 
 class QtShellTimer : public ShellTimer {
 public:
@@ -41,7 +43,9 @@ private:
     QTimer timer_;
 };
 
-std::optional<UserInfo> currentUser() { return UserNotifier::instance().state(); }
+std::optional<UserInfo> currentUser() {
+    return UserNotifier::instance().state();
+}
 
 QCoro::Task<> runWithRetries(QString label, std::function<QCoro::Task<>()> action) {
     for (int attempt = 1;; ++attempt) {
@@ -57,7 +61,8 @@ QCoro::Task<> runWithRetries(QString label, std::function<QCoro::Task<>()> actio
         }
         if (done) co_return;
         if (attempt >= HomeShellState::kMaxAttempts) {
-            Logger::e(kTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(HomeShellState::kMaxAttempts), error, Logger::currentStack());
+            Logger::e(kTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(HomeShellState::kMaxAttempts), error,
+                      Logger::currentStack());
             co_return;
         }
         co_await sleepMs(attempt == 1 ? HomeShellState::firstRetryDelay : HomeShellState::secondRetryDelay);
@@ -104,16 +109,26 @@ void HomeShellState::start() {
     startNotificationPolling();
     initHistories();
     if (deps_.followApplicationState && qGuiApp) {
-        lifecycleSub_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-            switch (s) {
-            case Qt::ApplicationActive: handleLifecycle(AppLifecycle::resumed); break;
-            case Qt::ApplicationInactive: handleLifecycle(AppLifecycle::inactive); break;
-            case Qt::ApplicationHidden: handleLifecycle(AppLifecycle::hidden); break;
-            case Qt::ApplicationSuspended: handleLifecycle(AppLifecycle::paused); break;
-            }
-        });
+        lifecycleSub_ =
+            connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+                switch (s) {
+                    case Qt::ApplicationActive:
+                        handleLifecycle(AppLifecycle::resumed);
+                        break;
+                    case Qt::ApplicationInactive:
+                        handleLifecycle(AppLifecycle::inactive);
+                        break;
+                    case Qt::ApplicationHidden:
+                        handleLifecycle(AppLifecycle::hidden);
+                        break;
+                    case Qt::ApplicationSuspended:
+                        handleLifecycle(AppLifecycle::paused);
+                        break;
+                }
+            });
     }
-    cacheClearedSub_ = connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, &HomeShellState::onCacheCleared);
+    cacheClearedSub_ =
+        connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, &HomeShellState::onCacheCleared);
     // The credit status in a later turn, while the shell still exists.
     QTimer::singleShot(0, this, [] { detach(CreditStatusNotifier::instance().fetch()); });
     if (deps_.warmStockDictionary) detach(StockDictManager::instance().init());
@@ -150,7 +165,9 @@ HistoryViewProps HomeShellState::historyProps() const {
     return p;
 }
 
-QString HomeShellState::unreadCountKey() { return QStringLiteral("unread_count_") + UserNotifier::instance().userKey(QStringLiteral("guest")); }
+QString HomeShellState::unreadCountKey() {
+    return QStringLiteral("unread_count_") + UserNotifier::instance().userKey(QStringLiteral("guest"));
+}
 
 QString HomeShellState::historiesCacheKey() const {
     const auto user = currentUser();
@@ -168,7 +185,9 @@ void HomeShellState::markActive(const std::optional<QString> &threadId) {
     for (HistItem &row : histories_) row.active = threadId && row.threadId == *threadId;
 }
 
-void HomeShellState::afterNextFrame(std::function<void()> step) { QTimer::singleShot(0, this, std::move(step)); }
+void HomeShellState::afterNextFrame(std::function<void()> step) {
+    QTimer::singleShot(0, this, std::move(step));
+}
 
 void HomeShellState::fetchCredit() {
     detach(CreditAccountNotifier::instance().fetch());
@@ -193,19 +212,27 @@ QCoro::Task<> HomeShellState::refreshTabIfStale(PageKey key) {
     QPointer<HomeShellState> self(this);
     try {
         switch (key) {
-        case PageKey::chat: co_await refreshChatModelsIfStale(); break;
-        case PageKey::history: co_await refreshHistoriesIfStale(); break;
-        case PageKey::scenario:
-        case PageKey::tasks:
-        case PageKey::watchlist: {
-            const auto &lookup = key == PageKey::scenario ? deps_.scenarioKey : key == PageKey::tasks ? deps_.tasksKey : deps_.watchlistKey;
-            if (RefreshableTab *tab = lookup ? lookup() : nullptr) co_await tab->refreshIfStale();
-            break;
-        }
-        case PageKey::account: break;
+            case PageKey::chat:
+                co_await refreshChatModelsIfStale();
+                break;
+            case PageKey::history:
+                co_await refreshHistoriesIfStale();
+                break;
+            case PageKey::scenario:
+            case PageKey::tasks:
+            case PageKey::watchlist: {
+                const auto &lookup = key == PageKey::scenario ? deps_.scenarioKey
+                                     : key == PageKey::tasks  ? deps_.tasksKey
+                                                              : deps_.watchlistKey;
+                if (RefreshableTab *tab = lookup ? lookup() : nullptr) co_await tab->refreshIfStale();
+                break;
+            }
+            case PageKey::account:
+                break;
         }
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("_refreshTabIfStale(%1) failed (silent): %2").arg(pageKeyText(key), errorText(e)));
+        Logger::w(kTag,
+                  QStringLiteral("_refreshTabIfStale(%1) failed (silent): %2").arg(pageKeyText(key), errorText(e)));
     }
     if (!self) co_return;
     const auto user = currentUser();
@@ -243,7 +270,8 @@ QCoro::Task<> HomeShellState::refreshHistoriesIfStale() {
 }
 
 void HomeShellState::startChatWithStock(const QString &code, const QString &name) {
-    initialPrompt_ = QStringLiteral("请帮我分析一下 ") + name + QStringLiteral("（") + code + QStringLiteral("）的投资价值与近期走势");
+    initialPrompt_ = QStringLiteral("请帮我分析一下 ") + name + QStringLiteral("（") + code +
+                     QStringLiteral("）的投资价值与近期走势");
     clearAgent();
     currentPage_ = PageKey::chat;
     activeThreadId_.reset();
@@ -376,12 +404,18 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
     }
     if (key == Qt::Key_Escape) {
         // The About overlay is not closed by Escape.
-        if (showNotifPanel_) showNotifPanel_ = false;
-        else if (overlays_.accountCenter) overlays_.accountCenter = false;
-        else if (overlays_.mcpManage) overlays_.mcpManage = false;
-        else if (overlays_.channelBind) overlays_.channelBind = false;
-        else if (overlays_.settings) overlays_.settings = false;
-        else return false;
+        if (showNotifPanel_)
+            showNotifPanel_ = false;
+        else if (overlays_.accountCenter)
+            overlays_.accountCenter = false;
+        else if (overlays_.mcpManage)
+            overlays_.mcpManage = false;
+        else if (overlays_.channelBind)
+            overlays_.channelBind = false;
+        else if (overlays_.settings)
+            overlays_.settings = false;
+        else
+            return false;
         Q_EMIT changed();
         return true;
     }
@@ -429,8 +463,10 @@ QCoro::Task<> HomeShellState::pollUnreadCount() {
 }
 
 void HomeShellState::handleLifecycle(AppLifecycle state) {
-    if (state == AppLifecycle::resumed) startNotificationPolling();
-    else pollTimer_.reset();
+    if (state == AppLifecycle::resumed)
+        startNotificationPolling();
+    else
+        pollTimer_.reset();
 }
 
 void HomeShellState::handleNotifUnreadChanged(int count) {
@@ -490,7 +526,8 @@ QCoro::Task<> HomeShellState::checkPendingCoupons() {
         int usable = 0;
         for (const MyCoupon &c : coupons) usable += c.isUsable() ? 1 : 0;
         if (usable > 0 && self)
-            ToastNotifier::instance().show(QStringLiteral("您有 %1 张优惠券待使用，去账户中心使用").arg(usable), ToastType::info);
+            ToastNotifier::instance().show(QStringLiteral("您有 %1 张优惠券待使用，去账户中心使用").arg(usable),
+                                           ToastType::info);
     } catch (const std::exception &e) {
         Logger::w(kTag, QStringLiteral("检测优惠券失败（不影响主流程）: ") + errorText(e));
     }
@@ -513,7 +550,9 @@ QCoro::Task<> HomeShellState::loadHistories(bool reset, bool silent) {
     }
     const QString cacheKey = historiesCacheKey();
     const int offset = reset ? 0 : historyOffset_;
-    Logger::i(kTag, QStringLiteral("_loadHistories called, reset=%1, offset=%2").arg(reset ? QStringLiteral("true") : QStringLiteral("false")).arg(offset));
+    Logger::i(kTag, QStringLiteral("_loadHistories called, reset=%1, offset=%2")
+                        .arg(reset ? QStringLiteral("true") : QStringLiteral("false"))
+                        .arg(offset));
     ConversationApi api(conversations_);
     try {
         const std::optional<QList<Thread>> page = co_await api.trySearch(offset);
@@ -522,11 +561,14 @@ QCoro::Task<> HomeShellState::loadHistories(bool reset, bool silent) {
         if (self) {
             if (reset) {
                 if (threads.isEmpty() && !histories_.isEmpty()) {
-                    Logger::w(kTag, QStringLiteral("_loadHistories: API 返回空，保留缓存中的 %1 条记录").arg(histories_.size()));
+                    Logger::w(
+                        kTag,
+                        QStringLiteral("_loadHistories: API 返回空，保留缓存中的 %1 条记录").arg(histories_.size()));
                 } else {
                     QList<HistItem> rows;
                     rows.reserve(threads.size());
-                    for (const Thread &t : threads) rows.append(HistoryRows::fromThread(t, activeThreadId_ && *activeThreadId_ == t.threadId));
+                    for (const Thread &t : threads)
+                        rows.append(HistoryRows::fromThread(t, activeThreadId_ && *activeThreadId_ == t.threadId));
                     histories_ = rows;
                 }
                 historyOffset_ = int(threads.size());
@@ -564,7 +606,9 @@ QCoro::Task<> HomeShellState::loadHistories(bool reset, bool silent) {
 
 void HomeShellState::onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage) {
     if (!hasMoreHistories_ || isLoadingHistories_) return;
-    const auto nearEnd = [](const std::optional<ScrollMetrics> &m) { return m && m->pixels >= m->maxExtent - kLoadMoreDistance; };
+    const auto nearEnd = [](const std::optional<ScrollMetrics> &m) {
+        return m && m->pixels >= m->maxExtent - kLoadMoreDistance;
+    };
     const bool load = sidebar ? nearEnd(sidebar) : nearEnd(historyPage);
     if (load) detach(loadHistories(false, false));
 }
@@ -580,19 +624,20 @@ void HomeShellState::onThreadCreated(const QString &threadId) {
     Q_EMIT changed();
     saveHistoriesToCache();
     QPointer<HomeShellState> self(this);
-    fireAndForget(QStringLiteral("获取新对话详情 threadId=") + threadId, [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
-        const Thread thread = co_await api.get(threadId);
-        if (!self) co_return;
-        for (HistItem &row : self->histories_) {
-            if (row.threadId == threadId) {
-                row = HistoryRows::fromThread(thread, false);
-                break;
-            }
-        }
-        HistoryRows::sort(self->histories_);
-        Q_EMIT self->changed();
-        self->saveHistoriesToCache();
-    });
+    fireAndForget(QStringLiteral("获取新对话详情 threadId=") + threadId,
+                  [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
+                      const Thread thread = co_await api.get(threadId);
+                      if (!self) co_return;
+                      for (HistItem &row : self->histories_) {
+                          if (row.threadId == threadId) {
+                              row = HistoryRows::fromThread(thread, false);
+                              break;
+                          }
+                      }
+                      HistoryRows::sort(self->histories_);
+                      Q_EMIT self->changed();
+                      self->saveHistoriesToCache();
+                  });
 }
 
 void HomeShellState::createNewConversation() {
@@ -617,22 +662,26 @@ void HomeShellState::selectFromSidebar(const QString &threadId) {
     selectFromHistoryPage(threadId);
     QPointer<HomeShellState> self(this);
     // Handles its own failure, so it is never retried.
-    fireAndForget(QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId, [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
-        try {
-            const Thread thread = co_await api.get(threadId);
-            if (!self || !thread.isAgentDirect()) co_return;
-            const QString name = thread.metadata ? thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed() : QString();
-            if (name.isEmpty()) co_return;
-            if (self && self->activeThreadId_ == threadId) {
-                self->agentName_ = name;
-                self->agentDisplayName_.reset();
-                self->agentDescription_.reset();
-                Q_EMIT self->changed();
-            }
-        } catch (const std::exception &e) {
-            Logger::w(kTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
-        }
-    });
+    fireAndForget(QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
+                  [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
+                      try {
+                          const Thread thread = co_await api.get(threadId);
+                          if (!self || !thread.isAgentDirect()) co_return;
+                          const QString name =
+                              thread.metadata
+                                  ? thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed()
+                                  : QString();
+                          if (name.isEmpty()) co_return;
+                          if (self && self->activeThreadId_ == threadId) {
+                              self->agentName_ = name;
+                              self->agentDisplayName_.reset();
+                              self->agentDescription_.reset();
+                              Q_EMIT self->changed();
+                          }
+                      } catch (const std::exception &e) {
+                          Logger::w(kTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
+                      }
+                  });
 }
 
 void HomeShellState::renameHistory(const QString &threadId, const QString &title) {
@@ -645,10 +694,11 @@ void HomeShellState::renameHistory(const QString &threadId, const QString &title
     Q_EMIT changed();
     saveHistoriesToCache();
     ToastNotifier::instance().show(QStringLiteral("已重命名"), ToastType::success);
-    fireAndForget(QStringLiteral("重命名 threadId=") + threadId, [api = ConversationApi(conversations_), threadId, title]() mutable -> QCoro::Task<> {
-        QJsonObject metadata{{QStringLiteral("title"), title}};
-        co_await api.patch(threadId, std::move(metadata));
-    });
+    fireAndForget(QStringLiteral("重命名 threadId=") + threadId,
+                  [api = ConversationApi(conversations_), threadId, title]() mutable -> QCoro::Task<> {
+                      QJsonObject metadata{{QStringLiteral("title"), title}};
+                      co_await api.patch(threadId, std::move(metadata));
+                  });
 }
 
 void HomeShellState::togglePin(const QString &threadId, bool pinned) {
@@ -661,11 +711,13 @@ void HomeShellState::togglePin(const QString &threadId, bool pinned) {
     HistoryRows::sort(histories_);
     Q_EMIT changed();
     saveHistoriesToCache();
-    ToastNotifier::instance().show(pinned ? QStringLiteral("已置顶") : QStringLiteral("已取消置顶"), ToastType::success);
-    fireAndForget(QStringLiteral("置顶更新 threadId=") + threadId, [api = ConversationApi(conversations_), threadId, pinned]() mutable -> QCoro::Task<> {
-        QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
-        co_await api.patch(threadId, std::move(metadata));
-    });
+    ToastNotifier::instance().show(pinned ? QStringLiteral("已置顶") : QStringLiteral("已取消置顶"),
+                                   ToastType::success);
+    fireAndForget(QStringLiteral("置顶更新 threadId=") + threadId,
+                  [api = ConversationApi(conversations_), threadId, pinned]() mutable -> QCoro::Task<> {
+                      QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
+                      co_await api.patch(threadId, std::move(metadata));
+                  });
 }
 
 QCoro::Task<> HomeShellState::deleteHistory(QString threadId) {
@@ -686,9 +738,11 @@ QCoro::Task<> HomeShellState::deleteHistory(QString threadId) {
         ToastNotifier::instance().show(QStringLiteral("已删除"), ToastType::success);
     }
     // Also when the shell is gone by now.
-    fireAndForget(QStringLiteral("删除 threadId=") + threadId, [api, threadId]() mutable -> QCoro::Task<> { co_await api.remove(threadId); });
+    fireAndForget(QStringLiteral("删除 threadId=") + threadId,
+                  [api, threadId]() mutable -> QCoro::Task<> { co_await api.remove(threadId); });
 }
 
 void HomeShellState::fireAndForget(const QString &label, std::function<QCoro::Task<>()> action) {
-    QTimer::singleShot(0, [label, action = std::move(action)]() mutable { detach(runWithRetries(label, std::move(action))); });
+    QTimer::singleShot(
+        0, [label, action = std::move(action)]() mutable { detach(runWithRetries(label, std::move(action))); });
 }

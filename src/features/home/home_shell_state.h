@@ -42,8 +42,8 @@ public:
 };
 
 struct HomeShellDeps {
-    DioClient *client = nullptr;           // default: DioClient::instance()
-    std::shared_ptr<ShellTimers> timers;   // default: QTimer
+    DioClient *client = nullptr;          // default: DioClient::instance()
+    std::shared_ptr<ShellTimers> timers;  // default: QTimer
     // The pages reached through their keys; a null page (not built, or gone) is skipped.
     std::function<RefreshableTab *()> scenarioKey, tasksKey, watchlistKey;
     // Asks whether to delete a conversation (the page shows its dialog).

@@ -76,7 +76,8 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
 
     scenario_ = views_.scenarioPage(pageStack_, [st](const Agent &agent) { st->selectAgent(agent); });
     tasks_ = views_.tasksPage(pageStack_, [st] { st->nav(PageKey::watchlist); });
-    watchlist_ = views_.watchlistPage(pageStack_, [st](const QString &code, const QString &name) { st->startChatWithStock(code, name); });
+    watchlist_ = views_.watchlistPage(
+        pageStack_, [st](const QString &code, const QString &name) { st->startChatWithStock(code, name); });
     AccountTabCallbacks accountCallbacks;
     accountCallbacks.onAccountCenter = [st] { st->openAccountCenter(); };
     accountCallbacks.onMcpManage = [st] { st->openMcpManage(); };

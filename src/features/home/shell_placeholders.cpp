@@ -35,7 +35,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
     }
-    void setContent(const QString &glyph, const QString &text, bool selected, bool pinned = false, const QString &sub = {}) {
+    void setContent(const QString &glyph, const QString &text, bool selected, bool pinned = false,
+                    const QString &sub = {}) {
         glyph_ = glyph;
         setText(text);
         selected_ = selected;
@@ -69,7 +70,8 @@ protected:
         if (pinned_) {
             p.setFont(AppFonts::icons(12));
             p.setPen(QColor(0x2563EB));
-            p.drawText(QRect(x, 0, 14, sub_.isEmpty() ? height() : height() / 2 + 4), Qt::AlignCenter, AppIcons::glyph(58338, true));
+            p.drawText(QRect(x, 0, 14, sub_.isEmpty() ? height() : height() / 2 + 4), Qt::AlignCenter,
+                       AppIcons::glyph(58338, true));
             x += 16;
         }
         const int right = int(box.right()) - 8;
@@ -77,9 +79,11 @@ protected:
         p.setPen(main);
         const QFontMetrics fm(p.font());
         if (sub_.isEmpty()) {
-            p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text(), Qt::ElideRight, right - x));
+            p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       fm.elidedText(text(), Qt::ElideRight, right - x));
         } else {
-            p.drawText(QRect(x, 6, right - x, 20), Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(text(), Qt::ElideRight, right - x));
+            p.drawText(QRect(x, 6, right - x, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                       fm.elidedText(text(), Qt::ElideRight, right - x));
             p.setFont(AppFonts::ui(12));
             p.setPen(AppColors::textTertiary(this));
             p.drawText(QRect(int(box.left()) + 12, 26, right - x, 16), Qt::AlignVCenter | Qt::AlignLeft, sub_);
@@ -188,8 +192,10 @@ void PlaceholderHistoryList::rebuild() {
             rows_->addWidget(tap);
             ++rowCount_;
         }
-        if (props_.isLoading) note(QStringLiteral("加载中..."));
-        else if (!props_.hasMore) note(QStringLiteral("没有更多了"));
+        if (props_.isLoading)
+            note(QStringLiteral("加载中..."));
+        else if (!props_.hasMore)
+            note(QStringLiteral("没有更多了"));
     }
     rows_->addStretch(1);
 }
@@ -229,7 +235,8 @@ PlaceholderSidebar::PlaceholderSidebar(SidebarCallbacks callbacks, QWidget *pare
     head->setContentsMargins(20, 16, 16, 6);
     head->addWidget(new IconView(AppIcons::glyph(57760), 16, tokenOf(AppColors::textTertiary), header_));
     head->addSpacing(6);
-    head->addWidget(new StyledText(QStringLiteral("历史对话"), AppFonts::ui(13, AppFonts::kSemiBold), tokenOf(AppColors::textSecondary), header_));
+    head->addWidget(new StyledText(QStringLiteral("历史对话"), AppFonts::ui(13, AppFonts::kSemiBold),
+                                   tokenOf(AppColors::textSecondary), header_));
     head->addStretch(1);
     auto *add = new IconButton(AppIcons::glyph(58324), 18, tokenOf(AppColors::textSecondary), header_);
     add->setToolTip(QStringLiteral("新建会话"));
@@ -251,7 +258,9 @@ PlaceholderSidebar::PlaceholderSidebar(SidebarCallbacks callbacks, QWidget *pare
     setSidebarProps(props_);
 }
 
-void PlaceholderSidebar::setHistoryProps(const HistoryViewProps &props) { list_->setProps(props); }
+void PlaceholderSidebar::setHistoryProps(const HistoryViewProps &props) {
+    list_->setProps(props);
+}
 
 void PlaceholderSidebar::setSidebarProps(const SidebarProps &props) {
     props_ = props;
@@ -259,16 +268,21 @@ void PlaceholderSidebar::setSidebarProps(const SidebarProps &props) {
     for (QAbstractButton *b : std::as_const(nav_)) {
         const bool selected = b->property("page").toInt() == pageIndex(props.currentPage);
         const QString glyph = AppIcons::glyph(b->property("codePoint").toInt(), selected);
-        static_cast<TapRow *>(b)->setContent(glyph, props.collapsed ? QString() : b->property("label").toString(), selected);
+        static_cast<TapRow *>(b)->setContent(glyph, props.collapsed ? QString() : b->property("label").toString(),
+                                             selected);
     }
     header_->setVisible(!props.collapsed);
     list_->setVisible(!props.collapsed);
-    QString name = props.userInfo ? (props.userInfo->nickname.isEmpty() ? props.userInfo->username : props.userInfo->nickname) : QString();
+    QString name = props.userInfo
+                       ? (props.userInfo->nickname.isEmpty() ? props.userInfo->username : props.userInfo->nickname)
+                       : QString();
     if (name.isEmpty()) name = QStringLiteral("未登录");
     user_->setText(props.collapsed ? name.left(1) : name);
 }
 
-std::optional<ScrollMetrics> PlaceholderSidebar::scrollMetrics() const { return list_->metrics(); }
+std::optional<ScrollMetrics> PlaceholderSidebar::scrollMetrics() const {
+    return list_->metrics();
+}
 
 void PlaceholderSidebar::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -279,7 +293,8 @@ void PlaceholderSidebar::paintEvent(QPaintEvent *) {
     p.fillRect(QRect(width() - 1, 0, 1, height()), border);
 }
 
-PlaceholderHistoryPage::PlaceholderHistoryPage(HistoryViewCallbacks callbacks, QWidget *parent) : HistoryListView(parent) {
+PlaceholderHistoryPage::PlaceholderHistoryPage(HistoryViewCallbacks callbacks, QWidget *parent)
+    : HistoryListView(parent) {
     setObjectName(QStringLiteral("MobileHistoryPage"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 8, 0, 0);
@@ -288,13 +303,18 @@ PlaceholderHistoryPage::PlaceholderHistoryPage(HistoryViewCallbacks callbacks, Q
     col->addWidget(list_);
 }
 
-void PlaceholderHistoryPage::setHistoryProps(const HistoryViewProps &props) { list_->setProps(props); }
+void PlaceholderHistoryPage::setHistoryProps(const HistoryViewProps &props) {
+    list_->setProps(props);
+}
 
-std::optional<ScrollMetrics> PlaceholderHistoryPage::scrollMetrics() const { return list_->metrics(); }
+std::optional<ScrollMetrics> PlaceholderHistoryPage::scrollMetrics() const {
+    return list_->metrics();
+}
 
 // ---- bell, panel, overlays ----
 
-PlaceholderBell::PlaceholderBell(std::function<void()> onTap, QWidget *parent) : BellView(parent), onTap_(std::move(onTap)) {
+PlaceholderBell::PlaceholderBell(std::function<void()> onTap, QWidget *parent)
+    : BellView(parent), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("BellIcon"));
     setFixedSize(36, 36);
     setCursor(Qt::PointingHandCursor);
@@ -332,7 +352,8 @@ PlaceholderNotificationPanel::PlaceholderNotificationPanel(NotificationPanelCall
     setObjectName(QStringLiteral("NotificationPanel"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(20, 16, 20, 16);
-    col->addWidget(new StyledText(QStringLiteral("消息通知"), AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), this));
+    col->addWidget(new StyledText(QStringLiteral("消息通知"), AppFonts::ui(16, AppFonts::kSemiBold),
+                                  tokenOf(AppColors::textPrimary), this));
     col->addStretch(1);
     auto *empty = new StyledText(QStringLiteral("暂无通知"), AppFonts::ui(13), tokenOf(AppColors::textTertiary), this);
     empty->setAlignment(Qt::AlignCenter);
@@ -353,15 +374,19 @@ void PlaceholderNotificationPanel::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
-void PlaceholderNotificationPanel::mousePressEvent(QMouseEvent *event) { event->accept(); }  // not the backdrop's
+void PlaceholderNotificationPanel::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+}  // not the backdrop's
 
-PlaceholderOverlayPage::PlaceholderOverlayPage(const QString &title, std::function<void()> onClose, QWidget *parent, int initialTab)
+PlaceholderOverlayPage::PlaceholderOverlayPage(const QString &title, std::function<void()> onClose, QWidget *parent,
+                                               int initialTab)
     : QWidget(parent), title_(title), initialTab_(initialTab) {
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(20, 12, 20, 12);
     if (initialTab >= 0) {
-        const QStringList tabs{QStringLiteral("账户"), QStringLiteral("订单"), QStringLiteral("明细"), QStringLiteral("优惠券")};
+        const QStringList tabs{QStringLiteral("账户"), QStringLiteral("订单"), QStringLiteral("明细"),
+                               QStringLiteral("优惠券")};
         auto *row = new QHBoxLayout();
         for (int i = 0; i < tabs.size(); ++i) {
             const bool on = i == (initialTab < 0 || initialTab > 3 ? 0 : initialTab);
@@ -414,7 +439,9 @@ ShellViewFactory ShellViewFactory::defaults() {
     f.historyPage = [](QWidget *parent, HistoryViewCallbacks callbacks) -> HistoryListView * {
         return new PlaceholderHistoryPage(std::move(callbacks), parent);
     };
-    f.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * { return new PlaceholderBell(std::move(onTap), parent); };
+    f.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
+        return new PlaceholderBell(std::move(onTap), parent);
+    };
     f.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
         return new PlaceholderNotificationPanel(std::move(callbacks), parent);
     };
@@ -430,6 +457,8 @@ ShellViewFactory ShellViewFactory::defaults() {
     f.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("设置"), std::move(onClose), parent);
     };
-    f.about = [](QWidget *parent, std::function<void()> onClose) -> QWidget * { return new AboutPage(std::move(onClose), parent); };
+    f.about = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+        return new AboutPage(std::move(onClose), parent);
+    };
     return f;
 }

@@ -121,14 +121,16 @@ struct ShellViewFactory {
     std::function<ChatPageView *(QWidget *parent)> chatPage;
     std::function<TabPage *(QWidget *parent, std::function<void(const Agent &)> onAgentSelected)> scenarioPage;
     std::function<TabPage *(QWidget *parent, std::function<void()> onGoWatchlist)> tasksPage;
-    std::function<TabPage *(QWidget *parent, std::function<void(const QString &, const QString &)> onStartChat)> watchlistPage;
+    std::function<TabPage *(QWidget *parent, std::function<void(const QString &, const QString &)> onStartChat)>
+        watchlistPage;
     std::function<QWidget *(QWidget *parent, AccountTabCallbacks callbacks)> accountTab;
     std::function<SidebarView *(QWidget *parent, SidebarCallbacks callbacks)> sidebar;
     std::function<HistoryListView *(QWidget *parent, HistoryViewCallbacks callbacks)> historyPage;
     std::function<BellView *(QWidget *parent, std::function<void()> onTap)> bell;
     std::function<NotificationPanelView *(QWidget *parent, NotificationPanelCallbacks callbacks)> notificationPanel;
     // initialTab 0..3 (0 账户, 3 优惠券); initialRechargeMode is always 0 here.
-    std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab, int initialRechargeMode)> accountCenter;
+    std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab, int initialRechargeMode)>
+        accountCenter;
     std::function<QWidget *(QWidget *parent, std::function<void()> onClose)> mcpManage, channelBind, settings, about;
 
     static ShellViewFactory defaults();

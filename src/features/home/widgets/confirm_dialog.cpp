@@ -4,8 +4,8 @@
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/styled_text.h"
 
-#include <QCoro/QCoroSignal>
 #include <QAbstractButton>
+#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,7 +17,8 @@ namespace {
 
 class DialogButton : public QAbstractButton {
 public:
-    DialogButton(const QString &text, bool red, bool filled, QWidget *parent) : QAbstractButton(parent), red_(red), filled_(filled) {
+    DialogButton(const QString &text, bool red, bool filled, QWidget *parent)
+        : QAbstractButton(parent), red_(red), filled_(filled) {
         setText(text);
         setCursor(Qt::PointingHandCursor);
         setFont(AppFonts::ui(13, red ? AppFonts::kSemiBold : AppFonts::kMedium));
@@ -61,7 +62,8 @@ ConfirmDialog::ConfirmDialog(QWidget *window, Options options) : WindowOverlay(w
     auto *col = new QVBoxLayout(box_);
     col->setContentsMargins(24, 24, 24, 16);
     col->setSpacing(16);
-    col->addWidget(new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), box_));
+    col->addWidget(
+        new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), box_));
     auto *text = new StyledText(options_.text, AppFonts::ui(13), tokenOf(AppColors::textSecondary), box_);
     text->setWrap(true);
     text->setLineHeight(1.5);

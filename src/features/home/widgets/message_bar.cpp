@@ -61,5 +61,6 @@ void MessageBar::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()), AppTheme::snackBarRadius, AppTheme::snackBarRadius);
     p.setFont(AppFonts::ui(14));
     p.setPen(Qt::white);
-    p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter, QFontMetrics(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, width() - 48));
+    p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter,
+               QFontMetrics(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, width() - 48));
 }
