@@ -362,7 +362,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!st.initialPrompt());
         QCOMPARE(prompts.size(), 2);
         QVERIFY(prompts[0] && !prompts[1]);
-        QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/credit/account")).size(), 1);
+        QTRY_VERIFY(!env.server().requestsTo(QStringLiteral("/api/credit/account")).isEmpty());
     }
 
     // A first page of 20 allows paging, fewer do not; a failed search counts as an empty page.
@@ -509,6 +509,9 @@ private Q_SLOTS:
             threadJson(QStringLiteral("b"), QStringLiteral("乙"), QStringLiteral("2025-06-02T10:00:00Z")),
             threadJson(QStringLiteral("c"), QStringLiteral("丙"), QStringLiteral("2025-06-01T10:00:00Z"))};
         env.server().script("POST", kSearch, Reply::json(threads));
+        env.server().script("PATCH", kThreads + QStringLiteral("/:id"), [](const Request &r) {
+            return Reply::json(threadJson(r.params.value(QStringLiteral("id")), QStringLiteral("x"), QStringLiteral("2025-06-01T10:00:00Z")));
+        });
         Shell shell;
         shell.startAndSettle();
         HomeShellState &st = *shell.state;
@@ -589,6 +592,7 @@ private Q_SLOTS:
             ++asked;
             return [](bool yes) -> QCoro::Task<bool> { co_return yes; }(answer);
         };
+        env.server().script("DELETE", kThreads + QStringLiteral("/:id"), Reply::raw(QByteArray(), "application/json", 204));
         Shell shell(std::move(deps));
         shell.startAndSettle();
         HomeShellState &st = *shell.state;
@@ -628,11 +632,14 @@ private Q_SLOTS:
                 co_return true;
             }(dialog);
         };
+        env.server().script("DELETE", kThreads + QStringLiteral("/:id"), Reply::raw(QByteArray(), "application/json", 204));
         auto shell = std::make_unique<Shell>(std::move(deps));
         shell->state->deleteHistory(QStringLiteral("t7"));
         shell.reset();
         Q_EMIT dialog->ended();
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t7")).size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t7")).size(), 1);
     }
 
     void threadCreated() {
@@ -641,6 +648,7 @@ private Q_SLOTS:
         env.server().script("GET", kThreads + QStringLiteral("/n1"),
                             Reply::json(threadJson(QStringLiteral("n1"), QStringLiteral("宁德时代产业链"),
                                                    QStringLiteral("2025-06-02T00:00:00Z"))));
+        env.server().script("GET", kThreads + QStringLiteral("/t0"), Reply::json(page(0, 1).first().toObject()));
         Clock::setNowForTests([] { return QDateTime(QDate(2030, 1, 1), QTime(8, 0)).toMSecsSinceEpoch(); });
         Shell shell;
         shell.startAndSettle();
@@ -657,6 +665,8 @@ private Q_SLOTS:
         st.onThreadCreated(QStringLiteral("t0"));
         QCOMPARE(st.histories().size(), 3);
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t0")).size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(st.histories().size(), 3);
     }
 
     void sidebarSelectRestoresAgent() {

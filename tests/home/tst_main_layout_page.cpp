@@ -17,7 +17,10 @@
 #include "test_env.h"
 #include "utils/async.h"
 
+#include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -199,6 +202,38 @@ private Q_SLOTS:
         QTest::mouseClick(ConfirmDialog::shownIn(&shown.window).first()->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(page->state().histories().size(), rows - 1);
         QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/deerflow/api/threads/") + id).size(), 1);
+    }
+
+    // Scrolling the sidebar's list near its end loads the next page.
+    void sidebarScrollPages() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        env.server().script("POST", QStringLiteral("/api/deerflow/api/threads/search"), [](const standin::Request &r) {
+            const int offset = r.json().toObject().value(QStringLiteral("offset")).toInt();
+            QJsonArray out;
+            for (int i = offset; i < (offset == 0 ? 20 : offset + 3); ++i) {
+                const QString at =
+                    QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * i).toString(Qt::ISODate);
+                out.append(QJsonObject{{QStringLiteral("thread_id"), QStringLiteral("p%1").arg(i)},
+                                       {QStringLiteral("updated_at"), at},
+                                       {QStringLiteral("metadata"),
+                                        QJsonObject{{QStringLiteral("title"), QStringLiteral("对话 %1").arg(i)}}}});
+            }
+            return standin::Reply::json(out);
+        });
+        Shown shown(1280, 640);
+        MainLayoutPage *page = shown.page;
+        QTRY_COMPARE(page->state().histories().size(), 20);
+        QTRY_VERIFY(!page->state().isLoadingHistories());
+        auto *list = static_cast<PlaceholderSidebar *>(page->sidebar())->list();
+        QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(50);
+        QTest::qWait(30);
+        QCOMPARE(page->state().histories().size(), 20);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page->state().histories().size(), 23);
+        QVERIFY(!page->state().hasMoreHistories());
     }
 
     void logoutOpensLogin() {

@@ -150,7 +150,6 @@ PlaceholderHistoryList::PlaceholderHistoryList(HistoryViewCallbacks callbacks, Q
     content_->setAutoFillBackground(false);  // setWidget turns it on
     col->addWidget(scroll_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PlaceholderHistoryList::scrolled);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PlaceholderHistoryList::scrolled);
     rebuild();
 }
 
@@ -342,6 +341,10 @@ void PlaceholderBell::paintEvent(QPaintEvent *) {
     p.setPen(Qt::white);
     p.drawText(badge, Qt::AlignCenter, text);
 }
+
+void PlaceholderBell::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+}  // the tap is the bell's
 
 void PlaceholderBell::mouseReleaseEvent(QMouseEvent *event) {
     if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
