@@ -8,23 +8,8 @@
 
 QCoro::Task<QString> RunApi::run(QString threadId, std::optional<QString> assistantId, QJsonObject context,
                                  QJsonObject input, QJsonObject metadata) {
-    json::ObjectWriter config;
-    config.add(u"recursion_limit", kRecursionLimit);
-    json::ObjectWriter body;
-    body.add(u"input", QJsonValue(input)).add(u"context", QJsonValue(context)).add(u"metadata", QJsonValue(metadata));
-    if (assistantId) body.add(u"assistant_id", *assistantId);
-    body.add(u"config", config);
-    const HttpResponse r = co_await client_.post(ConversationApi::threadPath(threadId, QStringLiteral("/runs")), body.bytes());
-    if (r.data.isObject()) {
-        const QJsonObject o = r.data.toObject();
-        QJsonValue id = o.value(QStringLiteral("run_id"));
-        if (id.isNull() || id.isUndefined()) {
-            const QJsonValue data = o.value(QStringLiteral("data"));
-            if (data.isObject()) id = data.toObject().value(QStringLiteral("run_id"));
-        }
-        if (!id.isNull() && !id.isUndefined()) co_return json::toText(id);
-    }
-    throw json::FormatError(QStringLiteral("创建运行失败：响应中未找到 run_id"));
+    co_return co_await postRun(std::move(threadId), std::move(assistantId), json::encodeValue(QJsonValue(input)),
+                               json::encodeValue(QJsonValue(context)), json::encodeValue(QJsonValue(metadata)));
 }
 
 QCoro::Task<> RunApi::cancel(QString threadId, QString runId) {
@@ -36,10 +21,16 @@ QCoro::Task<> RunApi::cancel(QString threadId, QString runId) {
 
 QCoro::Task<QString> RunApi::runOrdered(QString threadId, std::optional<QString> assistantId, json::ObjectWriter context,
                                         json::ObjectWriter input, json::ObjectWriter metadata) {
+    co_return co_await postRun(std::move(threadId), std::move(assistantId), input.bytes(), context.bytes(), metadata.bytes());
+}
+
+// The body {"input", "context", "metadata", "assistant_id"?, "config"}; the answer's run id, at the top or under "data".
+QCoro::Task<QString> RunApi::postRun(QString threadId, std::optional<QString> assistantId, QByteArray input,
+                                     QByteArray context, QByteArray metadata) {
     json::ObjectWriter config;
     config.add(u"recursion_limit", kRecursionLimit);
     json::ObjectWriter body;
-    body.add(u"input", input).add(u"context", context).add(u"metadata", metadata);
+    body.addRaw(u"input", input).addRaw(u"context", context).addRaw(u"metadata", metadata);
     if (assistantId) body.add(u"assistant_id", *assistantId);
     body.add(u"config", config);
     const HttpResponse r = co_await client_.post(ConversationApi::threadPath(threadId, QStringLiteral("/runs")), body.bytes());

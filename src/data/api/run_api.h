@@ -27,5 +27,7 @@ public:
     QCoro::Task<> cancel(QString threadId, QString runId);
 
 private:
+    QCoro::Task<QString> postRun(QString threadId, std::optional<QString> assistantId, QByteArray input,
+                                 QByteArray context, QByteArray metadata);
     DioClient &client_;
 };
