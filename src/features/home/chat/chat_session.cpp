@@ -741,28 +741,26 @@ bool ChatSession::restoreCurrent(const QPointer<ChatSession> &self, quint64 gene
     return false;
 }
 
-std::optional<QString> ChatSession::resolveAgentDisplayName(const QString &name) const {
+// One non-empty text of the cached agent called `name`; a failed read of the cache is logged and
+// gives none.
+std::optional<QString> ChatSession::agentText(const QString &name, QString Agent::*field, const QString &failure) const {
     if (name.isEmpty()) return std::nullopt;
     try {
         for (const Agent &a : deps_.store->loadAgents()) {
-            if (a.name == name && !a.displayName.isEmpty()) return a.displayName;
+            if (a.name == name && !(a.*field).isEmpty()) return a.*field;
         }
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("解析智能体显示名失败（忽略，回退英文名）: ") + errText(e));
+        Logger::w(kTag, failure + errText(e));
     }
     return std::nullopt;
 }
 
+std::optional<QString> ChatSession::resolveAgentDisplayName(const QString &name) const {
+    return agentText(name, &Agent::displayName, QStringLiteral("解析智能体显示名失败（忽略，回退英文名）: "));
+}
+
 std::optional<QString> ChatSession::resolveAgentDefaultPrompt(const QString &name) const {
-    if (name.isEmpty()) return std::nullopt;
-    try {
-        for (const Agent &a : deps_.store->loadAgents()) {
-            if (a.name == name && !a.defaultPrompt.isEmpty()) return a.defaultPrompt;
-        }
-    } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("解析智能体默认提示失败（忽略，不展示提示）: ") + errText(e));
-    }
-    return std::nullopt;
+    return agentText(name, &Agent::defaultPrompt, QStringLiteral("解析智能体默认提示失败（忽略，不展示提示）: "));
 }
 
 void ChatSession::restoreAgent(const QString &name) {

@@ -162,6 +162,7 @@ private:
     QCoro::Task<bool> completeResumePlaceholderWithResult(QString threadId, QString runId, int index,
                                                           quint64 generation);
     void failResumePlaceholder(int index, const QString &text, const QString &code);
+    std::optional<QString> agentText(const QString &name, QString Agent::*field, const QString &failure) const;
     std::optional<QString> resolveAgentDisplayName(const QString &name) const;
     std::optional<QString> resolveAgentDefaultPrompt(const QString &name) const;
     void restoreAgent(const QString &name);
