@@ -1,6 +1,6 @@
 #include "app/mirel_app.h"
 
-#include "app/theme/theme_mode_notifier.h"
+#include "design/theme/theme_mode_notifier.h"
 #include "data/network/dio_client.h"
 #include "features/auth/login_page.h"
 #include "features/home/main_layout_page.h"

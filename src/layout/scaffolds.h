@@ -4,41 +4,13 @@
 // their own beyond hover and maximised flags: the shell gives them its state, its operations and
 // the views to place (the page stack, the sidebar, the title-bar actions and the overlay pages).
 
-#include "layout/page_key.h"
+#include "layout/scaffold_state.h"
 
 #include <QAbstractButton>
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-
-struct OverlayFlags {
-    bool accountCenter = false;
-    bool mcpManage = false;
-    bool channelBind = false;
-    bool settings = false;
-    bool about = false;
-    bool operator==(const OverlayFlags &) const = default;
-};
-
-// What the frames show of the shell's state.
-struct ScaffoldState {
-    PageKey currentPage = PageKey::chat;
-    int unreadCount = 0;
-    bool notifPanelShown = false;
-    OverlayFlags overlays;
-    int accountCenterTab = 0;
-    bool sidebarCollapsed = false;
-    bool operator==(const ScaffoldState &) const = default;
-};
-
-struct NotificationPanelCallbacks {
-    std::function<void()> onClose;
-    std::function<void(const QString &)> onOpenThread;
-    std::function<void(const QString &)> onOpenTask;
-    std::function<void()> onOpenCoupons;
-    std::function<void(int)> onUnreadChanged;
-};
 
 // The notification panel a frame mounts: the view and its `visible` input.
 struct NotificationPanelHandle {

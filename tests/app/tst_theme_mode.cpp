@@ -1,4 +1,4 @@
-#include "app/theme/theme_mode_notifier.h"
+#include "design/theme/theme_mode_notifier.h"
 #include "data/network/settings_store.h"
 #include "platform/system_color_scheme.h"
 #include "test_env.h"

@@ -1,4 +1,4 @@
-#include "data/network/auth_api.h"
+#include "data/api/auth_api.h"
 #include "data/network/dio_client.h"
 #include "data/network/token_store.h"
 #include "data/providers/user_notifier.h"

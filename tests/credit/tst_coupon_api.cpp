@@ -1,8 +1,8 @@
 // The coupon client: its envelope rule, the list forms, refusals versus transport errors, and
 // redeeming against the stand-in server.
 #include "data/models/json_reader.h"
-#include "data/network/coupon_api.h"
-#include "data/network/credit_api.h"
+#include "data/api/coupon_api.h"
+#include "data/api/credit_api.h"
 #include "standin/credit_state.h"
 #include "task_expect.h"
 #include "test_env.h"

@@ -1,7 +1,7 @@
 // The credit client against the stand-in server: envelopes, queries, bodies, time limits and what
 // reaches the caller or the log.
 #include "data/models/json_reader.h"
-#include "data/network/credit_api.h"
+#include "data/api/credit_api.h"
 #include "data/network/dio_client.h"
 #include "standin/credit_state.h"
 #include "task_expect.h"

@@ -1,4 +1,4 @@
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_elevation.h"
 #include "design/tokens/app_icons.h"

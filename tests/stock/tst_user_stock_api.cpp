@@ -2,7 +2,6 @@
 #include "data/local/local_cache.h"
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
-#include "data/providers/user_notifier.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
 
@@ -30,19 +29,11 @@ QList<QJsonObject> &serverRows(testenv::TestEnv &env, const QString &user) {
     return env.server().state<standin::StockState>().rowsOf(user);
 }
 
-UserInfo userWithId(const QString &id) {
-    UserInfo u;
-    u.userId = id;
-    return u;
-}
-
 }  // namespace
 
 class TestUserStockApi : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { UserNotifier::instance().clear(); }
-
     // The stand-in's demo watchlist: the logically deleted row is left out, the rest keep the
     // server's order and their market fields.
     void listSeededRows() {
@@ -270,10 +261,8 @@ private Q_SLOTS:
         QFETCH(QString, clientId);
         QFETCH(QString, key);
         testenv::TestEnv env(false);
-        UserNotifier &users = UserNotifier::instance();
-        if (signedIn != QLatin1String("-")) users.setUser(userWithId(signedIn));
         DioClient::instance().setUserId(clientId == QLatin1String("-") ? std::nullopt : std::optional<QString>(clientId));
-        QCOMPARE(UserStockApi::cacheKey(), key);
+        QCOMPARE(UserStockApi::cacheKey(signedIn == QLatin1String("-") ? QString() : signedIn), key);
         QCOMPARE(UserStockApi::cacheKeyFor(QStringLiteral("5")), QStringLiteral("cache_watchlist_5"));
     }
 

@@ -4,7 +4,7 @@
 // given width, as a person would see it. Runs under the offscreen platform; widgets that need a
 // real display (the web view) render the same way under Xvfb.
 
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 
 #include <QColor>
 #include <QImage>

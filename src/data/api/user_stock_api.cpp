@@ -3,7 +3,6 @@
 #include "data/api/api_query.h"
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
-#include "data/providers/user_notifier.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
@@ -43,11 +42,8 @@ std::optional<bool> flagOf(const QJsonValue &v) {
 UserStockApi::UserStockApi(DioClient &client) : client_(client) {}
 UserStockApi::UserStockApi() : client_(DioClient::instance()) {}
 
-QString UserStockApi::cacheKey(const UserNotifier &users, const DioClient &client) {
-    if (users.state()) {
-        const QString id = users.state()->userId.trimmed();
-        if (!id.isEmpty()) return cacheKeyFor(id);
-    }
+QString UserStockApi::cacheKey(const QString &signedInUserId, const DioClient &client) {
+    if (const QString id = signedInUserId.trimmed(); !id.isEmpty()) return cacheKeyFor(id);
     if (client.userId()) {
         const QString id = client.userId()->trimmed();
         if (!id.isEmpty()) return cacheKeyFor(id);
@@ -55,7 +51,7 @@ QString UserStockApi::cacheKey(const UserNotifier &users, const DioClient &clien
     return cacheKeyFor(QStringLiteral("default"));
 }
 
-QString UserStockApi::cacheKey() { return cacheKey(UserNotifier::instance(), DioClient::instance()); }
+QString UserStockApi::cacheKey(const QString &signedInUserId) { return cacheKey(signedInUserId, DioClient::instance()); }
 
 bool UserStockApi::parseBoolResult(const QJsonValue &body, bool fallback) {
     if (body.isNull() || body.isUndefined()) return fallback;

@@ -9,7 +9,6 @@
 #include <chrono>
 
 class DioClient;
-class UserNotifier;
 
 // The user's watchlist on the server. Every call has a limit of `callLimit` on the whole exchange.
 // `list` raises what the request raises; the three writes never raise and answer false both for a
@@ -28,10 +27,10 @@ public:
     // An empty code sends no "stockCode", which clears the pinned stock.
     QCoro::Task<bool> pin(QString stockCode);
 
-    // The watchlist cache key: the signed-in user's id, else the client's user id (both trimmed),
-    // else "default".
-    static QString cacheKey(const UserNotifier &users, const DioClient &client);
-    static QString cacheKey();  // of UserNotifier::instance() and DioClient::instance()
+    // The watchlist cache key: the signed-in user's id (the caller reads it from the user provider),
+    // else the client's user id (both trimmed), else "default".
+    static QString cacheKey(const QString &signedInUserId, const DioClient &client);
+    static QString cacheKey(const QString &signedInUserId);  // with DioClient::instance()
     static QString cacheKeyFor(const QString &userId) { return kCachePrefix + userId; }
 
 private:

@@ -1,6 +1,6 @@
 #include "data/providers/user_notifier.h"
 
-#include "data/network/auth_api.h"
+#include "data/api/auth_api.h"
 #include "data/network/dio_client.h"
 
 UserNotifier &UserNotifier::instance() {

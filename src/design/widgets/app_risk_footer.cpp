@@ -1,6 +1,6 @@
 #include "design/widgets/app_risk_footer.h"
 
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 #include "data/config/operator_info.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"

@@ -1,6 +1,6 @@
 #include "design/widgets/base_dialog.h"
 
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"

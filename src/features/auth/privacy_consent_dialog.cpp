@@ -1,14 +1,14 @@
 #include "features/auth/privacy_consent_dialog.h"
 
 #include "app/mirel_app.h"
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 #include "data/network/settings_store.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
-#include "features/home/pages/legal_pages.h"
+#include "features/legal/legal_pages.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>

@@ -8,7 +8,7 @@
 
 #include "data/models/credit_models.h"
 #include "data/models/json_writer.h"
-#include "data/network/credit_api.h"
+#include "data/api/credit_api.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "features/home/account_tab_page.h"
 
-#include "app/theme/app_theme.h"
-#include "app/theme/theme_mode_notifier.h"
+#include "design/theme/app_theme.h"
+#include "design/theme/theme_mode_notifier.h"
 #include "data/local/local_cache.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"

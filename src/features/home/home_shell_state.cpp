@@ -7,7 +7,7 @@
 #include "data/local/local_cache.h"
 #include "data/local/stock_dict_manager.h"
 #include "data/models/history_rows.h"
-#include "data/network/coupon_api.h"
+#include "data/api/coupon_api.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"

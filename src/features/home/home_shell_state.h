@@ -14,7 +14,7 @@
 #include "features/home/chat/chat_session.h"
 #include "features/home/shell_views.h"
 #include "layout/page_key.h"
-#include "layout/scaffolds.h"
+#include "layout/scaffold_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "features/home/shell_placeholders.h"
 
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 #include "data/models/history_rows.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"

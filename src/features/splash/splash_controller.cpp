@@ -1,6 +1,6 @@
 #include "features/splash/splash_controller.h"
 
-#include "data/network/auth_api.h"
+#include "data/api/auth_api.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"

@@ -1,7 +1,7 @@
 #include "features/home/pages/about_page.h"
 
 #include "app/mirel_app.h"
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 #include "data/config/operator_info.h"
 #include "data/config/version_info.h"
 #include "design/tokens/app_colors.h"
@@ -11,7 +11,7 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/styled_text.h"
-#include "features/home/pages/legal_pages.h"
+#include "features/legal/legal_pages.h"
 #include "update/update_controller.h"
 #include "utils/async.h"
 

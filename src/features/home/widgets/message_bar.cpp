@@ -1,6 +1,6 @@
 #include "features/home/widgets/message_bar.h"
 
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "features/home/pages/legal_texts.h"
+#include "features/legal/legal_texts.h"
 
 #include "data/config/operator_info.h"
 

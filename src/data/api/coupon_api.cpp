@@ -1,4 +1,4 @@
-#include "data/network/coupon_api.h"
+#include "data/api/coupon_api.h"
 
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"

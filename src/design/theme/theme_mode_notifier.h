@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/pages/legal_texts.h"
+#include "features/legal/legal_texts.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "data/network/credit_api.h"
+#include "data/api/credit_api.h"
 
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"

@@ -1,4 +1,4 @@
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 
 #include "design/tokens/app_fonts.h"
 

@@ -1,7 +1,7 @@
-#include "features/home/pages/legal_pages.h"
+#include "features/legal/legal_pages.h"
 
 #include "app/router/app_router.h"
-#include "app/theme/app_theme.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"

@@ -1,0 +1,38 @@
+#pragma once
+
+// The plain values the home shell hands its frames: which overlays are shown, the frame state and
+// the notice panel's callbacks. No widgets, so the shell's state class can use them.
+
+#include "layout/page_key.h"
+
+#include <QString>
+#include <functional>
+
+struct OverlayFlags {
+    bool accountCenter = false;
+    bool mcpManage = false;
+    bool channelBind = false;
+    bool settings = false;
+    bool about = false;
+    bool operator==(const OverlayFlags &) const = default;
+};
+
+// What the frames show of the shell's state.
+struct ScaffoldState {
+    PageKey currentPage = PageKey::chat;
+    int unreadCount = 0;
+    bool notifPanelShown = false;
+    OverlayFlags overlays;
+    int accountCenterTab = 0;
+    bool sidebarCollapsed = false;
+    bool operator==(const ScaffoldState &) const = default;
+};
+
+struct NotificationPanelCallbacks {
+    std::function<void()> onClose;
+    std::function<void(const QString &)> onOpenThread;
+    std::function<void(const QString &)> onOpenTask;
+    std::function<void()> onOpenCoupons;
+    std::function<void(int)> onUnreadChanged;
+};
+
