@@ -1,6 +1,7 @@
 // Sign-in routes: captcha, password sign-in, token refresh, user state and a stand-in for the
 // WeChat authorisation page.
 #include "standin/auth_state.h"
+#include "standin/seed.h"
 #include "standin/server.h"
 
 #include <QBuffer>
@@ -13,9 +14,15 @@
 namespace standin {
 
 AuthState::AuthState() {
-    accounts.insert(QStringLiteral("demo"), Account{QStringLiteral("10001"), QStringLiteral("demo"), QStringLiteral("demo123"),
-                                                     QStringLiteral("演示用户"), QStringLiteral("demo@mirel.example"), QString(), QString()});
-    refreshTokens.insert(QStringLiteral("demo-refresh"), QStringLiteral("10001"));
+    const QJsonObject data = seed(QStringLiteral("auth"));
+    for (const QJsonValue &v : data.value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject a = v.toObject();
+        const auto text = [&a](const char *key) { return a.value(QLatin1String(key)).toString(); };
+        accounts.insert(text("username"), Account{text("userId"), text("username"), text("password"), text("nickname"),
+                                                  text("email"), text("phone"), text("avatar")});
+    }
+    const QJsonObject refresh = data.value(QStringLiteral("refreshTokens")).toObject();
+    for (auto it = refresh.begin(); it != refresh.end(); ++it) refreshTokens.insert(it.key(), it.value().toString());
 }
 
 AuthState::Session AuthState::issue(const QString &userId) {

@@ -1,0 +1,44 @@
+#include "standin/seed.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtGlobal>
+
+static void initSeedResources() { Q_INIT_RESOURCE(seed); }
+
+namespace standin {
+
+QJsonObject seed(const QString &area) {
+    static QHash<QString, QJsonObject> loaded;
+    if (const auto it = loaded.constFind(area); it != loaded.constEnd()) return *it;
+    initSeedResources();
+    QFile file(QStringLiteral(":/standin/seed/%1.json").arg(area));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("stand-in seed %s is missing", qPrintable(area));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!doc.isObject()) qFatal("stand-in seed %s: %s", qPrintable(area), qPrintable(error.errorString()));
+    return loaded.insert(area, doc.object()).value();
+}
+
+const DemoAccount &demoAccount() {
+    static const DemoAccount account = [] {
+        const QJsonObject auth = seed(QStringLiteral("auth"));
+        const QJsonObject first = auth.value(QStringLiteral("accounts")).toArray().first().toObject();
+        DemoAccount a;
+        a.userId = first.value(QStringLiteral("userId")).toString();
+        a.username = first.value(QStringLiteral("username")).toString();
+        a.password = first.value(QStringLiteral("password")).toString();
+        a.nickname = first.value(QStringLiteral("nickname")).toString();
+        a.email = first.value(QStringLiteral("email")).toString();
+        const QJsonObject refresh = auth.value(QStringLiteral("refreshTokens")).toObject();
+        for (auto it = refresh.begin(); it != refresh.end(); ++it) {
+            if (it.value().toString() == a.userId) a.refreshToken = it.key();
+        }
+        return a;
+    }();
+    return account;
+}
+
+}  // namespace standin

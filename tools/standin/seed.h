@@ -1,0 +1,22 @@
+#pragma once
+
+// The stand-in's demo data: one JSON resource per area (tools/standin/seed/<area>.json). Routes
+// build their state from it, and tests read the values they need through the accessors below
+// instead of repeating demo strings.
+
+#include <QJsonObject>
+#include <QString>
+
+namespace standin {
+
+// The seed of an area (":/standin/seed/<area>.json"); aborts when it is missing or not an object,
+// since every route of that area would be wrong without it.
+QJsonObject seed(const QString &area);
+
+// The demo account that scripts/run prints and the sign-in tests use.
+struct DemoAccount {
+    QString userId, username, password, nickname, email, refreshToken;
+};
+const DemoAccount &demoAccount();
+
+}  // namespace standin
