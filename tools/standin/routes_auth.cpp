@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
 #include <QRandomGenerator>
