@@ -8,12 +8,37 @@
 #include <QString>
 #include <functional>
 
+// The overlays of the home shell, bottom to top.
+enum class Overlay { accountCenter, mcpManage, channelBind, settings, about };
+
 struct OverlayFlags {
     bool accountCenter = false;
     bool mcpManage = false;
     bool channelBind = false;
     bool settings = false;
     bool about = false;
+
+private:
+    template <class Flags>
+    static auto &flag(Flags &flags, Overlay overlay) {
+        switch (overlay) {
+            case Overlay::accountCenter:
+                return flags.accountCenter;
+            case Overlay::mcpManage:
+                return flags.mcpManage;
+            case Overlay::channelBind:
+                return flags.channelBind;
+            case Overlay::settings:
+                return flags.settings;
+            case Overlay::about:
+                break;
+        }
+        return flags.about;
+    }
+
+public:
+    bool &operator[](Overlay overlay) { return flag(*this, overlay); }
+    bool operator[](Overlay overlay) const { return flag(*this, overlay); }
     bool operator==(const OverlayFlags &) const = default;
 };
 
@@ -35,4 +60,3 @@ struct NotificationPanelCallbacks {
     std::function<void()> onOpenCoupons;
     std::function<void(int)> onUnreadChanged;
 };
-

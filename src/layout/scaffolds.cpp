@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -206,13 +207,19 @@ OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, const Scaf
         if (w) w->hide();
         return w;
     };
-    mcp_ = make(parts_.mcpManage, actions_.closeMcpManage);
-    channel_ = make(parts_.channelBind, actions_.closeChannelBind);
-    settings_ = make(parts_.settings, actions_.closeSettings);
-    about_ = make(parts_.about, actions_.closeAbout);
+    mcp_ = make(parts_.mcpManage, closer(Overlay::mcpManage));
+    channel_ = make(parts_.channelBind, closer(Overlay::channelBind));
+    settings_ = make(parts_.settings, closer(Overlay::settings));
+    about_ = make(parts_.about, closer(Overlay::about));
     host->installEventFilter(this);
     restack();
     layout();
+}
+
+std::function<void()> OverlayLayer::closer(Overlay overlay) const {
+    return [close = actions_.closeOverlay, overlay] {
+        if (close) close(overlay);
+    };
 }
 
 void OverlayLayer::buildAccountCenter(int tab) {
@@ -221,7 +228,7 @@ void OverlayLayer::buildAccountCenter(int tab) {
         accountCenter_->deleteLater();
     }
     accountCenterTab_ = tab;
-    accountCenter_ = parts_.accountCenter ? parts_.accountCenter(host_, tab, actions_.closeAccountCenter) : nullptr;
+    accountCenter_ = parts_.accountCenter ? parts_.accountCenter(host_, tab, closer(Overlay::accountCenter)) : nullptr;
     if (accountCenter_) {
         accountCenter_->setObjectName(QStringLiteral("account_center_tab_%1").arg(tab));
         accountCenter_->hide();
@@ -422,6 +429,17 @@ void NavBarWave::paintEvent(QPaintEvent *) {
 ScaffoldFrame::ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent)
     : QWidget(parent), parts_(parts), actions_(actions) {}
 
+void ScaffoldFrame::apply(const ScaffoldState &state) {
+    applyPage(state.currentPage);
+    applyUnreadCount(state.unreadCount);
+    applySidebarCollapsed(state.sidebarCollapsed);
+    applyOverlays(state);
+}
+
+void ScaffoldFrame::applyOverlays(const ScaffoldState &state) {
+    overlays_->apply(state);
+}
+
 QColor ScaffoldFrame::backgroundTop(bool dark) {
     return dark ? QColor(0x152037) : QColor(0xF8F9FC);
 }
@@ -482,15 +500,14 @@ void DesktopScaffold::releaseShared(QWidget *keeper) {
     ScaffoldFrame::releaseShared(keeper);
 }
 
-void DesktopScaffold::apply(const ScaffoldState &state) {
-    state_ = state;
-    toggle_->setCollapsed(state.sidebarCollapsed);
+void DesktopScaffold::applySidebarCollapsed(bool collapsed) {
+    sidebarCollapsed_ = collapsed;
+    toggle_->setCollapsed(collapsed);
     placeToggle();
-    overlays_->apply(state);
 }
 
 void DesktopScaffold::placeToggle() {
-    toggle_->move(state_.sidebarCollapsed ? CollapseToggleBtn::kLeftCollapsed : CollapseToggleBtn::kLeftOpen,
+    toggle_->move(sidebarCollapsed_ ? CollapseToggleBtn::kLeftCollapsed : CollapseToggleBtn::kLeftOpen,
                   CollapseToggleBtn::kTop);
     toggle_->raise();
     overlays_->restack();
@@ -606,18 +623,21 @@ QString MobileScaffold::titleText() const {
     return static_cast<StyledText *>(title_)->text();
 }
 
-void MobileScaffold::apply(const ScaffoldState &state) {
-    const PageKey shown = shownTab(state.currentPage);
+void MobileScaffold::applyPage(PageKey page) {
+    const PageKey shown = shownTab(page);
     brand_->setVisible(shown == PageKey::history);
     const QString title = pageTitle(shown);
     static_cast<StyledText *>(title_)->setText(title);
     title_->setVisible(!title.isEmpty());
-    bell_->setCount(state.unreadCount);
     selected_ = HomeNavItems::indexOf(shown);
-    for (int i = 0; i < navButtons_.size(); ++i) static_cast<NavButton *>(navButtons_[i])->setSelected(i == selected_);
+    for (int index = 0; index < navButtons_.size(); ++index)
+        static_cast<NavButton *>(navButtons_[index])->setSelected(index == selected_);
     // The wave takes the colour of the page under it.
     wave_->setColor(backgroundTop(isDark(this)));
-    overlays_->apply(state);
+}
+
+void MobileScaffold::applyUnreadCount(int count) {
+    bell_->setCount(count);
 }
 
 void MobileScaffold::releaseShared(QWidget *keeper) {
@@ -639,8 +659,14 @@ AdaptiveScaffold::AdaptiveScaffold(ScaffoldParts parts, ScaffoldActions actions,
 }
 
 void AdaptiveScaffold::setState(const ScaffoldState &state) {
-    state_ = state;
-    if (frame_) frame_->apply(state_);
+    const ScaffoldState previous = std::exchange(state_, state);
+    if (!frame_) return;
+    if (state.currentPage != previous.currentPage) frame_->applyPage(state.currentPage);
+    if (state.unreadCount != previous.unreadCount) frame_->applyUnreadCount(state.unreadCount);
+    if (state.sidebarCollapsed != previous.sidebarCollapsed) frame_->applySidebarCollapsed(state.sidebarCollapsed);
+    if (state.overlays != previous.overlays || state.notifPanelShown != previous.notifPanelShown ||
+        state.accountCenterTab != previous.accountCenterTab)
+        frame_->applyOverlays(state);
 }
 
 void AdaptiveScaffold::resizeEvent(QResizeEvent *event) {

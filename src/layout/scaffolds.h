@@ -25,7 +25,7 @@ struct ScaffoldActions {
     std::function<void(const QString &)> openTasks;   // desktop only
     std::function<void()> openCoupons;
     std::function<void(int)> unreadChanged;
-    std::function<void()> closeAccountCenter, closeMcpManage, closeChannelBind, closeSettings, closeAbout;
+    std::function<void(Overlay)> closeOverlay;
     std::function<void()> toggleSidebar;
 };
 
@@ -50,6 +50,7 @@ class OverlayLayer : public QObject {
 public:
     OverlayLayer(QWidget *host, const ScaffoldParts &parts, const ScaffoldActions &actions, bool narrow);
 
+    // Takes the overlay part of the state: the flags, the panel and the account centre's tab.
     void apply(const ScaffoldState &state);
     // Raises the entries over the frame's other views, in their order.
     void restack();
@@ -71,6 +72,7 @@ protected:
 private:
     void layout();
     void buildAccountCenter(int tab);
+    std::function<void()> closer(Overlay overlay) const;
 
     QWidget *host_;
     ScaffoldParts parts_;
@@ -151,7 +153,13 @@ class ScaffoldFrame : public QWidget {
     Q_OBJECT
 public:
     ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent);
-    virtual void apply(const ScaffoldState &state) = 0;
+    // The whole state, as when the frame is built.
+    void apply(const ScaffoldState &state);
+    // One area of the state each.
+    virtual void applyPage(PageKey) {}
+    virtual void applyUnreadCount(int) {}
+    virtual void applySidebarCollapsed(bool) {}
+    void applyOverlays(const ScaffoldState &state);
     // Gives back the shell's views before the frame goes.
     virtual void releaseShared(QWidget *keeper);
     OverlayLayer *overlays() const { return overlays_; }
@@ -171,7 +179,7 @@ class DesktopScaffold : public ScaffoldFrame {
     Q_OBJECT
 public:
     DesktopScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent = nullptr);
-    void apply(const ScaffoldState &state) override;
+    void applySidebarCollapsed(bool collapsed) override;
     void releaseShared(QWidget *keeper) override;
     QWidget *titleBar() const { return titleBar_; }
     CollapseToggleBtn *collapseToggle() const { return toggle_; }
@@ -184,7 +192,7 @@ private:
     void placeToggle();
     QWidget *titleBar_;
     CollapseToggleBtn *toggle_;
-    ScaffoldState state_;
+    bool sidebarCollapsed_ = false;
 };
 
 // App bar with a wave, page stack with the overlays over it, bottom navigation.
@@ -192,7 +200,8 @@ class MobileScaffold : public ScaffoldFrame {
     Q_OBJECT
 public:
     MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent = nullptr);
-    void apply(const ScaffoldState &state) override;
+    void applyPage(PageKey page) override;
+    void applyUnreadCount(int count) override;
     void releaseShared(QWidget *keeper) override;
 
     // The tab this frame shows for the shell's page: chat counts as history.
@@ -229,6 +238,7 @@ public:
     static constexpr double kDesktopMinWidth = 1000;
     static bool isDesktopWidth(double width) { return width >= kDesktopMinWidth; }
 
+    // The whole state; the frame redraws only the areas that changed.
     void setState(const ScaffoldState &state);
     const ScaffoldState &state() const { return state_; }
     ScaffoldFrame *frame() const { return frame_; }

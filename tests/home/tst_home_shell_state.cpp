@@ -29,7 +29,7 @@ const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
 const QString kUnread = QStringLiteral("/api/bell/unread/count");
 const QString kStatus = QStringLiteral("/api/credit/account/status");
 
-// Timers the test fires itself; it sees how many are running.
+// Timers the test fires itself; it sees how many are running and which pauses wait.
 class FakeTimers : public ShellTimers {
 public:
     struct Timer : ShellTimer {
@@ -38,17 +38,36 @@ public:
         ~Timer() override { owner->live.removeOne(this); }
     };
     std::unique_ptr<ShellTimer> startPeriodic(std::chrono::milliseconds, std::function<void()> tick) override {
-        auto t = std::make_unique<Timer>();
-        t->owner = this;
-        t->tick = std::move(tick);
-        live.append(t.get());
-        return t;
+        auto timer = std::make_unique<Timer>();
+        timer->owner = this;
+        timer->tick = std::move(tick);
+        live.append(timer.get());
+        return timer;
     }
     void fireAll() {
         const QList<Timer *> now = live;
-        for (Timer *t : now) t->tick();
+        for (Timer *timer : now) timer->tick();
     }
     QList<Timer *> live;
+
+    // A pause ends when the test ends it.
+    struct PauseAwaiter {
+        FakeTimers *owner;
+        std::chrono::milliseconds delay;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) {
+            owner->pauses.append(handle);
+            owner->delays.append(delay);
+        }
+        void await_resume() const noexcept {}
+    };
+    QCoro::Task<> pause(std::chrono::milliseconds delay) override { co_await PauseAwaiter{this, delay}; }
+    void endPauses() {
+        const QList<std::coroutine_handle<>> now = std::exchange(pauses, {});
+        for (std::coroutine_handle<> handle : now) handle.resume();
+    }
+    QList<std::coroutine_handle<>> pauses;
+    QList<std::chrono::milliseconds> delays;  // of every pause, in order
 };
 
 class FakeTab : public RefreshableTab {
@@ -97,6 +116,12 @@ UserInfo demoUser() {
     return u;
 }
 
+int linesWith(const testenv::TestEnv &env, const QString &part) {
+    int count = 0;
+    for (const QString &line : env.logLines()) count += line.contains(part) ? 1 : 0;
+    return count;
+}
+
 bool hasLine(const testenv::TestEnv &env, const QString &part) {
     for (const QString &line : env.logLines()) {
         if (line.contains(part)) return true;
@@ -127,13 +152,15 @@ class TestHomeShellState : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        HomeShellState::firstRetryDelay = 40ms;
-        HomeShellState::secondRetryDelay = 80ms;
         ToastNotifier::instance().resetForTests();
         CurrentTabNotifier::instance().resetForTests();
         UserNotifier::instance().setUser(demoUser());
     }
-    void cleanup() { UserNotifier::instance().clear(); }
+    void cleanup() {
+        // Every background action has ended, so none reaches the next test's server.
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        UserNotifier::instance().clear();
+    }
 
     // Lifecycle sequences after start: the timers left running and the polls made, then one tick.
     void unreadPollLifecycle_data() {
@@ -198,12 +225,14 @@ private Q_SLOTS:
         env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 5}}).after(100),
                             1);
         Shell shell;
-        QSignalSpy changed(shell.state.get(), &HomeShellState::changed);
+        QSignalSpy changed(shell.state.get(), &HomeShellState::unreadCountChanged);
         shell.state->start();
         QCOMPARE(shell.state->unreadCount(), 7);  // the cached count before the answer
         QTRY_COMPARE(shell.state->unreadCount(), 5);
         QTRY_VERIFY(!shell.state->isPollRunning());
         QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), 5);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().first().toInt(), 5);
 
         // The panel's reports: below 0 counts as 0; an unchanged value stores nothing.
         shell.state->handleNotifUnreadChanged(-3);
@@ -241,9 +270,10 @@ private Q_SLOTS:
         Shell shell;
         shell.state->start();
         QCOMPARE(shell.state->unreadCount(), shown);
-        // Without a user the history is skipped altogether.
+        // Without a user the history is skipped altogether: no load started.
         QVERIFY(hasLine(env, QStringLiteral("user not set at _initHistories (splash should have set it), skip")));
-        QTest::qWait(30);
+        QVERIFY(!shell.state->isLoadingHistories());
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(env.server().requestsTo(kSearch).size(), 0);
     }
 
@@ -264,24 +294,25 @@ private Q_SLOTS:
         QFETCH(QStringList, closes);
         testenv::TestEnv env(false);
         HomeShellState state;
-        const QHash<QString, std::function<void()>> open{
-            {"panel", [&] { state.toggleNotifPanel(); }},  {"accountCenter", [&] { state.openAccountCenter(); }},
-            {"mcpManage", [&] { state.openMcpManage(); }}, {"channelBind", [&] { state.openChannelBind(); }},
-            {"settings", [&] { state.openSettings(); }},   {"about", [&] { state.openAbout(); }}};
-        for (const QString &o : shown) open.value(o)();
-        const auto isShown = [&](const QString &o) {
-            const OverlayFlags &f = state.overlays();
-            if (o == QLatin1String("panel")) return state.notifPanelShown();
-            if (o == QLatin1String("accountCenter")) return f.accountCenter;
-            if (o == QLatin1String("mcpManage")) return f.mcpManage;
-            if (o == QLatin1String("channelBind")) return f.channelBind;
-            if (o == QLatin1String("settings")) return f.settings;
-            return f.about;
+        const QHash<QString, Overlay> overlays{{"accountCenter", Overlay::accountCenter},
+                                               {"mcpManage", Overlay::mcpManage},
+                                               {"channelBind", Overlay::channelBind},
+                                               {"settings", Overlay::settings},
+                                               {"about", Overlay::about}};
+        for (const QString &name : shown) {
+            if (name == QLatin1String("panel"))
+                state.toggleNotifPanel();
+            else
+                state.setOverlay(overlays.value(name), true);
+        }
+        const auto isShown = [&](const QString &name) {
+            if (name == QLatin1String("panel")) return state.notifPanelShown();
+            return state.overlays()[overlays.value(name)];
         };
-        for (const QString &o : closes) {
-            QVERIFY(isShown(o));
+        for (const QString &name : closes) {
+            QVERIFY(isShown(name));
             QVERIFY(state.handleKey(Qt::Key_Escape, Qt::NoModifier));
-            QVERIFY2(!isShown(o), qPrintable(o));
+            QVERIFY2(!isShown(name), qPrintable(name));
         }
         QVERIFY(!state.handleKey(Qt::Key_Escape, Qt::NoModifier));
         QCOMPARE(state.overlays().about, shown.contains(QStringLiteral("about")));
@@ -335,14 +366,17 @@ private Q_SLOTS:
         QCOMPARE(scenario.calls + tasks.calls + watchlist.calls, 3);
 
         // Ctrl+N on a fresh chat changes nothing; Ctrl+T shows the tasks without a tab switch.
-        QSignalSpy changed(&st, &HomeShellState::changed);
+        QSignalSpy chatChanged(&st, &HomeShellState::chatInputsChanged);
+        QSignalSpy pageChanged(&st, &HomeShellState::currentPageChanged);
         QVERIFY(st.handleKey(Qt::Key_N, Qt::ControlModifier));
-        QCOMPARE(changed.count(), 0);
+        QCOMPARE(chatChanged.count() + pageChanged.count(), 0);
         QVERIFY(!st.handleKey(Qt::Key_N, Qt::ControlModifier, true));  // key repeats are ignored
         QVERIFY(st.handleKey(Qt::Key_T, Qt::ControlModifier));
         QCOMPARE(st.currentPage(), PageKey::tasks);
+        QCOMPARE(pageChanged.count(), 1);
+        QCOMPARE(chatChanged.count(), 0);
         QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::chat);
-        QTest::qWait(20);
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(tasks.calls, 1);  // no stale refresh either
         QVERIFY(!st.handleKey(Qt::Key_A, Qt::ControlModifier));
     }
@@ -354,7 +388,7 @@ private Q_SLOTS:
         HomeShellState &st = *shell.state;
         st.nav(PageKey::watchlist);
         QList<std::optional<QString>> prompts;
-        connect(&st, &HomeShellState::changed, this, [&] { prompts << st.chatInputs().initialPrompt; });
+        connect(&st, &HomeShellState::chatInputsChanged, this, [&] { prompts << st.chatInputs().initialPrompt; });
         st.startChatWithStock(QStringLiteral("600519"), QStringLiteral("贵州茅台"));
         QCOMPARE(st.currentPage(), PageKey::chat);
         QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::watchlist);
@@ -397,10 +431,10 @@ private Q_SLOTS:
         });
         Shell shell;
         shell.startAndSettle();
-        // Far from the end, or no list attached: nothing.
+        // Far from the end, or no list attached: nothing (a load would be under way at once).
         shell.state->onHistoriesScroll(ScrollMetrics{100, 900}, std::nullopt);
         shell.state->onHistoriesScroll(std::nullopt, std::nullopt);
-        QTest::qWait(20);
+        QVERIFY(!shell.state->isLoadingHistories());
         QCOMPARE(env.server().requestsTo(kSearch).size(), 1);
 
         // A page of duplicates appends nothing; its size still decides the paging.
@@ -421,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(shell.state->historyOffset(), 25);
         QVERIFY(!shell.state->hasMoreHistories());
         shell.state->onHistoriesScroll(ScrollMetrics{900, 900}, std::nullopt);
-        QTest::qWait(20);
+        QVERIFY(!shell.state->isLoadingHistories());
         QCOMPARE(env.server().requestsTo(kSearch).size(), 3);
     }
 
@@ -465,8 +499,9 @@ private Q_SLOTS:
         QCOMPARE(LocalCache::loadObjects(QStringLiteral("cache_histories_10001")).size(), 5);
         shell.state->nav(PageKey::scenario);
         shell.state->nav(PageKey::history);
-        QTest::qWait(30);
-        QCOMPARE(env.server().requestsTo(kSearch).size(), 2);  // fresh now
+        QVERIFY(testenv::drainPosted());  // the tab switch's check has run
+        QCOMPARE(linesWith(env, QStringLiteral("history stale (>20m), silent reload")), 1);  // fresh now
+        QCOMPARE(env.server().requestsTo(kSearch).size(), 2);
     }
 
     // Server ISO times and the local placeholder time compare as instants; pinned rows first.
@@ -510,7 +545,8 @@ private Q_SLOTS:
             threadJson(QStringLiteral("c"), QStringLiteral("丙"), QStringLiteral("2025-06-01T10:00:00Z"))};
         env.server().script("POST", kSearch, Reply::json(threads));
         env.server().script("PATCH", kThreads + QStringLiteral("/:id"), [](const Request &r) {
-            return Reply::json(threadJson(r.params.value(QStringLiteral("id")), QStringLiteral("x"), QStringLiteral("2025-06-01T10:00:00Z")));
+            return Reply::json(threadJson(r.params.value(QStringLiteral("id")), QStringLiteral("x"),
+                                          QStringLiteral("2025-06-01T10:00:00Z")));
         });
         Shell shell;
         shell.startAndSettle();
@@ -565,19 +601,27 @@ private Q_SLOTS:
         const QString id = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a01");  // a seeded thread
         const QString path = kThreads + QLatin1Char('/') + id;
         if (failures > 0) env.server().script("PATCH", path, Reply::error(503, QStringLiteral("busy")), failures);
-        QElapsedTimer clock;
-        clock.start();
+        std::shared_ptr<FakeTimers> timers;
         {
             Shell shell;
+            timers = shell.timers;
             shell.state->togglePin(id, true);
             // The shell goes at once; its background action goes on.
         }
-        QTRY_COMPARE(env.server().requestsTo(path).size(), attempts);
-        QTest::qWait(150);
+        // Each failed attempt waits for its pause before the next one.
+        for (int attempt = 1; attempt < attempts; ++attempt) {
+            QTRY_COMPARE(timers->pauses.size(), 1);
+            QCOMPARE(env.server().requestsTo(path).size(), attempt);
+            timers->endPauses();
+        }
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
         QCOMPARE(env.server().requestsTo(path).size(), attempts);
-        if (attempts == 3) QVERIFY(clock.elapsed() >= 40 + 80);
-        QTRY_COMPARE(hasLine(env, QStringLiteral("[ERROR] [MainLayout] 置顶更新 threadId=%1 重试 3 次均失败").arg(id)),
-                     gaveUp);
+        QVERIFY(timers->pauses.isEmpty());
+        const QList<std::chrono::milliseconds> delays{BackgroundAction::kFirstRetryDelay,
+                                                      BackgroundAction::kSecondRetryDelay};
+        QCOMPARE(timers->delays, delays.mid(0, attempts - 1));
+        QCOMPARE(hasLine(env, QStringLiteral("[ERROR] [MainLayout] 置顶更新 threadId=%1 重试 3 次均失败").arg(id)),
+                 gaveUp);
         QCOMPARE(env.server().requestsTo(path).first().json().toObject().value(QStringLiteral("metadata")).toObject(),
                  (QJsonObject{{QStringLiteral("pinned"), true}}));
     }
@@ -592,7 +636,8 @@ private Q_SLOTS:
             ++asked;
             return [](bool yes) -> QCoro::Task<bool> { co_return yes; }(answer);
         };
-        env.server().script("DELETE", kThreads + QStringLiteral("/:id"), Reply::raw(QByteArray(), "application/json", 204));
+        env.server().script("DELETE", kThreads + QStringLiteral("/:id"),
+                            Reply::raw(QByteArray(), "application/json", 204));
         Shell shell(std::move(deps));
         shell.startAndSettle();
         HomeShellState &st = *shell.state;
@@ -632,13 +677,14 @@ private Q_SLOTS:
                 co_return true;
             }(dialog);
         };
-        env.server().script("DELETE", kThreads + QStringLiteral("/:id"), Reply::raw(QByteArray(), "application/json", 204));
+        env.server().script("DELETE", kThreads + QStringLiteral("/:id"),
+                            Reply::raw(QByteArray(), "application/json", 204));
         auto shell = std::make_unique<Shell>(std::move(deps));
         shell->state->deleteHistory(QStringLiteral("t7"));
         shell.reset();
         Q_EMIT dialog->ended();
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t7")).size(), 1);
-        QTest::qWait(100);
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
         QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t7")).size(), 1);
     }
 
@@ -665,7 +711,7 @@ private Q_SLOTS:
         st.onThreadCreated(QStringLiteral("t0"));
         QCOMPARE(st.histories().size(), 3);
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t0")).size(), 1);
-        QTest::qWait(100);
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
         QCOMPARE(st.histories().size(), 3);
     }
 
@@ -684,8 +730,9 @@ private Q_SLOTS:
         st.selectFromSidebar(QStringLiteral("s2"));
         QVERIFY(!st.agentName());
         QTRY_VERIFY(hasLine(env, QStringLiteral("[WARN] [MainLayout] 历史点进恢复智能体标识失败: ")));
-        QTest::qWait(150);
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
         QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/s2")).size(), 1);  // never retried
+        QVERIFY(shell.timers->delays.isEmpty());
     }
 
     void cacheClearedReloads() {

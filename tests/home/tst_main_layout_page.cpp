@@ -19,7 +19,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
-#include <QScrollArea>
+#include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -133,8 +133,8 @@ private Q_SLOTS:
         Shown shown(1280, 800);
         MainLayoutPage *page = shown.page;
         HomeShellState &st = page->state();
-        st.openSettings();
-        st.openAccountCenter();
+        st.setOverlay(Overlay::settings, true);
+        st.setOverlay(Overlay::accountCenter, true);
         OverlayLayer *layer = page->scaffold()->frame()->overlays();
         QVERIFY(layer->settings()->isVisible() && layer->accountCenter()->isVisible());
         QTest::keyClick(page, Qt::Key_Escape);
@@ -226,10 +226,10 @@ private Q_SLOTS:
         QTRY_COMPARE(page->state().histories().size(), 20);
         QTRY_VERIFY(!page->state().isLoadingHistories());
         auto *list = static_cast<PlaceholderSidebar *>(page->sidebar())->list();
-        QScrollBar *bar = list->scrollArea()->verticalScrollBar();
+        QScrollBar *bar = list->view()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);
         bar->setValue(50);
-        QTest::qWait(30);
+        QVERIFY(!page->state().isLoadingHistories());  // far from the end: no page asked for
         QCOMPARE(page->state().histories().size(), 20);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(page->state().histories().size(), 23);
@@ -274,9 +274,10 @@ private Q_SLOTS:
             QTRY_VERIFY(shellSettled(page));
             QTRY_VERIFY(CreditAccountNotifier::instance().state() && page->state().unreadCount() > 0);
             page->state().nav(PageKey(tab));
-            QTest::qWait(150);
-            ToastNotifier::instance().resetForTests();  // the coupon hint would cover the view
-            QTest::qWait(20);
+            // The coupon hint would cover the view: wait for it, then take it away.
+            QTRY_VERIFY(!ToastNotifier::instance().state().isEmpty());
+            ToastNotifier::instance().resetForTests();
+            QVERIFY(testenv::drainPosted());
             const QImage image = shown.window.grab().toImage();
             screenshot::save(image,
                              name + (b == Brightness::light ? QStringLiteral("_light") : QStringLiteral("_dark")));

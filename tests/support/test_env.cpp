@@ -45,7 +45,8 @@ TestEnv::~TestEnv() {
     Logger::removeObserver(observer_);
     // Every suite is scanned: no log line may ever carry one of the test secrets.
     const QStringList leaked = linesWithSecrets();
-    if (!leaked.isEmpty()) QTest::qFail(qPrintable(QStringLiteral("secret in log: ") + leaked.first()), __FILE__, __LINE__);
+    if (!leaked.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("secret in log: ") + leaked.first()), __FILE__, __LINE__);
     Clock::setNowForTests({});
     QDir::setCurrent(oldCwd_);
     AppPaths::setSupportDirForTests(QString());
@@ -76,6 +77,13 @@ QByteArray TestEnv::readSupportFile(const QString &name) const {
     QFile f(supportFile(name));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+bool drainPosted() {
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, 5000);
 }
 
 }  // namespace testenv

@@ -9,11 +9,11 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QEventLoop>
-#include <exception>
-#include <optional>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace testenv {
 
@@ -49,6 +49,11 @@ private:
     std::shared_ptr<QStringList> lines_;
     int observer_ = 0;
 };
+
+// Runs every event posted before this call: zero-delay timers, queued calls, deferred layouts. A
+// step that was queued but had not run yet has run when this returns true; a test that checks
+// that nothing happened checks after this, never after a sleep.
+bool drainPosted();
 
 // Runs a task to completion in a nested event loop; what the task throws is rethrown here.
 template <class T>

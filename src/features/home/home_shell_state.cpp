@@ -1,13 +1,11 @@
 #include "features/home/home_shell_state.h"
 
+#include "data/api/coupon_api.h"
 #include "data/api/models_api.h"
 #include "data/api/notification_api.h"
 #include "data/local/cache_event_bus.h"
-#include "data/local/conversation_cache.h"
 #include "data/local/local_cache.h"
 #include "data/local/stock_dict_manager.h"
-#include "data/models/history_rows.h"
-#include "data/api/coupon_api.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
@@ -18,7 +16,6 @@
 #include "utils/logger.h"
 
 #include <QGuiApplication>
-#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -31,48 +28,11 @@ QString errorText(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
-class QtShellTimer : public ShellTimer {
-public:
-    QtShellTimer(std::chrono::milliseconds interval, std::function<void()> tick) {
-        timer_.setInterval(interval);
-        QObject::connect(&timer_, &QTimer::timeout, std::move(tick));
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-};
-
 std::optional<UserInfo> currentUser() {
     return UserNotifier::instance().state();
 }
 
-QCoro::Task<> runWithRetries(QString label, std::function<QCoro::Task<>()> action) {
-    for (int attempt = 1;; ++attempt) {
-        QString error;
-        bool done = false;
-        try {
-            co_await action();
-            done = true;
-        } catch (const std::exception &e) {
-            error = errorText(e);
-        } catch (...) {
-            error = QStringLiteral("unknown error");
-        }
-        if (done) co_return;
-        if (attempt >= HomeShellState::kMaxAttempts) {
-            Logger::e(kTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(HomeShellState::kMaxAttempts), error,
-                      Logger::currentStack());
-            co_return;
-        }
-        co_await sleepMs(attempt == 1 ? HomeShellState::firstRetryDelay : HomeShellState::secondRetryDelay);
-    }
-}
 }  // namespace
-
-std::unique_ptr<ShellTimer> ShellTimers::startPeriodic(std::chrono::milliseconds interval, std::function<void()> tick) {
-    return std::make_unique<QtShellTimer>(interval, std::move(tick));
-}
 
 // ---- currentTabProvider ----
 
@@ -94,6 +54,16 @@ HomeShellState::HomeShellState(HomeShellDeps deps, QObject *parent)
     : QObject(parent), deps_(std::move(deps)), conversations_(deps_.client ? *deps_.client : DioClient::instance()) {
     if (!deps_.client) deps_.client = &DioClient::instance();
     if (!deps_.timers) deps_.timers = std::make_shared<ShellTimers>();
+    history_ = new ConversationHistory(
+        *deps_.client, deps_.timers, [this] { return activeThreadId_; }, this);
+    connect(history_, &ConversationHistory::statusChanged, this, &HomeShellState::historyChanged);
+    HistoryListModel *rows = history_->model();
+    for (auto rowSignal : {&HistoryListModel::rowsInserted, &HistoryListModel::rowsRemoved})
+        connect(rows, rowSignal, this, &HomeShellState::historyChanged);
+    connect(rows, &HistoryListModel::modelReset, this, &HomeShellState::historyChanged);
+    connect(&UserNotifier::instance(), &UserNotifier::changed, this, &HomeShellState::userChanged);
+    connect(&CreditAccountNotifier::instance(), &CreditAccountNotifier::changed, this, &HomeShellState::creditChanged);
+    connect(&CreditStatusNotifier::instance(), &CreditStatusNotifier::changed, this, &HomeShellState::creditChanged);
 }
 
 HomeShellState::~HomeShellState() {
@@ -107,11 +77,11 @@ void HomeShellState::start() {
     started_ = true;
     loadCachedUnreadCount();
     startNotificationPolling();
-    initHistories();
+    history_->init();
     if (deps_.followApplicationState && qGuiApp) {
         lifecycleSub_ =
-            connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-                switch (s) {
+            connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                switch (state) {
                     case Qt::ApplicationActive:
                         handleLifecycle(AppLifecycle::resumed);
                         break;
@@ -135,43 +105,33 @@ void HomeShellState::start() {
 }
 
 ChatPageInputs HomeShellState::chatInputs() const {
-    ChatPageInputs in;
-    in.activeThreadId = activeThreadId_;
-    in.agentName = agentName_;
-    in.agentDescription = agentDescription_;
-    in.agentDisplayName = agentDisplayName_;
-    in.agentDefaultPrompt = agentDefaultPrompt_;
-    in.initialPrompt = initialPrompt_;
-    return in;
+    ChatPageInputs inputs;
+    inputs.activeThreadId = activeThreadId_;
+    inputs.agentName = agentName_;
+    inputs.agentDescription = agentDescription_;
+    inputs.agentDisplayName = agentDisplayName_;
+    inputs.agentDefaultPrompt = agentDefaultPrompt_;
+    inputs.initialPrompt = initialPrompt_;
+    return inputs;
 }
 
 ScaffoldState HomeShellState::scaffoldState() const {
-    ScaffoldState s;
-    s.currentPage = currentPage_;
-    s.unreadCount = unreadCount_;
-    s.notifPanelShown = showNotifPanel_;
-    s.overlays = overlays_;
-    s.accountCenterTab = accountCenterTab_;
-    s.sidebarCollapsed = sidebarCollapsed_;
-    return s;
+    ScaffoldState state;
+    state.currentPage = currentPage_;
+    state.unreadCount = unreadCount_;
+    state.notifPanelShown = showNotifPanel_;
+    state.overlays = overlays_;
+    state.accountCenterTab = accountCenterTab_;
+    state.sidebarCollapsed = sidebarCollapsed_;
+    return state;
 }
 
-HistoryViewProps HomeShellState::historyProps() const {
-    HistoryViewProps p;
-    p.history = histories_;
-    p.activeThreadId = activeThreadId_;
-    p.hasMore = hasMoreHistories_;
-    p.isLoading = isLoadingHistories_;
-    return p;
+HistoryViewStatus HomeShellState::historyStatus() const {
+    return HistoryViewStatus{.hasMore = history_->hasMore(), .isLoading = history_->isLoading()};
 }
 
 QString HomeShellState::unreadCountKey() {
     return QStringLiteral("unread_count_") + UserNotifier::instance().userKey(QStringLiteral("guest"));
-}
-
-QString HomeShellState::historiesCacheKey() const {
-    const auto user = currentUser();
-    return user ? QStringLiteral("cache_histories_") + user->userId : QString();
 }
 
 void HomeShellState::clearAgent() {
@@ -181,8 +141,16 @@ void HomeShellState::clearAgent() {
     agentDefaultPrompt_.reset();
 }
 
-void HomeShellState::markActive(const std::optional<QString> &threadId) {
-    for (HistItem &row : histories_) row.active = threadId && row.threadId == *threadId;
+// The chat's inputs changed: the lists follow the thread it shows.
+void HomeShellState::chatChanged() {
+    history_->model()->setSelected(activeThreadId_);
+    Q_EMIT chatInputsChanged();
+}
+
+void HomeShellState::setPage(PageKey page) {
+    if (page == currentPage_) return;
+    currentPage_ = page;
+    Q_EMIT currentPageChanged(page);
 }
 
 void HomeShellState::afterNextFrame(std::function<void()> step) {
@@ -197,14 +165,14 @@ void HomeShellState::fetchCredit() {
 // ---- tabs ----
 
 void HomeShellState::nav(PageKey key) {
-    currentPage_ = key;
     CurrentTabNotifier::instance().set(key);
     if (key == PageKey::scenario) clearAgent();
     if (key == PageKey::chat) {
         activeThreadId_.reset();
         clearAgent();
     }
-    Q_EMIT changed();
+    setPage(key);
+    chatChanged();
     QTimer::singleShot(0, this, [this, key] { detach(refreshTabIfStale(key)); });
 }
 
@@ -257,30 +225,21 @@ QCoro::Task<> HomeShellState::refreshChatModelsIfStale() {
 }
 
 QCoro::Task<> HomeShellState::refreshHistoriesIfStale() {
-    const auto user = currentUser();
-    if (!user || user->userId.isEmpty()) co_return;
-    try {
-        if (LocalCache::isStale(QStringLiteral("cache_histories_") + user->userId) && !isLoadingHistories_) {
-            Logger::i(kTag, QStringLiteral("history stale (>20m), silent reload"));
-            co_await loadHistories(true, true);
-        }
-    } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("_refreshHistoriesIfStale failed (silent): ") + errorText(e));
-    }
+    co_await history_->refreshIfStale();
 }
 
 void HomeShellState::startChatWithStock(const QString &code, const QString &name) {
     initialPrompt_ = QStringLiteral("请帮我分析一下 ") + name + QStringLiteral("（") + code +
                      QStringLiteral("）的投资价值与近期走势");
     clearAgent();
-    currentPage_ = PageKey::chat;
     activeThreadId_.reset();
-    markActive(std::nullopt);
-    Q_EMIT changed();
+    history_->markActive(std::nullopt);
+    setPage(PageKey::chat);
+    chatChanged();
     // The chat page takes the prompt from this one update.
     afterNextFrame([this] {
         initialPrompt_.reset();
-        Q_EMIT changed();
+        chatChanged();
         fetchCredit();
     });
 }
@@ -290,98 +249,54 @@ void HomeShellState::selectAgent(const Agent &agent) {
     agentDescription_ = agent.description;
     agentDisplayName_ = agent.displayName;
     agentDefaultPrompt_ = agent.defaultPrompt;
-    currentPage_ = PageKey::chat;
     activeThreadId_.reset();
-    Q_EMIT changed();
+    setPage(PageKey::chat);
+    chatChanged();
 }
 
 // ---- overlays ----
 
-void HomeShellState::openAccountCenter() {
-    accountCenterTab_ = 0;
-    overlays_.accountCenter = true;
-    Q_EMIT changed();
+void HomeShellState::setOverlay(Overlay overlay, bool shown) {
+    if (overlay == Overlay::accountCenter && shown) accountCenterTab_ = 0;
+    overlays_[overlay] = shown;
+    Q_EMIT overlaysChanged();
 }
 
 void HomeShellState::openAccountCenterWithTab() {
     accountCenterTab_ = 3;
     showNotifPanel_ = false;
     overlays_.accountCenter = true;
-    Q_EMIT changed();
-}
-
-void HomeShellState::openMcpManage() {
-    overlays_.mcpManage = true;
-    Q_EMIT changed();
-}
-
-void HomeShellState::openChannelBind() {
-    overlays_.channelBind = true;
-    Q_EMIT changed();
-}
-
-void HomeShellState::openSettings() {
-    overlays_.settings = true;
-    Q_EMIT changed();
-}
-
-void HomeShellState::openAbout() {
-    overlays_.about = true;
-    Q_EMIT changed();
-}
-
-void HomeShellState::closeAccountCenter() {
-    overlays_.accountCenter = false;
-    Q_EMIT changed();
-}
-
-void HomeShellState::closeMcpManage() {
-    overlays_.mcpManage = false;
-    Q_EMIT changed();
-}
-
-void HomeShellState::closeChannelBind() {
-    overlays_.channelBind = false;
-    Q_EMIT changed();
-}
-
-void HomeShellState::closeSettings() {
-    overlays_.settings = false;
-    Q_EMIT changed();
-}
-
-void HomeShellState::closeAbout() {
-    overlays_.about = false;
-    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
 }
 
 void HomeShellState::toggleNotifPanel() {
     showNotifPanel_ = !showNotifPanel_;
-    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
 }
 
 void HomeShellState::closeNotifPanel() {
     if (!showNotifPanel_) return;
     showNotifPanel_ = false;
-    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
 }
 
 void HomeShellState::openThreadFromNotice(const QString &threadId) {
     showNotifPanel_ = false;
     activeThreadId_ = threadId;
-    currentPage_ = PageKey::chat;
-    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
+    setPage(PageKey::chat);
+    chatChanged();
 }
 
 void HomeShellState::openTasksFromNotice(const QString &) {
     showNotifPanel_ = false;
-    currentPage_ = PageKey::tasks;
-    Q_EMIT changed();
+    Q_EMIT overlaysChanged();
+    setPage(PageKey::tasks);
 }
 
 void HomeShellState::toggleSidebar() {
     sidebarCollapsed_ = !sidebarCollapsed_;
-    Q_EMIT changed();
+    Q_EMIT sidebarCollapsedChanged(sidebarCollapsed_);
 }
 
 // ---- keyboard ----
@@ -391,15 +306,11 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     if (ctrl && key == Qt::Key_N) {
         createNewConversation();
-        if (currentPage_ != PageKey::chat) {
-            currentPage_ = PageKey::chat;
-            Q_EMIT changed();
-        }
+        setPage(PageKey::chat);
         return true;
     }
     if (ctrl && key == Qt::Key_T) {
-        currentPage_ = PageKey::tasks;
-        Q_EMIT changed();
+        setPage(PageKey::tasks);
         return true;
     }
     if (key == Qt::Key_Escape) {
@@ -416,7 +327,7 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
             overlays_.settings = false;
         else
             return false;
-        Q_EMIT changed();
+        Q_EMIT overlaysChanged();
         return true;
     }
     return false;
@@ -424,12 +335,15 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
 
 // ---- unread count ----
 
+void HomeShellState::setUnreadCount(int count) {
+    if (count == unreadCount_) return;
+    unreadCount_ = count;
+    Q_EMIT unreadCountChanged(count);
+}
+
 void HomeShellState::loadCachedUnreadCount() {
     const qint64 stored = SettingsStore::getInt(unreadCountKey());
-    if (stored > 0) {
-        unreadCount_ = int(std::min<qint64>(stored, std::numeric_limits<int>::max()));
-        Q_EMIT changed();
-    }
+    if (stored > 0) setUnreadCount(int(std::min<qint64>(stored, std::numeric_limits<int>::max())));
 }
 
 void HomeShellState::startNotificationPolling() {
@@ -450,11 +364,7 @@ QCoro::Task<> HomeShellState::pollUnreadCount() {
         NotificationApi api(*deps_.client);
         const qint64 count = co_await api.getUnreadCount();
         if (!self) co_return;
-        const int shown = int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
-        if (shown != unreadCount_) {
-            unreadCount_ = shown;
-            Q_EMIT changed();
-        }
+        setUnreadCount(int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
         SettingsStore::setInt(unreadCountKey(), count);
     } catch (...) {
         // Swallowed: the count and the stored value stay.
@@ -472,39 +382,16 @@ void HomeShellState::handleLifecycle(AppLifecycle state) {
 void HomeShellState::handleNotifUnreadChanged(int count) {
     const int value = qMax(0, count);
     if (value == unreadCount_) return;
-    unreadCount_ = value;
-    Q_EMIT changed();
+    setUnreadCount(value);
     SettingsStore::setInt(unreadCountKey(), value);
 }
 
-// ---- start, cache clear, logout ----
-
-void HomeShellState::initHistories() {
-    const auto user = currentUser();
-    if (!user || user->userId.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("user not set at _initHistories (splash should have set it), skip"));
-        return;
-    }
-    Logger::i(kTag, QStringLiteral("user ready: userId=%1, nickname=%2").arg(user->userId, user->nickname));
-    QList<HistItem> cached = ConversationCache::load(user->userId);
-    if (!cached.isEmpty()) {
-        Logger::i(kTag, QStringLiteral("loaded %1 cached histories").arg(cached.size()));
-        HistoryRows::sort(cached);
-        histories_ = cached;
-        Q_EMIT changed();
-    }
-    Logger::i(kTag, QStringLiteral("calling _loadHistories from _initHistories"));
-    detach(loadHistories());
-}
+// ---- cache clear, logout ----
 
 void HomeShellState::onCacheCleared() {
     Logger::i(kTag, QStringLiteral("收到缓存清除事件，清空历史对话列表并重新加载"));
-    histories_.clear();
-    historyOffset_ = 0;
-    hasMoreHistories_ = true;
-    unreadCount_ = 0;
-    Q_EMIT changed();
-    detach(loadHistories(true, false));
+    setUnreadCount(0);
+    history_->clearAndReload();
 }
 
 void HomeShellState::handleLogout() {
@@ -524,7 +411,7 @@ QCoro::Task<> HomeShellState::checkPendingCoupons() {
         CouponApi api(*deps_.client);
         const QList<MyCoupon> coupons = co_await api.listMyCoupons();
         int usable = 0;
-        for (const MyCoupon &c : coupons) usable += c.isUsable() ? 1 : 0;
+        for (const MyCoupon &coupon : coupons) usable += coupon.isUsable() ? 1 : 0;
         if (usable > 0 && self)
             ToastNotifier::instance().show(QStringLiteral("您有 %1 张优惠券待使用，去账户中心使用").arg(usable),
                                            ToastType::info);
@@ -535,214 +422,77 @@ QCoro::Task<> HomeShellState::checkPendingCoupons() {
 
 // ---- history ----
 
-void HomeShellState::saveHistoriesToCache() const {
-    const auto user = currentUser();
-    if (!user) return;
-    ConversationCache::save(user->userId, histories_);
-}
-
 QCoro::Task<> HomeShellState::loadHistories(bool reset, bool silent) {
-    QPointer<HomeShellState> self(this);
-    if (isLoadingHistories_ && !reset) co_return;
-    if (!silent) {
-        isLoadingHistories_ = true;
-        Q_EMIT changed();
-    }
-    const QString cacheKey = historiesCacheKey();
-    const int offset = reset ? 0 : historyOffset_;
-    Logger::i(kTag, QStringLiteral("_loadHistories called, reset=%1, offset=%2")
-                        .arg(reset ? QStringLiteral("true") : QStringLiteral("false"))
-                        .arg(offset));
-    ConversationApi api(conversations_);
-    try {
-        const std::optional<QList<Thread>> page = co_await api.trySearch(offset);
-        const QList<Thread> threads = page.value_or(QList<Thread>());
-        Logger::i(kTag, QStringLiteral("_loadHistories got %1 threads from API").arg(threads.size()));
-        if (self) {
-            if (reset) {
-                if (threads.isEmpty() && !histories_.isEmpty()) {
-                    Logger::w(
-                        kTag,
-                        QStringLiteral("_loadHistories: API 返回空，保留缓存中的 %1 条记录").arg(histories_.size()));
-                } else {
-                    QList<HistItem> rows;
-                    rows.reserve(threads.size());
-                    for (const Thread &t : threads)
-                        rows.append(HistoryRows::fromThread(t, activeThreadId_ && *activeThreadId_ == t.threadId));
-                    histories_ = rows;
-                }
-                historyOffset_ = int(threads.size());
-            } else {
-                QSet<QString> known;
-                for (const HistItem &row : std::as_const(histories_)) known.insert(row.threadId);
-                int appended = 0;
-                for (const Thread &t : threads) {
-                    if (known.contains(t.threadId)) continue;
-                    known.insert(t.threadId);
-                    histories_.append(HistoryRows::fromThread(t, activeThreadId_ && *activeThreadId_ == t.threadId));
-                    ++appended;
-                }
-                historyOffset_ += appended;
-            }
-            hasMoreHistories_ = threads.size() >= kHistoryPageSize;
-            HistoryRows::sort(histories_);
-            Q_EMIT changed();
-            saveHistoriesToCache();
-            // Fresh only after a search that really answered: a failed one leaves the key stale,
-            // so the next visit tries again.
-            if (reset && !cacheKey.isEmpty() && page) {
-                LocalCache::saveList<HistItem>(cacheKey, histories_);
-                LocalCache::setLastFetchTs(cacheKey);
-            }
-        }
-    } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("loadHistories error"), errorText(e));
-    }
-    if (self && !silent) {
-        isLoadingHistories_ = false;
-        Q_EMIT changed();
-    }
+    co_await history_->load(reset, silent);
 }
 
 void HomeShellState::onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage) {
-    if (!hasMoreHistories_ || isLoadingHistories_) return;
-    const auto nearEnd = [](const std::optional<ScrollMetrics> &m) {
-        return m && m->pixels >= m->maxExtent - kLoadMoreDistance;
-    };
-    const bool load = sidebar ? nearEnd(sidebar) : nearEnd(historyPage);
-    if (load) detach(loadHistories(false, false));
+    history_->onScroll(sidebar, historyPage);
 }
 
 void HomeShellState::onThreadCreated(const QString &threadId) {
     activeThreadId_ = threadId;
-    bool present = false;
-    for (const HistItem &row : std::as_const(histories_)) present = present || row.threadId == threadId;
-    if (!present) {
-        histories_.prepend(HistoryRows::placeholder(threadId, Clock::nowLocal()));
-        HistoryRows::sort(histories_);
-    }
-    Q_EMIT changed();
-    saveHistoriesToCache();
-    QPointer<HomeShellState> self(this);
-    fireAndForget(QStringLiteral("获取新对话详情 threadId=") + threadId,
-                  [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
-                      const Thread thread = co_await api.get(threadId);
-                      if (!self) co_return;
-                      for (HistItem &row : self->histories_) {
-                          if (row.threadId == threadId) {
-                              row = HistoryRows::fromThread(thread, false);
-                              break;
-                          }
-                      }
-                      HistoryRows::sort(self->histories_);
-                      Q_EMIT self->changed();
-                      self->saveHistoriesToCache();
-                  });
+    history_->addCreated(threadId);
+    chatChanged();
 }
 
 void HomeShellState::createNewConversation() {
     if (!activeThreadId_ && currentPage_ == PageKey::chat) return;
-    currentPage_ = PageKey::chat;
     activeThreadId_.reset();
     clearAgent();
-    markActive(std::nullopt);
-    Q_EMIT changed();
+    history_->markActive(std::nullopt);
+    setPage(PageKey::chat);
+    chatChanged();
     afterNextFrame([] { fetchCredit(); });
 }
 
 void HomeShellState::selectFromHistoryPage(const QString &threadId) {
-    currentPage_ = PageKey::chat;
     activeThreadId_ = threadId;
     clearAgent();
-    markActive(threadId);
-    Q_EMIT changed();
+    history_->markActive(threadId);
+    setPage(PageKey::chat);
+    chatChanged();
 }
 
 void HomeShellState::selectFromSidebar(const QString &threadId) {
     selectFromHistoryPage(threadId);
     QPointer<HomeShellState> self(this);
     // Handles its own failure, so it is never retried.
-    fireAndForget(QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
-                  [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
-                      try {
-                          const Thread thread = co_await api.get(threadId);
-                          if (!self || !thread.isAgentDirect()) co_return;
-                          const QString name =
-                              thread.metadata
-                                  ? thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed()
-                                  : QString();
-                          if (name.isEmpty()) co_return;
-                          if (self && self->activeThreadId_ == threadId) {
-                              self->agentName_ = name;
-                              self->agentDisplayName_.reset();
-                              self->agentDescription_.reset();
-                              Q_EMIT self->changed();
-                          }
-                      } catch (const std::exception &e) {
-                          Logger::w(kTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
-                      }
-                  });
+    BackgroundAction::start(deps_.timers, QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
+                            [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
+                                try {
+                                    const Thread thread = co_await api.get(threadId);
+                                    if (!self || !thread.isAgentDirect()) co_return;
+                                    const QString name =
+                                        thread.metadata
+                                            ? thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed()
+                                            : QString();
+                                    if (name.isEmpty()) co_return;
+                                    if (self->activeThreadId_ == threadId) {
+                                        self->agentName_ = name;
+                                        self->agentDisplayName_.reset();
+                                        self->agentDescription_.reset();
+                                        self->chatChanged();
+                                    }
+                                } catch (const std::exception &e) {
+                                    Logger::w(kTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
+                                }
+                            });
 }
 
 void HomeShellState::renameHistory(const QString &threadId, const QString &title) {
-    for (HistItem &row : histories_) {
-        if (row.threadId == threadId) {
-            row.title = title;
-            break;
-        }
-    }
-    Q_EMIT changed();
-    saveHistoriesToCache();
-    ToastNotifier::instance().show(QStringLiteral("已重命名"), ToastType::success);
-    fireAndForget(QStringLiteral("重命名 threadId=") + threadId,
-                  [api = ConversationApi(conversations_), threadId, title]() mutable -> QCoro::Task<> {
-                      QJsonObject metadata{{QStringLiteral("title"), title}};
-                      co_await api.patch(threadId, std::move(metadata));
-                  });
+    history_->rename(threadId, title);
 }
 
 void HomeShellState::togglePin(const QString &threadId, bool pinned) {
-    for (HistItem &row : histories_) {
-        if (row.threadId == threadId) {
-            row.pinned = pinned;
-            break;
-        }
-    }
-    HistoryRows::sort(histories_);
-    Q_EMIT changed();
-    saveHistoriesToCache();
-    ToastNotifier::instance().show(pinned ? QStringLiteral("已置顶") : QStringLiteral("已取消置顶"),
-                                   ToastType::success);
-    fireAndForget(QStringLiteral("置顶更新 threadId=") + threadId,
-                  [api = ConversationApi(conversations_), threadId, pinned]() mutable -> QCoro::Task<> {
-                      QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
-                      co_await api.patch(threadId, std::move(metadata));
-                  });
+    history_->setPinned(threadId, pinned);
 }
 
 QCoro::Task<> HomeShellState::deleteHistory(QString threadId) {
     QPointer<HomeShellState> self(this);
-    ConversationApi api(conversations_);
-    bool yes = true;
-    if (deps_.confirmDelete) yes = co_await deps_.confirmDelete();
-    if (!yes) co_return;
-    if (self) {
-        const bool wasActive = activeThreadId_ == threadId;
-        histories_.removeIf([&](const HistItem &row) { return row.threadId == threadId; });
-        if (wasActive) {
-            activeThreadId_.reset();
-            clearAgent();
-        }
-        Q_EMIT changed();
-        saveHistoriesToCache();
-        ToastNotifier::instance().show(QStringLiteral("已删除"), ToastType::success);
-    }
-    // Also when the shell is gone by now.
-    fireAndForget(QStringLiteral("删除 threadId=") + threadId,
-                  [api, threadId]() mutable -> QCoro::Task<> { co_await api.remove(threadId); });
-}
-
-void HomeShellState::fireAndForget(const QString &label, std::function<QCoro::Task<>()> action) {
-    QTimer::singleShot(
-        0, [label, action = std::move(action)]() mutable { detach(runWithRetries(label, std::move(action))); });
+    const bool removed = co_await history_->remove(threadId, deps_.confirmDelete);
+    if (!self || !removed || activeThreadId_ != threadId) co_return;
+    activeThreadId_.reset();
+    clearAgent();
+    chatChanged();
 }

@@ -8,10 +8,11 @@
 // "Mounted" is the life of this object: every step after an await checks that it still exists.
 // Background row actions do not need it: they finish (with their retries) after the shell is gone.
 
-#include "data/api/conversation_api.h"
 #include "data/models/agent_models.h"
 #include "data/models/conversation_models.h"
 #include "features/home/chat/chat_session.h"
+#include "features/home/history/conversation_history.h"
+#include "features/home/shell_timers.h"
 #include "features/home/shell_views.h"
 #include "layout/page_key.h"
 #include "layout/scaffold_state.h"
@@ -27,19 +28,6 @@
 class DioClient;
 
 enum class AppLifecycle { resumed, inactive, hidden, paused, detached };
-
-// A running timer; destroying the handle stops it.
-class ShellTimer {
-public:
-    virtual ~ShellTimer() = default;
-};
-
-class ShellTimers {
-public:
-    virtual ~ShellTimers() = default;
-    // `tick` runs every `interval` until the handle is destroyed.
-    virtual std::unique_ptr<ShellTimer> startPeriodic(std::chrono::milliseconds interval, std::function<void()> tick);
-};
 
 struct HomeShellDeps {
     DioClient *client = nullptr;          // default: DioClient::instance()
@@ -59,11 +47,6 @@ class HomeShellState : public QObject {
 public:
     // Named intervals; tests shrink them.
     static inline std::chrono::milliseconds unreadPollInterval{15000};
-    static inline std::chrono::milliseconds firstRetryDelay{1000};
-    static inline std::chrono::milliseconds secondRetryDelay{2000};
-    static constexpr int kMaxAttempts = 3;
-    static constexpr int kHistoryPageSize = 20;
-    static constexpr double kLoadMoreDistance = 100;
 
     explicit HomeShellState(HomeShellDeps deps = {}, QObject *parent = nullptr);
     ~HomeShellState() override;
@@ -92,13 +75,14 @@ public:
     bool sidebarCollapsed() const { return sidebarCollapsed_; }
     ScaffoldState scaffoldState() const;
 
-    const QList<HistItem> &histories() const { return histories_; }
-    int historyOffset() const { return historyOffset_; }
-    bool hasMoreHistories() const { return hasMoreHistories_; }
-    bool isLoadingHistories() const { return isLoadingHistories_; }
-    HistoryViewProps historyProps() const;
+    ConversationHistory &history() { return *history_; }
+    const QList<HistItem> &histories() const { return history_->rows(); }
+    int historyOffset() const { return history_->offset(); }
+    bool hasMoreHistories() const { return history_->hasMore(); }
+    bool isLoadingHistories() const { return history_->isLoading(); }
+    HistoryViewStatus historyStatus() const;
     // The narrow history slot shows a new chat instead of the history page.
-    bool historySlotShowsChat() const { return histories_.isEmpty() && !isLoadingHistories_; }
+    bool historySlotShowsChat() const { return histories().isEmpty() && !isLoadingHistories(); }
 
     // "unread_count_" + the user's id, or "guest".
     static QString unreadCountKey();
@@ -107,17 +91,9 @@ public:
     void nav(PageKey key);
     void startChatWithStock(const QString &code, const QString &name);
     void selectAgent(const Agent &agent);
-    void openAccountCenter();
+    // Shows or hides an overlay; the account centre opens on its first tab.
+    void setOverlay(Overlay overlay, bool shown);
     void openAccountCenterWithTab();  // the coupon tab, from a notice
-    void openMcpManage();
-    void openChannelBind();
-    void openSettings();
-    void openAbout();
-    void closeAccountCenter();
-    void closeMcpManage();
-    void closeChannelBind();
-    void closeSettings();
-    void closeAbout();
     void toggleNotifPanel();
     void closeNotifPanel();
     void handleNotifUnreadChanged(int count);
@@ -146,25 +122,28 @@ public:
     QCoro::Task<> refreshChatModelsIfStale();
     QCoro::Task<> refreshHistoriesIfStale();
 
-    // Runs `action` in a later turn of the event loop, up to three attempts 1 s then 2 s apart;
-    // the caller does not wait. Independent of any shell, so it also finishes after the shell is gone.
-    static void fireAndForget(const QString &label, std::function<QCoro::Task<>()> action);
-
 Q_SIGNALS:
-    void changed();
+    // One signal per area, so a view redraws only what it shows.
+    void currentPageChanged(PageKey page);
+    void chatInputsChanged();  // the thread, agent or prompt handed to the chat page
+    void overlaysChanged();    // the overlays, the notice panel, the account centre's tab
+    void sidebarCollapsedChanged(bool collapsed);
+    void unreadCountChanged(int count);
+    void historyChanged();  // the paging state, or the rows' count (the rows: the history's model)
+    void userChanged();     // the signed-in user
+    void creditChanged();   // the credit account or balance status
 
 private:
-    void initHistories();
     void loadCachedUnreadCount();
     void startNotificationPolling();
     QCoro::Task<> pollUnreadCount();
+    void setUnreadCount(int count);
+    void setPage(PageKey page);
     void onCacheCleared();
-    void saveHistoriesToCache() const;
     void clearAgent();
-    void markActive(const std::optional<QString> &threadId);
+    void chatChanged();
     void afterNextFrame(std::function<void()> step);
     static void fetchCredit();
-    QString historiesCacheKey() const;
 
     HomeShellDeps deps_;
     ConversationApi conversations_;
@@ -180,11 +159,8 @@ private:
     bool pollInFlight_ = false;
     bool sidebarCollapsed_ = false;
 
-    QList<HistItem> histories_;
     std::optional<QString> activeThreadId_;
-    int historyOffset_ = 0;
-    bool hasMoreHistories_ = true;
-    bool isLoadingHistories_ = false;
+    ConversationHistory *history_ = nullptr;
 
     QMetaObject::Connection cacheClearedSub_;
     QMetaObject::Connection lifecycleSub_;

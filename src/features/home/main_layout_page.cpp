@@ -79,25 +79,25 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     watchlist_ = views_.watchlistPage(
         pageStack_, [st](const QString &code, const QString &name) { st->startChatWithStock(code, name); });
     AccountTabCallbacks accountCallbacks;
-    accountCallbacks.onAccountCenter = [st] { st->openAccountCenter(); };
-    accountCallbacks.onMcpManage = [st] { st->openMcpManage(); };
-    accountCallbacks.onSettings = [st] { st->openSettings(); };
+    accountCallbacks.onAccountCenter = [st] { st->setOverlay(Overlay::accountCenter, true); };
+    accountCallbacks.onMcpManage = [st] { st->setOverlay(Overlay::mcpManage, true); };
+    accountCallbacks.onSettings = [st] { st->setOverlay(Overlay::settings, true); };
     accountCallbacks.onLogout = [st] { st->handleLogout(); };
     account_ = views_.accountTab(pageStack_, accountCallbacks);
     if (auto *tab = qobject_cast<AccountTabPage *>(account_)) tab->makeChannelBindPage = views_.channelBind;
-    for (QWidget *w : {static_cast<QWidget *>(scenario_.data()), static_cast<QWidget *>(tasks_.data()),
-                       static_cast<QWidget *>(watchlist_.data()), account_})
-        pageStack_->addWidget(w);
+    for (QWidget *tab : {static_cast<QWidget *>(scenario_.data()), static_cast<QWidget *>(tasks_.data()),
+                         static_cast<QWidget *>(watchlist_.data()), account_})
+        pageStack_->addWidget(tab);
 
     SidebarCallbacks sidebarCallbacks;
     sidebarCallbacks.history = pageCallbacks;
     sidebarCallbacks.history.onSelect = [st](const QString &id) { st->selectFromSidebar(id); };
     sidebarCallbacks.onNav = [st](PageKey key) { st->nav(key); };
-    sidebarCallbacks.onAccountCenter = [st] { st->openAccountCenter(); };
-    sidebarCallbacks.onMcpManage = [st] { st->openMcpManage(); };
-    sidebarCallbacks.onChannelBind = [st] { st->openChannelBind(); };
-    sidebarCallbacks.onSettings = [st] { st->openSettings(); };
-    sidebarCallbacks.onAbout = [st] { st->openAbout(); };
+    sidebarCallbacks.onAccountCenter = [st] { st->setOverlay(Overlay::accountCenter, true); };
+    sidebarCallbacks.onMcpManage = [st] { st->setOverlay(Overlay::mcpManage, true); };
+    sidebarCallbacks.onChannelBind = [st] { st->setOverlay(Overlay::channelBind, true); };
+    sidebarCallbacks.onSettings = [st] { st->setOverlay(Overlay::settings, true); };
+    sidebarCallbacks.onAbout = [st] { st->setOverlay(Overlay::about, true); };
     sidebarCallbacks.onLogout = [st] { st->handleLogout(); };
     sidebar_ = views_.sidebar(this, sidebarCallbacks);
     connect(sidebar_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
@@ -115,7 +115,7 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
         bell_->setUnreadCount(st->unreadCount());
         row->addWidget(bell_);
         row->addSpacing(12);
-        row->addWidget(new CreditBalanceChip([st] { st->openAccountCenter(); }, actions));
+        row->addWidget(new CreditBalanceChip([st] { st->setOverlay(Overlay::accountCenter, true); }, actions));
         return actions;
     };
     parts.notificationPanel = [this](QWidget *parent, NotificationPanelCallbacks callbacks) {
@@ -139,21 +139,38 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     actions.openTasks = [st](const QString &runId) { st->openTasksFromNotice(runId); };
     actions.openCoupons = [st] { st->openAccountCenterWithTab(); };
     actions.unreadChanged = [st](int count) { st->handleNotifUnreadChanged(count); };
-    actions.closeAccountCenter = [st] { st->closeAccountCenter(); };
-    actions.closeMcpManage = [st] { st->closeMcpManage(); };
-    actions.closeChannelBind = [st] { st->closeChannelBind(); };
-    actions.closeSettings = [st] { st->closeSettings(); };
-    actions.closeAbout = [st] { st->closeAbout(); };
+    actions.closeOverlay = [st](Overlay overlay) { st->setOverlay(overlay, false); };
     actions.toggleSidebar = [st] { st->toggleSidebar(); };
     scaffold_ = new AdaptiveScaffold(std::move(parts), std::move(actions));
-    connect(scaffold_, &AdaptiveScaffold::frameChanged, this, &MainLayoutPage::sync);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ToastProvider(scaffold_, this));
 
-    connect(state_, &HomeShellState::changed, this, &MainLayoutPage::sync);
-    sync();
+    // The history rows reach the lists through the model; the history chat never gets inputs.
+    historyPage_->setHistoryModel(st->history().model());
+    sidebar_->setHistoryModel(st->history().model());
+    historyChat_->setInputs(ChatPageInputs{});
+    connect(st, &HomeShellState::currentPageChanged, this, [this] {
+        showPage();
+        showSidebar();
+    });
+    connect(st, &HomeShellState::chatInputsChanged, this, [this] { chatPage_->setInputs(state_->chatInputs()); });
+    connect(st, &HomeShellState::overlaysChanged, this, &MainLayoutPage::showFrame);
+    connect(st, &HomeShellState::sidebarCollapsedChanged, this, [this] {
+        showFrame();
+        showSidebar();
+    });
+    connect(st, &HomeShellState::unreadCountChanged, this, [this](int count) {
+        showFrame();
+        if (bell_) bell_->setUnreadCount(count);
+    });
+    connect(st, &HomeShellState::historyChanged, this, &MainLayoutPage::showHistory);
+    connect(st, &HomeShellState::userChanged, this, &MainLayoutPage::showSidebar);
+    showPage();
+    chatPage_->setInputs(st->chatInputs());
+    showHistory();
+    showSidebar();
     state_->start();
 }
 
@@ -164,23 +181,31 @@ MainLayoutPage::~MainLayoutPage() {
     state_ = nullptr;
 }
 
-void MainLayoutPage::sync() {
-    if (!state_) return;
-    const HomeShellState &st = *state_;
-    scaffold_->setState(st.scaffoldState());
-    pageStack_->setCurrentIndex(pageIndex(st.currentPage()));
-    chatPage_->setInputs(st.chatInputs());
-    historyChat_->setInputs(ChatPageInputs{});
-    historySlot_->setCurrentWidget(st.historySlotShowsChat() ? static_cast<QWidget *>(historyChat_) : historyPage_);
-    const HistoryViewProps props = st.historyProps();
-    historyPage_->setHistoryProps(props);
-    sidebar_->setHistoryProps(props);
-    SidebarProps sidebarProps;
-    sidebarProps.currentPage = st.currentPage();
-    sidebarProps.userInfo = UserNotifier::instance().state();
-    sidebarProps.collapsed = st.sidebarCollapsed();
-    sidebar_->setSidebarProps(sidebarProps);
-    if (bell_) bell_->setUnreadCount(st.unreadCount());
+// The frame shows the page, the unread count, the overlays and the sidebar's state; it redraws
+// only the areas that changed.
+void MainLayoutPage::showFrame() {
+    scaffold_->setState(state_->scaffoldState());
+}
+
+void MainLayoutPage::showPage() {
+    showFrame();
+    pageStack_->setCurrentIndex(pageIndex(state_->currentPage()));
+}
+
+void MainLayoutPage::showHistory() {
+    historySlot_->setCurrentWidget(state_->historySlotShowsChat() ? static_cast<QWidget *>(historyChat_)
+                                                                  : historyPage_);
+    const HistoryViewStatus status = state_->historyStatus();
+    historyPage_->setHistoryStatus(status);
+    sidebar_->setHistoryStatus(status);
+}
+
+void MainLayoutPage::showSidebar() {
+    SidebarProps props;
+    props.currentPage = state_->currentPage();
+    props.userInfo = UserNotifier::instance().state();
+    props.collapsed = state_->sidebarCollapsed();
+    sidebar_->setSidebarProps(props);
 }
 
 void MainLayoutPage::onScrolled() {

@@ -45,7 +45,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void sync();
+    void showFrame();
+    void showPage();
+    void showHistory();
+    void showSidebar();
     void onScrolled();
 
     AppRouter &router_;

@@ -1,7 +1,7 @@
 #include "features/home/shell_placeholders.h"
 
-#include "design/theme/app_theme.h"
 #include "data/models/history_rows.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -12,12 +12,14 @@
 #include "features/home/pages/about_page.h"
 #include "layout/scaffolds.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,73 +30,95 @@ StyledText *centredTitle(const QString &text, QWidget *parent) {
     return label;
 }
 
-// A text row that reacts to a tap.
+// The colours of a navigation or history row.
+struct RowStyle {
+    QColor selectedFill, accent, text, icon, subText;
+    static RowStyle of(Brightness brightness) {
+        return RowStyle{.selectedFill = AppColors::primarySoftFill(brightness),
+                        .accent = AppColors::brandBlue(),
+                        .text = AppColors::textSecondary(brightness),
+                        .icon = AppColors::textTertiary(brightness),
+                        .subText = AppColors::textTertiary(brightness)};
+    }
+};
+
+struct RowContent {
+    QString glyph;
+    QString text;
+    QString sub;
+    bool selected = false;
+    bool pinned = false;
+    static int height(const QString &sub) { return sub.isEmpty() ? 40 : 48; }
+};
+
+// One row: an optional glyph and pin, the text, and a second line under it when there is one.
+void paintRow(QPainter &painter, const QRect &rect, const RowContent &row, const RowStyle &style) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF box = QRectF(rect).adjusted(8, 2, -8, -2);
+    if (row.selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(style.selectedFill);
+        painter.drawRoundedRect(box, 8, 8);
+        painter.setBrush(style.accent);
+        painter.drawRoundedRect(QRectF(box.left(), box.center().y() - 8, 3, 16), 1.5, 1.5);
+    }
+    const int top = rect.top();
+    const int height = rect.height();
+    int left = int(box.left()) + 12;
+    if (!row.glyph.isEmpty()) {
+        painter.setFont(AppFonts::icons(18));
+        painter.setPen(row.selected ? style.accent : style.icon);
+        painter.drawText(QRect(left, top, 20, height), Qt::AlignCenter, row.glyph);
+        left += 28;
+    }
+    if (row.pinned) {
+        painter.setFont(AppFonts::icons(12));
+        painter.setPen(style.accent);
+        painter.drawText(QRect(left, top, 14, row.sub.isEmpty() ? height : height / 2 + 4), Qt::AlignCenter,
+                         AppIcons::glyph(58338, true));
+        left += 16;
+    }
+    const int right = int(box.right()) - 8;
+    painter.setFont(AppFonts::ui(13, row.selected ? AppFonts::kSemiBold : AppFonts::kRegular));
+    painter.setPen(row.selected ? style.accent : style.text);
+    const QFontMetrics metrics(painter.font());
+    const QString text = metrics.elidedText(row.text, Qt::ElideRight, right - left);
+    if (row.sub.isEmpty()) {
+        painter.drawText(QRect(left, top, right - left, height), Qt::AlignVCenter | Qt::AlignLeft, text);
+    } else {
+        painter.drawText(QRect(left, top + 6, right - left, 20), Qt::AlignVCenter | Qt::AlignLeft, text);
+        painter.setFont(AppFonts::ui(12));
+        painter.setPen(style.subText);
+        painter.drawText(QRect(int(box.left()) + 12, top + 26, right - left, 16), Qt::AlignVCenter | Qt::AlignLeft,
+                         row.sub);
+    }
+    painter.restore();
+}
+
+// A navigation row that reacts to a tap.
 class TapRow : public QAbstractButton {
 public:
     TapRow(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
     }
-    void setContent(const QString &glyph, const QString &text, bool selected, bool pinned = false,
-                    const QString &sub = {}) {
-        glyph_ = glyph;
+    void setContent(const QString &glyph, const QString &text, bool selected) {
+        content_ = RowContent{.glyph = glyph, .text = text, .selected = selected};
         setText(text);
-        selected_ = selected;
-        pinned_ = pinned;
-        sub_ = sub;
-        setFixedHeight(sub.isEmpty() ? 40 : 48);
+        setFixedHeight(RowContent::height({}));
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        const QRectF box = QRectF(rect()).adjusted(8, 2, -8, -2);
-        if (selected_) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(AppColors::primarySoftFill(this));
-            p.drawRoundedRect(box, 8, 8);
-            p.setBrush(QColor(0x2563EB));
-            p.drawRoundedRect(QRectF(box.left(), box.center().y() - 8, 3, 16), 1.5, 1.5);
-        }
-        int x = int(box.left()) + 12;
-        const QColor main = selected_ ? QColor(0x2563EB) : AppColors::textSecondary(this);
-        if (!glyph_.isEmpty()) {
-            p.setFont(AppFonts::icons(18));
-            p.setPen(selected_ ? QColor(0x2563EB) : AppColors::textTertiary(this));
-            p.drawText(QRect(x, 0, 20, height()), Qt::AlignCenter, glyph_);
-            x += 28;
-        }
-        if (pinned_) {
-            p.setFont(AppFonts::icons(12));
-            p.setPen(QColor(0x2563EB));
-            p.drawText(QRect(x, 0, 14, sub_.isEmpty() ? height() : height() / 2 + 4), Qt::AlignCenter,
-                       AppIcons::glyph(58338, true));
-            x += 16;
-        }
-        const int right = int(box.right()) - 8;
-        p.setFont(AppFonts::ui(13, selected_ ? AppFonts::kSemiBold : AppFonts::kRegular));
-        p.setPen(main);
-        const QFontMetrics fm(p.font());
-        if (sub_.isEmpty()) {
-            p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                       fm.elidedText(text(), Qt::ElideRight, right - x));
-        } else {
-            p.drawText(QRect(x, 6, right - x, 20), Qt::AlignVCenter | Qt::AlignLeft,
-                       fm.elidedText(text(), Qt::ElideRight, right - x));
-            p.setFont(AppFonts::ui(12));
-            p.setPen(AppColors::textTertiary(this));
-            p.drawText(QRect(int(box.left()) + 12, 26, right - x, 16), Qt::AlignVCenter | Qt::AlignLeft, sub_);
-        }
+        QPainter painter(this);
+        paintRow(painter, rect(), content_, RowStyle::of(AppTheme::brightnessOf(this)));
     }
 
 private:
-    QString glyph_;
-    QString sub_;
-    bool selected_ = false;
-    bool pinned_ = false;
+    RowContent content_;
 };
 
 QString shortTime(const QString &text) {
@@ -102,6 +126,25 @@ QString shortTime(const QString &text) {
     if (!micros) return text;
     return QDateTime::fromMSecsSinceEpoch(*micros / 1000).toLocalTime().toString(QStringLiteral("MM-dd HH:mm"));
 }
+
+// A history row: its title, its time under it, the pin, and the chat's thread selected.
+class HistoryRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable int painted = 0;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        ++painted;
+        const RowContent row{.text = index.data(HistoryListModel::TitleRole).toString(),
+                             .sub = shortTime(index.data(HistoryListModel::TimeRole).toString()),
+                             .selected = index.data(HistoryListModel::SelectedRole).toBool(),
+                             .pinned = index.data(HistoryListModel::PinnedRole).toBool()};
+        paintRow(*painter, option.rect, row, RowStyle::of(AppTheme::brightnessOf(option.widget)));
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        return {option.rect.width(), RowContent::height(shortTime(index.data(HistoryListModel::TimeRole).toString()))};
+    }
+};
 
 }  // namespace
 
@@ -135,68 +178,78 @@ QCoro::Task<> PlaceholderTabPage::refreshIfStale() {
 PlaceholderHistoryList::PlaceholderHistoryList(HistoryViewCallbacks callbacks, QWidget *parent)
     : QWidget(parent), callbacks_(std::move(callbacks)) {
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    content_ = new QWidget(scroll_);
-    content_->setAutoFillBackground(false);
-    rows_ = new QVBoxLayout(content_);
-    rows_->setContentsMargins(0, 0, 0, 8);
-    rows_->setSpacing(0);
-    scroll_->setWidget(content_);
-    content_->setAutoFillBackground(false);  // setWidget turns it on
-    col->addWidget(scroll_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PlaceholderHistoryList::scrolled);
-    rebuild();
+    col->setContentsMargins(0, 0, 0, 8);
+    col->setSpacing(0);
+    view_ = new QListView(this);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setFocusPolicy(Qt::NoFocus);
+    view_->setMouseTracking(false);
+    view_->setCursor(Qt::PointingHandCursor);
+    view_->viewport()->setAutoFillBackground(false);
+    view_->setAutoFillBackground(false);
+    view_->setItemDelegate(new HistoryRowDelegate(view_));
+    col->addWidget(view_, 1);
+    note_ = new StyledText(QString(), AppFonts::ui(12), tokenOf(AppColors::textQuaternary), this);
+    note_->setAlignment(Qt::AlignCenter);
+    note_->setMinimumHeight(32);
+    col->addWidget(note_);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PlaceholderHistoryList::scrolled);
+    connect(view_, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (callbacks_.onSelect) callbacks_.onSelect(index.data(HistoryListModel::ThreadIdRole).toString());
+    });
+    showNote();
 }
 
-void PlaceholderHistoryList::setProps(const HistoryViewProps &props) {
-    const bool same = props.history == props_.history && props.activeThreadId == props_.activeThreadId &&
-                      props.hasMore == props_.hasMore && props.isLoading == props_.isLoading;
-    props_ = props;
-    if (!same || rowCount_ == 0) rebuild();
+void PlaceholderHistoryList::setModel(HistoryListModel *model) {
+    if (model_) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    view_->setModel(model);
+    if (model) {
+        for (auto rowSignal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(model, rowSignal, this, &PlaceholderHistoryList::showNote);
+        connect(model, &QAbstractItemModel::modelReset, this, &PlaceholderHistoryList::showNote);
+    }
+    showNote();
+}
+
+void PlaceholderHistoryList::setStatus(const HistoryViewStatus &status) {
+    if (status == status_) return;
+    status_ = status;
+    showNote();
+}
+
+int PlaceholderHistoryList::rowCount() const {
+    return model_ ? model_->rowCount() : 0;
+}
+
+int PlaceholderHistoryList::paintedRows() const {
+    return static_cast<HistoryRowDelegate *>(view_->itemDelegate())->painted;
 }
 
 std::optional<ScrollMetrics> PlaceholderHistoryList::metrics() const {
     if (!isVisible()) return std::nullopt;
-    const QScrollBar *bar = scroll_->verticalScrollBar();
+    const QScrollBar *bar = view_->verticalScrollBar();
     return ScrollMetrics{double(bar->value()), double(bar->maximum())};
 }
 
-void PlaceholderHistoryList::rebuild() {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    rowCount_ = 0;
-    const auto note = [this](const QString &text) {
-        auto *label = new StyledText(text, AppFonts::ui(12), tokenOf(AppColors::textQuaternary), content_);
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumHeight(32);
-        rows_->addWidget(label);
-    };
-    if (props_.history.isEmpty()) {
-        note(props_.isLoading ? QStringLiteral("加载中...") : QStringLiteral("暂无对话"));
-    } else {
-        for (const HistItem &row : std::as_const(props_.history)) {
-            auto *tap = new TapRow(content_);
-            tap->setContent({}, row.title, props_.activeThreadId == row.threadId, row.pinned, shortTime(row.time));
-            const QString id = row.threadId;
-            connect(tap, &QAbstractButton::clicked, this, [this, id] {
-                if (callbacks_.onSelect) callbacks_.onSelect(id);
-            });
-            rows_->addWidget(tap);
-            ++rowCount_;
-        }
-        if (props_.isLoading)
-            note(QStringLiteral("加载中..."));
-        else if (!props_.hasMore)
-            note(QStringLiteral("没有更多了"));
-    }
-    rows_->addStretch(1);
+void PlaceholderHistoryList::showNote() {
+    const bool empty = rowCount() == 0;
+    view_->setVisible(!empty);
+    QString text;
+    if (empty)
+        text = status_.isLoading ? QStringLiteral("加载中...") : QStringLiteral("暂无对话");
+    else if (status_.isLoading)
+        text = QStringLiteral("加载中...");
+    else if (!status_.hasMore)
+        text = QStringLiteral("没有更多了");
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    // With no rows the note stands in the list's place.
+    auto *col = static_cast<QVBoxLayout *>(layout());
+    col->setStretchFactor(note_, empty ? 1 : 0);
 }
 
 // ---- sidebar ----
@@ -217,12 +270,12 @@ PlaceholderSidebar::PlaceholderSidebar(SidebarCallbacks callbacks, QWidget *pare
                              {"智能体", 57686, PageKey::scenario},
                              {"自动化", 59004, PageKey::tasks},
                              {"我的自选", 58474, PageKey::watchlist}};
-    for (const Entry &e : entries) {
+    for (const Entry &entry : entries) {
         auto *row = new TapRow(this);
-        row->setProperty("page", pageIndex(e.page));
-        row->setProperty("label", QString::fromUtf8(e.label));
-        row->setProperty("codePoint", e.codePoint);
-        const PageKey page = e.page;
+        row->setProperty("page", pageIndex(entry.page));
+        row->setProperty("label", QString::fromUtf8(entry.label));
+        row->setProperty("codePoint", entry.codePoint);
+        const PageKey page = entry.page;
         connect(row, &QAbstractButton::clicked, this, [this, page] {
             if (callbacks_.onNav) callbacks_.onNav(page);
         });
@@ -257,18 +310,22 @@ PlaceholderSidebar::PlaceholderSidebar(SidebarCallbacks callbacks, QWidget *pare
     setSidebarProps(props_);
 }
 
-void PlaceholderSidebar::setHistoryProps(const HistoryViewProps &props) {
-    list_->setProps(props);
+void PlaceholderSidebar::setHistoryModel(HistoryListModel *model) {
+    list_->setModel(model);
+}
+
+void PlaceholderSidebar::setHistoryStatus(const HistoryViewStatus &status) {
+    list_->setStatus(status);
 }
 
 void PlaceholderSidebar::setSidebarProps(const SidebarProps &props) {
     props_ = props;
     setFixedWidth(props.collapsed ? kCollapsedWidth : kExpandedWidth);
-    for (QAbstractButton *b : std::as_const(nav_)) {
-        const bool selected = b->property("page").toInt() == pageIndex(props.currentPage);
-        const QString glyph = AppIcons::glyph(b->property("codePoint").toInt(), selected);
-        static_cast<TapRow *>(b)->setContent(glyph, props.collapsed ? QString() : b->property("label").toString(),
-                                             selected);
+    for (QAbstractButton *button : std::as_const(nav_)) {
+        const bool selected = button->property("page").toInt() == pageIndex(props.currentPage);
+        const QString glyph = AppIcons::glyph(button->property("codePoint").toInt(), selected);
+        static_cast<TapRow *>(button)->setContent(
+            glyph, props.collapsed ? QString() : button->property("label").toString(), selected);
     }
     header_->setVisible(!props.collapsed);
     list_->setVisible(!props.collapsed);
@@ -284,12 +341,12 @@ std::optional<ScrollMetrics> PlaceholderSidebar::scrollMetrics() const {
 }
 
 void PlaceholderSidebar::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+    QPainter painter(this);
     const AppTheme &theme = AppTheme::of(this);
-    p.fillRect(rect(), theme.surfaceContainerLow);
+    painter.fillRect(rect(), theme.surfaceContainerLow);
     QColor border = theme.outline;
     border.setAlphaF(theme.isDark() ? 0.15 : 0.20);
-    p.fillRect(QRect(width() - 1, 0, 1, height()), border);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), border);
 }
 
 PlaceholderHistoryPage::PlaceholderHistoryPage(HistoryViewCallbacks callbacks, QWidget *parent)
@@ -302,8 +359,12 @@ PlaceholderHistoryPage::PlaceholderHistoryPage(HistoryViewCallbacks callbacks, Q
     col->addWidget(list_);
 }
 
-void PlaceholderHistoryPage::setHistoryProps(const HistoryViewProps &props) {
-    list_->setProps(props);
+void PlaceholderHistoryPage::setHistoryModel(HistoryListModel *model) {
+    list_->setModel(model);
+}
+
+void PlaceholderHistoryPage::setHistoryStatus(const HistoryViewStatus &status) {
+    list_->setStatus(status);
 }
 
 std::optional<ScrollMetrics> PlaceholderHistoryPage::scrollMetrics() const {
@@ -325,21 +386,22 @@ void PlaceholderBell::setUnreadCount(int count) {
 }
 
 void PlaceholderBell::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(AppFonts::icons(20));
-    p.setPen(AppColors::textSecondary(this));
-    p.drawText(rect(), Qt::AlignCenter, AppIcons::named(0xe7f5));
+    const AppTheme &theme = AppTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(AppFonts::icons(20));
+    painter.setPen(AppColors::textSecondary(this));
+    painter.drawText(rect(), Qt::AlignCenter, AppIcons::named(0xe7f5));
     const QString text = NotificationBell::badgeText(count_);
     if (text.isEmpty()) return;
-    p.setFont(AppFonts::ui(10, AppFonts::kSemiBold));
-    const int w = qMax(16, QFontMetrics(p.font()).horizontalAdvance(text) + 8);
-    const QRectF badge(width() - w - 1, 2, w, 16);
-    p.setPen(QPen(AppTheme::of(this).canvas, 1.5));
-    p.setBrush(QColor(0xEF4444));
-    p.drawRoundedRect(badge, 8, 8);
-    p.setPen(Qt::white);
-    p.drawText(badge, Qt::AlignCenter, text);
+    painter.setFont(AppFonts::ui(10, AppFonts::kSemiBold));
+    const int badgeWidth = qMax(16, QFontMetrics(painter.font()).horizontalAdvance(text) + 8);
+    const QRectF badge(width() - badgeWidth - 1, 2, badgeWidth, 16);
+    painter.setPen(QPen(theme.canvas, 1.5));
+    painter.setBrush(theme.error);
+    painter.drawRoundedRect(badge, 8, 8);
+    painter.setPen(theme.onError);
+    painter.drawText(badge, Qt::AlignCenter, text);
 }
 
 void PlaceholderBell::mousePressEvent(QMouseEvent *event) {
@@ -370,11 +432,11 @@ void PlaceholderNotificationPanel::setPanelVisible(bool visible) {
 }
 
 void PlaceholderNotificationPanel::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppColors::borderSubtle(this), 1));
-    p.setBrush(AppColors::surfaceElevated(this));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppColors::borderSubtle(this), 1));
+    painter.setBrush(AppColors::surfaceElevated(this));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
 void PlaceholderNotificationPanel::mousePressEvent(QMouseEvent *event) {
@@ -391,10 +453,11 @@ PlaceholderOverlayPage::PlaceholderOverlayPage(const QString &title, std::functi
         const QStringList tabs{QStringLiteral("账户"), QStringLiteral("订单"), QStringLiteral("明细"),
                                QStringLiteral("优惠券")};
         auto *row = new QHBoxLayout();
-        for (int i = 0; i < tabs.size(); ++i) {
-            const bool on = i == (initialTab < 0 || initialTab > 3 ? 0 : initialTab);
-            row->addWidget(new StyledText(tabs[i], AppFonts::ui(14, on ? AppFonts::kSemiBold : AppFonts::kRegular),
-                                          on ? fixedColor(QColor(0x2563EB)) : tokenOf(AppColors::textSecondary), body));
+        for (int tab = 0; tab < tabs.size(); ++tab) {
+            const bool on = tab == (initialTab < 0 || initialTab > 3 ? 0 : initialTab);
+            row->addWidget(new StyledText(tabs[tab], AppFonts::ui(14, on ? AppFonts::kSemiBold : AppFonts::kRegular),
+                                          on ? fixedColor(AppColors::brandBlue()) : tokenOf(AppColors::textSecondary),
+                                          body));
         }
         row->addStretch(1);
         col->addLayout(row);
@@ -416,52 +479,52 @@ PlaceholderOverlayPage::PlaceholderOverlayPage(const QString &title, std::functi
 // ---- the factory ----
 
 ShellViewFactory ShellViewFactory::defaults() {
-    ShellViewFactory f;
-    f.chatPage = [](QWidget *parent) -> ChatPageView * { return new PlaceholderChatPage(parent); };
-    f.scenarioPage = [](QWidget *parent, std::function<void(const Agent &)>) -> TabPage * {
+    ShellViewFactory factory;
+    factory.chatPage = [](QWidget *parent) -> ChatPageView * { return new PlaceholderChatPage(parent); };
+    factory.scenarioPage = [](QWidget *parent, std::function<void(const Agent &)>) -> TabPage * {
         auto *page = new PlaceholderTabPage(QStringLiteral("智能体"), parent);
         page->setObjectName(QStringLiteral("ScenarioPage"));
         return page;
     };
-    f.tasksPage = [](QWidget *parent, std::function<void()>) -> TabPage * {
+    factory.tasksPage = [](QWidget *parent, std::function<void()>) -> TabPage * {
         auto *page = new PlaceholderTabPage(QStringLiteral("自动化"), parent);
         page->setObjectName(QStringLiteral("TasksPage"));
         return page;
     };
-    f.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
+    factory.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
         auto *page = new PlaceholderTabPage(QStringLiteral("我的自选"), parent);
         page->setObjectName(QStringLiteral("WatchlistPage"));
         return page;
     };
-    f.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
+    factory.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
         return new AccountTabPage(std::move(callbacks), parent);
     };
-    f.sidebar = [](QWidget *parent, SidebarCallbacks callbacks) -> SidebarView * {
+    factory.sidebar = [](QWidget *parent, SidebarCallbacks callbacks) -> SidebarView * {
         return new PlaceholderSidebar(std::move(callbacks), parent);
     };
-    f.historyPage = [](QWidget *parent, HistoryViewCallbacks callbacks) -> HistoryListView * {
+    factory.historyPage = [](QWidget *parent, HistoryViewCallbacks callbacks) -> HistoryListView * {
         return new PlaceholderHistoryPage(std::move(callbacks), parent);
     };
-    f.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
+    factory.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
         return new PlaceholderBell(std::move(onTap), parent);
     };
-    f.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
+    factory.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
         return new PlaceholderNotificationPanel(std::move(callbacks), parent);
     };
-    f.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab, int) -> QWidget * {
+    factory.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab, int) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("账户中心"), std::move(onClose), parent, initialTab);
     };
-    f.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+    factory.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("MCP 管理"), std::move(onClose), parent);
     };
-    f.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+    factory.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("连接管理"), std::move(onClose), parent);
     };
-    f.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+    factory.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("设置"), std::move(onClose), parent);
     };
-    f.about = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+    factory.about = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new AboutPage(std::move(onClose), parent);
     };
-    return f;
+    return factory;
 }

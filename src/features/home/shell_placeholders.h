@@ -6,8 +6,8 @@
 
 #include "features/home/shell_views.h"
 
-class QScrollArea;
-class QVBoxLayout;
+class QAbstractButton;
+class QListView;
 class StyledText;
 
 class PlaceholderChatPage : public ChatPageView {
@@ -36,34 +36,38 @@ private:
     int refreshCalls_ = 0;
 };
 
-// A plain list of history rows in a scroll area, shared by the two history placeholders.
+// The history rows in a plain list view, shared by the two history placeholders; a note stands in
+// for the list while it has no rows, and under it while a page loads or when no page is left.
 class PlaceholderHistoryList : public QWidget {
     Q_OBJECT
 public:
     PlaceholderHistoryList(HistoryViewCallbacks callbacks, QWidget *parent = nullptr);
-    void setProps(const HistoryViewProps &props);
-    QScrollArea *scrollArea() const { return scroll_; }
+    void setModel(HistoryListModel *model);
+    void setStatus(const HistoryViewStatus &status);
+    QListView *view() const { return view_; }
     std::optional<ScrollMetrics> metrics() const;
-    int rowCount() const { return rowCount_; }
+    int rowCount() const;
+    // How many rows the delegate has painted, for tests and benchmarks.
+    int paintedRows() const;
 
 Q_SIGNALS:
     void scrolled();
 
 private:
-    void rebuild();
+    void showNote();
     HistoryViewCallbacks callbacks_;
-    HistoryViewProps props_;
-    QScrollArea *scroll_;
-    QWidget *content_;
-    QVBoxLayout *rows_;
-    int rowCount_ = 0;
+    HistoryListModel *model_ = nullptr;
+    HistoryViewStatus status_;
+    QListView *view_;
+    StyledText *note_;
 };
 
 class PlaceholderSidebar : public SidebarView {
     Q_OBJECT
 public:
     PlaceholderSidebar(SidebarCallbacks callbacks, QWidget *parent = nullptr);
-    void setHistoryProps(const HistoryViewProps &props) override;
+    void setHistoryModel(HistoryListModel *model) override;
+    void setHistoryStatus(const HistoryViewStatus &status) override;
     void setSidebarProps(const SidebarProps &props) override;
     std::optional<ScrollMetrics> scrollMetrics() const override;
     PlaceholderHistoryList *list() const { return list_; }
@@ -87,7 +91,8 @@ class PlaceholderHistoryPage : public HistoryListView {
     Q_OBJECT
 public:
     PlaceholderHistoryPage(HistoryViewCallbacks callbacks, QWidget *parent = nullptr);
-    void setHistoryProps(const HistoryViewProps &props) override;
+    void setHistoryModel(HistoryListModel *model) override;
+    void setHistoryStatus(const HistoryViewStatus &status) override;
     std::optional<ScrollMetrics> scrollMetrics() const override;
     PlaceholderHistoryList *list() const { return list_; }
 

@@ -8,22 +8,16 @@
 #include "data/models/conversation_models.h"
 #include "data/models/user_info.h"
 #include "features/home/chat/chat_session.h"
+#include "features/home/history/history_list_model.h"
+#include "features/home/refreshable_tab.h"
 #include "layout/page_key.h"
-#include "layout/scaffolds.h"
+#include "layout/scaffold_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-// A tab page that the shell refreshes on a tab switch: it reloads only when its cache key is
-// stale, and completes when that reload ends (an error reaches the caller).
-class RefreshableTab {
-public:
-    virtual ~RefreshableTab() = default;
-    virtual QCoro::Task<> refreshIfStale() = 0;
-};
 
 // The scenario, tasks and watchlist tabs.
 class TabPage : public QWidget, public RefreshableTab {
@@ -43,17 +37,11 @@ public:
     std::function<void()> onRunSubmitted;
 };
 
-// Where a history list is scrolled to; the shell loads the next page near the end.
-struct ScrollMetrics {
-    double pixels = 0;
-    double maxExtent = 0;
-};
-
-struct HistoryViewProps {
-    QList<HistItem> history;
-    std::optional<QString> activeThreadId;
+// The paging state under a history list's rows.
+struct HistoryViewStatus {
     bool hasMore = true;
     bool isLoading = false;
+    bool operator==(const HistoryViewStatus &) const = default;
 };
 
 struct HistoryViewCallbacks {
@@ -65,11 +53,14 @@ struct HistoryViewCallbacks {
 };
 
 // A view of the history rows with its own list: the desktop sidebar and the narrow history page.
+// The rows are the shell's model (in display order, the chat's thread selected); the view shows
+// it with a list view and a delegate.
 class HistoryListView : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
-    virtual void setHistoryProps(const HistoryViewProps &props) = 0;
+    virtual void setHistoryModel(HistoryListModel *model) = 0;
+    virtual void setHistoryStatus(const HistoryViewStatus &status) = 0;
     // None while the list is not laid out (not attached).
     virtual std::optional<ScrollMetrics> scrollMetrics() const = 0;
 Q_SIGNALS:

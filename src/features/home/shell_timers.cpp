@@ -1,0 +1,77 @@
+#include "features/home/shell_timers.h"
+
+#include "utils/async.h"
+#include "utils/logger.h"
+
+#include <QTimer>
+#include <exception>
+
+namespace {
+
+const QString kTag = QStringLiteral("MainLayout");
+int pendingActions = 0;
+
+// Counts an action from its start to its end, however it ends.
+struct PendingAction {
+    PendingAction() { ++pendingActions; }
+    ~PendingAction() { --pendingActions; }
+    PendingAction(const PendingAction &) = delete;
+    PendingAction &operator=(const PendingAction &) = delete;
+};
+
+class QtShellTimer : public ShellTimer {
+public:
+    QtShellTimer(std::chrono::milliseconds interval, std::function<void()> tick) {
+        timer_.setInterval(interval);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(tick));
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label, std::function<QCoro::Task<>()> action,
+                             std::shared_ptr<PendingAction>) {
+    for (int attempt = 1;; ++attempt) {
+        QString error;
+        bool done = false;
+        try {
+            co_await action();
+            done = true;
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("unknown error");
+        }
+        if (done) co_return;
+        if (attempt >= BackgroundAction::kMaxAttempts) {
+            Logger::e(kTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(BackgroundAction::kMaxAttempts), error,
+                      Logger::currentStack());
+            co_return;
+        }
+        co_await timers->pause(attempt == 1 ? BackgroundAction::kFirstRetryDelay : BackgroundAction::kSecondRetryDelay);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<ShellTimer> ShellTimers::startPeriodic(std::chrono::milliseconds interval, std::function<void()> tick) {
+    return std::make_unique<QtShellTimer>(interval, std::move(tick));
+}
+
+QCoro::Task<> ShellTimers::pause(std::chrono::milliseconds delay) {
+    co_await sleepMs(delay);
+}
+
+void BackgroundAction::start(std::shared_ptr<ShellTimers> timers, const QString &label,
+                             std::function<QCoro::Task<>()> action) {
+    QTimer::singleShot(0, [timers = std::move(timers), label, action = std::move(action),
+                           counted = std::make_shared<PendingAction>()]() mutable {
+        detach(runWithRetries(std::move(timers), label, std::move(action), std::move(counted)));
+    });
+}
+
+int BackgroundAction::pending() {
+    return pendingActions;
+}

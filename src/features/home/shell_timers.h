@@ -1,0 +1,41 @@
+#pragma once
+
+// The home shell's timers: the unread poll and the pauses between the attempts of a background
+// action. Tests hand the shell their own and fire them by hand.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// A running timer; destroying the handle stops it.
+class ShellTimer {
+public:
+    virtual ~ShellTimer() = default;
+};
+
+class ShellTimers {
+public:
+    virtual ~ShellTimers() = default;
+    // `tick` runs every `interval` until the handle is destroyed.
+    virtual std::unique_ptr<ShellTimer> startPeriodic(std::chrono::milliseconds interval, std::function<void()> tick);
+    // Completes after `delay`.
+    virtual QCoro::Task<> pause(std::chrono::milliseconds delay);
+};
+
+// The shell's actions that the user does not wait for (a rename, a pin, a deletion on the server).
+namespace BackgroundAction {
+
+inline constexpr int kMaxAttempts = 3;
+inline constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
+inline constexpr std::chrono::milliseconds kSecondRetryDelay{2000};
+
+// Runs `action` in a later turn of the event loop, up to three attempts 1 s then 2 s apart, and
+// logs the last error when all fail; the caller does not wait. It holds `timers`, so it also
+// finishes after the shell is gone.
+void start(std::shared_ptr<ShellTimers> timers, const QString &label, std::function<QCoro::Task<>()> action);
+// How many started actions have not ended yet (waiting for their turn, running, or pausing).
+int pending();
+
+}  // namespace BackgroundAction
