@@ -236,6 +236,31 @@ private Q_SLOTS:
         QVERIFY(!page->state().hasMoreHistories());
     }
 
+    // A change repaints only what shows it: an unread count no history row, a rename its own row.
+    void changesRepaintTheirRowsOnly() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(1280, 800);
+        MainLayoutPage *page = shown.page;
+        QTRY_VERIFY(shellSettled(page));
+        QTRY_VERIFY(!ToastNotifier::instance().state().isEmpty());  // the coupon hint
+        ToastNotifier::instance().resetForTests();
+        PlaceholderHistoryList *list = static_cast<PlaceholderSidebar *>(page->sidebar())->list();
+        QTRY_VERIFY(list->paintedRows() >= list->rowCount());
+        const auto rowsPainted = [&](const std::function<void()> &change) {
+            if (!testenv::drainPosted()) return -1;
+            const int before = list->paintedRows();
+            change();
+            if (!testenv::drainPosted()) return -1;
+            return list->paintedRows() - before;
+        };
+        QCOMPARE(rowsPainted([&] { page->state().handleNotifUnreadChanged(page->state().unreadCount() + 5); }), 0);
+        const QString id = page->state().histories().at(1).threadId;
+        QCOMPARE(rowsPainted([&] { page->state().renameHistory(id, QStringLiteral("新的标题")); }), 1);
+        QCOMPARE(list->view()->model()->index(1, 0).data().toString(), QStringLiteral("新的标题"));
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+    }
+
     void logoutOpensLogin() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);

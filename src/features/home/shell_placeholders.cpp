@@ -7,6 +7,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
+#include "design/widgets/row_list_view.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
@@ -180,7 +181,9 @@ PlaceholderHistoryList::PlaceholderHistoryList(HistoryViewCallbacks callbacks, Q
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 8);
     col->setSpacing(0);
-    view_ = new QListView(this);
+    auto *view = new RowListView(this);
+    view->setLayoutRoles({HistoryListModel::TimeRole});  // a row without a time is lower
+    view_ = view;
     view_->setFrameShape(QFrame::NoFrame);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

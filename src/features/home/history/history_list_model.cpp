@@ -41,15 +41,19 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const {
             return item.isAgentDirect;
         case SelectedRole:
             return selected_ && *selected_ == item.threadId;
+        case ActiveRole:
+            return item.active;
+        case ItemRole:
+            return QVariant::fromValue(item);
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> HistoryListModel::roleNames() const {
-    return {{ThreadIdRole, "threadId"}, {TitleRole, "title"}, {TimeRole, "time"},
-            {PinnedRole, "pinned"},     {ModeRole, "mode"},   {AgentDirectRole, "isAgentDirect"},
-            {SelectedRole, "selected"}};
+    return {{ThreadIdRole, "threadId"}, {TitleRole, "title"},   {TimeRole, "time"},
+            {PinnedRole, "pinned"},     {ModeRole, "mode"},     {AgentDirectRole, "isAgentDirect"},
+            {SelectedRole, "selected"}, {ActiveRole, "active"}, {ItemRole, "item"}};
 }
 
 int HistoryListModel::indexOf(const QString &threadId) const {
@@ -60,10 +64,23 @@ int HistoryListModel::indexOf(const QString &threadId) const {
 }
 
 void HistoryListModel::setRows(QList<HistItem> next) {
-    if (patch(next) || moveOne(next)) return;
+    // Most changes keep every row in its place or move one: both without building an index.
+    if (sameOrder(next)) {
+        reportChanged(next);
+        return;
+    }
+    if (moveOne(next) || patch(next)) return;
     beginResetModel();
     rows_ = std::move(next);
     endResetModel();
+}
+
+bool HistoryListModel::sameOrder(const QList<HistItem> &next) const {
+    if (next.size() != rows_.size()) return false;
+    for (int row = 0; row < next.size(); ++row) {
+        if (next[row].threadId != rows_[row].threadId) return false;
+    }
+    return true;
 }
 
 // Insertions and removals around rows that keep their order.
@@ -138,18 +155,23 @@ bool HistoryListModel::moveOne(const QList<HistItem> &next) {
     return true;
 }
 
-// `next` has the rows' thread ids in the rows' order: takes its values, reporting each changed run.
+// `next` has the rows' thread ids in the rows' order: takes its values, reporting each changed row
+// with the roles that changed, so a view repaints that row only.
 void HistoryListModel::reportChanged(const QList<HistItem> &next) {
-    for (int first = 0; first < rows_.size();) {
-        if (rows_[first] == next[first]) {
-            ++first;
-            continue;
-        }
-        int last = first;
-        while (last + 1 < rows_.size() && !(rows_[last + 1] == next[last + 1])) ++last;
-        for (int row = first; row <= last; ++row) rows_[row] = next[row];
-        Q_EMIT dataChanged(index(first), index(last));
-        first = last + 1;
+    for (int row = 0; row < rows_.size(); ++row) {
+        const HistItem &now = rows_[row];
+        const HistItem &then = next[row];
+        if (now == then) continue;
+        QList<int> roles;
+        if (now.title != then.title) roles << Qt::DisplayRole << TitleRole;
+        if (now.time != then.time) roles << TimeRole;
+        if (now.pinned != then.pinned) roles << PinnedRole;
+        if (now.mode != then.mode) roles << ModeRole;
+        if (now.isAgentDirect != then.isAgentDirect) roles << AgentDirectRole;
+        if (now.active != then.active) roles << ActiveRole;
+        if (now.id != then.id || now.status != then.status) roles << ItemRole;
+        rows_[row] = then;
+        Q_EMIT dataChanged(index(row), index(row), roles);
     }
 }
 

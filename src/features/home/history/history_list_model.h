@@ -28,6 +28,8 @@ public:
         ModeRole,
         AgentDirectRole,
         SelectedRole,  // the thread the chat shows
+        ActiveRole,    // the row's own active flag, as cached
+        ItemRole,      // the whole row (HistItem)
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -48,6 +50,7 @@ public:
     const std::optional<QString> &selected() const { return selected_; }
 
 private:
+    bool sameOrder(const QList<HistItem> &next) const;
     bool patch(const QList<HistItem> &next);
     bool moveOne(const QList<HistItem> &next);
     void reportChanged(const QList<HistItem> &next);

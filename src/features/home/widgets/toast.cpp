@@ -8,6 +8,7 @@
 #include "utils/clock.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -94,8 +95,23 @@ ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     connect(&ToastNotifier::instance(), &ToastNotifier::changed, this, [this] {
         raise();
-        update();
+        // Only where cards were or are now: the view under the layer keeps the rest.
+        const QRegion shown = cardsArea();
+        update(shown | painted_);
+        painted_ = shown;
     });
+}
+
+QRegion ToastLayer::cardsArea() const {
+    const QMargins shadow = BoxShadows::extent(kCardShadow).toMargins() + QMargins(1, 1, 1, 1);
+    QRegion area;
+    for (const Card &card : layoutCards()) area |= card.rect.marginsAdded(shadow);
+    return area;
+}
+
+void ToastLayer::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    painted_ = cardsArea();
 }
 
 QList<ToastLayer::Card> ToastLayer::layoutCards() const {
@@ -136,9 +152,10 @@ QList<QRect> ToastLayer::cardRects() const {
     return rects;
 }
 
-void ToastLayer::paintEvent(QPaintEvent *) {
+void ToastLayer::paintEvent(QPaintEvent *event) {
     const QList<ToastMessage> &toasts = ToastNotifier::instance().state();
-    if (toasts.isEmpty()) return;
+    // The layer spans the window: most repaints under it touch no card.
+    if (toasts.isEmpty() || !event->region().intersects(painted_)) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

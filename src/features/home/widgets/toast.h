@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QRegion>
 #include <QWidget>
 #include <chrono>
 
@@ -80,6 +81,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Card {
@@ -87,4 +89,7 @@ private:
         QStringList lines;
     };
     QList<Card> layoutCards() const;
+    // The cards with their shadows.
+    QRegion cardsArea() const;
+    QRegion painted_;
 };
