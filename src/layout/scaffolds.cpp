@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/shell_palette.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/styled_text.h"
 #include "layout/window_title_bar.h"
@@ -63,10 +64,11 @@ protected:
         clip.addRoundedRect(QRectF(rect()), 7, 7);
         p.setClipPath(clip);
         if (image_.isNull()) {
-            p.fillRect(rect(), themeColor(0xFFFFFF, 20));
+            const auto style = ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this));
+            p.fillRect(rect(), style.logoFallback);
             p.setClipping(false);
             p.setFont(AppFonts::icons(16));
-            p.setPen(Qt::white);
+            p.setPen(style.content);
             p.drawText(rect(), Qt::AlignCenter, AppIcons::named(0xe65f));  // auto_awesome
             return;
         }
@@ -88,7 +90,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(rect(), isDark(this) ? QColor(0x1E3A5F) : QColor(0x2563EB));
+        p.fillRect(rect(), ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this)).fill);
     }
 };
 
@@ -100,11 +102,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        QLinearGradient g(0, 0, 0, height());
-        const bool dark = isDark(this);
-        g.setColorAt(0, dark ? QColor(0x1E3A5F) : QColor(0x2563EB));
-        g.setColorAt(1, dark ? QColor(0x1A3352) : QColor(0x1D4ED8));
-        p.fillRect(rect(), g);
+        const auto style = ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this));
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, style.stripTop);
+        gradient.setColorAt(1, style.stripBottom);
+        p.fillRect(rect(), gradient);
     }
     void resizeEvent(QResizeEvent *) override {
         // The wave reaches 1 px below the strip's lower edge, into the body.
@@ -121,10 +123,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, ScaffoldFrame::backgroundTop(isDark(this)));
-        g.setColorAt(1, ScaffoldFrame::backgroundBottom(isDark(this)));
-        p.fillRect(rect(), g);
+        const auto background = ShellPalette::FrameBackground::of(AppTheme::brightnessOf(this));
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, background.top);
+        gradient.setColorAt(1, background.bottom);
+        p.fillRect(rect(), gradient);
     }
 };
 
@@ -148,7 +151,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const QColor colour = selected_ ? QColor(0x2563EB) : AppColors::textTertiary(this);
+        const auto style = ShellPalette::NavItemStyle::of(AppTheme::brightnessOf(this));
+        const QColor colour = selected_ ? style.selected : style.unselected;
         p.setPen(colour);
         p.setFont(AppFonts::icons(MobileScaffold::kNavIconSize));
         p.drawText(QRect(0, 7, width(), 26), Qt::AlignCenter, selected_ ? item_.activeIcon : item_.icon);
@@ -186,7 +190,7 @@ OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, const Scaf
     const auto toggle = [a = actions_] {
         if (a.toggleNotifPanel) a.toggleNotifPanel();
     };
-    backdrop_ = new TapArea(narrow ? QColor(0, 0, 0, 77) : QColor(0, 0, 0, 0), toggle, host);
+    backdrop_ = new TapArea(ShellPalette::panelBackdrop(narrow), toggle, host);
     backdrop_->setObjectName(QStringLiteral("NotificationBackdrop"));
     backdrop_->hide();
 
@@ -315,7 +319,6 @@ void CollapseToggleBtn::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = AppTheme::of(this);
-    const bool dark = theme.isDark();
     // Square on the left, rounded on the right; the shadow falls 1 px to the right.
     const auto shape = [](const QRectF &r) {
         QPainterPath path;
@@ -330,7 +333,7 @@ void CollapseToggleBtn::paintEvent(QPaintEvent *) {
         return path;
     };
     const QRectF box = QRectF(rect()).adjusted(0, 0.5, -2, -0.5);
-    p.fillPath(shape(box.translated(1, 0)), QColor(0, 0, 0, dark ? 38 : 15));
+    p.fillPath(shape(box.translated(1, 0)), ShellPalette::CollapseToggleStyle::of(theme.brightness).shadow);
     p.fillPath(shape(box), hovered_ ? theme.surfaceContainerHighest : theme.surfaceContainerHigh);
     QColor border = theme.outlineVariant;
     border.setAlphaF(border.alphaF() * 0.5);
@@ -380,16 +383,18 @@ void NotificationBell::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    const Brightness brightness = AppTheme::brightnessOf(this);
     p.setFont(AppFonts::icons(kIconSize));
-    p.setPen(Qt::white);
+    p.setPen(ShellPalette::AppBarStyle::of(brightness).content);
     p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, AppIcons::named(0xe7f5));  // notifications_none
     const QString text = badgeText(count_);
     if (text.isEmpty()) return;
+    const auto badgeStyle = ShellPalette::BadgeStyle::of(brightness);
     const QRect badge = badgeRect();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xEF4444));
+    p.setBrush(badgeStyle.fill);
     p.drawRoundedRect(badge, kBadgeMin / 2.0, kBadgeMin / 2.0);
-    p.setPen(Qt::white);
+    p.setPen(badgeStyle.text);
     p.setFont(AppFonts::ui(10, AppFonts::kBold));
     p.drawText(badge, Qt::AlignCenter, text);
 }
@@ -441,10 +446,10 @@ void ScaffoldFrame::applyOverlays(const ScaffoldState &state) {
 }
 
 QColor ScaffoldFrame::backgroundTop(bool dark) {
-    return dark ? QColor(0x152037) : QColor(0xF8F9FC);
+    return ShellPalette::FrameBackground::of(dark ? Brightness::dark : Brightness::light).top;
 }
 QColor ScaffoldFrame::backgroundBottom(bool dark) {
-    return dark ? QColor(0x0F172A) : QColor(0xF5F7FA);
+    return ShellPalette::FrameBackground::of(dark ? Brightness::dark : Brightness::light).bottom;
 }
 
 void ScaffoldFrame::paintBackground(QPainter &p, const QRect &area) {
@@ -562,17 +567,19 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions
     brandRow->addWidget(new BrandImage(brand_));
     auto *brandText = new QVBoxLayout();
     brandText->setSpacing(1);
-    auto *name =
-        new StyledText(QStringLiteral("澜策®"), AppFonts::ui(15, AppFonts::kBold), fixedColor(Qt::white), brand_);
+    // The app bar is blue in both themes, so what lies on it keeps one colour.
+    const auto barStyle = ShellPalette::AppBarStyle::of(Brightness::light);
+    auto *name = new StyledText(QStringLiteral("澜策®"), AppFonts::ui(15, AppFonts::kBold),
+                                fixedColor(barStyle.content), brand_);
     name->setLetterSpacing(1.0);
-    auto *slogan = new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(10),
-                                  fixedColor(themeColor(0xFFFFFF, 70)), brand_);
+    auto *slogan =
+        new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(10), fixedColor(barStyle.contentMuted), brand_);
     slogan->setLetterSpacing(0.5);
     brandText->addWidget(name);
     brandText->addWidget(slogan);
     brandRow->addLayout(brandText);
     barRow->addWidget(brand_);
-    title_ = new StyledText(QString(), AppFonts::ui(17, AppFonts::kSemiBold), fixedColor(Qt::white), bar);
+    title_ = new StyledText(QString(), AppFonts::ui(17, AppFonts::kSemiBold), fixedColor(barStyle.content), bar);
     barRow->addWidget(title_);
     barRow->addStretch(1);
     bell_ = new NotificationBell(bar);

@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/shell_palette.h"
 #include "platform/window_controller.h"
 #include "utils/logger.h"
 
@@ -57,14 +58,14 @@ void WindowButton::leaveEvent(QEvent *event) {
 
 void WindowButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const bool dark = AppTheme::brightnessOf(this) == Brightness::dark;
+    const auto style = ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(this));
     QColor icon = AppColors::textPrimary(this);
     if (hovered_) {
         if (isClose_) {
-            p.fillRect(rect(), QColor(0xE81123));
-            icon = Qt::white;
+            p.fillRect(rect(), style.closeHover);
+            icon = style.closeHoverIcon;
         } else {
-            p.fillRect(rect(), dark ? themeColor(0xFFFFFF, 10) : themeColor(0x000000, 5));
+            p.fillRect(rect(), style.buttonHover);
         }
     }
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -146,9 +147,9 @@ void WindowTitleBar::toggleMaximized() {
 
 void WindowTitleBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const bool dark = AppTheme::brightnessOf(this) == Brightness::dark;
-    p.fillRect(rect(), dark ? QColor(0x1F1F1F) : QColor(Qt::white));
-    p.fillRect(QRect(0, height() - 1, width(), 1), dark ? QColor(0x303030) : QColor(0xE0E0E0));
+    const auto style = ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(this));
+    p.fillRect(rect(), style.fill);
+    p.fillRect(QRect(0, height() - 1, width(), 1), style.bottomBorder);
 }
 
 void WindowTitleBar::mousePressEvent(QMouseEvent *event) {

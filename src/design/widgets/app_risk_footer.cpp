@@ -1,10 +1,11 @@
 #include "design/widgets/app_risk_footer.h"
 
-#include "design/theme/app_theme.h"
 #include "data/config/operator_info.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/styled_text.h"
 
 #include <QHBoxLayout>
@@ -44,8 +45,9 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(r, 10, 10);
-        p.fillPath(path, themeColor(0xF59E0B, 10));
-        p.setPen(QPen(themeColor(0xF59E0B, 20), 1));
+        const auto style = WidgetPalette::RiskNoticeStyle::of(AppTheme::brightnessOf(this));
+        p.fillPath(path, style.fill);
+        p.setPen(QPen(style.border, 1));
         p.drawPath(path);
     }
 };

@@ -51,9 +51,7 @@ AppSurface::AppSurface(QWidget *body, const QMarginsF &padding, AppSurfaceType t
 }
 
 AppSurface::Look AppSurface::targetLook() const {
-    const bool dark = AppTheme::brightnessOf(this) == Brightness::dark;
-    return {AppTheme::of(this).surface, dark ? themeColor(0xFFFFFF, 16) : themeColor(0x000000, 12),
-            AppElevation::cardOf(this)};
+    return {AppTheme::of(this).surface, AppColors::borderSubtle(this), AppElevation::cardOf(this)};
 }
 
 AppSurface::Look AppSurface::shownLook() const {

@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
 
@@ -101,7 +102,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
 };
 
-const QList<BoxShadow> kBoxShadow = {{themeColor(0x000000, 20), QPointF(0, 12), 32, 0}};
+QList<BoxShadow> boxShadow(Brightness brightness) {
+    return {{WidgetPalette::DialogStyle::of(brightness).shadow, QPointF(0, 12), 32, 0}};
+}
 
 }  // namespace
 
@@ -164,10 +167,11 @@ void BaseDialog::resizeEvent(QResizeEvent *event) {
 }
 
 void BaseDialog::paintEvent(QPaintEvent *) {
+    const Brightness brightness = AppTheme::brightnessOf(this);
     QPainter p(this);
-    p.fillRect(rect(), themeColor(0x000000, 54));
+    p.fillRect(rect(), WidgetPalette::DialogStyle::of(brightness).scrim);
     p.setRenderHint(QPainter::Antialiasing);
-    BoxShadows::paint(p, QRectF(boxGeometry()), kRadius, kBoxShadow);
+    BoxShadows::paint(p, QRectF(boxGeometry()), kRadius, boxShadow(brightness));
 }
 
 void BaseDialog::mousePressEvent(QMouseEvent *event) {

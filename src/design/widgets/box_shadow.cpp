@@ -70,7 +70,9 @@ QImage shadowImage(const QSizeF &box, qreal radius, qreal sigma, const QColor &c
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
+        QColor opaque = color;  // the mask keeps only the coverage
+        opaque.setAlpha(255);
+        p.setBrush(opaque);
         p.drawRoundedRect(QRectF(QPointF(pad, pad), box), radius, radius);
     }
     blurAlpha(mask, sigma);

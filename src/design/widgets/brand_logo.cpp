@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
 #include "utils/resources.h"
@@ -26,7 +27,7 @@ public:
         if (onDark) {
             auto *shadow = new BoxShadowEffect(this);
             shadow->setRadius(size * 0.25);
-            shadow->setShadows({{themeColor(0x000000, 10), QPointF(0, 2), 8, 0}});
+            shadow->setShadows({{WidgetPalette::BrandLogoStyle::of(true).tileShadow, QPointF(0, 2), 8, 0}});
             setGraphicsEffect(shadow);
         }
     }
@@ -40,8 +41,9 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
         QPainterPath path;
         path.addRoundedRect(r, radius, radius);
-        p.fillPath(path, onDark_ ? themeColor(0xFFFFFF, 15) : themeColor(0x2563EB, 10));
-        p.setPen(QPen(onDark_ ? themeColor(0xFFFFFF, 20) : themeColor(0x2563EB, 20), 0.5));
+        const auto style = WidgetPalette::BrandLogoStyle::of(onDark_);
+        p.fillPath(path, style.tileFill);
+        p.setPen(QPen(style.tileBorder, 0.5));
         p.drawPath(path);
         if (image_.isNull()) return;
         const qreal inset = size_ * 0.15;
@@ -72,17 +74,19 @@ BrandLogo::BrandLogo(const Options &options, QWidget *parent) : QWidget(parent),
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const bool onDark = options_.onDark;
-    name_ = new StyledText(kName, AppFonts::ui(options_.nameFontSize, AppFonts::kBold),
-                           onDark ? fixedColor(themeColor(0xFFFFFF)) : tokenOf(AppColors::textPrimary), this);
+    name_ = new StyledText(
+        kName, AppFonts::ui(options_.nameFontSize, AppFonts::kBold),
+        onDark ? fixedColor(WidgetPalette::BrandLogoStyle::of(true).name) : tokenOf(AppColors::textPrimary), this);
     name_->setLineHeight(1.2);
     name_->setLetterSpacing(options_.compact ? 0.5 : 2.0);
     name_->setElide(Qt::ElideNone);
     column->addWidget(name_);
     if (!options_.compact) {
         column->addSpacing(int(std::round(0.06 * s)));
-        slogan_ =
-            new StyledText(kSlogan, AppFonts::ui(options_.sloganFontSize, AppFonts::kRegular),
-                           onDark ? fixedColor(themeColor(0xFFFFFF, 80)) : tokenOf(AppColors::textTertiary), this);
+        slogan_ = new StyledText(
+            kSlogan, AppFonts::ui(options_.sloganFontSize, AppFonts::kRegular),
+            onDark ? fixedColor(WidgetPalette::BrandLogoStyle::of(true).slogan) : tokenOf(AppColors::textTertiary),
+            this);
         slogan_->setLineHeight(1.4);
         slogan_->setLetterSpacing(1.0);
         slogan_->setElide(Qt::ElideNone);

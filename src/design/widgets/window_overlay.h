@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/tokens/widget_palette.h"
+
 #include <QWidget>
 
 // A modal layer over the whole of a window: it follows the window's size, dims what lies below,
@@ -8,7 +10,7 @@
 class WindowOverlay : public QWidget {
     Q_OBJECT
 public:
-    explicit WindowOverlay(QWidget *window, QColor dim = QColor(0, 0, 0, 138));
+    explicit WindowOverlay(QWidget *window, QColor dim = WidgetPalette::overlayDim());
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

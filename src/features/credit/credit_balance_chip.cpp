@@ -19,9 +19,9 @@ constexpr char16_t kBolt = 0xea0b;
 
 QColor statusColor(const CreditBalanceStatus &s, const QWidget *w) {
     if (s.loading) return AppColors::textTertiary(w);
-    if (s.status == QLatin1String("critical")) return QColor(0xEF4444);
-    if (s.status == QLatin1String("warning")) return QColor(0xF59E0B);
-    return QColor(0x2563EB);
+    if (s.status == QLatin1String("critical")) return AppColors::red();
+    if (s.status == QLatin1String("warning")) return AppColors::amber();
+    return AppColors::brandBlue();
 }
 }  // namespace
 

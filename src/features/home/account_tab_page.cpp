@@ -1,13 +1,15 @@
 #include "features/home/account_tab_page.h"
 
-#include "design/theme/app_theme.h"
-#include "design/theme/theme_mode_notifier.h"
 #include "data/local/local_cache.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
+#include "design/theme/app_theme.h"
+#include "design/theme/theme_mode_notifier.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/shell_palette.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/app_num_text.h"
 #include "design/widgets/app_surface.h"
 #include "design/widgets/styled_text.h"
@@ -68,10 +70,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const int bottom = card ? card->geometry().top() + kOverlap : height();
-        QLinearGradient g(0, 0, width(), bottom);
-        g.setColorAt(0, dark(this) ? QColor(0x1E3A5F) : QColor(0x2563EB));
-        g.setColorAt(1, dark(this) ? QColor(0x1A3352) : QColor(0x1D4ED8));
-        p.fillRect(QRect(0, 0, width(), bottom), g);
+        const auto style = ShellPalette::AccountHeaderStyle::of(AppTheme::brightnessOf(this));
+        QLinearGradient gradient(0, 0, width(), bottom);
+        gradient.setColorAt(0, style.gradientStart);
+        gradient.setColorAt(1, style.gradientEnd);
+        p.fillRect(QRect(0, 0, width(), bottom), gradient);
         p.fillPath(wavePath(QRectF(0, bottom - kWave, width(), kWave)), ScaffoldFrame::backgroundTop(dark(this)));
     }
 };
@@ -89,10 +92,11 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(themeColor(0xFFFFFF, 40), 2));
-        p.setBrush(themeColor(0xFFFFFF, 20));
+        const auto style = ShellPalette::AccountHeaderStyle::of(AppTheme::brightnessOf(this));
+        p.setPen(QPen(style.avatarRing, 2));
+        p.setBrush(style.avatarFill);
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        p.setPen(Qt::white);
+        p.setPen(style.content);
         p.setFont(AppFonts::ui(22, AppFonts::kBold));
         p.drawText(rect(), Qt::AlignCenter, letter_);
     }
@@ -162,7 +166,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x2563EB), 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(ShellPalette::AccountCardStyle::of(AppTheme::brightnessOf(this)).accent, 2, Qt::SolidLine,
+                      Qt::RoundCap));
         p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
     }
 
@@ -173,8 +178,8 @@ private:
 // A shortcut tile: a gradient square with a white glyph, the label under it.
 class ShortcutTile : public QAbstractButton {
 public:
-    ShortcutTile(const QString &glyph, const QString &label, QColor from, QColor to, QWidget *parent)
-        : QAbstractButton(parent), glyph_(glyph), from_(from), to_(to) {
+    ShortcutTile(const QString &glyph, const QString &label, ShellPalette::ShortcutTileStyle style, QWidget *parent)
+        : QAbstractButton(parent), glyph_(glyph), style_(style) {
         setText(label);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
@@ -187,13 +192,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF tile((width() - 48) / 2.0, 2, 48, 48);
-        QLinearGradient g(tile.topLeft(), tile.bottomRight());
-        g.setColorAt(0, from_);
-        g.setColorAt(1, to_);
+        QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
+        gradient.setColorAt(0, style_.from);
+        gradient.setColorAt(1, style_.to);
         p.setPen(Qt::NoPen);
-        p.setBrush(g);
+        p.setBrush(gradient);
         p.drawRoundedRect(tile, 14, 14);
-        p.setPen(Qt::white);
+        p.setPen(style_.glyph);
         p.setFont(AppFonts::icons(24));
         p.drawText(tile, Qt::AlignCenter, glyph_);
         p.setPen(AppColors::textSecondary(this));
@@ -203,7 +208,7 @@ protected:
 
 private:
     QString glyph_;
-    QColor from_, to_;
+    ShellPalette::ShortcutTileStyle style_;
 };
 
 // A menu row: a coloured icon tile, the label, the trailing view (a chevron when none).
@@ -232,7 +237,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(colour_);
         p.drawRoundedRect(tile, 9, 9);
-        p.setPen(Qt::white);
+        p.setPen(ShellPalette::MenuIconStyle::of(AppTheme::brightnessOf(this)).glyph);
         p.setFont(AppFonts::icons(18));
         p.drawText(tile, Qt::AlignCenter, glyph_);
         p.setPen(AppColors::textPrimary(this));
@@ -248,14 +253,15 @@ private:
 QWidget *divider(QWidget *parent) {
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,40); margin-left: 60px;"));
+    line->setStyleSheet(QStringLiteral("background: %1; margin-left: 60px;")
+                            .arg(WidgetPalette::styleSheetColor(ShellPalette::menuSeparator())));
     return line;
 }
 
 // A modal layer over the window with a transparent barrier that a tap outside does not close.
 class ModalHost : public WindowOverlay {
 public:
-    explicit ModalHost(QWidget *window) : WindowOverlay(window, QColor(0, 0, 0, 0)) {
+    explicit ModalHost(QWidget *window) : WindowOverlay(window, Qt::transparent) {
         setObjectName(QStringLiteral("ChannelBindModal"));
     }
     void open() { present(); }
@@ -287,22 +293,23 @@ void ThemeSwitchPill::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const auto style = ShellPalette::ThemeSwitchStyle::of(AppTheme::brightnessOf(this));
     p.setPen(Qt::NoPen);
-    p.setBrush(dark(this) ? themeColor(0xFFFFFF, 10) : QColor(0xF1F5F9));
+    p.setBrush(style.track);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal half = (track.width() - 4) / 2;
     const bool darkOn = darkIsCurrent();
     const QRectF lightSeg(track.left() + 2, track.top() + 2, half, track.height() - 4);
     const QRectF darkSeg(lightSeg.right(), lightSeg.top(), half, lightSeg.height());
     const QRectF raised = darkOn ? darkSeg : lightSeg;
-    p.setBrush(QColor(0, 0, 0, 20));
+    p.setBrush(style.knobShadow);
     p.drawRoundedRect(raised.translated(0, 1), raised.height() / 2, raised.height() / 2);
-    p.setBrush(Qt::white);
+    p.setBrush(style.knob);
     p.drawRoundedRect(raised, raised.height() / 2, raised.height() / 2);
     p.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
-    p.setPen(darkOn ? AppColors::textTertiary(this) : QColor(0x2563EB));
+    p.setPen(darkOn ? AppColors::textTertiary(this) : style.selectedText);
     p.drawText(lightSeg, Qt::AlignCenter, QStringLiteral("浅色"));
-    p.setPen(darkOn ? QColor(0x2563EB) : AppColors::textTertiary(this));
+    p.setPen(darkOn ? style.selectedText : AppColors::textTertiary(this));
     p.drawText(darkSeg, Qt::AlignCenter, QStringLiteral("深色"));
 }
 
@@ -335,13 +342,16 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     profile->addWidget(avatar_);
     auto *who = new QVBoxLayout();
     who->setSpacing(4);
-    name_ = new StyledText(QString(), AppFonts::ui(18, AppFonts::kSemiBold), fixedColor(Qt::white), header);
-    id_ = new StyledText(QString(), AppFonts::ui(12), fixedColor(themeColor(0xFFFFFF, 80)), header);
+    // The header is blue in both themes, so what lies on it keeps one colour.
+    const auto headerStyle = ShellPalette::AccountHeaderStyle::of(Brightness::light);
+    const auto cardStyle = ShellPalette::AccountCardStyle::of(Brightness::light);
+    name_ = new StyledText(QString(), AppFonts::ui(18, AppFonts::kSemiBold), fixedColor(headerStyle.content), header);
+    id_ = new StyledText(QString(), AppFonts::ui(12), fixedColor(headerStyle.contentMuted), header);
     who->addWidget(name_);
     who->addWidget(id_);
     profile->addLayout(who, 1);
-    logout_ =
-        new Pill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), themeColor(0xFFFFFF, 20), Qt::white, header, 12);
+    logout_ = new Pill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), headerStyle.pillFill, headerStyle.content,
+                       header, 12);
     connect(logout_, &QAbstractButton::clicked, this, [this] {
         if (callbacks_.onLogout) callbacks_.onLogout();
     });
@@ -367,10 +377,11 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     bodyCol->setContentsMargins(0, 0, 0, 0);
     bodyCol->setSpacing(10);
     auto *top = new QHBoxLayout();
-    top->addWidget(new Pill(AppIcons::named(0xe8e0), QStringLiteral("可用积分"), themeColor(0x2563EB, 12),
-                            QColor(0x2563EB), cardBody_, 12));
+    top->addWidget(new Pill(AppIcons::named(0xe8e0), QStringLiteral("可用积分"), cardStyle.balancePillFill,
+                            cardStyle.accent, cardBody_, 12));
     top->addStretch(1);
-    recharge_ = new Pill(AppIcons::named(0xe145), QStringLiteral("充值"), QColor(0x2563EB), Qt::white, cardBody_, 12);
+    recharge_ =
+        new Pill(AppIcons::named(0xe145), QStringLiteral("充值"), cardStyle.accent, cardStyle.onAccent, cardBody_, 12);
     connect(recharge_, &QAbstractButton::clicked, this, [this] {
         if (callbacks_.onAccountCenter) callbacks_.onAccountCenter();
     });
@@ -389,7 +400,7 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     auto *frozenRow = new QHBoxLayout(frozenPill_);
     frozenRow->setContentsMargins(0, 0, 0, 0);
     auto *frozen =
-        new Pill(AppIcons::named(0xe897), QString(), themeColor(0xF59E0B, 15), QColor(0xF59E0B), frozenPill_, 12);
+        new Pill(AppIcons::named(0xe897), QString(), cardStyle.frozenPillFill, cardStyle.frozen, frozenPill_, 12);
     frozenRow->addWidget(frozen);
     frozenRow->addStretch(1);
     frozenPill_->setProperty("pill", QVariant::fromValue<QObject *>(frozen));
@@ -407,17 +418,17 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     struct Shortcut {
         char16_t glyph;
         const char *label;
-        quint32 from, to;
+        ShellPalette::ShortcutTileStyle style;
         bool mcp;
     };
-    const Shortcut quick[] = {{0xe850, "积分充值", 0x22C55E, 0x16A34A, false},
-                              {0xe8f6, "优惠券", 0xF59E0B, 0xD97706, false},
-                              {0xef6e, "我的账单", 0x8B5CF6, 0x7C3AED, false},
-                              {0xe87b, "MCP管理", 0x3B82F6, 0x1D4ED8, true}};
-    for (const Shortcut &s : quick) {
-        auto *tile = new ShortcutTile(AppIcons::named(s.glyph), QString::fromUtf8(s.label), QColor(s.from),
-                                      QColor(s.to), quickBody);
-        const bool mcp = s.mcp;
+    const Shortcut quick[] = {{0xe850, "积分充值", ShellPalette::ShortcutTileStyle::recharge(), false},
+                              {0xe8f6, "优惠券", ShellPalette::ShortcutTileStyle::coupons(), false},
+                              {0xef6e, "我的账单", ShellPalette::ShortcutTileStyle::bills(), false},
+                              {0xe87b, "MCP管理", ShellPalette::ShortcutTileStyle::mcp(), true}};
+    for (const Shortcut &shortcut : quick) {
+        auto *tile = new ShortcutTile(AppIcons::named(shortcut.glyph), QString::fromUtf8(shortcut.label),
+                                      shortcut.style, quickBody);
+        const bool mcp = shortcut.mcp;
         connect(tile, &QAbstractButton::clicked, this, [this, mcp] {
             // All three credit shortcuts open the account centre on its first tab.
             const auto &cb = mcp ? callbacks_.onMcpManage : callbacks_.onAccountCenter;
@@ -438,14 +449,14 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     menuCol->setContentsMargins(0, 0, 0, 0);
     menuCol->setSpacing(0);
     theme_ = new ThemeSwitchPill;
-    auto *themeRow =
-        new MenuRow(AppIcons::named(0xe40a), QStringLiteral("主题设置"), QColor(0x64748B), theme_, menuBody);
+    const auto icons = ShellPalette::MenuIconStyle::of(Brightness::light);
+    auto *themeRow = new MenuRow(AppIcons::named(0xe40a), QStringLiteral("主题设置"), icons.theme, theme_, menuBody);
     auto *privacyRow =
-        new MenuRow(AppIcons::glyph(58380), QStringLiteral("隐私政策"), QColor(0x2563EB), nullptr, menuBody);
+        new MenuRow(AppIcons::glyph(58380), QStringLiteral("隐私政策"), icons.privacy, nullptr, menuBody);
     auto *channelRow =
-        new MenuRow(AppIcons::named(0xe157), QStringLiteral("连接管理"), QColor(0x0EA5E9), nullptr, menuBody);
+        new MenuRow(AppIcons::named(0xe157), QStringLiteral("连接管理"), icons.channels, nullptr, menuBody);
     auto *clearRow =
-        new MenuRow(AppIcons::named(0xe16c), QStringLiteral("清空缓存"), QColor(0xEF4444), nullptr, menuBody);
+        new MenuRow(AppIcons::named(0xe16c), QStringLiteral("清空缓存"), icons.clearCache, nullptr, menuBody);
     menuRows_ = {themeRow, privacyRow, channelRow, clearRow};
     for (QAbstractButton *row : std::as_const(menuRows_)) {
         if (row != themeRow) menuCol->addWidget(divider(menuBody));

@@ -5,6 +5,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
@@ -19,7 +20,9 @@ QWidget *hline(QWidget *parent) {
     auto *l = new QWidget(parent);
     l->setFixedHeight(1);
     l->setAutoFillBackground(false);
-    l->setStyleSheet(QStringLiteral("background: rgba(128,128,128,60);"));
+    l->setStyleSheet(
+        QStringLiteral("background: %1;")
+            .arg(WidgetPalette::styleSheetColor(WidgetPalette::DocumentPageStyle::of(Brightness::light).rule)));
     return l;
 }
 }  // namespace
@@ -40,7 +43,8 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     back_->setToolTip(QStringLiteral("返回"));
     barRow->addWidget(back_);
     barRow->addSpacing(8);
-    barRow->addWidget(new StyledText(title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), bar));
+    barRow->addWidget(
+        new StyledText(title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), bar));
     barRow->addStretch();
     root->addWidget(bar);
     root->addWidget(hline(this));
@@ -54,12 +58,14 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
-    column->addWidget(new StyledText(title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), body));
+    column->addWidget(
+        new StyledText(title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), body));
     column->addSpacing(6);
     column->addWidget(new StyledText(LegalTexts::kUpdatedOn, AppFonts::ui(12), tokenOf(AppColors::textTertiary), body));
     column->addSpacing(20);
     for (const LegalSection &s : sections) {
-        column->addWidget(new StyledText(s.title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), body));
+        column->addWidget(
+            new StyledText(s.title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), body));
         column->addSpacing(10);
         auto *content = new StyledText(s.content, AppFonts::ui(13), tokenOf(AppColors::textSecondary), body);
         content->setWrap(true);
@@ -69,19 +75,24 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     }
     column->addWidget(new AppRiskFooter(false, body), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    close_ = new OutlinedTextButton(QStringLiteral("关闭"), tokenOf(AppColors::textPrimary), tokenOf(AppColors::borderSubtle), body);
+    close_ = new OutlinedTextButton(QStringLiteral("关闭"), tokenOf(AppColors::textPrimary),
+                                    tokenOf(AppColors::borderSubtle), body);
     column->addWidget(close_);
     column->addStretch();
     scroll->setWidget(body);
     root->addWidget(scroll);
 
-    connect(back_, &QAbstractButton::clicked, this, [onBack] { if (onBack) onBack(); });
-    connect(close_, &QAbstractButton::clicked, this, [onBack] { if (onBack) onBack(); });
+    connect(back_, &QAbstractButton::clicked, this, [onBack] {
+        if (onBack) onBack();
+    });
+    connect(close_, &QAbstractButton::clicked, this, [onBack] {
+        if (onBack) onBack();
+    });
 }
 
 void LegalPage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), AppTheme::brightnessOf(this) == Brightness::dark ? QColor(0x1A1A1A) : QColor(0xF8F9FA));
+    p.fillRect(rect(), WidgetPalette::DocumentPageStyle::of(AppTheme::brightnessOf(this)).background);
 }
 
 LegalPage *makeUserAgreementPage(std::function<void()> onBack) {
@@ -94,10 +105,14 @@ LegalPage *makePrivacyPolicyPage(std::function<void()> onBack) {
 
 void pushUserAgreement(AppRouter &router) {
     QPointer<AppRouter> r(&router);
-    router.pushPage(makeUserAgreementPage([r] { if (r) r->pop(); }));
+    router.pushPage(makeUserAgreementPage([r] {
+        if (r) r->pop();
+    }));
 }
 
 void pushPrivacyPolicy(AppRouter &router) {
     QPointer<AppRouter> r(&router);
-    router.pushPage(makePrivacyPolicyPage([r] { if (r) r->pop(); }));
+    router.pushPage(makePrivacyPolicyPage([r] {
+        if (r) r->pop();
+    }));
 }

@@ -1,12 +1,13 @@
 #include "features/home/pages/about_page.h"
 
 #include "app/mirel_app.h"
-#include "design/theme/app_theme.h"
 #include "data/config/operator_info.h"
 #include "data/config/version_info.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-// A rounded box, white on the light theme and #252525 on the dark one, with a subtle border.
+// A rounded box on the info colour of its theme, with a subtle border.
 class InfoBox : public QWidget {
 public:
     explicit InfoBox(QWidget *parent) : QWidget(parent) {}
@@ -32,7 +33,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(AppColors::borderSubtle(this), 1));
-        p.setBrush(AppTheme::brightnessOf(this) == Brightness::dark ? QColor(0x252525) : QColor(Qt::white));
+        p.setBrush(WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this)).fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 };
@@ -47,13 +48,17 @@ QWidget *infoRow(int codePoint, const QString &label, const QString &value, bool
     h->addStretch();
     QFont font = AppFonts::ui(13, isLink ? AppFonts::kMedium : AppFonts::kRegular);
     font.setUnderline(isLink);
-    h->addWidget(new StyledText(value, font, isLink ? fixedColor(QColor(0x2563EB)) : tokenOf(AppColors::textPrimary), row));
+    h->addWidget(new StyledText(
+        value, font,
+        isLink ? fixedColor(WidgetPalette::InfoBoxStyle::of(Brightness::light).link) : tokenOf(AppColors::textPrimary),
+        row));
     return row;
 }
 
 class AgreementLink : public QAbstractButton {
 public:
-    AgreementLink(int codePoint, const QString &title, QWidget *parent) : QAbstractButton(parent), glyph_(AppIcons::glyph(codePoint)) {
+    AgreementLink(int codePoint, const QString &title, QWidget *parent)
+        : QAbstractButton(parent), glyph_(AppIcons::glyph(codePoint)) {
         setText(title);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(14 * 2 + 20);
@@ -93,7 +98,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setFont(AppFonts::ui(12, AppFonts::kMedium));
-        p.setPen(QColor(0x2563EB));
+        p.setPen(WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this)).link);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -112,13 +117,15 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(14);
-    col->addWidget(new BrandLogo(BrandLogo::Options{.size = 48, .nameFontSize = 18, .sloganFontSize = 10}, body), 0, Qt::AlignHCenter);
+    col->addWidget(new BrandLogo(BrandLogo::Options{.size = 48, .nameFontSize = 18, .sloganFontSize = 10}, body), 0,
+                   Qt::AlignHCenter);
     auto *versionRow = new QHBoxLayout();
     versionRow->addStretch();
-    versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12), tokenOf(AppColors::textTertiary), body));
+    versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12),
+                                         tokenOf(AppColors::textTertiary), body));
     versionRow->addSpacing(8);
     check_ = new TextButton(QStringLiteral("检查更新"), body);
-    spinner_ = new IconView(AppIcons::glyph(58988), 14, fixedColor(QColor(0x2563EB)), body);
+    spinner_ = new IconView(AppIcons::glyph(58988), 14, fixedColor(AppColors::brandBlue()), body);
     spinner_->hide();
     versionRow->addWidget(check_);
     versionRow->addWidget(spinner_);
@@ -130,7 +137,8 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     infoCol->setContentsMargins(16, 16, 16, 16);
     infoCol->setSpacing(14);
     infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), OperatorInfo::kWebsite, true, info));
-    infoCol->addWidget(infoRow(58380, QStringLiteral("增值电信业务经营许可证"), OperatorInfo::kTelecomLicence, false, info));
+    infoCol->addWidget(
+        infoRow(58380, QStringLiteral("增值电信业务经营许可证"), OperatorInfo::kTelecomLicence, false, info));
     infoCol->addWidget(infoRow(57992, QStringLiteral("ICP 备案"), OperatorInfo::kIcpFiling, false, info));
     col->addWidget(info);
     col->addWidget(new AppRiskFooter(true, body), 0, Qt::AlignHCenter);
@@ -143,7 +151,9 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     linksCol->addWidget(agreement);
     auto *divider = new QWidget(links);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: rgba(128,128,128,50);"));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;")
+            .arg(WidgetPalette::styleSheetColor(WidgetPalette::InfoBoxStyle::of(Brightness::light).rule)));
     auto *dividerRow = new QHBoxLayout();
     dividerRow->setContentsMargins(16, 0, 16, 0);
     dividerRow->addWidget(divider);
@@ -165,8 +175,12 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     layout->addWidget(dialog_);
 
     connect(check_, &QAbstractButton::clicked, this, &AboutPage::checkForUpdate);
-    connect(agreement, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r); });
-    connect(privacy, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r); });
+    connect(agreement, &QAbstractButton::clicked, this, [] {
+        if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r);
+    });
+    connect(privacy, &QAbstractButton::clicked, this, [] {
+        if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r);
+    });
 }
 
 void AboutPage::refresh() {

@@ -2,6 +2,7 @@
 
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/styled_text.h"
 
 #include <QAbstractButton>
@@ -27,11 +28,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const auto style = WidgetPalette::DangerButtonStyle::of(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (filled_) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xEF4444));
+            p.setBrush(style.fill);
             p.drawRoundedRect(QRectF(rect()), 10, 10);
         } else if (underMouse()) {
             p.setPen(Qt::NoPen);
@@ -39,7 +41,7 @@ protected:
             p.drawRoundedRect(QRectF(rect()), 10, 10);
         }
         p.setFont(font());
-        p.setPen(filled_ ? QColor(Qt::white) : red_ ? QColor(0xEF4444) : AppColors::textSecondary(this));
+        p.setPen(filled_ ? style.onFill : red_ ? style.text : AppColors::textSecondary(this));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 

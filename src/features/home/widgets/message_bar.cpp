@@ -2,6 +2,7 @@
 
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/widget_palette.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -54,13 +55,14 @@ bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void MessageBar::paintEvent(QPaintEvent *) {
+    const auto style = WidgetPalette::SnackBarStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x323232));
+    p.setBrush(style.fill);
     p.drawRoundedRect(QRectF(rect()), AppTheme::snackBarRadius, AppTheme::snackBarRadius);
     p.setFont(AppFonts::ui(14));
-    p.setPen(Qt::white);
+    p.setPen(style.text);
     p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter,
                QFontMetrics(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, width() - 48));
 }

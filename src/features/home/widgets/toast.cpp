@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/shell_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "utils/clock.h"
 
@@ -25,11 +26,12 @@ struct TypeLook {
 };
 
 TypeLook lookOf(ToastType type, const QWidget *context) {
+    const auto style = ShellPalette::ToastStyle::of(AppTheme::brightnessOf(context));
     switch (type) {
         case ToastType::success:
-            return {AppColors::green(), AppIcons::kCheckCircle, themeColor(0xFFFFFF)};
+            return {style.successFill, AppIcons::kCheckCircle, style.onFill};
         case ToastType::error:
-            return {AppColors::red(), AppIcons::kErrorSign, themeColor(0xFFFFFF)};
+            return {style.errorFill, AppIcons::kErrorSign, style.onFill};
         case ToastType::info:
             break;
     }
@@ -37,7 +39,9 @@ TypeLook lookOf(ToastType type, const QWidget *context) {
     return {theme.primary, AppIcons::kInfoSign, theme.onPrimary};
 }
 
-const QList<BoxShadow> kCardShadow = {{themeColor(0x000000, 20), QPointF(0, 2), 8, 0}};
+QList<BoxShadow> cardShadow(Brightness brightness) {
+    return {{ShellPalette::ToastStyle::of(brightness).shadow, QPointF(0, 2), 8, 0}};
+}
 }  // namespace
 
 ToastNotifier &ToastNotifier::instance() {
@@ -103,7 +107,8 @@ ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent) {
 }
 
 QRegion ToastLayer::cardsArea() const {
-    const QMargins shadow = BoxShadows::extent(kCardShadow).toMargins() + QMargins(1, 1, 1, 1);
+    const QMargins shadow =
+        BoxShadows::extent(cardShadow(AppTheme::brightnessOf(this))).toMargins() + QMargins(1, 1, 1, 1);
     QRegion area;
     for (const Card &card : layoutCards()) area |= card.rect.marginsAdded(shadow);
     return area;
@@ -166,7 +171,7 @@ void ToastLayer::paintEvent(QPaintEvent *event) {
         const Card &card = cards[i];
         const TypeLook look = lookOf(toasts[i].type, this);
         const QRectF r(card.rect);
-        BoxShadows::paint(p, r, kRadius, kCardShadow);
+        BoxShadows::paint(p, r, kRadius, cardShadow(AppTheme::brightnessOf(this)));
         QPainterPath path;
         path.addRoundedRect(r, kRadius, kRadius);
         p.fillPath(path, look.card);

@@ -1,0 +1,111 @@
+#include "design/tokens/shell_palette.h"
+
+#include "design/tokens/app_colors.h"
+
+namespace ShellPalette {
+
+namespace {
+bool isDark(Brightness brightness) {
+    return brightness == Brightness::dark;
+}
+}  // namespace
+
+FrameBackground FrameBackground::of(Brightness brightness) {
+    if (isDark(brightness)) return {.top = themeColor(0x152037), .bottom = themeColor(0x0F172A)};
+    return {.top = themeColor(0xF8F9FC), .bottom = themeColor(0xF5F7FA)};
+}
+
+AppBarStyle AppBarStyle::of(Brightness brightness) {
+    const bool dark = isDark(brightness);
+    return {.fill = dark ? themeColor(0x1E3A5F) : AppColors::brandBlue(),
+            .stripTop = dark ? themeColor(0x1E3A5F) : AppColors::brandBlue(),
+            .stripBottom = dark ? themeColor(0x1A3352) : themeColor(0x1D4ED8),
+            .content = themeColor(0xFFFFFF),
+            .contentMuted = themeColor(0xFFFFFF, 70),
+            .logoFallback = themeColor(0xFFFFFF, 20)};
+}
+
+NavItemStyle NavItemStyle::of(Brightness brightness) {
+    return {.selected = AppColors::brandBlue(), .unselected = AppColors::textTertiary(brightness)};
+}
+
+BadgeStyle BadgeStyle::of(Brightness) {
+    return {.fill = AppColors::red(), .text = themeColor(0xFFFFFF)};
+}
+
+QColor panelBackdrop(bool narrow) {
+    return narrow ? QColor(0, 0, 0, 77) : QColor(Qt::transparent);
+}
+
+CollapseToggleStyle CollapseToggleStyle::of(Brightness brightness) {
+    return {.shadow = QColor(0, 0, 0, isDark(brightness) ? 38 : 15)};
+}
+
+TitleBarStyle TitleBarStyle::of(Brightness brightness) {
+    const bool dark = isDark(brightness);
+    return {.fill = dark ? themeColor(0x1F1F1F) : themeColor(0xFFFFFF),
+            .bottomBorder = dark ? themeColor(0x303030) : themeColor(0xE0E0E0),
+            .buttonHover = dark ? themeColor(0xFFFFFF, 10) : themeColor(0x000000, 5),
+            .closeHover = themeColor(0xE81123),
+            .closeHoverIcon = themeColor(0xFFFFFF)};
+}
+
+AccountHeaderStyle AccountHeaderStyle::of(Brightness brightness) {
+    const AppBarStyle bar = AppBarStyle::of(brightness);
+    return {.gradientStart = bar.stripTop,
+            .gradientEnd = bar.stripBottom,
+            .content = themeColor(0xFFFFFF),
+            .contentMuted = themeColor(0xFFFFFF, 80),
+            .avatarRing = themeColor(0xFFFFFF, 40),
+            .avatarFill = themeColor(0xFFFFFF, 20),
+            .pillFill = themeColor(0xFFFFFF, 20)};
+}
+
+AccountCardStyle AccountCardStyle::of(Brightness) {
+    return {.accent = AppColors::brandBlue(),
+            .balancePillFill = themeColor(0x2563EB, 12),
+            .onAccent = themeColor(0xFFFFFF),
+            .frozenPillFill = themeColor(0xF59E0B, 15),
+            .frozen = AppColors::amber()};
+}
+
+ShortcutTileStyle ShortcutTileStyle::recharge() {
+    return {themeColor(0x22C55E), themeColor(0x16A34A), themeColor(0xFFFFFF)};
+}
+ShortcutTileStyle ShortcutTileStyle::coupons() {
+    return {themeColor(0xF59E0B), themeColor(0xD97706), themeColor(0xFFFFFF)};
+}
+ShortcutTileStyle ShortcutTileStyle::bills() {
+    return {themeColor(0x8B5CF6), themeColor(0x7C3AED), themeColor(0xFFFFFF)};
+}
+ShortcutTileStyle ShortcutTileStyle::mcp() {
+    return {themeColor(0x3B82F6), themeColor(0x1D4ED8), themeColor(0xFFFFFF)};
+}
+
+MenuIconStyle MenuIconStyle::of(Brightness) {
+    return {.theme = themeColor(0x64748B),
+            .privacy = AppColors::brandBlue(),
+            .channels = themeColor(0x0EA5E9),
+            .clearCache = AppColors::red(),
+            .glyph = themeColor(0xFFFFFF)};
+}
+
+ThemeSwitchStyle ThemeSwitchStyle::of(Brightness brightness) {
+    return {.track = isDark(brightness) ? themeColor(0xFFFFFF, 10) : themeColor(0xF1F5F9),
+            .knob = themeColor(0xFFFFFF),
+            .knobShadow = QColor(0, 0, 0, 20),
+            .selectedText = AppColors::brandBlue()};
+}
+
+QColor menuSeparator() {
+    return QColor(128, 128, 128, 40);
+}
+
+ToastStyle ToastStyle::of(Brightness) {
+    return {.successFill = AppColors::green(),
+            .errorFill = AppColors::red(),
+            .onFill = themeColor(0xFFFFFF),
+            .shadow = themeColor(0x000000, 20)};
+}
+
+}  // namespace ShellPalette
