@@ -5,15 +5,16 @@
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
+#include "design/widgets/base_dialog.h"
 #include "features/auth/login_page.h"
 #include "features/auth/privacy_consent_dialog.h"
-#include "design/widgets/base_dialog.h"
 #include "features/home/pages/about_page.h"
-#include "utils/async.h"
 #include "features/splash/splash_controller.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
+#include "standin/seed.h"
 #include "test_env.h"
+#include "utils/async.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,9 @@ QCoro::Task<> pendingCheck(int *checks, bool *release) {
     ++*checks;
     while (!*release) co_await sleepMs(5ms);
 }
-LoginPage *loginPageOf(MirelApp &app) { return app.findChild<LoginPage *>(); }
+LoginPage *loginPageOf(MirelApp &app) {
+    return app.findChild<LoginPage *>();
+}
 }  // namespace
 
 class TestAppFlow : public QObject {
@@ -59,14 +62,15 @@ private Q_SLOTS:
         screenshot::save(app.grab().toImage(), QStringLiteral("app_login"));
         QTest::mouseClick(page->agreementBox(), Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(page->agreed());
-        QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
-        QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("demo123"));
+        const standin::DemoAccount &demo = standin::demoAccount();
+        QTest::keyClicks(page->usernameInput()->field(), demo.username);
+        QTest::keyClicks(page->passwordInput()->field(), demo.password);
         QTest::keyClicks(page->captchaInput()->field(),
                          env.server().state<standin::AuthState>().captchas.value(page->captchaId()));
         QTest::mouseClick(page->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::mainLayout);
         QCOMPARE(app.router().depth(), 1);
-        QCOMPARE(DioClient::instance().userId().value_or(QString()), QStringLiteral("10001"));
+        QCOMPARE(DioClient::instance().userId().value_or(QString()), demo.userId);
 
         // A 401 afterwards ends the session on one login page, however many come.
         try {
@@ -80,7 +84,9 @@ private Q_SLOTS:
         } catch (const ApiError &) {
         }
         QCOMPARE(app.router().depth(), 1);
-        QVERIFY(env.logLines().filter(QStringLiteral("[WARN] [App] onUnauthorized triggered, navigating to login")).size() == 1);
+        QVERIFY(env.logLines()
+                    .filter(QStringLiteral("[WARN] [App] onUnauthorized triggered, navigating to login"))
+                    .size() == 1);
     }
 
     // The automatic sign-in whose refresh is refused with a 401: still exactly one login page.
@@ -162,7 +168,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!about.isChecking());
         QTest::mouseClick(about.dialog()->footerButton(), Qt::LeftButton);
         QCOMPARE(closes, 1);
-        const auto shots = screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);
+        const auto shots =
+            screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);
         QVERIFY(!shots.first.isNull());
     }
 

@@ -6,6 +6,7 @@
 #include "features/auth/login_page.h"
 #include "platform/web_module.h"
 #include "screenshot.h"
+#include "standin/seed.h"
 #include "test_env.h"
 
 #include <QApplication>
@@ -43,18 +44,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page->wechatDialog() != nullptr, 10000);
         auto *view = page->wechatDialog()->findChild<QWebEngineView *>();
         QVERIFY(view);
-        QTRY_VERIFY2_WITH_TIMEOUT(view->page()->title() == QStringLiteral("微信登录"),
-                                  qPrintable(QStringLiteral("requests %1, url %2, title %3")
-                                                 .arg(env.server().requestsTo(QStringLiteral("/standin/wechat/qr")).size())
-                                                 .arg(view->url().toString(), view->page()->title())),
-                                  15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            view->page()->title() == QStringLiteral("微信登录"),
+            qPrintable(QStringLiteral("requests %1, url %2, title %3")
+                           .arg(env.server().requestsTo(QStringLiteral("/standin/wechat/qr")).size())
+                           .arg(view->url().toString(), view->page()->title())),
+            15000);
         QTest::qWait(300);
         screenshot::save(window.grab().toImage(), QStringLiteral("wechat_dialog"));
         // "Scan": the stand-in page sends the browser to the server's result page.
         view->page()->runJavaScript(QStringLiteral("document.getElementById('scan').click();"));
         QTRY_VERIFY_WITH_TIMEOUT(router.currentRoute().name == RouteName::mainLayout, 10000);
         QVERIFY(DioClient::instance().token().has_value());
-        QCOMPARE(UserNotifier::instance().state()->userId, QStringLiteral("10001"));
+        QCOMPARE(UserNotifier::instance().state()->userId, standin::demoAccount().userId);
         QVERIFY(SettingsStore::getBool(QStringLiteral("auto_login")));
         // The result URL carries the token: it is never logged.
         QVERIFY(env.logLines().filter(DioClient::instance().token().value()).isEmpty());

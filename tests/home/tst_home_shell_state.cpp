@@ -7,6 +7,7 @@
 #include "data/providers/user_notifier.h"
 #include "features/home/home_shell_state.h"
 #include "features/home/widgets/toast.h"
+#include "standin/seed.h"
 #include "test_env.h"
 #include "utils/clock.h"
 #include "utils/time_limit.h"
@@ -108,12 +109,19 @@ int offsetOf(const Request &r) {
     return r.json().toObject().value(QStringLiteral("offset")).toInt();
 }
 
+// The stand-in's demo account as the signed-in user.
 UserInfo demoUser() {
-    UserInfo u;
-    u.userId = QStringLiteral("10001");
-    u.username = QStringLiteral("demo");
-    u.nickname = QStringLiteral("演示用户");
-    return u;
+    const standin::DemoAccount &demo = standin::demoAccount();
+    UserInfo user;
+    user.userId = demo.userId;
+    user.username = demo.username;
+    user.nickname = demo.nickname;
+    return user;
+}
+
+// A per-user key of the demo user: prefix + user id.
+QString demoKey(const QString &prefix) {
+    return prefix + standin::demoAccount().userId;
 }
 
 int linesWith(const testenv::TestEnv &env, const QString &part) {
@@ -221,7 +229,7 @@ private Q_SLOTS:
 
     void unreadCountValues() {
         testenv::TestEnv env;
-        SettingsStore::setInt(QStringLiteral("unread_count_10001"), 7);
+        SettingsStore::setInt(demoKey(QStringLiteral("unread_count_")), 7);
         env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 5}}).after(100),
                             1);
         Shell shell;
@@ -230,17 +238,17 @@ private Q_SLOTS:
         QCOMPARE(shell.state->unreadCount(), 7);  // the cached count before the answer
         QTRY_COMPARE(shell.state->unreadCount(), 5);
         QTRY_VERIFY(!shell.state->isPollRunning());
-        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), 5);
+        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 5);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.last().first().toInt(), 5);
 
         // The panel's reports: below 0 counts as 0; an unchanged value stores nothing.
         shell.state->handleNotifUnreadChanged(-3);
         QCOMPARE(shell.state->unreadCount(), 0);
-        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), 0);
-        SettingsStore::remove(QStringLiteral("unread_count_10001"));
+        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 0);
+        SettingsStore::remove(demoKey(QStringLiteral("unread_count_")));
         shell.state->handleNotifUnreadChanged(-3);
-        QVERIFY(!SettingsStore::all().contains(QStringLiteral("unread_count_10001")));
+        QVERIFY(!SettingsStore::all().contains(demoKey(QStringLiteral("unread_count_"))));
 
         // A failed poll keeps the count and the stored value.
         shell.state->handleNotifUnreadChanged(9);
@@ -249,7 +257,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 2);
         QTRY_VERIFY(!shell.state->isPollRunning());
         QCOMPARE(shell.state->unreadCount(), 9);
-        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), 9);
+        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 9);
     }
 
     void storedCountAtStart_data() {
@@ -419,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(shell.state->histories().size(), count);
         QCOMPARE(shell.state->historyOffset(), count);
         QCOMPARE(shell.state->hasMoreHistories(), hasMore);
-        QCOMPARE(ConversationCache::load(QStringLiteral("10001")).size(), count);
+        QCOMPARE(ConversationCache::load(standin::demoAccount().userId).size(), count);
     }
 
     void furtherPages() {
@@ -464,7 +472,7 @@ private Q_SLOTS:
         QList<HistItem> cached;
         for (int i = 0; i < 7; ++i)
             cached << HistoryRows::placeholder(QStringLiteral("c%1").arg(i), QDateTime(QDate(2025, 5, 1), QTime(9, i)));
-        ConversationCache::save(QStringLiteral("10001"), cached);
+        ConversationCache::save(standin::demoAccount().userId, cached);
         env.server().script("POST", kSearch, Reply::json(QJsonArray()));
         Shell shell;
         shell.state->start();
@@ -475,7 +483,7 @@ private Q_SLOTS:
         QVERIFY(hasLine(env, QStringLiteral("[WARN] [MainLayout] _loadHistories: API 返回空，保留缓存中的 7 条记录")));
         QVERIFY(!shell.state->hasMoreHistories());
         // An empty answer is still an answer: the history is fresh.
-        QVERIFY(!LocalCache::isStale(QStringLiteral("cache_histories_10001")));
+        QVERIFY(!LocalCache::isStale(demoKey(QStringLiteral("cache_histories_"))));
     }
 
     // Only a search that really answered marks the history fresh.
@@ -486,8 +494,8 @@ private Q_SLOTS:
         shell.startAndSettle();
         QVERIFY(shell.state->histories().isEmpty());
         QVERIFY(!shell.state->hasMoreHistories());
-        QVERIFY(LocalCache::isStale(QStringLiteral("cache_histories_10001")));
-        QVERIFY(!QFile::exists(env.supportFile(QStringLiteral("cache_histories_10001.json"))));
+        QVERIFY(LocalCache::isStale(demoKey(QStringLiteral("cache_histories_"))));
+        QVERIFY(!QFile::exists(env.supportFile(demoKey(QStringLiteral("cache_histories_")) + QStringLiteral(".json"))));
 
         // The next switch to the history tab finds it stale and reloads silently.
         shell.state->nav(PageKey::history);
@@ -495,8 +503,8 @@ private Q_SLOTS:
         QTRY_COMPARE(shell.state->histories().size(), 5);
         QVERIFY(!shell.state->isLoadingHistories());
         QVERIFY(hasLine(env, QStringLiteral("history stale (>20m), silent reload")));
-        QTRY_VERIFY(!LocalCache::isStale(QStringLiteral("cache_histories_10001")));
-        QCOMPARE(LocalCache::loadObjects(QStringLiteral("cache_histories_10001")).size(), 5);
+        QTRY_VERIFY(!LocalCache::isStale(demoKey(QStringLiteral("cache_histories_"))));
+        QCOMPARE(LocalCache::loadObjects(demoKey(QStringLiteral("cache_histories_"))).size(), 5);
         shell.state->nav(PageKey::scenario);
         shell.state->nav(PageKey::history);
         QVERIFY(testenv::drainPosted());  // the tab switch's check has run
@@ -572,7 +580,7 @@ private Q_SLOTS:
         st.renameHistory(QStringLiteral("c"), QStringLiteral("新标题"));
         QCOMPARE(ids(), (QStringList{"a", "b", "c"}));
         QCOMPARE(st.histories()[2].title, QStringLiteral("新标题"));
-        QCOMPARE(ConversationCache::load(QStringLiteral("10001"))[2].title, QStringLiteral("新标题"));
+        QCOMPARE(ConversationCache::load(standin::demoAccount().userId)[2].title, QStringLiteral("新标题"));
         // A thread that is not among the rows still toasts and still sends the patch.
         st.renameHistory(QStringLiteral("zz"), QStringLiteral("x"));
         QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已重命名"));
@@ -598,7 +606,7 @@ private Q_SLOTS:
         QFETCH(int, attempts);
         QFETCH(bool, gaveUp);
         testenv::TestEnv env;
-        const QString id = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a01");  // a seeded thread
+        const QString id = standin::demoThreads().first().id;
         const QString path = kThreads + QLatin1Char('/') + id;
         if (failures > 0) env.server().script("PATCH", path, Reply::error(503, QStringLiteral("busy")), failures);
         std::shared_ptr<FakeTimers> timers;
@@ -661,7 +669,7 @@ private Q_SLOTS:
         QVERIFY(!st.activeThreadId() && !st.agentName());
         QCOMPARE(st.currentPage(), PageKey::history);  // the tab stays
         QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已删除"));
-        QCOMPARE(ConversationCache::load(QStringLiteral("10001")).size(), 2);
+        QCOMPARE(ConversationCache::load(standin::demoAccount().userId).size(), 2);
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).size(), 1);
         QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).first().method, QByteArray("DELETE"));
     }
@@ -753,7 +761,7 @@ private Q_SLOTS:
     void logout() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("auto_login"), true);
-        SettingsStore::setInt(QStringLiteral("unread_count_10001"), 3);
+        SettingsStore::setInt(demoKey(QStringLiteral("unread_count_")), 3);
         SettingsStore::setDouble(QStringLiteral("credit_rate"), 10);
         SettingsStore::setString(QStringLiteral("recharge_presets"), QStringLiteral("[50,100]"));
         testenv::run(DioClient::instance().setToken(QStringLiteral("session-token"), QStringLiteral("refresh")));
@@ -764,8 +772,9 @@ private Q_SLOTS:
         shell.state->handleLogout();
         QCOMPARE(logins, 1);
         QVERIFY(!SettingsStore::getBool(QStringLiteral("auto_login"), true));
-        for (const char *key : {"unread_count_10001", "credit_rate", "recharge_presets"})
-            QVERIFY2(!SettingsStore::all().contains(QLatin1String(key)), key);
+        for (const QString &key : {demoKey(QStringLiteral("unread_count_")), QStringLiteral("credit_rate"),
+                                   QStringLiteral("recharge_presets")})
+            QVERIFY2(!SettingsStore::all().contains(key), qPrintable(key));
         QVERIFY(!UserNotifier::instance().state());
         QVERIFY(!DioClient::instance().userId());
         QTRY_VERIFY(!DioClient::instance().token());

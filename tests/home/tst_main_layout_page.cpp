@@ -14,6 +14,7 @@
 #include "standin/bell_state.h"
 #include "standin/chat_state.h"
 #include "standin/credit_state.h"
+#include "standin/seed.h"
 #include "test_env.h"
 #include "utils/async.h"
 
@@ -29,12 +30,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The stand-in's demo account as the signed-in user.
 UserInfo demoUser() {
-    UserInfo u;
-    u.userId = QStringLiteral("10001");
-    u.username = QStringLiteral("demo");
-    u.nickname = QStringLiteral("演示用户");
-    return u;
+    const standin::DemoAccount &demo = standin::demoAccount();
+    UserInfo user;
+    user.userId = demo.userId;
+    user.username = demo.username;
+    user.nickname = demo.nickname;
+    return user;
+}
+
+// A per-user key of the demo user: prefix + user id.
+QString demoKey(const QString &prefix) {
+    return prefix + standin::demoAccount().userId;
 }
 
 // A router whose login route is a plain label; the main layout is the real page.
@@ -102,14 +110,14 @@ private Q_SLOTS:
         QTRY_VERIFY(shellSettled(page));
         auto *sidebar = static_cast<PlaceholderSidebar *>(page->sidebar());
         QCOMPARE(sidebar->list()->rowCount(), seededThreads(env));
-        QCOMPARE(sidebar->props().userInfo->nickname, QStringLiteral("演示用户"));
+        QCOMPARE(sidebar->props().userInfo->nickname, standin::demoAccount().nickname);
         auto *chip = page->findChild<CreditBalanceChip *>();
         QVERIFY(chip && chip->isVisible());
         QTRY_COMPARE(chip->valueText(), expectedBalance(env));
         const int unread = env.server().state<standin::BellState>().unreadCount();
         QTRY_COMPARE(page->state().unreadCount(), unread);
         QCOMPARE(static_cast<PlaceholderBell *>(page->bell())->unreadCount(), unread);
-        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), unread);
+        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), unread);
 
         // The tab pages are built once, the chat is shown first.
         QCOMPARE(page->pageStack()->count(), kPageKeyCount);
@@ -172,7 +180,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->state().isLoadingHistories());
         page->state().nav(PageKey::history);
         QCOMPARE(page->historySlot()->currentWidget(), page->historyChatPage());
-        page->state().onThreadCreated(QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a01"));
+        page->state().onThreadCreated(standin::demoThreads().first().id);
         QCOMPARE(page->historySlot()->currentWidget(), page->historyPage());
         QVERIFY(page->scaffold()->mobile()->showsBrand());
         QCOMPARE(page->scaffold()->mobile()->selectedIndex(), 0);

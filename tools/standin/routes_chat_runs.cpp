@@ -2,6 +2,7 @@
 
 #include "standin/chat_state.h"
 #include "standin/credit_state.h"
+#include "standin/seed.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -22,7 +23,7 @@
 //   #middleware the run completes with middleware messages only
 //   #many       the run completes with 120 messages (tool calls and their results)
 // Run messages are paged from the newest: at most `limit`, older than `before_seq`.
-// Seeded: the thread kStandinActiveThreadId, an agent run still running (#stay).
+// Seeded (seed/chat.json): the thread kStandinActiveThreadId, an agent run still running (#stay).
 
 namespace standin {
 
@@ -181,7 +182,8 @@ bool advance(Server &server, ChatState &s, const QString &runId, ChatRunCourses:
         }
         return false;
     }
-    QString answer = QStringLiteral("## 投研简报：%1\n\n- 营收同比增长 12.3%；\n- 毛利率 52.1%，环比持平。").arg(c.question.left(30));
+    QString answer = QStringLiteral("## 投研简报：%1\n\n- 营收同比增长 12.3%；\n- 毛利率 52.1%，环比持平。")
+                         .arg(c.question.left(30));
     if (c.deep)
         answer +=
             QStringLiteral("\n\n已生成并保存至 /mnt/user-data/outputs/研究报告_%1.md，请在附件中查看。").arg(short8);
@@ -194,32 +196,28 @@ bool advance(Server &server, ChatState &s, const QString &runId, ChatRunCourses:
     return true;
 }
 
-void seedActiveRun(ChatState &s, ChatRunCourses &courses) {
-    const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-90);
-    const QJsonObject meta{{QStringLiteral("title"), QStringLiteral("比亚迪上游电池材料调研")},
-                           {QStringLiteral("taskType"), QStringLiteral("agent")},
-                           {QStringLiteral("agent_name"), QStringLiteral("Industry-Industrial-Chain-Research-Agent")}};
-    ChatState::ThreadRec &t = s.createThread(kStandinActiveThreadId, meta, t0);
-    s.setTitle(t, QStringLiteral("比亚迪上游电池材料调研"));
-    const QString runId = QStringLiteral("0b7a6c55-1d2e-4f30-8a9b-002594000002");
-    s.addRun(t, runId, QStringLiteral("running"),
-             QJsonObject{{QStringLiteral("taskType"), QStringLiteral("agent")},
-                         {QStringLiteral("agent_name"), meta.value(QStringLiteral("agent_name"))}},
-             QStringLiteral("lead_agent"),
-             {{ChatState::human(QStringLiteral("梳理比亚迪(002594)的上游电池材料供应链"), t0), QStringLiteral("user")},
-              {ChatState::ai(QString(), QJsonArray(), QStringLiteral("拆分正极、负极、电解液与隔膜四个环节。"),
-                             t0.addSecs(5)),
-               QStringLiteral("lead_agent")}},
-             t0);
-    courses.courses.insert(runId,
-                           ChatRunCourses::Course{kStandinActiveThreadId, QString(), QStringLiteral("#stay"), true, 1});
+// The seeded runs that are still running take their course from the seed.
+void seedCourses(ChatRunCourses &courses) {
+    for (const QJsonValue &threadValue : seed(QStringLiteral("chat")).value(QStringLiteral("threads")).toArray()) {
+        const QJsonObject thread = threadValue.toObject();
+        for (const QJsonValue &runValue : thread.value(QStringLiteral("runs")).toArray()) {
+            const QJsonObject run = runValue.toObject();
+            const QJsonObject course = run.value(QStringLiteral("course")).toObject();
+            if (course.isEmpty()) continue;
+            courses.courses.insert(run.value(QStringLiteral("id")).toString(),
+                                   ChatRunCourses::Course{thread.value(QStringLiteral("id")).toString(), QString(),
+                                                          course.value(QStringLiteral("scenario")).toString(),
+                                                          course.value(QStringLiteral("deep")).toBool(),
+                                                          course.value(QStringLiteral("step")).toInt()});
+        }
+    }
 }
 
 }  // namespace
 
 void installChatRunRoutes(Server &server) {
     Server *srv = &server;
-    seedActiveRun(server.state<ChatState>(), server.state<ChatRunCourses>());
+    seedCourses(server.state<ChatRunCourses>());
 
     server.route("POST", kThreads, [srv](const Request &r) {
         const QJsonObject metadata = r.json().toObject().value(QStringLiteral("metadata")).toObject();

@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QtGlobal>
 
-static void initSeedResources() { Q_INIT_RESOURCE(seed); }
+static void initSeedResources() {
+    Q_INIT_RESOURCE(seed);
+}
 
 namespace standin {
 
@@ -39,6 +41,31 @@ const DemoAccount &demoAccount() {
         return a;
     }();
     return account;
+}
+
+const QList<DemoThread> &demoThreads() {
+    static const QList<DemoThread> threads = [] {
+        QList<DemoThread> out;
+        for (const QJsonValue &value : seed(QStringLiteral("chat")).value(QStringLiteral("threads")).toArray()) {
+            const QJsonObject thread = value.toObject();
+            const QJsonObject metadata = thread.value(QStringLiteral("metadata")).toObject();
+            out.append(DemoThread{thread.value(QStringLiteral("id")).toString(),
+                                  metadata.value(QStringLiteral("title")).toString(),
+                                  metadata.value(QStringLiteral("pinned")).toBool()});
+        }
+        return out;
+    }();
+    return threads;
+}
+
+const DemoRelease &demoRelease() {
+    static const DemoRelease release = [] {
+        const QJsonObject latest = seed(QStringLiteral("update")).value(QStringLiteral("latest")).toObject();
+        return DemoRelease{latest.value(QStringLiteral("version")).toString(),
+                           latest.value(QStringLiteral("build")).toInteger(),
+                           latest.value(QStringLiteral("releaseNotes")).toString()};
+    }();
+    return release;
 }
 
 }  // namespace standin

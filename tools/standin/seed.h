@@ -5,6 +5,7 @@
 // instead of repeating demo strings.
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 namespace standin {
@@ -18,5 +19,21 @@ struct DemoAccount {
     QString userId, username, password, nickname, email, refreshToken;
 };
 const DemoAccount &demoAccount();
+
+// The demo conversations, in seed order.
+struct DemoThread {
+    QString id;
+    QString title;  // the thread's metadata title
+    bool pinned = false;
+};
+const QList<DemoThread> &demoThreads();
+
+// The release the update manifest offers.
+struct DemoRelease {
+    QString version;
+    qint64 build = 0;
+    QString releaseNotes;
+};
+const DemoRelease &demoRelease();
 
 }  // namespace standin

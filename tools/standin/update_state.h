@@ -10,9 +10,9 @@ namespace standin {
 // The update manifest and the installer it points at. The manifest's "url" and "sha256" are filled
 // in when it is served (the installer on this server, its digest), unless the manifest gives them.
 struct UpdateState {
-    QString version = QStringLiteral("1.0.7");
-    qint64 build = 7;
-    QJsonObject manifest;                 // without "url"/"sha256" in "latest" they are filled in
+    QString version;  // of "latest" in seed/update.json
+    qint64 build = 0;
+    QJsonObject manifest;                   // without "url"/"sha256" in "latest" they are filled in
     std::optional<QByteArray> rawManifest;  // served as it is when set
     QByteArray installer;
 
