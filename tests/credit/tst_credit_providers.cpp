@@ -1,9 +1,11 @@
 #include "data/local/local_cache.h"
 #include "data/providers/user_notifier.h"
 #include "design/tokens/app_colors.h"
+#include "fake_single_shots.h"
 #include "features/credit/credit_balance_chip.h"
 #include "features/credit/credit_providers.h"
 #include "standin/credit_state.h"
+#include "standin/seed.h"
 #include "test_env.h"
 
 #include <QFile>
@@ -49,7 +51,6 @@ QJsonObject statusAnswer(double available) {
 class TestCreditProviders : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { CreditBalanceChip::refreshDelay = 60ms; }
     void cleanup() {
         UserNotifier::instance().clear();
         CreditApiProvider::setForTests(nullptr);
@@ -292,18 +293,21 @@ private Q_SLOTS:
         QCOMPARE(taps, 1);
     }
 
-    // One second (shrunk) after the run flag turns false, not when it turns true.
+    // One second after the run flag turns false, not when it turns true.
     void chipRefreshesAfterARun() {
         testenv::TestEnv env;
-        signIn(QStringLiteral("10001"));
+        signIn(standin::demoAccount().userId);
+        testenv::FakeSingleShots timers;
         auto chip = std::make_unique<CreditBalanceChip>(std::function<void()>());
         env.server().clearRequests();
         ModelRunningNotifier::instance().set(true);
-        QTest::qWait(150);
-        QCOMPARE(env.server().requests().size(), 0);
+        QVERIFY(timers.started.isEmpty());
         ModelRunningNotifier::instance().set(false);
-        QTest::qWait(20);
+        QCOMPARE(timers.started.size(), 1);
+        QCOMPARE(timers.started.first().delay, std::chrono::milliseconds(1000));
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(env.server().requests().size(), 0);
+        timers.fire(0);
         QTRY_COMPARE(env.server().requestsTo(kAccount).size(), 1);
         QTRY_COMPARE(env.server().requestsTo(kStatus).size(), 1);
         const double available = env.server().state<standin::CreditState>().available();
@@ -312,8 +316,10 @@ private Q_SLOTS:
         // A chip that is gone by then refreshes nothing.
         ModelRunningNotifier::instance().set(true);
         ModelRunningNotifier::instance().set(false);
+        QCOMPARE(timers.started.size(), 2);
         chip.reset();
-        QTest::qWait(150);
+        timers.fire(1);
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(env.server().requestsTo(kAccount).size(), 1);
     }
 };

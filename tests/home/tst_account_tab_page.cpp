@@ -1,7 +1,7 @@
-#include "design/theme/theme_mode_notifier.h"
 #include "data/local/local_cache.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
+#include "design/theme/theme_mode_notifier.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/home_shell_state.h"
@@ -64,6 +64,18 @@ UserInfo userOf(const QString &id, const QString &username, const QString &nickn
     u.username = username;
     u.nickname = nickname;
     return u;
+}
+
+// How many credit requests the client has sent: each is logged as it goes out, so unlike the
+// server's record this count holds as soon as the refresh's decision is made.
+int creditRequestsSent(const testenv::TestEnv &env) {
+    int sent = 0;
+    for (const QString &line : env.logLines()) {
+        if (line.contains(QStringLiteral("GET ") + kAccount + QStringLiteral(" |")) ||
+            line.contains(QStringLiteral("GET ") + kStatus + QStringLiteral(" |")))
+            ++sent;
+    }
+    return sent;
 }
 
 QList<QByteArray> creditCalls(testenv::TestEnv &env) {
@@ -144,9 +156,13 @@ private Q_SLOTS:
         QCOMPARE(p.page->idLine(), idLine);
         QCOMPARE(p.page->showsLogout(), signedIn);
         QTRY_VERIFY(p.page->creditInitialized());
-        QTest::qWait(50);
         // The first refresh needs a user with an id.
-        QCOMPARE(creditCalls(env).isEmpty(), !signedIn || id.isEmpty());
+        if (signedIn && !id.isEmpty()) {
+            QTRY_VERIFY(!creditCalls(env).isEmpty());
+        } else {
+            QVERIFY(testenv::drainPosted());
+            QVERIFY(creditCalls(env).isEmpty());
+        }
         if (signedIn) {
             QTest::mouseClick(p.page->logoutButton(), Qt::LeftButton);
             QCOMPARE(p.calls, QStringList{QStringLiteral("logout")});
@@ -188,12 +204,12 @@ private Q_SLOTS:
         LocalCache::setLastFetchTs(QStringLiteral("cache_credit_account_10001"));
         CurrentTabNotifier::instance().set(PageKey::scenario);
         CurrentTabNotifier::instance().set(PageKey::account);
-        QTest::qWait(50);
-        QCOMPARE(creditCalls(env).size(), 2);
-        now += 20 * 60 * 1000;  // 20 minutes: stale
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(creditRequestsSent(env), 2);  // fresh: nothing sent
+        now += 20 * 60 * 1000;                 // 20 minutes: stale
         CurrentTabNotifier::instance().set(PageKey::tasks);
-        QTest::qWait(20);
-        QCOMPARE(creditCalls(env).size(), 2);  // only a switch to this tab
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(creditRequestsSent(env), 2);  // only a switch to this tab
         CurrentTabNotifier::instance().set(PageKey::account);
         QTRY_COMPARE(creditCalls(env), (QList<QByteArray>{"account", "status", "account", "status"}));
     }
@@ -211,7 +227,10 @@ private Q_SLOTS:
         const QString owner = userId.isEmpty() ? QStringLiteral("default") : userId;
         Page p;
         QTRY_VERIFY(p.page->creditInitialized());
-        QTest::qWait(50);
+        if (!userId.isEmpty()) {  // the first refresh ends before the files are counted
+            QTRY_COMPARE(creditCalls(env).size(), 2);
+            QTRY_VERIFY(!CreditStatusNotifier::instance().state().loading);
+        }
         LocalCache::saveValue(QStringLiteral("cache_agents_") + owner, QJsonArray{1});
         LocalCache::saveValue(QStringLiteral("cache_tasks_") + owner, QJsonArray{1});
         LocalCache::saveValue(QStringLiteral("cache_watchlist_someone-else"), QJsonArray{1});

@@ -1,11 +1,11 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
+#include "fake_single_shots.h"
 #include "features/home/widgets/toast.h"
 #include "screenshot.h"
 #include "test_env.h"
 #include "utils/clock.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,50 +39,58 @@ private Q_SLOTS:
 
     void lifetimeIsThreeSeconds() { QCOMPARE(ToastNotifier::kLifetime, 3000ms); }
 
-    // Three toasts stack in the order raised and vanish one by one, each a lifetime after its own show.
+    // Three toasts stack in the order raised; each goes when its own lifetime, started at its own
+    // show, ends, whatever the others do.
     void eachLivesItsOwnLifetime() {
         testenv::TestEnv env(false);
-        ToastNotifier::setLifetimeForTests(300ms);
-        ToastNotifier &n = ToastNotifier::instance();
-        QElapsedTimer clock;
-        clock.start();
-        n.show(QStringLiteral("已删除"), ToastType::success);
-        QTest::qWait(100);
-        n.show(QStringLiteral("已重命名"), ToastType::info);
-        QTest::qWait(100);
-        n.show(QStringLiteral("已置顶"), ToastType::error);
+        testenv::FakeSingleShots timers;
+        ToastNotifier &notifier = ToastNotifier::instance();
+        notifier.show(QStringLiteral("已删除"), ToastType::success);
+        notifier.show(QStringLiteral("已重命名"), ToastType::info);
+        notifier.show(QStringLiteral("已置顶"), ToastType::error);
         QCOMPARE(messages(),
                  (QStringList{QStringLiteral("已删除"), QStringLiteral("已重命名"), QStringLiteral("已置顶")}));
-        QCOMPARE(n.state()[1].type, ToastType::info);
+        QCOMPARE(notifier.state()[1].type, ToastType::info);
+        QCOMPARE(timers.started.size(), 3);  // one timer per show
+        for (const testenv::FakeSingleShots::Pending &timer : std::as_const(timers.started))
+            QCOMPARE(timer.delay, ToastNotifier::kLifetime);
 
-        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 2, 1000);
-        const qint64 first = clock.elapsed();
-        QCOMPARE(messages().first(), QStringLiteral("已重命名"));
-        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 1, 1000);
-        const qint64 second = clock.elapsed();
-        QCOMPARE(messages().first(), QStringLiteral("已置顶"));
-        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 0, 1000);
-        QVERIFY(first >= 300);
-        QVERIFY(second >= 400);  // 300 after its show at ~100, not at the first one's end
-        QVERIFY(second - first >= 50);
+        timers.fire(1);
+        QCOMPARE(messages(), (QStringList{QStringLiteral("已删除"), QStringLiteral("已置顶")}));
+        timers.fire(0);
+        QCOMPARE(messages(), QStringList{QStringLiteral("已置顶")});
+        timers.fire(0);  // a removal that already happened changes nothing
+        QCOMPARE(messages(), QStringList{QStringLiteral("已置顶")});
+        timers.fire(2);
+        QVERIFY(messages().isEmpty());
     }
 
-    // Toasts made in the same instant (and with the same text) stay apart: each goes at its own time.
+    // Toasts made in the same instant (and with the same text) stay apart: each goes at its own
+    // time; a reset cancels the removals still pending.
     void sameInstantSameText() {
         testenv::TestEnv env(false);
         Clock::setNowForTests([] { return qint64(1'780'000'000'000); });
-        ToastNotifier::setLifetimeForTests(200ms);
-        ToastNotifier &n = ToastNotifier::instance();
-        QSignalSpy changed(&n, &ToastNotifier::changed);
-        n.show(QStringLiteral("已删除"), ToastType::success);
-        QTest::qWait(80);
-        n.show(QStringLiteral("已删除"), ToastType::success);
-        QCOMPARE(n.state().size(), 2);  // no merging
-        QCOMPARE(n.state()[0].createdAt, n.state()[1].createdAt);
-        QVERIFY(n.state()[0].sequence != n.state()[1].sequence);
-        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 1, 1000);  // only the first went
-        QTRY_COMPARE_WITH_TIMEOUT(n.state().size(), 0, 1000);
+        testenv::FakeSingleShots timers;
+        ToastNotifier &notifier = ToastNotifier::instance();
+        QSignalSpy changed(&notifier, &ToastNotifier::changed);
+        notifier.show(QStringLiteral("已删除"), ToastType::success);
+        notifier.show(QStringLiteral("已删除"), ToastType::success);
+        QCOMPARE(notifier.state().size(), 2);  // no merging
+        QCOMPARE(notifier.state()[0].createdAt, notifier.state()[1].createdAt);
+        QVERIFY(notifier.state()[0].sequence != notifier.state()[1].sequence);
+        const quint64 second = notifier.state()[1].sequence;
+        timers.fire(0);
+        QCOMPARE(notifier.state().size(), 1);  // only the first went
+        QCOMPARE(notifier.state()[0].sequence, second);
+        timers.fire(1);
+        QCOMPARE(notifier.state().size(), 0);
         QCOMPARE(changed.size(), 4);  // every change is a new list, announced once
+
+        notifier.show(QStringLiteral("已置顶"), ToastType::info);
+        notifier.resetForTests();
+        notifier.show(QStringLiteral("已置顶"), ToastType::info);
+        timers.fire(2);  // the first one's removal, from before the reset
+        QCOMPARE(notifier.state().size(), 1);
     }
 
     // A toast raised with no layer on screen is never drawn and is gone a lifetime later.

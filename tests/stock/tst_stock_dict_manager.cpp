@@ -48,7 +48,8 @@ struct Fixture {
 
     void writeDict(const QByteArray &json) { env.writeSupportFile(QStringLiteral("stock_dict.json"), json); }
     void writeMeta(qint64 version, qint64 updatedAt, qint64 itemCount) {
-        env.writeSupportFile(QStringLiteral("stock_dict_meta.json"), StockDictManager::Meta{version, updatedAt, itemCount}.toJson());
+        env.writeSupportFile(QStringLiteral("stock_dict_meta.json"),
+                             StockDictManager::Meta{version, updatedAt, itemCount}.toJson());
     }
     QByteArray metaFile() const { return env.readSupportFile(QStringLiteral("stock_dict_meta.json")); }
     QByteArray dictFile() const { return env.readSupportFile(QStringLiteral("stock_dict.json")); }
@@ -90,7 +91,8 @@ private Q_SLOTS:
         QCOMPARE(codes(items), (QStringList{"600519", "000001"}));  // the numeric code is dropped
         QCOMPARE(items[1].industryName, QStringLiteral("银行"));
         QVERIFY(f.logged(QStringLiteral("[StockDictMgr] init 使用本地缓存: items=2, version=null, updatedAt=null")));
-        QVERIFY(f.logged(QStringLiteral("触发静默刷新 (hardExpired=true, meta.version=null, meta.itemCount=null, softDays=3, hardDays=7)")));
+        QVERIFY(f.logged(QStringLiteral(
+            "触发静默刷新 (hardExpired=true, meta.version=null, meta.itemCount=null, softDays=3, hardDays=7)")));
         QTRY_COMPARE(f.allRequests().size(), 1);
         QCOMPARE(f.versionSent(0), QByteArray("-"));
 
@@ -99,8 +101,9 @@ private Q_SLOTS:
         QCOMPARE(f.metaFile(), (StockDictManager::Meta{kServerVersion, kNow, f.serverDictSize()}.toJson()));
         QVERIFY(f.dictFile().startsWith(R"([{"code":"000001","name":"平安银行","py":"PAYH","industryName":"银行"},)"));
         QVERIFY(!QFile::exists(f.env.supportFile(QStringLiteral("stock_dict.tmp"))));
-        QVERIFY(f.logged(QStringLiteral("silentRefresh success: version=%1, items=%2").arg(kServerVersion).arg(f.serverDictSize())));
-        QTest::qWait(50);
+        QVERIFY(f.logged(
+            QStringLiteral("silentRefresh success: version=%1, items=%2").arg(kServerVersion).arg(f.serverDictSize())));
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(refreshed.size(), 1);
     }
 
@@ -140,10 +143,11 @@ private Q_SLOTS:
         }
         QCOMPARE(f.allRequests().size(), 1);
         QCOMPARE(f.versionSent(0), header);
-        QVERIFY(f.logged(QStringLiteral("触发静默刷新 (hardExpired=%1, meta.version=%2, meta.itemCount=%3, softDays=3, hardDays=7)")
-                             .arg(hard)
-                             .arg(version)
-                             .arg(itemCount)));
+        QVERIFY(f.logged(
+            QStringLiteral("触发静默刷新 (hardExpired=%1, meta.version=%2, meta.itemCount=%3, softDays=3, hardDays=7)")
+                .arg(hard)
+                .arg(version)
+                .arg(itemCount)));
         QVERIFY(f.logged(QStringLiteral("silentRefresh start, clientVersion=%1").arg(version)));
     }
 
@@ -155,16 +159,20 @@ private Q_SLOTS:
         f.writeMeta(kServerVersion, at, 2);
         f.init();
         const QString local = QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        QVERIFY(f.logged(QStringLiteral("init 使用本地缓存: items=2, version=%1, updatedAt=%2").arg(kServerVersion).arg(local)));
+        QVERIFY(f.logged(
+            QStringLiteral("init 使用本地缓存: items=2, version=%1, updatedAt=%2").arg(kServerVersion).arg(local)));
     }
 
     // The server confirms the version: only the metadata's time moves.
     void notUpdated_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<qint64>("version");
-        QTest::newRow("version 0 keeps the stored one") << QByteArray(R"({"success":true,"updated":false,"version":0})") << qint64(5);
-        QTest::newRow("no version keeps the stored one") << QByteArray(R"({"success":true,"updated":false})") << qint64(5);
-        QTest::newRow("new version is taken") << QByteArray(R"({"success":true,"updated":false,"version":6})") << qint64(6);
+        QTest::newRow("version 0 keeps the stored one")
+            << QByteArray(R"({"success":true,"updated":false,"version":0})") << qint64(5);
+        QTest::newRow("no version keeps the stored one")
+            << QByteArray(R"({"success":true,"updated":false})") << qint64(5);
+        QTest::newRow("new version is taken")
+            << QByteArray(R"({"success":true,"updated":false,"version":6})") << qint64(6);
     }
     void notUpdated() {
         QFETCH(QByteArray, answer);
@@ -182,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(*f.mgr->meta(), (StockDictManager::Meta{version, kNow, 7}));
         QCOMPARE(f.mgr->currentItems().size(), 2);
         QCOMPARE(f.dictFile(), kTwoEntries);
-        QTest::qWait(20);
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(refreshed.size(), 0);
     }
 
@@ -192,17 +200,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("success false") << 200 << QByteArray(R"({"success":false,"updated":true,"version":9,"data":[{"code":"1"}]})")
+        QTest::newRow("success false") << 200
+                                       << QByteArray(
+                                              R"({"success":false,"updated":true,"version":9,"data":[{"code":"1"}]})")
                                        << "[WARN] [StockDictMgr] silentRefresh: API 返回 success=false";
         QTest::newRow("success missing") << 200 << QByteArray(R"({"updated":true,"version":9,"data":[{"code":"1"}]})")
                                          << "[WARN] [StockDictMgr] silentRefresh: API 返回 success=false";
-        QTest::newRow("updated with empty data") << 200 << QByteArray(R"({"success":true,"updated":true,"version":9,"data":[]})")
-                                                 << "[WARN] [StockDictMgr] silentRefresh: updated=true 但 data 为空，丢弃本次更新";
-        QTest::newRow("updated with only bad entries") << 200 << QByteArray(R"({"success":true,"updated":true,"version":9,"data":[{"code":1}]})")
-                                                       << "silentRefresh: updated=true 但 data 为空，丢弃本次更新";
-        QTest::newRow("version as text") << 200 << QByteArray(R"({"success":true,"updated":true,"version":"9","data":[{"code":"1"}]})")
-                                         << "[ERROR] [StockCompanyApi] getAll failed: ";
-        QTest::newRow("server error") << 503 << QByteArray(R"({"message":"down"})") << "[ERROR] [StockCompanyApi] getAll failed: ";
+        QTest::newRow("updated with empty data")
+            << 200 << QByteArray(R"({"success":true,"updated":true,"version":9,"data":[]})")
+            << "[WARN] [StockDictMgr] silentRefresh: updated=true 但 data 为空，丢弃本次更新";
+        QTest::newRow("updated with only bad entries")
+            << 200 << QByteArray(R"({"success":true,"updated":true,"version":9,"data":[{"code":1}]})")
+            << "silentRefresh: updated=true 但 data 为空，丢弃本次更新";
+        QTest::newRow("version as text")
+            << 200 << QByteArray(R"({"success":true,"updated":true,"version":"9","data":[{"code":"1"}]})")
+            << "[ERROR] [StockCompanyApi] getAll failed: ";
+        QTest::newRow("server error") << 503 << QByteArray(R"({"message":"down"})")
+                                      << "[ERROR] [StockCompanyApi] getAll failed: ";
     }
     void refreshChangesNothing() {
         QFETCH(int, status);
@@ -242,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(!f.mgr->meta());
         QVERIFY(!QFile::exists(f.env.supportFile(QStringLiteral("stock_dict_meta.json"))));
         QCOMPARE(f.dictFile(), kTwoEntries);
-        QTest::qWait(20);
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(refreshed.size(), 0);
     }
 
@@ -267,7 +281,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fromAsset");
         QTest::newRow("dictionary not json") << QByteArray("[{\"code\":") << QByteArray() << true;
         QTest::newRow("dictionary not a list") << QByteArray(R"({"data":[]})") << QByteArray() << true;
-        QTest::newRow("metadata of the wrong kind") << kTwoEntries << QByteArray(R"({"version":"20250601","updatedAt":1,"itemCount":2})") << false;
+        QTest::newRow("metadata of the wrong kind")
+            << kTwoEntries << QByteArray(R"({"version":"20250601","updatedAt":1,"itemCount":2})") << false;
         QTest::newRow("metadata not json") << kTwoEntries << QByteArray("{") << false;
         QTest::newRow("metadata not an object") << kTwoEntries << QByteArray("[1]") << false;
     }
@@ -281,8 +296,10 @@ private Q_SLOTS:
         const auto items = f.init();
         QVERIFY(!f.mgr->meta());
         QCOMPARE(f.logged(QStringLiteral("[ERROR] [StockDictMgr] _readCache failed: ")), fromAsset);
-        if (fromAsset) QVERIFY(items.size() >= 5000);
-        else QCOMPARE(items.size(), 2);
+        if (fromAsset)
+            QVERIFY(items.size() >= 5000);
+        else
+            QCOMPARE(items.size(), 2);
         QTRY_VERIFY(!f.mgr->isRefreshing());
         QCOMPARE(f.allRequests().size(), 1);
         QCOMPARE(f.versionSent(0), QByteArray("-"));
@@ -343,12 +360,15 @@ private Q_SLOTS:
         QVERIFY(f.init().isEmpty());
         QVERIFY(f.logged(QStringLiteral("[ERROR] [StockDictMgr] _loadFromAssets failed: ")));
         QVERIFY(f.logged(QStringLiteral("[WARN] [StockDictMgr] init: 缓存 + 静态资源均为空，将依赖兜底实时搜索接口")));
-        QTRY_VERIFY_WITH_TIMEOUT(f.logged(QStringLiteral("[WARN] [StockDictMgr] 字典生成重试已达上限(3次)，放弃")), 5000);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(f.logged(QStringLiteral("[WARN] [StockDictMgr] 字典生成重试已达上限(3次)，放弃")),
+                                 5000);
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(at.size(), 4);
         for (int n = 1; n <= 3; ++n) {
-            QVERIFY(f.logged(QStringLiteral("字典为空，%1s 后重试 (第 %2/3 次)").arg(QString::number(0.04 * n)).arg(n)));
-            QVERIFY2(at[n] - at[n - 1] >= 40 * n - 5, qPrintable(QStringLiteral("gap %1: %2 ms").arg(n).arg(at[n] - at[n - 1])));
+            QVERIFY(
+                f.logged(QStringLiteral("字典为空，%1s 后重试 (第 %2/3 次)").arg(QString::number(0.04 * n)).arg(n)));
+            QVERIFY2(at[n] - at[n - 1] >= 40 * n - 5,
+                     qPrintable(QStringLiteral("gap %1: %2 ms").arg(n).arg(at[n] - at[n - 1])));
         }
         for (qsizetype k = 0; k < at.size(); ++k) QCOMPARE(f.versionSent(k), QByteArray("-"));
         QCOMPARE(f.env.logLines().filter(QStringLiteral("字典生成重试已达上限")).size(), 1);
@@ -363,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(f.init().isEmpty());
         QTRY_COMPARE(refreshed.size(), 1);
         QCOMPARE(f.mgr->currentItems().size(), f.serverDictSize());
-        QTest::qWait(200);
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(f.allRequests().size(), 2);
         QVERIFY(f.logged(QStringLiteral("第 1/3 次")));
         QVERIFY(!f.logged(QStringLiteral("第 2/3 次")));
@@ -396,7 +416,8 @@ private Q_SLOTS:
         f.writeMeta(kServerVersion, kNow - 1000, 2);
         QCOMPARE(f.init().size(), 2);
         QVERIFY(f.allRequests().isEmpty());
-        f.env.server().script("GET", kAll, standin::Reply::raw(R"({"success":true,"updated":true,"version":1,"data":[]})").after(100), 1);
+        f.env.server().script(
+            "GET", kAll, standin::Reply::raw(R"({"success":true,"updated":true,"version":1,"data":[]})").after(100), 1);
         LocalCache::clearUserCache(QStringLiteral("10001"));
         QVERIFY(!QFile::exists(f.env.supportFile(QStringLiteral("stock_dict.json"))));
         QTRY_VERIFY(f.logged(QStringLiteral("收到缓存清除事件，清空字典内存缓存并强制刷新")));
@@ -421,7 +442,7 @@ private Q_SLOTS:
         f.answerAllWith(R"({"success":true,"updated":true,"version":1,"data":[]})");
         LocalCache::clearUserCache(QString());
         QTRY_VERIFY_WITH_TIMEOUT(f.logged(QStringLiteral("字典生成重试已达上限(3次)，放弃")), 5000);
-        QTest::qWait(300);
+        QVERIFY(testenv::drainPosted());
         QCOMPARE(f.allRequests().size(), 4);
         for (qsizetype k = 0; k < 4; ++k) QCOMPARE(f.versionSent(k), QByteArray("-"));
         QVERIFY(f.mgr->currentItems().isEmpty());
@@ -434,7 +455,7 @@ private Q_SLOTS:
     void noSubscriptionBeforeInit() {
         Fixture f;
         LocalCache::clearUserCache(QString());
-        QTest::qWait(50);
+        QVERIFY(testenv::drainPosted());
         QVERIFY(!f.logged(QStringLiteral("收到缓存清除事件")));
         QVERIFY(f.allRequests().isEmpty());
     }

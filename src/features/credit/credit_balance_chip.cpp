@@ -8,6 +8,7 @@
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_providers.h"
 #include "utils/async.h"
+#include "utils/single_shot.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -78,7 +79,7 @@ void CreditBalanceChip::onRunningChanged(bool running) {
     const bool was = wasRunning_;
     wasRunning_ = running;
     if (!was || running) return;
-    QTimer::singleShot(refreshDelay, this, [] {
+    SingleShot::start(refreshDelay, this, [] {
         detach(CreditAccountNotifier::instance().fetch());
         detach(CreditStatusNotifier::instance().fetch());
     });

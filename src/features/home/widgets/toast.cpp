@@ -7,6 +7,7 @@
 #include "design/tokens/shell_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "utils/clock.h"
+#include "utils/single_shot.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -60,9 +61,10 @@ void ToastNotifier::show(const QString &message, ToastType type) {
     state_ = next;
     Q_EMIT changed();
     const quint64 sequence = toast.sequence, generation = generation_;
-    QTimer::singleShot(lifetime, this, [this, sequence, generation] {
+    const auto expire = [this, sequence, generation] {
         if (generation == generation_) remove(sequence);
-    });
+    };
+    SingleShot::start(lifetime, this, expire);
 }
 
 void ToastNotifier::remove(quint64 sequence) {
@@ -126,27 +128,27 @@ QList<ToastLayer::Card> ToastLayer::layoutCards() const {
     const qreal maxText = std::max<qreal>(
         40, width() - ToastProvider::kRight - ToastProvider::kRight - 2 * kPaddingH - kIconSize - kIconGap);
     QList<Card> cards;
-    int y = ToastProvider::kTop;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) {
+    int top = ToastProvider::kTop;
+    for (const ToastMessage &toast : ToastNotifier::instance().state()) {
         QStringList lines;
         qreal textW = 0;
-        QTextLayout layout(t.message, font);
+        QTextLayout layout(toast.message, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(maxText);
-            lines << t.message.mid(line.textStart(), line.textLength());
+            lines << toast.message.mid(line.textStart(), line.textLength());
             textW = std::max(textW, line.naturalTextWidth());
         }
         layout.endLayout();
         if (lines.isEmpty()) lines << QString();
         const qreal contentH = std::max<qreal>(kIconSize, lines.size() * fm.height());
-        const int w = int(std::ceil(2 * kPaddingH + kIconSize + kIconGap + textW));
-        const int h = int(std::ceil(2 * kPaddingV + contentH));
-        cards.append({QRect(width() - ToastProvider::kRight - w, y, w, h), lines});
-        y += h + ToastProvider::kGap;
+        const int cardWidth = int(std::ceil(2 * kPaddingH + kIconSize + kIconGap + textW));
+        const int cardHeight = int(std::ceil(2 * kPaddingV + contentH));
+        cards.append({QRect(width() - ToastProvider::kRight - cardWidth, top, cardWidth, cardHeight), lines});
+        top += cardHeight + ToastProvider::kGap;
     }
     return cards;
 }
@@ -161,32 +163,32 @@ void ToastLayer::paintEvent(QPaintEvent *event) {
     const QList<ToastMessage> &toasts = ToastNotifier::instance().state();
     // The layer spans the window: most repaints under it touch no card.
     if (toasts.isEmpty() || !event->region().intersects(painted_)) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     const QList<Card> cards = layoutCards();
     const QFont font = AppFonts::ui(kTextSize);
     const QFontMetricsF fm(font);
     for (int i = 0; i < cards.size() && i < toasts.size(); ++i) {
         const Card &card = cards[i];
         const TypeLook look = lookOf(toasts[i].type, this);
-        const QRectF r(card.rect);
-        BoxShadows::paint(p, r, kRadius, cardShadow(AppTheme::brightnessOf(this)));
+        const QRectF box(card.rect);
+        BoxShadows::paint(painter, box, kRadius, cardShadow(AppTheme::brightnessOf(this)));
         QPainterPath path;
-        path.addRoundedRect(r, kRadius, kRadius);
-        p.fillPath(path, look.card);
-        p.setPen(look.content);
+        path.addRoundedRect(box, kRadius, kRadius);
+        painter.fillPath(path, look.card);
+        painter.setPen(look.content);
         const qreal contentH = std::max<qreal>(kIconSize, card.lines.size() * fm.height());
-        const qreal top = r.top() + kPaddingV;
-        p.setFont(AppFonts::icons(kIconSize));
-        p.drawText(QRectF(r.left() + kPaddingH, top + (contentH - kIconSize) / 2, kIconSize, kIconSize),
-                   Qt::AlignCenter, QString(QChar(look.icon)));
-        p.setFont(font);
-        qreal y = top + (contentH - card.lines.size() * fm.height()) / 2;
-        const qreal x = r.left() + kPaddingH + kIconSize + kIconGap;
+        const qreal top = box.top() + kPaddingV;
+        painter.setFont(AppFonts::icons(kIconSize));
+        painter.drawText(QRectF(box.left() + kPaddingH, top + (contentH - kIconSize) / 2, kIconSize, kIconSize),
+                         Qt::AlignCenter, QString(QChar(look.icon)));
+        painter.setFont(font);
+        qreal lineTop = top + (contentH - card.lines.size() * fm.height()) / 2;
+        const qreal textLeft = box.left() + kPaddingH + kIconSize + kIconGap;
         for (const QString &line : card.lines) {
-            p.drawText(QPointF(x, y + fm.ascent()), line);
-            y += fm.height();
+            painter.drawText(QPointF(textLeft, lineTop + fm.ascent()), line);
+            lineTop += fm.height();
         }
     }
 }
