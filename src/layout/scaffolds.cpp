@@ -34,8 +34,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         if (fill_.alpha() == 0) return;
-        QPainter p(this);
-        p.fillRect(rect(), fill_);
+        QPainter painter(this);
+        painter.fillRect(rect(), fill_);
     }
     void mousePressEvent(QMouseEvent *event) override {
         event->accept();
@@ -57,25 +57,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 7, 7);
-        p.setClipPath(clip);
+        painter.setClipPath(clip);
         if (image_.isNull()) {
             const auto style = ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this));
-            p.fillRect(rect(), style.logoFallback);
-            p.setClipping(false);
-            p.setFont(AppFonts::icons(16));
-            p.setPen(style.content);
-            p.drawText(rect(), Qt::AlignCenter, AppIcons::named(0xe65f));  // auto_awesome
+            painter.fillRect(rect(), style.logoFallback);
+            painter.setClipping(false);
+            painter.setFont(AppFonts::icons(16));
+            painter.setPen(style.content);
+            painter.drawText(rect(), Qt::AlignCenter, AppIcons::named(0xe65f));  // auto_awesome
             return;
         }
         const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
         const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
                            scaled.height());
-        p.drawPixmap(target, image_);
+        painter.drawPixmap(target, image_);
     }
 
 private:
@@ -89,8 +89,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.fillRect(rect(), ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this)).fill);
+        QPainter painter(this);
+        painter.fillRect(rect(), ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this)).fill);
     }
 };
 
@@ -101,12 +101,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
+        QPainter painter(this);
         const auto style = ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this));
         QLinearGradient gradient(0, 0, 0, height());
         gradient.setColorAt(0, style.stripTop);
         gradient.setColorAt(1, style.stripBottom);
-        p.fillRect(rect(), gradient);
+        painter.fillRect(rect(), gradient);
     }
     void resizeEvent(QResizeEvent *) override {
         // The wave reaches 1 px below the strip's lower edge, into the body.
@@ -122,12 +122,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
+        QPainter painter(this);
         const auto background = ShellPalette::FrameBackground::of(AppTheme::brightnessOf(this));
         QLinearGradient gradient(0, 0, 0, height());
         gradient.setColorAt(0, background.top);
         gradient.setColorAt(1, background.bottom);
-        p.fillRect(rect(), gradient);
+        painter.fillRect(rect(), gradient);
     }
 };
 
@@ -149,15 +149,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
         const auto style = ShellPalette::NavItemStyle::of(AppTheme::brightnessOf(this));
         const QColor colour = selected_ ? style.selected : style.unselected;
-        p.setPen(colour);
-        p.setFont(AppFonts::icons(MobileScaffold::kNavIconSize));
-        p.drawText(QRect(0, 7, width(), 26), Qt::AlignCenter, selected_ ? item_.activeIcon : item_.icon);
-        p.setFont(AppFonts::ui(11, selected_ ? AppFonts::kSemiBold : AppFonts::kRegular));
-        p.drawText(QRect(0, 34, width(), 16), Qt::AlignCenter, item_.label);
+        painter.setPen(colour);
+        painter.setFont(AppFonts::icons(MobileScaffold::kNavIconSize));
+        painter.drawText(QRect(0, 7, width(), 26), Qt::AlignCenter, selected_ ? item_.activeIcon : item_.icon);
+        painter.setFont(AppFonts::ui(11, selected_ ? AppFonts::kSemiBold : AppFonts::kRegular));
+        painter.drawText(QRect(0, 34, width(), 16), Qt::AlignCenter, item_.label);
     }
 
 private:
@@ -172,10 +172,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
+        QPainter painter(this);
         const AppTheme &theme = AppTheme::of(this);
-        p.fillRect(rect(), AppColors::surface(this));
-        p.fillRect(QRect(0, 0, width(), 1), theme.outlineVariant);
+        painter.fillRect(rect(), AppColors::surface(this));
+        painter.fillRect(QRect(0, 0, width(), 1), theme.outlineVariant);
     }
 };
 
@@ -187,8 +187,8 @@ void noop(const QString &) {}
 
 OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, const ScaffoldActions &actions, bool narrow)
     : QObject(host), host_(host), parts_(parts), actions_(actions), narrow_(narrow) {
-    const auto toggle = [a = actions_] {
-        if (a.toggleNotifPanel) a.toggleNotifPanel();
+    const auto toggle = [actions = actions_] {
+        if (actions.toggleNotifPanel) actions.toggleNotifPanel();
     };
     backdrop_ = new TapArea(ShellPalette::panelBackdrop(narrow), toggle, host);
     backdrop_->setObjectName(QStringLiteral("NotificationBackdrop"));
@@ -207,9 +207,9 @@ OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, const Scaf
     buildAccountCenter(0);
     const auto make = [host](const OverlayFactory &factory, const std::function<void()> &onClose) -> QWidget * {
         if (!factory) return nullptr;
-        QWidget *w = factory(host, onClose);
-        if (w) w->hide();
-        return w;
+        QWidget *widget = factory(host, onClose);
+        if (widget) widget->hide();
+        return widget;
     };
     mcp_ = make(parts_.mcpManage, closer(Overlay::mcpManage));
     channel_ = make(parts_.channelBind, closer(Overlay::channelBind));
@@ -316,8 +316,8 @@ void CollapseToggleBtn::leaveEvent(QEvent *event) {
 }
 
 void CollapseToggleBtn::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme &theme = AppTheme::of(this);
     // Square on the left, rounded on the right; the shadow falls 1 px to the right.
     const auto shape = [](const QRectF &r) {
@@ -333,11 +333,11 @@ void CollapseToggleBtn::paintEvent(QPaintEvent *) {
         return path;
     };
     const QRectF box = QRectF(rect()).adjusted(0, 0.5, -2, -0.5);
-    p.fillPath(shape(box.translated(1, 0)), ShellPalette::CollapseToggleStyle::of(theme.brightness).shadow);
-    p.fillPath(shape(box), hovered_ ? theme.surfaceContainerHighest : theme.surfaceContainerHigh);
+    painter.fillPath(shape(box.translated(1, 0)), ShellPalette::CollapseToggleStyle::of(theme.brightness).shadow);
+    painter.fillPath(shape(box), hovered_ ? theme.surfaceContainerHighest : theme.surfaceContainerHigh);
     QColor border = theme.outlineVariant;
     border.setAlphaF(border.alphaF() * 0.5);
-    p.setPen(QPen(border, 0.5));
+    painter.setPen(QPen(border, 0.5));
     QPainterPath edge;
     edge.moveTo(box.left(), box.top());
     edge.lineTo(box.right() - kRadius, box.top());
@@ -345,10 +345,10 @@ void CollapseToggleBtn::paintEvent(QPaintEvent *) {
     edge.lineTo(box.right(), box.bottom() - kRadius);
     edge.arcTo(QRectF(box.right() - 2 * kRadius, box.bottom() - 2 * kRadius, 2 * kRadius, 2 * kRadius), 0, -90);
     edge.lineTo(box.left(), box.bottom());
-    p.drawPath(edge);
-    p.setFont(AppFonts::icons(14));
-    p.setPen(AppColors::textSecondary(this));
-    p.drawText(box, Qt::AlignCenter, AppIcons::named(collapsed_ ? 0xe5cc : 0xe5cb));  // chevron right / left
+    painter.drawPath(edge);
+    painter.setFont(AppFonts::icons(14));
+    painter.setPen(AppColors::textSecondary(this));
+    painter.drawText(box, Qt::AlignCenter, AppIcons::named(collapsed_ ? 0xe5cc : 0xe5cb));  // chevron right / left
 }
 
 // ---- NotificationBell ----
@@ -375,28 +375,28 @@ QRect NotificationBell::badgeRect() const {
     const QString text = badgeText(count_);
     if (text.isEmpty()) return {};
     const QFontMetrics fm(AppFonts::ui(10, AppFonts::kBold));
-    const int w = qMax(kBadgeMin, fm.horizontalAdvance(text) + 2 * 4);
-    return QRect(kSize - kBadgeInset - w, kBadgeInset, w, kBadgeMin);
+    const int badgeWidth = qMax(kBadgeMin, fm.horizontalAdvance(text) + 2 * 4);
+    return QRect(kSize - kBadgeInset - badgeWidth, kBadgeInset, badgeWidth, kBadgeMin);
 }
 
 void NotificationBell::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     const Brightness brightness = AppTheme::brightnessOf(this);
-    p.setFont(AppFonts::icons(kIconSize));
-    p.setPen(ShellPalette::AppBarStyle::of(brightness).content);
-    p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, AppIcons::named(0xe7f5));  // notifications_none
+    painter.setFont(AppFonts::icons(kIconSize));
+    painter.setPen(ShellPalette::AppBarStyle::of(brightness).content);
+    painter.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, AppIcons::named(0xe7f5));  // notifications_none
     const QString text = badgeText(count_);
     if (text.isEmpty()) return;
     const auto badgeStyle = ShellPalette::BadgeStyle::of(brightness);
     const QRect badge = badgeRect();
-    p.setPen(Qt::NoPen);
-    p.setBrush(badgeStyle.fill);
-    p.drawRoundedRect(badge, kBadgeMin / 2.0, kBadgeMin / 2.0);
-    p.setPen(badgeStyle.text);
-    p.setFont(AppFonts::ui(10, AppFonts::kBold));
-    p.drawText(badge, Qt::AlignCenter, text);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badgeStyle.fill);
+    painter.drawRoundedRect(badge, kBadgeMin / 2.0, kBadgeMin / 2.0);
+    painter.setPen(badgeStyle.text);
+    painter.setFont(AppFonts::ui(10, AppFonts::kBold));
+    painter.drawText(badge, Qt::AlignCenter, text);
 }
 
 // ---- NavBarWave ----
@@ -424,9 +424,9 @@ QPainterPath NavBarWave::path(qreal w, qreal h) {
 }
 
 void NavBarWave::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(path(width(), height()), color_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path(width(), height()), color_);
 }
 
 // ---- ScaffoldFrame ----
@@ -453,10 +453,10 @@ QColor ScaffoldFrame::backgroundBottom(bool dark) {
 }
 
 void ScaffoldFrame::paintBackground(QPainter &p, const QRect &area) {
-    QLinearGradient g(0, area.top(), 0, area.bottom());
-    g.setColorAt(0, backgroundTop(isDark(this)));
-    g.setColorAt(1, backgroundBottom(isDark(this)));
-    p.fillRect(area, g);
+    QLinearGradient gradient(0, area.top(), 0, area.bottom());
+    gradient.setColorAt(0, backgroundTop(isDark(this)));
+    gradient.setColorAt(1, backgroundBottom(isDark(this)));
+    p.fillRect(area, gradient);
 }
 
 void ScaffoldFrame::releaseShared(QWidget *keeper) {
@@ -519,8 +519,8 @@ void DesktopScaffold::placeToggle() {
 }
 
 void DesktopScaffold::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    paintBackground(p, rect());
+    QPainter painter(this);
+    paintBackground(painter, rect());
 }
 
 void DesktopScaffold::resizeEvent(QResizeEvent *event) {
@@ -657,10 +657,10 @@ AdaptiveScaffold::AdaptiveScaffold(ScaffoldParts parts, ScaffoldActions actions,
     : QWidget(parent), parts_(std::move(parts)), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("AdaptiveScaffold"));
     // The shell's views wait here, hidden, until a frame takes them.
-    for (QWidget *w : {parts_.pageStack, parts_.sidebar}) {
-        if (w) {
-            w->setParent(this);
-            w->hide();
+    for (QWidget *widget : {parts_.pageStack, parts_.sidebar}) {
+        if (widget) {
+            widget->setParent(this);
+            widget->hide();
         }
     }
 }

@@ -57,21 +57,21 @@ void WindowButton::leaveEvent(QEvent *event) {
 }
 
 void WindowButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+    QPainter painter(this);
     const auto style = ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(this));
     QColor icon = AppColors::textPrimary(this);
     if (hovered_) {
         if (isClose_) {
-            p.fillRect(rect(), style.closeHover);
+            painter.fillRect(rect(), style.closeHover);
             icon = style.closeHoverIcon;
         } else {
-            p.fillRect(rect(), style.buttonHover);
+            painter.fillRect(rect(), style.buttonHover);
         }
     }
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(AppFonts::icons(kIconSize));
-    p.setPen(icon);
-    p.drawText(rect(), Qt::AlignCenter, glyph_);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(AppFonts::icons(kIconSize));
+    painter.setPen(icon);
+    painter.drawText(rect(), Qt::AlignCenter, glyph_);
 }
 
 // ---- WindowTitleBar ----
@@ -146,10 +146,10 @@ void WindowTitleBar::toggleMaximized() {
 }
 
 void WindowTitleBar::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+    QPainter painter(this);
     const auto style = ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(this));
-    p.fillRect(rect(), style.fill);
-    p.fillRect(QRect(0, height() - 1, width(), 1), style.bottomBorder);
+    painter.fillRect(rect(), style.fill);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), style.bottomBorder);
 }
 
 void WindowTitleBar::mousePressEvent(QMouseEvent *event) {

@@ -20,9 +20,13 @@ UpdateService &UpdateService::instance() {
 
 UpdateService::UpdateService(DioClient &client) : client_(client) {}
 
-QUrl UpdateService::updateBaseUrl() { return AppConfig::updateBaseUrl(); }
+QUrl UpdateService::updateBaseUrl() {
+    return AppConfig::updateBaseUrl();
+}
 
-bool UpdateService::isBelow(const QString &minVersion, qint64 minBuild) { return VersionInfo::isNewer(minVersion, minBuild); }
+bool UpdateService::isBelow(const QString &minVersion, qint64 minBuild) {
+    return VersionInfo::isNewer(minVersion, minBuild);
+}
 
 bool UpdateService::isTrustedUrl(const QUrl &url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
@@ -45,22 +49,26 @@ QCoro::Task<UpdateDecision> UpdateService::checkForUpdate(bool force) {
 QCoro::Task<UpdateDecision> UpdateService::decide(bool force) {
     const qint64 now = Clock::nowMs();
     // A clock set back counts as within the hour.
-    if (!force && lastCheckMs_ && now - *lastCheckMs_ < kCheckIntervalMs) co_return UpdateDecision::none(QStringLiteral("throttled"));
+    if (!force && lastCheckMs_ && now - *lastCheckMs_ < kCheckIntervalMs)
+        co_return UpdateDecision::none(QStringLiteral("throttled"));
     lastCheckMs_ = now;
 
     const std::optional<UpdateManifest> manifest = co_await fetchManifest();
     if (!manifest) co_return UpdateDecision::none(QStringLiteral("no manifest"));
     const UpdateRelease &latest = manifest->latest;
     if (latest.version.isEmpty()) co_return UpdateDecision::none(QStringLiteral("empty version"));
-    if (!VersionInfo::isNewer(latest.version, latest.build)) co_return UpdateDecision::none(QStringLiteral("already latest"));
-    const bool forced = manifest->policy.mandatory || isBelow(manifest->minSupported.version, manifest->minSupported.build);
+    if (!VersionInfo::isNewer(latest.version, latest.build))
+        co_return UpdateDecision::none(QStringLiteral("already latest"));
+    const bool forced =
+        manifest->policy.mandatory || isBelow(manifest->minSupported.version, manifest->minSupported.build);
     co_return UpdateDecision{true, forced, latest, QStringLiteral("new version")};
 }
 
 QCoro::Task<std::optional<UpdateManifest>> UpdateService::fetchManifest() {
     try {
         const QUrl base = updateBaseUrl();
-        if (!base.isValid() || base.host().isEmpty()) throw std::runtime_error("no update server address is configured");
+        if (!base.isValid() || base.host().isEmpty())
+            throw std::runtime_error("no update server address is configured");
         QString address = base.toString(QUrl::FullyEncoded);
         while (address.endsWith(QLatin1Char('/'))) address.chop(1);
         address += kManifestPath;
@@ -68,15 +76,16 @@ QCoro::Task<std::optional<UpdateManifest>> UpdateService::fetchManifest() {
             Logger::w(kTag, QStringLiteral("manifest ignored: the update address is not https"));
             co_return std::nullopt;
         }
-        const HttpResponse r = co_await client_.get(
-            address, {.noAuth = true, .connectTimeout = manifestConnectTimeout, .receiveTimeout = manifestReceiveTimeout});
-        if (r.status != 200) {
-            Logger::w(kTag, QStringLiteral("manifest HTTP %1").arg(r.status));
+        const HttpResponse response = co_await client_.get(
+            address,
+            {.noAuth = true, .connectTimeout = manifestConnectTimeout, .receiveTimeout = manifestReceiveTimeout});
+        if (response.status != 200) {
+            Logger::w(kTag, QStringLiteral("manifest HTTP %1").arg(response.status));
             co_return std::nullopt;
         }
-        if (r.body.trimmed().isEmpty()) co_return std::nullopt;
+        if (response.body.trimmed().isEmpty()) co_return std::nullopt;
         QString parseError;
-        const auto decoded = json::parse(r.body, &parseError);
+        const auto decoded = json::parse(response.body, &parseError);
         if (!decoded) throw std::runtime_error(parseError.toStdString());
         UpdateManifest manifest = UpdateManifest::fromJson(json::requireObject(*decoded, QStringLiteral("manifest")));
         if (!manifest.latest.url.isEmpty() && !isTrustedUrl(QUrl(manifest.latest.url))) {

@@ -2,15 +2,23 @@
 
 namespace {
 std::function<qint64()> &fake() {
-    static std::function<qint64()> f;
-    return f;
+    static std::function<qint64()> now;
+    return now;
 }
 }  // namespace
 
-qint64 Clock::nowMs() { return fake() ? fake()() : QDateTime::currentMSecsSinceEpoch(); }
+qint64 Clock::nowMs() {
+    return fake() ? fake()() : QDateTime::currentMSecsSinceEpoch();
+}
 
-QDateTime Clock::nowLocal() { return fake() ? QDateTime::fromMSecsSinceEpoch(fake()()) : QDateTime::currentDateTime(); }
+QDateTime Clock::nowLocal() {
+    return fake() ? QDateTime::fromMSecsSinceEpoch(fake()()) : QDateTime::currentDateTime();
+}
 
-QDateTime Clock::nowUtc() { return nowLocal().toUTC(); }
+QDateTime Clock::nowUtc() {
+    return nowLocal().toUTC();
+}
 
-void Clock::setNowForTests(std::function<qint64()> now) { fake() = std::move(now); }
+void Clock::setNowForTests(std::function<qint64()> now) {
+    fake() = std::move(now);
+}

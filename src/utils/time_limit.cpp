@@ -17,14 +17,14 @@ QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limi
     auto watch = std::make_shared<Watch>();
     auto *signal = new TaskEndSignal;
     watch->signal = signal;
-    [](QCoro::Task<> t, std::shared_ptr<Watch> w) -> QCoro::Task<> {
+    [](QCoro::Task<> running, std::shared_ptr<Watch> watched) -> QCoro::Task<> {
         try {
-            co_await std::move(t);
+            co_await std::move(running);
         } catch (...) {
-            w->error = std::current_exception();
+            watched->error = std::current_exception();
         }
-        w->ended = true;
-        if (w->signal) Q_EMIT w->signal->ended();
+        watched->ended = true;
+        if (watched->signal) Q_EMIT watched->signal->ended();
     }(std::move(task), watch);
     if (!watch->ended) co_await qCoro(signal, &TaskEndSignal::ended, limit);
     // Later: the end may be this very emission.

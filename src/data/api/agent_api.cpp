@@ -5,16 +5,20 @@
 
 // Request options are always a named variable: GCC 12 destroys an aggregate temporary that is
 // built inside a co_await expression twice (a double free once it holds a query or headers).
-QCoro::Task<AgentsListResponse> AgentApi::list() { co_return co_await fetch(QStringLiteral("list")); }
+QCoro::Task<AgentsListResponse> AgentApi::list() {
+    co_return co_await fetch(QStringLiteral("list"));
+}
 
-QCoro::Task<AgentsListResponse> AgentApi::listPublic() { co_return co_await fetch(QStringLiteral("listPublic")); }
+QCoro::Task<AgentsListResponse> AgentApi::listPublic() {
+    co_return co_await fetch(QStringLiteral("listPublic"));
+}
 
 QCoro::Task<AgentsListResponse> AgentApi::fetch(QString operation) {
     try {
         RequestOptions options{.limit = callLimit};
-        const HttpResponse r = co_await client_.get(QStringLiteral("/api/uc/agents"), std::move(options));
+        const HttpResponse response = co_await client_.get(QStringLiteral("/api/uc/agents"), std::move(options));
         // Only an object can be asked for "data".
-        const QJsonObject answer = json::requireObject(r.data, QStringLiteral("agents answer"));
+        const QJsonObject answer = json::requireObject(response.data, QStringLiteral("agents answer"));
         const QJsonValue data = answer.value(QStringLiteral("data"));
         const QJsonValue payload = data.isNull() || data.isUndefined() ? QJsonValue(answer) : data;
         co_return AgentsListResponse::fromJson(json::requireObject(payload, QStringLiteral("agents payload")));

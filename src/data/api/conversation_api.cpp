@@ -12,14 +12,18 @@ namespace {
 const QString kTag = QStringLiteral("ConversationApi");
 const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
 
-QString segment(const QString &id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
+QString segment(const QString &id) {
+    return QString::fromUtf8(QUrl::toPercentEncoding(id));
+}
 
 [[noreturn]] void fail(const QString &message, bool log) {
     if (log) Logger::e(kTag, message);
     throw json::FormatError(message);
 }
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
 }  // namespace
 
 QString ConversationApi::threadPath(const QString &threadId, const QString &suffix) {
@@ -46,19 +50,20 @@ QJsonObject ConversationApi::unwrapMap(const HttpResponse &response, const QStri
         value = list.first();
     }
     if (value.isObject()) {
-        const QJsonObject o = value.toObject();
-        const QJsonValue code = o.value(QStringLiteral("code"));
+        const QJsonObject object = value.toObject();
+        const QJsonValue code = object.value(QStringLiteral("code"));
         if (!code.isNull() && !code.isUndefined() && !(code.isDouble() && code.toDouble() == 200.0) &&
             code != QJsonValue(QStringLiteral("200"))) {
-            const QJsonValue msg = o.value(QStringLiteral("msg"));
-            const QJsonValue message = o.value(QStringLiteral("message"));
-            const QString text = !msg.isNull() && !msg.isUndefined()           ? json::toText(msg)
-                                 : !message.isNull() && !message.isUndefined() ? json::toText(message)
-                                                                               : QStringLiteral("请求失败: %1").arg(json::toText(code));
+            const QJsonValue msg = object.value(QStringLiteral("msg"));
+            const QJsonValue message = object.value(QStringLiteral("message"));
+            const QString text = !msg.isNull() && !msg.isUndefined() ? json::toText(msg)
+                                 : !message.isNull() && !message.isUndefined()
+                                     ? json::toText(message)
+                                     : QStringLiteral("请求失败: %1").arg(json::toText(code));
             fail(QStringLiteral("%1 业务错误: %2").arg(op, text), true);
         }
-        const QJsonValue data = o.value(QStringLiteral("data"));
-        return data.isObject() ? data.toObject() : o;
+        const QJsonValue data = object.value(QStringLiteral("data"));
+        return data.isObject() ? data.toObject() : object;
     }
     const QString kind = json::kindName(value);
     Logger::e(kTag, QStringLiteral("%1 响应结构异常: %2").arg(op, kind));
@@ -70,34 +75,36 @@ QCoro::Task<Thread> ConversationApi::create(std::optional<QString> assistantId, 
     if (assistantId) body.add(u"assistant_id", *assistantId);
     body.add(u"metadata", QJsonValue(metadata));
     RequestOptions options{.limit = callLimit};
-    const HttpResponse r = co_await client_.post(kThreads, body.bytes(), std::move(options));
-    co_return Thread::fromJson(unwrapMap(r, QStringLiteral("create")));
+    const HttpResponse response = co_await client_.post(kThreads, body.bytes(), std::move(options));
+    co_return Thread::fromJson(unwrapMap(response, QStringLiteral("create")));
 }
 
 QCoro::Task<Thread> ConversationApi::get(QString threadId) {
     RequestOptions options{.limit = callLimit};
-    const HttpResponse r = co_await client_.get(threadPath(threadId), std::move(options));
-    co_return Thread::fromJson(unwrapMap(r, QStringLiteral("get")));
+    const HttpResponse response = co_await client_.get(threadPath(threadId), std::move(options));
+    co_return Thread::fromJson(unwrapMap(response, QStringLiteral("get")));
 }
 
 QCoro::Task<ThreadState> ConversationApi::getState(QString threadId) {
-    const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/state")));
-    co_return ThreadState::fromJson(unwrapMap(r, QStringLiteral("getState")));
+    const HttpResponse response = co_await client_.get(threadPath(threadId, QStringLiteral("/state")));
+    co_return ThreadState::fromJson(unwrapMap(response, QStringLiteral("getState")));
 }
 
 QCoro::Task<Thread> ConversationApi::patch(QString threadId, QJsonObject metadata) {
     try {
         json::ObjectWriter body;
         body.add(u"metadata", QJsonValue(metadata));
-        const HttpResponse r = co_await client_.patch(threadPath(threadId), body.bytes());
-        co_return Thread::fromJson(unwrapMap(r, QStringLiteral("patch")));
+        const HttpResponse response = co_await client_.patch(threadPath(threadId), body.bytes());
+        co_return Thread::fromJson(unwrapMap(response, QStringLiteral("patch")));
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("patch error: ") + errorText(e), errorText(e));
         throw;
     }
 }
 
-QCoro::Task<> ConversationApi::remove(QString threadId) { co_await client_.del(threadPath(threadId)); }
+QCoro::Task<> ConversationApi::remove(QString threadId) {
+    co_await client_.del(threadPath(threadId));
+}
 
 QCoro::Task<QList<Thread>> ConversationApi::search(int offset) {
     std::optional<QList<Thread>> page = co_await trySearch(offset);
@@ -109,12 +116,14 @@ QCoro::Task<std::optional<QList<Thread>>> ConversationApi::trySearch(int offset)
         json::ObjectWriter body;
         body.add(u"limit", kSearchPageSize).add(u"offset", offset);
         RequestOptions options{.limit = callLimit};
-        const HttpResponse r = co_await client_.post(kThreads + QStringLiteral("/search"), body.bytes(), std::move(options));
-        Logger::i(kTag, QStringLiteral("search response keys=") +
-                            (r.data.isObject() ? json::keyList(r.data.toObject()) : QStringLiteral("not_map")));
-        QJsonValue list = r.data;
-        if (r.data.isObject()) {
-            const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+        const HttpResponse response =
+            co_await client_.post(kThreads + QStringLiteral("/search"), body.bytes(), std::move(options));
+        Logger::i(kTag,
+                  QStringLiteral("search response keys=") +
+                      (response.data.isObject() ? json::keyList(response.data.toObject()) : QStringLiteral("not_map")));
+        QJsonValue list = response.data;
+        if (response.data.isObject()) {
+            const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));
             if (!data.isNull() && !data.isUndefined()) list = data;
         }
         if (!list.isArray()) {
@@ -132,14 +141,16 @@ QCoro::Task<std::optional<QList<Thread>>> ConversationApi::trySearch(int offset)
 
 QCoro::Task<QList<Run>> ConversationApi::listRuns(QString threadId) {
     Logger::i(kTag, QStringLiteral("listRuns threadId=") + threadId);
-    const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/runs")));
-    Logger::i(kTag, QStringLiteral("listRuns response status=%1").arg(r.status));
-    QJsonValue list = r.data;
-    if (r.data.isObject()) {
-        const QJsonObject o = r.data.toObject();
-        const QJsonValue data = o.value(QStringLiteral("data"));
-        if (o.contains(QStringLiteral("runs"))) list = o.value(QStringLiteral("runs"));
-        else if (!data.isNull() && !data.isUndefined()) list = data;
+    const HttpResponse response = co_await client_.get(threadPath(threadId, QStringLiteral("/runs")));
+    Logger::i(kTag, QStringLiteral("listRuns response status=%1").arg(response.status));
+    QJsonValue list = response.data;
+    if (response.data.isObject()) {
+        const QJsonObject object = response.data.toObject();
+        const QJsonValue data = object.value(QStringLiteral("data"));
+        if (object.contains(QStringLiteral("runs")))
+            list = object.value(QStringLiteral("runs"));
+        else if (!data.isNull() && !data.isUndefined())
+            list = data;
     }
     if (!list.isArray()) {
         Logger::w(kTag, QStringLiteral("listRuns data 不是 List: ") + json::kindName(list));
@@ -156,29 +167,31 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getRunMessages(QString thr
                         .arg(threadId, runId)
                         .arg(kRunMessagesLimit)
                         .arg(beforeSeq ? QString::number(*beforeSeq) : QStringLiteral("null")));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("limit"), QString::number(kRunMessagesLimit));
-    if (beforeSeq) q.addQueryItem(QStringLiteral("before_seq"), QString::number(*beforeSeq));
-    RequestOptions options{.query = q};
-    const HttpResponse r = co_await client_.get(
-        threadPath(threadId, QStringLiteral("/runs/") + segment(runId) + QStringLiteral("/messages")), std::move(options));
-    Logger::i(kTag, QStringLiteral("getRunMessages response status=%1").arg(r.status));
-    if (!r.data.isObject()) {
-        Logger::w(kTag, QStringLiteral("getRunMessages 响应格式异常(res.data 非 Map): ") + json::toText(r.data));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kRunMessagesLimit));
+    if (beforeSeq) query.addQueryItem(QStringLiteral("before_seq"), QString::number(*beforeSeq));
+    RequestOptions options{.query = query};
+    const HttpResponse response = co_await client_.get(
+        threadPath(threadId, QStringLiteral("/runs/") + segment(runId) + QStringLiteral("/messages")),
+        std::move(options));
+    Logger::i(kTag, QStringLiteral("getRunMessages response status=%1").arg(response.status));
+    if (!response.data.isObject()) {
+        Logger::w(kTag, QStringLiteral("getRunMessages 响应格式异常(res.data 非 Map): ") + json::toText(response.data));
         co_return {};
     }
-    co_return RunMessagesPageResponse::fromJson(r.data.toObject());
+    co_return RunMessagesPageResponse::fromJson(response.data.toObject());
 }
 
 QCoro::Task<RunMessagesPageResponse> ConversationApi::getThreadMessages(QString threadId) {
     try {
-        QUrlQuery q;
-        q.addQueryItem(QStringLiteral("limit"), QString::number(kThreadMessagesLimit));
-        RequestOptions options{.query = q};
-        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/messages")), std::move(options));
-        QJsonValue value = r.data;
-        if (r.data.isObject()) {
-            const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("limit"), QString::number(kThreadMessagesLimit));
+        RequestOptions options{.query = query};
+        const HttpResponse response =
+            co_await client_.get(threadPath(threadId, QStringLiteral("/messages")), std::move(options));
+        QJsonValue value = response.data;
+        if (response.data.isObject()) {
+            const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));
             if (!data.isNull() && !data.isUndefined()) value = data;
         }
         if (value.isArray()) {
@@ -196,10 +209,11 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getThreadMessages(QString 
 QCoro::Task<QJsonArray> ConversationApi::listThreadArtifacts(QString threadId) {
     try {
         RequestOptions options{.limit = callLimit};
-        const HttpResponse r = co_await client_.get(threadPath(threadId, QStringLiteral("/artifacts")), std::move(options));
-        if (r.data.isArray()) co_return r.data.toArray();
-        if (r.data.isObject()) {
-            const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+        const HttpResponse response =
+            co_await client_.get(threadPath(threadId, QStringLiteral("/artifacts")), std::move(options));
+        if (response.data.isArray()) co_return response.data.toArray();
+        if (response.data.isObject()) {
+            const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));
             if (data.isArray()) co_return data.toArray();
         }
     } catch (const std::exception &e) {
@@ -213,6 +227,6 @@ QCoro::Task<Thread> ConversationApi::createOrdered(std::optional<QString> assist
     if (assistantId) body.add(u"assistant_id", *assistantId);
     body.add(u"metadata", metadata);
     RequestOptions options{.limit = callLimit};
-    const HttpResponse r = co_await client_.post(kThreads, body.bytes(), std::move(options));
-    co_return Thread::fromJson(unwrapMap(r, QStringLiteral("create")));
+    const HttpResponse response = co_await client_.post(kThreads, body.bytes(), std::move(options));
+    co_return Thread::fromJson(unwrapMap(response, QStringLiteral("create")));
 }

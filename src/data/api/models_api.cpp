@@ -6,10 +6,10 @@
 QCoro::Task<ModelsResponse> ModelsApi::list() {
     try {
         // This path has the client's longer time-outs.
-        const HttpResponse r = co_await client_.get(QStringLiteral("/api/uc/models"));
-        QJsonValue payload = r.data;
-        if (r.data.isObject()) {
-            const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
+        const HttpResponse response = co_await client_.get(QStringLiteral("/api/uc/models"));
+        QJsonValue payload = response.data;
+        if (response.data.isObject()) {
+            const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));
             if (!data.isNull() && !data.isUndefined()) payload = data;
         }
         co_return ModelsResponse::fromJson(json::requireObject(payload, QStringLiteral("models answer")));

@@ -19,12 +19,15 @@ QCoro::Task<> RunApi::cancel(QString threadId, QString runId) {
                           QByteArray());
 }
 
-QCoro::Task<QString> RunApi::runOrdered(QString threadId, std::optional<QString> assistantId, json::ObjectWriter context,
-                                        json::ObjectWriter input, json::ObjectWriter metadata) {
-    co_return co_await postRun(std::move(threadId), std::move(assistantId), input.bytes(), context.bytes(), metadata.bytes());
+QCoro::Task<QString> RunApi::runOrdered(QString threadId, std::optional<QString> assistantId,
+                                        json::ObjectWriter context, json::ObjectWriter input,
+                                        json::ObjectWriter metadata) {
+    co_return co_await postRun(std::move(threadId), std::move(assistantId), input.bytes(), context.bytes(),
+                               metadata.bytes());
 }
 
-// The body {"input", "context", "metadata", "assistant_id"?, "config"}; the answer's run id, at the top or under "data".
+// The body {"input", "context", "metadata", "assistant_id"?, "config"}; the answer's run id, at the top or under
+// "data".
 QCoro::Task<QString> RunApi::postRun(QString threadId, std::optional<QString> assistantId, QByteArray input,
                                      QByteArray context, QByteArray metadata) {
     json::ObjectWriter config;
@@ -33,12 +36,13 @@ QCoro::Task<QString> RunApi::postRun(QString threadId, std::optional<QString> as
     body.addRaw(u"input", input).addRaw(u"context", context).addRaw(u"metadata", metadata);
     if (assistantId) body.add(u"assistant_id", *assistantId);
     body.add(u"config", config);
-    const HttpResponse r = co_await client_.post(ConversationApi::threadPath(threadId, QStringLiteral("/runs")), body.bytes());
-    if (r.data.isObject()) {
-        const QJsonObject o = r.data.toObject();
-        QJsonValue id = o.value(QStringLiteral("run_id"));
+    const HttpResponse response =
+        co_await client_.post(ConversationApi::threadPath(threadId, QStringLiteral("/runs")), body.bytes());
+    if (response.data.isObject()) {
+        const QJsonObject object = response.data.toObject();
+        QJsonValue id = object.value(QStringLiteral("run_id"));
         if (id.isNull() || id.isUndefined()) {
-            const QJsonValue data = o.value(QStringLiteral("data"));
+            const QJsonValue data = object.value(QStringLiteral("data"));
             if (data.isObject()) id = data.toObject().value(QStringLiteral("run_id"));
         }
         if (!id.isNull() && !id.isUndefined()) co_return json::toText(id);

@@ -7,14 +7,14 @@ std::optional<std::array<qint64, 3>> VersionInfo::parse(const QString &text) {
     if (parts.size() < 3) return std::nullopt;
     std::array<qint64, 3> out{};
     for (int i = 0; i < 3; ++i) {
-        const QString &p = parts[i];
-        qsizetype start = (p.startsWith(QLatin1Char('+')) || p.startsWith(QLatin1Char('-'))) ? 1 : 0;
-        if (p.size() <= start) return std::nullopt;
-        for (qsizetype k = start; k < p.size(); ++k) {
-            if (p[k] < QLatin1Char('0') || p[k] > QLatin1Char('9')) return std::nullopt;
+        const QString &part = parts[i];
+        qsizetype start = (part.startsWith(QLatin1Char('+')) || part.startsWith(QLatin1Char('-'))) ? 1 : 0;
+        if (part.size() <= start) return std::nullopt;
+        for (qsizetype k = start; k < part.size(); ++k) {
+            if (part[k] < QLatin1Char('0') || part[k] > QLatin1Char('9')) return std::nullopt;
         }
         bool ok = false;
-        out[i] = p.toLongLong(&ok);
+        out[i] = part.toLongLong(&ok);
         if (!ok) return std::nullopt;
     }
     return out;

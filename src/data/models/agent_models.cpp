@@ -4,17 +4,19 @@
 #include "utils/logger.h"
 
 namespace {
-QString text(const QJsonObject &o, const char *key) { return json::toText(o.value(QLatin1String(key))).trimmed(); }
+QString text(const QJsonObject &o, const char *key) {
+    return json::toText(o.value(QLatin1String(key))).trimmed();
+}
 
 std::optional<QString> optionalText(const QJsonObject &o, const char *key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isNull() || v.isUndefined()) return std::nullopt;
-    return json::toText(v);
+    const QJsonValue value = o.value(QLatin1String(key));
+    if (value.isNull() || value.isUndefined()) return std::nullopt;
+    return json::toText(value);
 }
 
 std::optional<QStringList> texts(const QJsonObject &o, const char *key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isNull() || v.isUndefined()) return std::nullopt;
+    const QJsonValue value = o.value(QLatin1String(key));
+    if (value.isNull() || value.isUndefined()) return std::nullopt;
     const QJsonArray array = json::strictArray(o, QLatin1String(key));
     QStringList out;
     for (const QJsonValue &e : array) {
@@ -25,16 +27,16 @@ std::optional<QStringList> texts(const QJsonObject &o, const char *key) {
 }  // namespace
 
 Agent Agent::fromJson(const QJsonObject &o) {
-    Agent a;
-    a.name = text(o, "name");
-    a.displayName = text(o, "display_name");
-    a.description = text(o, "description");
-    a.model = optionalText(o, "model");
-    a.toolGroups = texts(o, "tool_groups");
-    a.skills = texts(o, "skills");
-    a.soul = optionalText(o, "soul");
-    a.defaultPrompt = text(o, "default_prompt");
-    return a;
+    Agent agent;
+    agent.name = text(o, "name");
+    agent.displayName = text(o, "display_name");
+    agent.description = text(o, "description");
+    agent.model = optionalText(o, "model");
+    agent.toolGroups = texts(o, "tool_groups");
+    agent.skills = texts(o, "skills");
+    agent.soul = optionalText(o, "soul");
+    agent.defaultPrompt = text(o, "default_prompt");
+    return agent;
 }
 
 json::ObjectWriter Agent::toOrderedJson() const {
@@ -42,27 +44,27 @@ json::ObjectWriter Agent::toOrderedJson() const {
         if (!l) return QJsonValue(QJsonValue::Null);
         return QJsonValue(QJsonArray::fromStringList(*l));
     };
-    json::ObjectWriter w;
-    w.add(u"name", name)
+    json::ObjectWriter writer;
+    writer.add(u"name", name)
         .add(u"display_name", displayName)
         .add(u"description", description)
         .addOrNull(u"model", model)
         .add(u"tool_groups", list(toolGroups))
         .add(u"skills", list(skills))
         .addOrNull(u"soul", soul);
-    if (!defaultPrompt.isEmpty()) w.add(u"default_prompt", defaultPrompt);
-    return w;
+    if (!defaultPrompt.isEmpty()) writer.add(u"default_prompt", defaultPrompt);
+    return writer;
 }
 
 AgentsListResponse AgentsListResponse::fromJson(const QJsonObject &o) {
-    AgentsListResponse r;
+    AgentsListResponse response;
     const QJsonArray array = json::strictArray(o, QStringLiteral("agents"));
     for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonValue v = array.at(i);
-        if (!v.isObject()) continue;
+        const QJsonValue value = array.at(i);
+        if (!value.isObject()) continue;
         try {
-            Agent agent = Agent::fromJson(v.toObject());
-            if (!agent.name.isEmpty()) r.agents.append(std::move(agent));
+            Agent agent = Agent::fromJson(value.toObject());
+            if (!agent.name.isEmpty()) response.agents.append(std::move(agent));
         } catch (const std::exception &e) {
             QString line = QStringLiteral("跳过第 %1 条格式异常的智能体数据（已忽略，不影响整个列表加载）| %2")
                                .arg(i)
@@ -72,5 +74,5 @@ AgentsListResponse AgentsListResponse::fromJson(const QJsonObject &o) {
             Logger::w(QStringLiteral("AgentsListResponse"), line);
         }
     }
-    return r;
+    return response;
 }

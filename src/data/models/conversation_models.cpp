@@ -7,18 +7,20 @@
 namespace {
 const QString kNewChat = QStringLiteral("新对话");
 
-bool flag(const QJsonValue &v) { return (v.isBool() && v.toBool()) || (v.isDouble() && v.toDouble() == 1.0); }
+bool flag(const QJsonValue &v) {
+    return (v.isBool() && v.toBool()) || (v.isDouble() && v.toDouble() == 1.0);
+}
 
 std::optional<QJsonObject> optionalObject(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (v.isNull() || v.isUndefined()) return std::nullopt;
+    const QJsonValue value = o.value(key);
+    if (value.isNull() || value.isUndefined()) return std::nullopt;
     return json::strictObject(o, key);
 }
 
 QString nonEmptyText(const std::optional<QJsonObject> &o, const char *key) {
     if (!o) return {};
-    const QJsonValue v = o->value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
+    const QJsonValue value = o->value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
 }
 }  // namespace
 
@@ -33,22 +35,22 @@ QString filterTitleSuffix(const QString &title) {
 }
 
 HistItem HistItem::fromJson(const QJsonObject &o) {
-    HistItem h;
-    h.id = json::toText(o.value(QStringLiteral("id")));
-    h.threadId = json::strictString(o, QStringLiteral("thread_id"));
-    h.title = filterTitleSuffix(json::strictString(o, QStringLiteral("title"), kNewChat));
-    h.time = json::strictString(o, QStringLiteral("time"));
-    h.status = json::strictString(o, QStringLiteral("status"), QStringLiteral("ok"));
-    h.active = flag(o.value(QStringLiteral("active")));
-    h.pinned = flag(o.value(QStringLiteral("pinned")));
-    h.mode = json::strictString(o, QStringLiteral("mode"), QStringLiteral("chat"));
-    h.isAgentDirect = flag(o.value(QStringLiteral("is_agent_direct")));
-    return h;
+    HistItem item;
+    item.id = json::toText(o.value(QStringLiteral("id")));
+    item.threadId = json::strictString(o, QStringLiteral("thread_id"));
+    item.title = filterTitleSuffix(json::strictString(o, QStringLiteral("title"), kNewChat));
+    item.time = json::strictString(o, QStringLiteral("time"));
+    item.status = json::strictString(o, QStringLiteral("status"), QStringLiteral("ok"));
+    item.active = flag(o.value(QStringLiteral("active")));
+    item.pinned = flag(o.value(QStringLiteral("pinned")));
+    item.mode = json::strictString(o, QStringLiteral("mode"), QStringLiteral("chat"));
+    item.isAgentDirect = flag(o.value(QStringLiteral("is_agent_direct")));
+    return item;
 }
 
 json::ObjectWriter HistItem::toOrderedJson() const {
-    json::ObjectWriter w;
-    w.add(u"id", id)
+    json::ObjectWriter writer;
+    writer.add(u"id", id)
         .add(u"thread_id", threadId)
         .add(u"title", title)
         .add(u"time", time)
@@ -57,18 +59,18 @@ json::ObjectWriter HistItem::toOrderedJson() const {
         .add(u"pinned", pinned)
         .add(u"mode", mode)
         .add(u"is_agent_direct", isAgentDirect);
-    return w;
+    return writer;
 }
 
 Thread Thread::fromJson(const QJsonObject &o) {
-    Thread t;
-    t.threadId = json::requiredString(o, QStringLiteral("thread_id"));
-    t.metadata = optionalObject(o, QStringLiteral("metadata"));
-    t.values = optionalObject(o, QStringLiteral("values"));
-    t.createdAt = json::strictOptionalString(o, QStringLiteral("created_at"));
-    t.updatedAt = json::strictOptionalString(o, QStringLiteral("updated_at"));
+    Thread thread;
+    thread.threadId = json::requiredString(o, QStringLiteral("thread_id"));
+    thread.metadata = optionalObject(o, QStringLiteral("metadata"));
+    thread.values = optionalObject(o, QStringLiteral("values"));
+    thread.createdAt = json::strictOptionalString(o, QStringLiteral("created_at"));
+    thread.updatedAt = json::strictOptionalString(o, QStringLiteral("updated_at"));
     json::strictOptionalString(o, QStringLiteral("assistant_id"));
-    return t;
+    return thread;
 }
 
 QString Thread::title() const {
@@ -82,56 +84,60 @@ QString Thread::title() const {
 }
 
 QString Thread::mode() const {
-    return metadata && metadata->value(QStringLiteral("taskType")) == QJsonValue(QStringLiteral("agent")) ? QStringLiteral("agent")
-                                                                                                        : QStringLiteral("chat");
+    return metadata && metadata->value(QStringLiteral("taskType")) == QJsonValue(QStringLiteral("agent"))
+               ? QStringLiteral("agent")
+               : QStringLiteral("chat");
 }
 
-bool Thread::isAgentDirect() const { return !nonEmptyText(metadata, "agent_name").isEmpty(); }
+bool Thread::isAgentDirect() const {
+    return !nonEmptyText(metadata, "agent_name").isEmpty();
+}
 
 ThreadState ThreadState::fromJson(const QJsonObject &o) {
-    ThreadState s;
-    s.values = o.value(QStringLiteral("values")).toObject();
+    ThreadState state;
+    state.values = o.value(QStringLiteral("values")).toObject();
     json::strictArray(o, QStringLiteral("next"));
-    return s;
+    return state;
 }
 
 Run Run::fromJson(const QJsonObject &o) {
-    Run r;
-    r.runId = json::strictString(o, QStringLiteral("run_id"));
-    r.status = json::strictString(o, QStringLiteral("status"));
-    r.createdAt = json::strictOptionalString(o, QStringLiteral("created_at"));
-    r.updatedAt = json::strictOptionalString(o, QStringLiteral("updated_at"));
-    r.metadata = optionalObject(o, QStringLiteral("metadata"));
-    r.error = json::strictOptionalString(o, QStringLiteral("error"));
+    Run run;
+    run.runId = json::strictString(o, QStringLiteral("run_id"));
+    run.status = json::strictString(o, QStringLiteral("status"));
+    run.createdAt = json::strictOptionalString(o, QStringLiteral("created_at"));
+    run.updatedAt = json::strictOptionalString(o, QStringLiteral("updated_at"));
+    run.metadata = optionalObject(o, QStringLiteral("metadata"));
+    run.error = json::strictOptionalString(o, QStringLiteral("error"));
     json::strictOptionalString(o, QStringLiteral("thread_id"));
     json::strictOptionalString(o, QStringLiteral("assistant_id"));
-    return r;
+    return run;
 }
 
 RunMessage RunMessage::fromJson(const QJsonObject &o) {
-    RunMessage m;
-    m.runId = json::strictString(o, QStringLiteral("run_id"));
-    m.seq = json::strictInt(o, QStringLiteral("seq"), 0);
-    m.content = json::strictObject(o, QStringLiteral("content"));
-    m.metadata = json::strictObject(o, QStringLiteral("metadata"));
-    const QJsonObject kwargs = json::strictObject(m.content, QStringLiteral("additional_kwargs"));
+    RunMessage message;
+    message.runId = json::strictString(o, QStringLiteral("run_id"));
+    message.seq = json::strictInt(o, QStringLiteral("seq"), 0);
+    message.content = json::strictObject(o, QStringLiteral("content"));
+    message.metadata = json::strictObject(o, QStringLiteral("metadata"));
+    const QJsonObject kwargs = json::strictObject(message.content, QStringLiteral("additional_kwargs"));
     const QString key = QStringLiteral("created_at");
     // Every candidate is type-checked, the first text wins.
     const auto fromKwargs = json::strictOptionalString(kwargs, key);
-    const auto fromContent = json::strictOptionalString(m.content, key);
+    const auto fromContent = json::strictOptionalString(message.content, key);
     const auto own = json::strictOptionalString(o, key);
-    m.createdAt = fromKwargs ? fromKwargs : fromContent ? fromContent : own;
-    return m;
+    message.createdAt = fromKwargs ? fromKwargs : fromContent ? fromContent : own;
+    return message;
 }
 
 RunMessagesPageResponse RunMessagesPageResponse::fromJson(const QJsonObject &o) {
-    RunMessagesPageResponse p;
-    p.data = json::readStrictList<RunMessage>(json::strictArray(o, QStringLiteral("data")), &RunMessage::fromJson);
+    RunMessagesPageResponse page;
+    page.data = json::readStrictList<RunMessage>(json::strictArray(o, QStringLiteral("data")), &RunMessage::fromJson);
     const QJsonValue snake = o.value(QStringLiteral("has_more"));
     const QJsonValue camel = o.value(QStringLiteral("hasMore"));
     for (const auto &[v, key] : {std::pair{snake, "has_more"}, std::pair{camel, "hasMore"}}) {
-        if (!v.isBool() && !v.isNull() && !v.isUndefined()) json::throwKind(QStringLiteral("key \"%1\"").arg(QLatin1String(key)), QStringLiteral("bool"), v);
+        if (!v.isBool() && !v.isNull() && !v.isUndefined())
+            json::throwKind(QStringLiteral("key \"%1\"").arg(QLatin1String(key)), QStringLiteral("bool"), v);
     }
-    p.hasMore = snake.isBool() ? snake.toBool() : camel.isBool() ? camel.toBool() : false;
-    return p;
+    page.hasMore = snake.isBool() ? snake.toBool() : camel.isBool() ? camel.toBool() : false;
+    return page;
 }

@@ -39,12 +39,13 @@ HistItem placeholder(const QString &threadId, const QDateTime &nowLocal) {
 std::optional<qint64> timeMicros(const QString &text) {
     static const QRegularExpression re(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?(Z|[+-]\d{2}:?\d{2})?\z)"));
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+    const QRegularExpressionMatch match = re.match(text.trimmed());
+    if (!match.hasMatch()) return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                     match.captured(6).isEmpty() ? 0 : match.captured(6).toInt());
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    const QString zone = m.captured(8);
+    const QString zone = match.captured(8);
     QDateTime at;
     if (zone.isEmpty()) {
         at = QDateTime(date, time, Qt::LocalTime);
@@ -58,7 +59,7 @@ std::optional<qint64> timeMicros(const QString &text) {
         at = QDateTime(date, time, QTimeZone(seconds));
     }
     if (!at.isValid()) return std::nullopt;
-    const QString fraction = (m.captured(7) + QStringLiteral("000000")).left(6);
+    const QString fraction = (match.captured(7) + QStringLiteral("000000")).left(6);
     return at.toMSecsSinceEpoch() * 1000 + fraction.toLongLong();
 }
 

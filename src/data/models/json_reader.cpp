@@ -21,9 +21,10 @@ std::optional<QJsonValue> parse(const QByteArray &bytes, QString *error) {
     const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &err);
     if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
         if (error) {
-            *error = err.error != QJsonParseError::NoError
-                         ? QStringLiteral("FormatException: %1 (at offset %2)").arg(err.errorString()).arg(qMax(0, err.offset - 1))
-                         : QStringLiteral("FormatException: unexpected content");
+            *error = err.error != QJsonParseError::NoError ? QStringLiteral("FormatException: %1 (at offset %2)")
+                                                                 .arg(err.errorString())
+                                                                 .arg(qMax(0, err.offset - 1))
+                                                           : QStringLiteral("FormatException: unexpected content");
         }
         return std::nullopt;
     }
@@ -37,35 +38,36 @@ bool isIntegerLiteral(const QJsonValue &v) {
 bool isWhole(const QJsonValue &v) {
     if (!v.isDouble()) return false;
     if (isIntegerLiteral(v)) return true;
-    const double d = v.toDouble();
-    return std::isfinite(d) && std::trunc(d) == d;
+    const double number = v.toDouble();
+    return std::isfinite(number) && std::trunc(number) == number;
 }
 
 namespace {
 QString numberText(const QJsonValue &v) {
     if (isIntegerLiteral(v)) return QString::number(v.toInteger());
-    const double d = v.toDouble();
-    if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9.0e15) return QString::number(qint64(d));
-    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    const double number = v.toDouble();
+    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.0e15)
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 }  // namespace
 
 QString toText(const QJsonValue &v) {
     switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double:
-        return numberText(v);
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return QString();
-    case QJsonValue::Array:
-    case QJsonValue::Object: {
-        const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
-        return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
-    }
+        case QJsonValue::String:
+            return v.toString();
+        case QJsonValue::Double:
+            return numberText(v);
+        case QJsonValue::Bool:
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            return QString();
+        case QJsonValue::Array:
+        case QJsonValue::Object: {
+            const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
+            return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+        }
     }
     return QString();
 }
@@ -74,21 +76,28 @@ std::optional<double> asNumber(const QJsonValue &v) {
     if (v.isDouble()) return v.toDouble();
     if (v.isString()) {
         bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok) return d;
+        const double number = v.toString().trimmed().toDouble(&ok);
+        if (ok) return number;
     }
     return std::nullopt;
 }
 
 QString kindName(const QJsonValue &v) {
     switch (v.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("bool");
-    case QJsonValue::Double: return isIntegerLiteral(v) ? QStringLiteral("int") : QStringLiteral("double");
-    case QJsonValue::String: return QStringLiteral("String");
-    case QJsonValue::Array: return QStringLiteral("List");
-    case QJsonValue::Object: return QStringLiteral("Map");
-    case QJsonValue::Undefined: return QStringLiteral("undefined");
+        case QJsonValue::Null:
+            return QStringLiteral("null");
+        case QJsonValue::Bool:
+            return QStringLiteral("bool");
+        case QJsonValue::Double:
+            return isIntegerLiteral(v) ? QStringLiteral("int") : QStringLiteral("double");
+        case QJsonValue::String:
+            return QStringLiteral("String");
+        case QJsonValue::Array:
+            return QStringLiteral("List");
+        case QJsonValue::Object:
+            return QStringLiteral("Map");
+        case QJsonValue::Undefined:
+            return QStringLiteral("undefined");
     }
     return QStringLiteral("unknown");
 }
@@ -97,8 +106,8 @@ double toDouble(const QJsonValue &v) {
     if (v.isDouble()) return v.toDouble();
     if (v.isString()) {
         bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok) return d;
+        const double number = v.toString().trimmed().toDouble(&ok);
+        if (ok) return number;
     }
     return 0.0;
 }
@@ -106,13 +115,13 @@ double toDouble(const QJsonValue &v) {
 qint64 toInt(const QJsonValue &v) {
     if (isIntegerLiteral(v)) return v.toInteger();
     if (v.isDouble()) {
-        const double d = v.toDouble();
-        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+        const double number = v.toDouble();
+        return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
     }
     if (v.isString()) {
         bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok, 10);
-        if (ok) return n;
+        const qint64 whole = v.toString().trimmed().toLongLong(&ok, 10);
+        if (ok) return whole;
     }
     return 0;
 }
@@ -120,23 +129,25 @@ qint64 toInt(const QJsonValue &v) {
 std::optional<QDateTime> parseIsoDateTime(const QString &text) {
     static const QRegularExpression re(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?\z)"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const auto num = [&m](int group) { return m.captured(group).isEmpty() ? 0 : m.captured(group).toInt(); };
+    const QRegularExpressionMatch match = re.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const auto num = [&match](int group) {
+        return match.captured(group).isEmpty() ? 0 : match.captured(group).toInt();
+    };
     const QDate date(num(1), num(2), num(3));
     int ms = 0;
-    if (!m.captured(7).isEmpty()) ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    if (!match.captured(7).isEmpty()) ms = (match.captured(7) + QStringLiteral("00")).left(3).toInt();
     const QTime time(num(4), num(5), num(6), ms);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    if (m.captured(8).isEmpty()) {
+    if (match.captured(8).isEmpty()) {
         const QDateTime local(date, time);
         if (!local.isValid()) return std::nullopt;
         return local;
     }
     int offsetSeconds = 0;
-    if (!m.captured(9).isEmpty()) {
+    if (!match.captured(9).isEmpty()) {
         if (num(10) > 23 || num(11) > 59) return std::nullopt;
-        offsetSeconds = (num(10) * 3600 + num(11) * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
+        offsetSeconds = (num(10) * 3600 + num(11) * 60) * (match.captured(9) == QLatin1String("-") ? -1 : 1);
     }
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
@@ -147,34 +158,36 @@ QString isoText(const QDateTime &t) {
 }
 
 QString lenientString(const QJsonObject &o, const QString &key, const QString &def) {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
-    if (v.isDouble() || v.isBool()) return toText(v);
+    const QJsonValue value = o.value(key);
+    if (value.isString()) return value.toString();
+    if (value.isDouble() || value.isBool()) return toText(value);
     return def;
 }
 
 qint64 lenientInt(const QJsonObject &o, const QString &key, qint64 def) {
-    const QJsonValue v = o.value(key);
-    if (isIntegerLiteral(v)) return v.toInteger();
-    if (const auto d = asNumber(v); d && std::isfinite(*d)) return qint64(std::trunc(*d));
+    const QJsonValue value = o.value(key);
+    if (isIntegerLiteral(value)) return value.toInteger();
+    if (const auto number = asNumber(value); number && std::isfinite(*number)) return qint64(std::trunc(*number));
     return def;
 }
 
 double lenientDouble(const QJsonObject &o, const QString &key, double def) {
-    if (const auto d = asNumber(o.value(key))) return *d;
+    if (const auto number = asNumber(o.value(key))) return *number;
     return def;
 }
 
-std::optional<double> lenientOptionalDouble(const QJsonObject &o, const QString &key) { return asNumber(o.value(key)); }
+std::optional<double> lenientOptionalDouble(const QJsonObject &o, const QString &key) {
+    return asNumber(o.value(key));
+}
 
 bool lenientBool(const QJsonObject &o, const QString &key, bool def) {
-    const QJsonValue v = o.value(key);
-    if (v.isBool()) return v.toBool();
-    if (v.isDouble()) return v.toDouble() != 0;
-    if (v.isString()) {
-        const QString s = v.toString().trimmed().toLower();
-        if (s == QLatin1String("true") || s == QLatin1String("1")) return true;
-        if (s == QLatin1String("false") || s == QLatin1String("0")) return false;
+    const QJsonValue value = o.value(key);
+    if (value.isBool()) return value.toBool();
+    if (value.isDouble()) return value.toDouble() != 0;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed().toLower();
+        if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
+        if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
     }
     return def;
 }
@@ -183,119 +196,123 @@ void throwKind(const QString &where, const QString &want, const QJsonValue &v) {
     throw KindError(QStringLiteral("type '%1' is not a subtype of type '%2' (%3)").arg(kindName(v), want, where));
 }
 
-QString keyList(const QJsonObject &o) { return QLatin1Char('[') + o.keys().join(QStringLiteral(", ")) + QLatin1Char(']'); }
+QString keyList(const QJsonObject &o) {
+    return QLatin1Char('[') + o.keys().join(QStringLiteral(", ")) + QLatin1Char(']');
+}
 
 namespace {
 [[noreturn]] void kindError(const QString &key, const QString &want, const QJsonValue &v) {
     throwKind(QStringLiteral("key \"%1\"").arg(key), want, v);
 }
-bool absent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
+bool absent(const QJsonValue &v) {
+    return v.isNull() || v.isUndefined();
+}
 }  // namespace
 
 QString strictString(const QJsonObject &o, const QString &key, const QString &def) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return def;
-    if (!v.isString()) kindError(key, QStringLiteral("String"), v);
-    return v.toString();
+    const QJsonValue value = o.value(key);
+    if (absent(value)) return def;
+    if (!value.isString()) kindError(key, QStringLiteral("String"), value);
+    return value.toString();
 }
 
 std::optional<QString> strictOptionalString(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return std::nullopt;
-    if (!v.isString()) kindError(key, QStringLiteral("String"), v);
-    return v.toString();
+    const QJsonValue value = o.value(key);
+    if (absent(value)) return std::nullopt;
+    if (!value.isString()) kindError(key, QStringLiteral("String"), value);
+    return value.toString();
 }
 
 qint64 strictInt(const QJsonObject &o, const QString &key, qint64 def) {
-    const auto v = strictOptionalInt(o, key);
-    return v ? *v : def;
+    const auto parsed = strictOptionalInt(o, key);
+    return parsed ? *parsed : def;
 }
 
 std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return std::nullopt;
-    if (!isWhole(v)) kindError(key, QStringLiteral("int"), v);
-    return isIntegerLiteral(v) ? v.toInteger() : qint64(v.toDouble());
+    const QJsonValue value = o.value(key);
+    if (absent(value)) return std::nullopt;
+    if (!isWhole(value)) kindError(key, QStringLiteral("int"), value);
+    return isIntegerLiteral(value) ? value.toInteger() : qint64(value.toDouble());
 }
 
 double strictDouble(const QJsonObject &o, const QString &key, double def) {
-    const auto v = strictOptionalDouble(o, key);
-    return v ? *v : def;
+    const auto parsed = strictOptionalDouble(o, key);
+    return parsed ? *parsed : def;
 }
 
 std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return std::nullopt;
-    if (!v.isDouble()) kindError(key, QStringLiteral("num"), v);
-    return v.toDouble();
+    const QJsonValue value = o.value(key);
+    if (absent(value)) return std::nullopt;
+    if (!value.isDouble()) kindError(key, QStringLiteral("num"), value);
+    return value.toDouble();
 }
 
 bool strictBool(const QJsonObject &o, const QString &key, bool def) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return def;
-    if (!v.isBool()) kindError(key, QStringLiteral("bool"), v);
-    return v.toBool();
+    const QJsonValue value = o.value(key);
+    if (absent(value)) return def;
+    if (!value.isBool()) kindError(key, QStringLiteral("bool"), value);
+    return value.toBool();
 }
 
 QJsonObject strictObject(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return {};
-    if (!v.isObject()) kindError(key, QStringLiteral("Map"), v);
-    return v.toObject();
+    const QJsonValue value = o.value(key);
+    if (absent(value)) return {};
+    if (!value.isObject()) kindError(key, QStringLiteral("Map"), value);
+    return value.toObject();
 }
 
 QJsonArray strictArray(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return {};
-    if (!v.isArray()) kindError(key, QStringLiteral("List"), v);
-    return v.toArray();
+    const QJsonValue value = o.value(key);
+    if (absent(value)) return {};
+    if (!value.isArray()) kindError(key, QStringLiteral("List"), value);
+    return value.toArray();
 }
 
 QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys) {
     for (const QString &k : keys) {
-        const QJsonValue v = o.value(k);
-        if (!absent(v)) return v;
+        const QJsonValue value = o.value(k);
+        if (!absent(value)) return value;
     }
     return QJsonValue(QJsonValue::Undefined);
 }
 
 QString strictStringOf(const QJsonObject &o, const QStringList &keys, const QString &def) {
-    for (const QString &k : keys) {
-        const QJsonValue v = o.value(k);
-        if (absent(v)) continue;
-        if (!v.isString()) kindError(k, QStringLiteral("String"), v);
-        return v.toString();
+    for (const QString &text : keys) {
+        const QJsonValue value = o.value(text);
+        if (absent(value)) continue;
+        if (!value.isString()) kindError(text, QStringLiteral("String"), value);
+        return value.toString();
     }
     return def;
 }
 
 std::optional<qint64> strictOptionalTruncatedInt(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return std::nullopt;
-    if (!v.isDouble()) kindError(key, QStringLiteral("num"), v);
-    if (isIntegerLiteral(v)) return v.toInteger();
-    const double d = std::trunc(v.toDouble());
+    const QJsonValue value = o.value(key);
+    if (absent(value)) return std::nullopt;
+    if (!value.isDouble()) kindError(key, QStringLiteral("num"), value);
+    if (isIntegerLiteral(value)) return value.toInteger();
+    const double truncated = std::trunc(value.toDouble());
     // 2^63 itself does not fit; anything below it in magnitude does.
-    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
-        throw KindError(QStringLiteral("number %1 out of range (key \"%2\")").arg(toText(v), key));
-    return qint64(d);
+    if (!std::isfinite(truncated) || truncated >= 9223372036854775808.0 || truncated < -9223372036854775808.0)
+        throw KindError(QStringLiteral("number %1 out of range (key \"%2\")").arg(toText(value), key));
+    return qint64(truncated);
 }
 
 qint64 strictTruncatedInt(const QJsonObject &o, const QString &key, qint64 def) {
-    const auto v = strictOptionalTruncatedInt(o, key);
-    return v ? *v : def;
+    const auto parsed = strictOptionalTruncatedInt(o, key);
+    return parsed ? *parsed : def;
 }
 
 std::optional<QString> optionalTextOf(const QJsonObject &o, const QStringList &keys) {
-    const QJsonValue v = firstPresent(o, keys);
-    if (v.isUndefined()) return std::nullopt;
-    return toText(v);
+    const QJsonValue value = firstPresent(o, keys);
+    if (value.isUndefined()) return std::nullopt;
+    return toText(value);
 }
 
 QString requiredString(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (!v.isString()) kindError(key, QStringLiteral("String"), v);
-    return v.toString();
+    const QJsonValue value = o.value(key);
+    if (!value.isString()) kindError(key, QStringLiteral("String"), value);
+    return value.toString();
 }
 
 QJsonObject requireObject(const QJsonValue &v, const QString &what) {
@@ -305,8 +322,8 @@ QJsonObject requireObject(const QJsonValue &v, const QString &what) {
 
 QJsonValue unwrap(const QJsonValue &body) {
     if (body.isObject()) {
-        const QJsonObject o = body.toObject();
-        if (o.contains(QStringLiteral("data"))) return o.value(QStringLiteral("data"));
+        const QJsonObject object = body.toObject();
+        if (object.contains(QStringLiteral("data"))) return object.value(QStringLiteral("data"));
     }
     return body;
 }
@@ -315,15 +332,13 @@ QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys) {
     const QJsonValue inner = unwrap(body);
     if (inner.isArray()) return inner.toArray();
     if (inner.isObject()) {
-        const QJsonObject o = inner.toObject();
+        const QJsonObject object = inner.toObject();
         for (const QString &k : keys) {
-            if (o.value(k).isArray()) return o.value(k).toArray();
+            if (object.value(k).isArray()) return object.value(k).toArray();
         }
     }
     return {};
 }
-
-
 
 namespace {
 QString firstKey(const QJsonObject &o, const QStringList &keys) {
@@ -335,21 +350,21 @@ QString firstKey(const QJsonObject &o, const QStringList &keys) {
 }  // namespace
 
 std::optional<QString> firstString(const QJsonObject &o, const QStringList &keys) {
-    const QString k = firstKey(o, keys);
-    if (k.isEmpty()) return std::nullopt;
-    return strictOptionalString(o, k);
+    const QString text = firstKey(o, keys);
+    if (text.isEmpty()) return std::nullopt;
+    return strictOptionalString(o, text);
 }
 
 std::optional<qint64> firstInt(const QJsonObject &o, const QStringList &keys) {
-    const QString k = firstKey(o, keys);
-    if (k.isEmpty()) return std::nullopt;
-    return strictOptionalInt(o, k);
+    const QString text = firstKey(o, keys);
+    if (text.isEmpty()) return std::nullopt;
+    return strictOptionalInt(o, text);
 }
 
 std::optional<bool> firstBool(const QJsonObject &o, const QStringList &keys) {
-    const QString k = firstKey(o, keys);
-    if (k.isEmpty()) return std::nullopt;
-    return strictBool(o, k);
+    const QString text = firstKey(o, keys);
+    if (text.isEmpty()) return std::nullopt;
+    return strictBool(o, text);
 }
 
 namespace {
@@ -360,7 +375,8 @@ public:
     explicit RawScanner(const QByteArray &text) : s_(text) {}
 
     void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+            ++pos_;
     }
     bool atEnd() const { return pos_ >= s_.size(); }
     char peek() const { return atEnd() ? '\0' : s_[pos_]; }
@@ -374,19 +390,21 @@ public:
     bool skipValue() {
         skipSpace();
         if (atEnd()) return false;
-        const char c = peek();
-        if (c == '"') return skipString();
-        if (c == '{' || c == '[') {
+        const char next = peek();
+        if (next == '"') return skipString();
+        if (next == '{' || next == '[') {
             int depth = 0;
             while (!atEnd()) {
-                const char d = s_[pos_];
-                if (d == '"') {
+                const char inner = s_[pos_];
+                if (inner == '"') {
                     if (!skipString()) return false;
                     continue;
                 }
                 ++pos_;
-                if (d == '{' || d == '[') ++depth;
-                else if ((d == '}' || d == ']') && --depth == 0) return true;
+                if (inner == '{' || inner == '[')
+                    ++depth;
+                else if ((inner == '}' || inner == ']') && --depth == 0)
+                    return true;
             }
             return false;
         }
@@ -396,9 +414,11 @@ public:
     bool skipString() {
         ++pos_;  // the opening quote
         while (!atEnd()) {
-            const char d = s_[pos_++];
-            if (d == '\\') ++pos_;
-            else if (d == '"') return true;
+            const char next = s_[pos_++];
+            if (next == '\\')
+                ++pos_;
+            else if (next == '"')
+                return true;
         }
         return false;
     }
@@ -411,8 +431,8 @@ private:
 };
 
 bool isJsonKind(const QByteArray &text, bool object) {
-    const auto v = parse(text);
-    return v && (object ? v->isObject() : v->isArray());
+    const auto parsed = parse(text);
+    return parsed && (object ? parsed->isObject() : parsed->isArray());
 }
 
 }  // namespace

@@ -3,29 +3,30 @@
 #include "data/models/json_reader.h"
 
 ModelInfo ModelInfo::fromJson(const QJsonObject &o) {
-    ModelInfo m;
-    m.name = json::requiredString(o, QStringLiteral("name"));
-    m.model = json::requiredString(o, QStringLiteral("model"));
-    m.displayName = json::strictOptionalString(o, QStringLiteral("display_name"));
-    m.description = json::strictOptionalString(o, QStringLiteral("description"));
-    m.supportsThinking = json::strictBool(o, QStringLiteral("supports_thinking"), false);
-    m.supportsReasoningEffort = json::strictBool(o, QStringLiteral("supports_reasoning_effort"), false);
-    return m;
+    ModelInfo model;
+    model.name = json::requiredString(o, QStringLiteral("name"));
+    model.model = json::requiredString(o, QStringLiteral("model"));
+    model.displayName = json::strictOptionalString(o, QStringLiteral("display_name"));
+    model.description = json::strictOptionalString(o, QStringLiteral("description"));
+    model.supportsThinking = json::strictBool(o, QStringLiteral("supports_thinking"), false);
+    model.supportsReasoningEffort = json::strictBool(o, QStringLiteral("supports_reasoning_effort"), false);
+    return model;
 }
 
 json::ObjectWriter ModelInfo::toOrderedJson() const {
-    json::ObjectWriter w;
-    w.add(u"name", name)
+    json::ObjectWriter writer;
+    writer.add(u"name", name)
         .add(u"model", model)
         .addOrNull(u"display_name", displayName)
         .addOrNull(u"description", description)
         .add(u"supports_thinking", supportsThinking)
         .add(u"supports_reasoning_effort", supportsReasoningEffort);
-    return w;
+    return writer;
 }
 
 ModelsResponse ModelsResponse::fromJson(const QJsonObject &o) {
-    ModelsResponse r;
-    r.models = json::readStrictList<ModelInfo>(json::strictArray(o, QStringLiteral("models")), &ModelInfo::fromJson);
-    return r;
+    ModelsResponse response;
+    response.models =
+        json::readStrictList<ModelInfo>(json::strictArray(o, QStringLiteral("models")), &ModelInfo::fromJson);
+    return response;
 }

@@ -9,28 +9,28 @@ QJsonObject UserInfo::toJson() const {
 }
 
 UserInfo UserInfo::fromJson(const QJsonObject &o) {
-    UserInfo u;
+    UserInfo user;
     const QJsonValue id = o.contains(QStringLiteral("userId")) && !o.value(QStringLiteral("userId")).isNull()
                               ? o.value(QStringLiteral("userId"))
                               : o.value(QStringLiteral("id"));
-    u.userId = json::toText(id);
-    u.username = json::toText(o.value(QStringLiteral("username")));
-    u.nickname = json::toText(o.value(QStringLiteral("nickname")));
-    u.avatar = json::toText(o.value(QStringLiteral("avatar")));
-    u.email = json::toText(o.value(QStringLiteral("email")));
-    u.phone = json::toText(o.value(QStringLiteral("phone")));
-    return u;
+    user.userId = json::toText(id);
+    user.username = json::toText(o.value(QStringLiteral("username")));
+    user.nickname = json::toText(o.value(QStringLiteral("nickname")));
+    user.avatar = json::toText(o.value(QStringLiteral("avatar")));
+    user.email = json::toText(o.value(QStringLiteral("email")));
+    user.phone = json::toText(o.value(QStringLiteral("phone")));
+    return user;
 }
 
 UserInfo UserInfo::fromLoginJson(const QJsonObject &o) {
-    UserInfo u;
-    u.userId = json::toText(o.value(QStringLiteral("id")));
+    UserInfo user;
+    user.userId = json::toText(o.value(QStringLiteral("id")));
     const auto str = [&o](const char *k) {
-        const QJsonValue v = o.value(QLatin1String(k));
-        return v.isString() ? v.toString() : QString();
+        const QJsonValue value = o.value(QLatin1String(k));
+        return value.isString() ? value.toString() : QString();
     };
-    u.nickname = str("nickname");
-    u.avatar = str("avatar");
-    u.phone = str("phone");
-    return u;
+    user.nickname = str("nickname");
+    user.avatar = str("avatar");
+    user.phone = str("phone");
+    return user;
 }

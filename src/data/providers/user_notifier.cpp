@@ -4,8 +4,8 @@
 #include "data/network/dio_client.h"
 
 UserNotifier &UserNotifier::instance() {
-    static UserNotifier *n = new UserNotifier(DioClient::instance());
-    return *n;
+    static UserNotifier *notifier = new UserNotifier(DioClient::instance());
+    return *notifier;
 }
 
 UserNotifier::UserNotifier(DioClient &client, QObject *parent) : QObject(parent), client_(client) {}

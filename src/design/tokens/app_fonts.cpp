@@ -58,28 +58,28 @@ qreal pixelSizeF(const QFont &font) {
 }
 
 QFont ui(qreal px, int weight) {
-    QFont f;
-    f.setFamilies(uiFamilies());
-    setPixelSizeF(f, px);
-    f.setWeight(toQtWeight(weight));
-    return f;
+    QFont font;
+    font.setFamilies(uiFamilies());
+    setPixelSizeF(font, px);
+    font.setWeight(toQtWeight(weight));
+    return font;
 }
 
 QFont number(qreal px, int weight) {
-    QFont f;
-    f.setFamilies(numberFamilies());
-    f.setStyleHint(QFont::Monospace);
-    f.setFixedPitch(true);
-    setPixelSizeF(f, px);
-    f.setWeight(toQtWeight(weight));
-    return f;
+    QFont font;
+    font.setFamilies(numberFamilies());
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    setPixelSizeF(font, px);
+    font.setWeight(toQtWeight(weight));
+    return font;
 }
 
 QFont icons(qreal px) {
-    QFont f(iconFamily());
-    setPixelSizeF(f, px);
-    f.setStyleStrategy(QFont::NoFontMerging);
-    return f;
+    QFont font(iconFamily());
+    setPixelSizeF(font, px);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
 }
 
 }  // namespace AppFonts

@@ -70,19 +70,19 @@ const QList<Entry> &table() {
 
 const Entry *find(int codePoint) {
     static const QHash<int, int> index = [] {
-        QHash<int, int> h;
-        const QList<Entry> &t = table();
-        for (int i = 0; i < t.size(); ++i) h.insert(t[i].codePoint, i);
-        return h;
+        QHash<int, int> byCodePoint;
+        const QList<Entry> &entries = table();
+        for (int i = 0; i < entries.size(); ++i) byCodePoint.insert(entries[i].codePoint, i);
+        return byCodePoint;
     }();
     const auto it = index.constFind(codePoint);
     return it == index.constEnd() ? nullptr : &table()[*it];
 }
 
 QString glyph(int codePoint, bool filled) {
-    const Entry *e = find(codePoint);
-    if (!e) return {};
-    return QString(QChar(filled ? e->filled : e->regular));
+    const Entry *entry = find(codePoint);
+    if (!entry) return {};
+    return QString(QChar(filled ? entry->filled : entry->regular));
 }
 
 }  // namespace AppIcons

@@ -75,10 +75,11 @@ void AppButton::changeEvent(QEvent *event) {
 
 QSize AppButton::sizeHint() const {
     const QFontMetricsF fm(font());
-    qreal w = fm.horizontalAdvance(text());
-    if (!glyph_.isEmpty()) w += kIconSize + kIconGap;
-    const qreal h = std::max<qreal>(fm.height(), kIconSize);
-    return QSize(int(std::ceil(w)) + 2 * kPaddingH, std::max(kMinHeight, int(std::round(h)) + 2 * kPaddingV));
+    qreal contentWidth = fm.horizontalAdvance(text());
+    if (!glyph_.isEmpty()) contentWidth += kIconSize + kIconGap;
+    const qreal contentHeight = std::max<qreal>(fm.height(), kIconSize);
+    return QSize(int(std::ceil(contentWidth)) + 2 * kPaddingH,
+                 std::max(kMinHeight, int(std::round(contentHeight)) + 2 * kPaddingV));
 }
 
 QSize AppButton::minimumSizeHint() const {
@@ -86,43 +87,44 @@ QSize AppButton::minimumSizeHint() const {
 }
 
 void AppButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
     QPainterPath shape;
-    shape.addRoundedRect(r, kRadius, kRadius);
+    shape.addRoundedRect(box, kRadius, kRadius);
     const bool enabled = isActive() && isEnabled();
     if (enabled) {
-        QLinearGradient g(r.topLeft(), r.topRight());
-        g.setColorAt(0, AppColors::brandBlue());
-        g.setColorAt(1, AppColors::brandCyan());
-        p.fillPath(shape, g);
+        QLinearGradient gradient(box.topLeft(), box.topRight());
+        gradient.setColorAt(0, AppColors::brandBlue());
+        gradient.setColorAt(1, AppColors::brandCyan());
+        painter.fillPath(shape, gradient);
     } else {
-        p.fillPath(shape, AppTheme::of(this).surfaceContainerHigh);
+        painter.fillPath(shape, AppTheme::of(this).surfaceContainerHigh);
     }
 
     const QColor white = AppColors::onPrimaryFill(this);
     if (loading_) {
-        const QRectF s(r.center().x() - kSpinnerSize / 2.0, r.center().y() - kSpinnerSize / 2.0, kSpinnerSize,
-                       kSpinnerSize);
+        const QRectF spinner(box.center().x() - kSpinnerSize / 2.0, box.center().y() - kSpinnerSize / 2.0, kSpinnerSize,
+                             kSpinnerSize);
         QPen pen(white, 2);
         pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
+        painter.setPen(pen);
         const qreal start = spin_->currentValue().toReal();
-        p.drawArc(s.adjusted(1, 1, -1, -1), int(-start * 16), int(270 * 16));
+        painter.drawArc(spinner.adjusted(1, 1, -1, -1), int(-start * 16), int(270 * 16));
         return;
     }
 
     const QFontMetricsF fm(font());
     const qreal labelW = fm.horizontalAdvance(text());
     const qreal contentW = labelW + (glyph_.isEmpty() ? 0 : kIconSize + kIconGap);
-    qreal x = r.center().x() - contentW / 2;
-    p.setPen(white);
+    qreal left = box.center().x() - contentW / 2;
+    painter.setPen(white);
     if (!glyph_.isEmpty()) {
-        p.setFont(AppFonts::icons(kIconSize));
-        p.drawText(QRectF(x, r.center().y() - kIconSize / 2.0, kIconSize, kIconSize), Qt::AlignCenter, glyph_);
-        x += kIconSize + kIconGap;
+        painter.setFont(AppFonts::icons(kIconSize));
+        painter.drawText(QRectF(left, box.center().y() - kIconSize / 2.0, kIconSize, kIconSize), Qt::AlignCenter,
+                         glyph_);
+        left += kIconSize + kIconGap;
     }
-    p.setFont(font());
-    p.drawText(QRectF(x, r.top(), labelW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.setFont(font());
+    painter.drawText(QRectF(left, box.top(), labelW + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

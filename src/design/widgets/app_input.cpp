@@ -30,17 +30,17 @@ protected:
         if (edit) edit->setFocus(Qt::MouseFocusReason);
     }
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         const AppTheme &theme = AppTheme::of(this);
         const bool focused = edit && edit->hasFocus();
         const qreal bw = focused ? AppTheme::inputFocusBorder : 1.0;
-        const QRectF r = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+        const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
         QPainterPath path;
-        path.addRoundedRect(r, AppTheme::inputRadius, AppTheme::inputRadius);
-        p.fillPath(path, theme.inputFill);
-        p.setPen(QPen(focused ? theme.primary : theme.divider, bw));
-        p.drawPath(path);
+        path.addRoundedRect(box, AppTheme::inputRadius, AppTheme::inputRadius);
+        painter.fillPath(path, theme.inputFill);
+        painter.setPen(QPen(focused ? theme.primary : theme.divider, bw));
+        painter.drawPath(path);
     }
 };
 

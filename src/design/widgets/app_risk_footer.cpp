@@ -40,15 +40,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
-        path.addRoundedRect(r, 10, 10);
+        path.addRoundedRect(box, 10, 10);
         const auto style = WidgetPalette::RiskNoticeStyle::of(AppTheme::brightnessOf(this));
-        p.fillPath(path, style.fill);
-        p.setPen(QPen(style.border, 1));
-        p.drawPath(path);
+        painter.fillPath(path, style.fill);
+        painter.setPen(QPen(style.border, 1));
+        painter.drawPath(path);
     }
 };
 

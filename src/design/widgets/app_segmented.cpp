@@ -32,8 +32,8 @@ void AppSegmentedBase::setSelectedIndex(int index) {
 QRectF AppSegmentedBase::segmentRect(int index) const {
     if (labels_.isEmpty() || index < 0 || index >= labels_.size()) return {};
     const QRectF inner = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
-    const qreal w = inner.width() / labels_.size();
-    return QRectF(inner.left() + index * w, inner.top(), w, kSegmentHeight);
+    const qreal segmentWidth = inner.width() / labels_.size();
+    return QRectF(inner.left() + index * segmentWidth, inner.top(), segmentWidth, kSegmentHeight);
 }
 
 int AppSegmentedBase::segmentAt(const QPoint &pos) const {
@@ -47,8 +47,8 @@ QSize AppSegmentedBase::sizeHint() const {
     const QFontMetricsF fm(AppFonts::ui(kLabelSize, AppFonts::kSemiBold));
     qreal widest = 0;
     for (const QString &l : labels_) widest = std::max(widest, fm.horizontalAdvance(l));
-    const int n = std::max<int>(1, int(labels_.size()));
-    return QSize(int(std::ceil(n * (widest + 32))) + 2 * kInset, kSegmentHeight + 2 * kInset);
+    const int count = std::max<int>(1, int(labels_.size()));
+    return QSize(int(std::ceil(count * (widest + 32))) + 2 * kInset, kSegmentHeight + 2 * kInset);
 }
 
 QSize AppSegmentedBase::minimumSizeHint() const {
@@ -56,28 +56,28 @@ QSize AppSegmentedBase::minimumSizeHint() const {
 }
 
 void AppSegmentedBase::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    p.fillPath(track, AppColors::segmentedFill());
+    painter.fillPath(track, AppColors::segmentedFill());
 
     for (int i = 0; i < labels_.size(); ++i) {
         const QRectF seg = segmentRect(i);
         const bool selected = i == selected_;
         if (selected) {
-            BoxShadows::paint(p, seg, kRadius, AppElevation::brandGlows());
+            BoxShadows::paint(painter, seg, kRadius, AppElevation::brandGlows());
             QPainterPath path;
             path.addRoundedRect(seg, kRadius, kRadius);
-            QLinearGradient g(seg.topLeft(), seg.topRight());
-            g.setColorAt(0, AppColors::brandBlue());
-            g.setColorAt(1, AppColors::brandCyan());
-            p.fillPath(path, g);
+            QLinearGradient gradient(seg.topLeft(), seg.topRight());
+            gradient.setColorAt(0, AppColors::brandBlue());
+            gradient.setColorAt(1, AppColors::brandCyan());
+            painter.fillPath(path, gradient);
         }
-        p.setFont(AppFonts::ui(kLabelSize, selected ? AppFonts::kSemiBold : AppFonts::kRegular));
-        p.setPen(selected ? AppColors::onPrimaryFill(this) : AppColors::textTertiary(this));
-        const QFontMetricsF fm(p.font());
-        p.drawText(seg, Qt::AlignCenter, fm.elidedText(labels_[i], Qt::ElideRight, seg.width() - 8));
+        painter.setFont(AppFonts::ui(kLabelSize, selected ? AppFonts::kSemiBold : AppFonts::kRegular));
+        painter.setPen(selected ? AppColors::onPrimaryFill(this) : AppColors::textTertiary(this));
+        const QFontMetricsF fm(painter.font());
+        painter.drawText(seg, Qt::AlignCenter, fm.elidedText(labels_[i], Qt::ElideRight, seg.width() - 8));
     }
 }
 

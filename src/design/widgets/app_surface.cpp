@@ -55,17 +55,20 @@ AppSurface::Look AppSurface::targetLook() const {
 }
 
 AppSurface::Look AppSurface::shownLook() const {
-    const qreal t = progressOf(anim_);
-    Look l{lerp(fromLook_.fill, toLook_.fill, t), lerp(fromLook_.border, toLook_.border, t), toLook_.shadows};
+    const qreal progress = progressOf(anim_);
+    Look look{lerp(fromLook_.fill, toLook_.fill, progress), lerp(fromLook_.border, toLook_.border, progress),
+              toLook_.shadows};
     if (fromLook_.shadows.size() == toLook_.shadows.size()) {
-        for (int i = 0; i < l.shadows.size(); ++i) {
-            const BoxShadow &a = fromLook_.shadows[i], &b = toLook_.shadows[i];
-            l.shadows[i] = {lerp(a.color, b.color, t),
-                            QPointF(lerp(a.offset.x(), b.offset.x(), t), lerp(a.offset.y(), b.offset.y(), t)),
-                            lerp(a.blurRadius, b.blurRadius, t), lerp(a.spreadRadius, b.spreadRadius, t)};
+        for (int i = 0; i < look.shadows.size(); ++i) {
+            const BoxShadow &fromShadow = fromLook_.shadows[i], &toShadow = toLook_.shadows[i];
+            look.shadows[i] = {lerp(fromShadow.color, toShadow.color, progress),
+                               QPointF(lerp(fromShadow.offset.x(), toShadow.offset.x(), progress),
+                                       lerp(fromShadow.offset.y(), toShadow.offset.y(), progress)),
+                               lerp(fromShadow.blurRadius, toShadow.blurRadius, progress),
+                               lerp(fromShadow.spreadRadius, toShadow.spreadRadius, progress)};
         }
     }
-    return l;
+    return look;
 }
 
 QMarginsF AppSurface::shownPadding() const {
@@ -117,15 +120,15 @@ void AppSurface::applyFrame() {
 }
 
 void AppSurface::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const Look look = shownLook();
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(r, radius_, radius_);
-    p.fillPath(path, look.fill);
-    p.setPen(QPen(look.border, 1));
-    p.drawPath(path);
+    path.addRoundedRect(box, radius_, radius_);
+    painter.fillPath(path, look.fill);
+    painter.setPen(QPen(look.border, 1));
+    painter.drawPath(path);
 }
 
 AppCard::AppCard(QWidget *body, QWidget *parent)

@@ -27,11 +27,11 @@ QSize IconButton::sizeHint() const {
 }
 
 void IconButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(AppFonts::icons(size_));
-    p.setPen(color_(this));
-    p.drawText(rect(), Qt::AlignCenter, glyph_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(AppFonts::icons(size_));
+    painter.setPen(color_(this));
+    painter.drawText(rect(), Qt::AlignCenter, glyph_);
 }
 
 OutlinedTextButton::OutlinedTextButton(const QString &text, ColorToken textColor, ColorToken outline, QWidget *parent)
@@ -48,19 +48,19 @@ QSize OutlinedTextButton::sizeHint() const {
 }
 
 void OutlinedTextButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (underMouse() || isDown()) {
         QPainterPath hover;
-        hover.addRoundedRect(r, kRadius, kRadius);
-        p.fillPath(hover, AppColors::surfaceHover(this));
+        hover.addRoundedRect(box, kRadius, kRadius);
+        painter.fillPath(hover, AppColors::surfaceHover(this));
     }
-    p.setPen(QPen(outline_(this), 1));
-    p.drawRoundedRect(r, kRadius, kRadius);
-    p.setPen(textColor_(this));
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    painter.setPen(QPen(outline_(this), 1));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.setPen(textColor_(this));
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 namespace {
@@ -72,9 +72,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        const QColor c = AppColors::borderSubtle(this);
-        p.fillRect(QRectF(0, bottom_ ? height() - 1 : 0, width(), 1), c);
+        QPainter painter(this);
+        const QColor colour = AppColors::borderSubtle(this);
+        painter.fillRect(QRectF(0, bottom_ ? height() - 1 : 0, width(), 1), colour);
     }
 
 private:
@@ -88,15 +88,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
         QPainterPath path;
-        path.addRoundedRect(r, BaseDialog::kRadius, BaseDialog::kRadius);
+        path.addRoundedRect(box, BaseDialog::kRadius, BaseDialog::kRadius);
         const AppTheme &theme = AppTheme::of(this);
-        p.fillPath(path, theme.surfaceContainerHighest.isValid() ? theme.surfaceContainerHighest : theme.surface);
-        p.setPen(QPen(AppColors::borderSubtle(this), 0.5));
-        p.drawPath(path);
+        painter.fillPath(path, theme.surfaceContainerHighest.isValid() ? theme.surfaceContainerHighest : theme.surface);
+        painter.setPen(QPen(AppColors::borderSubtle(this), 0.5));
+        painter.drawPath(path);
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
@@ -156,9 +156,9 @@ QString BaseDialog::footerLabel() const {
 }
 
 QRect BaseDialog::boxGeometry() const {
-    const int w = std::min(options_.width, width());
-    const int h = std::min(std::min(options_.height, kMaxHeight), height());
-    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+    const int boxWidth = std::min(options_.width, width());
+    const int boxHeight = std::min(std::min(options_.height, kMaxHeight), height());
+    return QRect((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight);
 }
 
 void BaseDialog::resizeEvent(QResizeEvent *event) {
@@ -168,10 +168,10 @@ void BaseDialog::resizeEvent(QResizeEvent *event) {
 
 void BaseDialog::paintEvent(QPaintEvent *) {
     const Brightness brightness = AppTheme::brightnessOf(this);
-    QPainter p(this);
-    p.fillRect(rect(), WidgetPalette::DialogStyle::of(brightness).scrim);
-    p.setRenderHint(QPainter::Antialiasing);
-    BoxShadows::paint(p, QRectF(boxGeometry()), kRadius, boxShadow(brightness));
+    QPainter painter(this);
+    painter.fillRect(rect(), WidgetPalette::DialogStyle::of(brightness).scrim);
+    painter.setRenderHint(QPainter::Antialiasing);
+    BoxShadows::paint(painter, QRectF(boxGeometry()), kRadius, boxShadow(brightness));
 }
 
 void BaseDialog::mousePressEvent(QMouseEvent *event) {

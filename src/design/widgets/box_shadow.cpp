@@ -17,9 +17,9 @@ QList<int> boxesForGauss(qreal sigma, int n = 3) {
     if (wl % 2 == 0) --wl;
     const int wu = wl + 2;
     const qreal mIdeal = (12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4 * wl - 4);
-    const int m = int(std::round(mIdeal));
+    const int smaller = int(std::round(mIdeal));
     QList<int> sizes;
-    for (int i = 0; i < n; ++i) sizes << (i < m ? wl : wu);
+    for (int i = 0; i < n; ++i) sizes << (i < smaller ? wl : wu);
     return sizes;
 }
 
@@ -28,11 +28,11 @@ void boxBlurLine(const uchar *src, uchar *dst, int len, int stride, int r) {
         for (int i = 0; i < len; ++i) dst[i * stride] = src[i * stride];
         return;
     }
-    const int w = 2 * r + 1;
+    const int span = 2 * r + 1;
     int acc = 0;
     for (int i = -r; i <= r; ++i) acc += (i >= 0 && i < len) ? src[i * stride] : 0;
     for (int i = 0; i < len; ++i) {
-        dst[i * stride] = uchar((acc + w / 2) / w);
+        dst[i * stride] = uchar((acc + span / 2) / span);
         const int out = i - r, in = i + r + 1;
         if (out >= 0) acc -= src[out * stride];
         if (in < len) acc += src[in * stride];
@@ -42,12 +42,13 @@ void boxBlurLine(const uchar *src, uchar *dst, int len, int stride, int r) {
 void blurAlpha(QImage &img, qreal sigma) {
     if (sigma <= 0) return;
     QImage tmp(img.size(), QImage::Format_Alpha8);
-    const int w = img.width(), h = img.height();
+    const int imageWidth = img.width(), imageHeight = img.height();
     for (int box : boxesForGauss(sigma)) {
-        const int r = (box - 1) / 2;
-        for (int y = 0; y < h; ++y) boxBlurLine(img.constScanLine(y), tmp.scanLine(y), w, 1, r);
+        const int radius = (box - 1) / 2;
+        for (int y = 0; y < imageHeight; ++y) boxBlurLine(img.constScanLine(y), tmp.scanLine(y), imageWidth, 1, radius);
         const qsizetype stride = img.bytesPerLine();
-        for (int x = 0; x < w; ++x) boxBlurLine(tmp.constBits() + x, img.bits() + x, h, int(stride), r);
+        for (int x = 0; x < imageWidth; ++x)
+            boxBlurLine(tmp.constBits() + x, img.bits() + x, imageHeight, int(stride), radius);
     }
 }
 
@@ -67,24 +68,24 @@ QImage shadowImage(const QSizeF &box, qreal radius, qreal sigma, const QColor &c
     QImage mask(size, QImage::Format_Alpha8);
     mask.fill(0);
     {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
         QColor opaque = color;  // the mask keeps only the coverage
         opaque.setAlpha(255);
-        p.setBrush(opaque);
-        p.drawRoundedRect(QRectF(QPointF(pad, pad), box), radius, radius);
+        painter.setBrush(opaque);
+        painter.drawRoundedRect(QRectF(QPointF(pad, pad), box), radius, radius);
     }
     blurAlpha(mask, sigma);
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     const QRgb premul = qPremultiply(color.rgba());
     for (int y = 0; y < size.height(); ++y) {
-        const uchar *a = mask.constScanLine(y);
-        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const uchar *coverage = mask.constScanLine(y);
+        auto *pixels = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const uint m = a[x];
-            o[x] = qRgba(qRed(premul) * m / 255, qGreen(premul) * m / 255, qBlue(premul) * m / 255,
-                         qAlpha(premul) * m / 255);
+            const uint alpha = coverage[x];
+            pixels[x] = qRgba(qRed(premul) * alpha / 255, qGreen(premul) * alpha / 255, qBlue(premul) * alpha / 255,
+                              qAlpha(premul) * alpha / 255);
         }
     }
     cache.insert(key, new QImage(out), int(out.sizeInBytes()));
@@ -98,28 +99,29 @@ qreal sigmaFor(qreal blurRadius) {
 }
 
 QMarginsF extent(const QList<BoxShadow> &shadows) {
-    QMarginsF m;
-    for (const BoxShadow &s : shadows) {
-        const qreal reach = std::max<qreal>(0, s.spreadRadius + 3 * sigmaFor(s.blurRadius));
-        m.setLeft(std::max(m.left(), reach - s.offset.x()));
-        m.setRight(std::max(m.right(), reach + s.offset.x()));
-        m.setTop(std::max(m.top(), reach - s.offset.y()));
-        m.setBottom(std::max(m.bottom(), reach + s.offset.y()));
+    QMarginsF margins;
+    for (const BoxShadow &shadow : shadows) {
+        const qreal reach = std::max<qreal>(0, shadow.spreadRadius + 3 * sigmaFor(shadow.blurRadius));
+        margins.setLeft(std::max(margins.left(), reach - shadow.offset.x()));
+        margins.setRight(std::max(margins.right(), reach + shadow.offset.x()));
+        margins.setTop(std::max(margins.top(), reach - shadow.offset.y()));
+        margins.setBottom(std::max(margins.bottom(), reach + shadow.offset.y()));
     }
-    return m;
+    return margins;
 }
 
 void paint(QPainter &painter, const QRectF &box, qreal radius, const QList<BoxShadow> &shadows) {
-    for (const BoxShadow &s : shadows) {
-        if (s.color.alpha() == 0) continue;
-        const QRectF r =
-            box.translated(s.offset).adjusted(-s.spreadRadius, -s.spreadRadius, s.spreadRadius, s.spreadRadius);
-        if (r.width() <= 0 || r.height() <= 0) continue;
-        const qreal sigma = sigmaFor(s.blurRadius);
+    for (const BoxShadow &shadow : shadows) {
+        if (shadow.color.alpha() == 0) continue;
+        const QRectF shifted =
+            box.translated(shadow.offset)
+                .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius, shadow.spreadRadius);
+        if (shifted.width() <= 0 || shifted.height() <= 0) continue;
+        const qreal sigma = sigmaFor(shadow.blurRadius);
         const int pad = int(std::ceil(3 * sigma)) + 1;
-        const qreal rr = std::max<qreal>(0, radius + s.spreadRadius);
-        const QImage img = shadowImage(r.size(), rr, sigma, s.color, pad);
-        painter.drawImage(QPointF(r.left() - pad, r.top() - pad), img);
+        const qreal rr = std::max<qreal>(0, radius + shadow.spreadRadius);
+        const QImage img = shadowImage(shifted.size(), rr, sigma, shadow.color, pad);
+        painter.drawImage(QPointF(shifted.left() - pad, shifted.top() - pad), img);
     }
 }
 

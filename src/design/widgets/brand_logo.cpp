@@ -34,24 +34,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const qreal radius = size_ * 0.25;
-        const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
         QPainterPath path;
-        path.addRoundedRect(r, radius, radius);
+        path.addRoundedRect(box, radius, radius);
         const auto style = WidgetPalette::BrandLogoStyle::of(onDark_);
-        p.fillPath(path, style.tileFill);
-        p.setPen(QPen(style.tileBorder, 0.5));
-        p.drawPath(path);
+        painter.fillPath(path, style.tileFill);
+        painter.setPen(QPen(style.tileBorder, 0.5));
+        painter.drawPath(path);
         if (image_.isNull()) return;
         const qreal inset = size_ * 0.15;
         const QRectF slot = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         QSizeF fitted = QSizeF(image_.size()).scaled(slot.size(), Qt::KeepAspectRatio);
         const QRectF target(slot.center().x() - fitted.width() / 2, slot.center().y() - fitted.height() / 2,
                             fitted.width(), fitted.height());
-        p.drawPixmap(target, image_, QRectF(image_.rect()));
+        painter.drawPixmap(target, image_, QRectF(image_.rect()));
     }
 
 private:
@@ -63,11 +63,11 @@ private:
 }  // namespace
 
 BrandLogo::BrandLogo(const Options &options, QWidget *parent) : QWidget(parent), options_(options) {
-    const qreal s = options_.size;
+    const qreal logoSize = options_.size;
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(int(std::round(0.3 * s)));
-    box_ = new LogoBox(options_.onDark, s, this);
+    row->setSpacing(int(std::round(0.3 * logoSize)));
+    box_ = new LogoBox(options_.onDark, logoSize, this);
     row->addWidget(box_, 0, Qt::AlignVCenter);
 
     auto *column = new QVBoxLayout();
@@ -82,7 +82,7 @@ BrandLogo::BrandLogo(const Options &options, QWidget *parent) : QWidget(parent),
     name_->setElide(Qt::ElideNone);
     column->addWidget(name_);
     if (!options_.compact) {
-        column->addSpacing(int(std::round(0.06 * s)));
+        column->addSpacing(int(std::round(0.06 * logoSize)));
         slogan_ = new StyledText(
             kSlogan, AppFonts::ui(options_.sloganFontSize, AppFonts::kRegular),
             onDark ? fixedColor(WidgetPalette::BrandLogoStyle::of(true).slogan) : tokenOf(AppColors::textTertiary),

@@ -45,9 +45,10 @@ QSize PaddingLayout::minimumSize() const {
 
 QSize PaddingLayout::maximumSize() const {
     if (!item_) return QSize(QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX);
-    const QSize m = item_->maximumSize();
-    return QSize(std::min<int>(QLAYOUTSIZE_MAX, grow(QSize(std::min(m.width(), QLAYOUTSIZE_MAX - 1000), 0)).width()),
-                 std::min<int>(QLAYOUTSIZE_MAX, grow(QSize(0, std::min(m.height(), QLAYOUTSIZE_MAX - 1000))).height()));
+    const QSize limit = item_->maximumSize();
+    return QSize(
+        std::min<int>(QLAYOUTSIZE_MAX, grow(QSize(std::min(limit.width(), QLAYOUTSIZE_MAX - 1000), 0)).width()),
+        std::min<int>(QLAYOUTSIZE_MAX, grow(QSize(0, std::min(limit.height(), QLAYOUTSIZE_MAX - 1000))).height()));
 }
 
 bool PaddingLayout::hasHeightForWidth() const {
@@ -67,7 +68,7 @@ void PaddingLayout::setGeometry(const QRect &rect) {
     QLayout::setGeometry(rect);
     if (!item_) return;
     const QRectF inner = QRectF(rect).marginsRemoved(padding_);
-    const QRect r(QPoint(int(std::round(inner.left())), int(std::round(inner.top()))),
-                  QPoint(int(std::round(inner.right())) - 1, int(std::round(inner.bottom())) - 1));
-    item_->setGeometry(r);
+    const QRect box(QPoint(int(std::round(inner.left())), int(std::round(inner.top()))),
+                    QPoint(int(std::round(inner.right())) - 1, int(std::round(inner.bottom())) - 1));
+    item_->setGeometry(box);
 }

@@ -45,11 +45,11 @@ void StyledText::setLetterSpacing(qreal px) {
 
 void StyledText::setWrap(bool wrap) {
     wrap_ = wrap;
-    QSizePolicy p = sizePolicy();
+    QSizePolicy policy = sizePolicy();
     // A wrapped text grows with its lines; a fixed vertical policy would cap it at one.
-    p.setVerticalPolicy(wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
-    p.setHeightForWidth(wrap);
-    setSizePolicy(p);
+    policy.setVerticalPolicy(wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
     changed();
 }
 
@@ -64,22 +64,22 @@ void StyledText::setAlignment(Qt::Alignment alignment) {
 }
 
 QFont StyledText::effectiveFont() const {
-    QFont f = font_;
-    if (letterSpacing_ != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing_);
-    return f;
+    QFont font = font_;
+    if (letterSpacing_ != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing_);
+    return font;
 }
 
 qreal StyledText::lineHeightPx() const {
-    const QFont f = effectiveFont();
-    if (lineHeight_ > 0) return lineHeight_ * AppFonts::pixelSizeF(f);
-    return QFontMetricsF(f).height();
+    const QFont font = effectiveFont();
+    if (lineHeight_ > 0) return lineHeight_ * AppFonts::pixelSizeF(font);
+    return QFontMetricsF(font).height();
 }
 
 namespace {
 QTextOption wrapOption() {
-    QTextOption o;
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return o;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
 }
 }  // namespace
 
@@ -87,28 +87,28 @@ int StyledText::lineCount(qreal width) const {
     const QStringList paragraphs = text_.split(QLatin1Char('\n'));
     if (!wrap_) return int(paragraphs.size());
     int lines = 0;
-    const QFont f = effectiveFont();
+    const QFont font = effectiveFont();
     for (const QString &para : paragraphs) {
-        QTextLayout layout(para, f);
+        QTextLayout layout(para, font);
         layout.setTextOption(wrapOption());
         layout.beginLayout();
-        int n = 0;
+        int lineCount = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max<qreal>(1, width));
-            ++n;
+            ++lineCount;
         }
         layout.endLayout();
-        lines += std::max(1, n);
+        lines += std::max(1, lineCount);
     }
     return lines;
 }
 
 QSize StyledText::sizeHint() const {
     const QFontMetricsF fm(effectiveFont());
-    qreal w = 0;
-    for (const QString &para : text_.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(para));
+    qreal widest = 0;
+    for (const QString &para : text_.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(para));
     const int lines = int(text_.split(QLatin1Char('\n')).size());
-    return QSize(int(std::ceil(w)), int(std::ceil(lines * lineHeightPx())));
+    return QSize(int(std::ceil(widest)), int(std::ceil(lines * lineHeightPx())));
 }
 
 QSize StyledText::minimumSizeHint() const {
@@ -121,12 +121,12 @@ int StyledText::heightForWidth(int width) const {
 }
 
 void StyledText::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QFont f = effectiveFont();
-    p.setFont(f);
-    p.setPen(currentColor());
-    const QFontMetricsF fm(f);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = effectiveFont();
+    painter.setFont(font);
+    painter.setPen(currentColor());
+    const QFontMetricsF fm(font);
     const qreal lh = lineHeightPx();
     const qreal baselineInLine = (lh - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
     const qreal width = this->width();
@@ -142,7 +142,7 @@ void StyledText::paintEvent(QPaintEvent *) {
             lines.append({shown, fm.horizontalAdvance(shown)});
             continue;
         }
-        QTextLayout layout(para, f);
+        QTextLayout layout(para, font);
         layout.setTextOption(wrapOption());
         layout.beginLayout();
         bool any = false;
@@ -157,19 +157,19 @@ void StyledText::paintEvent(QPaintEvent *) {
     }
 
     const qreal total = lines.size() * lh;
-    qreal y = 0;
+    qreal top = 0;
     if (alignment_ & Qt::AlignVCenter)
-        y = (height() - total) / 2;
+        top = (height() - total) / 2;
     else if (alignment_ & Qt::AlignBottom)
-        y = height() - total;
+        top = height() - total;
     for (const Line &line : std::as_const(lines)) {
-        qreal x = 0;
+        qreal left = 0;
         if (alignment_ & Qt::AlignHCenter)
-            x = (width - line.width) / 2;
+            left = (width - line.width) / 2;
         else if (alignment_ & Qt::AlignRight)
-            x = width - line.width;
-        p.drawText(QPointF(x, y + baselineInLine), line.text);
-        y += lh;
+            left = width - line.width;
+        painter.drawText(QPointF(left, top + baselineInLine), line.text);
+        top += lh;
     }
 }
 
@@ -194,9 +194,9 @@ QSize IconView::sizeHint() const {
 
 void IconView::paintEvent(QPaintEvent *) {
     if (glyph_.isEmpty()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(AppFonts::icons(size_));
-    p.setPen(color_ ? color_(this) : palette().color(QPalette::WindowText));
-    p.drawText(rect(), Qt::AlignCenter, glyph_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(AppFonts::icons(size_));
+    painter.setPen(color_ ? color_(this) : palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, glyph_);
 }

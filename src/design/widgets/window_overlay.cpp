@@ -23,11 +23,15 @@ bool WindowOverlay::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void WindowOverlay::mousePressEvent(QMouseEvent *event) { event->accept(); }
+void WindowOverlay::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+}
 
-void WindowOverlay::keyPressEvent(QKeyEvent *event) { event->accept(); }
+void WindowOverlay::keyPressEvent(QKeyEvent *event) {
+    event->accept();
+}
 
 void WindowOverlay::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), dim_);
+    QPainter painter(this);
+    painter.fillRect(rect(), dim_);
 }

@@ -47,13 +47,13 @@ QString errorText(const std::exception &e) {
 
 // The header's wave, in the page background colour.
 QPainterPath wavePath(const QRectF &r) {
-    const qreal w = r.width(), h = r.height();
+    const qreal waveWidth = r.width(), waveHeight = r.height();
     QPainterPath path;
-    path.moveTo(r.left(), r.top() + h);
-    path.lineTo(r.left(), r.top() + h / 2);
-    path.quadTo(r.left() + w / 4, r.top(), r.left() + w / 2, r.top() + h / 2);
-    path.quadTo(r.left() + 3 * w / 4, r.top() + h, r.left() + w, r.top() + h / 2);
-    path.lineTo(r.left() + w, r.top() + h);
+    path.moveTo(r.left(), r.top() + waveHeight);
+    path.lineTo(r.left(), r.top() + waveHeight / 2);
+    path.quadTo(r.left() + waveWidth / 4, r.top(), r.left() + waveWidth / 2, r.top() + waveHeight / 2);
+    path.quadTo(r.left() + 3 * waveWidth / 4, r.top() + waveHeight, r.left() + waveWidth, r.top() + waveHeight / 2);
+    path.lineTo(r.left() + waveWidth, r.top() + waveHeight);
     path.closeSubpath();
     return path;
 }
@@ -67,15 +67,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         const int bottom = card ? card->geometry().top() + kOverlap : height();
         const auto style = ShellPalette::AccountHeaderStyle::of(AppTheme::brightnessOf(this));
         QLinearGradient gradient(0, 0, width(), bottom);
         gradient.setColorAt(0, style.gradientStart);
         gradient.setColorAt(1, style.gradientEnd);
-        p.fillRect(QRect(0, 0, width(), bottom), gradient);
-        p.fillPath(wavePath(QRectF(0, bottom - kWave, width(), kWave)), ScaffoldFrame::backgroundTop(dark(this)));
+        painter.fillRect(QRect(0, 0, width(), bottom), gradient);
+        painter.fillPath(wavePath(QRectF(0, bottom - kWave, width(), kWave)), ScaffoldFrame::backgroundTop(dark(this)));
     }
 };
 
@@ -90,15 +90,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         const auto style = ShellPalette::AccountHeaderStyle::of(AppTheme::brightnessOf(this));
-        p.setPen(QPen(style.avatarRing, 2));
-        p.setBrush(style.avatarFill);
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        p.setPen(style.content);
-        p.setFont(AppFonts::ui(22, AppFonts::kBold));
-        p.drawText(rect(), Qt::AlignCenter, letter_);
+        painter.setPen(QPen(style.avatarRing, 2));
+        painter.setBrush(style.avatarFill);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.setPen(style.content);
+        painter.setFont(AppFonts::ui(22, AppFonts::kBold));
+        painter.drawText(rect(), Qt::AlignCenter, letter_);
     }
 
 private:
@@ -126,20 +126,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill_);
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        int x = 12;
-        p.setPen(ink_);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill_);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        int left = 12;
+        painter.setPen(ink_);
         if (!glyph_.isEmpty()) {
-            p.setFont(AppFonts::icons(size_));
-            p.drawText(QRect(x, 0, int(size_) + 2, height()), Qt::AlignCenter, glyph_);
-            x += int(size_) + 4;
+            painter.setFont(AppFonts::icons(size_));
+            painter.drawText(QRect(left, 0, int(size_) + 2, height()), Qt::AlignCenter, glyph_);
+            left += int(size_) + 4;
         }
-        p.setFont(AppFonts::ui(size_, AppFonts::kMedium));
-        p.drawText(QRect(x, 0, width() - x - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.setFont(AppFonts::ui(size_, AppFonts::kMedium));
+        painter.drawText(QRect(left, 0, width() - left - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:
@@ -164,11 +164,11 @@ protected:
     void showEvent(QShowEvent *) override { anim_->start(); }
     void hideEvent(QHideEvent *) override { anim_->stop(); }
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ShellPalette::AccountCardStyle::of(AppTheme::brightnessOf(this)).accent, 2, Qt::SolidLine,
-                      Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ShellPalette::AccountCardStyle::of(AppTheme::brightnessOf(this)).accent, 2, Qt::SolidLine,
+                            Qt::RoundCap));
+        painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
     }
 
 private:
@@ -189,21 +189,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tile((width() - 48) / 2.0, 2, 48, 48);
         QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
         gradient.setColorAt(0, style_.from);
         gradient.setColorAt(1, style_.to);
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        p.drawRoundedRect(tile, 14, 14);
-        p.setPen(style_.glyph);
-        p.setFont(AppFonts::icons(24));
-        p.drawText(tile, Qt::AlignCenter, glyph_);
-        p.setPen(AppColors::textSecondary(this));
-        p.setFont(AppFonts::ui(12, AppFonts::kMedium));
-        p.drawText(QRect(0, 56, width(), 20), Qt::AlignCenter, text());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(tile, 14, 14);
+        painter.setPen(style_.glyph);
+        painter.setFont(AppFonts::icons(24));
+        painter.drawText(tile, Qt::AlignCenter, glyph_);
+        painter.setPen(AppColors::textSecondary(this));
+        painter.setFont(AppFonts::ui(12, AppFonts::kMedium));
+        painter.drawText(QRect(0, 56, width(), 20), Qt::AlignCenter, text());
     }
 
 private:
@@ -230,19 +230,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown()) p.fillRect(rect(), AppColors::surfaceHover(this));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown()) painter.fillRect(rect(), AppColors::surfaceHover(this));
         const QRectF tile(16, (height() - 32) / 2.0, 32, 32);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
-        p.drawRoundedRect(tile, 9, 9);
-        p.setPen(ShellPalette::MenuIconStyle::of(AppTheme::brightnessOf(this)).glyph);
-        p.setFont(AppFonts::icons(18));
-        p.drawText(tile, Qt::AlignCenter, glyph_);
-        p.setPen(AppColors::textPrimary(this));
-        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
-        p.drawText(QRect(16 + 32 + 12, 0, width() - 120, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour_);
+        painter.drawRoundedRect(tile, 9, 9);
+        painter.setPen(ShellPalette::MenuIconStyle::of(AppTheme::brightnessOf(this)).glyph);
+        painter.setFont(AppFonts::icons(18));
+        painter.drawText(tile, Qt::AlignCenter, glyph_);
+        painter.setPen(AppColors::textPrimary(this));
+        painter.setFont(AppFonts::ui(14, AppFonts::kMedium));
+        painter.drawText(QRect(16 + 32 + 12, 0, width() - 120, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:
@@ -290,27 +290,27 @@ bool ThemeSwitchPill::darkIsCurrent() const {
 }
 
 void ThemeSwitchPill::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const auto style = ShellPalette::ThemeSwitchStyle::of(AppTheme::brightnessOf(this));
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.track);
-    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.track);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal half = (track.width() - 4) / 2;
     const bool darkOn = darkIsCurrent();
     const QRectF lightSeg(track.left() + 2, track.top() + 2, half, track.height() - 4);
     const QRectF darkSeg(lightSeg.right(), lightSeg.top(), half, lightSeg.height());
     const QRectF raised = darkOn ? darkSeg : lightSeg;
-    p.setBrush(style.knobShadow);
-    p.drawRoundedRect(raised.translated(0, 1), raised.height() / 2, raised.height() / 2);
-    p.setBrush(style.knob);
-    p.drawRoundedRect(raised, raised.height() / 2, raised.height() / 2);
-    p.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
-    p.setPen(darkOn ? AppColors::textTertiary(this) : style.selectedText);
-    p.drawText(lightSeg, Qt::AlignCenter, QStringLiteral("浅色"));
-    p.setPen(darkOn ? style.selectedText : AppColors::textTertiary(this));
-    p.drawText(darkSeg, Qt::AlignCenter, QStringLiteral("深色"));
+    painter.setBrush(style.knobShadow);
+    painter.drawRoundedRect(raised.translated(0, 1), raised.height() / 2, raised.height() / 2);
+    painter.setBrush(style.knob);
+    painter.drawRoundedRect(raised, raised.height() / 2, raised.height() / 2);
+    painter.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
+    painter.setPen(darkOn ? AppColors::textTertiary(this) : style.selectedText);
+    painter.drawText(lightSeg, Qt::AlignCenter, QStringLiteral("浅色"));
+    painter.setPen(darkOn ? style.selectedText : AppColors::textTertiary(this));
+    painter.drawText(darkSeg, Qt::AlignCenter, QStringLiteral("深色"));
 }
 
 // ---- AccountTabPage ----

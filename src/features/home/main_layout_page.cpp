@@ -19,11 +19,11 @@
 
 namespace {
 ConfirmDialog::Options deleteDialog() {
-    ConfirmDialog::Options o;
-    o.title = QStringLiteral("删除对话");
-    o.text = QStringLiteral("确定要删除这条对话吗？删除后无法恢复。");
-    o.confirmText = QStringLiteral("删除");
-    return o;
+    ConfirmDialog::Options options;
+    options.title = QStringLiteral("删除对话");
+    options.text = QStringLiteral("确定要删除这条对话吗？删除后无法恢复。");
+    options.confirmText = QStringLiteral("删除");
+    return options;
 }
 }  // namespace
 
@@ -120,8 +120,8 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     };
     parts.notificationPanel = [this](QWidget *parent, NotificationPanelCallbacks callbacks) {
         NotificationPanelView *panel = views_.notificationPanel(parent, std::move(callbacks));
-        return NotificationPanelHandle{panel, [p = QPointer<NotificationPanelView>(panel)](bool visible) {
-                                           if (p) p->setPanelVisible(visible);
+        return NotificationPanelHandle{panel, [view = QPointer<NotificationPanelView>(panel)](bool visible) {
+                                           if (view) view->setPanelVisible(visible);
                                        }};
     };
     parts.accountCenter = [this](QWidget *parent, int tab, std::function<void()> onClose) {

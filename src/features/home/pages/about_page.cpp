@@ -30,25 +30,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::borderSubtle(this), 1));
-        p.setBrush(WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this)).fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColors::borderSubtle(this), 1));
+        painter.setBrush(WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this)).fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 };
 
 QWidget *infoRow(int codePoint, const QString &label, const QString &value, bool isLink, QWidget *parent) {
     auto *row = new QWidget(parent);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new IconView(AppIcons::glyph(codePoint), 18, tokenOf(AppColors::textSecondary), row));
-    h->addSpacing(8);
-    h->addWidget(new StyledText(label, AppFonts::ui(13), tokenOf(AppColors::textSecondary), row));
-    h->addStretch();
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(new IconView(AppIcons::glyph(codePoint), 18, tokenOf(AppColors::textSecondary), row));
+    line->addSpacing(8);
+    line->addWidget(new StyledText(label, AppFonts::ui(13), tokenOf(AppColors::textSecondary), row));
+    line->addStretch();
     QFont font = AppFonts::ui(13, isLink ? AppFonts::kMedium : AppFonts::kRegular);
     font.setUnderline(isLink);
-    h->addWidget(new StyledText(
+    line->addWidget(new StyledText(
         value, font,
         isLink ? fixedColor(WidgetPalette::InfoBoxStyle::of(Brightness::light).link) : tokenOf(AppColors::textPrimary),
         row));
@@ -66,18 +66,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) p.fillRect(rect(), AppColors::surfaceHover(this));
-        p.setFont(AppFonts::icons(18));
-        p.setPen(AppColors::textSecondary(this));
-        p.drawText(QRect(16, 0, 20, height()), Qt::AlignCenter, glyph_);
-        p.setFont(AppFonts::ui(13, AppFonts::kMedium));
-        p.setPen(AppColors::textPrimary(this));
-        p.drawText(QRect(44, 0, width() - 80, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        p.setFont(AppFonts::icons(18));
-        p.setPen(AppColors::textTertiary(this));
-        p.drawText(QRect(width() - 36, 0, 20, height()), Qt::AlignCenter, AppIcons::named(0xe5cc));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) painter.fillRect(rect(), AppColors::surfaceHover(this));
+        painter.setFont(AppFonts::icons(18));
+        painter.setPen(AppColors::textSecondary(this));
+        painter.drawText(QRect(16, 0, 20, height()), Qt::AlignCenter, glyph_);
+        painter.setFont(AppFonts::ui(13, AppFonts::kMedium));
+        painter.setPen(AppColors::textPrimary(this));
+        painter.drawText(QRect(44, 0, width() - 80, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.setFont(AppFonts::icons(18));
+        painter.setPen(AppColors::textTertiary(this));
+        painter.drawText(QRect(width() - 36, 0, 20, height()), Qt::AlignCenter, AppIcons::named(0xe5cc));
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -96,10 +96,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setFont(AppFonts::ui(12, AppFonts::kMedium));
-        p.setPen(WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this)).link);
-        p.drawText(rect(), Qt::AlignCenter, text());
+        QPainter painter(this);
+        painter.setFont(AppFonts::ui(12, AppFonts::kMedium));
+        painter.setPen(WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this)).link);
+        painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -176,10 +176,10 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
 
     connect(check_, &QAbstractButton::clicked, this, &AboutPage::checkForUpdate);
     connect(agreement, &QAbstractButton::clicked, this, [] {
-        if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r);
+        if (auto *router = MirelApp::appRouter()) pushUserAgreement(*router);
     });
     connect(privacy, &QAbstractButton::clicked, this, [] {
-        if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r);
+        if (auto *router = MirelApp::appRouter()) pushPrivacyPolicy(*router);
     });
 }
 

@@ -44,9 +44,9 @@ MessageBar *MessageBar::current(QWidget *window) {
 void MessageBar::place() {
     QWidget *window = parentWidget();
     const QFontMetrics fm(AppFonts::ui(14));
-    const int w = qMin(window->width() - 32, fm.horizontalAdvance(text_) + 48);
-    const int h = 48;
-    setGeometry((window->width() - w) / 2, window->height() - h - 24, w, h);
+    const int barWidth = qMin(window->width() - 32, fm.horizontalAdvance(text_) + 48);
+    const int barHeight = 48;
+    setGeometry((window->width() - barWidth) / 2, window->height() - barHeight - 24, barWidth, barHeight);
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
@@ -56,13 +56,13 @@ bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
 
 void MessageBar::paintEvent(QPaintEvent *) {
     const auto style = WidgetPalette::SnackBarStyle::of(AppTheme::brightnessOf(this));
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.fill);
-    p.drawRoundedRect(QRectF(rect()), AppTheme::snackBarRadius, AppTheme::snackBarRadius);
-    p.setFont(AppFonts::ui(14));
-    p.setPen(style.text);
-    p.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter,
-               QFontMetrics(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, width() - 48));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style.fill);
+    painter.drawRoundedRect(QRectF(rect()), AppTheme::snackBarRadius, AppTheme::snackBarRadius);
+    painter.setFont(AppFonts::ui(14));
+    painter.setPen(style.text);
+    painter.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter,
+                     QFontMetrics(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, width() - 48));
 }
