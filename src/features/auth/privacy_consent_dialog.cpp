@@ -1,14 +1,15 @@
 #include "features/auth/privacy_consent_dialog.h"
 
 #include "app/mirel_app.h"
-#include "design/theme/app_theme.h"
 #include "data/network/settings_store.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
 #include "features/legal/legal_pages.h"
+#include "utils/signal_wait.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
@@ -54,8 +55,10 @@ QPushButton *button(const QString &text, bool filled, QWidget *parent) {
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(AppFonts::ui(14, AppFonts::kMedium));
     b->setMinimumHeight(14 * 2 + 20);
-    b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: #2563EB; color: white; border: none; border-radius: 10px; }")
-                            : QStringLiteral("QPushButton { background: transparent; color: palette(mid); border: 1px solid rgba(128,128,128,90); border-radius: 10px; }"));
+    b->setStyleSheet(
+        filled ? QStringLiteral("QPushButton { background: #2563EB; color: white; border: none; border-radius: 10px; }")
+               : QStringLiteral("QPushButton { background: transparent; color: palette(mid); border: 1px solid "
+                                "rgba(128,128,128,90); border-radius: 10px; }"));
     return b;
 }
 
@@ -74,7 +77,9 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     titleRow->setContentsMargins(24, 20, 24, 16);
     titleRow->addWidget(new IconView(AppIcons::named(0xe88e), 24, fixedColor(QColor(0x2563EB)), title));  // privacy tip
     titleRow->addSpacing(10);
-    titleRow->addWidget(new StyledText(QStringLiteral("隐私政策与用户协议"), AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), title), 1);
+    titleRow->addWidget(new StyledText(QStringLiteral("隐私政策与用户协议"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                       tokenOf(AppColors::textPrimary), title),
+                        1);
     col->addWidget(title);
     auto *rule = new QWidget(box_);
     rule->setFixedHeight(1);
@@ -90,8 +95,9 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     auto *bodyCol = new QVBoxLayout(body);
     bodyCol->setContentsMargins(24, 16, 24, 16);
     bodyCol->setSpacing(8);
-    auto *intro = new StyledText(QStringLiteral("欢迎使用澜策®投研智能体产品。在使用本产品前，请您仔细阅读并同意以下协议："),
-                                 AppFonts::ui(13), tokenOf(AppColors::textPrimary), body);
+    auto *intro =
+        new StyledText(QStringLiteral("欢迎使用澜策®投研智能体产品。在使用本产品前，请您仔细阅读并同意以下协议："),
+                       AppFonts::ui(13), tokenOf(AppColors::textPrimary), body);
     intro->setWrap(true);
     intro->setLineHeight(1.8);
     bodyCol->addWidget(intro);
@@ -101,10 +107,13 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     bodyCol->addWidget(privacyLink);
     auto *summary = new QWidget(body);
     summary->setObjectName(QStringLiteral("PrivacySummary"));
-    summary->setStyleSheet(QStringLiteral("#PrivacySummary { background: rgba(37,99,235,10); border: 1px solid rgba(128,128,128,50); border-radius: 10px; }"));
+    summary->setStyleSheet(
+        QStringLiteral("#PrivacySummary { background: rgba(37,99,235,10); border: 1px solid rgba(128,128,128,50); "
+                       "border-radius: 10px; }"));
     auto *sumCol = new QVBoxLayout(summary);
     sumCol->setContentsMargins(14, 12, 14, 12);
-    sumCol->addWidget(new StyledText(QStringLiteral("隐私政策摘要"), AppFonts::ui(13, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), summary));
+    sumCol->addWidget(new StyledText(QStringLiteral("隐私政策摘要"), AppFonts::ui(13, AppFonts::kSemiBold),
+                                     tokenOf(AppColors::textPrimary), summary));
     for (const QString &line : LegalTexts::privacySummary()) {
         auto *t = new StyledText(line, AppFonts::ui(12), tokenOf(AppColors::textSecondary), summary);
         t->setWrap(true);
@@ -126,8 +135,12 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
 
     connect(agree_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onAgree);
     connect(reject_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onReject);
-    connect(agreementLink, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r); });
-    connect(privacyLink, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r); });
+    connect(agreementLink, &QAbstractButton::clicked, this, [] {
+        if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r);
+    });
+    connect(privacyLink, &QAbstractButton::clicked, this, [] {
+        if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r);
+    });
 
     present();
 }
@@ -136,7 +149,7 @@ QCoro::Task<> PrivacyConsentDialog::checkAndShow(QWidget *context) {
     if (SettingsStore::getBool(QStringLiteral("privacy_agreed"), false)) co_return;
     if (!context) co_return;
     auto *dialog = new PrivacyConsentDialog(context->window());
-    co_await qCoro(dialog, &PrivacyConsentDialog::closed);
+    co_await signalOrDestroyed(dialog, &PrivacyConsentDialog::closed);
 }
 
 void PrivacyConsentDialog::onAgree() {
@@ -148,8 +161,10 @@ void PrivacyConsentDialog::onAgree() {
 void PrivacyConsentDialog::onReject() {
     close();
     // Ends the process even when the tray would keep it resident.
-    if (quitApplication) quitApplication();
-    else QCoreApplication::quit();
+    if (quitApplication)
+        quitApplication();
+    else
+        QCoreApplication::quit();
 }
 
 void PrivacyConsentDialog::close() {

@@ -4,7 +4,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/widget_palette.h"
 #include "design/widgets/styled_text.h"
-#include "utils/time_limit.h"
+#include "utils/signal_wait.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroSignal>
@@ -55,16 +55,11 @@ private:
 QCoro::Task<bool> ConfirmDialog::ask(QPointer<QWidget> context, Options options) {
     if (!context) co_return false;
     auto *dialog = new ConfirmDialog(context->window(), std::move(options));
-    // The answer comes through an object of this coroutine's own. Awaiting the dialog's signal
-    // itself would resume through a call queued on the dialog, which deletes itself as it answers:
-    // that call would go with it and the answer would never arrive.
-    auto relay = std::make_unique<TaskEndSignal>();
+    // Not qCoro(dialog, ...): the dialog deletes itself as it answers (see signalOrDestroyed).
     bool yes = false;
-    QObject::connect(dialog, &ConfirmDialog::finished, relay.get(), [&yes, relay = relay.get()](bool answer) {
-        yes = answer;
-        Q_EMIT relay->ended();
-    });
-    co_await qCoro(relay.get(), &TaskEndSignal::ended);
+    auto keep = std::make_unique<QObject>();  // the answer's connection lives as long as this wait
+    QObject::connect(dialog, &ConfirmDialog::finished, keep.get(), [&yes](bool answer) { yes = answer; });
+    co_await signalOrDestroyed(dialog, &ConfirmDialog::finished);
     co_return yes;
 }
 
