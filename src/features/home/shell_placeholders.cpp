@@ -1,7 +1,7 @@
 #include "features/home/shell_placeholders.h"
 
-#include "design/theme/app_theme.h"
 #include "data/models/history_rows.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -10,6 +10,7 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
+#include "features/home/pages/channel_bind_page.h"
 #include "layout/scaffolds.h"
 
 #include <QDateTime>
@@ -455,7 +456,7 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new PlaceholderOverlayPage(QStringLiteral("MCP 管理"), std::move(onClose), parent);
     };
     f.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("连接管理"), std::move(onClose), parent);
+        return new ChannelBindPage(std::move(onClose), parent);
     };
     f.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("设置"), std::move(onClose), parent);
