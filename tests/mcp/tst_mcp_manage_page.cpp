@@ -117,6 +117,7 @@ class TestMcpManagePage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
+        ApiKeyHelpDialog::copiedNoticeMs = 100;
         ToastNotifier::instance().resetForTests();
         UserNotifier::instance().setUser(demoUser());
     }

@@ -28,6 +28,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -650,6 +652,13 @@ private Q_SLOTS:
                 name, 900, 780);
         };
         shoot(QStringLiteral("settings"), [](SettingsPage *) {});
+        shoot(QStringLiteral("settings_bottom"), [](SettingsPage *p) {
+            auto *scroll = p->findChild<QScrollArea *>(QStringLiteral("SettingsScroll"));
+            scroll->widget()->adjustSize();
+            QApplication::processEvents();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        });
+        shoot(QStringLiteral("settings_clear_confirm"), [](SettingsPage *p) { p->confirmClearCache(); });
         shoot(QStringLiteral("settings_editing"), [](SettingsPage *p) { p->state().startEditNickname(); });
         shoot(QStringLiteral("settings_password"), [](SettingsPage *p) {
             ChangePasswordDialog *d = p->openPasswordForm();

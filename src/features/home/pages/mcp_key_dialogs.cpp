@@ -188,6 +188,7 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    keepScrollBarSlim(scroll);
     auto *content = new QWidget(scroll);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 4, 0);
@@ -272,5 +273,5 @@ void ApiKeyHelpDialog::openMail() {
 
 void ApiKeyHelpDialog::copyAddress() {
     if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(address_);
-    if (!isClosed() && isVisible()) showBottomNotice(parentWidget(), QStringLiteral("邮箱已复制"), kCopiedNoticeMs);
+    if (!isClosed() && isVisible()) showBottomNotice(parentWidget(), QStringLiteral("邮箱已复制"), copiedNoticeMs);
 }

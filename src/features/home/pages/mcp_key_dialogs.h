@@ -64,7 +64,7 @@ public:
     void copyAddress();
 
     static constexpr int kBodyWidth = 480;
-    static constexpr int kCopiedNoticeMs = 1000;
+    static inline int copiedNoticeMs = 1000;  // tests shorten it
 
 private:
     QString name_;

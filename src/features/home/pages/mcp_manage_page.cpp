@@ -7,6 +7,7 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/pages/mcp_key_dialogs.h"
+#include "features/home/pages/modal_card.h"
 #include "features/home/pages/toggle_switch.h"
 #include "features/home/widgets/channel_controls.h"
 #include "utils/async.h"
@@ -65,7 +66,7 @@ QString McpServerRowDelegate::keyButtonText(const McpServerDisplay &row) {
 
 McpServerRowDelegate::Parts McpServerRowDelegate::partsOf(const QRect &rect, const McpServerDisplay &row) {
     Parts p;
-    p.card = rect.adjusted(0, kGap / 2, 0, -kGap / 2);
+    p.card = rect.adjusted(0, kGap / 2, -kScrollRoom, -kGap / 2);
     const int cy = p.card.center().y();
     p.tile = QRect(p.card.left() + kPad, cy - kTile / 2, kTile, kTile);
     p.toggle = QRect(p.card.right() - kPad - ToggleSwitch::kWidth + 1, cy - ToggleSwitch::kHeight / 2,
@@ -243,7 +244,7 @@ McpManagePage::McpManagePage(std::function<void()> onClose, QWidget *parent, Dep
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    keepScrollBarSlim(list_);
     delegate_ = new McpServerRowDelegate(list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(&state_->model());

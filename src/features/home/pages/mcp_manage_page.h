@@ -43,6 +43,7 @@ public:
                    const QModelIndex &index) override;
 
     static constexpr int kRowHeight = 80, kGap = 8, kPad = 14, kTile = 40, kHelpSize = 24, kKeyHeight = 28;
+    static constexpr int kScrollRoom = 10;  // the scroll bar lies beside the cards
 
 Q_SIGNALS:
     void helpRequested(const QString &name);

@@ -229,6 +229,7 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    keepScrollBarSlim(scroll);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget turns it on
 
