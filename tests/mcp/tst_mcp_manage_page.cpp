@@ -344,6 +344,29 @@ private Q_SLOTS:
         QCOMPARE(filesHolding(env, secret.toUtf8()), QStringList());
     }
 
+    // Without widgets: a blank key sends nothing; an answer that comes after the manager went
+    // neither closes the dialog nor reloads.
+    void keySaveWithoutWidgets() {
+        testenv::TestEnv env;
+        auto *state = new McpManageState();
+        testenv::run(state->load());
+        env.server().clearRequests();
+        int closed = 0;
+        QCOMPARE(testenv::run(state->saveKey(QStringLiteral("juhe-news"), QStringLiteral(" \t "), false,
+                                             [&closed] { ++closed; })),
+                 McpManageState::KeySave::ignored);
+        QCOMPARE(env.server().requests().size(), 0);
+        env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), true}}).after(100),
+                            1);
+        QCoro::Task<McpManageState::KeySave> pending =
+            state->saveKey(QStringLiteral("juhe-news"), QStringLiteral("jh-1"), false, [&closed] { ++closed; });
+        delete state;
+        QCOMPARE(testenv::run(std::move(pending)), McpManageState::KeySave::gone);
+        QCOMPARE(closed, 0);
+        QCOMPARE(env.server().requestsTo(kServers).size(), 0);
+        QVERIFY(toasts(ToastType::success).isEmpty());
+    }
+
     // "取消", a tap outside and Escape close the key dialog; the key goes nowhere.
     void keyDialogCloses() {
         testenv::TestEnv env;

@@ -305,6 +305,35 @@ private Q_SLOTS:
         QCOMPARE(env.linesWithSecrets({standin::ChannelState::kDemoCode}), QStringList());
     }
 
+    // Without widgets: the binding is asked for, its success turns the switch on after the frame;
+    // a switch already on is left alone.
+    void bindingWithoutWidgets() {
+        testenv::TestEnv env;
+        dropEmailConnection(env);
+        UserNotifier::instance().setUser(demoUser(QString()));
+        std::function<void()> onBound;
+        QList<std::function<void()>> frames;
+        SettingsDeps deps;
+        deps.openEmailBind = [&onBound](std::function<void()> bound) { onBound = std::move(bound); };
+        deps.afterFrame = [&frames](std::function<void()> work) { frames << std::move(work); };
+        SettingsState state(deps);
+        QTRY_VERIFY(state.preferenceSettled());
+        testenv::run(state.setEmailNotify(true));
+        QVERIFY(onBound && !state.emailNotify());
+        onBound();
+        QCOMPARE(frames.size(), 1);
+        frames.takeFirst()();  // still no address: nothing
+        QVERIFY(!state.emailNotify());
+        UserNotifier::instance().setUser(demoUser(kAddress));
+        onBound();
+        frames.takeFirst()();
+        QVERIFY(state.emailNotify() && SettingsStore::getBool(SettingsState::kEmailNotify));
+        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("已自动开启邮件通知")});
+        onBound();
+        QVERIFY(frames.isEmpty());  // already on
+        QCOMPARE(requestsWith(env, "PATCH", QString()), 0);
+    }
+
     // A binding dialog closed without binding turns nothing on.
     void bindingClosedKeepsOff() {
         testenv::TestEnv env;
