@@ -5,15 +5,15 @@
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
+#include "design/widgets/base_dialog.h"
 #include "features/auth/login_page.h"
 #include "features/auth/privacy_consent_dialog.h"
-#include "design/widgets/base_dialog.h"
 #include "features/home/pages/about_page.h"
-#include "utils/async.h"
 #include "features/splash/splash_controller.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
 #include "test_env.h"
+#include "utils/async.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +28,9 @@ QCoro::Task<> pendingCheck(int *checks, bool *release) {
     ++*checks;
     while (!*release) co_await sleepMs(5ms);
 }
-LoginPage *loginPageOf(MirelApp &app) { return app.findChild<LoginPage *>(); }
+LoginPage *loginPageOf(MirelApp &app) {
+    return app.findChild<LoginPage *>();
+}
 }  // namespace
 
 class TestAppFlow : public QObject {
@@ -36,8 +38,8 @@ class TestAppFlow : public QObject {
 private Q_SLOTS:
     void init() {
         SplashController::startDelay = 20ms;
-        LoginPage::navigateDelay = 10ms;
-        LoginPage::messageBarTime = 20ms;
+        LoginController::navigateDelay = 10ms;
+        LoginController::messageBarTime = 20ms;
         UserNotifier::instance().clear();
     }
 
@@ -52,17 +54,17 @@ private Q_SLOTS:
         QTest::qWait(300);
         screenshot::save(app.grab().toImage(), QStringLiteral("app_splash"));
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::login);
-        QCOMPARE(app.router().currentRoute().login.loginType, 3);
+        QCOMPARE(app.router().currentRoute().login.loginType, LoginType::withSwitch);
         LoginPage *page = loginPageOf(app);
         QVERIFY(page);
-        QTRY_VERIFY(!page->captchaId().isEmpty());
+        QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         screenshot::save(app.grab().toImage(), QStringLiteral("app_login"));
         QTest::mouseClick(page->agreementBox(), Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(page->agreed());
+        QVERIFY(page->controller().agreed());
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
         QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("demo123"));
         QTest::keyClicks(page->captchaInput()->field(),
-                         env.server().state<standin::AuthState>().captchas.value(page->captchaId()));
+                         env.server().state<standin::AuthState>().captchas.value(page->controller().captchaId()));
         QTest::mouseClick(page->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::mainLayout);
         QCOMPARE(app.router().depth(), 1);
@@ -80,7 +82,9 @@ private Q_SLOTS:
         } catch (const ApiError &) {
         }
         QCOMPARE(app.router().depth(), 1);
-        QVERIFY(env.logLines().filter(QStringLiteral("[WARN] [App] onUnauthorized triggered, navigating to login")).size() == 1);
+        QVERIFY(env.logLines()
+                    .filter(QStringLiteral("[WARN] [App] onUnauthorized triggered, navigating to login"))
+                    .size() == 1);
     }
 
     // The automatic sign-in whose refresh is refused with a 401: still exactly one login page.
@@ -162,7 +166,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!about.isChecking());
         QTest::mouseClick(about.dialog()->footerButton(), Qt::LeftButton);
         QCOMPARE(closes, 1);
-        const auto shots = screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);
+        const auto shots =
+            screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);
         QVERIFY(!shots.first.isNull());
     }
 

@@ -23,31 +23,32 @@ private Q_SLOTS:
     void signsInThroughTheBrowser() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
         testenv::TestEnv env;
-        LoginPage::navigateDelay = 10ms;
+        LoginController::navigateDelay = 10ms;
         QStackedWidget host;
         AppRouter router(&host, [](const Route &r) {
             auto *w = new QWidget;
             w->setObjectName(r.name == RouteName::mainLayout ? QStringLiteral("main") : QStringLiteral("other"));
             return w;
         });
-        router.replaceAll(Route::loginWith(1));
+        router.replaceAll(Route::loginWith(LoginType::weChatOnly));
         QWidget window;
         window.resize(1200, 800);
-        auto *page = new LoginPage(1, router, &window);
+        auto *page = new LoginPage(LoginType::weChatOnly, router, &window);
         page->resize(window.size());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         page->agreementBox()->setChecked(true);
         QVERIFY(WebModule::instance());
-        testenv::run(page->startWeChatLogin());
+        testenv::run(page->controller().startWeChatLogin());
         QTRY_VERIFY_WITH_TIMEOUT(page->wechatDialog() != nullptr, 10000);
         auto *view = page->wechatDialog()->findChild<QWebEngineView *>();
         QVERIFY(view);
-        QTRY_VERIFY2_WITH_TIMEOUT(view->page()->title() == QStringLiteral("微信登录"),
-                                  qPrintable(QStringLiteral("requests %1, url %2, title %3")
-                                                 .arg(env.server().requestsTo(QStringLiteral("/standin/wechat/qr")).size())
-                                                 .arg(view->url().toString(), view->page()->title())),
-                                  15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            view->page()->title() == QStringLiteral("微信登录"),
+            qPrintable(QStringLiteral("requests %1, url %2, title %3")
+                           .arg(env.server().requestsTo(QStringLiteral("/standin/wechat/qr")).size())
+                           .arg(view->url().toString(), view->page()->title())),
+            15000);
         QTest::qWait(300);
         screenshot::save(window.grab().toImage(), QStringLiteral("wechat_dialog"));
         // "Scan": the stand-in page sends the browser to the server's result page.

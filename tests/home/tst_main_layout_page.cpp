@@ -42,7 +42,7 @@ struct Routes {
     QStackedWidget host;
     AppRouter router{&host, [this](const Route &route) -> QWidget * {
                          if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
-                         auto *login = new QLabel(QStringLiteral("login %1").arg(route.login.loginType));
+                         auto *login = new QLabel(QStringLiteral("login %1").arg(toInt(route.login.loginType)));
                          login->setObjectName(QStringLiteral("login"));
                          return login;
                      }};
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(page);
         page->state().handleLogout();
         QCOMPARE(routes.router.currentRoute().name, RouteName::login);
-        QCOMPARE(routes.router.currentRoute().login.loginType, 3);
+        QCOMPARE(routes.router.currentRoute().login.loginType, LoginType::withSwitch);
         QTRY_VERIFY(!page);  // the shell and its timers end with the route
     }
 

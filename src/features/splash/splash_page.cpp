@@ -10,17 +10,19 @@
 #include "utils/async.h"
 #include "utils/logger.h"
 
-#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
 
 namespace {
 
-QColor white(int percent) { return QColor(255, 255, 255, qRound(255 * percent / 100.0)); }
+QColor white(int percent) {
+    return QColor(255, 255, 255, qRound(255 * percent / 100.0));
+}
 
 StyledText *line(const QString &text, qreal size, int opacity, qreal spacing, QWidget *parent) {
     auto *t = new StyledText(text, AppFonts::ui(size), fixedColor(white(opacity)), parent);
@@ -168,7 +170,8 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     auto *column = new QVBoxLayout(content_);
     column->setSpacing(0);
     column->setAlignment(Qt::AlignCenter);
-    auto *logo = new BrandLogo(BrandLogo::Options{.onDark = true, .size = 72, .nameFontSize = 26, .sloganFontSize = 13});
+    auto *logo =
+        new BrandLogo(BrandLogo::Options{.onDark = true, .size = 72, .nameFontSize = 26, .sloganFontSize = 13});
     glow_ = new GlowFrame(logo, content_);
     column->addWidget(glow_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -180,10 +183,13 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     column->addSpacing(12);
     column->addWidget(line(QStringLiteral("正在初始化…"), 12, 60, 1, content_), 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    column->addWidget(line(QStringLiteral("本服务由澜策智能科技有限公司提供"), 11, 45, 0, content_), 0, Qt::AlignHCenter);
+    column->addWidget(line(QStringLiteral("本服务由澜策智能科技有限公司提供"), 11, 45, 0, content_), 0,
+                      Qt::AlignHCenter);
     column->addSpacing(4);
-    column->addWidget(line(QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"), 10, 35, 0.3, content_),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        line(QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"), 10,
+             35, 0.3, content_),
+        0, Qt::AlignHCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(content_, 0, Qt::AlignCenter);
 
@@ -194,7 +200,8 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     logo_->setStartValue(0.0);
     logo_->setEndValue(1.0);
     logo_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(logo_, &QVariantAnimation::valueChanged, cover_, [this](const QVariant &v) { cover_->setCoverage(1 - v.toReal()); });
+    connect(logo_, &QVariantAnimation::valueChanged, cover_,
+            [this](const QVariant &v) { cover_->setCoverage(1 - v.toReal()); });
     connect(logo_, &QVariantAnimation::finished, cover_, &QWidget::hide);
     logo_->start();
     // Pulse 0.25 → 0.7 and back, 2200 ms each way.
@@ -206,7 +213,8 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     connect(pulse_, &QVariantAnimation::currentLoopChanged, pulse_, [this](int loop) {
         pulse_->setDirection(loop % 2 ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
     });
-    connect(pulse_, &QVariantAnimation::valueChanged, glow_, [this](const QVariant &v) { glow_->setPulse(v.toReal()); });
+    connect(pulse_, &QVariantAnimation::valueChanged, glow_,
+            [this](const QVariant &v) { glow_->setPulse(v.toReal()); });
     pulse_->start();
     // Particles drift over 20 s, repeating.
     drift_->setDuration(20000);
@@ -232,7 +240,7 @@ void SplashPage::resizeEvent(QResizeEvent *event) {
 void SplashPage::leaveFor(bool main) {
     // Something else (a 401) may have replaced the splash already.
     if (!router_.isOnStack(RouteName::splash) || router_.currentRoute().name != RouteName::splash) return;
-    router_.replace(main ? Route::mainLayout() : Route::loginWith(3));
+    router_.replace(main ? Route::mainLayout() : Route::loginWith(LoginType::withSwitch));
 }
 
 void SplashPage::paintEvent(QPaintEvent *) {
