@@ -5,7 +5,6 @@
 #include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
-#include "features/home/widgets/toast.h"
 #include "platform/hot_key.h"
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"
@@ -64,13 +63,18 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
         }
     }
     // 8. Maximised on a small screen; shown and focused.
-    if (small) window->showMaximized();
-    else window->show();
+    if (small)
+        window->showMaximized();
+    else
+        window->show();
     window->activateWindow();
     // 9. Tray: a failure is logged and start-up goes on.
     if (const auto path = icons.preferred()) {
-        if (tray.setIcon(*path)) Logger::i(QStringLiteral("Tray"), QStringLiteral("托盘图标已设置: %1").arg(*path));
-        else Logger::e(QStringLiteral("Tray"), QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*path));
+        if (tray.setIcon(*path))
+            Logger::i(QStringLiteral("Tray"), QStringLiteral("托盘图标已设置: %1").arg(*path));
+        else
+            Logger::e(QStringLiteral("Tray"),
+                      QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*path));
     }
     tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")},
                   {QString(), QString(), false},
@@ -108,10 +112,6 @@ int main(int argc, char *argv[]) {
 
     DioClient &client = DioClient::instance();
     client.setBaseUrl(AppConfig::apiBaseUrl());
-    QObject::connect(&client, &DioClient::baseUrlMissing, &app, [] {
-        ToastNotifier::instance().show(QStringLiteral("未配置服务器地址（MIREL_API_BASE_URL 或 settings.json 中的 api_base_url）"),
-                                       ToastType::error);
-    });
     // The tray may keep the app resident; closing the window then only hides it.
     app.setQuitOnLastWindowClosed(!SettingsStore::getBool(QStringLiteral("tray_resident"), true));
 

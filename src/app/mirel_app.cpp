@@ -1,9 +1,12 @@
 #include "app/mirel_app.h"
 
+#include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "design/theme/theme_mode_notifier.h"
 #include "features/auth/login_page.h"
 #include "features/home/main_layout_page.h"
+#include "features/home/widgets/message_bar.h"
+#include "features/home/widgets/toast.h"
 #include "features/splash/splash_page.h"
 #include "guide/guide_sdk_binding_provider.h"
 #include "update/update_bootstrap.h"
@@ -28,6 +31,7 @@ MirelApp::MirelApp(QWidget *parent) : QWidget(parent), stack_(new QStackedWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new UpdateBootstrap(stack_, this));
     DioClient::instance().isLoginShown = [r = QPointer<AppRouter>(router_)] { return r && r->isLoginShown(); };
+    connect(&DioClient::instance(), &DioClient::baseUrlMissing, this, &MirelApp::reportNoServer);
     router_->replaceAll(Route::splash());
 }
 
@@ -69,6 +73,20 @@ void MirelApp::showEvent(QShowEvent *event) {
                 if (self) self->navigateToLogin();
             };
     });
+}
+
+void MirelApp::reportNoServer() {
+    switch (router_->currentRoute().name) {
+        case RouteName::splash:
+            if (QWidget *page = router_->currentPage()) MessageBar::show(page, AppConfig::noServerMessage());
+            break;
+        case RouteName::mainLayout:
+            ToastNotifier::instance().show(AppConfig::noServerMessage(), ToastType::error);
+            break;
+        case RouteName::login:
+        case RouteName::page:
+            break;
+    }
 }
 
 void MirelApp::navigateToLogin() {
