@@ -80,9 +80,8 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
                   {QString(), QString(), false},
                   {QStringLiteral("exit"), QStringLiteral("退出")}});
     tray.onMenuItemClick = [&lock, &window](const QString &key) {
-        if (key == QLatin1String("show") && window) {
-            window->showNormal();
-            window->raise();
+        if (key == QLatin1String("show")) {
+            bringWindowBack(window);
         } else if (key == QLatin1String("exit")) {
             lock.release();
             if (window) window->close();
@@ -90,9 +89,7 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
         }
     };
     // 10. Ctrl+Space brings the window back.
-    if (!hotKey.registerCtrlSpace([&window] {
-            if (window) window->show();
-        }))
+    if (!hotKey.registerCtrlSpace([&window] { bringWindowBack(window); }))
         Logger::w(QStringLiteral("HotKey"), QStringLiteral("Ctrl+Space could not be registered"));
 }
 
@@ -105,6 +102,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationDisplayName(Startup::kAppTitle);
     initAppResources();
     Startup::installMessageHandler();
+    Startup::installChineseLocale(app);
 
     // 2. One instance: a second one ends at once.
     SingleInstance lock({Startup::mutexName(), Startup::kWindowTitle, true});
