@@ -61,6 +61,36 @@ private Q_SLOTS:
         QVERIFY(env.logLines().filter(DioClient::instance().token().value()).isEmpty());
         QVERIFY(env.logLines().filter(QStringLiteral("/auth/wechat/result")).isEmpty());
     }
+
+    // A page that cannot be loaded is logged with the engine's own description; the dialog stays.
+    void loadErrorIsDescribed() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
+        testenv::TestEnv env;
+        QUrl closed;
+        {
+            standin::Server gone;
+            gone.listenLocal();
+            closed = gone.baseUrl();
+        }
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(WebModule::instance());
+        WebModule::WeChatDialogArgs args{.window = &window,
+                                         .authUrl = QUrl(closed.toString() + QStringLiteral("/qr")),
+                                         .isResult = [](const QUrl &, bool) { return false; },
+                                         .onResult = {},
+                                         .onClosed = {}};
+        QPointer<QWidget> dialog = testenv::run(WebModule::instance()->openWeChatDialog(std::move(args)));
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !env.logLines().filter(QStringLiteral("[WARN] [WeChatLogin] WebView 加载错误: ")).isEmpty(), 15000);
+        const QString line = env.logLines().filter(QStringLiteral("WebView 加载错误: ")).first();
+        const QString description = line.mid(line.indexOf(QStringLiteral("WebView 加载错误: ")) + 14);
+        QVERIFY2(!description.trimmed().isEmpty() && description != QLatin1String("load failed"), qPrintable(line));
+        QVERIFY(dialog && dialog->isVisible());
+    }
 };
 
 int main(int argc, char **argv) {
