@@ -8,6 +8,8 @@
 #include "features/credit/credit_balance_chip.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/account_tab_page.h"
+#include "features/home/email_bind_dialog.h"
+#include "features/home/feishu_webhook_bind_dialog.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_placeholders.h"
 #include "features/home/widgets/bell_icon.h"
@@ -254,7 +256,8 @@ private Q_SLOTS:
     }
 
     // A 401 takes the shell away, and with it every dialog it opened: the delete confirmation
-    // (which answers no), the consent dialog and the channel modal. None stays over the login page.
+    // (which answers no), the consent dialog, the channel modal and the binding dialogs. None stays
+    // over the login page.
     void dialogsGoWithTheShell() {
         testenv::TestEnv env;
         UserNotifier::instance().setUser(demoUser());
@@ -272,7 +275,9 @@ private Q_SLOTS:
         auto *account = qobject_cast<AccountTabPage *>(page->accountPage());
         QVERIFY(account);
         account->openChannelBind();
-        QCOMPARE(routes.host.findChildren<WindowOverlay *>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+        QVERIFY(EmailBindDialog::openOver(account, {}, {}));
+        QVERIFY(FeishuWebhookBindDialog::openOver(account, {}, {}));
+        QCOMPARE(routes.host.findChildren<WindowOverlay *>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
 
         DioClient &client = DioClient::instance();
         client.onUnauthorized = [&routes] { routes.router.replaceAll(Route::loginWith(LoginType::withSwitch)); };
