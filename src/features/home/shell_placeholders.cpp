@@ -1,7 +1,7 @@
 #include "features/home/shell_placeholders.h"
 
-#include "design/theme/app_theme.h"
 #include "data/models/history_rows.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -10,6 +10,7 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
+#include "features/home/watchlist/watchlist_page.h"
 #include "layout/scaffolds.h"
 
 #include <QDateTime>
@@ -428,10 +429,9 @@ ShellViewFactory ShellViewFactory::defaults() {
         page->setObjectName(QStringLiteral("TasksPage"));
         return page;
     };
-    f.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("我的自选"), parent);
-        page->setObjectName(QStringLiteral("WatchlistPage"));
-        return page;
+    f.watchlistPage = [](QWidget *parent,
+                         std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
+        return new WatchlistPage(std::move(onStartChat), WatchlistDeps{}, parent);
     };
     f.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
         return new AccountTabPage(std::move(callbacks), parent);
