@@ -1,7 +1,7 @@
 #include "features/home/shell_placeholders.h"
 
-#include "data/models/history_rows.h"
 #include "design/theme/app_theme.h"
+#include "data/models/history_rows.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
