@@ -4,12 +4,15 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/watchlist_palette.h"
 #include "design/widgets/box_shadow.h"
+#include "features/home/watchlist/watchlist_widgets.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolTip>
 
 using WatchlistRules::DisplayStock;
@@ -274,6 +277,7 @@ WatchlistGridView::WatchlistGridView(QWidget *parent) : QListView(parent) {
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setItemDelegate(new StockCardDelegate(this));
+    useSlimScrollBar(this);
     hoverTick_.setInterval(16);
     connect(&hoverTick_, &QTimer::timeout, this, &WatchlistGridView::stepHover);
     tooltipTimer_.setSingleShot(true);
@@ -294,8 +298,22 @@ void WatchlistGridView::setWindowWidth(int windowWidth) {
     updateGrid();
 }
 
+int WatchlistGridView::scrollBarExtent() const {
+    // As the list itself reckons it before a layout.
+    if (style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, verticalScrollBar())) return 0;
+    int frame = 0;
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+        QStyleOption option;
+        option.initFrom(this);
+        frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option) * 2;
+    }
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) + frame;
+}
+
 void WatchlistGridView::updateGrid() {
-    const int w = qMax(columns_, viewport()->width());
+    // The list lays out within the viewport's full width less room for a scroll bar that may
+    // appear, so the cells never depend on whether it shows.
+    const int w = qMax(columns_, maximumViewportSize().width() - scrollBarExtent() - 1);
     const QSize grid(w / columns_, cardHeight_ + CardLayout::kGap);
     if (grid != gridSize()) setGridSize(grid);
 }
@@ -391,7 +409,10 @@ void WatchlistGridView::mouseReleaseEvent(QMouseEvent *event) {
 bool WatchlistGridView::viewportEvent(QEvent *event) {
     // Tooltips come from our own 500 ms timer.
     if (event->type() == QEvent::ToolTip) return true;
-    return QListView::viewportEvent(event);
+    const bool handled = QListView::viewportEvent(event);
+    // The viewport also narrows when the scroll bar appears.
+    if (event->type() == QEvent::Resize) updateGrid();
+    return handled;
 }
 
 void WatchlistGridView::setHover(const QString &code, CardPart part) {

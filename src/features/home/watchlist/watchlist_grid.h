@@ -75,6 +75,8 @@ public:
     void setWindowWidth(int windowWidth);
     int columns() const { return columns_; }
     int cardHeight() const { return cardHeight_; }
+    // The room the layout keeps at the right for the scroll bar.
+    int scrollBarExtent() const;
 
     std::function<void(const QString &code, const QString &name)> onChat;
     std::function<void(const QString &code, const QString &name)> onDelete;

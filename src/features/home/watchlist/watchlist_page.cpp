@@ -97,30 +97,33 @@ WatchlistPage::WatchlistPage(StartChat onStartChat, WatchlistDeps deps, QWidget 
             return RemoveStockDialog::ask(self, std::move(code), std::move(name));
         };
     }
+    const bool autoStart = deps.startOnFirstFrame;
     state_ = new WatchlistState(std::move(deps), this);
 
     auto *root = new QVBoxLayout(this);
-    // The grid's cells carry half a gap on each side; the rest of the page is inset by that much more.
-    const int inset = CardLayout::kGap / 2;
-    root->setContentsMargins(24 - inset, 20, 24 - inset, 0);
-    root->setSpacing(0);
     auto *top = new QWidget(this);
     auto *topCol = new QVBoxLayout(top);
-    topCol->setContentsMargins(inset, 0, inset, 10);
     topCol->setSpacing(16);
 
     desktopHeader_ = new QWidget(top);
     auto *head = new QHBoxLayout(desktopHeader_);
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(10);
-    auto *bar = new AccentBar(desktopHeader_);
-    head->addWidget(bar, 0, Qt::AlignTop | Qt::AlignLeft);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(4);
-    titles->addWidget(new StyledText(QStringLiteral("我的自选"), AppFonts::ui(20, AppFonts::kSemiBold),
-                                     headerColour(&WatchlistPalette::HeaderStyle::title), desktopHeader_));
-    titles->addWidget(new StyledText(QStringLiteral("管理你的自选标的"), AppFonts::ui(13),
-                                     headerColour(&WatchlistPalette::HeaderStyle::subtitle), desktopHeader_));
+    auto *titleRow = new QHBoxLayout();
+    titleRow->setSpacing(10);
+    titleRow->addWidget(new AccentBar(desktopHeader_), 0, Qt::AlignVCenter);
+    titleRow->addWidget(new StyledText(QStringLiteral("我的自选"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                       headerColour(&WatchlistPalette::HeaderStyle::title), desktopHeader_),
+                        1, Qt::AlignVCenter);
+    titles->addLayout(titleRow);
+    auto *subtitle = new StyledText(QStringLiteral("管理你的自选标的"), AppFonts::ui(13),
+                                    headerColour(&WatchlistPalette::HeaderStyle::subtitle), desktopHeader_);
+    auto *subtitleRow = new QHBoxLayout();
+    subtitleRow->addSpacing(14);  // under the title, past the accent bar
+    subtitleRow->addWidget(subtitle, 1);
+    titles->addLayout(subtitleRow);
     head->addLayout(titles, 1);
     auto *add = new AppButton(
         kAddText, [this] { showAddStockDialog(); }, desktopHeader_);
@@ -170,12 +173,18 @@ WatchlistPage::WatchlistPage(StartChat onStartChat, WatchlistDeps deps, QWidget 
                               QStringLiteral("尝试其他名称、首字母或代码"), body_);
     for (QWidget *w : {loadingPane_, static_cast<QWidget *>(grid_), emptyPane_, noResultPane_}) body_->addWidget(w);
     root->addWidget(body_, 1);
+    // The grid's cells carry half a gap on each side and it keeps room for its scroll bar at the
+    // right; the headers are inset by as much, so the cards line up with them.
+    const int inset = CardLayout::kGap / 2, bar = grid_->scrollBarExtent();
+    root->setContentsMargins(24 - inset, 20, qMax(0, 24 - inset - bar), 0);
+    root->setSpacing(0);
+    topCol->setContentsMargins(inset, 0, inset + qMin(bar, 24 - inset), 10);
 
     connect(state_, &WatchlistState::changed, this, &WatchlistPage::sync);
     sync();
     applyWidth();
     // The state loads after the page's first frame, shown or not (the shell keeps hidden tabs).
-    QTimer::singleShot(0, this, [this] { state_->start(); });
+    if (autoStart) QTimer::singleShot(0, this, [this] { state_->start(); });
 }
 
 QCoro::Task<> WatchlistPage::refreshIfStale() {

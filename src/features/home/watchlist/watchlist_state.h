@@ -36,6 +36,8 @@ struct WatchlistDeps {
     std::function<QDateTime()> now;             // default: Clock::nowLocal
     // Asks whether to remove a stock, given its code and name (the page shows its dialog).
     std::function<QCoro::Task<bool>(QString code, QString name)> confirmRemove;
+    // The page starts the state after its first frame; tests may hold it back.
+    bool startOnFirstFrame = true;
 };
 
 class WatchlistState : public QObject {

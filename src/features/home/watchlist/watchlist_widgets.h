@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "design/widgets/base_dialog.h"
+class QAbstractScrollArea;
 class QLineEdit;
 class QVariantAnimation;
 
@@ -41,6 +42,10 @@ private:
     QLineEdit *edit_;
     IconButton *clear_;
 };
+
+// Gives a scroll area's vertical bar a slim look in the current theme's colours, and keeps it so
+// when the theme changes.
+void useSlimScrollBar(QAbstractScrollArea *area);
 
 // A small spinner that turns while shown.
 class WatchlistSpinner : public QWidget {
