@@ -2,10 +2,11 @@
 
 // Small views shared by the watchlist tab and its add-stock dialog.
 
+#include "design/widgets/base_dialog.h"  // IconButton
+
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "design/widgets/base_dialog.h"
 class QAbstractScrollArea;
 class QLineEdit;
 class QVariantAnimation;
