@@ -10,11 +10,11 @@
 #include "utils/clock.h"
 #include "utils/logger.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QCoro/QCoroTask>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -92,8 +92,8 @@ void typing(benchmark::State &state, const char *typed) {
     }
     state.counters["entries"] = double(w.page->dictionary()->size());
     state.counters["last_matches"] = double(found);
-    state.counters["per_key"] = benchmark::Counter(double(keys.size() + 1),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_key"] = benchmark::Counter(
+        double(keys.size() + 1), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(typing, code_600519, "600519")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(typing, code_300750, "300750")->Unit(benchmark::kMicrosecond);
