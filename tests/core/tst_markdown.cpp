@@ -285,7 +285,7 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
-    // The view is as tall as its document and hands wheel turns to its parent.
+    // The view is as tall as its document and never scrolls itself.
     void viewSizeAndWheel() {
         QWidget parent;
         MarkdownView view([](Brightness, double) { return plainStyle(); }, &parent);

@@ -3,6 +3,7 @@
 #include "design/tokens/app_text_style.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPainter>
 #include <QPainterPath>
@@ -150,7 +151,16 @@ void MarkdownView::resizeEvent(QResizeEvent *event) {
     restyleIfNeeded();
 }
 
-void MarkdownView::wheelEvent(QWheelEvent *event) {
-    // The view never scrolls itself; the list around it does.
-    event->ignore();
+bool MarkdownView::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::Wheel) {
+        // The view never scrolls itself: the turn goes to the scrolling list around it.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+                QCoreApplication::sendEvent(area->verticalScrollBar(), event);
+                return true;
+            }
+        event->ignore();
+        return false;
+    }
+    return QTextBrowser::viewportEvent(event);
 }

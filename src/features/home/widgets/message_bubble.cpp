@@ -84,6 +84,14 @@ public:
     }
 };
 
+// Drops the cached sizes of a layout and all the layouts inside it, so the bubble can be measured
+// right after a change rather than once the posted layout requests have run.
+void invalidateAll(QLayoutItem *item) {
+    item->invalidate();
+    if (QLayout *l = item->layout())
+        for (int i = 0; QLayoutItem *child = l->itemAt(i); ++i) invalidateAll(child);
+}
+
 QColor timeColor(const QWidget *w) {
     return AppColors::textQuaternary(w);
 }
@@ -213,6 +221,8 @@ void MessageBubble::place(Slot slot, QWidget *widget) {
         isUser_ || slot == kLabel || slot == kTime || (slot == kFooter && footerKind_ == bubble_rules::Footer::spinner);
     const Qt::Alignment align = hugs ? (isUser_ ? Qt::AlignRight : Qt::AlignLeft) : Qt::Alignment();
     column_->insertWidget(index, widget, 0, align);
+    // Shown now rather than when the layout gets round to it, so it counts in the next measure.
+    widget->show();
 }
 
 void MessageBubble::remove(Slot slot) {
@@ -252,6 +262,7 @@ void MessageBubble::apply() {
         remove(kTime);
     }
     applyCopy();
+    invalidateAll(outer_);
     updateGeometry();
 }
 
@@ -427,6 +438,7 @@ void MessageBubble::applyCopy() {
         if (isUser_) copyRow_->addStretch(1);
         copyRow_->addWidget(copy_);
         if (!isUser_) copyRow_->addStretch(1);
+        copy_->show();
     } else if (!layout_.copy && copy_) {
         delete copy_;
         copy_ = nullptr;

@@ -189,6 +189,7 @@ void ToolStepsSection::setSteps(const QList<ToolStep> &steps) {
         } else {
             auto *row = new ToolStepRow(steps[i], body_);
             bodyLayout_->addWidget(row);
+            row->show();
             rows_.append(row);
         }
     }
