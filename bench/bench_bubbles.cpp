@@ -6,6 +6,7 @@
 #include "features/home/widgets/message_bubble.h"
 #include "features/home/widgets/message_list_view.h"
 #include "utils/logger.h"
+#include "utils/markdown/markdown_document.h"
 
 #include <benchmark/benchmark.h>
 #include <QAbstractListModel>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <fstream>
@@ -164,19 +166,56 @@ void BM_StreamingTick(benchmark::State &state) {
     QPixmap frame(1200, 800);
     qsizetype length = m.content.size();
     const qsizetype chunk = std::max<qsizetype>(1, full.size() / 400);
+    double setMs = 0, measureMs = 0, paintMs = 0;
     for (auto _ : state) {
         length = length + chunk > full.size() ? full.size() / 2 : length + chunk;
         m.content = full.left(length);
+        QElapsedTimer t;
+        t.start();
         bubble->setMessage(m);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const qint64 a = t.nsecsElapsed();
         const int h = bubble->heightForWidth(1200);
         bubble->setGeometry(0, 0, 1200, h);
+        const qint64 b = t.nsecsElapsed();
         bubble->render(&frame, QPoint(), QRegion(0, std::max(0, h - 800), 1200, 800));
         benchmark::DoNotOptimize(frame);
+        setMs += a / 1e6;
+        measureMs += (b - a) / 1e6;
+        paintMs += (t.nsecsElapsed() - b) / 1e6;
     }
+    state.counters["set_ms"] = benchmark::Counter(setMs, benchmark::Counter::kAvgIterations);
+    state.counters["measure_ms"] = benchmark::Counter(measureMs, benchmark::Counter::kAvgIterations);
+    state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
     state.counters["chars"] = double(full.size());
     delete win;
 }
-BENCHMARK(BM_StreamingTick)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamingTick)->Arg(8)->Arg(24)->Arg(80)->Unit(benchmark::kMillisecond);
+
+// The parts of a tick: parsing, building the document, laying it out.
+void BM_MarkdownParts(benchmark::State &state) {
+    const QString text = answerText(1, int(state.range(0)));
+    markdown::DocumentStyle style;
+    style.body = QFont(QStringLiteral("Noto Sans CJK SC"));
+    style.body.setPixelSize(14);
+    QTextDocument doc;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const markdown::Node tree = markdown::parse(text);
+        const qint64 parsed = t.nsecsElapsed();
+        markdown::build(tree, doc, style);
+        const qint64 built = t.nsecsElapsed();
+        doc.setTextWidth(1100);
+        benchmark::DoNotOptimize(doc.size());
+        const qint64 laid = t.nsecsElapsed();
+        state.counters["parse_ms"] = parsed / 1e6;
+        state.counters["build_ms"] = (built - parsed) / 1e6;
+        state.counters["layout_ms"] = (laid - built) / 1e6;
+        doc.setTextWidth(-1);
+    }
+}
+BENCHMARK(BM_MarkdownParts)->Arg(24)->Unit(benchmark::kMillisecond);
 
 // Resident memory added by a restored 200-message thread shown in the lazy list.
 void BM_ListMemory(benchmark::State &state) {

@@ -239,6 +239,30 @@ private Q_SLOTS:
         QCOMPARE(s.bubble->heightForWidth(900), closed);
     }
 
+    // The report file area is one slot: whatever the file cards build, shown when there are files.
+    void fileAreaSlot() {
+        int built = 0;
+        MessageBubble::setFileAreaFactory([&built](const ChatMessage &m, QWidget *parent) -> QWidget * {
+            ++built;
+            return new QLabel(QString::number(m.attachedFiles.size()), parent);
+        });
+        ChatMessage m = samples::assistant(QStringLiteral("报告已生成"));
+        Stage s(m);
+        QVERIFY(!s.bubble->fileArea());
+        m.attachedFiles = {AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"), std::nullopt)};
+        s.bubble->setMessage(m);
+        QVERIFY(MessageBubble::shown(s.bubble->fileArea()));
+        QCOMPARE(qobject_cast<QLabel *>(s.bubble->fileArea())->text(), QStringLiteral("1"));
+        m.content += QStringLiteral("。");
+        s.bubble->setMessage(m);
+        QCOMPARE(built, 1);  // the same files: the same area
+        m.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/b.pdf"), std::nullopt);
+        s.bubble->setMessage(m);
+        QCOMPARE(built, 2);
+        QCOMPARE(qobject_cast<QLabel *>(s.bubble->fileArea())->text(), QStringLiteral("2"));
+        MessageBubble::setFileAreaFactory({});
+    }
+
     void copy() {
         CopyButton::feedbackMs = 60;
         const QString source = QStringLiteral("## 结论\n\n**买入**");

@@ -1,6 +1,7 @@
 // The transcript list over a model: only the rows in view are built, a model change touches only
 // its rows, the list scrolls only when told or by the user, and the buttons go where the rules say.
 #include "bubble_samples.h"
+#include "data/providers/user_notifier.h"
 #include "design/widgets/markdown_view.h"
 #include "features/home/widgets/bubble_parts.h"
 #include "features/home/widgets/bubble_rules.h"
@@ -236,14 +237,24 @@ private Q_SLOTS:
 
     void nicknameAndReset() {
         Stage s(conversation(6));
-        s.view->setUserNickname(QStringLiteral("韩梅梅"));
+        UserNotifier &user = UserNotifier::instance();
+        user.clear();
+        s.view->followUser(user);
+        QCOMPARE(s.view->bubbleAt(0)->avatar()->text(), QStringLiteral("U"));
+        UserInfo info;
+        info.userId = QStringLiteral("7");
+        info.username = QStringLiteral("hmm");
+        info.nickname = QStringLiteral("韩梅梅");
+        user.setUser(info);
         QCOMPARE(s.view->bubbleAt(0)->avatar()->text(), QStringLiteral("韩"));
+        QCOMPARE(s.view->bubbleAt(1)->avatar()->text(), QStringLiteral("AI"));
         s.model.reset(conversation(2));
         QCOMPARE(s.view->rowCount(), 2);
         QCOMPARE(s.view->bubbleAt(0)->avatar()->text(), QStringLiteral("韩"));
         s.model.reset({});
         QCOMPARE(s.view->rowCount(), 0);
         QTRY_COMPARE(s.view->findChildren<MessageBubble *>().size(), 0);
+        user.clear();
     }
 
 private:

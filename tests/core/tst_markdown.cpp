@@ -205,6 +205,38 @@ private Q_SLOTS:
         QCOMPARE(redRows, 1);
     }
 
+    // Building a growing text in place gives what a build from scratch gives, at every length.
+    void incrementalEqualsFull() {
+        const QString text = QStringLiteral(
+            "# 报告\n\n第一段，**粗体**与 `代码`。\n\n- 一\n- 二\n  - 二点一\n\n1. 甲\n2. 乙\n\n"
+            "| 指标 | 值 |\n|---|---:|\n| ROE | 31% |\n| 股息率 | 3.3% |\n\n```python\npe = p / e\nprint(pe)\n```\n\n"
+            "> 引用一行\n> 引用二行\n\n---\n\n- [x] 完成\n- [ ] 待办\n\n结尾段落，含链接 https://a.example 。");
+        markdown::DocumentStyle style = plainStyle();
+        style.rule = Qt::gray;
+        style.codeBlockBorder = Qt::darkGray;
+        QTextDocument grown;
+        markdown::DocumentBuilder builder(grown);
+        int incremental = 0;
+        for (int n = 1; n <= text.size(); n += 3) {
+            const markdown::Node tree = markdown::parse(text.left(n));
+            builder.build(tree, style);
+            if (builder.rebuiltFrom() > 0) ++incremental;
+            QTextDocument fresh;
+            markdown::build(tree, fresh, style);
+            QCOMPARE(grown.toHtml(), fresh.toHtml());
+        }
+        QVERIFY(incremental > 20);  // most steps rebuilt only the end
+        // Another style builds everything again.
+        style.text = Qt::darkBlue;
+        builder.build(markdown::parse(text), style);
+        QCOMPARE(builder.rebuiltFrom(), 0);
+        // A shorter text (an earlier part changed) too, from where it differs.
+        builder.build(markdown::parse(QStringLiteral("# 报告\n\n另一段")), style);
+        QTextDocument fresh;
+        markdown::build(QStringLiteral("# 报告\n\n另一段"), fresh, style);
+        QCOMPARE(grown.toHtml(), fresh.toHtml());
+    }
+
     void rebuildReplaces() {
         QTextDocument doc;
         markdown::build(QStringLiteral("| a |\n|---|\n| b |"), doc, plainStyle());

@@ -23,7 +23,8 @@ void collectCodeFrames(QTextFrame *frame, QList<QTextFrame *> &out) {
 
 }  // namespace
 
-MarkdownView::MarkdownView(StyleFor style, QWidget *parent) : QTextBrowser(parent), styleFor_(std::move(style)) {
+MarkdownView::MarkdownView(StyleFor style, QWidget *parent)
+    : QTextBrowser(parent), styleFor_(std::move(style)), builder_(*document()) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
@@ -66,7 +67,8 @@ void MarkdownView::rebuild() {
     builtBrightness_ = AppTheme::brightnessOf(window());
     builtScale_ = AppTextStyle::scaleFactor(this);
     style_ = styleFor_(builtBrightness_, builtScale_);
-    markdown::build(markdown_, *document(), style_);
+    // Built in place: while an answer grows only its last blocks are built again.
+    builder_.build(markdown::parse(markdown_), style_);
     ++builds_;
     cachedWidth_ = -1;
     updateGeometry();
@@ -83,7 +85,8 @@ int MarkdownView::heightForWidth(int width) const {
     if (width == cachedWidth_) return cachedHeight_;
     QTextDocument *doc = document();
     // The layout is kept at the width asked for last; the view is resized to it right after.
-    doc->setTextWidth(width);
+    // Setting the same width again would lay the whole document out anew.
+    if (doc->textWidth() != width) doc->setTextWidth(width);
     cachedWidth_ = width;
     cachedHeight_ = int(std::ceil(doc->size().height()));
     return cachedHeight_;

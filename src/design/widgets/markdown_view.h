@@ -25,8 +25,10 @@ public:
 
     void setFollowLinks(bool follow);
     bool followsLinks() const { return followLinks_; }
-    // How many times the document was built (tests and benchmarks).
+    // How many times the document was built (tests and benchmarks), and from which top-level block
+    // the last build started.
     int buildCount() const { return builds_; }
+    int rebuiltFrom() const { return builder_.rebuiltFrom(); }
     // The rounded boxes behind the code blocks, in viewport coordinates.
     QList<QRectF> codeBlockRects() const;
 
@@ -52,6 +54,7 @@ private:
     void restyleIfNeeded();
 
     StyleFor styleFor_;
+    markdown::DocumentBuilder builder_;
     markdown::DocumentStyle style_;
     QString markdown_;
     Brightness builtBrightness_ = Brightness::light;

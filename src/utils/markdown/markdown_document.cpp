@@ -10,6 +10,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace markdown {
@@ -47,23 +48,39 @@ class Builder {
 public:
     Builder(QTextDocument &doc, const DocumentStyle &style) : doc_(doc), style_(style), cursor_(&doc) {}
 
-    void run(const Node &root) {
-        doc_.clear();
-        doc_.setUndoRedoEnabled(false);
-        doc_.setDocumentMargin(0);
-        doc_.setDefaultFont(style_.body);
-        doc_.setIndentWidth(style_.listIndent);
-        QTextOption option = doc_.defaultTextOption();
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        doc_.setDefaultTextOption(option);
-
-        cursor_ = QTextCursor(&doc_);
-        cursor_.beginEditBlock();
-        fresh_ = true;
+    // Builds `children[from..]`: from the start of an emptied document, or in place of what the
+    // previous build made from that node on (its checkpoint).
+    void run(const QList<Node> &children, int from, QList<DocumentBuilder::Checkpoint> &checkpoints) {
+        if (from == 0) {
+            doc_.clear();
+            doc_.setUndoRedoEnabled(false);
+            doc_.setDocumentMargin(0);
+            doc_.setDefaultFont(style_.body);
+            doc_.setIndentWidth(style_.listIndent);
+            QTextOption option = doc_.defaultTextOption();
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            doc_.setDefaultTextOption(option);
+            checkpoints.clear();
+            cursor_ = QTextCursor(&doc_);
+            cursor_.beginEditBlock();
+            fresh_ = true;
+        } else {
+            const DocumentBuilder::Checkpoint at = checkpoints[from];
+            checkpoints.resize(from);
+            cursor_ = QTextCursor(&doc_);
+            cursor_.beginEditBlock();
+            cursor_.setPosition(at.position);
+            cursor_.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor_.removeSelectedText();
+            fresh_ = at.fresh;
+        }
         QTextCharFormat base;
         base.setFont(style_.body);
         base.setForeground(style_.text);
-        blocks(root.children, base, Context{});
+        for (qsizetype i = from; i < children.size(); ++i) {
+            checkpoints.append({cursor_.position(), fresh_});
+            block(children[i], base, Context{});
+        }
         // A trailing empty block (after a frame or table) should take no room.
         if (fresh_) makeSpacer();
         trimLastSpacing();
@@ -463,8 +480,26 @@ private:
 
 }  // namespace
 
+DocumentBuilder::DocumentBuilder(QTextDocument &document) : doc_(document) {}
+
+void DocumentBuilder::build(const Node &root, const DocumentStyle &style) {
+    const QList<Node> &children = root.children;
+    int from = 0;
+    if (built_ && style == style_ && !checkpoints_.isEmpty()) {
+        // The previous last node is always rebuilt: the build's end trimmed its spacing.
+        const int limit = int(std::min(previous_.size(), children.size()));
+        while (from < limit && previous_[from] == children[from]) ++from;
+        from = std::min(from, int(previous_.size()) - 1);
+    }
+    Builder(doc_, style).run(children, from, checkpoints_);
+    rebuiltFrom_ = from;
+    previous_ = children;
+    style_ = style;
+    built_ = true;
+}
+
 void build(const Node &root, QTextDocument &document, const DocumentStyle &style) {
-    Builder(document, style).run(root);
+    DocumentBuilder(document).build(root, style);
 }
 
 void build(const QString &markdownText, QTextDocument &document, const DocumentStyle &style) {

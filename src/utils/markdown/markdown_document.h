@@ -58,12 +58,38 @@ struct DocumentStyle {
     bool linkUnderline = true;
     QColor emphasis;  // invalid: the surrounding colour
     qreal listIndent = 22;
+
+    bool operator==(const DocumentStyle &) const = default;
 };
 
 // Set (true) on the frame format of every code block.
 inline constexpr int kCodeBlockProperty = QTextFormat::UserProperty + 1;
 // Set (true) on the table format of each horizontal rule (a one-cell table with a top border).
 inline constexpr int kRuleProperty = QTextFormat::UserProperty + 2;
+
+// Builds one document again and again as its text grows: when a new tree shares its first top-level
+// nodes with the one built before (in the same style), only the nodes from the first that differs
+// (and the one that was last) are built anew. The result is the same as a build from scratch.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(QTextDocument &document);
+    void build(const Node &root, const DocumentStyle &style);
+    // The first top-level node the last build made anew (0: all of them).
+    int rebuiltFrom() const { return rebuiltFrom_; }
+
+    struct Checkpoint {
+        int position = 0;    // where the node's content starts
+        bool fresh = false;  // an empty block waits there for it
+    };
+
+private:
+    QTextDocument &doc_;
+    QList<Node> previous_;
+    QList<Checkpoint> checkpoints_;
+    DocumentStyle style_;
+    bool built_ = false;
+    int rebuiltFrom_ = 0;
+};
 
 // Replaces the document's content.
 void build(const Node &root, QTextDocument &document, const DocumentStyle &style);

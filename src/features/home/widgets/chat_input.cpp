@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -204,6 +205,7 @@ ChatInput::ChatInput(QWidget *parent) : QWidget(parent) {
 
     edit_ = new ChatInputEdit(this);
     edit_->installEventFilter(this);
+    edit_->viewport()->installEventFilter(this);
     column->addWidget(edit_);
 
     prompt_ = new PromptOverlay(edit_->viewport(), edit_);
@@ -221,7 +223,7 @@ ChatInput::ChatInput(QWidget *parent) : QWidget(parent) {
 
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(0);
     modeIconView_ = new IconView(QString(), 16, ColorToken(), this);
     modeLabel_ = new StyledText(QString(), AppFonts::ui(13, AppFonts::kMedium), ColorToken(), this);
     modeLabel_->setElide(Qt::ElideRight);
@@ -231,6 +233,7 @@ ChatInput::ChatInput(QWidget *parent) : QWidget(parent) {
     modeDescription_->setElide(Qt::ElideRight);
     modeDescription_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(modeIconView_, 0, Qt::AlignVCenter);
+    row->addSpacing(6);
     row->addWidget(modeLabel_, 0, Qt::AlignVCenter);
     row->addWidget(modeDescription_, 1, Qt::AlignVCenter);
     row->addSpacing(12);
@@ -401,8 +404,8 @@ bool ChatInput::eventFilter(QObject *watched, QEvent *event) {
         focused_ = event->type() == QEvent::FocusIn;
         refresh();
     }
-    if (watched == edit_ && event->type() == QEvent::Resize) {
-        prompt_->setGeometry(edit_->viewport()->rect());
+    if (watched == edit_->viewport() && event->type() == QEvent::Resize) {
+        prompt_->setGeometry(QRect(QPoint(0, 0), static_cast<QResizeEvent *>(event)->size()));
         fitHeight();
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #include "features/home/widgets/message_list_view.h"
 
+#include "data/providers/user_notifier.h"
 #include "features/home/widgets/bubble_rules.h"
 #include "features/home/widgets/message_bubble.h"
 
@@ -64,6 +65,15 @@ void MessageListView::setUserNickname(const std::optional<QString> &nickname) {
     nickname_ = nickname;
     for (const Row &row : rows_)
         if (row.bubble) row.bubble->setUserNickname(nickname);
+}
+
+void MessageListView::followUser(const UserNotifier &user) {
+    auto apply = [this, &user] {
+        const std::optional<UserInfo> &u = user.state();
+        setUserNickname(u ? std::optional<QString>(u->nickname) : std::nullopt);
+    };
+    connect(&user, &UserNotifier::changed, this, apply);
+    apply();
 }
 
 ChatMessage MessageListView::messageAt(int row) const {

@@ -18,6 +18,7 @@
 #include <optional>
 
 class MessageBubble;
+class UserNotifier;
 
 class MessageListView : public QAbstractScrollArea {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     void setCallbacks(Callbacks callbacks);
     void setRefreshing(bool refreshing);
     void setUserNickname(const std::optional<QString> &nickname);
+    // The user avatars show the signed-in user's nickname and follow its changes.
+    void followUser(const UserNotifier &user);
 
     // Scrolls to the end, measuring the last rows until it stays there.
     void scrollToBottom();

@@ -8,6 +8,7 @@
 #include "design/widgets/styled_text.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -93,12 +94,21 @@ protected:
     }
 };
 
-StyledText *centred(const QString &text, const QFont &font, ColorToken color, int maxWidth, QWidget *parent) {
+// A wrapped, centred text at most `maxWidth` wide. It sits in a row between two stretches rather
+// than being aligned in the column, so it is measured at the width it really gets.
+StyledText *addCentred(QVBoxLayout *column, const QString &text, const QFont &font, ColorToken color, int maxWidth,
+                       QWidget *parent) {
     auto *t = new StyledText(text, font, std::move(color), parent);
     t->setWrap(true);
     t->setLineHeight(1.6);
     t->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     t->setMaximumWidth(maxWidth);
+    auto *row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    row->addWidget(t, 100);
+    row->addStretch(0);
+    column->addLayout(row);
     return t;
 }
 
@@ -110,7 +120,7 @@ WelcomeState::WelcomeState(const std::optional<QString> &agentName, const std::o
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 0, 24, 0);
     column->setSpacing(0);
-    column->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addStretch(1);
     const QString name = agentName.value_or(QString());
     showsAgent_ = !name.isEmpty();
     if (showsAgent_) {
@@ -126,23 +136,23 @@ WelcomeState::WelcomeState(const std::optional<QString> &agentName, const std::o
         column->addWidget(title_);
         if (!description.isEmpty()) {
             column->addSpacing(10);
-            description_ = centred(
-                description, AppFonts::ui(14), [](const QWidget *w) { return styleOf(w).description; },
+            description_ = addCentred(
+                column, description, AppFonts::ui(14), [](const QWidget *w) { return styleOf(w).description; },
                 kDescriptionMaxWidth, this);
-            column->addWidget(description_, 0, Qt::AlignHCenter);
         }
         column->addSpacing(18);
         column->addWidget(new ActivatedPill(this), 0, Qt::AlignHCenter);
+        column->addStretch(1);
         return;
     }
     column->addWidget(new BrandLogo({.size = 56, .nameFontSize = 22, .sloganFontSize = 12}, this), 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    description_ = centred(
-        kBrandText, AppFonts::ui(14), [](const QWidget *w) { return styleOf(w).description; }, kBrandTextMaxWidth,
-        this);
-    column->addWidget(description_, 0, Qt::AlignHCenter);
+    description_ = addCentred(
+        column, kBrandText, AppFonts::ui(14), [](const QWidget *w) { return styleOf(w).description; },
+        kBrandTextMaxWidth, this);
     column->addSpacing(18);
     column->addWidget(new FadingLine(this), 0, Qt::AlignHCenter);
+    column->addStretch(1);
 }
 
 QString WelcomeState::title() const {
