@@ -237,6 +237,36 @@ private Q_SLOTS:
         QCOMPARE(grown.toHtml(), fresh.toHtml());
     }
 
+    // A quote has its bar on the left and no other border.
+    void quoteBarOnly() {
+        QTextDocument doc;
+        markdown::DocumentStyle style = plainStyle();
+        style.quoteBar = Qt::red;
+        style.quoteBarWidth = 2;
+        markdown::build(QStringLiteral("> 引用一行\n> 引用二行"), doc, style);
+        doc.setTextWidth(200);
+        QImage img(200, int(doc.size().height()) + 1, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        doc.drawContents(&p);
+        p.end();
+        QList<int> redColumns;
+        int dark = 0;
+        for (int x = 0; x < 200; ++x) {
+            int red = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80) ++red;
+                if (x > 150 && c.lightness() < 100) ++dark;  // a right border would show here
+            }
+            if (red > img.height() / 2) redColumns << x;
+        }
+        QCOMPARE(redColumns.size(), 2);  // the bar's width, at the very left
+        QCOMPARE(redColumns[1], redColumns[0] + 1);
+        QVERIFY(redColumns[0] < 6);
+        QCOMPARE(dark, 0);
+    }
+
     void rebuildReplaces() {
         QTextDocument doc;
         markdown::build(QStringLiteral("| a |\n|---|\n| b |"), doc, plainStyle());

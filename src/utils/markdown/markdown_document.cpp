@@ -35,6 +35,13 @@ void setLineHeight(QTextBlockFormat &bf, qreal factor, const QFont &font) {
     bf.setLineHeight(std::round(factor * pixelSize(font)), QTextBlockFormat::FixedHeight);
 }
 
+// A border that must not show: a brush of no brush would be drawn in the default colour.
+QBrush invisible(const QColor &base) {
+    QColor c = base;
+    c.setAlpha(0);
+    return c;
+}
+
 bool isBlockTag(const QString &tag) {
     static const QStringList blocks = {QStringLiteral("p"),    QStringLiteral("h1"),         QStringLiteral("h2"),
                                        QStringLiteral("h3"),   QStringLiteral("h4"),         QStringLiteral("h5"),
@@ -305,7 +312,7 @@ private:
         tf.setTopMargin(top);
         // Cell borders are drawn only where the table has one; each side is then set per cell.
         tf.setBorder(style_.quoteBarWidth);
-        tf.setBorderBrush(Qt::transparent);
+        tf.setBorderBrush(invisible(style_.quoteBar));
         tf.setBorderCollapse(true);
         tf.setCellSpacing(0);
         tf.setCellPadding(0);
@@ -341,7 +348,7 @@ private:
         QTextTableFormat tf;
         tf.setProperty(kRuleProperty, true);
         tf.setBorder(1);
-        tf.setBorderBrush(Qt::transparent);
+        tf.setBorderBrush(invisible(style_.text));
         tf.setBorderCollapse(true);
         tf.setCellSpacing(0);
         tf.setCellPadding(0);
@@ -352,7 +359,7 @@ private:
         QTextTable *t = cursor_.insertTable(1, 1, tf);
         QTextTableCellFormat cell;
         cell.setTopBorder(1);
-        cell.setTopBorderBrush(style_.rule.isValid() ? QBrush(style_.rule) : QBrush(Qt::transparent));
+        cell.setTopBorderBrush(style_.rule.isValid() ? QBrush(style_.rule) : invisible(style_.text));
         cell.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         cell.setLeftBorder(0);
         cell.setRightBorder(0);
