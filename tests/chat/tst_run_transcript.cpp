@@ -75,7 +75,9 @@ void TstRunTranscript::visibleText_data() {
         << QStringLiteral("已保存至\u3000/mnt/user-data/outputs/a.md\u3000请查看\n下一段") << QStringLiteral("下一段");
     QTest::newRow("saved-to sentence of several lines")
         << QStringLiteral("全文已生成并保存在 /mnt/user-data/outputs/r.pdf。\n第一行\n第二行")
-        << QStringLiteral("全文第一行\n第二行");
+        << QStringLiteral("全文\n第一行\n第二行");
+    QTest::newRow("saved-to inside a line keeps its line break")
+        << QStringLiteral("全文已保存至 /mnt/user-data/outputs/a.md\n第一行") << QStringLiteral("全文\n第一行");
     QTest::newRow("todo list system block")
         << QStringLiteral("<todo_list_system>- [ ] 1</todo_list_system>答案") << QStringLiteral("答案");
     QTest::newRow("todo chatter") << QStringLiteral("Here is your updated todo list: done\n\n答案")

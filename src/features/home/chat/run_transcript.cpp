@@ -25,6 +25,7 @@ struct CleanupPatterns {
     // Applied in this order. Without the multi-line flag "^" and "\z" are the ends of the whole
     // text. The two "report" line patterns keep their optional tails on their own line
     // ([^\S\n] is white space without a line break), so they never swallow the line after them.
+    // The sixth, the "saved at <output path>" announcement, is removed by removeSavedAt.
     QList<QRegularExpression> list{
         QRegularExpression(QStringLiteral("^\\s*---\\s*BEGIN USER INPUT\\s*---\\s*\\n?"), kUnicode),
         QRegularExpression(QStringLiteral("\\n?\\s*---\\s*END USER INPUT\\s*---\\s*\\z"), kUnicode),
@@ -48,6 +49,26 @@ struct CleanupPatterns {
 const CleanupPatterns &patterns() {
     static const CleanupPatterns p;
     return p;
+}
+
+constexpr qsizetype kSavedAtPattern = 5;
+
+// The announcement goes with the line break after it; one that begins inside a line ("全文已生成并
+// 保存在 <path>") leaves that line break, so the next line does not run into the text before it.
+QString removeSavedAt(const QString &text, const QRegularExpression &pattern) {
+    QString out;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const qsizetype start = match.capturedStart();
+        out += QStringView(text).mid(from, start - from);
+        const bool insideLine = start > 0 && text[start - 1] != QLatin1Char('\n');
+        if (insideLine && match.capturedView().endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+        from = match.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 const QString kThink = QStringLiteral("<think>");
@@ -270,7 +291,12 @@ QString extractContent(const QJsonObject &record) {
     QString text = rawText(record);
     if (text.isEmpty()) return text;
     const CleanupPatterns &p = patterns();
-    for (const QRegularExpression &re : p.list) text.remove(re);
+    for (qsizetype index = 0; index < p.list.size(); ++index) {
+        if (index == kSavedAtPattern)
+            text = removeSavedAt(text, p.list[index]);
+        else
+            text.remove(p.list[index]);
+    }
     const qsizetype think = text.indexOf(kThink);
     if (think >= 0) text = text.left(think).trimmed();
     text.replace(p.blankLines, QStringLiteral("\n\n"));
