@@ -41,6 +41,7 @@ private Q_SLOTS:
     void mergeReasoning_data();
     void mergeReasoning();
     void mergeIntoPlaceholder();
+    void mergeBubbleAddsCallsWithoutIds();
     void freshAnswerSkipsRepeatAndEmpty();
 };
 
@@ -450,6 +451,33 @@ void TstRunTranscript::mergeIntoPlaceholder() {
     QVERIFY(!rt::mergeIntoPlaceholder(done, fresh, false));
     out = rt::mergeIntoPlaceholder(done, fresh, true);
     QVERIFY(out && (*out)[1].streaming);
+}
+
+void TstRunTranscript::mergeBubbleAddsCallsWithoutIds() {
+    // Several new calls without an id, and files without a server path, are each new: none of them
+    // is in the target yet.
+    ChatMessage target = bubble(QStringLiteral("assistant"), QString(), true);
+    target.toolSteps << ToolStep{QStringLiteral("c1"), QStringLiteral("web_search"), {}, std::nullopt};
+    ChatMessage fresh = bubble(QStringLiteral("assistant"), QString());
+    fresh.toolSteps << ToolStep{QStringLiteral("c1"), QStringLiteral("web_search"), {}, QStringLiteral("r")}
+                    << ToolStep{QString(), QStringLiteral("get_kline"), {}, std::nullopt}
+                    << ToolStep{QString(), QStringLiteral("get_news"), {}, std::nullopt};
+    AttachedFile local;
+    local.fileName = QStringLiteral("a.md");
+    AttachedFile other = local;
+    other.fileName = QStringLiteral("b.md");
+    fresh.attachedFiles << local << other;
+    ChatMessage merged = rt::mergeBubble(target, fresh, false);
+    QStringList names;
+    for (const ToolStep &step : merged.toolSteps) names << step.name;
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("web_search"), QStringLiteral("get_kline"), QStringLiteral("get_news")}));
+    QCOMPARE(merged.attachedFiles.size(), 2);
+
+    // Once the target shows a call without an id, a later merge adds no second copy of it.
+    merged = rt::mergeBubble(merged, fresh, false);
+    QCOMPARE(merged.toolSteps.size(), 3);
+    QCOMPARE(merged.attachedFiles.size(), 2);
 }
 
 void TstRunTranscript::freshAnswerSkipsRepeatAndEmpty() {

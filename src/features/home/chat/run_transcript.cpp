@@ -523,14 +523,16 @@ ChatMessage mergeBubble(const ChatMessage &target, const ChatMessage &fresh, boo
     ChatMessage merged = target;
     merged.content = fresh.content == stepLimitText() ? QString() : fresh.content;
     merged.reasoningContent = mergeReasoning(target.reasoningContent, fresh.reasoningContent);
+    // Checked against the target's own list only: new calls that share an id (or have none) are
+    // all new, so they are all added.
     for (const ToolStep &step : fresh.toolSteps) {
-        const bool known = std::any_of(merged.toolSteps.cbegin(), merged.toolSteps.cend(),
-                                       [&](const ToolStep &s) { return s.id == step.id; });
+        const bool known = std::any_of(target.toolSteps.cbegin(), target.toolSteps.cend(),
+                                       [&](const ToolStep &shown) { return shown.id == step.id; });
         if (!known) merged.toolSteps << step;
     }
     for (const AttachedFile &file : fresh.attachedFiles) {
-        const bool known = std::any_of(merged.attachedFiles.cbegin(), merged.attachedFiles.cend(),
-                                       [&](const AttachedFile &f) { return f.serverPath == file.serverPath; });
+        const bool known = std::any_of(target.attachedFiles.cbegin(), target.attachedFiles.cend(),
+                                       [&](const AttachedFile &shown) { return shown.serverPath == file.serverPath; });
         if (!known) merged.attachedFiles << file;
     }
     if (hasText(fresh.time)) merged.time = fresh.time;
