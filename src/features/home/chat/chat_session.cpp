@@ -159,7 +159,8 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
     const ChatPageInputs old = inputs_;
     inputs_ = next;
 
-    if (hasText(next.initialPrompt) && next.initialPrompt != old.initialPrompt) {
+    const bool promptPlaced = hasText(next.initialPrompt) && next.initialPrompt != old.initialPrompt;
+    if (promptPlaced) {
         setInputText(*next.initialPrompt);
         prefilledPrompt_ = next.initialPrompt;
         Q_EMIT focusInputRequested();
@@ -210,7 +211,9 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
         Logger::i(kTag, QStringLiteral("切到新对话，重置为速答模式"));
         chatMode_ = ChatMode::professional;
     }
-    if ((agentChanged || threadChanged) && hasText(prefilledPrompt_) &&
+    // Only an earlier prompt is stale: the one this update placed (a new chat about a stock, opened
+    // from another thread) stays.
+    if ((agentChanged || threadChanged) && !promptPlaced && hasText(prefilledPrompt_) &&
         inputText_.trimmed() == prefilledPrompt_->trimmed()) {
         setInputText(QString());
         prefilledPrompt_.reset();
