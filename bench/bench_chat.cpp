@@ -100,8 +100,9 @@ void BM_PollTickMerge(benchmark::State &state) {
     for (auto _ : state) {
         const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(page, QStringLiteral("th-1"));
         const auto fresh = rt::freshAnswer(transcript, converted);
-        const auto merged = rt::mergeIntoPlaceholder(transcript, *fresh, false);
-        benchmark::DoNotOptimize(merged->size());
+        QList<ChatMessage> merged = transcript;
+        merged.last() = rt::mergeBubble(transcript.last(), *fresh, false);
+        benchmark::DoNotOptimize(merged.size());
     }
     state.counters["bubbles"] = double(transcript.size());
 }

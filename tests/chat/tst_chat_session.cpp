@@ -398,7 +398,8 @@ void TstChatSession::completionWithoutAnswer() {
     const int before = f.backend->count(QStringLiteral("listRuns"));
     QVERIFY(f.tick());
     QVERIFY(!s.isPolling());
-    QVERIFY(!s.isStreaming());
+    // The busy flag is the second send's until its own submission ends.
+    QCOMPARE(s.isStreaming(), anotherSend);
     if (anotherSend) {
         QCOMPARE(f.backend->count(QStringLiteral("listRuns")), before + 1);  // no restore
         QVERIFY(s.messages().last().streaming);

@@ -36,11 +36,11 @@ private Q_SLOTS:
     void identityAndDedupe();
     void emptyFilter_data();
     void emptyFilter();
-    void replaceStreaming();
+    void endStreaming();
 
     void mergeReasoning_data();
     void mergeReasoning();
-    void mergeIntoPlaceholder();
+    void mergeBubble();
     void mergeBubbleAddsCallsWithoutIds();
     void freshAnswerSkipsRepeatAndEmpty();
 };
@@ -355,28 +355,23 @@ void TstRunTranscript::emptyFilter() {
     QCOMPARE(rt::filterEmptyAssistantMessages({message}).size(), kept ? 1 : 0);
 }
 
-void TstRunTranscript::replaceStreaming() {
-    const ChatMessage user = bubble(QStringLiteral("user"), QStringLiteral("问"));
-    const ChatMessage older = bubble(QStringLiteral("assistant"), QString(), true);
-    // An empty streaming bubble is replaced; an earlier one stays untouched.
-    QList<ChatMessage> out =
-        rt::replaceStreamingWithMsg({older, user, bubble(QStringLiteral("assistant"), QString(), true)},
-                                    QStringLiteral("失败"), QStringLiteral("run_error"));
-    QCOMPARE(out.size(), 3);
-    QVERIFY(out[0].streaming);
-    QCOMPARE(out[2].content, QStringLiteral("失败"));
-    QCOMPARE(out[2].error, std::optional<QString>(QStringLiteral("run_error")));
-    QVERIFY(!out[2].streaming);
-    // One with text stays, no longer streaming, and the failure follows at the end.
-    out = rt::replaceStreamingWithMsg({bubble(QStringLiteral("assistant"), QStringLiteral("半截"), true), user},
-                                      QStringLiteral("失败"), QStringLiteral("poll_error"));
-    QCOMPARE(out.size(), 3);
-    QCOMPARE(out[0].content, QStringLiteral("半截"));
+void TstRunTranscript::endStreaming() {
+    // An empty streaming bubble is replaced by the error answer.
+    QList<ChatMessage> out = rt::endStreamingBubble(bubble(QStringLiteral("assistant"), QString(), true),
+                                                    QStringLiteral("失败"), QStringLiteral("run_error"));
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0].content, QStringLiteral("失败"));
+    QCOMPARE(out[0].error, std::optional<QString>(QStringLiteral("run_error")));
     QVERIFY(!out[0].streaming);
-    QCOMPARE(out[2].error, std::optional<QString>(QStringLiteral("poll_error")));
-    // Nothing streaming: appended.
-    out = rt::replaceStreamingWithMsg({user}, QStringLiteral("失败"), QStringLiteral("run_error"));
+    // One with text stays, no longer streaming, and the error answer follows it.
+    ChatMessage partial = bubble(QStringLiteral("assistant"), QStringLiteral("半截"), true);
+    partial.hintText = QStringLiteral("hint");
+    out = rt::endStreamingBubble(partial, QStringLiteral("失败"), QStringLiteral("poll_error"));
     QCOMPARE(out.size(), 2);
+    QCOMPARE(out[0].content, QStringLiteral("半截"));
+    QCOMPARE(out[0].hintText, std::optional<QString>(QStringLiteral("hint")));
+    QVERIFY(!out[0].streaming);
+    QCOMPARE(out[1].error, std::optional<QString>(QStringLiteral("poll_error")));
 }
 
 void TstRunTranscript::mergeReasoning_data() {
@@ -399,18 +394,15 @@ void TstRunTranscript::mergeReasoning() {
     QCOMPARE(rt::mergeReasoning(opt(target), opt(fresh)).value_or(QString()), expected);
 }
 
-void TstRunTranscript::mergeIntoPlaceholder() {
-    ChatMessage first = bubble(QStringLiteral("assistant"), QString(), true);
-    first.hintText = QStringLiteral("hint");
-    first.errorMessage = QStringLiteral("old notice");
+void TstRunTranscript::mergeBubble() {
+    ChatMessage target = bubble(QStringLiteral("assistant"), QString(), true);
+    target.hintText = QStringLiteral("hint");
+    target.errorMessage = QStringLiteral("old notice");
     ToolStep running{QStringLiteral("c1"), QStringLiteral("web_search"), {}, std::nullopt};
-    first.toolSteps << running;
-    first.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"),
-                                                        QStringLiteral("th"));
-    first.time = QStringLiteral("09:00");
-    const QList<ChatMessage> transcript{bubble(QStringLiteral("user"), QStringLiteral("问一")), first,
-                                        bubble(QStringLiteral("user"), QStringLiteral("问二")),
-                                        bubble(QStringLiteral("assistant"), QString(), true)};
+    target.toolSteps << running;
+    target.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"),
+                                                         QStringLiteral("th"));
+    target.time = QStringLiteral("09:00");
 
     ChatMessage fresh = bubble(QStringLiteral("assistant"), QStringLiteral("进展"));
     fresh.toolSteps << ToolStep{QStringLiteral("c1"), QStringLiteral("web_search"), {}, QStringLiteral("结果")}
@@ -420,37 +412,23 @@ void TstRunTranscript::mergeIntoPlaceholder() {
                         << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/b.md"),
                                                         QStringLiteral("th"));
 
-    // The newest placeholder takes the progress; the older spinner is left alone.
-    auto out = rt::mergeIntoPlaceholder(transcript, fresh, false);
-    QVERIFY(out);
-    QCOMPARE((*out)[1], transcript[1]);
-    const ChatMessage &merged = (*out)[3];
+    // Steps already shown keep their first state; the notice goes, the hint and time stay.
+    ChatMessage merged = rt::mergeBubble(target, fresh, false);
     QCOMPARE(merged.content, QStringLiteral("进展"));
     QVERIFY(merged.streaming);
-
-    // Merging into the older one (alone): steps already shown keep their first state.
-    out = rt::mergeIntoPlaceholder(transcript.mid(0, 2), fresh, false);
-    const ChatMessage &m = (*out)[1];
-    QCOMPARE(m.toolSteps.size(), 2);
-    QVERIFY(!m.toolSteps[0].result);
-    QCOMPARE(m.attachedFiles.size(), 2);
-    QCOMPARE(m.hintText, std::optional<QString>(QStringLiteral("hint")));
-    QVERIFY(!m.errorMessage);
-    QCOMPARE(m.time, std::optional<QString>(QStringLiteral("09:00")));
+    QCOMPARE(merged.toolSteps.size(), 2);
+    QVERIFY(!merged.toolSteps[0].result);
+    QCOMPARE(merged.attachedFiles.size(), 2);
+    QCOMPARE(merged.hintText, std::optional<QString>(QStringLiteral("hint")));
+    QVERIFY(!merged.errorMessage);
+    QCOMPARE(merged.time, std::optional<QString>(QStringLiteral("09:00")));
 
     // The step-limit text is not shown while the run goes on.
     fresh.content = rt::stepLimitText();
     fresh.time = QStringLiteral("09:05");
-    out = rt::mergeIntoPlaceholder(transcript.mid(0, 2), fresh, true);
-    QCOMPARE((*out)[1].content, QString());
-    QCOMPARE((*out)[1].time, std::optional<QString>(QStringLiteral("09:05")));
-
-    // No streaming bubble: only while a send is submitted does the last answer take it.
-    const QList<ChatMessage> done{bubble(QStringLiteral("user"), QStringLiteral("问")),
-                                  bubble(QStringLiteral("assistant"), QStringLiteral("答"))};
-    QVERIFY(!rt::mergeIntoPlaceholder(done, fresh, false));
-    out = rt::mergeIntoPlaceholder(done, fresh, true);
-    QVERIFY(out && (*out)[1].streaming);
+    merged = rt::mergeBubble(target, fresh, true);
+    QCOMPARE(merged.content, QString());
+    QCOMPARE(merged.time, std::optional<QString>(QStringLiteral("09:05")));
 }
 
 void TstRunTranscript::mergeBubbleAddsCallsWithoutIds() {

@@ -63,14 +63,6 @@ QList<ChatMessage> withoutStreaming(const QList<ChatMessage> &list) {
     return out;
 }
 
-ChatMessage failureBubble(const QString &text, const QString &code) {
-    ChatMessage m;
-    m.role = QStringLiteral("assistant");
-    m.content = text;
-    m.error = code;
-    return m;
-}
-
 QString recordKindText(const QJsonObject &r) {
     const QJsonValue type = r.value(QStringLiteral("type"));
     return json::toText(type.isUndefined() || type.isNull() ? r.value(QStringLiteral("role")) : type);
@@ -94,11 +86,6 @@ ChatSession::~ChatSession() {
 
 QString ChatSession::formatNow() {
     return Clock::nowLocal().toString(QStringLiteral("HH:mm"));
-}
-
-void ChatSession::setMessages(QList<ChatMessage> messages) {
-    messages_ = std::move(messages);
-    Q_EMIT changed();
 }
 
 void ChatSession::scrollToBottom(bool again) {
@@ -185,7 +172,8 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
             resumeRunId_.reset();
             isRefreshingActiveRun_ = false;
             threadId_ = next.activeThreadId;
-            messages_.clear();
+            transcript_.reset({});
+            runOfSend_.clear();
             loadError_.reset();
             isLoadingHistory_ = next.activeThreadId.has_value();
             restoredAgentName_.reset();
@@ -197,7 +185,7 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
             Logger::w(kTag, QStringLiteral(
                                 "onThreadCreated 回调更新 activeThreadId，保留消息列表（_isStreaming=%1, 消息数=%2）")
                                 .arg(flag(isStreaming_))
-                                .arg(messages_.size()));
+                                .arg(transcript_.size()));
         }
     }
 
@@ -266,17 +254,17 @@ QCoro::Task<> ChatSession::loadModels() {
 
 // ---- Send, stop, retry ----
 
-json::ObjectWriter ChatSession::runContext() const {
-    const bool agent = agentMode();
+json::ObjectWriter ChatSession::runContext(bool agent, const QString &threadId,
+                                           const std::optional<QString> &agentName) const {
     json::ObjectWriter context;
     context.add(u"thinking_enabled", agent)
         .add(u"is_plan_mode", agent)
         .add(u"subagent_enabled", agent)
         .add(u"reasoning_effort", agent ? 1.0 : 0.0)
         .add(u"task_type", agent ? QStringLiteral("agent") : QStringLiteral("chat"))
-        .add(u"thread_id", threadId_.value_or(QString()));
+        .add(u"thread_id", threadId);
     if (selectedModelName_) context.add(u"model_name", *selectedModelName_);
-    if (hasAgentName()) context.add(u"agent_name", *inputs_.agentName);
+    if (agentName) context.add(u"agent_name", *agentName);
     return context;
 }
 
@@ -288,11 +276,8 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
 
     if (resumeRunId_) {
         resumeRunId_.reset();
-        QList<ChatMessage> kept;
-        for (const ChatMessage &m : std::as_const(messages_)) {
-            if (!(m.streaming && m.isResumePlaceholder)) kept << m;
-        }
-        setMessages(kept);
+        transcript_.removeIf([](const ChatMessage &m, SendId) { return m.streaming && m.isResumePlaceholder; });
+        Q_EMIT changed();
     }
 
     const CreditGate gate = deps_.creditStatus ? deps_.creditStatus() : CreditGate{};
@@ -310,16 +295,20 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
     ChatMessage placeholder;
     placeholder.role = QStringLiteral("assistant");
     placeholder.streaming = true;
-    messages_ << user << placeholder;
+    const SendId send = ++sendSeq_;
+    transcript_.append(user, send);
+    transcript_.append(placeholder, send);
     isStreaming_ = true;
     Q_EMIT changed();
     scrollToBottom();
     setModelRunning(true);
 
-    const quint64 send = ++sendSeq_;
     const quint64 gen = generation_;
     std::optional<QString> origin = threadId_;
-    const bool agent = agentMode();
+    // Read once: the thread's metadata, the run's context and its metadata always agree, whatever
+    // the mode or the inputs become while the requests are under way.
+    const ChatMode mode = chatMode_;
+    const bool agent = mode == ChatMode::agent;
     const std::optional<QString> assistantId = agent ? std::optional<QString>(kLeadAgent) : std::nullopt;
     const std::optional<QString> agentName = hasAgentName() ? inputs_.agentName : std::nullopt;
     const QString taskType = agent ? QStringLiteral("agent") : QStringLiteral("chat");
@@ -349,9 +338,9 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
         }
         if (self && generation_ == gen) {
             const QString threadId = *threadId_;
-            const json::ObjectWriter context = runContext();
+            const json::ObjectWriter context = runContext(agent, threadId, agentName);
             Logger::f(QStringLiteral("[SEND] agentName=%1 mode=%2 context=%3")
-                          .arg(orNull(agentName), chatModeName(chatMode_), QString::fromUtf8(context.bytes())));
+                          .arg(orNull(agentName), chatModeName(mode), QString::fromUtf8(context.bytes())));
             json::ObjectWriter part;
             part.add(u"type", QStringLiteral("text")).add(u"text", text);
             json::ObjectWriter human;
@@ -370,13 +359,18 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
             }
             if (generation_ != gen || threadId_ != origin) {
                 Logger::w(kTag, QStringLiteral("运行已提交但会话已切换，丢弃 runId=") + runId);
+            } else if (sendSeq_ != send) {
+                // Stopped during its submission, and a newer send owns the run id and the poll by now.
+                runOfSend_.insert(send, runId);
+                Logger::w(kTag, QStringLiteral("已停止的发送稍后被接受，不接管较新的运行 runId=") + runId);
             } else {
                 runId_ = runId;
+                runOfSend_.insert(send, runId);
                 Logger::w(kTag, QStringLiteral("运行已提交 runId=") + runId);
                 Q_EMIT runSubmitted();
                 if (self && generation_ == gen) {
                     setModelRunning(false);
-                    startPollRunResult(threadId, runId, origin);
+                    startPollRunResult(threadId, runId, origin, send);
                 }
             }
         }
@@ -384,9 +378,12 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
         if (self) {
             if (generation_ != gen || (origin && threadId_ != origin)) {
                 Logger::w(kTag, QStringLiteral("提交运行失败，但会话已切换，丢弃: ") + errText(e));
+            } else if (sendSeq_ != send) {
+                // Stopped during its submission: the newer send's bubbles and busy flag are not its own.
+                Logger::w(kTag, QStringLiteral("已停止的发送稍后失败，丢弃: ") + errText(e));
             } else {
                 Logger::e(kTag, QStringLiteral("提交运行失败"), errText(e), Logger::currentStack());
-                handleSubmitFailure(e);
+                handleSubmitFailure(e, send);
             }
         }
     }
@@ -404,11 +401,20 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
     }
 }
 
-void ChatSession::handleSubmitFailure(const std::exception &error) {
+void ChatSession::handleSubmitFailure(const std::exception &error, SendId send) {
     const chat_texts::SubmitFailure failure = chat_texts::describeSubmitFailure(error);
-    QList<ChatMessage> next = withoutStreaming(messages_);
-    next << failureBubble(failure.detail, failure.code);
-    messages_ = next;
+    // The send's placeholder becomes the error answer, right after its question. The other spinners
+    // go, except the placeholder of a run still being followed: its answer is still to come.
+    const ChatMessage answer = rt::errorAnswer(failure.detail, failure.code);
+    const int own = transcript_.placeholderRowOf(send);
+    if (own >= 0)
+        transcript_.replace(own, answer);
+    else
+        transcript_.append(answer, send);
+    const SendId followed = followedSend();
+    transcript_.removeIf([followed](const ChatMessage &m, SendId rowSend) {
+        return m.streaming && (followed == 0 || rowSend != followed);
+    });
     isStreaming_ = false;
     Q_EMIT changed();
     if (deps_.fetchCreditAccount) deps_.fetchCreditAccount();
@@ -431,24 +437,18 @@ void ChatSession::stopStreaming() {
     hintTimer_.reset();
     poll_.reset();
 
-    QList<ChatMessage> next;
-    for (qsizetype i = 0; i < messages_.size(); ++i) {
-        const ChatMessage &m = messages_[i];
-        if (!m.streaming) {
-            next << m;
-            continue;
-        }
-        const bool last = i == messages_.size() - 1;
-        if (last && isAssistant(m) &&
-            (!m.content.isEmpty() || hasText(m.reasoningContent) || !m.attachedFiles.isEmpty())) {
-            ChatMessage kept = m.copyWith({.error = chat_texts::kTaskCancelled,
-                                           .errorMessage = chat_texts::stopped(),
-                                           .streaming = false,
-                                           .toolSteps = QList<ToolStep>()});
-            next << kept;
+    const int last = transcript_.size() - 1;
+    if (last >= 0) {
+        const ChatMessage &tail = transcript_.at(last);
+        if (tail.streaming && isAssistant(tail) &&
+            (!tail.content.isEmpty() || hasText(tail.reasoningContent) || !tail.attachedFiles.isEmpty())) {
+            transcript_.replace(last, tail.copyWith({.error = chat_texts::kTaskCancelled,
+                                                     .errorMessage = chat_texts::stopped(),
+                                                     .streaming = false,
+                                                     .toolSteps = QList<ToolStep>()}));
         }
     }
-    messages_ = next;
+    transcript_.removeIf([](const ChatMessage &m, SendId) { return m.streaming; });
     isStreaming_ = false;
     Q_EMIT changed();
     if (deps_.fetchCreditAccount) deps_.fetchCreditAccount();
@@ -456,11 +456,15 @@ void ChatSession::stopStreaming() {
 }
 
 QCoro::Task<> ChatSession::regenerate() {
-    const int u = lastIndexWhere(messages_, [](const ChatMessage &m) { return m.role == QLatin1String("user"); });
-    if (u < 0) co_return;
-    const QString prompt = messages_[u].content;
-    const int a = lastIndexWhere(messages_, isAssistant);
-    if (u < a) setMessages(messages_.mid(0, a));
+    const QList<ChatMessage> &shown = transcript_.messages();
+    const int question = lastIndexWhere(shown, [](const ChatMessage &m) { return m.role == QLatin1String("user"); });
+    if (question < 0) co_return;
+    const QString prompt = shown[question].content;
+    const int answer = lastIndexWhere(shown, isAssistant);
+    if (question < answer) {
+        transcript_.removeRows(answer, transcript_.size() - answer);
+        Q_EMIT changed();
+    }
     co_await sendMessage(prompt);
 }
 
@@ -477,26 +481,24 @@ void ChatSession::endPoll() {
 }
 
 void ChatSession::startPollRunResult(const QString &threadId, const QString &runId,
-                                     const std::optional<QString> &originThreadId) {
+                                     const std::optional<QString> &originThreadId, SendId send) {
     pollTimer_.reset();
     hintTimer_.reset();
     seenRunMessageKeys_.clear();
     pollErrorCount_ = 0;
     pollStartedAtMs_ = Clock::nowMs();
     const quint64 id = ++pollSeq_;
-    poll_ = Poll{id, generation_, threadId, runId, originThreadId, false};
+    poll_ = Poll{id, generation_, threadId, runId, originThreadId, send, false};
     hintTimer_ = deps_.timers->start(hintDelay, false, [this, id] { hintStep(id); });
     pollTimer_ = deps_.timers->start(pollInterval, true, [this, id] { onPollTimer(id); });
 }
 
 void ChatSession::hintStep(quint64 pollId) {
     if (!pollCurrent(pollId) || poll_->generation != generation_ || !agentMode()) return;
-    const int i = lastIndexWhere(messages_, [](const ChatMessage &m) { return m.streaming; });
-    if (i < 0) return;
-    const ChatMessage &m = messages_[i];
-    if (!m.content.isEmpty() || hasText(m.reasoningContent) || !m.toolSteps.isEmpty() || !m.attachedFiles.isEmpty())
-        return;
-    messages_[i] = m.copyWith({.hintText = chat_texts::backgroundHint()});
+    // Only the placeholder of the run being followed, never that of a send still being submitted.
+    const int row = transcript_.placeholderRowOf(poll_->send);
+    if (row < 0 || hasBody(transcript_.at(row))) return;
+    transcript_.replace(row, transcript_.at(row).copyWith({.hintText = chat_texts::backgroundHint()}));
     Q_EMIT changed();
 }
 
@@ -525,7 +527,7 @@ QCoro::Task<> ChatSession::pollTick(quint64 pollId) {
     }
     if (pollStartedAtMs_ && Clock::nowMs() - *pollStartedAtMs_ >= pollGiveUp.count()) {
         Logger::w(kTag, QStringLiteral("轮询超时 300s，停止轮询 threadId=") + poll.threadId);
-        giveUpEnd(chat_texts::kPollTimeout);
+        giveUpEnd(poll, chat_texts::kPollTimeout);
         co_return;
     }
 
@@ -547,7 +549,7 @@ QCoro::Task<> ChatSession::pollTick(quint64 pollId) {
                 } else if (rt::isFailedStatus(run.status)) {
                     failureEnd(poll, run.status);
                 } else {
-                    co_await loadIncrementalRunMessages(poll.threadId, poll.runId);
+                    co_await loadIncrementalRunMessages(poll.threadId, poll.runId, poll.send);
                 }
             }
         }
@@ -555,7 +557,7 @@ QCoro::Task<> ChatSession::pollTick(quint64 pollId) {
         if (following()) {
             Logger::e(kTag, QStringLiteral("轮询运行结果失败"), errText(e));
             ++pollErrorCount_;
-            if (pollErrorCount_ > kMaxPollErrors) giveUpEnd(chat_texts::kPollError);
+            if (pollErrorCount_ > kMaxPollErrors) giveUpEnd(poll, chat_texts::kPollError);
         }
     }
     if (self && pollCurrent(pollId)) poll_->tickRunning = false;
@@ -564,7 +566,6 @@ QCoro::Task<> ChatSession::pollTick(quint64 pollId) {
 QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
     QPointer<ChatSession> self(this);
     auto backend = deps_.backend;
-    auto store = deps_.store;
     endPoll();
     Logger::w(kTag, QStringLiteral("运行完成: status=%1 runId=%2").arg(status, poll.runId));
 
@@ -580,23 +581,29 @@ QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
             if (!kept.isEmpty()) {
                 const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(kept, poll.threadId);
                 if (!converted.isEmpty()) {
+                    // The hint of this run's placeholder, else of any spinner but a submitting send's.
                     std::optional<QString> hint;
-                    for (const ChatMessage &m : std::as_const(messages_)) {
-                        if (m.streaming && hasText(m.hintText)) {
-                            hint = m.hintText;
-                            break;
-                        }
+                    const SendId submitting = submittingSend();
+                    const int own = transcript_.placeholderRowOf(poll.send);
+                    if (own >= 0) {
+                        hint = transcript_.at(own).hintText;
+                    } else {
+                        const int row = transcript_.firstRowWhere([submitting](const ChatMessage &m, SendId rowSend) {
+                            return m.streaming && hasText(m.hintText) && (submitting == 0 || rowSend != submitting);
+                        });
+                        if (row >= 0) hint = transcript_.at(row).hintText;
                     }
+                    if (!hasText(hint)) hint.reset();
                     QList<ChatMessage> answers;
                     for (const ChatMessage &m : converted) {
                         if (isAssistant(m)) answers << (hint ? m.copyWith({.hintText = hint}) : m);
                     }
                     if (!answers.isEmpty()) {
-                        setMessages(rt::filterEmptyAssistantMessages(withoutStreaming(messages_) + answers));
+                        showRunAnswers(poll.send, answers);
                         scrollToBottom();
                         success = true;
                     }
-                    store->saveMessages(poll.threadId, messages_);
+                    saveTranscript(poll.threadId);
                 }
             }
         }
@@ -613,33 +620,58 @@ QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
                                            "兜底避免闪回历史 reportId=") +
                                 poll.runId);
         } else {
+            const SendId mark = sendSeq_;
             co_await loadThreadMessages(false);
-            if (current()) setMessages(rt::filterEmptyAssistantMessages(withoutStreaming(messages_)));
+            if (current()) {
+                // A send that began during the restore keeps its bubbles.
+                transcript_.removeIf([this, mark](const ChatMessage &m, SendId rowSend) {
+                    return (m.streaming && !keptByRestore(rowSend, mark)) || rt::isEmptyAssistantMessage(m);
+                });
+                Q_EMIT changed();
+            }
         }
     }
-    if (current() && isStreaming_) {
-        isStreaming_ = false;
-        Q_EMIT changed();
-    }
+    // The busy flag is left alone: when it is set, it is a later send's, still being submitted.
     if (self) onRunFinish();
+}
+
+void ChatSession::showRunAnswers(SendId send, const QList<ChatMessage> &answers) {
+    // The answers take the place of the run's placeholder. The other spinners go (their runs are no
+    // longer followed), except the placeholder of a send still being submitted.
+    const int own = transcript_.placeholderRowOf(send);
+    if (own >= 0)
+        transcript_.replaceWith(own, answers);
+    else
+        transcript_.insert(rowBeforeSubmitting(), answers, send);
+    const SendId submitting = submittingSend();
+    transcript_.removeIf([submitting](const ChatMessage &m, SendId rowSend) {
+        return (m.streaming && (submitting == 0 || rowSend != submitting)) || rt::isEmptyAssistantMessage(m);
+    });
+    Q_EMIT changed();
 }
 
 void ChatSession::failureEnd(const Poll &poll, const QString &status) {
     endPoll();
     Logger::w(kTag, QStringLiteral("运行异常终止: status=%1 runId=%2").arg(status, poll.runId));
-    messages_ = rt::replaceStreamingWithMsg(messages_, chat_texts::runFailed(), chat_texts::kRunError);
-    isStreaming_ = false;
+    endPlaceholder(poll.send, chat_texts::runFailed(), chat_texts::kRunError);
     Q_EMIT changed();
     onRunFinish();
 }
 
-void ChatSession::giveUpEnd(const QString &code) {
+void ChatSession::giveUpEnd(const Poll &poll, const QString &code) {
     endPoll();
     // A quick answer keeps its spinner: only the deep agent says that monitoring stopped.
-    if (agentMode()) messages_ = rt::replaceStreamingWithMsg(messages_, chat_texts::monitoringLost(), code);
-    isStreaming_ = false;
+    if (agentMode()) endPlaceholder(poll.send, chat_texts::monitoringLost(), code);
     Q_EMIT changed();
     onRunFinish();
+}
+
+void ChatSession::endPlaceholder(SendId send, const QString &text, const QString &code) {
+    const int own = transcript_.placeholderRowOf(send);
+    if (own >= 0)
+        transcript_.replaceWith(own, rt::endStreamingBubble(transcript_.at(own), text, code));
+    else
+        transcript_.insert(rowBeforeSubmitting(), {rt::errorAnswer(text, code)}, send);
 }
 
 void ChatSession::onRunFinish() {
@@ -697,7 +729,7 @@ QCoro::Task<QList<RunMessage>> ChatSession::collectIncrementalMessages(QString t
     co_return result;
 }
 
-QCoro::Task<> ChatSession::loadIncrementalRunMessages(QString threadId, QString runId) {
+QCoro::Task<> ChatSession::loadIncrementalRunMessages(QString threadId, QString runId, SendId send) {
     QPointer<ChatSession> self(this);
     const quint64 gen = generation_;
     try {
@@ -721,15 +753,70 @@ QCoro::Task<> ChatSession::loadIncrementalRunMessages(QString threadId, QString 
         if (ofRun.isEmpty()) co_return;
         const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(ofRun, threadId);
         if (converted.isEmpty()) co_return;
-        const std::optional<ChatMessage> fresh = rt::freshAnswer(messages_, converted);
+        const std::optional<ChatMessage> fresh = rt::freshAnswer(transcript_.messages(), converted);
         if (!fresh) co_return;
-        hintTimer_.reset();
-        auto merged = rt::mergeIntoPlaceholder(messages_, *fresh, isStreaming_);
-        if (!merged) co_return;
-        setMessages(std::move(*merged));
+        // The target is found anew after the fetch: the placeholder of this run's own send, or the
+        // resume placeholder. A newer send's placeholder never takes an earlier run's progress.
+        const int target =
+            send != 0 ? transcript_.placeholderRowOf(send) : transcript_.lastRowWhere([](const ChatMessage &m, SendId) {
+                return m.streaming && m.isResumePlaceholder && isAssistant(m);
+            });
+        if (send != 0 && send == followedSend()) hintTimer_.reset();
+        if (target < 0) co_return;
+        transcript_.replace(target, rt::mergeBubble(transcript_.at(target), *fresh, isStreaming_));
+        Q_EMIT changed();
     } catch (const std::exception &e) {
         Logger::w(kTag, QStringLiteral("增量加载消息失败: ") + errText(e));
     }
+}
+
+// ---- What a restore keeps ----
+
+bool ChatSession::keptByRestore(SendId send, SendId mark) const {
+    return send != 0 && (send > mark || send == submittingSend() || send == followedSend());
+}
+
+bool ChatSession::liveSendSince(SendId mark) const {
+    return isStreaming_ || followedSend() != 0 || sendSeq_ != mark;
+}
+
+QSet<QString> ChatSession::runsKeptByRestore(SendId mark) const {
+    QSet<QString> runs;
+    for (auto it = runOfSend_.cbegin(); it != runOfSend_.cend(); ++it) {
+        if (keptByRestore(it.key(), mark)) runs.insert(it.value());
+    }
+    return runs;
+}
+
+int ChatSession::restoredRowCount(SendId mark) const {
+    int count = 0;
+    for (int row = 0; row < transcript_.size(); ++row) count += !keptByRestore(transcript_.sendAt(row), mark);
+    return count;
+}
+
+void ChatSession::showRestored(const QList<ChatMessage> &restored, SendId mark) {
+    QList<ChatMessage> rows = restored;
+    std::vector<SendId> sends(size_t(restored.size()), 0);
+    for (int row = 0; row < transcript_.size(); ++row) {
+        const SendId send = transcript_.sendAt(row);
+        if (!keptByRestore(send, mark)) continue;
+        rows << transcript_.at(row);
+        sends.push_back(send);
+    }
+    transcript_.reset(std::move(rows), std::move(sends));
+}
+
+int ChatSession::rowBeforeSubmitting() const {
+    const SendId submitting = submittingSend();
+    const int row = submitting == 0 ? -1 : transcript_.firstRowWhere([submitting](const ChatMessage &, SendId rowSend) {
+        return rowSend == submitting;
+    });
+    return row < 0 ? transcript_.size() : row;
+}
+
+void ChatSession::saveTranscript(const QString &threadId) {
+    // A spinner in the file would spin for ever when the file is all a later restore can show.
+    deps_.store->saveMessages(threadId, withoutStreaming(transcript_.messages()));
 }
 
 // ---- Restore and resume ----
@@ -746,7 +833,8 @@ bool ChatSession::restoreCurrent(const QPointer<ChatSession> &self, quint64 gene
 
 // One non-empty text of the cached agent called `name`; a failed read of the cache is logged and
 // gives none.
-std::optional<QString> ChatSession::agentText(const QString &name, QString Agent::*field, const QString &failure) const {
+std::optional<QString> ChatSession::agentText(const QString &name, QString Agent::*field,
+                                              const QString &failure) const {
     if (name.isEmpty()) return std::nullopt;
     try {
         for (const Agent &a : deps_.store->loadAgents()) {
@@ -789,6 +877,8 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
     auto store = deps_.store;
     const QString T = *threadId_;
     const quint64 gen = generation_;
+    // Bubbles of sends from here on, and of the send being submitted or followed, are the page's own.
+    const SendId mark = sendSeq_;
     auto current = [&] { return restoreCurrent(self, gen, T); };
 
     Logger::i(kTag,
@@ -826,7 +916,7 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
         const auto cached = store->loadMessages(T);
         if (cached && !cached->isEmpty()) {
             Logger::i(kTag, QStringLiteral("缓存命中，展示 %1 条缓存消息").arg(cached->size()));
-            messages_ = rt::filterEmptyAssistantMessages(*cached);
+            showRestored(rt::filterEmptyAssistantMessages(*cached), mark);
             isLoadingHistory_ = false;
             loadError_.reset();
             cacheShown = true;
@@ -912,18 +1002,25 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
             Logger::w(kTag, QStringLiteral("listRuns 返回空，降级尝试 getThreadMessages"));
             const auto fallback = co_await tryFallbackMessages(T, gen);
             if (!current()) co_return;
+            const QList<ChatMessage> filled =
+                fallback ? rt::filterEmptyAssistantMessages(*fallback) : QList<ChatMessage>();
             if (!fallback) {
                 Logger::w(kTag, QStringLiteral("所有降级方法均返回空，显示空状态 threadId=") + T);
                 isLoadingHistory_ = false;
                 Q_EMIT changed();
+            } else if (filled.isEmpty()) {
+                // Nothing to show: what the file showed stays, and the file keeps it.
+                Logger::w(kTag, QStringLiteral("降级结果为空，保留已展示的 %1 条消息").arg(restoredRowCount(mark)));
+                isLoadingHistory_ = false;
+                Q_EMIT changed();
             } else {
-                messages_ = rt::filterEmptyAssistantMessages(*fallback);
+                showRestored(filled, mark);
                 isLoadingHistory_ = false;
                 Q_EMIT changed();
                 scrollToBottom(true);
-                store->saveMessages(T, messages_);
+                saveTranscript(T);
             }
-            detach(resumePollingIfNeeded(T, gen));
+            detach(resumePollingIfNeeded(T, gen, mark));
             co_return;
         }
 
@@ -972,24 +1069,25 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
             const auto fallback = co_await tryFallbackMessages(T, gen);
             if (!current()) co_return;
             if (fallback) {
-                if (!messages_.isEmpty()) {
+                const QList<ChatMessage> filled = rt::filterEmptyAssistantMessages(*fallback);
+                if (restoredRowCount(mark) > 0) {
                     Logger::w(kTag,
                               QStringLiteral(
                                   "step3.5 兜底路径跳过覆盖：_messages 已有 %1 条历史，兜底只拿到 %2 条，避免历史被吞")
-                                  .arg(messages_.size())
+                                  .arg(restoredRowCount(mark))
                                   .arg(fallback->size()));
                 } else {
-                    messages_ = rt::filterEmptyAssistantMessages(*fallback);
+                    showRestored(filled, mark);
                     isLoadingHistory_ = false;
                     Q_EMIT changed();
                     scrollToBottom(true);
-                    store->saveMessages(T, messages_);
-                    Logger::w(kTag, QStringLiteral("step3.5 兜底路径首次填充 _messages: %1 条").arg(messages_.size()));
+                    if (!filled.isEmpty()) saveTranscript(T);
+                    Logger::w(kTag, QStringLiteral("step3.5 兜底路径首次填充 _messages: %1 条").arg(filled.size()));
                 }
-                detach(resumePollingIfNeeded(T, gen));
+                detach(resumePollingIfNeeded(T, gen, mark));
                 co_return;
             }
-            if (!messages_.isEmpty()) {
+            if (restoredRowCount(mark) > 0) {
                 // What the file showed stays, and the file is not rewritten.
                 isLoadingHistory_ = false;
                 Q_EMIT changed();
@@ -998,6 +1096,9 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
         }
 
         if (proceed) {
+            // The runs of the page's own sends are shown by their own bubbles.
+            const QSet<QString> ownRuns = runsKeptByRestore(mark);
+            if (!ownRuns.isEmpty()) all.removeIf([&ownRuns](const RunMessage &m) { return ownRuns.contains(m.runId); });
             const int before = int(all.size());
             QList<RunMessage> ordered = rt::dedupeRunMessages(all);
             Logger::i(
@@ -1029,7 +1130,7 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
             const QList<ChatMessage> result = rt::filterEmptyAssistantMessages(converted);
 
             if (current()) {
-                messages_ = result;
+                showRestored(result, mark);
                 isLoadingHistory_ = false;
                 Q_EMIT changed();
                 detach(attachThreadArtifacts(T, gen, result));
@@ -1047,13 +1148,13 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
                 Logger::i(kTag, QStringLiteral("[HistLoad] <<< threadId=%1 最终分布: {%2}, 有toolSteps的AI=%3个")
                                     .arg(T, dist.join(QStringLiteral(", ")))
                                     .arg(withSteps));
-                store->saveMessages(T, messages_);
+                saveTranscript(T);
             }
         }
 
         if (current()) {
-            appendFailurePlaceholderIfNeeded(runs);
-            detach(resumePollingIfNeeded(T, gen));
+            appendFailurePlaceholderIfNeeded(runs, mark);
+            detach(resumePollingIfNeeded(T, gen, mark));
         }
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("加载历史消息失败"), errText(e));
@@ -1061,7 +1162,7 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
         isLoadingHistory_ = false;
         if (!cacheShown) loadError_ = QStringLiteral("加载失败: ") + errText(e);
         Q_EMIT changed();
-        detach(resumePollingIfNeeded(T, gen));
+        detach(resumePollingIfNeeded(T, gen, mark));
     }
 }
 
@@ -1101,14 +1202,24 @@ QCoro::Task<std::optional<QList<ChatMessage>>> ChatSession::tryFallbackMessages(
     co_return std::nullopt;
 }
 
-void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &runs) {
+void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, SendId mark) {
+    // The page's own runs end in their own bubbles.
+    const QSet<QString> ownRuns = runsKeptByRestore(mark);
+    QList<Run> runs;
+    for (const Run &run : listed) {
+        if (!ownRuns.contains(run.runId)) runs << run;
+    }
     if (runs.isEmpty()) return;
     const Run newest = newestFirst(runs).first();
     if (!rt::isFailedStatus(newest.status)) return;
-    if (!messages_.isEmpty() && isAssistant(messages_.last()) && hasText(messages_.last().error)) return;
-    ChatMessage bubble = failureBubble(chat_texts::runFailureText(newest), chat_texts::kRunError);
+    // After the restored bubbles, before those of the page's own sends.
+    const int kept = transcript_.firstRowWhere(
+        [this, mark](const ChatMessage &, SendId rowSend) { return keptByRestore(rowSend, mark); });
+    const int row = kept < 0 ? transcript_.size() : kept;
+    if (row > 0 && isAssistant(transcript_.at(row - 1)) && hasText(transcript_.at(row - 1).error)) return;
+    ChatMessage bubble = rt::errorAnswer(chat_texts::runFailureText(newest), chat_texts::kRunError);
     bubble.time = rt::formatMsgTime(newest.updatedAt ? newest.updatedAt : newest.createdAt);
-    messages_ << bubble;
+    transcript_.insert(row, {bubble}, 0);
     Q_EMIT changed();
     scrollToBottom();
 }
@@ -1133,17 +1244,20 @@ QCoro::Task<> ChatSession::attachThreadArtifacts(QString threadId, quint64 gener
             files << AttachedFile::fromServerPath(path.isString() ? path.toString() : QString(), threadId);
         }
         if (files.isEmpty()) co_return;
-        const int i = lastIndexWhere(messages_, [&](const ChatMessage &m) { return m == target; });
-        if (i < 0) co_return;
-        messages_[i] = messages_[i].copyWith({.attachedFiles = target.attachedFiles + files});
+        const int row = transcript_.lastRowWhere(
+            [&target](const ChatMessage &m, SendId rowSend) { return rowSend == 0 && m == target; });
+        if (row < 0) co_return;
+        transcript_.replace(row, transcript_.at(row).copyWith({.attachedFiles = target.attachedFiles + files}));
         Q_EMIT changed();
     } catch (const std::exception &e) {
         Logger::w(kTag, QStringLiteral("_attachThreadArtifacts 失败: ") + errText(e));
     }
 }
 
-QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 generation) {
-    if (isStreaming_ || resumeRunId_) co_return;
+QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark) {
+    // A send of this page since the restore began, or one being submitted or followed, is no
+    // resumed run: its bubbles are its own.
+    if (liveSendSince(mark) || resumeRunId_) co_return;
     QPointer<ChatSession> self(this);
     auto backend = deps_.backend;
     try {
@@ -1154,7 +1268,7 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
             co_return;
         }
         // A send or another resume began while the runs were listed.
-        if (isStreaming_ || resumeRunId_) co_return;
+        if (liveSendSince(mark) || resumeRunId_) co_return;
         QList<Run> active;
         for (const Run &r : runs) {
             if (rt::isActiveStatus(r.status)) active << r;
@@ -1167,9 +1281,10 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
         resumeRunId_ = run.runId;
         const std::optional<QString> hint =
             agentMode() ? std::optional<QString>(chat_texts::backgroundHint()) : std::nullopt;
-        const int a = lastIndexWhere(messages_, isAssistant);
-        if (a >= 0 && hasBody(messages_[a])) {
-            messages_[a] = messages_[a].copyWith({.hintText = hint, .isResumePlaceholder = true, .streaming = true});
+        const int answer = transcript_.lastRowWhere([](const ChatMessage &m, SendId) { return isAssistant(m); });
+        if (answer >= 0 && hasBody(transcript_.at(answer))) {
+            transcript_.replace(answer, transcript_.at(answer).copyWith(
+                                            {.hintText = hint, .isResumePlaceholder = true, .streaming = true}));
             Q_EMIT changed();
             Logger::i(kTag, QStringLiteral("复用末尾 AI 消息作为活跃 run 占位（runId=%1）").arg(run.runId));
         } else {
@@ -1178,12 +1293,12 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
             placeholder.streaming = true;
             placeholder.isResumePlaceholder = true;
             placeholder.hintText = hint;
-            messages_ << placeholder;
+            transcript_.append(placeholder);
             Q_EMIT changed();
             scrollToBottom();
         }
         seenRunMessageKeys_.clear();
-        co_await loadIncrementalRunMessages(threadId, run.runId);
+        co_await loadIncrementalRunMessages(threadId, run.runId, 0);
     } catch (const std::exception &e) {
         Logger::w(kTag, QStringLiteral("检查活跃 run 失败: ") + errText(e));
     }
@@ -1202,8 +1317,8 @@ QCoro::Task<> ChatSession::refreshActiveRun() {
         const QList<Run> runs = co_await backend->listRuns(T);
         if (restoreCurrent(self, gen, T, false)) {
             const auto it = std::find_if(runs.cbegin(), runs.cend(), [&](const Run &r) { return r.runId == R; });
-            const int i =
-                lastIndexWhere(messages_, [](const ChatMessage &m) { return m.streaming && m.isResumePlaceholder; });
+            const int i = transcript_.lastRowWhere(
+                [](const ChatMessage &m, SendId) { return m.streaming && m.isResumePlaceholder; });
             if (i < 0) {
                 resumeRunId_.reset();
             } else if (it == runs.cend()) {
@@ -1221,7 +1336,7 @@ QCoro::Task<> ChatSession::refreshActiveRun() {
                 resumeRunId_.reset();
                 onRunFinish();
             } else {
-                co_await loadIncrementalRunMessages(T, R);
+                co_await loadIncrementalRunMessages(T, R, 0);
             }
         }
     } catch (const std::exception &e) {
@@ -1237,9 +1352,9 @@ QCoro::Task<bool> ChatSession::completeResumePlaceholderWithResult(QString threa
                                                                    quint64 generation) {
     QPointer<ChatSession> self(this);
     auto backend = deps_.backend;
-    auto store = deps_.store;
-    auto isPlaceholderAt = [&](int i) {
-        return i >= 0 && i < messages_.size() && messages_[i].streaming && messages_[i].isResumePlaceholder;
+    auto isPlaceholderAt = [&](int row) {
+        return row >= 0 && row < transcript_.size() && transcript_.at(row).streaming &&
+               transcript_.at(row).isResumePlaceholder;
     };
     try {
         const RunMessagesPageResponse page = co_await backend->getRunMessages(threadId, runId, std::nullopt);
@@ -1251,9 +1366,11 @@ QCoro::Task<bool> ChatSession::completeResumePlaceholderWithResult(QString threa
             if (isAssistant(m)) answers << m;
         }
         if (answers.isEmpty() || !isPlaceholderAt(index)) co_return false;
-        setMessages(rt::filterEmptyAssistantMessages(messages_.mid(0, index) + answers + messages_.mid(index + 1)));
+        transcript_.replaceWith(index, answers);
+        transcript_.removeIf([](const ChatMessage &m, SendId) { return rt::isEmptyAssistantMessage(m); });
+        Q_EMIT changed();
         scrollToBottom();
-        store->saveMessages(threadId, messages_);
+        saveTranscript(threadId);
         co_return true;
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("_completeResumePlaceholderWithResult 加载失败，fallback _loadThreadMessages"),
@@ -1261,7 +1378,7 @@ QCoro::Task<bool> ChatSession::completeResumePlaceholderWithResult(QString threa
     }
     if (!restoreCurrent(self, generation, threadId, false)) co_return true;
     if (isPlaceholderAt(index)) {
-        messages_.removeAt(index);
+        transcript_.removeRows(index, 1);
         Q_EMIT changed();
     }
     co_await loadThreadMessages(false);
@@ -1269,18 +1386,18 @@ QCoro::Task<bool> ChatSession::completeResumePlaceholderWithResult(QString threa
 }
 
 void ChatSession::failResumePlaceholder(int index, const QString &text, const QString &code) {
-    if (index < 0 || index >= messages_.size()) return;
-    const ChatMessage b = messages_[index];
-    QList<ChatMessage> next = messages_.mid(0, index);
-    if (!b.content.isEmpty() || hasText(b.reasoningContent) || !b.toolSteps.isEmpty()) {
-        ChatMessage kept = b;
+    if (index < 0 || index >= transcript_.size()) return;
+    const ChatMessage &placeholder = transcript_.at(index);
+    const ChatMessage answer = rt::errorAnswer(text, code);
+    if (!placeholder.content.isEmpty() || hasText(placeholder.reasoningContent) || !placeholder.toolSteps.isEmpty()) {
+        ChatMessage kept = placeholder;
         kept.streaming = false;
         kept.isResumePlaceholder = false;
-        next << kept;
+        transcript_.replaceWith(index, {kept, answer});
+    } else {
+        transcript_.replace(index, answer);
     }
-    next << failureBubble(text, code);
-    next += messages_.mid(index + 1);
-    setMessages(next);
+    Q_EMIT changed();
     scrollToBottom();
-    if (threadId_) deps_.store->saveMessages(*threadId_, messages_);
+    if (threadId_) saveTranscript(*threadId_);
 }

@@ -437,14 +437,17 @@ std::optional<ChatMessage> mergeAssistantChain(const QList<RunMessage> &messages
     return chainAt(walk, start, groupAgentId, consumed, threadId);
 }
 
+bool isEmptyAssistantMessage(const ChatMessage &m) {
+    return m.role == QLatin1String("assistant") && !hasText(m.error) && m.content.trimmed().isEmpty() &&
+           (!m.reasoningContent || m.reasoningContent->trimmed().isEmpty()) && m.toolSteps.isEmpty() &&
+           m.attachedFiles.isEmpty() && !hasText(m.hintText) && !m.streaming;
+}
+
 QList<ChatMessage> filterEmptyAssistantMessages(const QList<ChatMessage> &messages) {
     QList<ChatMessage> out;
     out.reserve(messages.size());
     for (const ChatMessage &m : messages) {
-        const bool keep = m.role != QLatin1String("assistant") || hasText(m.error) || !m.content.trimmed().isEmpty() ||
-                          (m.reasoningContent && !m.reasoningContent->trimmed().isEmpty()) || !m.toolSteps.isEmpty() ||
-                          !m.attachedFiles.isEmpty() || hasText(m.hintText) || m.streaming;
-        if (keep) out << m;
+        if (!isEmptyAssistantMessage(m)) out << m;
     }
     return out;
 }
@@ -457,25 +460,17 @@ bool toolStepsEqual(const QList<ToolStep> &a, const QList<ToolStep> &b) {
     return true;
 }
 
-QList<ChatMessage> replaceStreamingWithMsg(const QList<ChatMessage> &messages, const QString &text,
-                                           const QString &code) {
-    ChatMessage failure;
-    failure.role = QStringLiteral("assistant");
-    failure.content = text;
-    failure.error = code;
-    QList<ChatMessage> out = messages;
-    for (qsizetype i = out.size() - 1; i >= 0; --i) {
-        if (!out[i].streaming) continue;
-        if (hasBody(out[i])) {
-            out[i] = out[i].copyWith({.streaming = false});
-            out << failure;
-        } else {
-            out[i] = failure;
-        }
-        return out;
-    }
-    out << failure;
-    return out;
+ChatMessage errorAnswer(const QString &text, const QString &code) {
+    ChatMessage answer;
+    answer.role = QStringLiteral("assistant");
+    answer.content = text;
+    answer.error = code;
+    return answer;
+}
+
+QList<ChatMessage> endStreamingBubble(const ChatMessage &bubble, const QString &text, const QString &code) {
+    if (hasBody(bubble)) return {bubble.copyWith({.streaming = false}), errorAnswer(text, code)};
+    return {errorAnswer(text, code)};
 }
 
 std::optional<ChatMessage> freshAnswer(const QList<ChatMessage> &messages, const QList<ChatMessage> &converted) {
@@ -496,19 +491,6 @@ std::optional<ChatMessage> freshAnswer(const QList<ChatMessage> &messages, const
         fresh->attachedFiles.isEmpty())
         return std::nullopt;
     return *fresh;
-}
-
-int mergeTargetIndex(const QList<ChatMessage> &messages, bool isStreaming) {
-    // The newest placeholder: with two runs of this page in flight, the later one is the one being
-    // followed, and an older spinner must not take its answer.
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        if (messages[i].streaming && messages[i].role == QLatin1String("assistant")) return int(i);
-    }
-    if (!isStreaming) return -1;
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        if (messages[i].role == QLatin1String("assistant")) return int(i);
-    }
-    return -1;
 }
 
 std::optional<QString> mergeReasoning(const std::optional<QString> &target, const std::optional<QString> &fresh) {
@@ -539,15 +521,6 @@ ChatMessage mergeBubble(const ChatMessage &target, const ChatMessage &fresh, boo
     merged.streaming = isStreaming ? true : target.streaming;
     merged.errorMessage.reset();
     return merged;
-}
-
-std::optional<QList<ChatMessage>> mergeIntoPlaceholder(const QList<ChatMessage> &messages, const ChatMessage &fresh,
-                                                       bool isStreaming) {
-    const int target = mergeTargetIndex(messages, isStreaming);
-    if (target < 0) return std::nullopt;
-    QList<ChatMessage> out = messages;
-    out[target] = mergeBubble(messages[target], fresh, isStreaming);
-    return out;
 }
 
 }  // namespace run_transcript
