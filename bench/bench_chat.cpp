@@ -1,5 +1,6 @@
 // Costs of the chat transcript: converting a whole run of messages into bubbles, and one poll tick's
-// merge of a run's first page into the placeholder of a long transcript.
+// merge of a run's first page into the placeholder row of a long transcript model.
+#include "features/home/chat/chat_transcript.h"
 #include "features/home/chat/run_transcript.h"
 #include "utils/logger.h"
 
@@ -89,22 +90,32 @@ void BM_ConvertRun(benchmark::State &state) {
 BENCHMARK(BM_ConvertRun)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_PollTickMerge(benchmark::State &state) {
-    // A transcript of 200 bubbles ending in the placeholder, and the run's first page of 50.
-    QList<ChatMessage> transcript =
+    // The transcript model of 200 bubbles ending in the placeholder, and the run's first page of 50;
+    // the page's last answer alternates, so every tick changes the placeholder's row.
+    QList<ChatMessage> bubbles =
         rt::convertRunMessagesToChatMessages(runOf(1000, QStringLiteral("old")), QStringLiteral("th-1"));
-    transcript = transcript.mid(transcript.size() - int(state.range(0)) + 1);
+    bubbles = bubbles.mid(bubbles.size() - int(state.range(0)) + 1);
     ChatMessage placeholder;
     placeholder.streaming = true;
-    transcript << placeholder;
-    const QList<RunMessage> page = runOf(50, QStringLiteral("run-2"));
+    bubbles << placeholder;
+    ChatTranscript model;
+    model.reset(bubbles);
+    const int row = model.size() - 1;
+    int changedRows = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&changedRows](const QModelIndex &top, const QModelIndex &bottom) {
+                         changedRows += bottom.row() - top.row() + 1;
+                     });
+    QList<RunMessage> pages[2] = {runOf(50, QStringLiteral("run-2")), runOf(49, QStringLiteral("run-2"))};
+    int tick = 0;
     for (auto _ : state) {
+        const QList<RunMessage> &page = pages[tick++ % 2];
         const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(page, QStringLiteral("th-1"));
-        const auto fresh = rt::freshAnswer(transcript, converted);
-        QList<ChatMessage> merged = transcript;
-        merged.last() = rt::mergeBubble(transcript.last(), *fresh, false);
-        benchmark::DoNotOptimize(merged.size());
+        const auto fresh = rt::freshAnswer(model.messages(), converted);
+        model.replace(row, rt::mergeBubble(model.at(row), *fresh, false));
     }
-    state.counters["bubbles"] = double(transcript.size());
+    state.counters["bubbles"] = double(model.size());
+    state.counters["rowsChangedPerTick"] = double(changedRows) / double(state.iterations());
 }
 BENCHMARK(BM_PollTickMerge)->Arg(200)->Unit(benchmark::kMicrosecond);
 

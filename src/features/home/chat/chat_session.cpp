@@ -462,7 +462,7 @@ QCoro::Task<> ChatSession::regenerate() {
     const QString prompt = shown[question].content;
     const int answer = lastIndexWhere(shown, isAssistant);
     if (question < answer) {
-        transcript_.removeRows(answer, transcript_.size() - answer);
+        transcript_.remove(answer, transcript_.size() - answer);
         Q_EMIT changed();
     }
     co_await sendMessage(prompt);
@@ -1378,7 +1378,7 @@ QCoro::Task<bool> ChatSession::completeResumePlaceholderWithResult(QString threa
     }
     if (!restoreCurrent(self, generation, threadId, false)) co_return true;
     if (isPlaceholderAt(index)) {
-        transcript_.removeRows(index, 1);
+        transcript_.remove(index, 1);
         Q_EMIT changed();
     }
     co_await loadThreadMessages(false);

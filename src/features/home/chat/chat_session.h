@@ -86,6 +86,8 @@ public:
     // State shown by the view.
     const ChatPageInputs &inputs() const { return inputs_; }
     const QList<ChatMessage> &messages() const { return transcript_.messages(); }
+    // The same bubbles as the list model the chat page views; only the session changes it.
+    ChatTranscript *transcript() { return &transcript_; }
     bool isStreaming() const { return isStreaming_; }
     bool isLoadingHistory() const { return isLoadingHistory_; }
     const std::optional<QString> &loadError() const { return loadError_; }
