@@ -175,13 +175,35 @@ private:
     int rowBeforeSubmitting() const;
     void saveTranscript(const QString &threadId);
 
-    // Restore and resume.
+    // Restore, in the order of its steps.
     // The session still exists and still shows `threadId` of this generation.
     static bool restoreCurrent(const QPointer<ChatSession> &self, quint64 generation, const QString &threadId,
                                bool logDropped = true);
+    // One restore: its thread and generation, and the newest send when it began.
+    struct RestoreScope {
+        QPointer<ChatSession> self;
+        QString threadId;
+        quint64 generation = 0;
+        SendId mark = 0;
+        bool current(bool logDropped = true) const;
+    };
+    // How the fallback after empty run pages ended: the restore is over (dropped, or the fallback
+    // filled the page), the shown bubbles stay, or nothing was found anywhere.
+    enum class FallbackEnd { finished, keepsShown, nothingFound };
+    void restoreModeFromHistory(const QString &threadId);
+    bool showCachedMessages(const RestoreScope &scope);
+    QCoro::Task<std::optional<QList<Run>>> listRestoreRuns(RestoreScope scope);  // none: dropped
+    QCoro::Task<bool> restoreModeAndAgent(RestoreScope scope, QList<Run> runs);  // false: dropped
+    QCoro::Task<> restoreWithoutRuns(RestoreScope scope);
+    QCoro::Task<std::optional<QList<RunMessage>>> collectRunMessages(RestoreScope scope, QList<Run> runs);
+    QCoro::Task<FallbackEnd> restoreFromFallback(RestoreScope scope);
+    QList<ChatMessage> convertRestoredRuns(const RestoreScope &scope, QList<RunMessage> collected) const;
+    void showRestoredRuns(const RestoreScope &scope, const QList<ChatMessage> &restored);
     QCoro::Task<std::optional<QList<ChatMessage>>> tryFallbackMessages(QString threadId, quint64 generation);
     void appendFailurePlaceholderIfNeeded(const QList<Run> &runs, SendId mark);
     QCoro::Task<> attachThreadArtifacts(QString threadId, quint64 generation, QList<ChatMessage> restored);
+
+    // Resume.
     QCoro::Task<> resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark);
     QCoro::Task<bool> completeResumePlaceholderWithResult(QString threadId, QString runId, int index,
                                                           quint64 generation);
