@@ -183,8 +183,8 @@ QCoro::Task<> ChatSession::loadModels() {
             if (!selectedModelName_) selectedModelName_ = cached.first().name;
             Q_EMIT changed();
         }
-    } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("加载缓存的模型列表失败: ") + errorText(e));
+    } catch (const std::exception &error) {
+        Logger::w(kTag, QStringLiteral("加载缓存的模型列表失败: ") + errorText(error));
     }
     try {
         const ModelsResponse answer = co_await backend->listModels();
@@ -193,8 +193,8 @@ QCoro::Task<> ChatSession::loadModels() {
         if (!selectedModelName_ && !models_.isEmpty()) selectedModelName_ = models_.first().name;
         if (!models_.isEmpty()) store->saveModels(models_);
         Q_EMIT changed();
-    } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("加载模型失败"), errorText(e));
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("加载模型失败"), errorText(error));
     }
 }
 
@@ -222,7 +222,8 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
 
     if (resumeRunId_) {
         resumeRunId_.reset();
-        transcript_.removeIf([](const ChatMessage &m, SendId) { return m.streaming && m.isResumePlaceholder; });
+        transcript_.removeIf(
+            [](const ChatMessage &message, SendId) { return message.streaming && message.isResumePlaceholder; });
         Q_EMIT changed();
     }
 
@@ -320,16 +321,16 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
                 }
             }
         }
-    } catch (const std::exception &e) {
+    } catch (const std::exception &error) {
         if (self) {
             if (generation_ != gen || (origin && threadId_ != origin)) {
-                Logger::w(kTag, QStringLiteral("提交运行失败，但会话已切换，丢弃: ") + errorText(e));
+                Logger::w(kTag, QStringLiteral("提交运行失败，但会话已切换，丢弃: ") + errorText(error));
             } else if (sendSeq_ != send) {
                 // Stopped during its submission: the newer send's bubbles and busy flag are not its own.
-                Logger::w(kTag, QStringLiteral("已停止的发送稍后失败，丢弃: ") + errorText(e));
+                Logger::w(kTag, QStringLiteral("已停止的发送稍后失败，丢弃: ") + errorText(error));
             } else {
-                Logger::e(kTag, QStringLiteral("提交运行失败"), errorText(e), Logger::currentStack());
-                handleSubmitFailure(e, send);
+                Logger::e(kTag, QStringLiteral("提交运行失败"), errorText(error), Logger::currentStack());
+                handleSubmitFailure(error, send);
             }
         }
     }
@@ -358,8 +359,8 @@ void ChatSession::handleSubmitFailure(const std::exception &error, SendId send) 
     else
         transcript_.append(answer, send);
     const SendId followed = followedSend();
-    transcript_.removeIf([followed](const ChatMessage &m, SendId rowSend) {
-        return m.streaming && (followed == 0 || rowSend != followed);
+    transcript_.removeIf([followed](const ChatMessage &message, SendId rowSend) {
+        return message.streaming && (followed == 0 || rowSend != followed);
     });
     isStreaming_ = false;
     Q_EMIT changed();
@@ -373,8 +374,8 @@ void ChatSession::stopStreaming() {
         detach([](std::shared_ptr<ChatBackend> backend, QString threadId, QString runId) -> QCoro::Task<> {
             try {
                 co_await backend->cancelRun(threadId, runId);
-            } catch (const std::exception &e) {
-                Logger::w(kTag, QStringLiteral("取消运行失败 runId=%1: %2").arg(runId, errorText(e)));
+            } catch (const std::exception &error) {
+                Logger::w(kTag, QStringLiteral("取消运行失败 runId=%1: %2").arg(runId, errorText(error)));
             }
         }(backend, *threadId_, *runId_));
     }
@@ -394,7 +395,7 @@ void ChatSession::stopStreaming() {
                                                      .toolSteps = QList<ToolStep>()}));
         }
     }
-    transcript_.removeIf([](const ChatMessage &m, SendId) { return m.streaming; });
+    transcript_.removeIf([](const ChatMessage &message, SendId) { return message.streaming; });
     isStreaming_ = false;
     Q_EMIT changed();
     if (deps_.fetchCreditAccount) deps_.fetchCreditAccount();
@@ -403,7 +404,8 @@ void ChatSession::stopStreaming() {
 
 QCoro::Task<> ChatSession::regenerate() {
     const QList<ChatMessage> &shown = transcript_.messages();
-    const int question = lastIndexWhere(shown, [](const ChatMessage &m) { return m.role == QLatin1String("user"); });
+    const int question =
+        lastIndexWhere(shown, [](const ChatMessage &message) { return message.role == QLatin1String("user"); });
     if (question < 0) co_return;
     const QString prompt = shown[question].content;
     const int answer = lastIndexWhere(shown, isAssistant);

@@ -83,7 +83,7 @@ QCoro::Task<> ChatSession::pollTick(quint64 pollId) {
         if (following()) {
             pollErrorCount_ = 0;
             const auto it =
-                std::find_if(runs.cbegin(), runs.cend(), [&](const Run &r) { return r.runId == poll.runId; });
+                std::find_if(runs.cbegin(), runs.cend(), [&](const Run &listed) { return listed.runId == poll.runId; });
             if (it != runs.cend()) {
                 const Run run = *it;
                 Logger::f(QStringLiteral("[INC-POLL] tick run=%1 status=%2").arg(poll.runId, run.status));
@@ -96,9 +96,9 @@ QCoro::Task<> ChatSession::pollTick(quint64 pollId) {
                 }
             }
         }
-    } catch (const std::exception &e) {
+    } catch (const std::exception &error) {
         if (following()) {
-            Logger::e(kTag, QStringLiteral("轮询运行结果失败"), errorText(e));
+            Logger::e(kTag, QStringLiteral("轮询运行结果失败"), errorText(error));
             ++pollErrorCount_;
             if (pollErrorCount_ > kMaxPollErrors) giveUpEnd(poll, chat_texts::kPollError);
         }
@@ -131,15 +131,17 @@ QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
                     if (own >= 0) {
                         hint = transcript_.at(own).hintText;
                     } else {
-                        const int row = transcript_.firstRowWhere([submitting](const ChatMessage &m, SendId rowSend) {
-                            return m.streaming && hasText(m.hintText) && (submitting == 0 || rowSend != submitting);
-                        });
+                        const int row =
+                            transcript_.firstRowWhere([submitting](const ChatMessage &message, SendId rowSend) {
+                                return message.streaming && hasText(message.hintText) &&
+                                       (submitting == 0 || rowSend != submitting);
+                            });
                         if (row >= 0) hint = transcript_.at(row).hintText;
                     }
                     if (!hasText(hint)) hint.reset();
                     QList<ChatMessage> answers;
-                    for (const ChatMessage &m : converted) {
-                        if (isAssistant(m)) answers << (hint ? m.copyWith({.hintText = hint}) : m);
+                    for (const ChatMessage &message : converted) {
+                        if (isAssistant(message)) answers << (hint ? message.copyWith({.hintText = hint}) : message);
                     }
                     if (!answers.isEmpty()) {
                         showRunAnswers(poll.send, answers);
@@ -150,8 +152,8 @@ QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
                 }
             }
         }
-    } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("直接加载 run 消息失败"), errorText(e));
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("直接加载 run 消息失败"), errorText(error));
     }
     if (!current()) {
         if (self) onRunFinish();
@@ -167,8 +169,8 @@ QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
             co_await loadThreadMessages(false);
             if (current()) {
                 // A send that began during the restore keeps its bubbles.
-                transcript_.removeIf([this, mark](const ChatMessage &m, SendId rowSend) {
-                    return (m.streaming && !keptByRestore(rowSend, mark)) || rt::isEmptyAssistantMessage(m);
+                transcript_.removeIf([this, mark](const ChatMessage &message, SendId rowSend) {
+                    return (message.streaming && !keptByRestore(rowSend, mark)) || rt::isEmptyAssistantMessage(message);
                 });
                 Q_EMIT changed();
             }
@@ -187,8 +189,9 @@ void ChatSession::showRunAnswers(SendId send, const QList<ChatMessage> &answers)
     else
         transcript_.insert(rowBeforeSubmitting(), answers, send);
     const SendId submitting = submittingSend();
-    transcript_.removeIf([submitting](const ChatMessage &m, SendId rowSend) {
-        return (m.streaming && (submitting == 0 || rowSend != submitting)) || rt::isEmptyAssistantMessage(m);
+    transcript_.removeIf([submitting](const ChatMessage &message, SendId rowSend) {
+        return (message.streaming && (submitting == 0 || rowSend != submitting)) ||
+               rt::isEmptyAssistantMessage(message);
     });
     Q_EMIT changed();
 }
@@ -219,7 +222,7 @@ void ChatSession::endPlaceholder(SendId send, const QString &text, const QString
 
 void ChatSession::onRunFinish() {
     creditTimers_.erase(std::remove_if(creditTimers_.begin(), creditTimers_.end(),
-                                       [](const std::unique_ptr<ChatTimer> &t) { return !t->isActive(); }),
+                                       [](const std::unique_ptr<ChatTimer> &timer) { return !timer->isActive(); }),
                         creditTimers_.end());
     creditTimers_.push_back(deps_.timers->start(creditRefreshDelay, false, [this] {
         if (deps_.fetchCreditAccount) deps_.fetchCreditAccount();
@@ -244,10 +247,10 @@ QCoro::Task<QList<RunMessage>> ChatSession::collectIncrementalMessages(QString t
                       .arg(threadId));
         if (!page.data.isEmpty()) {
             result = rt::dropMiddleware(page.data);
-            for (const RunMessage &m : std::as_const(result)) seenRunMessageKeys_.insert(rt::seenKey(m));
+            for (const RunMessage &message : std::as_const(result)) seenRunMessageKeys_.insert(rt::seenKey(message));
         }
-    } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("[INC-POLL] getRunMessages 异常 run=%1 error=%2").arg(runId, errorText(e)));
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("[INC-POLL] getRunMessages 异常 run=%1 error=%2").arg(runId, errorText(error)));
     }
     if (!alive()) co_return QList<RunMessage>();
     if (!result.isEmpty()) co_return result;
@@ -258,13 +261,14 @@ QCoro::Task<QList<RunMessage>> ChatSession::collectIncrementalMessages(QString t
         if (!alive()) co_return QList<RunMessage>();
         const QJsonArray entries = state.values.value(QStringLiteral("messages")).toArray();
         Logger::f(QStringLiteral("[INC-POLL] getState 返回 %1 条 state 消息").arg(entries.size()));
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (!entries[i].isObject()) continue;
-            const RunMessage m = rt::stateEntryMessage(entries[i].toObject());
-            const QString key = rt::runMessageIdentity(m.content).value_or(QStringLiteral("state:seq:%1").arg(i));
+        for (qsizetype index = 0; index < entries.size(); ++index) {
+            if (!entries[index].isObject()) continue;
+            const RunMessage message = rt::stateEntryMessage(entries[index].toObject());
+            const QString key =
+                rt::runMessageIdentity(message.content).value_or(QStringLiteral("state:seq:%1").arg(index));
             if (seenRunMessageKeys_.contains(key)) continue;
             seenRunMessageKeys_.insert(key);
-            result << m;
+            result << message;
         }
     } catch (const std::exception &) {
         co_return QList<RunMessage>();
@@ -279,8 +283,8 @@ QCoro::Task<> ChatSession::loadIncrementalRunMessages(QString threadId, QString 
         const QList<RunMessage> collected = co_await collectIncrementalMessages(threadId, runId);
         if (!self || generation_ != gen || threadId_ != threadId) co_return;
         QList<RunMessage> ofRun;
-        for (const RunMessage &m : collected) {
-            if (m.runId == runId) ofRun << m;
+        for (const RunMessage &message : collected) {
+            if (message.runId == runId) ofRun << message;
         }
         Logger::f(QStringLiteral("[INC-POLL] _loadIncremental run=%1 collected=%2, 其中 runId 匹配 %3")
                       .arg(runId)
@@ -288,8 +292,8 @@ QCoro::Task<> ChatSession::loadIncrementalRunMessages(QString threadId, QString 
                       .arg(ofRun.size()));
         if (collected.isEmpty()) co_return;
         if (ofRun.isEmpty()) {
-            for (const RunMessage &m : collected) {
-                if (m.runId.isEmpty()) ofRun << m;
+            for (const RunMessage &message : collected) {
+                if (message.runId.isEmpty()) ofRun << message;
             }
         }
         ofRun = rt::dropMiddleware(ofRun);
@@ -300,15 +304,16 @@ QCoro::Task<> ChatSession::loadIncrementalRunMessages(QString threadId, QString 
         if (!fresh) co_return;
         // The target is found anew after the fetch: the placeholder of this run's own send, or the
         // resume placeholder. A newer send's placeholder never takes an earlier run's progress.
-        const int target =
-            send != 0 ? transcript_.placeholderRowOf(send) : transcript_.lastRowWhere([](const ChatMessage &m, SendId) {
-                return m.streaming && m.isResumePlaceholder && isAssistant(m);
-            });
+        const int target = send != 0
+                               ? transcript_.placeholderRowOf(send)
+                               : transcript_.lastRowWhere([](const ChatMessage &message, SendId) {
+                                     return message.streaming && message.isResumePlaceholder && isAssistant(message);
+                                 });
         if (send != 0 && send == followedSend()) hintTimer_.reset();
         if (target < 0) co_return;
         transcript_.replace(target, rt::mergeBubble(transcript_.at(target), *fresh, isStreaming_));
         Q_EMIT changed();
-    } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("增量加载消息失败: ") + errorText(e));
+    } catch (const std::exception &error) {
+        Logger::w(kTag, QStringLiteral("增量加载消息失败: ") + errorText(error));
     }
 }

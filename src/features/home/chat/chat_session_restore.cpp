@@ -113,11 +113,11 @@ std::optional<QString> ChatSession::agentText(const QString &name, QString Agent
                                               const QString &failure) const {
     if (name.isEmpty()) return std::nullopt;
     try {
-        for (const Agent &a : deps_.store->loadAgents()) {
-            if (a.name == name && !(a.*field).isEmpty()) return a.*field;
+        for (const Agent &cached : deps_.store->loadAgents()) {
+            if (cached.name == name && !(cached.*field).isEmpty()) return cached.*field;
         }
-    } catch (const std::exception &e) {
-        Logger::w(kTag, failure + errorText(e));
+    } catch (const std::exception &error) {
+        Logger::w(kTag, failure + errorText(error));
     }
     return std::nullopt;
 }
@@ -461,8 +461,8 @@ QCoro::Task<std::optional<QList<ChatMessage>>> ChatSession::tryFallbackMessages(
             Logger::w(kTag, QStringLiteral("getThreadMessages 降级成功，加载到 %1 条消息").arg(page.data.size()));
             co_return rt::convertRunMessagesToChatMessages(page.data, threadId);
         }
-    } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("getThreadMessages 降级失败"), errorText(e));
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("getThreadMessages 降级失败"), errorText(error));
     }
     if (!current()) co_return std::nullopt;
     Logger::w(kTag, QStringLiteral("getThreadMessages 也为空，降级尝试 getState"));
@@ -473,15 +473,15 @@ QCoro::Task<std::optional<QList<ChatMessage>>> ChatSession::tryFallbackMessages(
         if (!entries.isEmpty()) {
             Logger::w(kTag, QStringLiteral("getState 降级成功，state 中有 %1 条消息").arg(entries.size()));
             QList<RunMessage> list;
-            for (const QJsonValue &v : entries) {
-                if (v.isObject()) list << rt::stateEntryMessage(v.toObject());
+            for (const QJsonValue &entry : entries) {
+                if (entry.isObject()) list << rt::stateEntryMessage(entry.toObject());
             }
             QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(list, threadId);
             Logger::w(kTag, QStringLiteral("getState 降级完成，加载了 %1 条 ChatMessage").arg(converted.size()));
             co_return converted;
         }
-    } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("getState 降级失败"), errorText(e));
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("getState 降级失败"), errorText(error));
     }
     co_return std::nullopt;
 }
@@ -520,8 +520,8 @@ QCoro::Task<> ChatSession::attachThreadArtifacts(QString threadId, quint64 gener
         const QJsonArray artifacts = co_await backend->listThreadArtifacts(threadId);
         if (!restoreCurrent(self, generation, threadId)) co_return;
         QList<AttachedFile> files;
-        for (const QJsonValue &v : artifacts) {
-            const QJsonObject artifact = json::requireObject(v, QStringLiteral("artifact"));
+        for (const QJsonValue &entry : artifacts) {
+            const QJsonObject artifact = json::requireObject(entry, QStringLiteral("artifact"));
             const QJsonValue name = artifact.value(QStringLiteral("name"));
             if (!name.isString() || !kReportName.match(name.toString()).hasMatch()) continue;
             const QJsonValue path = artifact.value(QStringLiteral("virtual_path"));
@@ -529,11 +529,11 @@ QCoro::Task<> ChatSession::attachThreadArtifacts(QString threadId, quint64 gener
         }
         if (files.isEmpty()) co_return;
         const int row = transcript_.lastRowWhere(
-            [&target](const ChatMessage &m, SendId rowSend) { return rowSend == 0 && m == target; });
+            [&target](const ChatMessage &message, SendId rowSend) { return rowSend == 0 && message == target; });
         if (row < 0) co_return;
         transcript_.replace(row, transcript_.at(row).copyWith({.attachedFiles = target.attachedFiles + files}));
         Q_EMIT changed();
-    } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("_attachThreadArtifacts 失败: ") + errorText(e));
+    } catch (const std::exception &error) {
+        Logger::w(kTag, QStringLiteral("_attachThreadArtifacts 失败: ") + errorText(error));
     }
 }

@@ -27,8 +27,8 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
         // A send or another resume began while the runs were listed.
         if (liveSendSince(mark) || resumeRunId_) co_return;
         QList<Run> active;
-        for (const Run &r : runs) {
-            if (rt::isActiveStatus(r.status)) active << r;
+        for (const Run &listed : runs) {
+            if (rt::isActiveStatus(listed.status)) active << listed;
         }
         if (active.isEmpty()) co_return;
         const Run run = newestFirst(active).first();
@@ -38,7 +38,8 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
         resumeRunId_ = run.runId;
         const std::optional<QString> hint =
             agentMode() ? std::optional<QString>(chat_texts::backgroundHint()) : std::nullopt;
-        const int answer = transcript_.lastRowWhere([](const ChatMessage &m, SendId) { return isAssistant(m); });
+        const int answer =
+            transcript_.lastRowWhere([](const ChatMessage &message, SendId) { return isAssistant(message); });
         if (answer >= 0 && hasBody(transcript_.at(answer))) {
             transcript_.replace(answer, transcript_.at(answer).copyWith(
                                             {.hintText = hint, .isResumePlaceholder = true, .streaming = true}));
@@ -56,8 +57,8 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
         }
         seenRunMessageKeys_.clear();
         co_await loadIncrementalRunMessages(threadId, run.runId, 0);
-    } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("检查活跃 run 失败: ") + errorText(e));
+    } catch (const std::exception &error) {
+        Logger::w(kTag, QStringLiteral("检查活跃 run 失败: ") + errorText(error));
     }
 }
 
@@ -65,39 +66,40 @@ QCoro::Task<> ChatSession::refreshActiveRun() {
     if (isRefreshingActiveRun_ || !threadId_ || !resumeRunId_) co_return;
     QPointer<ChatSession> self(this);
     auto backend = deps_.backend;
-    const QString R = *resumeRunId_;
-    const QString T = *threadId_;
+    const QString runId = *resumeRunId_;
+    const QString threadId = *threadId_;
     const quint64 gen = generation_;
     isRefreshingActiveRun_ = true;
     Q_EMIT changed();
     try {
-        const QList<Run> runs = co_await backend->listRuns(T);
-        if (restoreCurrent(self, gen, T, false)) {
-            const auto it = std::find_if(runs.cbegin(), runs.cend(), [&](const Run &r) { return r.runId == R; });
-            const int i = transcript_.lastRowWhere(
-                [](const ChatMessage &m, SendId) { return m.streaming && m.isResumePlaceholder; });
-            if (i < 0) {
+        const QList<Run> runs = co_await backend->listRuns(threadId);
+        if (restoreCurrent(self, gen, threadId, false)) {
+            const auto it =
+                std::find_if(runs.cbegin(), runs.cend(), [&](const Run &listed) { return listed.runId == runId; });
+            const int row = transcript_.lastRowWhere(
+                [](const ChatMessage &message, SendId) { return message.streaming && message.isResumePlaceholder; });
+            if (row < 0) {
                 resumeRunId_.reset();
             } else if (it == runs.cend()) {
-                failResumePlaceholder(i, chat_texts::runFailed(), chat_texts::kRunNotFound);
+                failResumePlaceholder(row, chat_texts::runFailed(), chat_texts::kRunNotFound);
                 resumeRunId_.reset();
                 onRunFinish();
             } else if (rt::isFinishedStatus(it->status)) {
-                const bool done = co_await completeResumePlaceholderWithResult(T, R, i, gen);
-                if (done && restoreCurrent(self, gen, T, false)) {
+                const bool done = co_await completeResumePlaceholderWithResult(threadId, runId, row, gen);
+                if (done && restoreCurrent(self, gen, threadId, false)) {
                     resumeRunId_.reset();
                     onRunFinish();
                 }
             } else if (rt::isFailedStatus(it->status)) {
-                failResumePlaceholder(i, chat_texts::runFailureText(*it), chat_texts::kRunError);
+                failResumePlaceholder(row, chat_texts::runFailureText(*it), chat_texts::kRunError);
                 resumeRunId_.reset();
                 onRunFinish();
             } else {
-                co_await loadIncrementalRunMessages(T, R, 0);
+                co_await loadIncrementalRunMessages(threadId, runId, 0);
             }
         }
-    } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("_refreshActiveRun 失败"), errorText(e));
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("_refreshActiveRun 失败"), errorText(error));
     }
     if (self && generation_ == gen) {
         isRefreshingActiveRun_ = false;
@@ -119,19 +121,19 @@ QCoro::Task<bool> ChatSession::completeResumePlaceholderWithResult(QString threa
         const QList<RunMessage> kept = rt::dropMiddleware(page.data);
         if (kept.isEmpty()) co_return false;
         QList<ChatMessage> answers;
-        for (const ChatMessage &m : rt::convertRunMessagesToChatMessages(kept, threadId)) {
-            if (isAssistant(m)) answers << m;
+        for (const ChatMessage &message : rt::convertRunMessagesToChatMessages(kept, threadId)) {
+            if (isAssistant(message)) answers << message;
         }
         if (answers.isEmpty() || !isPlaceholderAt(index)) co_return false;
         transcript_.replaceWith(index, answers);
-        transcript_.removeIf([](const ChatMessage &m, SendId) { return rt::isEmptyAssistantMessage(m); });
+        transcript_.removeIf([](const ChatMessage &message, SendId) { return rt::isEmptyAssistantMessage(message); });
         Q_EMIT changed();
         scrollToBottom();
         saveTranscript(threadId);
         co_return true;
-    } catch (const std::exception &e) {
+    } catch (const std::exception &error) {
         Logger::e(kTag, QStringLiteral("_completeResumePlaceholderWithResult 加载失败，fallback _loadThreadMessages"),
-                  errorText(e));
+                  errorText(error));
     }
     if (!restoreCurrent(self, generation, threadId, false)) co_return true;
     if (isPlaceholderAt(index)) {

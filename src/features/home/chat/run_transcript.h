@@ -64,7 +64,7 @@ bool isEmptyAssistantMessage(const ChatMessage &message);
 // Drops assistant bubbles that carry nothing to show.
 QList<ChatMessage> filterEmptyAssistantMessages(const QList<ChatMessage> &messages);
 // Same length and, position by position, the same id and name.
-bool toolStepsEqual(const QList<ToolStep> &a, const QList<ToolStep> &b);
+bool toolStepsEqual(const QList<ToolStep> &left, const QList<ToolStep> &right);
 
 // An answer that reports a failure (content `text`, error `code`).
 ChatMessage errorAnswer(const QString &text, const QString &code);
