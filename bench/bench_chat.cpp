@@ -12,66 +12,66 @@ namespace rt = run_transcript;
 
 namespace {
 
-QJsonObject human(int i) {
-    return {
-        {QStringLiteral("type"), QStringLiteral("human")},
-        {QStringLiteral("id"), QStringLiteral("h%1").arg(i)},
-        {QStringLiteral("content"),
-         QStringLiteral("--- BEGIN USER INPUT ---\n请分析第 %1 只股票的估值与现金流\n--- END USER INPUT ---").arg(i)}};
+QJsonObject human(int index) {
+    return {{QStringLiteral("type"), QStringLiteral("human")},
+            {QStringLiteral("id"), QStringLiteral("h%1").arg(index)},
+            {QStringLiteral("content"),
+             QStringLiteral("--- BEGIN USER INPUT ---\n请分析第 %1 只股票的估值与现金流\n--- END USER INPUT ---")
+                 .arg(index)}};
 }
 
-QJsonObject aiWithCall(int i) {
-    return {
-        {QStringLiteral("type"), QStringLiteral("ai")},
-        {QStringLiteral("id"), QStringLiteral("a%1").arg(i)},
-        {QStringLiteral("content"), QStringLiteral("<think>先查数据</think>正在检索第 %1 组数据").arg(i)},
-        {QStringLiteral("additional_kwargs"),
-         QJsonObject{{QStringLiteral("reasoning_content"), QStringLiteral("拆分问题并检索财报。")}}},
-        {QStringLiteral("tool_calls"),
-         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)},
-                                {QStringLiteral("name"), QStringLiteral("web_search")},
-                                {QStringLiteral("args"),
-                                 QJsonObject{{QStringLiteral("query"), QStringLiteral("600519 财报 %1").arg(i)}}}}}}};
-}
-
-QJsonObject toolResult(int i) {
-    return {
-        {QStringLiteral("type"), QStringLiteral("tool")},
-        {QStringLiteral("id"), QStringLiteral("t%1").arg(i)},
-        {QStringLiteral("tool_call_id"), QStringLiteral("c%1").arg(i)},
-        {QStringLiteral("content"), QStringLiteral("检索到 5 条结果：营收同比增长 %1%，毛利率 91.2%。").arg(i % 30)}};
-}
-
-QJsonObject aiAnswer(int i) {
+QJsonObject aiWithCall(int index) {
     return {{QStringLiteral("type"), QStringLiteral("ai")},
-            {QStringLiteral("id"), QStringLiteral("f%1").arg(i)},
+            {QStringLiteral("id"), QStringLiteral("a%1").arg(index)},
+            {QStringLiteral("content"), QStringLiteral("<think>先查数据</think>正在检索第 %1 组数据").arg(index)},
+            {QStringLiteral("additional_kwargs"),
+             QJsonObject{{QStringLiteral("reasoning_content"), QStringLiteral("拆分问题并检索财报。")}}},
+            {QStringLiteral("tool_calls"),
+             QJsonArray{
+                 QJsonObject{{QStringLiteral("id"), QStringLiteral("c%1").arg(index)},
+                             {QStringLiteral("name"), QStringLiteral("web_search")},
+                             {QStringLiteral("args"),
+                              QJsonObject{{QStringLiteral("query"), QStringLiteral("600519 财报 %1").arg(index)}}}}}}};
+}
+
+QJsonObject toolResult(int index) {
+    return {{QStringLiteral("type"), QStringLiteral("tool")},
+            {QStringLiteral("id"), QStringLiteral("t%1").arg(index)},
+            {QStringLiteral("tool_call_id"), QStringLiteral("c%1").arg(index)},
+            {QStringLiteral("content"),
+             QStringLiteral("检索到 5 条结果：营收同比增长 %1%，毛利率 91.2%。").arg(index % 30)}};
+}
+
+QJsonObject aiAnswer(int index) {
+    return {{QStringLiteral("type"), QStringLiteral("ai")},
+            {QStringLiteral("id"), QStringLiteral("f%1").arg(index)},
             {QStringLiteral("content"),
              QStringLiteral("## 结论 %1\n\n- 营收稳健增长；\n- 估值处于合理区间。\n\n\n\n已生成并保存至 "
                             "/mnt/user-data/outputs/r%1.md，请查看。\n<memory>偏好</memory>")
-                 .arg(i)}};
+                 .arg(index)}};
 }
 
 // A run of `n` messages: questions, each answered after a chain of tool calls with their results.
-QList<RunMessage> runOf(int n, const QString &runId) {
+QList<RunMessage> runOf(int count, const QString &runId) {
     QList<RunMessage> out;
-    int i = 0;
-    while (out.size() < n) {
+    int group = 0;
+    while (out.size() < count) {
         auto add = [&](QJsonObject record) {
-            if (out.size() >= n) return;
-            RunMessage m;
-            m.runId = runId;
-            m.seq = out.size() + 1;
-            m.content = std::move(record);
-            m.createdAt = QStringLiteral("2026-03-07T01:%1:00Z").arg(out.size() % 60, 2, 10, QLatin1Char('0'));
-            out << m;
+            if (out.size() >= count) return;
+            RunMessage message;
+            message.runId = runId;
+            message.seq = out.size() + 1;
+            message.content = std::move(record);
+            message.createdAt = QStringLiteral("2026-03-07T01:%1:00Z").arg(out.size() % 60, 2, 10, QLatin1Char('0'));
+            out << message;
         };
-        add(human(i));
-        for (int k = 0; k < 4; ++k) {
-            add(aiWithCall(i * 10 + k));
-            add(toolResult(i * 10 + k));
+        add(human(group));
+        for (int call = 0; call < 4; ++call) {
+            add(aiWithCall(group * 10 + call));
+            add(toolResult(group * 10 + call));
         }
-        add(aiAnswer(i));
-        ++i;
+        add(aiAnswer(group));
+        ++group;
     }
     return out;
 }
@@ -81,7 +81,7 @@ void BM_ConvertRun(benchmark::State &state) {
     for (auto _ : state) {
         QList<RunMessage> ordered = rt::dedupeRunMessages(rt::dropMiddleware(run));
         std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const RunMessage &a, const RunMessage &b) { return a.seq < b.seq; });
+                         [](const RunMessage &left, const RunMessage &right) { return left.seq < right.seq; });
         const QList<ChatMessage> bubbles =
             rt::filterEmptyAssistantMessages(rt::convertRunMessagesToChatMessages(ordered, QStringLiteral("th-1")));
         benchmark::DoNotOptimize(bubbles.size());

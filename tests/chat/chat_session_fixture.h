@@ -21,10 +21,12 @@ inline const QString kThreadB = QStringLiteral("th-b");
 // A transcript of `pairs` questions and answers of one run, seq 1, 2, ...
 inline QList<RunMessage> pairsOfRun(const QString &runId, int pairs, qint64 firstSeq = 1) {
     QList<RunMessage> out;
-    for (int i = 0; i < pairs; ++i) {
-        const qint64 seq = firstSeq + 2 * i;
-        out << msg(seq, runId, humanRecord(QStringLiteral("%1-h%2").arg(runId).arg(i), QStringLiteral("问%1").arg(i)))
-            << msg(seq + 1, runId, aiRecord(QStringLiteral("%1-a%2").arg(runId).arg(i), QStringLiteral("答%1").arg(i)));
+    for (int pair = 0; pair < pairs; ++pair) {
+        const qint64 seq = firstSeq + 2 * pair;
+        out << msg(seq, runId,
+                   humanRecord(QStringLiteral("%1-h%2").arg(runId).arg(pair), QStringLiteral("问%1").arg(pair)))
+            << msg(seq + 1, runId,
+                   aiRecord(QStringLiteral("%1-a%2").arg(runId).arg(pair), QStringLiteral("答%1").arg(pair)));
     }
     return out;
 }
@@ -40,9 +42,9 @@ inline RunMessagesPageResponse pageBefore(const QList<RunMessage> &all, const QS
 }
 
 inline ThreadState stateWith(const QJsonArray &messages) {
-    ThreadState s;
-    s.values.insert(QStringLiteral("messages"), messages);
-    return s;
+    ThreadState state;
+    state.values.insert(QStringLiteral("messages"), messages);
+    return state;
 }
 
 inline QStringList contents(const QList<ChatMessage> &list) {
@@ -66,15 +68,17 @@ public:
     Fixture() {
         Clock::setNowForTests([this] { return now; });
         backend->handlers[QStringLiteral("listModels")] = [](const Call &) {
-            ModelsResponse r;
-            r.models << ModelInfo{QStringLiteral("m1"), QStringLiteral("model-1")};
-            return std::any(r);
+            ModelsResponse response;
+            response.models << ModelInfo{QStringLiteral("m1"), QStringLiteral("model-1")};
+            return std::any(response);
         };
         // An empty thread unless a test says otherwise.
         backend->handlers[QStringLiteral("listRuns")] = [](const Call &) { return std::any(QList<Run>()); };
         backend->handlers[QStringLiteral("getThreadMessages")] = [](const Call &) { return std::any(page({})); };
         backend->handlers[QStringLiteral("getState")] = [](const Call &) { return std::any(ThreadState()); };
-        backend->handlers[QStringLiteral("getThread")] = [](const Call &c) { return std::any(threadRec(c.args[0])); };
+        backend->handlers[QStringLiteral("getThread")] = [](const Call &call) {
+            return std::any(threadRec(call.args[0]));
+        };
         backend->handlers[QStringLiteral("listThreadArtifacts")] = [](const Call &) { return std::any(QJsonArray()); };
         backend->handlers[QStringLiteral("getRunMessages")] = [](const Call &) { return std::any(page({})); };
         backend->handlers[QStringLiteral("cancelRun")] = [](const Call &) { return std::any(true); };
@@ -87,7 +91,7 @@ public:
         deps.creditStatus = [this] { return gate; };
         deps.fetchCreditAccount = [this] { ++accountFetches; };
         deps.fetchCreditStatus = [this] { ++statusFetches; };
-        deps.setModelRunning = [this](bool r) { running << r; };
+        deps.setModelRunning = [this](bool isRunning) { running << isRunning; };
         deps.followApplicationState = false;
         session = std::make_unique<ChatSession>(std::move(inputs), deps);
         session->start();
@@ -97,19 +101,21 @@ public:
     ChatSession &makeOnThreadA(ChatMode mode = ChatMode::professional) {
         ConversationCache::saveMessages(kThreadA, {bubble(QStringLiteral("user"), QStringLiteral("旧问")),
                                                    bubble(QStringLiteral("assistant"), QStringLiteral("旧答"))});
-        ChatSession &s = make({.activeThreadId = kThreadA});
-        s.setChatMode(mode);
-        return s;
+        ChatSession &made = make({.activeThreadId = kThreadA});
+        made.setChatMode(mode);
+        return made;
     }
     void defer(const QString &op) { backend->handlers.remove(op); }
-    void answer(const QString &op, std::function<std::any(const Call &)> h) { backend->handlers[op] = std::move(h); }
+    void answer(const QString &op, std::function<std::any(const Call &)> handler) {
+        backend->handlers[op] = std::move(handler);
+    }
     bool tick() { return timers->fire(ChatSession::pollInterval); }
     // Sends and lets the run be accepted as `runId`.
-    void sendAccepted(ChatSession &s, const QString &text, const QString &runId) {
+    void sendAccepted(ChatSession &session, const QString &text, const QString &runId) {
         answer(QStringLiteral("startRun"), [runId](const Call &) { return std::any(runId); });
-        if (!s.threadId())
+        if (!session.threadId())
             answer(QStringLiteral("createThread"), [](const Call &) { return std::any(threadRec(kThreadA)); });
-        detach(s.sendMessage(text));
+        detach(session.sendMessage(text));
     }
     void runsAre(QList<Run> runs) {
         answer(QStringLiteral("listRuns"), [runs](const Call &) { return std::any(runs); });
@@ -131,7 +137,7 @@ public:
     }
     void runMessagesAre(QList<RunMessage> list) {
         answer(QStringLiteral("getRunMessages"),
-               [list](const Call &c) { return std::any(pageBefore(list, c.args.value(2))); });
+               [list](const Call &call) { return std::any(pageBefore(list, call.args.value(2))); });
     }
 };
 

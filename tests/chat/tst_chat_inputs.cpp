@@ -66,31 +66,31 @@ void TstChatInputs::shellEchoesCreatedThread_data() {
 
 void TstChatInputs::shellEchoesCreatedThread() {
     QFETCH(bool, accepted);
-    Fixture f;
-    ChatSession &s = f.make();
-    QSignalSpy created(&s, &ChatSession::threadCreated);
-    f.defer(QStringLiteral("createThread"));
-    f.defer(QStringLiteral("startRun"));
-    detach(s.sendMessage(QStringLiteral("第一问")));
-    f.backend->resolve(QStringLiteral("createThread"), threadRec(kThreadA));
+    Fixture fixture;
+    ChatSession &session = fixture.make();
+    QSignalSpy created(&session, &ChatSession::threadCreated);
+    fixture.defer(QStringLiteral("createThread"));
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.sendMessage(QStringLiteral("第一问")));
+    fixture.backend->resolve(QStringLiteral("createThread"), threadRec(kThreadA));
     QCOMPARE(created.size(), 1);
-    if (accepted) f.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-1"));
+    if (accepted) fixture.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-1"));
 
-    const QList<ChatMessage> shown = s.messages();
-    const int listed = f.backend->count(QStringLiteral("listRuns"));
-    s.setInputs({.activeThreadId = kThreadA});  // the shell now shows the new thread
-    QCOMPARE(s.messages(), shown);
-    QCOMPARE(s.threadId(), std::optional<QString>(kThreadA));
-    QCOMPARE(f.backend->count(QStringLiteral("listRuns")), listed);  // no restore
-    QCOMPARE(s.isStreaming(), !accepted);
+    const QList<ChatMessage> shown = session.messages();
+    const int listed = fixture.backend->count(QStringLiteral("listRuns"));
+    session.setInputs({.activeThreadId = kThreadA});  // the shell now shows the new thread
+    QCOMPARE(session.messages(), shown);
+    QCOMPARE(session.threadId(), std::optional<QString>(kThreadA));
+    QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")), listed);  // no restore
+    QCOMPARE(session.isStreaming(), !accepted);
 
-    if (!accepted) f.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-1"));
-    QVERIFY(s.isPolling());
-    QCOMPARE(s.runId(), std::optional<QString>(QStringLiteral("run-1")));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(2, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("进展")))});
-    QVERIFY(f.tick());
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("第一问"), QStringLiteral("进展")}));
+    if (!accepted) fixture.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-1"));
+    QVERIFY(session.isPolling());
+    QCOMPARE(session.runId(), std::optional<QString>(QStringLiteral("run-1")));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre({msg(2, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("进展")))});
+    QVERIFY(fixture.tick());
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("第一问"), QStringLiteral("进展")}));
 }
 
 void TstChatInputs::prefilledPrompt_data() {
@@ -109,103 +109,103 @@ void TstChatInputs::prefilledPrompt() {
     QFETCH(QString, typed);
     QFETCH(bool, byAgent);
     QFETCH(bool, cleared);
-    Fixture f;
-    ChatSession &s = f.make({.initialPrompt = kPrefill});
-    QCOMPARE(s.inputText(), kPrefill);
-    QCOMPARE(s.prefilledPrompt(), std::optional<QString>(kPrefill));
+    Fixture fixture;
+    ChatSession &session = fixture.make({.initialPrompt = kPrefill});
+    QCOMPARE(session.inputText(), kPrefill);
+    QCOMPARE(session.prefilledPrompt(), std::optional<QString>(kPrefill));
 
-    s.setInputText(typed);
-    s.setInputs({.initialPrompt = kPrefill});  // the same prompt again is not put in twice
-    QCOMPARE(s.inputText(), typed);
+    session.setInputText(typed);
+    session.setInputs({.initialPrompt = kPrefill});  // the same prompt again is not put in twice
+    QCOMPARE(session.inputText(), typed);
 
     if (byAgent)
-        s.setInputs({.agentName = kResearcher});
+        session.setInputs({.agentName = kResearcher});
     else
-        s.setInputs({.activeThreadId = kThreadB});
-    QCOMPARE(s.inputText(), cleared ? QString() : typed);
-    QCOMPARE(s.prefilledPrompt().has_value(), !cleared);
+        session.setInputs({.activeThreadId = kThreadB});
+    QCOMPARE(session.inputText(), cleared ? QString() : typed);
+    QCOMPARE(session.prefilledPrompt().has_value(), !cleared);
 
     // A new prompt is put in and focused, even by the update that leaves the thread or agent.
-    QSignalSpy focus(&s, &ChatSession::focusInputRequested);
-    s.setInputs({.initialPrompt = QStringLiteral("分析宁德时代")});
-    QCOMPARE(s.inputText(), QStringLiteral("分析宁德时代"));
-    QCOMPARE(s.prefilledPrompt(), std::optional<QString>(QStringLiteral("分析宁德时代")));
+    QSignalSpy focus(&session, &ChatSession::focusInputRequested);
+    session.setInputs({.initialPrompt = QStringLiteral("分析宁德时代")});
+    QCOMPARE(session.inputText(), QStringLiteral("分析宁德时代"));
+    QCOMPARE(session.prefilledPrompt(), std::optional<QString>(QStringLiteral("分析宁德时代")));
     QCOMPARE(focus.size(), 1);
 }
 
 void TstChatInputs::modeFollowsEntry() {
-    Fixture f;
-    ChatSession &s = f.make();
-    QCOMPARE(s.chatMode(), ChatMode::professional);
+    Fixture fixture;
+    ChatSession &session = fixture.make();
+    QCOMPARE(session.chatMode(), ChatMode::professional);
     // An agent's entry always runs deep.
-    s.setInputs({.agentName = kResearcher});
-    QCOMPARE(s.chatMode(), ChatMode::agent);
+    session.setInputs({.agentName = kResearcher});
+    QCOMPARE(session.chatMode(), ChatMode::agent);
     // The user's choice stands while the entry stays.
-    s.setChatMode(ChatMode::professional);
-    s.setInputs({.agentName = kResearcher, .initialPrompt = QStringLiteral("调研光伏")});
-    QCOMPARE(s.chatMode(), ChatMode::professional);
+    session.setChatMode(ChatMode::professional);
+    session.setInputs({.agentName = kResearcher, .initialPrompt = QStringLiteral("调研光伏")});
+    QCOMPARE(session.chatMode(), ChatMode::professional);
     // Another agent forces deep again; a new chat goes back to quick answers.
-    s.setInputs({.agentName = kAnalyst});
-    QCOMPARE(s.chatMode(), ChatMode::agent);
-    s.setInputs({});
-    QCOMPARE(s.chatMode(), ChatMode::professional);
+    session.setInputs({.agentName = kAnalyst});
+    QCOMPARE(session.chatMode(), ChatMode::agent);
+    session.setInputs({});
+    QCOMPARE(session.chatMode(), ChatMode::professional);
     // A new chat that was already one changes nothing.
-    s.setChatMode(ChatMode::agent);
-    s.setInputs({});
-    QCOMPARE(s.chatMode(), ChatMode::agent);
+    session.setChatMode(ChatMode::agent);
+    session.setInputs({});
+    QCOMPARE(session.chatMode(), ChatMode::agent);
 }
 
 void TstChatInputs::agentDefaultPrompt() {
-    Fixture f;
+    Fixture fixture;
     cacheAgents();
-    ChatSession &s = f.make({.agentName = kResearcher});
-    QCOMPARE(s.resolvedDefaultPrompt(), std::optional<QString>(kResearcherPrompt));
+    ChatSession &session = fixture.make({.agentName = kResearcher});
+    QCOMPARE(session.resolvedDefaultPrompt(), std::optional<QString>(kResearcherPrompt));
     // An agent without one in the cache has none.
-    s.setInputs({.agentName = kAnalyst});
-    QVERIFY(!s.resolvedDefaultPrompt());
-    s.setInputs({.agentName = kResearcher});
-    QCOMPARE(s.resolvedDefaultPrompt(), std::optional<QString>(kResearcherPrompt));
+    session.setInputs({.agentName = kAnalyst});
+    QVERIFY(!session.resolvedDefaultPrompt());
+    session.setInputs({.agentName = kResearcher});
+    QCOMPARE(session.resolvedDefaultPrompt(), std::optional<QString>(kResearcherPrompt));
     // One the shell hands over is not looked up; leaving the agent drops the looked-up one.
-    s.setInputs({.agentName = kAnalyst, .agentDefaultPrompt = QStringLiteral("请输入股票代码")});
-    QVERIFY(!s.resolvedDefaultPrompt());
-    s.setInputs({.agentName = kResearcher});
-    QVERIFY(s.resolvedDefaultPrompt());
-    s.setInputs({});
-    QVERIFY(!s.resolvedDefaultPrompt());
+    session.setInputs({.agentName = kAnalyst, .agentDefaultPrompt = QStringLiteral("请输入股票代码")});
+    QVERIFY(!session.resolvedDefaultPrompt());
+    session.setInputs({.agentName = kResearcher});
+    QVERIFY(session.resolvedDefaultPrompt());
+    session.setInputs({});
+    QVERIFY(!session.resolvedDefaultPrompt());
 }
 
 void TstChatInputs::modelsFromCacheThenServer() {
-    Fixture f;
+    Fixture fixture;
     LocalCache::saveList<ModelInfo>(QStringLiteral("cache_models"),
                                     {ModelInfo{QStringLiteral("cached"), QStringLiteral("model-c")}});
-    f.defer(QStringLiteral("listModels"));
-    ChatSession &s = f.make();
+    fixture.defer(QStringLiteral("listModels"));
+    ChatSession &session = fixture.make();
     // The cache shows before the server answers; a failed fetch keeps it.
-    QCOMPARE(modelNames(s.models()), QStringList{QStringLiteral("cached")});
-    QCOMPARE(s.selectedModelName(), std::optional<QString>(QStringLiteral("cached")));
-    f.backend->fail(QStringLiteral("listModels"), ApiError(ErrorKind::connectionError, QStringLiteral("down")));
-    QCOMPARE(modelNames(s.models()), QStringList{QStringLiteral("cached")});
+    QCOMPARE(modelNames(session.models()), QStringList{QStringLiteral("cached")});
+    QCOMPARE(session.selectedModelName(), std::optional<QString>(QStringLiteral("cached")));
+    fixture.backend->fail(QStringLiteral("listModels"), ApiError(ErrorKind::connectionError, QStringLiteral("down")));
+    QCOMPARE(modelNames(session.models()), QStringList{QStringLiteral("cached")});
 
     // A cache clear empties the list and loads it again; the selection stays.
-    QVERIFY(QFile::remove(f.env.supportFile(QStringLiteral("cache_models.json"))));
+    QVERIFY(QFile::remove(fixture.env.supportFile(QStringLiteral("cache_models.json"))));
     CacheEventBus::notifyCacheCleared();
-    QTRY_COMPARE(f.backend->count(QStringLiteral("listModels")), 2);
-    QVERIFY(s.models().isEmpty());
+    QTRY_COMPARE(fixture.backend->count(QStringLiteral("listModels")), 2);
+    QVERIFY(session.models().isEmpty());
     ModelsResponse answer;
     answer.models << ModelInfo{QStringLiteral("m2"), QStringLiteral("model-2")}
                   << ModelInfo{QStringLiteral("m3"), QStringLiteral("model-3")};
-    f.backend->resolve(QStringLiteral("listModels"), answer);
-    QCOMPARE(modelNames(s.models()), (QStringList{QStringLiteral("m2"), QStringLiteral("m3")}));
-    QCOMPARE(s.selectedModelName(), std::optional<QString>(QStringLiteral("cached")));
+    fixture.backend->resolve(QStringLiteral("listModels"), answer);
+    QCOMPARE(modelNames(session.models()), (QStringList{QStringLiteral("m2"), QStringLiteral("m3")}));
+    QCOMPARE(session.selectedModelName(), std::optional<QString>(QStringLiteral("cached")));
     QCOMPARE(modelNames(LocalCache::loadList<ModelInfo>(QStringLiteral("cache_models"), &ModelInfo::fromJson)),
              (QStringList{QStringLiteral("m2"), QStringLiteral("m3")}));
     QVERIFY(LocalCache::getLastFetchTs(QStringLiteral("cache_models")) > 0);
 
     // An empty answer replaces nothing in the file.
     CacheEventBus::notifyCacheCleared();
-    QTRY_COMPARE(f.backend->count(QStringLiteral("listModels")), 3);
-    f.backend->resolve(QStringLiteral("listModels"), ModelsResponse());
-    QVERIFY(s.models().isEmpty());
+    QTRY_COMPARE(fixture.backend->count(QStringLiteral("listModels")), 3);
+    fixture.backend->resolve(QStringLiteral("listModels"), ModelsResponse());
+    QVERIFY(session.models().isEmpty());
     QCOMPARE(LocalCache::loadList<ModelInfo>(QStringLiteral("cache_models"), &ModelInfo::fromJson).size(), 2);
 }
 

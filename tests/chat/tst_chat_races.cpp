@@ -45,14 +45,14 @@ void TstChatRaces::restoreKeepsSendStartedMeanwhile_data() {
 
 void TstChatRaces::restoreKeepsSendStartedMeanwhile() {
     QFETCH(QString, server);
-    Fixture f;
-    f.defer(QStringLiteral("listRuns"));
-    ChatSession &s = f.makeOnThreadA();
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答")}));
+    Fixture fixture;
+    fixture.defer(QStringLiteral("listRuns"));
+    ChatSession &session = fixture.makeOnThreadA();
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答")}));
 
     // The file is shown, so the input is live while the server restore still waits.
-    f.sendAccepted(s, QStringLiteral("新问题"), QStringLiteral("run-new"));
-    QVERIFY(s.isPolling());
+    fixture.sendAccepted(session, QStringLiteral("新问题"), QStringLiteral("run-new"));
+    QVERIFY(session.isPolling());
 
     const Run older = run(QStringLiteral("r-old"), QStringLiteral("success"), QStringLiteral("2026-03-07T01:00:00Z"));
     const Run fresh = run(QStringLiteral("run-new"), QStringLiteral("running"), QStringLiteral("2026-03-07T02:00:00Z"));
@@ -60,43 +60,43 @@ void TstChatRaces::restoreKeepsSendStartedMeanwhile() {
     if (server == QLatin1String("runs with the new one")) listed.prepend(fresh);
     if (server == QLatin1String("fallback")) {
         listed.clear();
-        f.answer(QStringLiteral("getThreadMessages"),
-                 [](const Call &) { return std::any(page(pairsOfRun(QStringLiteral("r-old"), 1))); });
+        fixture.answer(QStringLiteral("getThreadMessages"),
+                       [](const Call &) { return std::any(page(pairsOfRun(QStringLiteral("r-old"), 1))); });
     }
-    f.answer(QStringLiteral("getRunMessages"), [](const Call &c) {
-        if (c.args[1] == QLatin1String("run-new"))
+    fixture.answer(QStringLiteral("getRunMessages"), [](const Call &call) {
+        if (call.args[1] == QLatin1String("run-new"))
             return std::any(
                 page({msg(10, QStringLiteral("run-new"), humanRecord(QStringLiteral("hn"), QStringLiteral("新问题"))),
                       msg(11, QStringLiteral("run-new"), aiRecord(QStringLiteral("an"), QStringLiteral("写了一半")))}));
         return std::any(page(pairsOfRun(QStringLiteral("r-old"), 1)));
     });
     // Later listings (the resume check, the ticks) see the new run still active.
-    f.runsAre({fresh, older});
-    f.resolveCall(QStringLiteral("listRuns"), 0, listed);
+    fixture.runsAre({fresh, older});
+    fixture.resolveCall(QStringLiteral("listRuns"), 0, listed);
 
     // The question and its placeholder stay after the restored bubbles, once each; the file has the
     // question too. The new run is no resumed run: the answer before it is left as it was.
-    QCOMPARE(contents(s.messages()),
+    QCOMPARE(contents(session.messages()),
              (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("新问题"), QString()}));
-    QVERIFY(s.messages().last().streaming);
-    QVERIFY(!s.resumeRunId());
-    QVERIFY(!s.messages()[1].streaming);
-    QVERIFY(!s.messages()[1].isResumePlaceholder);
+    QVERIFY(session.messages().last().streaming);
+    QVERIFY(!session.resumeRunId());
+    QVERIFY(!session.messages()[1].streaming);
+    QVERIFY(!session.messages()[1].isResumePlaceholder);
     QCOMPARE(contents(*ConversationCache::loadMessages(kThreadA)),
              (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("新问题")}));
 
     // The poll fills and ends its own placeholder.
-    QVERIFY(f.tick());
-    QCOMPARE(s.messages().last().content, QStringLiteral("写了一半"));
-    f.runsAre({run(QStringLiteral("run-new"), QStringLiteral("success")), older});
-    f.answer(QStringLiteral("getRunMessages"), [](const Call &) {
+    QVERIFY(fixture.tick());
+    QCOMPARE(session.messages().last().content, QStringLiteral("写了一半"));
+    fixture.runsAre({run(QStringLiteral("run-new"), QStringLiteral("success")), older});
+    fixture.answer(QStringLiteral("getRunMessages"), [](const Call &) {
         return std::any(
             page({msg(10, QStringLiteral("run-new"), humanRecord(QStringLiteral("hn"), QStringLiteral("新问题"))),
                   msg(12, QStringLiteral("run-new"), aiRecord(QStringLiteral("an"), QStringLiteral("新答案")))}));
     });
-    QVERIFY(f.tick());
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("问0"), QStringLiteral("答0"),
-                                                  QStringLiteral("新问题"), QStringLiteral("新答案")}));
+    QVERIFY(fixture.tick());
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("问0"), QStringLiteral("答0"),
+                                                        QStringLiteral("新问题"), QStringLiteral("新答案")}));
     QCOMPARE(ConversationCache::loadMessages(kThreadA)->size(), 4);
 }
 
@@ -108,34 +108,35 @@ void TstChatRaces::resumeCheckRechecksAfterWait_data() {
 
 void TstChatRaces::resumeCheckRechecksAfterWait() {
     QFETCH(bool, accepted);
-    Fixture f;
+    Fixture fixture;
     int listings = 0;
     // The restore's listing answers at once; the resume check's waits.
-    f.answer(QStringLiteral("listRuns"), [&listings](const Call &) -> std::any {
+    fixture.answer(QStringLiteral("listRuns"), [&listings](const Call &) -> std::any {
         if (++listings > 1) return {};
         return QList<Run>{run(QStringLiteral("r-old"), QStringLiteral("success"))};
     });
-    f.runMessagesAre(pairsOfRun(QStringLiteral("r-old"), 1));
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QCOMPARE(f.backend->count(QStringLiteral("listRuns")), 2);
+    fixture.runMessagesAre(pairsOfRun(QStringLiteral("r-old"), 1));
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")), 2);
 
     if (accepted) {
-        f.sendAccepted(s, QStringLiteral("新问题"), QStringLiteral("run-new"));
-        QVERIFY(!s.isStreaming());
+        fixture.sendAccepted(session, QStringLiteral("新问题"), QStringLiteral("run-new"));
+        QVERIFY(!session.isStreaming());
     } else {
-        f.defer(QStringLiteral("startRun"));
-        detach(s.sendMessage(QStringLiteral("新问题")));
-        QVERIFY(s.isStreaming());
+        fixture.defer(QStringLiteral("startRun"));
+        detach(session.sendMessage(QStringLiteral("新问题")));
+        QVERIFY(session.isStreaming());
     }
-    f.resolveCall(QStringLiteral("listRuns"), 1,
-                  QList<Run>{run(QStringLiteral("run-new"), QStringLiteral("running"), QStringLiteral("2026-03-07T02")),
-                             run(QStringLiteral("r-old"), QStringLiteral("success"), QStringLiteral("2026-03-07T01"))});
-    QVERIFY(!s.resumeRunId());
-    QCOMPARE(contents(s.messages()),
+    fixture.resolveCall(
+        QStringLiteral("listRuns"), 1,
+        QList<Run>{run(QStringLiteral("run-new"), QStringLiteral("running"), QStringLiteral("2026-03-07T02")),
+                   run(QStringLiteral("r-old"), QStringLiteral("success"), QStringLiteral("2026-03-07T01"))});
+    QVERIFY(!session.resumeRunId());
+    QCOMPARE(contents(session.messages()),
              (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("新问题"), QString()}));
-    QVERIFY(!s.messages()[1].streaming);
-    QVERIFY(!s.messages()[1].isResumePlaceholder);
-    QVERIFY(!s.messages().last().isResumePlaceholder);
+    QVERIFY(!session.messages()[1].streaming);
+    QVERIFY(!session.messages()[1].isResumePlaceholder);
+    QVERIFY(!session.messages().last().isResumePlaceholder);
 }
 
 void TstChatRaces::runEndsWhileNextSendIsSubmitted_data() {
@@ -155,97 +156,103 @@ void TstChatRaces::runEndsWhileNextSendIsSubmitted_data() {
 void TstChatRaces::runEndsWhileNextSendIsSubmitted() {
     QFETCH(QString, end);
     QFETCH(QStringList, expected);
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA(ChatMode::agent);
-    const qint64 start = f.now;
-    f.sendAccepted(s, QStringLiteral("问一"), QStringLiteral("run-1"));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的部分")))});
-    QVERIFY(f.tick());
-    f.defer(QStringLiteral("startRun"));
-    detach(s.sendMessage(QStringLiteral("问二")));
-    QVERIFY(s.isStreaming());
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA(ChatMode::agent);
+    const qint64 start = fixture.now;
+    fixture.sendAccepted(session, QStringLiteral("问一"), QStringLiteral("run-1"));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre(
+        {msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的部分")))});
+    QVERIFY(fixture.tick());
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.sendMessage(QStringLiteral("问二")));
+    QVERIFY(session.isStreaming());
 
     if (end == QLatin1String("completes")) {
-        f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
-        f.runMessagesAre({msg(2, QStringLiteral("run-1"), humanRecord(QStringLiteral("h1"), QStringLiteral("问一"))),
-                          msg(4, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的答案")))});
+        fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
+        fixture.runMessagesAre(
+            {msg(2, QStringLiteral("run-1"), humanRecord(QStringLiteral("h1"), QStringLiteral("问一"))),
+             msg(4, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的答案")))});
     } else if (end == QLatin1String("fails")) {
-        f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("failed"))});
+        fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("failed"))});
     } else {
-        f.now = start + ChatSession::pollGiveUp.count();
+        fixture.now = start + ChatSession::pollGiveUp.count();
     }
-    QVERIFY(f.tick());
-    QVERIFY(!s.isPolling());
+    QVERIFY(fixture.tick());
+    QVERIFY(!session.isPolling());
 
     // The earlier answer ends in its own place; the second send keeps its placeholder and its
     // busy flag, so a third prompt cannot go out yet.
-    QCOMPARE(contents(s.messages()).mid(2), expected);
-    QVERIFY(s.messages().last().streaming);
-    QVERIFY(s.isStreaming());
-    detach(s.sendMessage(QStringLiteral("问三")));
-    QCOMPARE(f.backend->count(QStringLiteral("startRun")), 2);
+    QCOMPARE(contents(session.messages()).mid(2), expected);
+    QVERIFY(session.messages().last().streaming);
+    QVERIFY(session.isStreaming());
+    detach(session.sendMessage(QStringLiteral("问三")));
+    QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), 2);
 
-    f.resolveCall(QStringLiteral("startRun"), 1, QStringLiteral("run-2"));
-    QVERIFY(!s.isStreaming());
-    QVERIFY(s.isPolling());
-    QCOMPARE(s.runId(), std::optional<QString>(QStringLiteral("run-2")));
+    fixture.resolveCall(QStringLiteral("startRun"), 1, QStringLiteral("run-2"));
+    QVERIFY(!session.isStreaming());
+    QVERIFY(session.isPolling());
+    QCOMPARE(session.runId(), std::optional<QString>(QStringLiteral("run-2")));
 }
 
 void TstChatRaces::submitFailureKeepsFollowedRun() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("问一"), QStringLiteral("run-1"));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的部分")))});
-    QVERIFY(f.tick());
-    f.answer(QStringLiteral("startRun"),
-             [](const Call &) -> std::any { throw ApiError(ErrorKind::connectionError, QStringLiteral("down")); });
-    testenv::run(s.sendMessage(QStringLiteral("问二")));
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问一"), QStringLiteral("run-1"));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre(
+        {msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的部分")))});
+    QVERIFY(fixture.tick());
+    fixture.answer(QStringLiteral("startRun"), [](const Call &) -> std::any {
+        throw ApiError(ErrorKind::connectionError, QStringLiteral("down"));
+    });
+    testenv::run(session.sendMessage(QStringLiteral("问二")));
     // The failure answers its own question; the first run's bubble waits for its answer.
     const QString failure =
         chat_texts::describeSubmitFailure(ApiError(ErrorKind::connectionError, QStringLiteral("down"))).detail;
-    QCOMPARE(contents(s.messages()).mid(2),
+    QCOMPARE(contents(session.messages()).mid(2),
              (QStringList{QStringLiteral("问一"), QStringLiteral("一的部分"), QStringLiteral("问二"), failure}));
-    QVERIFY(s.messages()[3].streaming);
-    QVERIFY(s.isPolling());
+    QVERIFY(session.messages()[3].streaming);
+    QVERIFY(session.isPolling());
 
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
-    f.runMessagesAre({msg(4, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的答案")))});
-    QVERIFY(f.tick());
-    QCOMPARE(contents(s.messages()).mid(2),
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
+    fixture.runMessagesAre(
+        {msg(4, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的答案")))});
+    QVERIFY(fixture.tick());
+    QCOMPARE(contents(session.messages()).mid(2),
              (QStringList{QStringLiteral("问一"), QStringLiteral("一的答案"), QStringLiteral("问二"), failure}));
 }
 
 void TstChatRaces::progressFillsOnlyItsOwnPlaceholder() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA(ChatMode::agent);
-    f.sendAccepted(s, QStringLiteral("问一"), QStringLiteral("run-1"));
-    f.defer(QStringLiteral("startRun"));
-    detach(s.sendMessage(QStringLiteral("问二")));
-    const auto firstPlaceholder = [&s] { return s.messages()[3]; };
-    const auto secondPlaceholder = [&s] { return s.messages()[5]; };
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA(ChatMode::agent);
+    fixture.sendAccepted(session, QStringLiteral("问一"), QStringLiteral("run-1"));
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.sendMessage(QStringLiteral("问二")));
+    const auto firstPlaceholder = [&session] { return session.messages()[3]; };
+    const auto secondPlaceholder = [&session] { return session.messages()[5]; };
 
     // The first run's hint and progress go to its own placeholder, not to the one still submitting.
-    QVERIFY(f.timers->fire(ChatSession::hintDelay));
+    QVERIFY(fixture.timers->fire(ChatSession::hintDelay));
     QVERIFY(firstPlaceholder().hintText);
     QVERIFY(!secondPlaceholder().hintText);
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(3, QStringLiteral("run-1"),
-                          aiRecord(QStringLiteral("a1"), QString(), QStringLiteral("一的推理"),
-                                   {toolCall(QStringLiteral("c1"), QStringLiteral("web_search"))}))});
-    QVERIFY(f.tick());
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre({msg(3, QStringLiteral("run-1"),
+                                aiRecord(QStringLiteral("a1"), QString(), QStringLiteral("一的推理"),
+                                         {toolCall(QStringLiteral("c1"), QStringLiteral("web_search"))}))});
+    QVERIFY(fixture.tick());
     QCOMPARE(firstPlaceholder().reasoningContent, std::optional<QString>(QStringLiteral("一的推理")));
     QCOMPARE(firstPlaceholder().toolSteps.size(), 1);
     QVERIFY(!secondPlaceholder().reasoningContent);
     QVERIFY(secondPlaceholder().toolSteps.isEmpty());
 
     // Once the second run is followed, its bubble shows only its own progress.
-    f.resolveCall(QStringLiteral("startRun"), 1, QStringLiteral("run-2"));
-    f.runsAre({run(QStringLiteral("run-2"), QStringLiteral("running")),
-               run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(20, QStringLiteral("run-2"), aiRecord(QStringLiteral("a2"), QStringLiteral("二的进展")))});
-    QVERIFY(f.tick());
+    fixture.resolveCall(QStringLiteral("startRun"), 1, QStringLiteral("run-2"));
+    fixture.runsAre({run(QStringLiteral("run-2"), QStringLiteral("running")),
+                     run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre(
+        {msg(20, QStringLiteral("run-2"), aiRecord(QStringLiteral("a2"), QStringLiteral("二的进展")))});
+    QVERIFY(fixture.tick());
     QCOMPARE(secondPlaceholder().content, QStringLiteral("二的进展"));
     QVERIFY(!secondPlaceholder().reasoningContent);
     QVERIFY(secondPlaceholder().toolSteps.isEmpty());
@@ -253,23 +260,24 @@ void TstChatRaces::progressFillsOnlyItsOwnPlaceholder() {
 }
 
 void TstChatRaces::progressAfterStopNeverFillsNewSend() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("问一"), QStringLiteral("run-1"));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.defer(QStringLiteral("getRunMessages"));
-    QVERIFY(f.tick());  // waits for the run's messages
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问一"), QStringLiteral("run-1"));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.defer(QStringLiteral("getRunMessages"));
+    QVERIFY(fixture.tick());  // waits for the run's messages
 
-    f.defer(QStringLiteral("startRun"));
-    detach(s.sendMessage(QStringLiteral("问二")));
-    s.stopStreaming();
-    detach(s.sendMessage(QStringLiteral("问三")));
-    QVERIFY(s.isStreaming());
-    f.resolveCall(QStringLiteral("getRunMessages"), 0,
-                  page({msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的进展")))}));
-    QVERIFY(!contents(s.messages()).contains(QStringLiteral("一的进展")));
-    QVERIFY(s.messages().last().streaming);
-    QCOMPARE(s.messages().last().content, QString());
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.sendMessage(QStringLiteral("问二")));
+    session.stopStreaming();
+    detach(session.sendMessage(QStringLiteral("问三")));
+    QVERIFY(session.isStreaming());
+    fixture.resolveCall(
+        QStringLiteral("getRunMessages"), 0,
+        page({msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的进展")))}));
+    QVERIFY(!contents(session.messages()).contains(QStringLiteral("一的进展")));
+    QVERIFY(session.messages().last().streaming);
+    QCOMPARE(session.messages().last().content, QString());
 }
 
 void TstChatRaces::stoppedSendAnsweredLate_data() {
@@ -283,59 +291,59 @@ void TstChatRaces::stoppedSendAnsweredLate_data() {
 void TstChatRaces::stoppedSendAnsweredLate() {
     QFETCH(bool, newerAccepted);
     QFETCH(bool, lateFailure);
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.defer(QStringLiteral("startRun"));
-    detach(s.sendMessage(QStringLiteral("问一")));
-    s.stopStreaming();
-    detach(s.sendMessage(QStringLiteral("问二")));
-    QCOMPARE(f.backend->count(QStringLiteral("startRun")), 2);
-    if (newerAccepted) f.resolveCall(QStringLiteral("startRun"), 1, QStringLiteral("run-2"));
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.sendMessage(QStringLiteral("问一")));
+    session.stopStreaming();
+    detach(session.sendMessage(QStringLiteral("问二")));
+    QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), 2);
+    if (newerAccepted) fixture.resolveCall(QStringLiteral("startRun"), 1, QStringLiteral("run-2"));
 
     if (lateFailure)
-        f.failCall(QStringLiteral("startRun"), 0, ApiError(ErrorKind::connectionError, QStringLiteral("down")));
+        fixture.failCall(QStringLiteral("startRun"), 0, ApiError(ErrorKind::connectionError, QStringLiteral("down")));
     else
-        f.resolveCall(QStringLiteral("startRun"), 0, QStringLiteral("run-1"));
+        fixture.resolveCall(QStringLiteral("startRun"), 0, QStringLiteral("run-1"));
 
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
-                                                  QStringLiteral("问一"), QStringLiteral("问二"), QString()}));
-    QVERIFY(s.messages().last().streaming);
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
+                                                        QStringLiteral("问一"), QStringLiteral("问二"), QString()}));
+    QVERIFY(session.messages().last().streaming);
     if (newerAccepted) {
-        QCOMPARE(s.runId(), std::optional<QString>(QStringLiteral("run-2")));
-        f.runsAre({run(QStringLiteral("run-2"), QStringLiteral("running")),
-                   run(QStringLiteral("run-1"), QStringLiteral("running"))});
-        f.runMessagesAre(
+        QCOMPARE(session.runId(), std::optional<QString>(QStringLiteral("run-2")));
+        fixture.runsAre({run(QStringLiteral("run-2"), QStringLiteral("running")),
+                         run(QStringLiteral("run-1"), QStringLiteral("running"))});
+        fixture.runMessagesAre(
             {msg(20, QStringLiteral("run-2"), aiRecord(QStringLiteral("a2"), QStringLiteral("二的进展")))});
-        QVERIFY(f.tick());
-        QCOMPARE(s.messages().last().content, QStringLiteral("二的进展"));
+        QVERIFY(fixture.tick());
+        QCOMPARE(session.messages().last().content, QStringLiteral("二的进展"));
         return;
     }
     // The newer send is still the one being submitted: its flags stay, and no run is followed.
-    QVERIFY(s.isStreaming());
-    QCOMPARE(f.running.last(), true);
-    QVERIFY(!s.runId());
-    QVERIFY(!s.isPolling());
-    f.resolveCall(QStringLiteral("startRun"), 1, QStringLiteral("run-2"));
-    QVERIFY(!s.isStreaming());
-    QCOMPARE(f.running.last(), false);
-    QCOMPARE(s.runId(), std::optional<QString>(QStringLiteral("run-2")));
-    QVERIFY(s.isPolling());
+    QVERIFY(session.isStreaming());
+    QCOMPARE(fixture.running.last(), true);
+    QVERIFY(!session.runId());
+    QVERIFY(!session.isPolling());
+    fixture.resolveCall(QStringLiteral("startRun"), 1, QStringLiteral("run-2"));
+    QVERIFY(!session.isStreaming());
+    QCOMPARE(fixture.running.last(), false);
+    QCOMPARE(session.runId(), std::optional<QString>(QStringLiteral("run-2")));
+    QVERIFY(session.isPolling());
 }
 
 void TstChatRaces::sendReadsModeOnce() {
-    Fixture f;
-    ChatSession &s = f.make();
-    s.setChatMode(ChatMode::agent);
-    f.defer(QStringLiteral("createThread"));
-    f.defer(QStringLiteral("startRun"));
-    detach(s.sendMessage(QStringLiteral("深度问题")));
-    s.setChatMode(ChatMode::professional);  // while the thread is being created
-    f.backend->resolve(QStringLiteral("createThread"), threadRec(kThreadA));
+    Fixture fixture;
+    ChatSession &session = fixture.make();
+    session.setChatMode(ChatMode::agent);
+    fixture.defer(QStringLiteral("createThread"));
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.sendMessage(QStringLiteral("深度问题")));
+    session.setChatMode(ChatMode::professional);  // while the thread is being created
+    fixture.backend->resolve(QStringLiteral("createThread"), threadRec(kThreadA));
 
-    const Call create = f.backend->callsTo(QStringLiteral("createThread")).first();
+    const Call create = fixture.backend->callsTo(QStringLiteral("createThread")).first();
     QCOMPARE(create.args[0], ChatSession::kLeadAgent);
     QVERIFY(create.body.contains("\"taskType\":\"agent\""));
-    const Call start = f.backend->callsTo(QStringLiteral("startRun")).first();
+    const Call start = fixture.backend->callsTo(QStringLiteral("startRun")).first();
     QCOMPARE(start.args, (QStringList{kThreadA, ChatSession::kLeadAgent}));
     const QList<QByteArray> parts = start.body.split('\n');  // context, input, metadata
     QVERIFY(
@@ -355,24 +363,24 @@ void TstChatRaces::emptyFallbackKeepsTranscript_data() {
 void TstChatRaces::emptyFallbackKeepsTranscript() {
     QFETCH(bool, cached);
     QFETCH(bool, withRuns);
-    Fixture f;
+    Fixture fixture;
     if (cached)
         ConversationCache::saveMessages(kThreadA, {bubble(QStringLiteral("user"), QStringLiteral("本地问")),
                                                    bubble(QStringLiteral("assistant"), QStringLiteral("本地答"))});
-    const QByteArray before = f.env.readSupportFile(QStringLiteral("messages_th-a.json"));
-    if (withRuns) f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    const QByteArray before = fixture.env.readSupportFile(QStringLiteral("messages_th-a.json"));
+    if (withRuns) fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
     // The state has a message, but nothing that shows.
-    f.answer(QStringLiteral("getState"), [](const Call &) {
+    fixture.answer(QStringLiteral("getState"), [](const Call &) {
         QJsonObject summary = humanRecord(QStringLiteral("s"), QStringLiteral("摘要"));
         summary.insert(QStringLiteral("name"), QStringLiteral("summary"));
         return std::any(stateWith({summary}));
     });
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QCOMPARE(f.backend->count(QStringLiteral("getState")), 1);
-    QVERIFY(!s.isLoadingHistory());
-    QCOMPARE(contents(s.messages()),
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QCOMPARE(fixture.backend->count(QStringLiteral("getState")), 1);
+    QVERIFY(!session.isLoadingHistory());
+    QCOMPARE(contents(session.messages()),
              cached ? (QStringList{QStringLiteral("本地问"), QStringLiteral("本地答")}) : QStringList());
-    QCOMPARE(f.env.readSupportFile(QStringLiteral("messages_th-a.json")), before);
+    QCOMPARE(fixture.env.readSupportFile(QStringLiteral("messages_th-a.json")), before);
 }
 
 QTEST_MAIN(TstChatRaces)

@@ -57,15 +57,15 @@ private Q_SLOTS:
 };
 
 void TstChatTranscriptModel::eachStepTouchesItsOwnRows() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA(ChatMode::agent);
-    ChatTranscript *model = s.transcript();
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA(ChatMode::agent);
+    ChatTranscript *model = session.transcript();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     ModelSpy spy(model);
     QCOMPARE(model->rowCount(), 2);
 
     // A send inserts its question and placeholder.
-    f.sendAccepted(s, QStringLiteral("问一"), QStringLiteral("run-1"));
+    fixture.sendAccepted(session, QStringLiteral("问一"), QStringLiteral("run-1"));
     QCOMPARE(spy.inserted.size(), 2);
     QCOMPARE(ModelSpy::range(spy.inserted, 0), std::make_pair(2, 2));
     QCOMPARE(ModelSpy::range(spy.inserted, 1), std::make_pair(3, 3));
@@ -73,12 +73,14 @@ void TstChatTranscriptModel::eachStepTouchesItsOwnRows() {
 
     // The hint and every merge of a tick change the placeholder's row only.
     spy.clear();
-    QVERIFY(f.timers->fire(ChatSession::hintDelay));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的部分")))});
-    QVERIFY(f.tick());
-    f.runMessagesAre({msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的更多部分")))});
-    QVERIFY(f.tick());
+    QVERIFY(fixture.timers->fire(ChatSession::hintDelay));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre(
+        {msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的部分")))});
+    QVERIFY(fixture.tick());
+    fixture.runMessagesAre(
+        {msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("一的更多部分")))});
+    QVERIFY(fixture.tick());
     QCOMPARE(spy.changed.size(), 3);
     for (int signal = 0; signal < spy.changed.size(); ++signal)
         QCOMPARE(ModelSpy::changedRows(spy.changed, signal), std::make_pair(3, 3));
@@ -87,16 +89,16 @@ void TstChatTranscriptModel::eachStepTouchesItsOwnRows() {
 
     // A tick that brings nothing new changes nothing.
     spy.clear();
-    QVERIFY(f.tick());
+    QVERIFY(fixture.tick());
     QCOMPARE(spy.changed.size(), 0);
 
     // A second send while the first run is followed, then the first run fails: its placeholder
     // row is kept (no longer streaming) and the error answer is inserted right after it.
-    f.defer(QStringLiteral("startRun"));
-    detach(s.sendMessage(QStringLiteral("问二")));
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.sendMessage(QStringLiteral("问二")));
     spy.clear();
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("failed"))});
-    QVERIFY(f.tick());
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("failed"))});
+    QVERIFY(fixture.tick());
     QCOMPARE(spy.changed.size(), 1);
     QCOMPARE(ModelSpy::changedRows(spy.changed, 0), std::make_pair(3, 3));
     QCOMPARE(spy.inserted.size(), 1);
@@ -106,23 +108,23 @@ void TstChatTranscriptModel::eachStepTouchesItsOwnRows() {
 
     // A stop removes the empty placeholder of the send being submitted.
     spy.clear();
-    s.stopStreaming();
+    session.stopStreaming();
     QCOMPARE(spy.removed.size(), 1);
     QCOMPARE(ModelSpy::range(spy.removed, 0), std::make_pair(6, 6));
     QCOMPARE(model->rowCount(), 6);
 }
 
 void TstChatTranscriptModel::restoreResetsTheModel() {
-    Fixture f;
-    f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
-    f.runMessagesAre(pairsOfRun(QStringLiteral("r1"), 3));
-    ChatSession &s = f.makeOnThreadA();
-    ChatTranscript *model = s.transcript();
+    Fixture fixture;
+    fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    fixture.runMessagesAre(pairsOfRun(QStringLiteral("r1"), 3));
+    ChatSession &session = fixture.makeOnThreadA();
+    ChatTranscript *model = session.transcript();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     ModelSpy spy(model);
     QCOMPARE(model->rowCount(), 6);
 
-    testenv::run(s.loadThreadMessages(false));
+    testenv::run(session.loadThreadMessages(false));
     // The file's bubbles, then the server's: one reset each, no row by row.
     QCOMPARE(spy.reset.size(), 2);
     QCOMPARE(spy.inserted.size() + spy.removed.size() + spy.changed.size(), 0);
@@ -130,23 +132,23 @@ void TstChatTranscriptModel::restoreResetsTheModel() {
 
     // A thread switch empties the model with a reset too.
     spy.clear();
-    s.setInputs({.activeThreadId = kThreadB});
+    session.setInputs({.activeThreadId = kThreadB});
     QVERIFY(spy.reset.size() >= 1);
     QCOMPARE(spy.inserted.size() + spy.removed.size() + spy.changed.size(), 0);
 }
 
 void TstChatTranscriptModel::rolesShowTheBubble() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("问"), QStringLiteral("run-1"));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(3, QStringLiteral("run-1"),
-                          aiRecord(QStringLiteral("a"), QString(), QStringLiteral("推理"),
-                                   {toolCall(QStringLiteral("c1"), QStringLiteral("present_files"),
-                                             {{QStringLiteral("filepaths"),
-                                               QJsonArray{QStringLiteral("/mnt/user-data/outputs/r.md")}}})}))});
-    QVERIFY(f.tick());
-    const ChatTranscript *model = s.transcript();
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问"), QStringLiteral("run-1"));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre({msg(3, QStringLiteral("run-1"),
+                                aiRecord(QStringLiteral("a"), QString(), QStringLiteral("推理"),
+                                         {toolCall(QStringLiteral("c1"), QStringLiteral("present_files"),
+                                                   {{QStringLiteral("filepaths"),
+                                                     QJsonArray{QStringLiteral("/mnt/user-data/outputs/r.md")}}})}))});
+    QVERIFY(fixture.tick());
+    const ChatTranscript *model = session.transcript();
     const QModelIndex question = model->index(2);
     const QModelIndex answer = model->index(3);
 
@@ -166,7 +168,7 @@ void TstChatTranscriptModel::rolesShowTheBubble() {
     QCOMPARE(files.size(), 1);
     QCOMPARE(files[0].fileName, QStringLiteral("r.md"));
     QVERIFY(!model->data(answer, ChatTranscript::ErrorRole).isValid());
-    QCOMPARE(model->data(answer, ChatTranscript::MessageRole).value<ChatMessage>(), s.messages()[3]);
+    QCOMPARE(model->data(answer, ChatTranscript::MessageRole).value<ChatMessage>(), session.messages()[3]);
     QCOMPARE(model->roleNames().value(ChatTranscript::ResumePlaceholderRole), QByteArray("isResumePlaceholder"));
     QVERIFY(!model->data(model->index(4), Qt::DisplayRole).isValid());  // outside the list
 }

@@ -98,7 +98,7 @@ void TstRunTranscript::visibleText() {
 }
 
 void TstRunTranscript::contentParts() {
-    QJsonObject r{
+    QJsonObject record{
         {QStringLiteral("type"), QStringLiteral("ai")},
         {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
                                                            {QStringLiteral("text"), QStringLiteral("第一段")}},
@@ -107,10 +107,10 @@ void TstRunTranscript::contentParts() {
                                                QStringLiteral("not a part"),
                                                QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
                                                            {QStringLiteral("text"), QStringLiteral("第二段")}}}}};
-    QCOMPARE(rt::extractContent(r), QStringLiteral("第一段\n第二段"));
-    QCOMPARE(rt::extractReasoning(r), std::optional<QString>(QStringLiteral("想")));
-    r.insert(QStringLiteral("content"), 42);
-    QCOMPARE(rt::extractContent(r), QString());
+    QCOMPARE(rt::extractContent(record), QStringLiteral("第一段\n第二段"));
+    QCOMPARE(rt::extractReasoning(record), std::optional<QString>(QStringLiteral("想")));
+    record.insert(QStringLiteral("content"), 42);
+    QCOMPARE(rt::extractContent(record), QString());
 }
 
 void TstRunTranscript::reasoning_data() {
@@ -135,8 +135,8 @@ void TstRunTranscript::reasoning_data() {
 void TstRunTranscript::reasoning() {
     QFETCH(QJsonObject, record);
     QFETCH(QString, expected);
-    const auto r = rt::extractReasoning(record);
-    QCOMPARE(r.value_or(QStringLiteral("<none>")), expected);
+    const auto found = rt::extractReasoning(record);
+    QCOMPARE(found.value_or(QStringLiteral("<none>")), expected);
 }
 
 void TstRunTranscript::messageTime_data() {
@@ -328,25 +328,25 @@ void TstRunTranscript::emptyFilter_data() {
     QTest::newRow("assistant, blank") << bubble(QStringLiteral("assistant"), QStringLiteral(" \n")) << false;
     QTest::newRow("assistant, text") << bubble(QStringLiteral("assistant"), QStringLiteral("答")) << true;
     QTest::newRow("assistant, streaming") << bubble(QStringLiteral("assistant"), QString(), true) << true;
-    ChatMessage m = bubble(QStringLiteral("assistant"), QString());
-    m.reasoningContent = QStringLiteral("  ");
-    QTest::newRow("assistant, blank reasoning") << m << false;
-    m.reasoningContent = QStringLiteral("想");
-    QTest::newRow("assistant, reasoning") << m << true;
-    m = bubble(QStringLiteral("assistant"), QString());
-    m.error = QString();
-    QTest::newRow("assistant, empty error") << m << false;
-    m.error = QStringLiteral("run_error");
-    QTest::newRow("assistant, error") << m << true;
-    m = bubble(QStringLiteral("assistant"), QString());
-    m.hintText = QStringLiteral("hint");
-    QTest::newRow("assistant, hint") << m << true;
-    m = bubble(QStringLiteral("assistant"), QString());
-    m.toolSteps << ToolStep{};
-    QTest::newRow("assistant, step") << m << true;
-    m = bubble(QStringLiteral("assistant"), QString());
-    m.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/a.md"), std::nullopt);
-    QTest::newRow("assistant, file") << m << true;
+    ChatMessage message = bubble(QStringLiteral("assistant"), QString());
+    message.reasoningContent = QStringLiteral("  ");
+    QTest::newRow("assistant, blank reasoning") << message << false;
+    message.reasoningContent = QStringLiteral("想");
+    QTest::newRow("assistant, reasoning") << message << true;
+    message = bubble(QStringLiteral("assistant"), QString());
+    message.error = QString();
+    QTest::newRow("assistant, empty error") << message << false;
+    message.error = QStringLiteral("run_error");
+    QTest::newRow("assistant, error") << message << true;
+    message = bubble(QStringLiteral("assistant"), QString());
+    message.hintText = QStringLiteral("hint");
+    QTest::newRow("assistant, hint") << message << true;
+    message = bubble(QStringLiteral("assistant"), QString());
+    message.toolSteps << ToolStep{};
+    QTest::newRow("assistant, step") << message << true;
+    message = bubble(QStringLiteral("assistant"), QString());
+    message.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/a.md"), std::nullopt);
+    QTest::newRow("assistant, file") << message << true;
 }
 
 void TstRunTranscript::emptyFilter() {
@@ -390,7 +390,7 @@ void TstRunTranscript::mergeReasoning() {
     QFETCH(QString, target);
     QFETCH(QString, fresh);
     QFETCH(QString, expected);
-    auto opt = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+    auto opt = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
     QCOMPARE(rt::mergeReasoning(opt(target), opt(fresh)).value_or(QString()), expected);
 }
 
