@@ -3,7 +3,8 @@
 // The state of the chat page without its widgets: one thread of the agent server, the prompts sent
 // to it as runs, the polling of a submitted run until it ends, the conversion of its messages into
 // bubbles, and the restore of a thread from this machine and from the server. The page is only its
-// view: it shows messages() and the flags, calls the operations below and follows the signals.
+// view: it shows the transcript model (or messages()) and the flags, calls the operations below and
+// follows the signals.
 //
 // Every awaited step re-checks that the session still exists and that it still shows the thread it
 // started for (a generation number moves on each thread switch and new chat), so a late answer is
@@ -202,16 +203,17 @@ private:
     QCoro::Task<std::optional<QList<ChatMessage>>> tryFallbackMessages(QString threadId, quint64 generation);
     void appendFailurePlaceholderIfNeeded(const QList<Run> &runs, SendId mark);
     QCoro::Task<> attachThreadArtifacts(QString threadId, quint64 generation, QList<ChatMessage> restored);
+    // The cached agent list's texts of an agent.
+    std::optional<QString> agentText(const QString &name, QString Agent::*field, const QString &failure) const;
+    std::optional<QString> resolveAgentDisplayName(const QString &name) const;
+    std::optional<QString> resolveAgentDefaultPrompt(const QString &name) const;
+    void restoreAgent(const QString &name);
 
     // Resume.
     QCoro::Task<> resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark);
     QCoro::Task<bool> completeResumePlaceholderWithResult(QString threadId, QString runId, int index,
                                                           quint64 generation);
     void failResumePlaceholder(int index, const QString &text, const QString &code);
-    std::optional<QString> agentText(const QString &name, QString Agent::*field, const QString &failure) const;
-    std::optional<QString> resolveAgentDisplayName(const QString &name) const;
-    std::optional<QString> resolveAgentDefaultPrompt(const QString &name) const;
-    void restoreAgent(const QString &name);
 
     void scrollToBottom(bool again = false);
     bool agentMode() const { return chatMode_ == ChatMode::agent; }
