@@ -1,7 +1,7 @@
 #include "features/home/shell_placeholders.h"
 
-#include "design/theme/app_theme.h"
 #include "data/models/history_rows.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -10,6 +10,10 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
+#include "features/home/pages/channel_bind_page.h"
+#include "features/home/watchlist/watchlist_page.h"
+#include "features/home/widgets/bell_icon.h"
+#include "features/home/widgets/notification_panel.h"
 #include "layout/scaffolds.h"
 
 #include <QDateTime>
@@ -428,10 +432,9 @@ ShellViewFactory ShellViewFactory::defaults() {
         page->setObjectName(QStringLiteral("TasksPage"));
         return page;
     };
-    f.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("我的自选"), parent);
-        page->setObjectName(QStringLiteral("WatchlistPage"));
-        return page;
+    f.watchlistPage = [](QWidget *parent,
+                         std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
+        return new WatchlistPage(std::move(onStartChat), WatchlistDeps{}, parent);
     };
     f.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
         return new AccountTabPage(std::move(callbacks), parent);
@@ -443,10 +446,10 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new PlaceholderHistoryPage(std::move(callbacks), parent);
     };
     f.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
-        return new PlaceholderBell(std::move(onTap), parent);
+        return new BellIcon(std::move(onTap), parent);
     };
     f.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
-        return new PlaceholderNotificationPanel(std::move(callbacks), parent);
+        return new NotificationPanel(std::move(callbacks), parent);
     };
     f.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab, int) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("账户中心"), std::move(onClose), parent, initialTab);
@@ -455,7 +458,7 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new PlaceholderOverlayPage(QStringLiteral("MCP 管理"), std::move(onClose), parent);
     };
     f.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("连接管理"), std::move(onClose), parent);
+        return new ChannelBindPage(std::move(onClose), parent);
     };
     f.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("设置"), std::move(onClose), parent);
