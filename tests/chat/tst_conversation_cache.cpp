@@ -30,10 +30,15 @@ private Q_SLOTS:
         pinned.mode = QStringLiteral("agent");
         const QList<HistItem> items{pinned, row(QStringLiteral("t2"), QStringLiteral("比亚迪技术面"))};
         ConversationCache::save(QStringLiteral("10001"), items);
-        QVERIFY(env.logLines().join(QLatin1Char('\n')).contains(QStringLiteral("[INFO] [ConversationCache] saved 2 items for user 10001")));
+        QVERIFY(env.logLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("[INFO] [ConversationCache] saved 2 items for user 10001")));
         QVERIFY(!QFileInfo::exists(env.supportFile(QStringLiteral("conversations_10001.json.tmp"))));
         const QByteArray file = env.readSupportFile(QStringLiteral("conversations_10001.json"));
-        QVERIFY(file.startsWith(QStringLiteral(R"([{"id":"t1","thread_id":"t1","title":"贵州茅台基本面","time":"2025-03-01T10:00:00","status":"ok","active":false,"pinned":true,"mode":"agent","is_agent_direct":false},)").toUtf8()));
+        QVERIFY(file.startsWith(
+            QStringLiteral(
+                R"([{"id":"t1","thread_id":"t1","title":"贵州茅台基本面","time":"2025-03-01T10:00:00","status":"ok","active":false,"pinned":true,"mode":"agent","is_agent_direct":false},)")
+                .toUtf8()));
         QCOMPARE(ConversationCache::load(QStringLiteral("10001")), items);
         QVERIFY(env.logLines().join(QLatin1Char('\n')).contains(QStringLiteral("loaded 2 items for user 10001")));
     }
@@ -90,7 +95,8 @@ private Q_SLOTS:
 
     void saveReplacesTheWholeFile() {
         testenv::TestEnv env(false);
-        ConversationCache::save(QStringLiteral("u1"), {row(QStringLiteral("a"), QStringLiteral("一")), row(QStringLiteral("b"), QStringLiteral("二"))});
+        ConversationCache::save(QStringLiteral("u1"), {row(QStringLiteral("a"), QStringLiteral("一")),
+                                                       row(QStringLiteral("b"), QStringLiteral("二"))});
         ConversationCache::save(QStringLiteral("u1"), {row(QStringLiteral("c"), QStringLiteral("三"))});
         const QList<HistItem> items = ConversationCache::load(QStringLiteral("u1"));
         QCOMPARE(items.size(), 1);
@@ -120,8 +126,11 @@ private Q_SLOTS:
         QVERIFY(!ConversationCache::loadMessages(threadId));
         QStringList entries = QDir(env.supportDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
         entries.sort();
-        QCOMPARE(entries, (QStringList{QStringLiteral("conversations_a..b.json"), QStringLiteral("messages_a..b.json")}));
-        QVERIFY(QDir(env.supportDir() + QStringLiteral("/..")).entryList({QStringLiteral("conversations_*"), QStringLiteral("messages_*")}).isEmpty());
+        QCOMPARE(entries,
+                 (QStringList{QStringLiteral("conversations_a..b.json"), QStringLiteral("messages_a..b.json")}));
+        QVERIFY(QDir(env.supportDir() + QStringLiteral("/.."))
+                    .entryList({QStringLiteral("conversations_*"), QStringLiteral("messages_*")})
+                    .isEmpty());
         QVERIFY(env.logLines().filter(QStringLiteral("[ConversationCache]")).isEmpty());
     }
 
