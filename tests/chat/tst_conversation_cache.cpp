@@ -112,6 +112,13 @@ private Q_SLOTS:
         QTest::newRow("slash") << QStringLiteral("a/b") << QStringLiteral("a/b");
         QTest::newRow("backslash") << QStringLiteral("a\\b") << QStringLiteral("a\\b");
         QTest::newRow("dots inside") << QStringLiteral("a..b") << QStringLiteral("a..b");
+        // An NTFS alternate stream of a file beside the caches, and the other characters Windows forbids.
+        QTest::newRow("colon") << QStringLiteral("u:1") << QStringLiteral("t:1");
+        for (const char *c : {"*", "?", "<", ">", "|", "\""})
+            QTest::newRow(qPrintable(QStringLiteral("Windows forbids %1").arg(QLatin1String(c))))
+                << QStringLiteral("u%1").arg(QLatin1String(c)) << QStringLiteral("t%1").arg(QLatin1String(c));
+        // A parent step through a folder that exists.
+        QTest::newRow("through a folder") << QStringLiteral("x/../v") << QStringLiteral("x/../v");
     }
     void idsThatCannotNameAFile() {
         QFETCH(QString, userId);
@@ -120,6 +127,8 @@ private Q_SLOTS:
         // A file the id would reach if it were used as a name.
         env.writeSupportFile(QStringLiteral("conversations_a..b.json"), R"([{"id":"x"}])");
         env.writeSupportFile(QStringLiteral("messages_a..b.json"), "[]");
+        QDir(env.supportDir()).mkdir(QStringLiteral("conversations_x"));
+        QDir(env.supportDir()).mkdir(QStringLiteral("messages_x"));
         ConversationCache::save(userId, {row(QStringLiteral("a"), QStringLiteral("一"))});
         ConversationCache::saveMessages(threadId, {ChatMessage{}});
         QVERIFY(ConversationCache::load(userId).isEmpty());
@@ -138,9 +147,11 @@ private Q_SLOTS:
         testenv::TestEnv env(false);
         ConversationCache::save(QStringLiteral("用户 1"), {row(QStringLiteral("a"), QStringLiteral("一"))});
         QVERIFY(QDir(env.supportDir()).entryList(QDir::Files).isEmpty());
-        // Thread ids only need to stay inside the folder.
-        ConversationCache::saveMessages(QStringLiteral("thread:1 x"), {ChatMessage{}});
-        QVERIFY(ConversationCache::loadMessages(QStringLiteral("thread:1 x")));
+        // Thread ids follow the same rule; a plain id of the agent server passes.
+        ConversationCache::saveMessages(QStringLiteral("thread 1"), {ChatMessage{}});
+        QVERIFY(QDir(env.supportDir()).entryList(QDir::Files).isEmpty());
+        ConversationCache::saveMessages(QStringLiteral("3f2b9c1e-7a6d-4e0b-9d3c-1a2b3c4d5e6f"), {ChatMessage{}});
+        QVERIFY(ConversationCache::loadMessages(QStringLiteral("3f2b9c1e-7a6d-4e0b-9d3c-1a2b3c4d5e6f")));
     }
 
     void clearAll() {
