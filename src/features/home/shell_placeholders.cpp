@@ -13,6 +13,7 @@
 #include "features/home/pages/channel_bind_page.h"
 #include "features/home/pages/mcp_manage_page.h"
 #include "features/home/pages/settings_page.h"
+#include "features/home/watchlist/watchlist_page.h"
 #include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/notification_panel.h"
 #include "layout/scaffolds.h"
@@ -433,10 +434,9 @@ ShellViewFactory ShellViewFactory::defaults() {
         page->setObjectName(QStringLiteral("TasksPage"));
         return page;
     };
-    f.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("我的自选"), parent);
-        page->setObjectName(QStringLiteral("WatchlistPage"));
-        return page;
+    f.watchlistPage = [](QWidget *parent,
+                         std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
+        return new WatchlistPage(std::move(onStartChat), WatchlistDeps{}, parent);
     };
     f.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
         return new AccountTabPage(std::move(callbacks), parent);
