@@ -3,6 +3,7 @@
 // key and help dialogs, the key kept out of logs and files, and pictures.
 #include "data/local/cache_event_bus.h"
 #include "data/local/local_cache.h"
+#include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/base_dialog.h"
 #include "features/home/pages/mcp_help_texts.h"
@@ -30,6 +31,12 @@ namespace {
 const QString kServers = QStringLiteral("/api/mcp-server/list");
 const QString kConfigs = QStringLiteral("/api/user-mcp-config/list");
 const QString kSave = QStringLiteral("/api/user-mcp-config/save");
+const QString kSupport = QStringLiteral("help@mirel-support.example");
+
+// The deployment's support address, which the help dialog shows.
+void setSupportAddress() {
+    SettingsStore::setString(QStringLiteral("operator_support_email"), kSupport);
+}
 
 UserInfo demoUser() {
     const standin::DemoAccount &demo = standin::demoAccount();
@@ -90,6 +97,7 @@ struct Shown {
     QPointer<McpManagePage> page;
 
     explicit Shown(int width = 1100, int height = 820) {
+        setSupportAddress();
         window.resize(width, height);
         McpManagePage::Deps deps;
         deps.openUrl = [this](const QUrl &url) {
@@ -461,6 +469,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         QCOMPARE(mcphelp::openableKeyUrl(keyUrl).has_value(), opens);
         testenv::TestEnv env;
+        setSupportAddress();
         QWidget window;
         window.resize(800, 700);
         window.show();
@@ -478,6 +487,19 @@ private Q_SLOTS:
         QWidget *notice = window.findChild<QWidget *>(QStringLiteral("BottomNotice"));
         QVERIFY(notice && notice->isVisible());
         QTRY_VERIFY(!window.findChild<QWidget *>(QStringLiteral("BottomNotice")));
+        QCOMPARE(mcphelp::supportEmail(), kSupport);
+    }
+
+    // Without a support address set, the dialog offers no mail link and no copy.
+    void noSupportAddress() {
+        testenv::TestEnv env;
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto *d = new ApiKeyHelpDialog(&window, QStringLiteral("some-service"), std::nullopt, {});
+        d->open();
+        QVERIFY(!d->mailLink() && !d->copyButton() && d->contactHint());
+        QVERIFY(d->notesText().contains(QStringLiteral("如仍有疑问，请联系客服。")));
     }
 
     // The dialog closes only through its close and footer buttons.
@@ -497,6 +519,7 @@ private Q_SLOTS:
 
     void screenshots() {
         testenv::TestEnv env;
+        setSupportAddress();
         const auto shoot = [&](const QString &name, const std::function<void(McpManagePage *)> &prepare) {
             screenshot::renderBoth(
                 [&] {

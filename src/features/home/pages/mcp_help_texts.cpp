@@ -1,7 +1,6 @@
 #include "features/home/pages/mcp_help_texts.h"
 
 #include "data/config/operator_info.h"
-#include "data/network/settings_store.h"
 
 namespace mcphelp {
 
@@ -58,12 +57,12 @@ QStringList notes(const QString &name, const QString &supportEmail) {
                                "条产品线，不重复扣减；"),
                 QStringLiteral("• 余额或剩余次数可在通达信 VIP 商城「个人中心 → 积分用量」页面查看；积分耗尽后 MCP "
                                "调用会返回错误，充值新积分即可恢复，无需更换 API Key。")};
+    if (supportEmail.isEmpty()) return {QStringLiteral("如仍有疑问，请联系客服。")};
     return {QStringLiteral("如仍有疑问，请发送邮件至 ") + supportEmail + QStringLiteral("。")};
 }
 
 QString supportEmail() {
-    const std::optional<QString> set = SettingsStore::getString(QStringLiteral("mcp_support_email"));
-    return set && !set->trimmed().isEmpty() ? set->trimmed() : OperatorInfo::kSupportEmail;
+    return OperatorInfo::supportEmail();
 }
 
 std::optional<QUrl> openableKeyUrl(const std::optional<QString> &keyUrl) {

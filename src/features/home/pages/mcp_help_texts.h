@@ -20,9 +20,10 @@ QString heading(const QString &name);
 QStringList steps(const QString &name);
 // "注意事项" for the three named services, "联系方式" for any other.
 QString notesHeading(const QString &name);
+// Without a support address the contact line only points to the customer service.
 QStringList notes(const QString &name, const QString &supportEmail);
 
-// The support address: the setting "mcp_support_email", else the operator's.
+// The support address: the operator's (a deployment setting); empty when none is set.
 QString supportEmail();
 
 // The key URL as a link that may be opened: present, parsed, and http or https with a host.

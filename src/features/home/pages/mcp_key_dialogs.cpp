@@ -221,13 +221,18 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
     auto *mailRow = new QHBoxLayout();
     mailRow->setSpacing(6);
     mailRow->addWidget(lineLabel(QStringLiteral("• 客服邮箱："), box));
-    mailLink_ = new LinkText(address_, box);
-    copy_ = smallButton(QStringLiteral("复制"), box);
-    mailRow->addWidget(mailLink_, 1);
-    mailRow->addWidget(copy_);
+    if (!address_.isEmpty()) {
+        mailLink_ = new LinkText(address_, box);
+        copy_ = smallButton(QStringLiteral("复制"), box);
+        mailRow->addWidget(mailLink_, 1);
+        mailRow->addWidget(copy_);
+        connect(mailLink_, &QAbstractButton::clicked, this, &ApiKeyHelpDialog::openMail);
+        connect(copy_, &QAbstractButton::clicked, this, &ApiKeyHelpDialog::copyAddress);
+    } else {
+        mailRow->addWidget(
+            new StyledText(QStringLiteral("暂未提供"), AppFonts::ui(13), tokenOf(AppColors::textTertiary), box), 1);
+    }
     boxCol->addLayout(mailRow);
-    connect(mailLink_, &QAbstractButton::clicked, this, &ApiKeyHelpDialog::openMail);
-    connect(copy_, &QAbstractButton::clicked, this, &ApiKeyHelpDialog::copyAddress);
     col->addWidget(box);
 
     notes_ = selectableText(notesText(), content);
@@ -272,6 +277,7 @@ void ApiKeyHelpDialog::openMail() {
 }
 
 void ApiKeyHelpDialog::copyAddress() {
+    if (address_.isEmpty()) return;
     if (QClipboard *clipboard = QGuiApplication::clipboard()) clipboard->setText(address_);
     if (!isClosed() && isVisible()) showBottomNotice(parentWidget(), QStringLiteral("邮箱已复制"), copiedNoticeMs);
 }

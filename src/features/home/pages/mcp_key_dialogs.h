@@ -51,7 +51,7 @@ public:
 
     QString stepsText() const;
     QString notesText() const;
-    // The parts, for tests: absent when not shown.
+    // The parts, for tests: absent when not shown (the mail link and copy without a support address).
     QAbstractButton *keyLink() const { return keyLink_; }
     QAbstractButton *openButton() const { return open_; }
     QWidget *contactHint() const { return contactHint_; }
@@ -76,8 +76,8 @@ private:
     QAbstractButton *keyLink_ = nullptr;
     QAbstractButton *open_ = nullptr;
     QWidget *contactHint_ = nullptr;
-    QAbstractButton *mailLink_;
-    QAbstractButton *copy_;
+    QAbstractButton *mailLink_ = nullptr;
+    QAbstractButton *copy_ = nullptr;
     QAbstractButton *done_;
 };
 
