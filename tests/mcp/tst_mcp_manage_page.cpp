@@ -392,6 +392,11 @@ private Q_SLOTS:
         QTest::keyClick(d->keyField(), Qt::Key_Escape);
         QVERIFY(d->isClosed());
         QCOMPARE(env.server().requestsTo(kSave).size(), 0);
+        // The dialogs go with the manager (a sign-out takes the shell away).
+        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        QPointer<ApiKeyHelpDialog> help = s.page->openHelpDialog(QStringLiteral("tushare-pro"));
+        delete s.page.data();
+        QVERIFY(d->isClosed() && help->isClosed());
     }
 
     // The help texts and links by server.

@@ -325,6 +325,7 @@ ApiKeyInputDialog *McpManagePage::openKeyDialog(const QString &name) {
         }));
     });
     *holder = dialog;
+    dialog->closeWith(this);
     dialog->open();
     dialog->keyField()->setFocus();
     return dialog;
@@ -335,6 +336,7 @@ ApiKeyHelpDialog *McpManagePage::openHelpDialog(const QString &name) {
     if (row < 0) return nullptr;
     const McpServerDisplay d = state_->model().at(row);
     auto *dialog = new ApiKeyHelpDialog(window(), d.meta.name, d.meta.keyUrl, deps_.openUrl);
+    dialog->closeWith(this);
     dialog->open();
     return dialog;
 }

@@ -2,7 +2,8 @@
 
 // The small modal dialogs of the settings dialog and the MCP manager (API key, key help, password
 // form): a dimmed layer over the whole window with a card in its middle holding a title, a body
-// and a row of buttons. A tap outside the card, or Escape, closes it, as does close().
+// and a row of buttons. A tap outside the card, or Escape, closes it, as does close() and the
+// going of the view that opened it (closeWith).
 
 #include "design/widgets/window_overlay.h"
 
@@ -61,6 +62,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void ownerGone() override { close(); }
 
 private:
     int contentWidth_;

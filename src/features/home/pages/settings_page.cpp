@@ -320,6 +320,7 @@ QString SettingsPage::emailExplanationText() const {
 
 ChangePasswordDialog *SettingsPage::openPasswordForm() {
     auto *dialog = new ChangePasswordDialog(window(), deps_.state.client);
+    dialog->closeWith(this);
     dialog->open();
     dialog->currentField()->setFocus();
     return dialog;
