@@ -1,7 +1,7 @@
 #include "features/home/shell_placeholders.h"
 
-#include "design/theme/app_theme.h"
 #include "data/models/history_rows.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -10,6 +10,7 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
+#include "features/home/tasks/tasks_page.h"
 #include "layout/scaffolds.h"
 
 #include <QDateTime>
@@ -423,10 +424,8 @@ ShellViewFactory ShellViewFactory::defaults() {
         page->setObjectName(QStringLiteral("ScenarioPage"));
         return page;
     };
-    f.tasksPage = [](QWidget *parent, std::function<void()>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("自动化"), parent);
-        page->setObjectName(QStringLiteral("TasksPage"));
-        return page;
+    f.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
+        return new TasksPage(std::move(onGoWatchlist), {}, parent);
     };
     f.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
         auto *page = new PlaceholderTabPage(QStringLiteral("我的自选"), parent);

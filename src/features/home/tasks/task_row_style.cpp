@@ -1,0 +1,65 @@
+#include "features/home/tasks/task_row_style.h"
+
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/task_palette.h"
+
+StatusConfig statusConfig(TaskStatus status, Brightness b) {
+    const QColor muted = AppColors::textTertiary(b);
+    switch (status) {
+        case TaskStatus::pending:
+            return {QStringLiteral("待执行"), muted, TaskPalette::soft(muted), TaskGlyphs::kPending};
+        case TaskStatus::running:
+            return {QStringLiteral("运行中"), TaskPalette::running(), TaskPalette::soft(TaskPalette::running()),
+                    TaskGlyphs::kRunning};
+        case TaskStatus::success:
+        case TaskStatus::completed:
+            return {QStringLiteral("已完成"), TaskPalette::done(), TaskPalette::soft(TaskPalette::done()),
+                    TaskGlyphs::kDone};
+        case TaskStatus::failed:
+            return {QStringLiteral("失败"), TaskPalette::failed(), TaskPalette::soft(TaskPalette::failed()),
+                    TaskGlyphs::kStopped};
+        case TaskStatus::canceled:
+            return {QStringLiteral("已取消"), muted, TaskPalette::soft(muted), TaskGlyphs::kStopped};
+    }
+    return {QStringLiteral("待执行"), muted, TaskPalette::soft(muted), TaskGlyphs::kPending};
+}
+
+SourceConfig sourceConfig(TaskSource source, Brightness b) {
+    if (source == TaskSource::cron)
+        return {QStringLiteral("定时任务"), TaskPalette::cron(), TaskPalette::soft(TaskPalette::cron())};
+    return {QStringLiteral("手动任务"), AppColors::textSecondary(b), TaskPalette::soft(AppColors::textTertiary(b))};
+}
+
+TaskRowStyle TaskRowStyle::of(Brightness b) {
+    TaskRowStyle s;
+    s.cardFill = AppColors::surface(b);
+    s.cardBorder = AppColors::borderSubtle(b);
+    s.childFill = TaskPalette::childFill(b);
+    s.stripe = TaskPalette::running();
+    s.divider = AppColors::borderSubtle(b);
+    s.rootName = AppColors::textPrimary(b);
+    s.childName = AppColors::textSecondary(b);
+    s.metaLabel = AppColors::textTertiary(b);
+    s.metaValue = AppColors::textSecondary(b);
+    s.action = AppColors::textSecondary(b);
+    s.actionBlue = TaskPalette::running();
+    s.actionRed = TaskPalette::failed();
+    s.actionHover = TaskPalette::actionHover(b);
+    s.caret = AppColors::textTertiary(b);
+    s.chainInk = TaskPalette::running();
+    s.chainFill = TaskPalette::soft(TaskPalette::running());
+    s.codeInk = AppColors::textSecondary(b);
+    s.codeFill = TaskPalette::codeFill(b);
+    s.link = TaskPalette::running();
+    s.footer = AppColors::textTertiary(b);
+    s.rootNameFont = AppFonts::ui(14, AppFonts::kSemiBold);
+    s.childNameFont = AppFonts::ui(13, AppFonts::kRegular);
+    s.tagFont = AppFonts::ui(10, AppFonts::kMedium);
+    s.codeFont = AppFonts::number(10, AppFonts::kMedium);
+    s.metaFont = AppFonts::ui(12);
+    s.metaValueFont = AppFonts::ui(12, AppFonts::kMedium);
+    s.actionFont = AppFonts::ui(12, AppFonts::kMedium);
+    s.badgeFont = AppFonts::ui(11, AppFonts::kMedium);
+    return s;
+}
