@@ -1,5 +1,8 @@
 #include "features/home/tasks/task_tree_view.h"
 
+#include "design/tokens/app_colors.h"
+
+#include <QEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -16,9 +19,27 @@ TaskTreeView::TaskTreeView(TaskTreeModel *model, TaskRowCallbacks callbacks, QWi
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
     setMouseTracking(true);
+    // The rows lie on the page's own background; a style sheet here would also replace the
+    // palette that tells the rows their theme.
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    setViewportMargins(0, 0, 0, 0);
+    styleScrollBar();
+}
+
+void TaskTreeView::styleScrollBar() {
+    const QColor handle = AppColors::textQuaternary(this);
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(handle.name(QColor::HexArgb)));
+}
+
+void TaskTreeView::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange) styleScrollBar();
+    QListView::changeEvent(event);
 }
 
 std::optional<QRect> TaskTreeView::buttonRect(int row, RowAction action, int child) const {

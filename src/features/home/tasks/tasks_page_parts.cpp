@@ -76,7 +76,11 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(withIcon ? 12 : 14, 0, 10, 0);
     row->setSpacing(8);
-    if (withIcon) row->addWidget(new IconView(glyph(TaskGlyphs::kSearch), 18, tokenOf(&AppColors::textTertiary), this));
+    if (withIcon) {
+        auto *icon = new IconView(glyph(TaskGlyphs::kSearch), 18, tokenOf(&AppColors::textTertiary), this);
+        icon->setFixedSize(18, 18);
+        row->addWidget(icon);
+    }
     field_->setPlaceholderText(QStringLiteral("搜索任务名称..."));
     field_->setFrame(false);
     field_->setFont(AppFonts::ui(14));
@@ -87,6 +91,7 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     clear_->setVisible(false);
     row->addWidget(clear_);
     setFixedHeight(40);
+    field_->installEventFilter(this);
     connect(field_, &QLineEdit::textEdited, this, [this, onEdited = std::move(onEdited)](const QString &text) {
         clear_->setVisible(!text.isEmpty());
         if (onEdited) onEdited(text);
@@ -109,8 +114,14 @@ void TaskSearchField::restyle() {
     pal.setColor(QPalette::PlaceholderText, AppColors::textTertiary(this));
     pal.setColor(QPalette::Base, QColor(Qt::transparent));
     field_->setPalette(pal);
-    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                              .arg(AppColors::textPrimary(this).name(QColor::HexArgb)));
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; margin: 0; color: %1; }")
+            .arg(AppColors::textPrimary(this).name(QColor::HexArgb)));
+}
+
+bool TaskSearchField::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaskSearchField::changeEvent(QEvent *event) {

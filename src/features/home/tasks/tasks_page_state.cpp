@@ -31,10 +31,11 @@ QString errorText(const std::exception &e) {
 
 QString limitText(std::chrono::milliseconds limit) {
     const qint64 ms = limit.count();
-    return QStringLiteral("TimeoutException after 0:%1:%2.%3000: Future not completed")
-        .arg(ms / 60000, 2, 10, QLatin1Char('0'))
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("TimeoutException after ") + QString::number(ms / 3600000) + QLatin1Char(':') +
+           two(ms / 60000 % 60) + QLatin1Char(':') + two(ms / 1000 % 60) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(ms % 1000 * 1000, 6, 10, QLatin1Char('0')) +
+           QStringLiteral(": Future not completed");
 }
 
 // `task` bounded by `limit` on the page's timers. When the limit strikes first the call fails with
