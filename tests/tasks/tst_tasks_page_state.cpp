@@ -295,6 +295,28 @@ private Q_SLOTS:
         QCOMPARE(f.backend->count(QStringLiteral("list")), 4);
     }
 
+    // "加载更多" asks for the next page once, however often it is tapped meanwhile.
+    void loadMoreOnce() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        f.backend->autoList = [](int, std::optional<QString>) { return page(manyRows(QStringLiteral("p"), 10), 25); };
+        testenv::run(f.state->loadTasks());
+        f.backend->autoList = nullptr;
+        f.state->loadMore();
+        f.state->loadMore();
+        QCOMPARE(f.backend->count(QStringLiteral("list")), 2);
+        QCOMPARE(f.backend->last(QStringLiteral("list"))->page, 2);
+        FakeTaskBackend::answer(f.backend->last(QStringLiteral("list")), page(manyRows(QStringLiteral("q"), 10), 25));
+        QCOMPARE(f.state->tasks().size(), 20);
+        f.state->loadMore();
+        QCOMPARE(f.backend->last(QStringLiteral("list"))->page, 3);
+        // A failed append does not retry and leaves the rows as they were.
+        FakeTaskBackend::fail(f.backend->last(QStringLiteral("list")));
+        QCOMPARE(f.state->tasks().size(), 20);
+        QCOMPARE(f.backend->count(QStringLiteral("list")), 3);
+        QVERIFY(retryWaits(*f.timers).isEmpty());
+    }
+
     // A poll after "加载更多" replaces the longer list with page 1.
     void pollDropsFurtherPages() {
         testenv::TestEnv env(false);

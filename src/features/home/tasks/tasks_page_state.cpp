@@ -258,8 +258,21 @@ QCoro::Task<> TasksPageState::refreshIfStale() {
 }
 
 void TasksPageState::loadMore() {
-    if (!hasMore_ || loading_) return;
-    detach(loadTasks(true));
+    // A second tap while the next page is on its way would append that page twice.
+    if (!hasMore_ || loading_ || appendInFlight_) return;
+    detach(runAppend());
+}
+
+QCoro::Task<> TasksPageState::runAppend() {
+    QPointer<TasksPageState> self(this);
+    appendInFlight_ = true;
+    try {
+        co_await loadTasks(true);
+    } catch (...) {
+        if (self) appendInFlight_ = false;
+        throw;
+    }
+    if (self) appendInFlight_ = false;
 }
 
 void TasksPageState::startPolling() {

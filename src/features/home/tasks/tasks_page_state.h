@@ -53,7 +53,7 @@ public:
     QCoro::Task<> loadTemplates();
     // A reload of what is older than the cache window; a call while one runs returns at once.
     QCoro::Task<> refreshIfStale();
-    void loadMore();
+    void loadMore();  // "加载更多": ignored while a further page is on its way
     void pollTick();
     void onCacheCleared();
     void onTabChanged(PageKey previous, PageKey current);
@@ -121,6 +121,7 @@ private:
     QCoro::Task<> loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll);
     QCoro::Task<> loadTemplatesInternal(bool silent);
     QCoro::Task<> runPoll();
+    QCoro::Task<> runAppend();
     QCoro::Task<> sleep(std::chrono::milliseconds interval);
     void startPolling();
     void applyCachedTasks();
@@ -142,6 +143,7 @@ private:
     bool refreshing_ = false;
     std::unique_ptr<TaskPageTimer> pollTimer_;
     bool pollInFlight_ = false;
+    bool appendInFlight_ = false;
 
     std::optional<TaskItem> detailTask_, deleteCandidate_, rerunCandidate_, reportTask_;
     bool pickerOpen_ = false;
