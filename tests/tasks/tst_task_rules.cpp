@@ -1,8 +1,11 @@
 // Task times as shown, the poll's due rule, the template order and the ids of the row actions.
+#include "design/tokens/app_colors.h"
+#include "features/home/tasks/task_row_style.h"
 #include "features/home/tasks/task_rules.h"
 #include "task_fakes.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -102,6 +105,46 @@ private Q_SLOTS:
     void counts() {
         QCOMPARE(mainTaskCount({Row("a"), Row("b").chain(0), Row("c").chain(1), Row("d").chain(2)}), 2);
         QCOMPARE(mainTaskCount({}), 0);
+    }
+
+    void statusTable_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("color");  // invalid: the tertiary text colour
+        QTest::newRow("pending") << int(TaskStatus::pending) << "待执行" << QColor();
+        QTest::newRow("running") << int(TaskStatus::running) << "运行中" << QColor(0x2563EB);
+        QTest::newRow("success") << int(TaskStatus::success) << "已完成" << QColor(0x22C55E);
+        QTest::newRow("completed") << int(TaskStatus::completed) << "已完成" << QColor(0x22C55E);
+        QTest::newRow("failed") << int(TaskStatus::failed) << "失败" << QColor(0xEF4444);
+        QTest::newRow("canceled") << int(TaskStatus::canceled) << "已取消" << QColor();
+    }
+    void statusTable() {
+        QFETCH(int, status);
+        QFETCH(QString, label);
+        QFETCH(QColor, color);
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const StatusConfig c = statusConfig(TaskStatus(status), b);
+            QCOMPARE(c.label, label);
+            QCOMPARE(c.color, color.isValid() ? color : AppColors::textTertiary(b));
+            QColor soft = c.color;
+            soft.setAlpha(26);  // 10 %
+            QCOMPARE(c.background, soft);
+        }
+    }
+    void statusIcons() {
+        const auto icon = [](TaskStatus s) { return statusConfig(s, Brightness::light).icon; };
+        QCOMPARE(icon(TaskStatus::failed), icon(TaskStatus::canceled));
+        QCOMPARE(icon(TaskStatus::success), icon(TaskStatus::completed));
+        const QList<char16_t> own{icon(TaskStatus::pending), icon(TaskStatus::running), icon(TaskStatus::success),
+                                  icon(TaskStatus::failed)};
+        QCOMPARE(QSet<char16_t>(own.begin(), own.end()).size(), 4);
+
+        const SourceConfig cron = sourceConfig(TaskSource::cron, Brightness::dark);
+        QCOMPARE(cron.label, QStringLiteral("定时任务"));
+        QCOMPARE(cron.color, QColor(0xF59E0B));
+        const SourceConfig manual = sourceConfig(TaskSource::manual, Brightness::light);
+        QCOMPARE(manual.label, QStringLiteral("手动任务"));
+        QCOMPARE(manual.color, AppColors::textSecondary(Brightness::light));
     }
 
     void actionIds() {

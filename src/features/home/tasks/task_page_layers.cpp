@@ -90,7 +90,10 @@ void TaskDialogButton::paintEvent(QPaintEvent *) {
         p.setPen(AppColors::onPrimaryFill(this));
     } else {
         p.setPen(QPen(AppColors::borderSubtle(this), 1));
-        p.setBrush(underMouse() || isDown() ? AppColors::surfaceHover(this) : QColor(Qt::transparent));
+        if (underMouse() || isDown())
+            p.setBrush(AppColors::surfaceHover(this));
+        else
+            p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, 10, 10);
         p.setPen(AppColors::textSecondary(this));
     }

@@ -4,6 +4,13 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_palette.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+constexpr int kBadgePad = 8, kBadgeIcon = 12, kBadgeGap = 3;
+}
+
 StatusConfig statusConfig(TaskStatus status, Brightness b) {
     const QColor muted = AppColors::textTertiary(b);
     switch (status) {
@@ -62,4 +69,48 @@ TaskRowStyle TaskRowStyle::of(Brightness b) {
     s.actionFont = AppFonts::ui(12, AppFonts::kMedium);
     s.badgeFont = AppFonts::ui(11, AppFonts::kMedium);
     return s;
+}
+
+int statusBadgeWidth(const StatusConfig &config, const QFont &font) {
+    return kBadgePad + kBadgeIcon + kBadgeGap + QFontMetrics(font).horizontalAdvance(config.label) + kBadgePad;
+}
+
+void paintStatusBadge(QPainter *p, const QRect &r, const StatusConfig &c, const QFont &font) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(c.background);
+    p->drawRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
+    p->setPen(c.color);
+    p->setFont(AppFonts::icons(kBadgeIcon));
+    p->drawText(QRectF(r.left() + kBadgePad, r.top(), kBadgeIcon, r.height()), Qt::AlignCenter, QString(QChar(c.icon)));
+    p->setFont(font);
+    p->drawText(QRect(r.left() + kBadgePad + kBadgeIcon + kBadgeGap, r.top(), r.width(), r.height()),
+                Qt::AlignVCenter | Qt::AlignLeft, c.label);
+    p->restore();
+}
+
+TaskStatusBadge::TaskStatusBadge(TaskStatus status, QWidget *parent) : QWidget(parent), status_(status) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TaskStatusBadge::setStatus(TaskStatus status) {
+    status_ = status;
+    updateGeometry();
+    update();
+}
+
+QString TaskStatusBadge::label() const {
+    return statusConfig(status_, AppTheme::brightnessOf(this)).label;
+}
+
+QSize TaskStatusBadge::sizeHint() const {
+    const TaskRowStyle style = TaskRowStyle::of(AppTheme::brightnessOf(this));
+    return {statusBadgeWidth(statusConfig(status_, Brightness::light), style.badgeFont), kStatusBadgeHeight};
+}
+
+void TaskStatusBadge::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const Brightness b = AppTheme::brightnessOf(this);
+    paintStatusBadge(&p, rect(), statusConfig(status_, b), TaskRowStyle::of(b).badgeFont);
 }

@@ -9,6 +9,9 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QWidget>
+
+class QPainter;
 
 namespace TaskGlyphs {
 inline constexpr char16_t kPending = 0xe8b5;       // schedule
@@ -57,4 +60,26 @@ struct TaskRowStyle {
     QFont rootNameFont, childNameFont, tagFont, codeFont, metaFont, metaValueFont, actionFont, badgeFont;
 
     static TaskRowStyle of(Brightness b);
+};
+
+// The status chip: the icon and the label in the status colour on its background.
+inline constexpr int kStatusBadgeHeight = 20;
+int statusBadgeWidth(const StatusConfig &config, const QFont &font);
+void paintStatusBadge(QPainter *painter, const QRect &rect, const StatusConfig &config, const QFont &font);
+
+// The chip as a widget of its own (the detail drawer shows one).
+class TaskStatusBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit TaskStatusBadge(TaskStatus status, QWidget *parent = nullptr);
+    void setStatus(TaskStatus status);
+    TaskStatus status() const { return status_; }
+    QString label() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TaskStatus status_;
 };

@@ -17,7 +17,7 @@ constexpr int kChildPad = 12, kChildTop = 10, kChildLine1 = 22, kChildGap1 = 6, 
 constexpr int kChildBottom = 10, kChildSpacing = 8, kCardBottom = 12;
 constexpr int kButtonHeight = 26, kButtonPad = 8, kButtonIcon = 14, kButtonGap = 4, kButtonSpacing = 4;
 constexpr int kCaret = 18;
-constexpr int kTagHeight = 18, kTagPad = 6, kBadgeHeight = 20, kBadgePad = 8, kBadgeIcon = 12;
+constexpr int kTagHeight = 18, kTagPad = 6;
 
 int contentLeft() {
     return TaskTreeDelegate::kPad + TaskTreeDelegate::kStripe;
@@ -79,21 +79,6 @@ int drawTag(QPainter *p, int x, int centerY, const QString &text, const QFont &f
     return w;
 }
 
-int badgeWidth(const StatusConfig &c, const TaskRowStyle &style) {
-    return kBadgePad + kBadgeIcon + 3 + QFontMetrics(style.badgeFont).horizontalAdvance(c.label) + kBadgePad;
-}
-
-void drawBadge(QPainter *p, const QRect &r, const StatusConfig &c, const TaskRowStyle &style) {
-    p->setPen(Qt::NoPen);
-    p->setBrush(c.background);
-    p->drawRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
-    drawGlyph(p, QRectF(r.left() + kBadgePad, r.top(), kBadgeIcon, r.height()), c.icon, kBadgeIcon, c.color);
-    p->setFont(style.badgeFont);
-    p->setPen(c.color);
-    p->drawText(QRect(r.left() + kBadgePad + kBadgeIcon + 3, r.top(), r.width(), r.height()),
-                Qt::AlignVCenter | Qt::AlignLeft, c.label);
-}
-
 // The first line: caret, source, code, chain link, name, status badge.
 void drawFirstLine(QPainter *p, const QRect &line, const TaskItem &t, bool root, bool hasChildren, bool expanded,
                    const TaskRowStyle &style, Brightness b) {
@@ -114,9 +99,9 @@ void drawFirstLine(QPainter *p, const QRect &line, const TaskItem &t, bool root,
              6;
 
     const StatusConfig status = statusConfig(t.status, b);
-    const int bw = badgeWidth(status, style);
-    const QRect badge(line.right() + 1 - bw, cy - kBadgeHeight / 2, bw, kBadgeHeight);
-    drawBadge(p, badge, status, style);
+    const int bw = statusBadgeWidth(status, style.badgeFont);
+    const QRect badge(line.right() + 1 - bw, cy - kStatusBadgeHeight / 2, bw, kStatusBadgeHeight);
+    paintStatusBadge(p, badge, status, style.badgeFont);
 
     const QFont &font = root ? style.rootNameFont : style.childNameFont;
     const int nameRight = badge.left() - 8;

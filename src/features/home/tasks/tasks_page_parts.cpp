@@ -57,7 +57,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(AppColors::borderAccent(this), 1));
-        p.setBrush(underMouse() ? AppColors::primarySoftFill(this) : QColor(Qt::transparent));
+        if (underMouse())
+            p.setBrush(AppColors::primarySoftFill(this));
+        else
+            p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         p.setFont(AppFonts::ui(14, AppFonts::kMedium));
         p.setPen(TaskPalette::running());
@@ -112,7 +115,6 @@ void TaskSearchField::restyle() {
     QPalette pal = field_->palette();
     pal.setColor(QPalette::Text, AppColors::textPrimary(this));
     pal.setColor(QPalette::PlaceholderText, AppColors::textTertiary(this));
-    pal.setColor(QPalette::Base, QColor(Qt::transparent));
     field_->setPalette(pal);
     field_->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; margin: 0; color: %1; }")
