@@ -7,6 +7,7 @@
 #include "features/credit/credit_providers.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_placeholders.h"
+#include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/confirm_dialog.h"
 #include "features/home/widgets/toast.h"
 #include "layout/scaffolds.h"
@@ -108,7 +109,7 @@ private Q_SLOTS:
         QTRY_COMPARE(chip->valueText(), expectedBalance(env));
         const int unread = env.server().state<standin::BellState>().unreadCount();
         QTRY_COMPARE(page->state().unreadCount(), unread);
-        QCOMPARE(static_cast<PlaceholderBell *>(page->bell())->unreadCount(), unread);
+        QCOMPARE(qobject_cast<BellIcon *>(page->bell())->unreadCount(), unread);
         QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_10001")), unread);
 
         // The tab pages are built once, the chat is shown first.

@@ -10,7 +10,10 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
+#include "features/home/pages/channel_bind_page.h"
 #include "features/home/tasks/tasks_page.h"
+#include "features/home/widgets/bell_icon.h"
+#include "features/home/widgets/notification_panel.h"
 #include "layout/scaffolds.h"
 
 #include <QDateTime>
@@ -442,10 +445,10 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new PlaceholderHistoryPage(std::move(callbacks), parent);
     };
     f.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
-        return new PlaceholderBell(std::move(onTap), parent);
+        return new BellIcon(std::move(onTap), parent);
     };
     f.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
-        return new PlaceholderNotificationPanel(std::move(callbacks), parent);
+        return new NotificationPanel(std::move(callbacks), parent);
     };
     f.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab, int) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("账户中心"), std::move(onClose), parent, initialTab);
@@ -454,7 +457,7 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new PlaceholderOverlayPage(QStringLiteral("MCP 管理"), std::move(onClose), parent);
     };
     f.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("连接管理"), std::move(onClose), parent);
+        return new ChannelBindPage(std::move(onClose), parent);
     };
     f.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("设置"), std::move(onClose), parent);
