@@ -379,7 +379,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         TaskApi api;
         const QList<QJsonObject> stocks = testenv::run(api.getStocks());
-        QCOMPARE(stocks.first().value(QStringLiteral("name")).toString(), QStringLiteral("贵州茅台"));
+        QCOMPARE(stocks.first().value(QStringLiteral("stockName")).toString(), QStringLiteral("贵州茅台"));
         QCOMPARE(testenv::run(api.getModels()).size(), env.server().state<standin::TaskState>().models.size());
         env.server().script("GET", QStringLiteral("/api/task-center/stocks"), Reply::raw(R"({"data":{"list":[]}})"), 1);
         QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.getStocks()));

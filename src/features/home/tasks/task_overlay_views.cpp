@@ -1,5 +1,7 @@
 #include "features/home/tasks/task_overlay_views.h"
 
+#include "features/home/pages/channel_bind_page.h"
+#include "features/home/shell_views.h"
 #include "features/home/tasks/task_page_layers.h"
 #include "utils/logger.h"
 
@@ -20,6 +22,12 @@ TaskOverlayViews TaskOverlayViews::defaults() {
     v.exportReport = [](QPointer<QWidget>, TaskItem task) -> QCoro::Task<> {
         Logger::i(QStringLiteral("TasksPage"), QStringLiteral("export of %1 is not wired yet").arg(task.taskId));
         co_return;
+    };
+    v.accountCenter = [](QWidget *window, std::function<void()> onClose, int initialTab) -> QWidget * {
+        return ShellViewFactory::defaults().accountCenter(window, std::move(onClose), initialTab, 0);
+    };
+    v.channelManager = [](QWidget *window, std::function<void()> onClose) -> QWidget * {
+        return new ChannelBindPage(std::move(onClose), window);
     };
     return v;
 }

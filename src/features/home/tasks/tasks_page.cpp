@@ -4,7 +4,11 @@
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/styled_text.h"
+#include "features/credit/credit_providers.h"
+#include "features/home/tasks/cron_task_form.h"
+#include "features/home/tasks/task_create_dialogs.h"
 #include "features/home/tasks/task_page_layers.h"
+#include "features/home/tasks/template_picker.h"
 #include "features/home/tasks/task_row_style.h"
 #include "features/home/tasks/task_tree_view.h"
 #include "features/home/tasks/tasks_page_parts.h"
@@ -27,12 +31,15 @@ AppButton *makeCreateButton(QWidget *parent, std::function<void()> onPressed) {
 }  // namespace
 
 TasksPage::TasksPage(std::function<void()> onGoWatchlist, TasksPageOptions options, QWidget *parent)
-    : TabPage(parent), onGoWatchlist_(std::move(onGoWatchlist)), overlays_(std::move(options.overlays)) {
+    : TabPage(parent), onGoWatchlist_(std::move(onGoWatchlist)), overlays_(std::move(options.overlays)),
+      formDeps_(std::move(options.formDeps)) {
     setObjectName(QStringLiteral("TasksPage"));
     const TaskOverlayViews defaults = TaskOverlayViews::defaults();
     if (!overlays_.detailDrawer) overlays_.detailDrawer = defaults.detailDrawer;
     if (!overlays_.reportViewer) overlays_.reportViewer = defaults.reportViewer;
     if (!overlays_.exportReport) overlays_.exportReport = defaults.exportReport;
+    if (!overlays_.accountCenter) overlays_.accountCenter = defaults.accountCenter;
+    if (!overlays_.channelManager) overlays_.channelManager = defaults.channelManager;
 
     state_ = new TasksPageState(std::move(options.deps), this);
     model_ = new TaskTreeModel(this);
@@ -69,6 +76,12 @@ TasksPage::TasksPage(std::function<void()> onGoWatchlist, TasksPageOptions optio
 
     connect(state_, &TasksPageState::tasksChanged, this, &TasksPage::refreshList);
     connect(state_, &TasksPageState::overlaysChanged, this, &TasksPage::syncOverlays);
+    connect(state_, &TasksPageState::creditDialogRequested, this, &TasksPage::showCreditDialog);
+    connect(state_, &TasksPageState::noStocksDialogRequested, this, &TasksPage::showNoStocksDialog);
+    connect(state_, &TasksPageState::templatesChanged, this, [this] {
+        if (auto *picker = qobject_cast<TemplatePicker *>(picker_.widget.data()))
+            picker->setTemplates(state_->templates(), state_->isTemplatesLoading());
+    });
     connect(state_, &TasksPageState::keywordCleared, this, [this] {
         wideSearch_->setTextSilently(QString());
         narrowSearch_->setTextSilently(QString());
@@ -123,8 +136,42 @@ QCoro::Task<> TasksPage::refreshIfStale() {
     return state_->refreshIfStale();
 }
 
-void TasksPage::startCreate() {
-    state_->openPicker();
+void TasksPage::startCreate() { detach(state_->startCreate()); }
+
+void TasksPage::showCreditDialog(double available) {
+    detach([](QPointer<TasksPage> page, double available) -> QCoro::Task<> {
+        const bool recharge = co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::creditOptions(available));
+        if (recharge && page) page->openRechargeModal();
+    }(QPointer<TasksPage>(this), available));
+}
+
+void TasksPage::showNoStocksDialog() {
+    detach([](QPointer<TasksPage> page) -> QCoro::Task<> {
+        const bool add = co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::noStocksOptions());
+        if (add && page && page->onGoWatchlist_) page->onGoWatchlist_();
+    }(QPointer<TasksPage>(this)));
+}
+
+void TasksPage::openRechargeModal() {
+    if (accountCenter_) return;
+    QWidget *host = window();
+    QPointer<TasksPage> self(this);
+    accountCenter_ = overlays_.accountCenter(
+        host,
+        [self] {
+            // Back on the task page with a fresh balance; the gate does not run again by itself.
+            detach(CreditStatusNotifier::instance().fetch());
+            detach(CreditAccountNotifier::instance().fetch());
+            if (self && self->accountCenter_) {
+                self->accountCenter_->hide();
+                self->accountCenter_->deleteLater();
+            }
+        },
+        0);
+    if (!accountCenter_) return;
+    accountCenter_->setGeometry(host->rect());
+    accountCenter_->show();
+    accountCenter_->raise();
 }
 
 void TasksPage::updateWidth() {
@@ -223,14 +270,16 @@ void TasksPage::syncOverlays() {
             this, TaskConfirmLayer::rerunOptions(
                       *st->rerunCandidate(), [st] { st->cancelRerun(); }, [st] { st->acceptRerun(); }));
     });
-    sync(picker_, st->isPickerOpen(), QString(), [this, st] {
-        return new TaskOverlayPlaceholder(this, QStringLiteral("模版创建任务"), QString(), [st] { st->closePicker(); });
+    sync(picker_, st->isPickerOpen(), QString(), [this, st]() -> QWidget * {
+        auto *picker = new TemplatePicker(this, [st](const TaskTemplate &t) { st->chooseTemplate(t); }, [st] { st->closePicker(); });
+        picker->setTemplates(st->templates(), st->isTemplatesLoading());
+        return picker;
     });
     // The form stays while its success clears the chosen template; it goes with its close.
-    sync(form_, st->isFormOpen(), QString(), [this, st] {
-        return new TaskOverlayPlaceholder(
-            this, QStringLiteral("模版创建任务"), st->chosenTemplate() ? st->chosenTemplate()->templateName : QString(),
-            [st] { st->closeForm(); }, false);
+    sync(form_, st->isFormOpen() && (form_.widget || st->chosenTemplate()), QString(), [this, st]() -> QWidget * {
+        CronTaskFormHooks hooks;
+        hooks.channelManager = overlays_.channelManager;
+        return new CronTaskForm(this, *st->chosenTemplate(), [st] { st->closeForm(); }, [st] { st->onTaskCreated(); }, hooks, formDeps_);
     });
     sync(report_, st->reportTask().has_value(), idOf(st->reportTask()), [this, st] {
         return overlays_.reportViewer(

@@ -6,6 +6,7 @@
 // lives in TasksPageState; this is only the view of it.
 
 #include "features/home/shell_views.h"
+#include "features/home/tasks/cron_task_form_state.h"
 #include "features/home/tasks/task_overlay_views.h"
 #include "features/home/tasks/task_tree_model.h"
 #include "features/home/tasks/tasks_page_state.h"
@@ -24,6 +25,7 @@ class TaskTreeView;
 struct TasksPageOptions {
     TasksPageDeps deps;
     TaskOverlayViews overlays;  // empty entries take the defaults
+    CronFormDeps formDeps;      // for the cron-task form; empty entries take its defaults
     bool autoStart = true;      // start the first loads after the first frame
 };
 
@@ -45,6 +47,8 @@ public:
     TaskEmptyView *emptyView() const { return empty_; }
     // The overlay shown for a state, or null: "detail", "delete", "rerun", "picker", "form", "report".
     QWidget *overlay(const QString &name) const;
+    // The account centre opened for a recharge, while it is shown.
+    QWidget *accountCenter() const { return accountCenter_.data(); }
 
     static constexpr int kWideWidth = 1000;
 
@@ -59,9 +63,14 @@ private:
     void syncOverlays();
     void placeOverlays();
     void startCreate();
+    void showCreditDialog(double available);
+    void showNoStocksDialog();
+    void openRechargeModal();
 
     std::function<void()> onGoWatchlist_;
     TaskOverlayViews overlays_;
+    CronFormDeps formDeps_;
+    QPointer<QWidget> accountCenter_;
     TasksPageState *state_;
     TaskTreeModel *model_;
 

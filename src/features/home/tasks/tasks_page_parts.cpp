@@ -73,7 +73,7 @@ protected:
 // ---- search field ----
 
 TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString &)> onEdited,
-                                 std::function<void()> onClear, QWidget *parent)
+                                 std::function<void()> onClear, QWidget *parent, const QString &hint)
     : QWidget(parent), field_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("TaskSearchField"));
     auto *row = new QHBoxLayout(this);
@@ -84,7 +84,7 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
         icon->setFixedSize(18, 18);
         row->addWidget(icon);
     }
-    field_->setPlaceholderText(QStringLiteral("搜索任务名称..."));
+    field_->setPlaceholderText(hint);
     field_->setFrame(false);
     field_->setFont(AppFonts::ui(14));
     field_->setClearButtonEnabled(false);

@@ -17,7 +17,7 @@ class TaskSearchField : public QWidget {
     Q_OBJECT
 public:
     TaskSearchField(bool withIcon, std::function<void(const QString &)> onEdited, std::function<void()> onClear,
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, const QString &hint = QStringLiteral("搜索任务名称..."));
     QLineEdit *field() const { return field_; }
     QAbstractButton *clearButton() const { return clear_; }
     // Shows `text` without counting as an edit.

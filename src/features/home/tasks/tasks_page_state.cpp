@@ -8,6 +8,7 @@
 #include "data/providers/user_notifier.h"
 #include "features/home/home_shell_state.h"
 #include "features/home/tasks/task_rules.h"
+#include "features/home/tasks/task_time_limit.h"
 #include "features/home/widgets/toast.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -29,62 +30,17 @@ QString errorText(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
-QString limitText(std::chrono::milliseconds limit) {
-    const qint64 ms = limit.count();
-    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("TimeoutException after ") + QString::number(ms / 3600000) + QLatin1Char(':') +
-           two(ms / 60000 % 60) + QLatin1Char(':') + two(ms / 1000 % 60) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(ms % 1000 * 1000, 6, 10, QLatin1Char('0')) +
-           QStringLiteral(": Future not completed");
-}
-
-// `task` bounded by `limit` on the page's timers. When the limit strikes first the call fails with
-// a time-limit error; the task goes on by itself and its late result is dropped.
-template <class T>
-QCoro::Task<T> within(std::shared_ptr<TaskPageTimers> timers, QCoro::Task<T> task, std::chrono::milliseconds limit) {
-    struct Race {
-        std::optional<T> value;
-        std::exception_ptr error;
-        bool settled = false;
-        bool timedOut = false;
-        TaskEndSignal signal;
-    };
-    auto race = std::make_shared<Race>();
-    [](QCoro::Task<T> t, std::shared_ptr<Race> r) -> QCoro::Task<> {
-        try {
-            r->value.emplace(co_await std::move(t));
-        } catch (...) {
-            r->error = std::current_exception();
-        }
-        if (r->timedOut) co_return;
-        r->settled = true;
-        Q_EMIT r->signal.ended();
-    }(std::move(task), race);
-    if (!race->settled) {
-        std::unique_ptr<TaskPageTimer> timer = timers->start(limit, false, [weak = std::weak_ptr<Race>(race)] {
-            const auto r = weak.lock();
-            if (!r || r->settled || r->timedOut) return;
-            r->timedOut = true;
-            Q_EMIT r->signal.ended();
-        });
-        co_await qCoro(&race->signal, &TaskEndSignal::ended);
-    }
-    if (race->timedOut) throw ApiError(ErrorKind::timeLimit, limitText(limit));
-    if (race->error) std::rethrow_exception(race->error);
-    co_return std::move(*race->value);
-}
-
-bool isTimeLimit(const std::exception &e) {
-    const auto *api = dynamic_cast<const ApiError *>(&e);
-    return api && api->kind() == ErrorKind::timeLimit;
-}
-
 }  // namespace
 
 TasksPageState::TasksPageState(TasksPageDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {
     if (!deps_.backend) deps_.backend = makeRestTaskPageBackend(DioClient::instance());
     if (!deps_.timers) deps_.timers = std::make_shared<TaskPageTimers>();
     if (!deps_.nowMs) deps_.nowMs = &Clock::nowMs;
+    const CreateGateDeps gate = CreateGateDeps::defaults();
+    if (!deps_.gate.fetchCreditStatus) deps_.gate.fetchCreditStatus = gate.fetchCreditStatus;
+    if (!deps_.gate.availableCredit) deps_.gate.availableCredit = gate.availableCredit;
+    if (!deps_.gate.listWatchlist) deps_.gate.listWatchlist = gate.listWatchlist;
+    if (!deps_.gate.watchlistCacheKey) deps_.gate.watchlistCacheKey = gate.watchlistCacheKey;
 }
 
 TasksPageState::~TasksPageState() {
@@ -154,7 +110,7 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
         const std::optional<QString> keyword = keyword_.isEmpty() ? std::nullopt : std::optional<QString>(keyword_);
         QString error;
         try {
-            const TaskListResponse answer = co_await within(timers, backend->list(page, keyword), loadLimit);
+            const TaskListResponse answer = co_await withinLimit(timers, backend->list(page, keyword), loadLimit);
             if (!current()) co_return;
             Logger::i(
                 kTag,
@@ -221,7 +177,7 @@ QCoro::Task<> TasksPageState::loadTemplatesInternal(bool silent) {
 
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
     try {
-        const QList<TaskTemplate> answer = co_await within(deps_.timers, backend->getTemplates(), loadLimit);
+        const QList<TaskTemplate> answer = co_await withinLimit(deps_.timers, backend->getTemplates(), loadLimit);
         if (self) {
             templates_ = sortTemplates(answer);
             templatesLoading_ = false;
@@ -450,6 +406,25 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
 }
 
 // ---- creation ----
+
+QCoro::Task<> TasksPageState::startCreate() {
+    QPointer<TasksPageState> self(this);
+    const CreateGateDeps gate = deps_.gate;
+    co_await gate.fetchCreditStatus();
+    const double available = gate.availableCredit();
+    if (available <= 0) {
+        if (self) Q_EMIT creditDialogRequested(available);
+        co_return;
+    }
+    if (!self) co_return;
+    const bool hasStocks = co_await checkHasStocks(gate);
+    if (!self) co_return;
+    if (!hasStocks) {
+        Q_EMIT noStocksDialogRequested();
+        co_return;
+    }
+    openPicker();
+}
 
 void TasksPageState::openPicker() {
     pickerOpen_ = true;

@@ -11,6 +11,7 @@
 // is dropped and never overwrites the newer one.
 
 #include "data/models/task_models.h"
+#include "features/home/tasks/task_create_gate.h"
 #include "features/home/tasks/task_page_backend.h"
 #include "features/home/tasks/task_tree.h"
 #include "layout/page_key.h"
@@ -28,6 +29,7 @@ struct TasksPageDeps {
     std::shared_ptr<TaskPageTimers> timers;    // default: QTimer
     std::function<qint64()> nowMs;             // default: Clock::nowMs
     bool followTabs = true;                    // reload whenever the tasks tab is chosen
+    CreateGateDeps gate;                       // empty entries: CreateGateDeps::defaults()
 };
 
 class TasksPageState : public QObject {
@@ -77,6 +79,9 @@ public:
     QCoro::Task<> handleDelete(TaskItem task);
 
     // ---- creation ----
+    // "模版创建任务": the credit gate, then the watchlist gate, then the picker. A blocked gate asks
+    // the page for its dialog.
+    QCoro::Task<> startCreate();
     void openPicker();
     void closePicker();
     void chooseTemplate(const TaskTemplate &templ);
@@ -116,6 +121,8 @@ Q_SIGNALS:
     void templatesChanged();  // the templates or their loading flag
     void overlaysChanged();   // which overlay is open, and for which task
     void keywordCleared();    // the search fields are to be emptied
+    void creditDialogRequested(double available);
+    void noStocksDialogRequested();
 
 private:
     QCoro::Task<> loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll);
