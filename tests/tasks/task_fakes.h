@@ -3,7 +3,9 @@
 // Task rows built in one line, a task backend whose every answer the test gives by hand, and timers
 // that fire only when the test fires them.
 
+#include "data/api/api_support.h"
 #include "data/network/api_error.h"
+#include "features/home/tasks/cron_task_form_state.h"
 #include "features/home/tasks/task_page_backend.h"
 #include "utils/time_limit.h"
 
@@ -179,6 +181,67 @@ private:
         c->id = id;
         if (autoActions) succeed(c);
         co_await wait(c);
+    }
+};
+
+// The form's calls, each answered by the test (or at once when its answer is set up front).
+class FakeCronBackend : public CronFormBackend {
+public:
+    struct Pending {
+        std::shared_ptr<TaskEndSignal> settled = std::make_shared<TaskEndSignal>();
+        bool done = false;
+        QString error;
+    };
+    std::optional<QList<QJsonObject>> models, stocks;  // set: answered at once
+    std::optional<QList<ChannelConnectionModel>> connections;
+    bool createSucceeds = true;
+    bool holdCreate = false;  // the registration waits for release()
+    QStringList order;        // the calls in the order they came
+    QList<CreateCronTaskRequest> created;
+    std::shared_ptr<Pending> modelsCall, stocksCall, createCall;
+
+    QCoro::Task<QList<QJsonObject>> getModels() override {
+        order << QStringLiteral("models");
+        if (!models) {
+            modelsCall = std::make_shared<Pending>();
+            co_await wait(modelsCall);
+        }
+        co_return models.value_or(QList<QJsonObject>{});
+    }
+    QCoro::Task<QList<QJsonObject>> getStocks() override {
+        order << QStringLiteral("stocks");
+        if (!stocks) {
+            stocksCall = std::make_shared<Pending>();
+            co_await wait(stocksCall);
+        }
+        co_return stocks.value_or(QList<QJsonObject>{});
+    }
+    QCoro::Task<QList<ChannelConnectionModel>> listConnections() override {
+        order << QStringLiteral("connections");
+        if (!connections) throw ApiError(ErrorKind::connectionError, QStringLiteral("offline"));
+        co_return *connections;
+    }
+    QCoro::Task<QJsonObject> createCronTask(CreateCronTaskRequest request) override {
+        order << QStringLiteral("create");
+        created << request;
+        if (holdCreate) {
+            createCall = std::make_shared<Pending>();
+            co_await wait(createCall);
+        }
+        if (!createSucceeds) throw ApiException(QStringLiteral("名称重复"));
+        co_return QJsonObject{{QStringLiteral("ok"), true}};
+    }
+    static void release(const std::shared_ptr<Pending> &p, const QString &error = {}) {
+        p->error = error;
+        p->done = true;
+        Q_EMIT p->settled->ended();
+        drainEvents();
+    }
+
+private:
+    static QCoro::Task<> wait(std::shared_ptr<Pending> p) {
+        if (!p->done) co_await qCoro(p->settled.get(), &TaskEndSignal::ended);
+        if (!p->error.isEmpty()) throw ApiError(ErrorKind::connectionError, p->error);
     }
 };
 

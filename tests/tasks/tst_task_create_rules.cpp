@@ -10,7 +10,9 @@
 Q_DECLARE_METATYPE(TemplateIcon)
 
 namespace {
-QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject obj(const char *json) {
+    return QJsonDocument::fromJson(json).object();
+}
 QList<QJsonObject> objs(const char *json) {
     QList<QJsonObject> out;
     for (const QJsonValue &v : QJsonDocument::fromJson(json).array()) out << v.toObject();
@@ -64,11 +66,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cronType");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("frequency");
-        QTest::newRow("DAY") << "DAY" << "每日" << "daily";
-        QTest::newRow("WEEK") << "WEEK" << "每周" << "weekly";
-        QTest::newRow("MONTH") << "MONTH" << "每月" << "monthly";
-        QTest::newRow("HOUR") << "HOUR" << "HOUR" << "daily";
-        QTest::newRow("lower case is another type") << "day" << "day" << "daily";
+        QTest::newRow("DAY") << "DAY"
+                             << "每日"
+                             << "daily";
+        QTest::newRow("WEEK") << "WEEK"
+                              << "每周"
+                              << "weekly";
+        QTest::newRow("MONTH") << "MONTH"
+                               << "每月"
+                               << "monthly";
+        QTest::newRow("HOUR") << "HOUR"
+                              << "HOUR"
+                              << "daily";
+        QTest::newRow("lower case is another type") << "day"
+                                                    << "day"
+                                                    << "daily";
     }
     void schedule() {
         QFETCH(QString, cronType);
@@ -111,15 +123,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("minute");
         QTest::addColumn<QString>("expr");
         QTest::addColumn<QString>("label");
-        QTest::newRow("daily 09:30") << "daily" << "MON" << 1 << 9 << 30 << "0 30 9 * * ?" << "每天 09:30";
-        QTest::newRow("daily 07:05") << "daily" << "MON" << 1 << 7 << 5 << "0 5 7 * * ?" << "每天 07:05";
-        QTest::newRow("weekly Monday 09:30") << "weekly" << "MON" << 1 << 9 << 30 << "0 30 9 ? * 2" << "每周一 09:30";
-        QTest::newRow("weekly Sunday 21:05 is 1") << "weekly" << "SUN" << 1 << 21 << 5 << "0 5 21 ? * 1" << "每周日 21:05";
-        QTest::newRow("weekly Saturday") << "weekly" << "SAT" << 1 << 8 << 0 << "0 0 8 ? * 7" << "每周六 08:00";
-        QTest::newRow("weekly, unknown day: Monday's number") << "weekly" << "XYZ" << 1 << 8 << 0 << "0 0 8 ? * 2" << "每 08:00";
-        QTest::newRow("monthly 15th 18:05") << "monthly" << "MON" << 15 << 18 << 5 << "0 5 18 15 * ?" << "每月15号 18:05";
-        QTest::newRow("monthly 31st 00:00") << "monthly" << "MON" << 31 << 0 << 0 << "0 0 0 31 * ?" << "每月31号 00:00";
-        QTest::newRow("another frequency: daily, the time alone") << "hourly" << "MON" << 1 << 6 << 0 << "0 0 6 * * ?" << "06:00";
+        QTest::newRow("daily 09:30") << "daily"
+                                     << "MON" << 1 << 9 << 30 << "0 30 9 * * ?"
+                                     << "每天 09:30";
+        QTest::newRow("daily 07:05") << "daily"
+                                     << "MON" << 1 << 7 << 5 << "0 5 7 * * ?"
+                                     << "每天 07:05";
+        QTest::newRow("weekly Monday 09:30") << "weekly"
+                                             << "MON" << 1 << 9 << 30 << "0 30 9 ? * 2"
+                                             << "每周一 09:30";
+        QTest::newRow("weekly Sunday 21:05 is 1") << "weekly"
+                                                  << "SUN" << 1 << 21 << 5 << "0 5 21 ? * 1"
+                                                  << "每周日 21:05";
+        QTest::newRow("weekly Saturday") << "weekly"
+                                         << "SAT" << 1 << 8 << 0 << "0 0 8 ? * 7"
+                                         << "每周六 08:00";
+        QTest::newRow("weekly, unknown day: Monday's number") << "weekly"
+                                                              << "XYZ" << 1 << 8 << 0 << "0 0 8 ? * 2"
+                                                              << "每 08:00";
+        QTest::newRow("monthly 15th 18:05") << "monthly"
+                                            << "MON" << 15 << 18 << 5 << "0 5 18 15 * ?"
+                                            << "每月15号 18:05";
+        QTest::newRow("monthly 31st 00:00") << "monthly"
+                                            << "MON" << 31 << 0 << 0 << "0 0 0 31 * ?"
+                                            << "每月31号 00:00";
+        QTest::newRow("another frequency: daily, the time alone") << "hourly"
+                                                                  << "MON" << 1 << 6 << 0 << "0 0 6 * * ?"
+                                                                  << "06:00";
     }
     void cron() {
         QFETCH(QString, frequency);
@@ -147,16 +177,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("message");  // empty: passes
-        QTest::newRow("name blank") << "taskName" << "  " << "" << "" << "请输入任务名称";
-        QTest::newRow("name set") << "taskName" << "x" << "" << "" << "";
-        QTest::newRow("no start") << "startTime" << "" << "" << "" << "请选择开始日期";
-        QTest::newRow("start today passes") << "startTime" << "" << "2025-03-05" << "" << "";
-        QTest::newRow("start yesterday") << "startTime" << "" << "2025-03-04" << "" << "开始日期不能早于今天";
-        QTest::newRow("no end") << "endTime" << "" << "2025-03-05" << "" << "请选择结束日期";
-        QTest::newRow("end equal to start") << "endTime" << "" << "2025-03-05" << "2025-03-05" << "结束日期必须大于开始日期";
-        QTest::newRow("end before start") << "endTime" << "" << "2025-03-06" << "2025-03-05" << "结束日期必须大于开始日期";
-        QTest::newRow("end after start") << "endTime" << "" << "2025-03-05" << "2025-03-06" << "";
-        QTest::newRow("end without a start") << "endTime" << "" << "" << "2025-01-01" << "";
+        QTest::newRow("name blank") << "taskName"
+                                    << "  "
+                                    << ""
+                                    << ""
+                                    << "请输入任务名称";
+        QTest::newRow("name set") << "taskName"
+                                  << "x"
+                                  << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("no start") << "startTime"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "请选择开始日期";
+        QTest::newRow("start today passes") << "startTime"
+                                            << ""
+                                            << "2025-03-05"
+                                            << ""
+                                            << "";
+        QTest::newRow("start yesterday") << "startTime"
+                                         << ""
+                                         << "2025-03-04"
+                                         << ""
+                                         << "开始日期不能早于今天";
+        QTest::newRow("no end") << "endTime"
+                                << ""
+                                << "2025-03-05"
+                                << ""
+                                << "请选择结束日期";
+        QTest::newRow("end equal to start") << "endTime"
+                                            << ""
+                                            << "2025-03-05"
+                                            << "2025-03-05"
+                                            << "结束日期必须大于开始日期";
+        QTest::newRow("end before start") << "endTime"
+                                          << ""
+                                          << "2025-03-06"
+                                          << "2025-03-05"
+                                          << "结束日期必须大于开始日期";
+        QTest::newRow("end after start") << "endTime"
+                                         << ""
+                                         << "2025-03-05"
+                                         << "2025-03-06"
+                                         << "";
+        QTest::newRow("end without a start") << "endTime"
+                                             << ""
+                                             << ""
+                                             << "2025-01-01"
+                                             << "";
     }
     void checks() {
         QFETCH(QString, key);
@@ -170,8 +240,10 @@ private Q_SLOTS:
     void promptAndModel() {
         QCOMPARE(validateField(QStringLiteral("prompt"), CronFormValues{{}, QStringLiteral(" \n"), {}, {}, {}}, kToday),
                  std::optional<QString>(QStringLiteral("请输入提示词")));
-        QCOMPARE(validateField(QStringLiteral("model"), CronFormValues{}, kToday), std::optional<QString>(QStringLiteral("请选择模型")));
-        QCOMPARE(validateField(QStringLiteral("model"), CronFormValues{{}, {}, QStringLiteral(" "), {}, {}}, kToday), std::nullopt);
+        QCOMPARE(validateField(QStringLiteral("model"), CronFormValues{}, kToday),
+                 std::optional<QString>(QStringLiteral("请选择模型")));
+        QCOMPARE(validateField(QStringLiteral("model"), CronFormValues{{}, {}, QStringLiteral(" "), {}, {}}, kToday),
+                 std::nullopt);
     }
 
     void dateBounds() {
@@ -189,8 +261,8 @@ private Q_SLOTS:
     }
 
     void agentChoices() {
-        const QList<QJsonObject> unique = uniqueAgentChoices(
-            objs(R"([{"value":"a","label":"甲"},{"value":"b"},{"value":"a","label":"again"},{"label":"无值"},{"value":""},{"value":null,"label":"空"}])"));
+        const QList<QJsonObject> unique = uniqueAgentChoices(objs(
+            R"([{"value":"a","label":"甲"},{"value":"b"},{"value":"a","label":"again"},{"label":"无值"},{"value":""},{"value":null,"label":"空"}])"));
         QStringList shown;
         for (const QJsonObject &c : unique) shown << agentValueOf(c) + QLatin1Char('/') + agentLabelOf(c);
         QCOMPARE(shown, (QStringList{"a/甲", "b/b", "/无值", "/", "/空"}));
@@ -231,7 +303,8 @@ private Q_SLOTS:
 
     void connections() {
         QCOMPARE(notifyConnectionOf(QStringLiteral("email"), QStringLiteral("z***@example.com")),
-                 (NotifyConnection{QStringLiteral("email"), QStringLiteral("邮件通知"), QStringLiteral("z***@example.com"), true}));
+                 (NotifyConnection{QStringLiteral("email"), QStringLiteral("邮件通知"),
+                                   QStringLiteral("z***@example.com"), true}));
         QCOMPARE(notifyConnectionOf(QStringLiteral("feishu-webhook"), QString()).detail, QStringLiteral("已绑定"));
         QCOMPARE(notifyConnectionOf(QStringLiteral("feishu-webhook"), QString()).label, QStringLiteral("飞书群机器人"));
         QVERIFY(isNotifyProvider(QStringLiteral("email")));
@@ -242,11 +315,14 @@ private Q_SLOTS:
     void requestBody_data() {
         QTest::addColumn<QList<bool>>("ticks");  // email, email, feishu-webhook
         QTest::addColumn<QByteArray>("tail");
-        QTest::newRow("none ticked") << QList<bool>{false, false, false} << QByteArray(R"("needTarget":1,"notifyEnabled":false})");
+        QTest::newRow("none ticked") << QList<bool>{false, false, false}
+                                     << QByteArray(R"("needTarget":1,"notifyEnabled":false})");
         QTest::newRow("two e-mail connections")
-            << QList<bool>{true, true, false} << QByteArray(R"("needTarget":1,"notifyEnabled":true,"notifyChannels":["email","email"]})");
+            << QList<bool>{true, true, false}
+            << QByteArray(R"("needTarget":1,"notifyEnabled":true,"notifyChannels":["email","email"]})");
         QTest::newRow("the webhook alone")
-            << QList<bool>{false, false, true} << QByteArray(R"("needTarget":1,"notifyEnabled":true,"notifyChannels":["feishu-webhook"]})");
+            << QList<bool>{false, false, true}
+            << QByteArray(R"("needTarget":1,"notifyEnabled":true,"notifyChannels":["feishu-webhook"]})");
     }
     void requestBody() {
         QFETCH(QList<bool>, ticks);
@@ -258,13 +334,15 @@ private Q_SLOTS:
                                       notifyConnectionOf(QStringLiteral("email"), QStringLiteral("b")),
                                       notifyConnectionOf(QStringLiteral("feishu-webhook"), QStringLiteral("c"))};
         for (int i = 0; i < conns.size(); ++i) conns[i].selected = ticks.at(i);
-        const CronFormValues v{QStringLiteral("  周报  "), QStringLiteral(" 分析 "), QStringLiteral(" agent "), QStringLiteral("2025-03-05"),
-                               QStringLiteral("2025-12-31")};
+        const CronFormValues v{QStringLiteral("  周报  "), QStringLiteral(" 分析 "), QStringLiteral(" agent "),
+                               QStringLiteral("2025-03-05"), QStringLiteral("2025-12-31")};
         const Schedule s{QStringLiteral("weekly"), QStringLiteral("FRI"), 1, ClockTime{16, 0}};
-        const QByteArray body = buildCreateRequest(v, {QStringLiteral("600519"), QStringLiteral("300750")}, s, t, conns).toJson();
-        const QByteArray head = R"({"taskName":"周报","targetSubject":"600519、300750","userPrompt":"分析","agentName":" agent ",)"
-                                R"("cronExpr":"0 0 16 ? * 6","taskStatus":1,"startDate":"2025-03-05T00:00:00","endDate":"2025-12-31T00:00:00",)"
-                                R"("nextTemplateId":4,)";
+        const QByteArray body =
+            buildCreateRequest(v, {QStringLiteral("600519"), QStringLiteral("300750")}, s, t, conns).toJson();
+        const QByteArray head =
+            R"({"taskName":"周报","targetSubject":"600519、300750","userPrompt":"分析","agentName":" agent ",)"
+            R"("cronExpr":"0 0 16 ? * 6","taskStatus":1,"startDate":"2025-03-05T00:00:00","endDate":"2025-12-31T00:00:00",)"
+            R"("nextTemplateId":4,)";
         QCOMPARE(QString::fromUtf8(body), QString::fromUtf8(head + tail));
     }
 };

@@ -9,23 +9,24 @@
 #include "features/home/tasks/task_create_dialogs.h"
 #include "features/home/tasks/task_mini_button.h"
 #include "features/home/tasks/task_row_style.h"
+#include "features/home/tasks/tasks_page_parts.h"
 #include "utils/async.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
-QString glyph(char16_t g) { return QString(QChar(g)); }
+QString glyph(char16_t g) {
+    return QString(QChar(g));
+}
 
 StyledText *text(const QString &t, qreal size, ColorToken color, QWidget *parent, int weight = AppFonts::kRegular) {
     return new StyledText(t, AppFonts::ui(size, weight), std::move(color), parent);
@@ -65,8 +66,10 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 3, 6, 3);
         row->setSpacing(4);
-        row->addWidget(text(label, 13, [](const QWidget *) { return TaskPalette::running(); }, this, AppFonts::kMedium));
-        remove = new TaskMiniButton(TaskGlyphs::kClose, QString(), {}, [](const QWidget *) { return TaskPalette::running(); }, this);
+        row->addWidget(text(
+            label, 13, [](const QWidget *) { return TaskPalette::running(); }, this, AppFonts::kMedium));
+        remove = new TaskMiniButton(
+            TaskGlyphs::kClose, QString(), {}, [](const QWidget *) { return TaskPalette::running(); }, this);
         row->addWidget(remove);
         label_ = label;
     }
@@ -83,6 +86,79 @@ protected:
     }
 };
 
+// A drop-down in the field look with the theme's chevron in place of the platform's arrow.
+class TaskComboBox : public QComboBox {
+public:
+    explicit TaskComboBox(QWidget *parent = nullptr) : QComboBox(parent) {
+        setStyleSheet(
+            QStringLiteral("QComboBox { padding-right: 36px; } QComboBox::drop-down { border: none; width: 32px; }"
+                           " QComboBox::down-arrow { image: none; width: 0; height: 0; }"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(TaskFieldBox::kHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setFont(AppFonts::icons(20));
+        p.setPen(isEnabled() ? AppColors::textTertiary(this) : AppColors::textQuaternary(this));
+        p.drawText(QRect(width() - 34, 0, 28, height()), Qt::AlignCenter, glyph(TaskGlyphs::kCaretDown));
+    }
+};
+
+// A radio choice or a check box drawn from the tokens: the mark, then the label.
+class ChoiceMark : public QAbstractButton {
+public:
+    ChoiceMark(const QString &label, bool round, QWidget *parent) : QAbstractButton(parent), round_(round) {
+        setText(label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override {
+        const int w = text().isEmpty() ? 18 : 18 + 8 + QFontMetrics(AppFonts::ui(14)).horizontalAdvance(text());
+        return {w, 24};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF mark(1, (height() - 16) / 2.0, 16, 16);
+        const QColor accent = isEnabled() ? TaskPalette::running() : AppColors::textQuaternary(this);
+        if (round_) {
+            p.setPen(QPen(isChecked() ? accent : AppColors::textQuaternary(this), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(mark.adjusted(0.75, 0.75, -0.75, -0.75));
+            if (isChecked()) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(accent);
+                p.drawEllipse(mark.adjusted(4, 4, -4, -4));
+            }
+        } else if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawRoundedRect(mark, 4, 4);
+            p.setFont(AppFonts::icons(14));
+            p.setPen(AppColors::onPrimaryFill(this));
+            p.drawText(mark, Qt::AlignCenter, QString(QChar(0xe5ca)));  // check
+        } else {
+            p.setPen(QPen(AppColors::textQuaternary(this), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(mark.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        }
+        if (!text().isEmpty()) {
+            p.setFont(AppFonts::ui(14));
+            p.setPen(isEnabled() ? AppColors::textPrimary(this) : AppColors::textTertiary(this));
+            p.drawText(rect().adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        }
+    }
+
+private:
+    bool round_;
+};
+
 // The stock box: the chips (wrapping), or the placeholder.
 class StockBox : public QAbstractButton {
 public:
@@ -97,8 +173,8 @@ public:
     QWidget *content;
     QVBoxLayout *flow;
     bool empty = true;
-    QSize sizeHint() const override { return {200, qMax(44, flow->sizeHint().height())}; }
-    QSize minimumSizeHint() const override { return {100, 44}; }
+    QSize sizeHint() const override { return {200, qMax(TaskFieldBox::kHeight, flow->sizeHint().height())}; }
+    QSize minimumSizeHint() const override { return {100, TaskFieldBox::kHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -111,7 +187,8 @@ protected:
         if (empty) {
             p.setPen(theme.inputHint);
             p.setFont(AppFonts::ui(14));
-            p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("点击选择自选股"));
+            p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       QStringLiteral("点击选择自选股"));
         }
     }
 };
@@ -126,11 +203,16 @@ TaskFormField::TaskFormField(const QString &label, QWidget *child, QWidget *pare
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
-    head->addWidget(text(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium));
-    head->addWidget(text(QStringLiteral(" *"), 14, red(), this, AppFonts::kMedium));
+    for (StyledText *t : {text(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
+                          text(QStringLiteral(" *"), 14, red(), this, AppFonts::kMedium)}) {
+        t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        head->addWidget(t);
+    }
     error_ = text(QString(), 12, red(), this);
+    error_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     head->addSpacing(10);
-    head->addWidget(error_, 1);
+    head->addWidget(error_);
+    head->addStretch(1);
     col->addLayout(head);
     child->setParent(this);
     col->addWidget(child);
@@ -141,7 +223,9 @@ void TaskFormField::setError(const std::optional<QString> &error) {
     error_->setVisible(error.has_value());
 }
 
-QString TaskFormField::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
+QString TaskFormField::errorText() const {
+    return error_->isVisible() ? error_->text() : QString();
+}
 
 // ---- field box ----
 
@@ -149,7 +233,7 @@ TaskFieldBox::TaskFieldBox(char16_t glyph, const QString &placeholder, QWidget *
     : QAbstractButton(parent), glyph_(glyph), placeholder_(placeholder) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setFixedHeight(44);
+    setFixedHeight(kHeight);
 }
 
 void TaskFieldBox::setValue(const QString &value) {
@@ -178,14 +262,18 @@ void TaskFieldBox::paintEvent(QPaintEvent *) {
     p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, glyph(glyph_));
     p.setFont(AppFonts::ui(14));
     p.setPen(value_.isEmpty() ? theme.inputHint : isEnabled() ? theme.textMain : theme.disabledButtonText);
-    p.drawText(rect().adjusted(38, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft, value_.isEmpty() ? placeholder_ : value_);
+    p.drawText(rect().adjusted(38, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               value_.isEmpty() ? placeholder_ : value_);
 }
 
 // ---- form ----
 
-CronTaskForm::CronTaskForm(QWidget *page, TaskTemplate templ, std::function<void()> onClose, std::function<void()> onSuccess,
-                           CronTaskFormHooks hooks, CronFormDeps deps)
-    : TaskPageLayer(page, kWidth, {}), onClose_(std::move(onClose)), onSuccess_(std::move(onSuccess)), hooks_(std::move(hooks)) {
+CronTaskForm::CronTaskForm(QWidget *page, TaskTemplate templ, std::function<void()> onClose,
+                           std::function<void()> onSuccess, CronTaskFormHooks hooks, CronFormDeps deps)
+    : TaskPageLayer(page, kWidth, {}),
+      onClose_(std::move(onClose)),
+      onSuccess_(std::move(onSuccess)),
+      hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("CronTaskForm"));
     onDismiss_ = [this] { requestClose(); };
     state_ = new CronTaskFormState(std::move(templ), std::move(deps), this);
@@ -206,9 +294,13 @@ void CronTaskForm::requestClose() {
     if (onClose_) onClose_();
 }
 
-QAbstractButton *CronTaskForm::closeButton() const { return close_; }
+QAbstractButton *CronTaskForm::closeButton() const {
+    return close_;
+}
 
-TaskFormField *CronTaskForm::field(const QString &key) const { return fields_.value(key); }
+TaskFormField *CronTaskForm::field(const QString &key) const {
+    return fields_.value(key);
+}
 
 void CronTaskForm::build() {
     auto *col = new QVBoxLayout(card_);
@@ -220,11 +312,14 @@ void CronTaskForm::build() {
     auto *head = new QHBoxLayout(header);
     head->setContentsMargins(24, 18, 18, 14);
     head->setSpacing(10);
-    auto *clock = new IconView(glyph(TaskGlyphs::kClock), 20, [](const QWidget *) { return TaskPalette::cron(); }, header);
+    auto *clock = new IconView(
+        glyph(TaskGlyphs::kClock), 20, [](const QWidget *) { return TaskPalette::cron(); }, header);
     clock->setFixedSize(20, 20);
     head->addWidget(clock);
-    head->addWidget(text(QStringLiteral("模版创建任务"), 18, tokenOf(&AppColors::textPrimary), header, AppFonts::kSemiBold), 1);
-    close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), [this] { requestClose(); }, {}, header);
+    head->addWidget(
+        text(QStringLiteral("模版创建任务"), 18, tokenOf(&AppColors::textPrimary), header, AppFonts::kSemiBold), 1);
+    close_ = new TaskMiniButton(
+        TaskGlyphs::kClose, QStringLiteral("关闭"), [this] { requestClose(); }, {}, header);
     head->addWidget(close_);
     col->addWidget(header);
 
@@ -233,6 +328,7 @@ void CronTaskForm::build() {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    applySlimScrollBar(scroll_);
     auto *content = new QWidget(scroll_);
     content_ = content;
     content->setAutoFillBackground(false);
@@ -241,6 +337,7 @@ void CronTaskForm::build() {
     body->setSpacing(20);
 
     name_ = new QLineEdit(state_->taskName());
+    name_->setFixedHeight(TaskFieldBox::kHeight);
     name_->setObjectName(QStringLiteral("CronTaskName"));
     connect(name_, &QLineEdit::textEdited, state_, &CronTaskFormState::setTaskName);
     fields_.insert(QStringLiteral("taskName"), new TaskFormField(QStringLiteral("任务名称"), name_, content));
@@ -255,7 +352,7 @@ void CronTaskForm::build() {
         body->addWidget(fields_.value(QStringLiteral("targetSubject")));
     }
 
-    agent_ = new QComboBox;
+    agent_ = new TaskComboBox;
     agent_->setObjectName(QStringLiteral("CronTaskAgent"));
     connect(agent_, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < shownModels_.size()) state_->setModel(agentValueOf(shownModels_.at(i)));
@@ -263,7 +360,8 @@ void CronTaskForm::build() {
     fields_.insert(QStringLiteral("model"), new TaskFormField(QStringLiteral("智能体选择"), agent_, content));
     body->addWidget(fields_.value(QStringLiteral("model")));
 
-    fields_.insert(QStringLiteral("frequency"), new TaskFormField(QStringLiteral("执行频率"), buildSchedule(), content));
+    fields_.insert(QStringLiteral("frequency"),
+                   new TaskFormField(QStringLiteral("执行频率"), buildSchedule(), content));
     body->addWidget(fields_.value(QStringLiteral("frequency")));
     fields_.insert(QStringLiteral("dates"), new TaskFormField(QStringLiteral("生效日期范围"), buildDates(), content));
     body->addWidget(fields_.value(QStringLiteral("dates")));
@@ -271,8 +369,10 @@ void CronTaskForm::build() {
 
     formErrorBox_ = new QWidget(content);
     formErrorBox_->setObjectName(QStringLiteral("CronTaskFormError"));
-    formErrorBox_->setStyleSheet(QStringLiteral("#CronTaskFormError { border: 1px solid %1; border-radius: 10px; background: %2; }")
-                                     .arg(TaskPalette::failed().name(QColor::HexArgb), TaskPalette::soft(TaskPalette::failed()).name(QColor::HexArgb)));
+    formErrorBox_->setStyleSheet(
+        QStringLiteral("#CronTaskFormError { border: 1px solid %1; border-radius: 10px; background: %2; }")
+            .arg(TaskPalette::failed().name(QColor::HexArgb),
+                 TaskPalette::soft(TaskPalette::failed()).name(QColor::HexArgb)));
     formErrorBox_->setAttribute(Qt::WA_StyledBackground);
     auto *errRow = new QHBoxLayout(formErrorBox_);
     errRow->setContentsMargins(14, 10, 14, 10);
@@ -282,6 +382,7 @@ void CronTaskForm::build() {
     body->addWidget(formErrorBox_);
     body->addStretch(1);
     scroll_->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
     col->addWidget(scroll_, 1);
 
     auto *footer = new QWidget(card_);
@@ -308,27 +409,33 @@ QWidget *CronTaskForm::buildSchedule() {
     auto *radios = new QHBoxLayout;
     radios->setSpacing(24);
     frequency_ = new QButtonGroup(w);
-    const QList<QPair<QString, QString>> options{
-        {QStringLiteral("按日"), QStringLiteral("daily")}, {QStringLiteral("按周"), QStringLiteral("weekly")}, {QStringLiteral("按月"), QStringLiteral("monthly")}};
+    frequency_->setExclusive(true);
+    const QList<QPair<QString, QString>> options{{QStringLiteral("按日"), QStringLiteral("daily")},
+                                                 {QStringLiteral("按周"), QStringLiteral("weekly")},
+                                                 {QStringLiteral("按月"), QStringLiteral("monthly")}};
     for (int i = 0; i < options.size(); ++i) {
-        auto *r = new QRadioButton(options.at(i).first, w);
-        r->setFont(AppFonts::ui(14));
+        auto *r = new ChoiceMark(options.at(i).first, true, w);
         r->setProperty("frequency", options.at(i).second);
         frequency_->addButton(r, i);
         radios->addWidget(r);
     }
     radios->addStretch(1);
-    connect(frequency_, &QButtonGroup::idClicked, this, [this, options](int id) { state_->setFrequency(options.at(id).second); });
+    connect(frequency_, &QButtonGroup::idClicked, this,
+            [this, options](int id) { state_->setFrequency(options.at(id).second); });
     col->addLayout(radios);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    weekday_ = new QComboBox(w);
+    weekday_ = new TaskComboBox(w);
+    weekday_->setMinimumWidth(120);
     for (const Weekday &d : weekdays()) weekday_->addItem(d.label, d.code);
-    connect(weekday_, &QComboBox::activated, this, [this](int i) { state_->setDayOfWeek(weekday_->itemData(i).toString()); });
-    monthDay_ = new QComboBox(w);
+    connect(weekday_, &QComboBox::activated, this,
+            [this](int i) { state_->setDayOfWeek(weekday_->itemData(i).toString()); });
+    monthDay_ = new TaskComboBox(w);
+    monthDay_->setMinimumWidth(120);
     for (int d = 1; d <= 31; ++d) monthDay_->addItem(QStringLiteral("%1号").arg(d), d);
-    connect(monthDay_, &QComboBox::activated, this, [this](int i) { state_->setDayOfMonth(monthDay_->itemData(i).toInt()); });
+    connect(monthDay_, &QComboBox::activated, this,
+            [this](int i) { state_->setDayOfMonth(monthDay_->itemData(i).toInt()); });
     time_ = new TaskFieldBox(TaskGlyphs::kClock, QStringLiteral("HH:mm"), w);
     time_->setObjectName(QStringLiteral("CronTaskTime"));
     time_->setFixedWidth(130);
@@ -350,11 +457,13 @@ QWidget *CronTaskForm::buildDates() {
     for (bool start : {true, false}) {
         auto *col = new QVBoxLayout;
         col->setSpacing(6);
-        col->addWidget(text(start ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), 12, tokenOf(&AppColors::textTertiary), w));
+        col->addWidget(text(start ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), 12,
+                            tokenOf(&AppColors::textTertiary), w));
         auto *box = new TaskFieldBox(TaskGlyphs::kCalendar, QStringLiteral("yyyy-MM-dd"), w);
         box->setObjectName(start ? QStringLiteral("CronTaskStart") : QStringLiteral("CronTaskEnd"));
-        auto *clear = new TaskMiniButton(TaskGlyphs::kClose, QString(),
-                                         [this, start] { start ? state_->setStartDate(QString()) : state_->setEndDate(QString()); }, {}, box);
+        auto *clear = new TaskMiniButton(
+            TaskGlyphs::kClose, QString(),
+            [this, start] { start ? state_->setStartDate(QString()) : state_->setEndDate(QString()); }, {}, box);
         box->setTrailing(clear);
         connect(box, &QAbstractButton::clicked, this, [this, start] { openDatePicker(start); });
         col->addWidget(box);
@@ -374,7 +483,8 @@ QWidget *CronTaskForm::buildNotify() {
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(8);
     col->addWidget(text(QStringLiteral("推送渠道"), 14, tokenOf(&AppColors::textPrimary), box, AppFonts::kMedium));
-    col->addWidget(text(QStringLiteral("任务完成时推送到已绑定的连接（默认发送，可取消）"), 12, tokenOf(&AppColors::textTertiary), box));
+    col->addWidget(text(QStringLiteral("任务完成时推送到已绑定的连接（默认发送，可取消）"), 12,
+                        tokenOf(&AppColors::textTertiary), box));
     connectionsRows_ = new QVBoxLayout;
     connectionsRows_->setSpacing(8);
     col->addLayout(connectionsRows_);
@@ -382,7 +492,8 @@ QWidget *CronTaskForm::buildNotify() {
     auto *empty = new QVBoxLayout(emptyConnections_);
     empty->setContentsMargins(0, 4, 0, 0);
     empty->setSpacing(8);
-    empty->addWidget(text(QStringLiteral("暂未绑定任何推送渠道"), 13, tokenOf(&AppColors::textSecondary), emptyConnections_));
+    empty->addWidget(
+        text(QStringLiteral("暂未绑定任何推送渠道"), 13, tokenOf(&AppColors::textSecondary), emptyConnections_));
     manage_ = new TaskDialogButton(QStringLiteral("去连接管理创建连接"), {}, emptyConnections_);
     manage_->setObjectName(QStringLiteral("CronTaskManageChannels"));
     manage_->setFixedWidth(180);
@@ -418,8 +529,12 @@ void CronTaskForm::sync() {
     weekday_->setCurrentIndex(weekday_->findData(s.schedule().dayOfWeek));
     monthDay_->setVisible(freq == QLatin1String("monthly"));
     monthDay_->setCurrentIndex(monthDay_->findData(s.schedule().dayOfMonth));
-    for (QWidget *w : {static_cast<QWidget *>(weekday_), static_cast<QWidget *>(monthDay_), static_cast<QWidget *>(time_)}) w->setEnabled(!busy);
-    time_->setValue(QStringLiteral("%1:%2").arg(s.schedule().time.hour, 2, 10, QLatin1Char('0')).arg(s.schedule().time.minute, 2, 10, QLatin1Char('0')));
+    for (QWidget *w :
+         {static_cast<QWidget *>(weekday_), static_cast<QWidget *>(monthDay_), static_cast<QWidget *>(time_)})
+        w->setEnabled(!busy);
+    time_->setValue(QStringLiteral("%1:%2")
+                        .arg(s.schedule().time.hour, 2, 10, QLatin1Char('0'))
+                        .arg(s.schedule().time.minute, 2, 10, QLatin1Char('0')));
     cronLabel_->setText(s.cronLabel());
 
     start_->setValue(s.startDate());
@@ -442,8 +557,10 @@ void CronTaskForm::sync() {
     submit_->setEnabled(s.canSubmit());
     close_->setOnTap(busy ? std::function<void()>() : std::function<void()>([this] { requestClose(); }));
     placePanel();
-    connectionsBox_->setStyleSheet(QStringLiteral("#CronTaskNotify { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                                       .arg(AppColors::borderSubtle(this).name(QColor::HexArgb), AppColors::surfaceElevated(this).name(QColor::HexArgb)));
+    connectionsBox_->setStyleSheet(
+        QStringLiteral("#CronTaskNotify { border: 1px solid %1; border-radius: 12px; background: %2; }")
+            .arg(AppColors::borderSubtle(this).name(QColor::HexArgb),
+                 AppColors::surfaceElevated(this).name(QColor::HexArgb)));
 }
 
 void CronTaskForm::syncChips() {
@@ -505,9 +622,10 @@ void CronTaskForm::syncConnections() {
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(10);
-            auto *check = new QCheckBox(row);
+            auto *check = new ChoiceMark(QString(), false, row);
             check->setChecked(c.selected);
-            connect(check, &QCheckBox::toggled, this, [this, i](bool on) { state_->setConnectionSelected(i, on); });
+            connect(check, &QAbstractButton::toggled, this,
+                    [this, i](bool on) { state_->setConnectionSelected(i, on); });
             line->addWidget(check, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
@@ -520,7 +638,8 @@ void CronTaskForm::syncConnections() {
     }
     for (int i = 0; i < checks_.size(); ++i) {
         checks_.at(i)->setEnabled(!busy);
-        if (checks_.at(i)->isChecked() != s.connections().at(i).selected) checks_.at(i)->setChecked(s.connections().at(i).selected);
+        if (checks_.at(i)->isChecked() != s.connections().at(i).selected)
+            checks_.at(i)->setChecked(s.connections().at(i).selected);
     }
     emptyConnections_->setVisible(s.connections().isEmpty());
 }
@@ -530,8 +649,8 @@ void CronTaskForm::syncConnections() {
 void CronTaskForm::openStockPicker() {
     if (state_->isSubmitting()) return;
     QPointer<CronTaskFormState> st(state_);
-    detach([](QPointer<QWidget> context, QPointer<CronTaskFormState> st, QList<QJsonObject> stocks, QStringList selected,
-              bool loading) -> QCoro::Task<> {
+    detach([](QPointer<QWidget> context, QPointer<CronTaskFormState> st, QList<QJsonObject> stocks,
+              QStringList selected, bool loading) -> QCoro::Task<> {
         const std::optional<QStringList> chosen = co_await StockSelectDialog::ask(context, stocks, selected, loading);
         if (chosen && st) st->setSelectedStocks(*chosen);
     }(QPointer<QWidget>(this), st, state_->stocks(), state_->selectedStocks(), state_->stocksLoading()));
@@ -553,10 +672,13 @@ void CronTaskForm::openDatePicker(bool start) {
     const QString title = start ? QStringLiteral("选择开始日期") : QStringLiteral("选择结束日期");
     detach([](QPointer<QWidget> context, QPointer<CronTaskFormState> st, QString title, QDate first, QDate initial,
               bool start) -> QCoro::Task<> {
-        const std::optional<QDate> chosen = co_await TaskDatePicker::ask(context, title, first, kLastSelectableDay, initial);
+        const std::optional<QDate> chosen =
+            co_await TaskDatePicker::ask(context, title, first, kLastSelectableDay, initial);
         if (!chosen || !st) co_return;
-        if (start) st->setStartDate(dateText(*chosen));
-        else st->setEndDate(dateText(*chosen));
+        if (start)
+            st->setStartDate(dateText(*chosen));
+        else
+            st->setEndDate(dateText(*chosen));
     }(QPointer<QWidget>(this), QPointer<CronTaskFormState>(state_), title, first, initial, start));
 }
 
@@ -580,21 +702,32 @@ void CronTaskForm::openChannelManager() {
 
 // ---- reading ----
 
-QStringList CronTaskForm::stockChipLabels() const { return shownChips_; }
+QStringList CronTaskForm::stockChipLabels() const {
+    return shownChips_;
+}
 
-QList<QAbstractButton *> CronTaskForm::frequencyButtons() const { return frequency_->buttons(); }
+QList<QAbstractButton *> CronTaskForm::frequencyButtons() const {
+    return frequency_->buttons();
+}
 
-QString CronTaskForm::cronLabelText() const { return cronLabel_->text(); }
+QString CronTaskForm::cronLabelText() const {
+    return cronLabel_->text();
+}
 
-QString CronTaskForm::formErrorText() const { return formErrorBox_->isVisible() ? formError_->text() : QString(); }
+QString CronTaskForm::formErrorText() const {
+    return formErrorBox_->isVisible() ? formError_->text() : QString();
+}
 
-void CronTaskForm::resizeEvent(QResizeEvent *) { placePanel(); }
+void CronTaskForm::resizeEvent(QResizeEvent *) {
+    placePanel();
+}
 
 void CronTaskForm::placePanel() {
     const QWidget *win = window();
     const int winH = win ? win->height() : height();
     const int w = qMin(kWidth, width() - 32);
-    const int wanted = header_->sizeHint().height() + content_->sizeHint().height() + footer_->sizeHint().height();
+    // A little slack, so a panel that fits shows no scroll bar.
+    const int wanted = header_->sizeHint().height() + content_->sizeHint().height() + footer_->sizeHint().height() + 6;
     const int h = std::min({wanted, int(winH * 0.95), height()});
     card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }

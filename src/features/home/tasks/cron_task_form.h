@@ -42,7 +42,8 @@ public:
     void setValue(const QString &value);  // empty: the placeholder
     QString value() const { return value_; }
     void setTrailing(QWidget *trailing);  // kept at the right end, inside the box
-    QSize sizeHint() const override { return {200, 44}; }
+    QSize sizeHint() const override { return {200, kHeight}; }
+    static constexpr int kHeight = 46;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

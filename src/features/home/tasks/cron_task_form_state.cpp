@@ -21,7 +21,9 @@ public:
     QCoro::Task<QList<QJsonObject>> getModels() override { return tasks_.getModels(); }
     QCoro::Task<QList<QJsonObject>> getStocks() override { return tasks_.getStocks(); }
     QCoro::Task<QList<ChannelConnectionModel>> listConnections() override { return channels_.listConnections(); }
-    QCoro::Task<QJsonObject> createCronTask(CreateCronTaskRequest request) override { return tasks_.createCronTask(std::move(request)); }
+    QCoro::Task<QJsonObject> createCronTask(CreateCronTaskRequest request) override {
+        return tasks_.createCronTask(std::move(request));
+    }
 
 private:
     TaskApi tasks_;
@@ -30,7 +32,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<CronFormBackend> makeRestCronFormBackend(DioClient &client) { return std::make_shared<RestBackend>(client); }
+std::shared_ptr<CronFormBackend> makeRestCronFormBackend(DioClient &client) {
+    return std::make_shared<RestBackend>(client);
+}
 
 CronTaskFormState::CronTaskFormState(TaskTemplate templ, CronFormDeps deps, QObject *parent)
     : QObject(parent), templ_(std::move(templ)), deps_(std::move(deps)) {
@@ -75,7 +79,8 @@ QCoro::Task<> CronTaskFormState::loadData() {
     QString error;
     bool failed = false, timedOut = false;
     try {
-        const QList<QJsonObject> unique = uniqueAgentChoices(co_await withinLimit(timers, backend->getModels(), loadLimit));
+        const QList<QJsonObject> unique =
+            uniqueAgentChoices(co_await withinLimit(timers, backend->getModels(), loadLimit));
         if (self) {
             models_ = unique;
             modelsLoading_ = false;
@@ -89,7 +94,8 @@ QCoro::Task<> CronTaskFormState::loadData() {
         error = QString::fromUtf8(e.what());
     }
     if (failed) {
-        Logger::w(kTag, timedOut ? QStringLiteral("加载模型列表超时（10s）") : QStringLiteral("加载模型列表失败 | ") + error);
+        Logger::w(kTag,
+                  timedOut ? QStringLiteral("加载模型列表超时（10s）") : QStringLiteral("加载模型列表失败 | ") + error);
         if (self) {
             modelsLoading_ = false;
             modelsError_ = timedOut ? QStringLiteral("模型列表加载超时") : QStringLiteral("模型列表加载失败");
@@ -109,7 +115,9 @@ QCoro::Task<> CronTaskFormState::loadData() {
         timedOut = isTimeLimit(e);
         error = QString::fromUtf8(e.what());
     }
-    if (failed) Logger::w(kTag, timedOut ? QStringLiteral("加载股票列表超时（10s）") : QStringLiteral("加载股票列表失败 | ") + error);
+    if (failed)
+        Logger::w(kTag,
+                  timedOut ? QStringLiteral("加载股票列表超时（10s）") : QStringLiteral("加载股票列表失败 | ") + error);
     if (!self) co_return;
     stocksLoading_ = false;
     Q_EMIT changed();
@@ -234,9 +242,11 @@ QCoro::Task<bool> CronTaskFormState::submit() {
     const QDate today = deps_.today();
     QHash<QString, QString> failing;
     for (const char *key : {"taskName", "prompt", "model", "startTime", "endTime"}) {
-        if (const auto message = validateField(QLatin1String(key), values_, today)) failing.insert(QLatin1String(key), *message);
+        if (const auto message = validateField(QLatin1String(key), values_, today))
+            failing.insert(QLatin1String(key), *message);
     }
-    if (needsTarget() && selectedStocks_.isEmpty()) failing.insert(QStringLiteral("targetSubject"), QStringLiteral("该模板需要分析标的，请选择自选股"));
+    if (needsTarget() && selectedStocks_.isEmpty())
+        failing.insert(QStringLiteral("targetSubject"), QStringLiteral("该模板需要分析标的，请选择自选股"));
     errors_ = failing;
     if (!failing.isEmpty()) {
         Q_EMIT changed();

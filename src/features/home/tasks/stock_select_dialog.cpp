@@ -29,7 +29,9 @@ QWidget *centredText(const QString &text, QWidget *parent) {
 
 // ---- model ----
 
-int StockChoiceModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int StockChoiceModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
 QVariant StockChoiceModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid()) return {};
@@ -53,7 +55,9 @@ void StockChoiceModel::refreshChecks() {
 
 // ---- row ----
 
-QSize StockChoiceDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return {1, kHeight}; }
+QSize StockChoiceDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+    return {1, kHeight};
+}
 
 void StockChoiceDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = qobject_cast<const StockChoiceModel *>(index.model());
@@ -111,6 +115,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
         viewport()->setCursor(Qt::PointingHandCursor);
+        applySlimScrollBar(this);
     }
 
 protected:
@@ -142,14 +147,19 @@ QCoro::Task<std::optional<QStringList>> StockSelectDialog::ask(QPointer<QWidget>
     if (!context) co_return std::nullopt;
     auto *dialog = new StockSelectDialog(context->window(), std::move(stocks), std::move(initialSelected), loading);
     auto chosen = std::make_shared<QStringList>();
-    connect(dialog->confirmButton(), &QAbstractButton::clicked, dialog, [dialog, chosen] { *chosen = dialog->selected(); });
+    connect(dialog->confirmButton(), &QAbstractButton::clicked, dialog,
+            [dialog, chosen] { *chosen = dialog->selected(); });
     const int code = co_await qCoro(static_cast<TaskWindowDialog *>(dialog), &TaskWindowDialog::finished);
     if (code != 1) co_return std::nullopt;
     co_return *chosen;
 }
 
-StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks, QStringList initialSelected, bool loading)
-    : TaskWindowDialog(window, kWidth, true, 0.7), stocks_(std::move(stocks)), selected_(std::move(initialSelected)), loading_(loading),
+StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks, QStringList initialSelected,
+                                     bool loading)
+    : TaskWindowDialog(window, kWidth, true, 0.7),
+      stocks_(std::move(stocks)),
+      selected_(std::move(initialSelected)),
+      loading_(loading),
       model_(new StockChoiceModel(this)) {
     setObjectName(QStringLiteral("StockSelectDialog"));
     model_->isSelected = [this](const QString &code) { return selected_.contains(code); };
@@ -158,10 +168,12 @@ StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks,
     col->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    auto *icon = new IconView(QString(QChar(TaskGlyphs::kStockPicker)), 20, [](const QWidget *) { return TaskPalette::cron(); }, box_);
+    auto *icon = new IconView(
+        QString(QChar(TaskGlyphs::kStockPicker)), 20, [](const QWidget *) { return TaskPalette::cron(); }, box_);
     icon->setFixedSize(20, 20);
     head->addWidget(icon);
-    head->addWidget(new StyledText(QStringLiteral("选择分析标的"), AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box_),
+    head->addWidget(new StyledText(QStringLiteral("选择分析标的"), AppFonts::ui(16, AppFonts::kSemiBold),
+                                   tokenOf(&AppColors::textPrimary), box_),
                     1);
     count_ = new StyledText(QString(), AppFonts::ui(13), tokenOf(&AppColors::textTertiary), box_);
     head->addWidget(count_);
@@ -191,7 +203,8 @@ StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks,
     foot->setSpacing(12);
     foot->addStretch(1);
     close_ = new TaskDialogButton(QStringLiteral("关闭"), {}, box_);
-    confirm_ = new TaskDialogButton(QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
+    confirm_ = new TaskDialogButton(
+        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
     foot->addWidget(close_);
     foot->addWidget(confirm_);
     col->addLayout(foot);
@@ -201,13 +214,17 @@ StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks,
     showDialog();
 }
 
-QString StockSelectDialog::countText() const { return QStringLiteral("已选 %1 项").arg(selected_.size()); }
+QString StockSelectDialog::countText() const {
+    return QStringLiteral("已选 %1 项").arg(selected_.size());
+}
 
 void StockSelectDialog::toggleRow(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
     const QString code = stockCodeOf(model_->at(row));
-    if (selected_.contains(code)) selected_.removeAll(code);
-    else selected_.append(code);
+    if (selected_.contains(code))
+        selected_.removeAll(code);
+    else
+        selected_.append(code);
     count_->setText(countText());
     model_->refreshChecks();
 }
@@ -228,7 +245,10 @@ void StockSelectDialog::refresh() {
     count_->setText(countText());
     const QList<QJsonObject> listed = filterStocks(stocks_, query_);
     model_->setRows(listed);
-    if (loading_) body_->setCurrentWidget(loadingView_);
-    else if (!listed.isEmpty()) body_->setCurrentWidget(list_);
-    else body_->setCurrentWidget(query_.isEmpty() ? none_ : noMatch_);
+    if (loading_)
+        body_->setCurrentWidget(loadingView_);
+    else if (!listed.isEmpty())
+        body_->setCurrentWidget(list_);
+    else
+        body_->setCurrentWidget(query_.isEmpty() ? none_ : noMatch_);
 }

@@ -47,8 +47,8 @@ public:
 class StockSelectDialog : public TaskWindowDialog {
     Q_OBJECT
 public:
-    static QCoro::Task<std::optional<QStringList>> ask(QPointer<QWidget> context, QList<QJsonObject> stocks, QStringList initialSelected,
-                                                       bool loading);
+    static QCoro::Task<std::optional<QStringList>> ask(QPointer<QWidget> context, QList<QJsonObject> stocks,
+                                                       QStringList initialSelected, bool loading);
     StockSelectDialog(QWidget *window, QList<QJsonObject> stocks, QStringList initialSelected, bool loading);
 
     const QStringList &selected() const { return selected_; }

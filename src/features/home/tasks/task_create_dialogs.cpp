@@ -13,6 +13,7 @@
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,11 +72,14 @@ TaskNoticeDialog::TaskNoticeDialog(QWidget *window, Options options)
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     auto iconColor = options_.iconColor;
-    auto *icon = new IconView(QString(QChar(options_.glyph)), 24, [iconColor](const QWidget *w) { return iconColor ? iconColor(w) : AppColors::textSecondary(w); },
-                              box_);
+    auto *icon = new IconView(
+        QString(QChar(options_.glyph)), 24,
+        [iconColor](const QWidget *w) { return iconColor ? iconColor(w) : AppColors::textSecondary(w); }, box_);
     icon->setFixedSize(24, 24);
     head->addWidget(icon);
-    head->addWidget(new StyledText(options_.title, AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box_), 1);
+    head->addWidget(
+        new StyledText(options_.title, AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box_),
+        1);
     col->addLayout(head);
     col->addSpacing(14);
     auto *text = new StyledText(options_.text, AppFonts::ui(14), tokenOf(&AppColors::textSecondary), box_);
@@ -84,7 +88,8 @@ TaskNoticeDialog::TaskNoticeDialog(QWidget *window, Options options)
     col->addWidget(text);
     col->addSpacing(22);
     dismiss_ = new TaskDialogButton(options_.dismissText, {}, box_);
-    action_ = new TaskDialogButton(options_.actionText, [](const QWidget *) { return TaskPalette::running(); }, box_);
+    action_ = new TaskDialogButton(
+        options_.actionText, [](const QWidget *) { return TaskPalette::running(); }, box_);
     col->addLayout(buttonRow(dismiss_, action_));
     connect(dismiss_, &QAbstractButton::clicked, this, [this] { answer(2); });
     connect(action_, &QAbstractButton::clicked, this, [this] { answer(1); });
@@ -93,15 +98,19 @@ TaskNoticeDialog::TaskNoticeDialog(QWidget *window, Options options)
 
 // ---- date ----
 
-QCoro::Task<std::optional<QDate>> TaskDatePicker::ask(QPointer<QWidget> context, QString title, QDate first, QDate last, QDate initial) {
+QCoro::Task<std::optional<QDate>> TaskDatePicker::ask(QPointer<QWidget> context, QString title, QDate first, QDate last,
+                                                      QDate initial) {
     if (!context) co_return std::nullopt;
     auto *dialog = new TaskDatePicker(context->window(), title, first, last, initial);
     QPointer<QCalendarWidget> calendar(dialog->calendar());
     // The chosen day is read when "确定" answers, before the dialog goes.
     auto chosen = std::make_shared<QDate>();
-    connect(dialog->confirmButton(), &QAbstractButton::clicked, dialog, [calendar, chosen] {
-        if (calendar) *chosen = calendar->selectedDate();
-    }, Qt::DirectConnection);
+    connect(
+        dialog->confirmButton(), &QAbstractButton::clicked, dialog,
+        [calendar, chosen] {
+            if (calendar) *chosen = calendar->selectedDate();
+        },
+        Qt::DirectConnection);
     const int code = co_await waitFor(dialog);
     if (code != 1 || !chosen->isValid()) co_return std::nullopt;
     co_return *chosen;
@@ -113,7 +122,8 @@ TaskDatePicker::TaskDatePicker(QWidget *window, const QString &title, QDate firs
     auto *col = new QVBoxLayout(box_);
     col->setContentsMargins(20, 18, 20, 18);
     col->setSpacing(12);
-    col->addWidget(new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box_));
+    col->addWidget(
+        new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box_));
     calendar_ = new QCalendarWidget(box_);
     calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     calendar_->setFirstDayOfWeek(Qt::Monday);
@@ -122,9 +132,20 @@ TaskDatePicker::TaskDatePicker(QWidget *window, const QString &title, QDate firs
     calendar_->setDateRange(first, last);
     calendar_->setSelectedDate(initial);
     calendar_->setMinimumHeight(260);
+    // The month arrows in the icon font, not the platform's pictures.
+    for (const auto &[name, g] :
+         {std::pair{"qt_calendar_prevmonth", char16_t(0xe5cb)}, std::pair{"qt_calendar_nextmonth", char16_t(0xe5cc)}}) {
+        if (auto *button = calendar_->findChild<QToolButton *>(QLatin1String(name))) {
+            button->setIcon(QIcon());
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setFont(AppFonts::icons(20));
+            button->setText(QString(QChar(g)));
+        }
+    }
     col->addWidget(calendar_);
     cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box_);
-    confirm_ = new TaskDialogButton(QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
+    confirm_ = new TaskDialogButton(
+        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
     col->addLayout(buttonRow(cancel_, confirm_));
     connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(0); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(1); });
@@ -138,9 +159,12 @@ QCoro::Task<std::optional<ClockTime>> TaskTimePicker::ask(QPointer<QWidget> cont
     auto *dialog = new TaskTimePicker(context->window(), initial);
     QPointer<QTimeEdit> edit(dialog->timeEdit());
     auto chosen = std::make_shared<std::optional<ClockTime>>();
-    connect(dialog->confirmButton(), &QAbstractButton::clicked, dialog, [edit, chosen] {
-        if (edit) *chosen = ClockTime{edit->time().hour(), edit->time().minute()};
-    }, Qt::DirectConnection);
+    connect(
+        dialog->confirmButton(), &QAbstractButton::clicked, dialog,
+        [edit, chosen] {
+            if (edit) *chosen = ClockTime{edit->time().hour(), edit->time().minute()};
+        },
+        Qt::DirectConnection);
     const int code = co_await waitFor(dialog);
     if (code != 1) co_return std::nullopt;
     co_return *chosen;
@@ -163,7 +187,8 @@ TaskTimePicker::TaskTimePicker(QWidget *window, ClockTime initial) : TaskWindowD
     row->addWidget(edit_, 1);
     col->addLayout(row);
     cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box_);
-    confirm_ = new TaskDialogButton(QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
+    confirm_ = new TaskDialogButton(
+        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
     col->addLayout(buttonRow(cancel_, confirm_));
     connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(0); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(1); });

@@ -47,7 +47,8 @@ private:
 class TaskDatePicker : public TaskWindowDialog {
     Q_OBJECT
 public:
-    static QCoro::Task<std::optional<QDate>> ask(QPointer<QWidget> context, QString title, QDate first, QDate last, QDate initial);
+    static QCoro::Task<std::optional<QDate>> ask(QPointer<QWidget> context, QString title, QDate first, QDate last,
+                                                 QDate initial);
     TaskDatePicker(QWidget *window, const QString &title, QDate first, QDate last, QDate initial);
     QCalendarWidget *calendar() const { return calendar_; }
     QAbstractButton *confirmButton() const { return confirm_; }

@@ -34,7 +34,8 @@ QCoro::Task<bool> checkHasStocks(CreateGateDeps deps) {
         Logger::i(kTag, QStringLiteral("_checkHasStocks: API 返回 %1 条自选股").arg(rows.size()));
         if (!rows.isEmpty()) co_return true;
         // Only an empty answer asks the cache; a failed request lets the user on.
-        const QList<UserStockItem> cached = LocalCache::loadList<UserStockItem>(deps.watchlistCacheKey(), &UserStockItem::fromJson);
+        const QList<UserStockItem> cached =
+            LocalCache::loadList<UserStockItem>(deps.watchlistCacheKey(), &UserStockItem::fromJson);
         Logger::i(kTag, QStringLiteral("_checkHasStocks: 缓存有 %1 条自选股").arg(cached.size()));
         co_return !cached.isEmpty();
     } catch (const std::exception &e) {
@@ -45,5 +46,6 @@ QCoro::Task<bool> checkHasStocks(CreateGateDeps deps) {
 }
 
 QString creditShortText(double available) {
-    return QStringLiteral("您的积分余额不足（当前余额 %1 积分），请充值后再创建任务。").arg(QString::number(available, 'f', 2));
+    return QStringLiteral("您的积分余额不足（当前余额 %1 积分），请充值后再创建任务。")
+        .arg(QString::number(available, 'f', 2));
 }

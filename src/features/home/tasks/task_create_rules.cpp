@@ -7,13 +7,16 @@
 TemplateIcon templateCategoryIcon(const QString &category) {
     static const QList<QPair<TemplateIcon, QStringList>> groups{
         {TemplateIcon::sentiment, {QStringLiteral("舆情"), QStringLiteral("市场监控"), QStringLiteral("sentiment")}},
-        {TemplateIcon::stock, {QStringLiteral("个股"), QStringLiteral("财报"), QStringLiteral("财务"), QStringLiteral("financial")}},
+        {TemplateIcon::stock,
+         {QStringLiteral("个股"), QStringLiteral("财报"), QStringLiteral("财务"), QStringLiteral("financial")}},
         {TemplateIcon::industry, {QStringLiteral("行业"), QStringLiteral("产业"), QStringLiteral("industry")}},
         {TemplateIcon::valuation, {QStringLiteral("估值"), QStringLiteral("valua")}},
         {TemplateIcon::technical, {QStringLiteral("技术"), QStringLiteral("technical")}},
         {TemplateIcon::strategy,
-         {QStringLiteral("策略"), QStringLiteral("量化"), QStringLiteral("quant"), QStringLiteral("选股"), QStringLiteral("selection")}},
-        {TemplateIcon::portfolio, {QStringLiteral("组合"), QStringLiteral("风险"), QStringLiteral("risk"), QStringLiteral("portfolio")}},
+         {QStringLiteral("策略"), QStringLiteral("量化"), QStringLiteral("quant"), QStringLiteral("选股"),
+          QStringLiteral("selection")}},
+        {TemplateIcon::portfolio,
+         {QStringLiteral("组合"), QStringLiteral("风险"), QStringLiteral("risk"), QStringLiteral("portfolio")}},
     };
     const QString text = category.toLower();
     if (text.isEmpty()) return TemplateIcon::general;
@@ -27,14 +30,22 @@ TemplateIcon templateCategoryIcon(const QString &category) {
 
 char16_t templateIconGlyph(TemplateIcon icon) {
     switch (icon) {
-    case TemplateIcon::sentiment: return 0xe8f4;  // visibility: watching the market's mood
-    case TemplateIcon::stock: return 0xe873;      // description: a company's report
-    case TemplateIcon::industry: return 0xea40;   // apartment
-    case TemplateIcon::valuation: return 0xe227;  // attach_money
-    case TemplateIcon::technical: return 0xe6e1;  // show_chart
-    case TemplateIcon::strategy: return 0xe1b3;   // gps_fixed
-    case TemplateIcon::portfolio: return 0xe6c4;  // pie_chart
-    case TemplateIcon::general: return 0xe8f9;    // work
+        case TemplateIcon::sentiment:
+            return 0xe8f4;  // visibility: watching the market's mood
+        case TemplateIcon::stock:
+            return 0xe873;  // description: a company's report
+        case TemplateIcon::industry:
+            return 0xea40;  // apartment
+        case TemplateIcon::valuation:
+            return 0xe227;  // attach_money
+        case TemplateIcon::technical:
+            return 0xe6e1;  // show_chart
+        case TemplateIcon::strategy:
+            return 0xe1b3;  // gps_fixed
+        case TemplateIcon::portfolio:
+            return 0xe6c4;  // pie_chart
+        case TemplateIcon::general:
+            return 0xe8f9;  // work
     }
     return 0xe8f9;
 }
@@ -67,16 +78,18 @@ QString frequencyOf(const QString &cronType) {
 }
 
 const QList<Weekday> &weekdays() {
-    static const QList<Weekday> days{{QStringLiteral("周一"), QStringLiteral("MON")}, {QStringLiteral("周二"), QStringLiteral("TUE")},
-                                     {QStringLiteral("周三"), QStringLiteral("WED")}, {QStringLiteral("周四"), QStringLiteral("THU")},
-                                     {QStringLiteral("周五"), QStringLiteral("FRI")}, {QStringLiteral("周六"), QStringLiteral("SAT")},
-                                     {QStringLiteral("周日"), QStringLiteral("SUN")}};
+    static const QList<Weekday> days{
+        {QStringLiteral("周一"), QStringLiteral("MON")}, {QStringLiteral("周二"), QStringLiteral("TUE")},
+        {QStringLiteral("周三"), QStringLiteral("WED")}, {QStringLiteral("周四"), QStringLiteral("THU")},
+        {QStringLiteral("周五"), QStringLiteral("FRI")}, {QStringLiteral("周六"), QStringLiteral("SAT")},
+        {QStringLiteral("周日"), QStringLiteral("SUN")}};
     return days;
 }
 
 QString weekdayNumber(const QString &code) {
-    static const QStringList order{QStringLiteral("SUN"), QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"),
-                                   QStringLiteral("THU"), QStringLiteral("FRI"), QStringLiteral("SAT")};
+    static const QStringList order{QStringLiteral("SUN"), QStringLiteral("MON"), QStringLiteral("TUE"),
+                                   QStringLiteral("WED"), QStringLiteral("THU"), QStringLiteral("FRI"),
+                                   QStringLiteral("SAT")};
     const qsizetype i = order.indexOf(code);
     return QString::number(i < 0 ? 2 : i + 1);
 }
@@ -89,7 +102,8 @@ QString buildCronExpr(const Schedule &s) {
 }
 
 QString formatCronLabel(const Schedule &s) {
-    const QString time = QStringLiteral("%1:%2").arg(s.time.hour, 2, 10, QLatin1Char('0')).arg(s.time.minute, 2, 10, QLatin1Char('0'));
+    const QString time =
+        QStringLiteral("%1:%2").arg(s.time.hour, 2, 10, QLatin1Char('0')).arg(s.time.minute, 2, 10, QLatin1Char('0'));
     if (s.frequency == QLatin1String("daily")) return QStringLiteral("每天 ") + time;
     if (s.frequency == QLatin1String("weekly")) {
         QString label;
@@ -102,7 +116,9 @@ QString formatCronLabel(const Schedule &s) {
     return time;
 }
 
-QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dateText(const QDate &d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 std::optional<QString> validateField(const QString &key, const CronFormValues &v, const QDate &today) {
     if (key == QLatin1String("taskName") && v.taskName.trimmed().isEmpty()) return QStringLiteral("请输入任务名称");
@@ -132,7 +148,9 @@ QDate initialPickerDate(const QString &fieldDate, const QDate &first) {
     return d;
 }
 
-bool endSurvivesStart(const QString &endDate, const QString &newStart) { return endDate.isEmpty() || endDate > newStart; }
+bool endSurvivesStart(const QString &endDate, const QString &newStart) {
+    return endDate.isEmpty() || endDate > newStart;
+}
 
 QString agentValueOf(const QJsonObject &choice) {
     return json::strictOptionalString(choice, QStringLiteral("value")).value_or(QString());
@@ -170,16 +188,23 @@ QString textOf(const QJsonObject &o, std::initializer_list<const char *> keys) {
 }
 }  // namespace
 
-QString stockCodeOf(const QJsonObject &stock) { return textOf(stock, {"stockCode", "code"}); }
-QString stockNameOf(const QJsonObject &stock) { return textOf(stock, {"stockName", "name"}); }
-QString stockPyOf(const QJsonObject &stock) { return textOf(stock, {"py"}); }
+QString stockCodeOf(const QJsonObject &stock) {
+    return textOf(stock, {"stockCode", "code"});
+}
+QString stockNameOf(const QJsonObject &stock) {
+    return textOf(stock, {"stockName", "name"});
+}
+QString stockPyOf(const QJsonObject &stock) {
+    return textOf(stock, {"py"});
+}
 
 QList<QJsonObject> filterStocks(const QList<QJsonObject> &stocks, const QString &query) {
     if (query.isEmpty()) return stocks;
     const QString q = query.toLower();
     QList<QJsonObject> out;
     for (const QJsonObject &s : stocks) {
-        if (stockNameOf(s).toLower().contains(q) || stockCodeOf(s).toLower().startsWith(q) || stockPyOf(s).toLower().startsWith(q))
+        if (stockNameOf(s).toLower().contains(q) || stockCodeOf(s).toLower().startsWith(q) ||
+            stockPyOf(s).toLower().startsWith(q))
             out.append(s);
     }
     return out;
@@ -204,8 +229,9 @@ NotifyConnection notifyConnectionOf(const QString &provider, const QString &mask
     return c;
 }
 
-CreateCronTaskRequest buildCreateRequest(const CronFormValues &v, const QStringList &selectedStocks, const Schedule &schedule,
-                                         const TaskTemplate &templ, const QList<NotifyConnection> &connections) {
+CreateCronTaskRequest buildCreateRequest(const CronFormValues &v, const QStringList &selectedStocks,
+                                         const Schedule &schedule, const TaskTemplate &templ,
+                                         const QList<NotifyConnection> &connections) {
     CreateCronTaskRequest r;
     r.taskName = v.taskName.trimmed();
     r.targetSubject = selectedStocks.join(QStringLiteral("、"));

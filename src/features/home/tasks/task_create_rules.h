@@ -101,5 +101,6 @@ struct NotifyConnection {
 NotifyConnection notifyConnectionOf(const QString &provider, const QString &maskedDisplay);
 bool isNotifyProvider(const QString &provider);
 
-CreateCronTaskRequest buildCreateRequest(const CronFormValues &v, const QStringList &selectedStocks, const Schedule &schedule,
-                                         const TaskTemplate &templ, const QList<NotifyConnection> &connections);
+CreateCronTaskRequest buildCreateRequest(const CronFormValues &v, const QStringList &selectedStocks,
+                                         const Schedule &schedule, const TaskTemplate &templ,
+                                         const QList<NotifyConnection> &connections);

@@ -1,13 +1,14 @@
 #include "features/home/tasks/task_mini_button.h"
 
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_palette.h"
-#include "design/theme/app_theme.h"
 
 #include <QPainter>
 
-TaskMiniButton::TaskMiniButton(char16_t glyph, const QString &tooltip, std::function<void()> onTap, ColorToken color, QWidget *parent)
+TaskMiniButton::TaskMiniButton(char16_t glyph, const QString &tooltip, std::function<void()> onTap, ColorToken color,
+                               QWidget *parent)
     : QAbstractButton(parent), glyph_(glyph), onTap_(std::move(onTap)), color_(std::move(color)) {
     setToolTip(tooltip);
     setFocusPolicy(Qt::NoFocus);

@@ -18,8 +18,9 @@
 inline QString timeLimitText(std::chrono::milliseconds limit) {
     const qint64 ms = limit.count();
     const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("TimeoutException after ") + QString::number(ms / 3600000) + QLatin1Char(':') + two(ms / 60000 % 60) +
-           QLatin1Char(':') + two(ms / 1000 % 60) + QLatin1Char('.') + QStringLiteral("%1").arg(ms % 1000 * 1000, 6, 10, QLatin1Char('0')) +
+    return QStringLiteral("TimeoutException after ") + QString::number(ms / 3600000) + QLatin1Char(':') +
+           two(ms / 60000 % 60) + QLatin1Char(':') + two(ms / 1000 % 60) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(ms % 1000 * 1000, 6, 10, QLatin1Char('0')) +
            QStringLiteral(": Future not completed");
 }
 
@@ -29,7 +30,8 @@ inline bool isTimeLimit(const std::exception &e) {
 }
 
 template <class T>
-QCoro::Task<T> withinLimit(std::shared_ptr<TaskPageTimers> timers, QCoro::Task<T> task, std::chrono::milliseconds limit) {
+QCoro::Task<T> withinLimit(std::shared_ptr<TaskPageTimers> timers, QCoro::Task<T> task,
+                           std::chrono::milliseconds limit) {
     struct Race {
         std::optional<T> value;
         std::exception_ptr error;

@@ -1,6 +1,6 @@
 #include "features/home/tasks/task_tree_view.h"
 
-#include "design/tokens/app_colors.h"
+#include "features/home/tasks/tasks_page_parts.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -24,22 +24,7 @@ TaskTreeView::TaskTreeView(TaskTreeModel *model, TaskRowCallbacks callbacks, QWi
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, 0);
-    styleScrollBar();
-}
-
-void TaskTreeView::styleScrollBar() {
-    const QColor handle = AppColors::textQuaternary(this);
-    verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(handle.name(QColor::HexArgb)));
-}
-
-void TaskTreeView::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange) styleScrollBar();
-    QListView::changeEvent(event);
+    applySlimScrollBar(this);
 }
 
 std::optional<QRect> TaskTreeView::buttonRect(int row, RowAction action, int child) const {

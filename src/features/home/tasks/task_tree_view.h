@@ -34,12 +34,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override;
 
 private:
     void setHover(int row, int button);
-    void styleScrollBar();
 
     TaskTreeModel *model_;
     TaskTreeDelegate *delegate_;

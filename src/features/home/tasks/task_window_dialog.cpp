@@ -10,7 +10,10 @@
 #include <QPainterPath>
 
 TaskWindowDialog::TaskWindowDialog(QWidget *window, int boxWidth, bool dismissible, qreal maxHeightFraction)
-    : WindowOverlay(window, TaskPalette::dim()), box_(new QWidget(this)), boxWidth_(boxWidth), dismissible_(dismissible),
+    : WindowOverlay(window, TaskPalette::dim()),
+      box_(new QWidget(this)),
+      boxWidth_(boxWidth),
+      dismissible_(dismissible),
       maxHeightFraction_(maxHeightFraction) {}
 
 TaskWindowDialog::~TaskWindowDialog() {
@@ -42,7 +45,9 @@ void TaskWindowDialog::placeBox() {
     box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
-void TaskWindowDialog::resizeEvent(QResizeEvent *) { placeBox(); }
+void TaskWindowDialog::resizeEvent(QResizeEvent *) {
+    placeBox();
+}
 
 void TaskWindowDialog::mousePressEvent(QMouseEvent *event) {
     event->accept();

@@ -8,10 +8,10 @@
 #include "features/home/tasks/cron_task_form.h"
 #include "features/home/tasks/task_create_dialogs.h"
 #include "features/home/tasks/task_page_layers.h"
-#include "features/home/tasks/template_picker.h"
 #include "features/home/tasks/task_row_style.h"
 #include "features/home/tasks/task_tree_view.h"
 #include "features/home/tasks/tasks_page_parts.h"
+#include "features/home/tasks/template_picker.h"
 #include "utils/async.h"
 
 #include <QHBoxLayout>
@@ -31,7 +31,9 @@ AppButton *makeCreateButton(QWidget *parent, std::function<void()> onPressed) {
 }  // namespace
 
 TasksPage::TasksPage(std::function<void()> onGoWatchlist, TasksPageOptions options, QWidget *parent)
-    : TabPage(parent), onGoWatchlist_(std::move(onGoWatchlist)), overlays_(std::move(options.overlays)),
+    : TabPage(parent),
+      onGoWatchlist_(std::move(onGoWatchlist)),
+      overlays_(std::move(options.overlays)),
       formDeps_(std::move(options.formDeps)) {
     setObjectName(QStringLiteral("TasksPage"));
     const TaskOverlayViews defaults = TaskOverlayViews::defaults();
@@ -136,18 +138,22 @@ QCoro::Task<> TasksPage::refreshIfStale() {
     return state_->refreshIfStale();
 }
 
-void TasksPage::startCreate() { detach(state_->startCreate()); }
+void TasksPage::startCreate() {
+    detach(state_->startCreate());
+}
 
 void TasksPage::showCreditDialog(double available) {
     detach([](QPointer<TasksPage> page, double available) -> QCoro::Task<> {
-        const bool recharge = co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::creditOptions(available));
+        const bool recharge =
+            co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::creditOptions(available));
         if (recharge && page) page->openRechargeModal();
     }(QPointer<TasksPage>(this), available));
 }
 
 void TasksPage::showNoStocksDialog() {
     detach([](QPointer<TasksPage> page) -> QCoro::Task<> {
-        const bool add = co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::noStocksOptions());
+        const bool add =
+            co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::noStocksOptions());
         if (add && page && page->onGoWatchlist_) page->onGoWatchlist_();
     }(QPointer<TasksPage>(this)));
 }
@@ -271,7 +277,8 @@ void TasksPage::syncOverlays() {
                       *st->rerunCandidate(), [st] { st->cancelRerun(); }, [st] { st->acceptRerun(); }));
     });
     sync(picker_, st->isPickerOpen(), QString(), [this, st]() -> QWidget * {
-        auto *picker = new TemplatePicker(this, [st](const TaskTemplate &t) { st->chooseTemplate(t); }, [st] { st->closePicker(); });
+        auto *picker = new TemplatePicker(
+            this, [st](const TaskTemplate &t) { st->chooseTemplate(t); }, [st] { st->closePicker(); });
         picker->setTemplates(st->templates(), st->isTemplatesLoading());
         return picker;
     });
@@ -279,7 +286,8 @@ void TasksPage::syncOverlays() {
     sync(form_, st->isFormOpen() && (form_.widget || st->chosenTemplate()), QString(), [this, st]() -> QWidget * {
         CronTaskFormHooks hooks;
         hooks.channelManager = overlays_.channelManager;
-        return new CronTaskForm(this, *st->chosenTemplate(), [st] { st->closeForm(); }, [st] { st->onTaskCreated(); }, hooks, formDeps_);
+        return new CronTaskForm(
+            this, *st->chosenTemplate(), [st] { st->closeForm(); }, [st] { st->onTaskCreated(); }, hooks, formDeps_);
     });
     sync(report_, st->reportTask().has_value(), idOf(st->reportTask()), [this, st] {
         return overlays_.reportViewer(

@@ -8,10 +8,12 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/tasks/task_row_style.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -167,7 +169,8 @@ void TaskNoticeStrip::paintEvent(QPaintEvent *) {
 
 // ---- loading ----
 
-TaskLoadingView::TaskLoadingView(QWidget *parent) : QWidget(parent), spin_(new QVariantAnimation(this)) {
+TaskLoadingView::TaskLoadingView(QWidget *parent, bool withText)
+    : QWidget(parent), spin_(new QVariantAnimation(this)), withText_(withText) {
     setObjectName(QStringLiteral("TaskLoading"));
     spin_->setStartValue(0.0);
     spin_->setEndValue(360.0);
@@ -186,10 +189,11 @@ void TaskLoadingView::hideEvent(QHideEvent *) {
 void TaskLoadingView::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPoint c(width() / 2, height() / 3);
+    const QPoint c(width() / 2, withText_ ? height() / 3 : height() / 2);
     p.setPen(QPen(TaskPalette::running(), 3, Qt::SolidLine, Qt::RoundCap));
     const qreal angle = spin_->currentValue().toDouble();
     p.drawArc(QRectF(c.x() - 14, c.y() - 14, 28, 28), int(-angle * 16), 270 * 16);
+    if (!withText_) return;
     p.setPen(AppColors::textTertiary(this));
     p.setFont(AppFonts::ui(14));
     p.drawText(QRect(0, c.y() + 24, width(), 24), Qt::AlignCenter, QStringLiteral("加载中..."));
@@ -239,3 +243,38 @@ QString TaskEmptyView::title() const {
 }
 
 void TaskEmptyView::paintEvent(QPaintEvent *) {}
+
+namespace {
+
+QString slimStyle(const QWidget *w) {
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+               "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+        .arg(AppColors::textQuaternary(w).name(QColor::HexArgb));
+}
+
+class SlimScrollBarFollower : public QObject {
+public:
+    explicit SlimScrollBarFollower(QAbstractScrollArea *area) : QObject(area), area_(area) {
+        area->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == area_ && event->type() == QEvent::PaletteChange)
+            area_->verticalScrollBar()->setStyleSheet(slimStyle(area_));
+        return false;
+    }
+
+private:
+    QAbstractScrollArea *area_;
+};
+
+}  // namespace
+
+void applySlimScrollBar(QAbstractScrollArea *area) {
+    area->verticalScrollBar()->setStyleSheet(slimStyle(area));
+    new SlimScrollBarFollower(area);
+}

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractScrollArea;
 class QLineEdit;
 class QAbstractButton;
 class QVariantAnimation;
@@ -46,11 +47,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A spinner and "加载中...".
+// A spinner and "加载中..." (or the spinner alone).
 class TaskLoadingView : public QWidget {
     Q_OBJECT
 public:
-    explicit TaskLoadingView(QWidget *parent = nullptr);
+    explicit TaskLoadingView(QWidget *parent = nullptr, bool withText = true);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -59,6 +60,7 @@ protected:
 
 private:
     QVariantAnimation *spin_;
+    bool withText_;
 };
 
 // The empty list: "暂无任务记录" with its hint, or, with a filter, "没有找到匹配的任务" with
@@ -82,3 +84,6 @@ private:
     QAbstractButton *clear_;
     QWidget *icon_;
 };
+
+// A slim vertical scroll bar in the theme's colours for a task list; it follows theme switches.
+void applySlimScrollBar(QAbstractScrollArea *area);

@@ -47,7 +47,9 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
 
 // ---- model ----
 
-int TemplateListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(templates_.size()); }
+int TemplateListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(templates_.size());
+}
 
 QVariant TemplateListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return {};
@@ -81,7 +83,9 @@ QString TemplateCardDelegate::scheduleText(const TaskTemplate &t) {
     return scheduleLabel(t.defaultCronType) + QLatin1Char(' ') + t.defaultExecuteTime;
 }
 
-QSize TemplateCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return {1, kHeight}; }
+QSize TemplateCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+    return {1, kHeight};
+}
 
 void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = qobject_cast<const TemplateListModel *>(index.model());
@@ -109,7 +113,8 @@ void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
     const QRect button = buttonRect(w);
     const int x = kPad + kTile + 14, textWidth = button.left() - 16 - x;
-    const QFont nameFont = AppFonts::ui(15, AppFonts::kSemiBold), descFont = AppFonts::ui(12), metaFont = AppFonts::ui(11, AppFonts::kMedium);
+    const QFont nameFont = AppFonts::ui(15, AppFonts::kSemiBold), descFont = AppFonts::ui(12),
+                metaFont = AppFonts::ui(11, AppFonts::kMedium);
     const bool meta = !t.category.isEmpty() || !t.defaultCronType.isEmpty();
     int y = meta ? 14 : 22;
     p->setFont(nameFont);
@@ -158,7 +163,8 @@ void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
 // ---- list ----
 
-TemplateCardList::TemplateCardList(TemplateListModel *model, std::function<void(const TaskTemplate &)> onSelect, QWidget *parent)
+TemplateCardList::TemplateCardList(TemplateListModel *model, std::function<void(const TaskTemplate &)> onSelect,
+                                   QWidget *parent)
     : QListView(parent), model_(model), delegate_(new TemplateCardDelegate(this)), onSelect_(std::move(onSelect)) {
     setObjectName(QStringLiteral("TemplateCards"));
     setModel(model_);
@@ -171,6 +177,7 @@ TemplateCardList::TemplateCardList(TemplateListModel *model, std::function<void(
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
+    applySlimScrollBar(this);
 }
 
 void TemplateCardList::mousePressEvent(QMouseEvent *event) {
@@ -202,28 +209,33 @@ void TemplateCardList::leaveEvent(QEvent *event) {
 
 // ---- picker ----
 
-TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTemplate &)> onSelect, std::function<void()> onClose)
+TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTemplate &)> onSelect,
+                               std::function<void()> onClose)
     : TaskPageLayer(page, 560, {}), model_(new TemplateListModel(this)) {
     setObjectName(QStringLiteral("TemplatePicker"));
     auto *col = new QVBoxLayout(card_);
     col->setContentsMargins(20, 18, 20, 16);
     col->setSpacing(14);
     auto *head = new QHBoxLayout;
-    head->addWidget(new StyledText(QStringLiteral("模版创建任务"), AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), card_), 1);
+    head->addWidget(new StyledText(QStringLiteral("模版创建任务"), AppFonts::ui(18, AppFonts::kSemiBold),
+                                   tokenOf(&AppColors::textPrimary), card_),
+                    1);
     close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), std::move(onClose), {}, card_);
     close_->setObjectName(QStringLiteral("TemplatePickerClose"));
     head->addWidget(close_);
     col->addLayout(head);
 
     body_ = new QStackedWidget(card_);
-    loading_ = new TaskLoadingView(body_);
+    loading_ = new TaskLoadingView(body_, false);
     empty_ = new QWidget(body_);
     auto *emptyCol = new QVBoxLayout(empty_);
     emptyCol->addStretch(1);
-    auto *icon = new IconView(QString(QChar(TaskGlyphs::kNoTemplates)), 40, tokenOf(&AppColors::textQuaternary), empty_);
+    auto *icon =
+        new IconView(QString(QChar(TaskGlyphs::kNoTemplates)), 40, tokenOf(&AppColors::textQuaternary), empty_);
     icon->setFixedSize(44, 44);
     emptyCol->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *none = new StyledText(QStringLiteral("暂无模板"), AppFonts::ui(14), tokenOf(&AppColors::textTertiary), empty_);
+    auto *none =
+        new StyledText(QStringLiteral("暂无模板"), AppFonts::ui(14), tokenOf(&AppColors::textTertiary), empty_);
     none->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(none);
     emptyCol->addStretch(2);
@@ -237,8 +249,10 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
 
 void TemplatePicker::setTemplates(const QList<TaskTemplate> &templates, bool loading) {
     model_->setTemplates(templates);
-    if (loading) body_->setCurrentWidget(loading_);
-    else body_->setCurrentWidget(templates.isEmpty() ? empty_ : static_cast<QWidget *>(list_));
+    if (loading)
+        body_->setCurrentWidget(loading_);
+    else
+        body_->setCurrentWidget(templates.isEmpty() ? empty_ : static_cast<QWidget *>(list_));
 }
 
 QString TemplatePicker::bodyMode() const {

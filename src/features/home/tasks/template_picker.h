@@ -34,7 +34,7 @@ class TemplateCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int kHeight = 112, kGap = 12, kButtonWidth = 120;
+    static constexpr int kHeight = 124, kGap = 12, kButtonWidth = 120;
     // The card's "创建任务" button within a row of `width` (row coordinates).
     static QRect buttonRect(int width);
     // The schedule part of the meta line ("每日 09:30"); empty without a cron type.
@@ -51,7 +51,8 @@ private:
 class TemplateCardList : public QListView {
     Q_OBJECT
 public:
-    TemplateCardList(TemplateListModel *model, std::function<void(const TaskTemplate &)> onSelect, QWidget *parent = nullptr);
+    TemplateCardList(TemplateListModel *model, std::function<void(const TaskTemplate &)> onSelect,
+                     QWidget *parent = nullptr);
     QRect cardRect(int row) const { return visualRect(model()->index(row, 0)); }
 
 protected:
