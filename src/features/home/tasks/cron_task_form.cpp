@@ -36,235 +36,7 @@ ColorToken red() {
     return [](const QWidget *) { return TaskPalette::failed(); };
 }
 
-// The footer's submit button: amber while it may be pressed, grey when not.
-class SubmitButton : public QAbstractButton {
-public:
-    explicit SubmitButton(QWidget *parent) : QAbstractButton(parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    QSize sizeHint() const override { return {120, 40}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppTheme &theme = AppTheme::of(this);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isEnabled() ? TaskPalette::cron() : theme.disabledButtonFill);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        p.setPen(isEnabled() ? AppColors::onPrimaryFill(this) : theme.disabledButtonText);
-        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-// A chosen stock: its name and a small cross.
-class StockChip : public QWidget {
-public:
-    StockChip(const QString &label, QWidget *parent) : QWidget(parent) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 3, 6, 3);
-        row->setSpacing(4);
-        row->addWidget(text(
-            label, 13, [](const QWidget *) { return TaskPalette::running(); }, this, AppFonts::kMedium));
-        remove = new TaskMiniButton(
-            TaskGlyphs::kClose, QString(), {}, [](const QWidget *) { return TaskPalette::running(); }, this);
-        row->addWidget(remove);
-        label_ = label;
-    }
-    QString label_;
-    TaskMiniButton *remove;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(TaskPalette::soft(TaskPalette::running()));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
-};
-
-// A drop-down in the field look with the theme's chevron in place of the platform's arrow.
-class TaskComboBox : public QComboBox {
-public:
-    explicit TaskComboBox(QWidget *parent = nullptr) : QComboBox(parent) {
-        setStyleSheet(
-            QStringLiteral("QComboBox { padding-right: 36px; } QComboBox::drop-down { border: none; width: 32px; }"
-                           " QComboBox::down-arrow { image: none; width: 0; height: 0; }"));
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(TaskFieldBox::kHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QComboBox::paintEvent(event);
-        QPainter p(this);
-        p.setFont(AppFonts::icons(20));
-        p.setPen(isEnabled() ? AppColors::textTertiary(this) : AppColors::textQuaternary(this));
-        p.drawText(QRect(width() - 34, 0, 28, height()), Qt::AlignCenter, glyph(TaskGlyphs::kCaretDown));
-    }
-};
-
-// A radio choice or a check box drawn from the tokens: the mark, then the label.
-class ChoiceMark : public QAbstractButton {
-public:
-    ChoiceMark(const QString &label, bool round, QWidget *parent) : QAbstractButton(parent), round_(round) {
-        setText(label);
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    QSize sizeHint() const override {
-        const int w = text().isEmpty() ? 18 : 18 + 8 + QFontMetrics(AppFonts::ui(14)).horizontalAdvance(text());
-        return {w, 24};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF mark(1, (height() - 16) / 2.0, 16, 16);
-        const QColor accent = isEnabled() ? TaskPalette::running() : AppColors::textQuaternary(this);
-        if (round_) {
-            p.setPen(QPen(isChecked() ? accent : AppColors::textQuaternary(this), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(mark.adjusted(0.75, 0.75, -0.75, -0.75));
-            if (isChecked()) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(accent);
-                p.drawEllipse(mark.adjusted(4, 4, -4, -4));
-            }
-        } else if (isChecked()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(accent);
-            p.drawRoundedRect(mark, 4, 4);
-            p.setFont(AppFonts::icons(14));
-            p.setPen(AppColors::onPrimaryFill(this));
-            p.drawText(mark, Qt::AlignCenter, QString(QChar(0xe5ca)));  // check
-        } else {
-            p.setPen(QPen(AppColors::textQuaternary(this), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(mark.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-        }
-        if (!text().isEmpty()) {
-            p.setFont(AppFonts::ui(14));
-            p.setPen(isEnabled() ? AppColors::textPrimary(this) : AppColors::textTertiary(this));
-            p.drawText(rect().adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-        }
-    }
-
-private:
-    bool round_;
-};
-
-// The stock box: the chips (wrapping), or the placeholder.
-class StockBox : public QAbstractButton {
-public:
-    explicit StockBox(QWidget *parent) : QAbstractButton(parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        content = new QWidget(this);
-        flow = new QVBoxLayout(this);
-        flow->setContentsMargins(10, 8, 10, 8);
-        flow->addWidget(content);
-    }
-    QWidget *content;
-    QVBoxLayout *flow;
-    bool empty = true;
-    QSize sizeHint() const override { return {200, qMax(TaskFieldBox::kHeight, flow->sizeHint().height())}; }
-    QSize minimumSizeHint() const override { return {100, TaskFieldBox::kHeight}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const AppTheme &theme = AppTheme::of(this);
-        p.setPen(QPen(theme.divider, 1));
-        p.setBrush(theme.inputFill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        if (empty) {
-            p.setPen(theme.inputHint);
-            p.setFont(AppFonts::ui(14));
-            p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                       QStringLiteral("点击选择自选股"));
-        }
-    }
-};
-
 }  // namespace
-
-// ---- field frame ----
-
-TaskFormField::TaskFormField(const QString &label, QWidget *child, QWidget *parent) : QWidget(parent), child_(child) {
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(0);
-    for (StyledText *t : {text(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
-                          text(QStringLiteral(" *"), 14, red(), this, AppFonts::kMedium)}) {
-        t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        head->addWidget(t);
-    }
-    error_ = text(QString(), 12, red(), this);
-    error_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    head->addSpacing(10);
-    head->addWidget(error_);
-    head->addStretch(1);
-    col->addLayout(head);
-    child->setParent(this);
-    col->addWidget(child);
-}
-
-void TaskFormField::setError(const std::optional<QString> &error) {
-    error_->setText(error.value_or(QString()));
-    error_->setVisible(error.has_value());
-}
-
-QString TaskFormField::errorText() const {
-    return error_->isVisible() ? error_->text() : QString();
-}
-
-// ---- field box ----
-
-TaskFieldBox::TaskFieldBox(char16_t glyph, const QString &placeholder, QWidget *parent)
-    : QAbstractButton(parent), glyph_(glyph), placeholder_(placeholder) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setFixedHeight(kHeight);
-}
-
-void TaskFieldBox::setValue(const QString &value) {
-    value_ = value;
-    update();
-}
-
-void TaskFieldBox::setTrailing(QWidget *trailing) {
-    trailing_ = trailing;
-    trailing_->setParent(this);
-}
-
-void TaskFieldBox::resizeEvent(QResizeEvent *) {
-    if (trailing_) trailing_->move(width() - trailing_->width() - 10, (height() - trailing_->height()) / 2);
-}
-
-void TaskFieldBox::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = AppTheme::of(this);
-    p.setPen(QPen(theme.divider, 1));
-    p.setBrush(theme.inputFill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p.setFont(AppFonts::icons(16));
-    p.setPen(isEnabled() ? AppColors::textTertiary(this) : theme.disabledButtonText);
-    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, glyph(glyph_));
-    p.setFont(AppFonts::ui(14));
-    p.setPen(value_.isEmpty() ? theme.inputHint : isEnabled() ? theme.textMain : theme.disabledButtonText);
-    p.drawText(rect().adjusted(38, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               value_.isEmpty() ? placeholder_ : value_);
-}
 
 // ---- form ----
 
@@ -344,9 +116,9 @@ void CronTaskForm::build() {
     body->addWidget(fields_.value(QStringLiteral("taskName")));
 
     if (state_->needsTarget()) {
-        auto *box = new StockBox(nullptr);
+        auto *box = new CronStockBox(nullptr);
         stockBox_ = box;
-        chips_ = box->content;
+        chips_ = box->content();
         connect(box, &QAbstractButton::clicked, this, &CronTaskForm::openStockPicker);
         fields_.insert(QStringLiteral("targetSubject"), new TaskFormField(QStringLiteral("分析标的"), box, content));
         body->addWidget(fields_.value(QStringLiteral("targetSubject")));
@@ -393,7 +165,7 @@ void CronTaskForm::build() {
     foot->addStretch(1);
     cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, footer);
     connect(cancel_, &QAbstractButton::clicked, this, [this] { requestClose(); });
-    submit_ = new SubmitButton(footer);
+    submit_ = new CronSubmitButton(footer);
     submit_->setObjectName(QStringLiteral("CronTaskSubmit"));
     connect(submit_, &QAbstractButton::clicked, this, [this] { detach(state_->submit()); });
     foot->addWidget(cancel_);
@@ -414,7 +186,7 @@ QWidget *CronTaskForm::buildSchedule() {
                                                  {QStringLiteral("按周"), QStringLiteral("weekly")},
                                                  {QStringLiteral("按月"), QStringLiteral("monthly")}};
     for (int i = 0; i < options.size(); ++i) {
-        auto *r = new ChoiceMark(options.at(i).first, true, w);
+        auto *r = new TaskChoiceMark(options.at(i).first, true, w);
         r->setProperty("frequency", options.at(i).second);
         frequency_->addButton(r, i);
         radios->addWidget(r);
@@ -576,18 +348,16 @@ void CronTaskForm::syncChips() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(6);
     for (int i = 0; i < codes.size(); ++i) {
-        auto *chip = new StockChip(labels.at(i), chips_);
+        auto *chip = new CronStockChip(labels.at(i), chips_);
         const QString code = codes.at(i);
-        chip->remove->setOnTap([this, code] {
+        chip->removeButton()->setOnTap([this, code] {
             if (!state_->isSubmitting()) state_->removeStock(code);
         });
-        chipRemovers_ << chip->remove;
+        chipRemovers_ << chip->removeButton();
         grid->addWidget(chip);
     }
     grid->addStretch(1);
-    static_cast<StockBox *>(stockBox_)->empty = codes.isEmpty();
-    stockBox_->updateGeometry();
-    stockBox_->update();
+    static_cast<CronStockBox *>(stockBox_)->setEmpty(codes.isEmpty());
 }
 
 void CronTaskForm::syncAgents() {
@@ -622,7 +392,7 @@ void CronTaskForm::syncConnections() {
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(10);
-            auto *check = new ChoiceMark(QString(), false, row);
+            auto *check = new TaskChoiceMark(QString(), false, row);
             check->setChecked(c.selected);
             connect(check, &QAbstractButton::toggled, this,
                     [this, i](bool on) { state_->setConnectionSelected(i, on); });

@@ -5,6 +5,7 @@
 // stocks (when the template needs them), the agent, the schedule, the date range, the push
 // channels and the footer. Its state lives in CronTaskFormState.
 
+#include "features/home/tasks/cron_task_form_parts.h"
 #include "features/home/tasks/cron_task_form_state.h"
 #include "features/home/tasks/task_page_layers.h"
 
@@ -19,41 +20,6 @@ class QScrollArea;
 class QVBoxLayout;
 class StyledText;
 class TaskMiniButton;
-
-// The frame of one field: the label, a red " *", the message in red, and the field below.
-class TaskFormField : public QWidget {
-    Q_OBJECT
-public:
-    TaskFormField(const QString &label, QWidget *child, QWidget *parent = nullptr);
-    void setError(const std::optional<QString> &error);
-    QString errorText() const;
-    QWidget *child() const { return child_; }
-
-private:
-    StyledText *error_;
-    QWidget *child_;
-};
-
-// A box that looks like a field and acts like a button (stocks, time, dates).
-class TaskFieldBox : public QAbstractButton {
-    Q_OBJECT
-public:
-    TaskFieldBox(char16_t glyph, const QString &placeholder, QWidget *parent = nullptr);
-    void setValue(const QString &value);  // empty: the placeholder
-    QString value() const { return value_; }
-    void setTrailing(QWidget *trailing);  // kept at the right end, inside the box
-    QSize sizeHint() const override { return {200, kHeight}; }
-    static constexpr int kHeight = 46;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    char16_t glyph_;
-    QString placeholder_, value_;
-    QWidget *trailing_ = nullptr;
-};
 
 struct CronTaskFormHooks {
     // The channel manager, shown over the window until its close callback runs.

@@ -80,7 +80,7 @@ void StockChoiceDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->drawRoundedRect(box, 4, 4);
         p->setFont(AppFonts::icons(14));
         p->setPen(AppColors::onPrimaryFill(b));
-        p->drawText(box, Qt::AlignCenter, QString(QChar(0xe5ca)));  // check
+        p->drawText(box, Qt::AlignCenter, QString(QChar(TaskGlyphs::kCheck)));
     } else {
         p->setPen(QPen(AppColors::textQuaternary(b), 1.5));
         p->setBrush(Qt::NoBrush);

@@ -37,6 +37,7 @@ inline constexpr char16_t kWarning = 0xe002;
 inline constexpr char16_t kClock = 0xe8b5;     // schedule
 inline constexpr char16_t kCalendar = 0xe916;  // date_range
 inline constexpr char16_t kClose = 0xe5cd;
+inline constexpr char16_t kCheck = 0xe5ca;
 inline constexpr char16_t kCreditShort = 0xe000;  // error
 inline constexpr char16_t kNoStocks = 0xe8cc;     // shopping_cart: nothing picked yet
 inline constexpr char16_t kStockPicker = 0xe6e1;  // show_chart
