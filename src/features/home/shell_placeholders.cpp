@@ -12,6 +12,7 @@
 #include "features/home/pages/about_page.h"
 #include "features/home/pages/channel_bind_page.h"
 #include "features/home/tasks/tasks_page.h"
+#include "features/home/watchlist/watchlist_page.h"
 #include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/notification_panel.h"
 #include "layout/scaffolds.h"
@@ -430,10 +431,9 @@ ShellViewFactory ShellViewFactory::defaults() {
     f.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
         return new TasksPage(std::move(onGoWatchlist), {}, parent);
     };
-    f.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("我的自选"), parent);
-        page->setObjectName(QStringLiteral("WatchlistPage"));
-        return page;
+    f.watchlistPage = [](QWidget *parent,
+                         std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
+        return new WatchlistPage(std::move(onStartChat), WatchlistDeps{}, parent);
     };
     f.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
         return new AccountTabPage(std::move(callbacks), parent);
