@@ -13,6 +13,7 @@
 #include "features/home/pages/channel_bind_page.h"
 #include "features/home/pages/mcp_manage_page.h"
 #include "features/home/pages/settings_page.h"
+#include "features/home/tasks/tasks_page.h"
 #include "features/home/watchlist/watchlist_page.h"
 #include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/notification_panel.h"
@@ -429,10 +430,8 @@ ShellViewFactory ShellViewFactory::defaults() {
         page->setObjectName(QStringLiteral("ScenarioPage"));
         return page;
     };
-    f.tasksPage = [](QWidget *parent, std::function<void()>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("自动化"), parent);
-        page->setObjectName(QStringLiteral("TasksPage"));
-        return page;
+    f.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
+        return new TasksPage(std::move(onGoWatchlist), {}, parent);
     };
     f.watchlistPage = [](QWidget *parent,
                          std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
