@@ -1,4 +1,5 @@
 #include "app/mirel_app.h"
+#include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/network/token_store.h"
@@ -9,6 +10,9 @@
 #include "features/auth/login_page.h"
 #include "features/auth/privacy_consent_dialog.h"
 #include "features/home/pages/about_page.h"
+#include "features/home/widgets/message_bar.h"
+#include "features/home/widgets/toast.h"
+#include "features/legal/legal_pages.h"
 #include "features/splash/splash_controller.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
@@ -39,8 +43,8 @@ class TestAppFlow : public QObject {
 private Q_SLOTS:
     void init() {
         SplashController::startDelay = 20ms;
-        LoginPage::navigateDelay = 10ms;
-        LoginPage::messageBarTime = 20ms;
+        LoginController::navigateDelay = 10ms;
+        LoginController::messageBarTime = 20ms;
         UserNotifier::instance().clear();
     }
 
@@ -55,18 +59,18 @@ private Q_SLOTS:
         QTest::qWait(300);
         screenshot::save(app.grab().toImage(), QStringLiteral("app_splash"));
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::login);
-        QCOMPARE(app.router().currentRoute().login.loginType, 3);
+        QCOMPARE(app.router().currentRoute().login.loginType, LoginType::withSwitch);
         LoginPage *page = loginPageOf(app);
         QVERIFY(page);
-        QTRY_VERIFY(!page->captchaId().isEmpty());
+        QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         screenshot::save(app.grab().toImage(), QStringLiteral("app_login"));
         QTest::mouseClick(page->agreementBox(), Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(page->agreed());
+        QVERIFY(page->controller().agreed());
         const standin::DemoAccount &demo = standin::demoAccount();
         QTest::keyClicks(page->usernameInput()->field(), demo.username);
         QTest::keyClicks(page->passwordInput()->field(), demo.password);
         QTest::keyClicks(page->captchaInput()->field(),
-                         env.server().state<standin::AuthState>().captchas.value(page->captchaId()));
+                         env.server().state<standin::AuthState>().captchas.value(page->controller().captchaId()));
         QTest::mouseClick(page->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::mainLayout);
         QCOMPARE(app.router().depth(), 1);
@@ -105,6 +109,33 @@ private Q_SLOTS:
         QVERIFY(!DioClient::instance().token());
     }
 
+    // With no server configured the user is told where they are: a message bar over the splash
+    // (its automatic sign-in fails at once), then the login page's banner; no toast that only the
+    // home shell would draw.
+    void noServerIsShownWhereTheUserIs() {
+        testenv::TestEnv env(false);
+        ToastNotifier::instance().resetForTests();
+        SettingsStore::setBool(QStringLiteral("auto_login"), true);
+        run(TokenStore::write(QStringLiteral("old"), QStringLiteral("refresh")));
+        TokenStore::resetForTests();
+        MirelApp app;
+        app.resize(1200, 800);
+        QString barOnSplash;
+        connect(&DioClient::instance(), &DioClient::baseUrlMissing, &app, [&app, &barOnSplash] {
+            // Connected after the app's own handler, so the bar is up when this runs.
+            if (app.router().currentRoute().name == RouteName::splash && MessageBar::current(&app))
+                barOnSplash = MessageBar::current(&app)->text();
+        });
+        app.show();
+        QTRY_COMPARE(app.router().currentRoute().name, RouteName::login);
+        QCOMPARE(barOnSplash, AppConfig::noServerMessage());
+        LoginPage *page = loginPageOf(app);
+        QVERIFY(page);
+        QTRY_COMPARE(page->controller().error().value_or(QString()), AppConfig::noServerMessage());
+        QVERIFY(page->errorBanner()->isVisibleTo(page));
+        QVERIFY(ToastNotifier::instance().state().isEmpty());
+    }
+
     void consentCannotBeDismissed() {
         testenv::TestEnv env(false);
         QWidget window;
@@ -136,6 +167,46 @@ private Q_SLOTS:
         };
         auto second = askAgain();
         QVERIFY(again);
+    }
+
+    // A document opened from the consent dialog lies above it, where it can be read and left;
+    // its back arrow or its "关闭" button returns to the dialog, which then still answers.
+    void consentDocumentsRoundTrip_data() {
+        QTest::addColumn<bool>("privacy");
+        QTest::addColumn<bool>("closeButton");
+        QTest::newRow("agreement, back arrow") << false << false;
+        QTest::newRow("privacy policy, close button") << true << true;
+    }
+    void consentDocumentsRoundTrip() {
+        QFETCH(bool, privacy);
+        QFETCH(bool, closeButton);
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool finished = false;
+        auto waitForConsent = [&]() -> QCoro::Task<> {
+            co_await PrivacyConsentDialog::checkAndShow(&window);
+            finished = true;
+        };
+        auto task = waitForConsent();
+        auto *dialog = window.findChild<PrivacyConsentDialog *>();
+        QVERIFY(dialog);
+        QTest::mouseClick(privacy ? dialog->privacyLink() : dialog->agreementLink(), Qt::LeftButton);
+        LegalPage *doc = dialog->document();
+        QVERIFY(doc);
+        // What the user sees at the middle of the window is the document, not the dialog.
+        QWidget *top = window.childAt(window.rect().center());
+        QVERIFY(top && (top == doc || doc->isAncestorOf(top)));
+        QVERIFY(!dialog->isAncestorOf(top));
+        QTest::mouseClick(closeButton ? doc->closeButton() : doc->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->document());
+        top = window.childAt(dialog->box()->geometry().center());
+        QVERIFY(top && dialog->isAncestorOf(top));
+        QVERIFY(!finished);
+        QTest::mouseClick(dialog->agreeButton(), Qt::LeftButton);
+        QTRY_VERIFY(finished);
     }
 
     void refusingQuits() {

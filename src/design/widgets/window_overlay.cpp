@@ -18,6 +18,15 @@ void WindowOverlay::present() {
     setFocus();
 }
 
+void WindowOverlay::closeWith(QObject *owner) {
+    if (owner) connect(owner, &QObject::destroyed, this, &WindowOverlay::ownerGone);
+}
+
+void WindowOverlay::ownerGone() {
+    hide();
+    deleteLater();
+}
+
 bool WindowOverlay::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);

@@ -575,6 +575,7 @@ QCoro::Task<> AccountTabPage::refreshAllCredit() {
 void AccountTabPage::openChannelBind() {
     if (channelModal_) return;
     auto *host = new ModalHost(window());
+    host->closeWith(this);
     channelModal_ = host;
     const auto close = [modal = QPointer<QWidget>(host)] {
         if (modal) {

@@ -11,6 +11,13 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
+#include "features/home/pages/channel_bind_page.h"
+#include "features/home/pages/mcp_manage_page.h"
+#include "features/home/pages/settings_page.h"
+#include "features/home/tasks/tasks_page.h"
+#include "features/home/watchlist/watchlist_page.h"
+#include "features/home/widgets/bell_icon.h"
+#include "features/home/widgets/notification_panel.h"
 #include "layout/scaffolds.h"
 
 #include <QAbstractButton>
@@ -489,15 +496,12 @@ ShellViewFactory ShellViewFactory::defaults() {
         page->setObjectName(QStringLiteral("ScenarioPage"));
         return page;
     };
-    factory.tasksPage = [](QWidget *parent, std::function<void()>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("自动化"), parent);
-        page->setObjectName(QStringLiteral("TasksPage"));
-        return page;
+    factory.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
+        return new TasksPage(std::move(onGoWatchlist), {}, parent);
     };
-    factory.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("我的自选"), parent);
-        page->setObjectName(QStringLiteral("WatchlistPage"));
-        return page;
+    factory.watchlistPage = [](QWidget *parent,
+                         std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
+        return new WatchlistPage(std::move(onStartChat), WatchlistDeps{}, parent);
     };
     factory.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
         return new AccountTabPage(std::move(callbacks), parent);
@@ -509,22 +513,22 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new PlaceholderHistoryPage(std::move(callbacks), parent);
     };
     factory.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
-        return new PlaceholderBell(std::move(onTap), parent);
+        return new BellIcon(std::move(onTap), parent);
     };
     factory.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
-        return new PlaceholderNotificationPanel(std::move(callbacks), parent);
+        return new NotificationPanel(std::move(callbacks), parent);
     };
     factory.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab, int) -> QWidget * {
         return new PlaceholderOverlayPage(QStringLiteral("账户中心"), std::move(onClose), parent, initialTab);
     };
     factory.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("MCP 管理"), std::move(onClose), parent);
+        return new McpManagePage(std::move(onClose), parent);
     };
     factory.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("连接管理"), std::move(onClose), parent);
+        return new ChannelBindPage(std::move(onClose), parent);
     };
     factory.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("设置"), std::move(onClose), parent);
+        return new SettingsPage(std::move(onClose), parent);
     };
     factory.about = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new AboutPage(std::move(onClose), parent);

@@ -23,6 +23,11 @@
 
 namespace {
 
+// A registration value the deployment has not set shows as a dash, never as an invented number.
+QString valueOrDash(const QString &value) {
+    return value.isEmpty() ? QStringLiteral("—") : value;
+}
+
 // A rounded box on the info colour of its theme, with a subtle border.
 class InfoBox : public QWidget {
 public:
@@ -136,10 +141,10 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     auto *infoCol = new QVBoxLayout(info);
     infoCol->setContentsMargins(16, 16, 16, 16);
     infoCol->setSpacing(14);
-    infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), OperatorInfo::kWebsite, true, info));
-    infoCol->addWidget(
-        infoRow(58380, QStringLiteral("增值电信业务经营许可证"), OperatorInfo::kTelecomLicence, false, info));
-    infoCol->addWidget(infoRow(57992, QStringLiteral("ICP 备案"), OperatorInfo::kIcpFiling, false, info));
+    infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), valueOrDash(OperatorInfo::website()), true, info));
+    infoCol->addWidget(infoRow(58380, QStringLiteral("增值电信业务经营许可证"),
+                               valueOrDash(OperatorInfo::telecomLicence()), false, info));
+    infoCol->addWidget(infoRow(57992, QStringLiteral("ICP 备案"), valueOrDash(OperatorInfo::icpFiling()), false, info));
     col->addWidget(info);
     col->addWidget(new AppRiskFooter(true, body), 0, Qt::AlignHCenter);
     auto *links = new InfoBox(body);

@@ -4,7 +4,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/widget_palette.h"
 #include "design/widgets/styled_text.h"
-#include "utils/signal_wait.h"
+#include "design/widgets/window_overlay.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroSignal>
@@ -55,11 +55,10 @@ private:
 QCoro::Task<bool> ConfirmDialog::ask(QPointer<QWidget> context, Options options) {
     if (!context) co_return false;
     auto *dialog = new ConfirmDialog(context->window(), std::move(options));
-    // Not qCoro(dialog, ...): the dialog deletes itself as it answers (see signalOrDestroyed).
-    bool yes = false;
-    auto keep = std::make_unique<QObject>();  // the answer's connection lives as long as this wait
-    QObject::connect(dialog, &ConfirmDialog::finished, keep.get(), [&yes](bool answer) { yes = answer; });
-    co_await signalOrDestroyed(dialog, &ConfirmDialog::finished);
+    dialog->closeWith(context);
+    OverlayAnswer answer;
+    connect(dialog, &ConfirmDialog::finished, &answer, &OverlayAnswer::answered);
+    const bool yes = co_await qCoro(&answer, &OverlayAnswer::answered);
     co_return yes;
 }
 

@@ -1,0 +1,71 @@
+#include "design/tokens/auth_palette.h"
+
+#include "design/tokens/app_colors.h"
+
+#include <QString>
+
+namespace AuthPalette {
+
+namespace {
+bool isDark(Brightness brightness) {
+    return brightness == Brightness::dark;
+}
+}  // namespace
+
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+QString css(const QColor &color) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+WindowButtonStyle WindowButtonStyle::of(Brightness brightness) {
+    return {.hover = isDark(brightness) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 13),
+            .closeHover = themeColor(0xE81123),
+            .closeHoverIcon = themeColor(0xFFFFFF)};
+}
+
+LoginStyle LoginStyle::of(Brightness brightness) {
+    const bool dark = isDark(brightness);
+    return {.backgroundStart = dark ? themeColor(0x0F172A) : themeColor(0xF0F6FF),
+            .backgroundEnd = dark ? themeColor(0x152037) : themeColor(0xF8FAFC),
+            .glowBlue = QColor(59, 130, 246, dark ? 40 : 30),
+            .glowSky = QColor(56, 189, 248, dark ? 32 : 26),
+            .accent = themeColor(0x3B82F6),
+            .errorFill = QColor(239, 68, 68, 26),
+            .errorBorder = QColor(239, 68, 68, 51),
+            .error = AppColors::red(),
+            .successFill = AppColors::green(),
+            .onSuccess = themeColor(0xFFFFFF),
+            .wechat = themeColor(0x07C160),
+            .wechatTile = QColor(7, 193, 96, 26),
+            .link = AppColors::brandBlue(),
+            .success = AppColors::green()};
+}
+
+ConsentStyle ConsentStyle::of(Brightness) {
+    return {.buttonFill = AppColors::brandBlue(),
+            .onButton = themeColor(0xFFFFFF),
+            .buttonBorder = QColor(128, 128, 128, 90),
+            .icon = AppColors::brandBlue(),
+            .rule = QColor(128, 128, 128, 50),
+            .summaryFill = QColor(37, 99, 235, 10),
+            .summaryBorder = QColor(128, 128, 128, 50)};
+}
+
+WeChatDialogStyle WeChatDialogStyle::of(Brightness) {
+    return {.shadow = QColor(0, 0, 0, 40), .rule = QColor(128, 128, 128, 60)};
+}
+
+SplashStyle SplashStyle::of(Brightness) {
+    return {
+        .content = themeColor(0xFFFFFF),
+        .line = themeColor(0x60A5FA),
+        .glowLight = themeColor(0x60A5FA),
+        .glowDeep = AppColors::brandBlue(),
+        .backdropStops = {themeColor(0x3B82F6), themeColor(0x60A5FA), themeColor(0x38BDF8), AppColors::brandCyan()}};
+}
+
+}  // namespace AuthPalette

@@ -1,0 +1,57 @@
+#pragma once
+
+// Colours of the sign-in screens (the login page, the consent dialog, the WeChat dialog) and the
+// splash, as one small style per painted widget, built for its brightness.
+
+#include "design/theme/app_theme.h"
+
+#include <QColor>
+
+namespace AuthPalette {
+
+// The login page's own window buttons, over its background.
+struct WindowButtonStyle {
+    QColor hover, closeHover, closeHoverIcon;
+    static WindowButtonStyle of(Brightness brightness);
+};
+
+// The login page: its background gradient and glows, the accent under the title, the error
+// banner, the success message bar, the WeChat tile, links and the WeChat status.
+struct LoginStyle {
+    QColor backgroundStart, backgroundEnd;
+    QColor glowBlue, glowSky;
+    QColor accent;  // the short line under the title: this colour, fading out to both ends
+    QColor errorFill, errorBorder, error;
+    QColor successFill, onSuccess;
+    QColor wechat, wechatTile;
+    QColor link, success;
+    static LoginStyle of(Brightness brightness);
+};
+
+// The privacy consent dialog: its buttons, its icon, rules and the summary box.
+struct ConsentStyle {
+    QColor buttonFill, onButton, buttonBorder;
+    QColor icon, rule, summaryFill, summaryBorder;
+    static ConsentStyle of(Brightness brightness);
+};
+
+// The WeChat sign-in dialog: its shadow and the faint line that fades out to both ends.
+struct WeChatDialogStyle {
+    QColor shadow, rule;
+    static WeChatDialogStyle of(Brightness brightness);
+};
+
+// The splash: the white of its texts and particles, the glowing line and glows, the background.
+struct SplashStyle {
+    QColor content;  // white; its opacity varies
+    QColor line, glowLight, glowDeep;
+    QColor backdropStops[4];  // the diagonal background gradient, at 0, 0.4, 0.7 and 1
+    static SplashStyle of(Brightness brightness);
+};
+
+// `color` at `alpha` (0..255).
+QColor withAlpha(QColor color, int alpha);
+// A style sheet colour, with its alpha.
+QString css(const QColor &color);
+
+}  // namespace AuthPalette
