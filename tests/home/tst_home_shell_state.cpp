@@ -62,7 +62,10 @@ public:
         }
         void await_resume() const noexcept {}
     };
-    QCoro::Task<> pause(std::chrono::milliseconds delay) override { co_await PauseAwaiter{this, delay}; }
+    QCoro::Task<> pause(std::chrono::milliseconds delay) override {
+        PauseAwaiter pause{this, delay};  // named: see scripts/check_style
+        co_await pause;
+    }
     void endPauses() {
         const QList<std::coroutine_handle<>> now = std::exchange(pauses, {});
         for (std::coroutine_handle<> handle : now) handle.resume();

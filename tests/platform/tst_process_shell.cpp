@@ -6,10 +6,10 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <csignal>
 
 namespace {
 SingleInstance::Config config(const QString &name) {
@@ -43,7 +43,7 @@ private Q_SLOTS:
         }
         // Wait until the child holds the lock, then kill it without any clean-up.
         bool childHolds = false;
-        for (int i = 0; i < 200 && !childHolds; ++i) {
+        for (int attempt = 0; attempt < 1000 && !childHolds; ++attempt) {  // up to 10 s under a loaded machine
             SingleInstance probe(config(name));
             childHolds = !probe.acquire();
             if (!childHolds) {
@@ -60,7 +60,8 @@ private Q_SLOTS:
 
     void trayMenuReportsKeys() {
         TrayService tray;
-        tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")}, {QString(), QString(), false},
+        tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")},
+                      {QString(), QString(), false},
                       {QStringLiteral("exit"), QStringLiteral("退出")}});
         QStringList clicked;
         tray.onMenuItemClick = [&](const QString &key) { clicked << key; };

@@ -61,6 +61,20 @@ struct RaceWait {
     void await_resume() const noexcept {}
 };
 
+// Runs the raced task; when it ends first, it wakes the waiter. A function of its own rather than a
+// lambda: it outlives the call that starts it.
+QCoro::Task<> runRace(QCoro::Task<> task, std::shared_ptr<Race> race) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        race->error = std::current_exception();
+    }
+    if (race->timedOut) co_return;
+    race->ended = true;
+    race->limit.reset();
+    race->wake();
+}
+
 }  // namespace
 
 std::unique_ptr<WatchlistTimer> WatchlistTimers::startSingleShot(std::chrono::milliseconds interval,
@@ -71,17 +85,7 @@ std::unique_ptr<WatchlistTimer> WatchlistTimers::startSingleShot(std::chrono::mi
 QCoro::Task<bool> awaitWithinTimer(QCoro::Task<> task, std::shared_ptr<WatchlistTimers> timers,
                                    std::chrono::milliseconds limit) {
     auto race = std::make_shared<Race>();
-    [](QCoro::Task<> t, std::shared_ptr<Race> r) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            r->error = std::current_exception();
-        }
-        if (r->timedOut) co_return;
-        r->ended = true;
-        r->limit.reset();
-        r->wake();
-    }(std::move(task), race);
+    runRace(std::move(task), race);
     if (!race->ended) {
         race->limit = timers->startSingleShot(limit, [w = std::weak_ptr<Race>(race)] {
             const auto r = w.lock();
@@ -89,7 +93,10 @@ QCoro::Task<bool> awaitWithinTimer(QCoro::Task<> task, std::shared_ptr<Watchlist
             r->timedOut = true;
             r->wake();
         });
-        co_await RaceWait{race};
+        // A named awaiter: GCC 12 destroys a member of a braced temporary awaiter twice (here the
+        // shared pointer, which freed the race while its task still ran).
+        RaceWait wait{race};
+        co_await wait;
     }
     if (race->timedOut) co_return false;
     if (race->error) std::rethrow_exception(race->error);
