@@ -6,10 +6,10 @@
 #include "utils/app_paths.h"
 #include "utils/logger.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -23,16 +23,19 @@ struct Row {
                    o.value(QStringLiteral("price")).toDouble()};
     }
     QJsonObject toJson() const {
-        return {{QStringLiteral("id"), id}, {QStringLiteral("code"), code}, {QStringLiteral("name"), name},
-                {QStringLiteral("industry"), industry}, {QStringLiteral("price"), price}};
+        return {{QStringLiteral("id"), id},
+                {QStringLiteral("code"), code},
+                {QStringLiteral("name"), name},
+                {QStringLiteral("industry"), industry},
+                {QStringLiteral("price"), price}};
     }
 };
 
 QList<Row> rows(int n) {
     QList<Row> out;
     for (int i = 0; i < n; ++i)
-        out.append(Row{i + 1, QStringLiteral("6%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("示例股份%1").arg(i),
-                       QStringLiteral("白酒"), 10.5 + i});
+        out.append(Row{i + 1, QStringLiteral("6%1").arg(i, 5, 10, QLatin1Char('0')),
+                       QStringLiteral("示例股份%1").arg(i), QStringLiteral("白酒"), 10.5 + i});
     return out;
 }
 
@@ -80,7 +83,11 @@ void BM_DioClientRequest(benchmark::State &state) {
         server.clearRequests();
     }
 }
-BENCHMARK(BM_DioClientRequest)->Iterations(1000)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DioClientRequest)
+    ->Iterations(1000)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,11 +10,11 @@
 #include "utils/clock.h"
 #include "utils/logger.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QCoro/QCoroTask>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -51,8 +51,8 @@ void searchTyping(benchmark::State &state, const char *typed) {
     state.counters["entries"] = double(idx.size());
     state.counters["last_matches"] = double(found);
     // Seconds per keystroke.
-    state.counters["per_key"] =
-        benchmark::Counter(double(keys.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_key"] = benchmark::Counter(
+        double(keys.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK_CAPTURE(searchTyping, code_600519, "600519")->Unit(benchmark::kMicrosecond);
@@ -145,8 +145,9 @@ BENCHMARK(initFromFiles)->Unit(benchmark::kMillisecond);
 void writeFile(benchmark::State &state) {
     SupportDir support;
     for (auto _ : state) {
-        const bool ok = AtomicFile::write(AppPaths::file(StockDictManager::kDictFile), StockDictItem::listToJson(dictionary()), nullptr,
-                                          AppPaths::file(StockDictManager::kDictTmpFile));
+        const bool ok =
+            AtomicFile::write(AppPaths::file(StockDictManager::kDictFile), StockDictItem::listToJson(dictionary()),
+                              nullptr, AppPaths::file(StockDictManager::kDictTmpFile));
         benchmark::DoNotOptimize(ok);
     }
 }

@@ -54,7 +54,9 @@ unsigned keycodeFor(xcb_connection_t *c, uint32_t keysym) {
 
 GlobalHotKey::GlobalHotKey() : id_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
-GlobalHotKey::~GlobalHotKey() { unregister(); }
+GlobalHotKey::~GlobalHotKey() {
+    unregister();
+}
 
 bool GlobalHotKey::registerCtrlSpace(std::function<void()> handler) {
     unregister();
@@ -69,8 +71,8 @@ bool GlobalHotKey::registerCtrlSpace(std::function<void()> handler) {
     if (!keycode_ || root == XCB_NONE) return false;
     bool ok = true;
     for (uint16_t mods : kModifierSets) {
-        xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, root, mods, xcb_keycode_t(keycode_), XCB_GRAB_MODE_ASYNC,
-                                                        XCB_GRAB_MODE_ASYNC);
+        xcb_void_cookie_t cookie =
+            xcb_grab_key_checked(c, 1, root, mods, xcb_keycode_t(keycode_), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t *err = xcb_request_check(c, cookie)) {
             ok = false;
             free(err);

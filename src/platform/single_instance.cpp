@@ -17,8 +17,8 @@
 namespace {
 void tellSecondInstance(const SingleInstance::Config &config) {
     if (!config.showMessageBox) return;
-    QMessageBox box(QMessageBox::Information, config.windowTitle,
-                    QStringLiteral("The application is already running."), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, config.windowTitle, QStringLiteral("The application is already running."),
+                    QMessageBox::Ok);
     // The box is a notice, not a question: it goes away by itself.
     QTimer::singleShot(5000, &box, &QMessageBox::accept);
     box.exec();
@@ -27,7 +27,9 @@ void tellSecondInstance(const SingleInstance::Config &config) {
 
 SingleInstance::SingleInstance(Config config) : config_(std::move(config)) {}
 
-SingleInstance::~SingleInstance() { release(); }
+SingleInstance::~SingleInstance() {
+    release();
+}
 
 QString SingleInstance::lockPathFor(const QString &mutexName) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -15,10 +15,10 @@ class TrayService : public QObject {
     Q_OBJECT
 public:
     struct MenuItem {
-        QString key;       // empty for a separator
+        QString key;  // empty for a separator
         QString label;
         bool enabled = true;
-        int id = 0;        // given by register
+        int id = 0;  // given by register
     };
 
     explicit TrayService(QObject *parent = nullptr);

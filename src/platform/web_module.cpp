@@ -20,11 +20,14 @@ WebModule *WebModule::instance() {
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/mirelweb"));
     auto entry = reinterpret_cast<MirelWebModuleEntry *>(library.resolve("mirel_web_module"));
     if (!entry) {
-        Logger::w(QStringLiteral("WebModule"), QStringLiteral("web view library unavailable: %1").arg(library.errorString()));
+        Logger::w(QStringLiteral("WebModule"),
+                  QStringLiteral("web view library unavailable: %1").arg(library.errorString()));
         return nullptr;
     }
     slot() = entry();
     return slot();
 }
 
-void WebModule::setForTests(WebModule *module) { slot() = module; }
+void WebModule::setForTests(WebModule *module) {
+    slot() = module;
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QUrl>
 #include <QCoro/QCoroTask>
+#include <QUrl>
 #include <functional>
 
 class QWidget;
@@ -15,8 +15,8 @@ public:
         QWidget *window = nullptr;
         QUrl authUrl;
         std::function<bool(const QUrl &url, bool mainFrame)> isResult;  // a navigation to intercept
-        std::function<void(const QUrl &url)> onResult;                 // the result page was reached
-        std::function<void()> onClosed;                                // closed without a result
+        std::function<void(const QUrl &url)> onResult;                  // the result page was reached
+        std::function<void()> onClosed;                                 // closed without a result
     };
 
     virtual ~WebModule() = default;
@@ -30,4 +30,4 @@ public:
 };
 
 // The library's entry point.
-extern "C" using MirelWebModuleEntry = WebModule *();
+extern "C" using MirelWebModuleEntry = WebModule * ();

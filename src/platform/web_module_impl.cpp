@@ -14,9 +14,10 @@ public:
         QWebEngineProfile *profile = co_await WebViewEnvironmentProvider::get();
         if (!window) co_return nullptr;
         auto *dialog = new WeChatLoginDialog(window, args.authUrl, profile, std::move(args.isResult));
-        QObject::connect(dialog, &WeChatLoginDialog::resultReached, dialog, [cb = std::move(args.onResult)](const QUrl &url) {
-            if (cb) cb(url);
-        });
+        QObject::connect(dialog, &WeChatLoginDialog::resultReached, dialog,
+                         [cb = std::move(args.onResult)](const QUrl &url) {
+                             if (cb) cb(url);
+                         });
         QObject::connect(dialog, &WeChatLoginDialog::closed, dialog, [cb = std::move(args.onClosed)] {
             if (cb) cb();
         });

@@ -28,12 +28,15 @@ QWidget *UpdateController::showMessage(QWidget *context, const QString &title, c
     col->addWidget(label);
     auto holder = std::make_shared<QPointer<BaseDialog>>();
     auto *dialog = new BaseDialog(BaseDialog::Options{.title = title,
-                                                     .iconGlyph = AppIcons::named(AppIcons::kInfo),
-                                                     .onClose = [holder] { if (*holder) (*holder)->deleteLater(); },
-                                                     .body = body,
-                                                     .width = 400,
-                                                     .height = 240,
-                                                     .footerText = QStringLiteral("确定")},
+                                                      .iconGlyph = AppIcons::named(AppIcons::kInfo),
+                                                      .onClose =
+                                                          [holder] {
+                                                              if (*holder) (*holder)->deleteLater();
+                                                          },
+                                                      .body = body,
+                                                      .width = 400,
+                                                      .height = 240,
+                                                      .footerText = QStringLiteral("确定")},
                                   window);
     *holder = dialog;
     dialog->setGeometry(window->rect());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QWidget>
 #include <QCoro/QCoroTask>
+#include <QWidget>
 
 class UpdateService;
 

@@ -17,9 +17,12 @@ void detach(QCoro::Task<T> task) {
         } catch (const std::exception &e) {
             Logger::e(QStringLiteral("Uncaught"), QStringLiteral("detached task failed"), QString::fromUtf8(e.what()));
         } catch (...) {
-            Logger::e(QStringLiteral("Uncaught"), QStringLiteral("detached task failed"), QStringLiteral("unknown error"));
+            Logger::e(QStringLiteral("Uncaught"), QStringLiteral("detached task failed"),
+                      QStringLiteral("unknown error"));
         }
     }(std::move(task));
 }
 
-inline QCoro::Task<> sleepMs(std::chrono::milliseconds ms) { co_await QCoro::sleepFor(ms); }
+inline QCoro::Task<> sleepMs(std::chrono::milliseconds ms) {
+    co_await QCoro::sleepFor(ms);
+}

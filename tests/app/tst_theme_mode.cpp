@@ -1,5 +1,5 @@
-#include "design/theme/theme_mode_notifier.h"
 #include "data/network/settings_store.h"
+#include "design/theme/theme_mode_notifier.h"
 #include "platform/system_color_scheme.h"
 #include "test_env.h"
 

@@ -16,7 +16,8 @@ class TestNotificationApi : public QObject {
     static QJsonObject obj(const char *text) { return json::parse(QByteArray(text))->toObject(); }
     static int warningsWith(const testenv::TestEnv &env, const QString &text) {
         int n = 0;
-        for (const QString &line : env.logLines()) n += line.contains(QStringLiteral("[WARN] [NotificationApi]")) && line.contains(text);
+        for (const QString &line : env.logLines())
+            n += line.contains(QStringLiteral("[WARN] [NotificationApi]")) && line.contains(text);
         return n;
     }
 
@@ -27,15 +28,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<int>("count");
         QTest::addColumn<qint64>("totalUnread");
-        QTest::newRow("envelope") << QByteArray(R"({"code":0,"data":{"noticeList":[{"id":1},{"id":2}],"totalUnread":5}})") << false << 2 << qint64(5);
-        QTest::newRow("no envelope") << QByteArray(R"({"noticeList":[{"id":1}],"totalUnread":1})") << false << 1 << qint64(1);
-        QTest::newRow("data null reads the body") << QByteArray(R"({"data":null,"noticeList":[{"id":3}]})") << false << 1 << qint64(0);
+        QTest::newRow("envelope") << QByteArray(
+                                         R"({"code":0,"data":{"noticeList":[{"id":1},{"id":2}],"totalUnread":5}})")
+                                  << false << 2 << qint64(5);
+        QTest::newRow("no envelope") << QByteArray(R"({"noticeList":[{"id":1}],"totalUnread":1})") << false << 1
+                                     << qint64(1);
+        QTest::newRow("data null reads the body")
+            << QByteArray(R"({"data":null,"noticeList":[{"id":3}]})") << false << 1 << qint64(0);
         QTest::newRow("no totalUnread") << QByteArray(R"({"data":{"noticeList":[]}})") << false << 0 << qint64(0);
         QTest::newRow("fraction cut") << QByteArray(R"({"data":{"totalUnread":2.9}})") << false << 0 << qint64(2);
-        QTest::newRow("read null is false") << QByteArray(R"({"noticeList":[{"id":1,"read":null}]})") << false << 1 << qint64(0);
-        QTest::newRow("totalUnread text") << QByteArray(R"({"data":{"noticeList":[],"totalUnread":"5"}})") << true << 0 << qint64(0);
-        QTest::newRow("read as text") << QByteArray(R"({"noticeList":[{"id":1},{"id":2,"read":"true"}]})") << true << 0 << qint64(0);
-        QTest::newRow("read as number") << QByteArray(R"({"noticeList":[{"id":1,"read":1}]})") << true << 0 << qint64(0);
+        QTest::newRow("read null is false")
+            << QByteArray(R"({"noticeList":[{"id":1,"read":null}]})") << false << 1 << qint64(0);
+        QTest::newRow("totalUnread text")
+            << QByteArray(R"({"data":{"noticeList":[],"totalUnread":"5"}})") << true << 0 << qint64(0);
+        QTest::newRow("read as text") << QByteArray(R"({"noticeList":[{"id":1},{"id":2,"read":"true"}]})") << true << 0
+                                      << qint64(0);
+        QTest::newRow("read as number") << QByteArray(R"({"noticeList":[{"id":1,"read":1}]})") << true << 0
+                                        << qint64(0);
         QTest::newRow("noticeList no array") << QByteArray(R"({"noticeList":{"id":1}})") << true << 0 << qint64(0);
         QTest::newRow("entry no object") << QByteArray(R"({"noticeList":[{"id":1},7]})") << true << 0 << qint64(0);
         QTest::newRow("body an array") << QByteArray(R"([{"id":1}])") << true << 0 << qint64(0);
@@ -90,8 +99,8 @@ private Q_SLOTS:
         QVERIFY(!bare.threadId && !bare.runId && !bare.extra);
         QCOMPARE(bare.read, false);
 
-        const NotificationItem n =
-            NotificationItem::fromJson(obj(R"({"id":17,"type":"task_failed","runId":900,"read":true,"extra":{"a":[1]}})"));
+        const NotificationItem n = NotificationItem::fromJson(
+            obj(R"({"id":17,"type":"task_failed","runId":900,"read":true,"extra":{"a":[1]}})"));
         QCOMPARE(n.id, QStringLiteral("17"));
         QCOMPARE(n.runId, std::optional<QString>(QStringLiteral("900")));
         QVERIFY(n.read);
@@ -114,8 +123,9 @@ private Q_SLOTS:
                                     << QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC);
         QTest::newRow("ISO local with fraction") << QByteArray(R"({"createdAt":"2026-03-05T09:07:00.250"})")
                                                  << QDateTime(QDate(2026, 3, 5), QTime(9, 7, 0, 250));
-        QTest::newRow("createTime wins") << QByteArray(R"({"createTime":"2025-01-02T03:04:05Z","createdAt":"2026-03-05T09:07:00Z"})")
-                                         << QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        QTest::newRow("createTime wins")
+            << QByteArray(R"({"createTime":"2025-01-02T03:04:05Z","createdAt":"2026-03-05T09:07:00Z"})")
+            << QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC);
         QTest::newRow("short digits are no epoch") << QByteArray(R"({"createTime":"174115860"})") << QDateTime();
         QTest::newRow("no date text") << QByteArray(R"({"createTime":"昨天"})") << QDateTime();
         QTest::newRow("neither key") << QByteArray(R"({})") << QDateTime();
@@ -131,13 +141,14 @@ private Q_SLOTS:
     }
 
     void toJsonOrderAndRoundTrip() {
-        const NotificationItem n = NotificationItem::fromJson(
-            obj(R"({"id":5,"type":"chat_completed","title":"完成","content":"内容","threadId":"th_1","read":false,"createTime":1741158600123})"));
+        const NotificationItem n = NotificationItem::fromJson(obj(
+            R"({"id":5,"type":"chat_completed","title":"完成","content":"内容","threadId":"th_1","read":false,"createTime":1741158600123})"));
         const QByteArray bytes = n.toJsonBytes();
         QStringList keys;
         const auto members = json::rawMembers(bytes);
         for (const auto &m : *members) keys << m.first;
-        QCOMPARE(keys, QStringList({"id", "type", "title", "content", "threadId", "runId", "read", "createdAt", "extra"}));
+        QCOMPARE(keys,
+                 QStringList({"id", "type", "title", "content", "threadId", "runId", "read", "createdAt", "extra"}));
         QCOMPARE(json::rawMember(bytes, QStringLiteral("runId")), QByteArray("null"));
         QCOMPARE(n.toJson().value(QStringLiteral("createdAt")).toString(),
                  QDateTime::fromMSecsSinceEpoch(1741158600123).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
@@ -147,7 +158,8 @@ private Q_SLOTS:
     void cachePerUser() {
         testenv::TestEnv env;
         QCOMPARE(NotificationItem::cacheKey(std::nullopt), QStringLiteral("cache_notifications_default"));
-        QCOMPARE(NotificationItem::cacheKey(UserInfo{QStringLiteral("10001")}), QStringLiteral("cache_notifications_10001"));
+        QCOMPARE(NotificationItem::cacheKey(UserInfo{QStringLiteral("10001")}),
+                 QStringLiteral("cache_notifications_10001"));
         QCOMPARE(NotificationItem::cacheKey(UserInfo{}), QStringLiteral("cache_notifications_"));
 
         const QString key = NotificationItem::cacheKey(UserInfo{QStringLiteral("10001")});

@@ -19,7 +19,8 @@ class TestChannelApi : public QObject {
         try {
             testenv::run(api.feishuWebhookConnect(url));
         } catch (const ApiException &e) {
-            if (!QString::fromUtf8(e.what()).startsWith(QStringLiteral("Exception: "))) return QStringLiteral("<no prefix>");
+            if (!QString::fromUtf8(e.what()).startsWith(QStringLiteral("Exception: ")))
+                return QStringLiteral("<no prefix>");
             return userFacingError(e);
         }
         return QStringLiteral("<no failure>");
@@ -30,21 +31,28 @@ private Q_SLOTS:
     void listExtraction_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("envelope") << QByteArray(R"({"code":0,"message":"ok","data":{"connections":[{"id":"a"},{"id":"b"}]}})")
+        QTest::newRow("envelope") << QByteArray(
+                                         R"({"code":0,"message":"ok","data":{"connections":[{"id":"a"},{"id":"b"}]}})")
                                   << QStringList{"a", "b"};
-        QTest::newRow("bare array") << QByteArray(R"([{"id":"a"},{"id":"b"},{"id":"c"}])") << QStringList{"a", "b", "c"};
+        QTest::newRow("bare array") << QByteArray(R"([{"id":"a"},{"id":"b"},{"id":"c"}])")
+                                    << QStringList{"a", "b", "c"};
         QTest::newRow("text body") << QByteArray(R"("no list")") << QStringList{};
         QTest::newRow("number body") << QByteArray("42") << QStringList{};
-        QTest::newRow("data array stays in the outer payload") << QByteArray(R"({"code":0,"data":[{"id":"a"}]})") << QStringList{"a"};
-        QTest::newRow("no code: data object is no list") << QByteArray(R"({"data":{"list":[{"id":"a"}]}})") << QStringList{};
-        QTest::newRow("unwrapped: first array value") << QByteArray(R"({"code":0,"data":{"list":[{"id":"a"}]}})") << QStringList{"a"};
+        QTest::newRow("data array stays in the outer payload")
+            << QByteArray(R"({"code":0,"data":[{"id":"a"}]})") << QStringList{"a"};
+        QTest::newRow("no code: data object is no list")
+            << QByteArray(R"({"data":{"list":[{"id":"a"}]}})") << QStringList{};
+        QTest::newRow("unwrapped: first array value")
+            << QByteArray(R"({"code":0,"data":{"list":[{"id":"a"}]}})") << QStringList{"a"};
         QTest::newRow("first array in the server's key order")
-            << QByteArray(R"({"code":0,"data":{"total":2,"zeta":[{"id":"z"}],"alpha":[{"id":"a1"},{"id":"a2"}]}})") << QStringList{"z"};
-        QTest::newRow("null key is skipped") << QByteArray(R"({"code":0,"data":{"connections":null,"records":[{"id":"r"}]}})")
-                                             << QStringList{"r"};
-        QTest::newRow("named key not an array") << QByteArray(R"({"code":0,"data":{"connections":{"id":"x"},"items":[{"id":"i"}]}})")
-                                                << QStringList{};
-        QTest::newRow("non-objects skipped") << QByteArray(R"({"connections":[1,"x",null,{"id":"a"},[]]})") << QStringList{"a"};
+            << QByteArray(R"({"code":0,"data":{"total":2,"zeta":[{"id":"z"}],"alpha":[{"id":"a1"},{"id":"a2"}]}})")
+            << QStringList{"z"};
+        QTest::newRow("null key is skipped")
+            << QByteArray(R"({"code":0,"data":{"connections":null,"records":[{"id":"r"}]}})") << QStringList{"r"};
+        QTest::newRow("named key not an array")
+            << QByteArray(R"({"code":0,"data":{"connections":{"id":"x"},"items":[{"id":"i"}]}})") << QStringList{};
+        QTest::newRow("non-objects skipped")
+            << QByteArray(R"({"connections":[1,"x",null,{"id":"a"},[]]})") << QStringList{"a"};
     }
     void listExtraction() {
         QFETCH(QByteArray, body);
@@ -60,15 +68,17 @@ private Q_SLOTS:
     void unwrapPayload_data() {
         QTest::addColumn<QByteArray>("outer");
         QTest::addColumn<QByteArray>("payload");
-        QTest::newRow("no code, no message") << QByteArray(R"({"data":{"a":1},"x":2})") << QByteArray(R"({"data":{"a":1},"x":2})");
+        QTest::newRow("no code, no message")
+            << QByteArray(R"({"data":{"a":1},"x":2})") << QByteArray(R"({"data":{"a":1},"x":2})");
         QTest::newRow("data no object") << QByteArray(R"({"code":1,"message":"m","data":null})")
                                         << QByteArray(R"({"code":1,"message":"m","data":null})");
-        QTest::newRow("outer message copied") << QByteArray(R"({"code":0,"message":"ok","resend_after_seconds":30,"data":{"a":1}})")
-                                              << QByteArray(R"({"a":1,"message":"ok","resend_after_seconds":30})");
+        QTest::newRow("outer message copied")
+            << QByteArray(R"({"code":0,"message":"ok","resend_after_seconds":30,"data":{"a":1}})")
+            << QByteArray(R"({"a":1,"message":"ok","resend_after_seconds":30})");
         QTest::newRow("own message kept") << QByteArray(R"({"code":0,"message":"ok","data":{"message":"mine"}})")
                                           << QByteArray(R"({"message":"mine"})");
-        QTest::newRow("own null message replaced") << QByteArray(R"({"message":"ok","data":{"message":null}})")
-                                                   << QByteArray(R"({"message":"ok"})");
+        QTest::newRow("own null message replaced")
+            << QByteArray(R"({"message":"ok","data":{"message":null}})") << QByteArray(R"({"message":"ok"})");
     }
     void unwrapPayload() {
         QFETCH(QByteArray, outer);
@@ -77,7 +87,8 @@ private Q_SLOTS:
     }
 
     void connectionModel() {
-        const ChannelConnectionModel ext = ChannelConnectionModel::fromJson(obj(R"({"external_account_id":"ou_77","provider":"wecom"})"));
+        const ChannelConnectionModel ext =
+            ChannelConnectionModel::fromJson(obj(R"({"external_account_id":"ou_77","provider":"wecom"})"));
         QCOMPARE(ext.id, QStringLiteral("ou_77"));
         QCOMPARE(ext.maskedDisplay, QStringLiteral("ou_77"));
         QCOMPARE(ext.status, QStringLiteral("pending"));
@@ -88,12 +99,15 @@ private Q_SLOTS:
             R"({"id":"c1","provider":"email","status":"revoked","masked_display":null,"chat_id":"chat-9","metadata":{"preferences":{"pushEnabled":false,"push_chat_result":true,"attachments_in_email":false,"use_html":null}}})"));
         QCOMPARE(c.maskedDisplay, QStringLiteral("chat-9"));
         QCOMPARE(c.status, QStringLiteral("revoked"));
-        QVERIFY(!c.preferences.pushEnabled && c.preferences.pushChatResult && !c.preferences.pushIncludeAttachment && c.preferences.useHtml);
+        QVERIFY(!c.preferences.pushEnabled && c.preferences.pushChatResult && !c.preferences.pushIncludeAttachment &&
+                c.preferences.useHtml);
         QCOMPARE(ChannelConnectionModel::fromJson(c.toJson()), c);
-        QCOMPARE(ChannelConnectionModel::fromJson(obj(R"({"id":"m","metadata":"none"})")).preferences, ChannelPushPrefs{});
+        QCOMPARE(ChannelConnectionModel::fromJson(obj(R"({"id":"m","metadata":"none"})")).preferences,
+                 ChannelPushPrefs{});
 
-        for (const char *bad : {R"({"id":5})", R"({"id":"x","status":true})", R"({"id":"x","metadata":{"preferences":"on"}})",
-                                R"({"id":"x","metadata":{"preferences":{"push_enabled":"true"}}})"}) {
+        for (const char *bad :
+             {R"({"id":5})", R"({"id":"x","status":true})", R"({"id":"x","metadata":{"preferences":"on"}})",
+              R"({"id":"x","metadata":{"preferences":{"push_enabled":"true"}}})"}) {
             QVERIFY_THROWS_EXCEPTION(json::KindError, ChannelConnectionModel::fromJson(obj(bad)));
         }
     }
@@ -111,12 +125,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("wecom-app defaults") << QByteArray(R"({"provider":"wecom-app"})") << QStringLiteral("企业微信应用") << QStringLiteral("🏢");
+        QTest::newRow("wecom-app defaults")
+            << QByteArray(R"({"provider":"wecom-app"})") << QStringLiteral("企业微信应用") << QStringLiteral("🏢");
         QTest::newRow("empty provider") << QByteArray(R"({})") << QStringLiteral("未知通道") << QStringLiteral("🔗");
-        QTest::newRow("unknown provider") << QByteArray(R"({"provider":"slack"})") << QStringLiteral("slack") << QStringLiteral("🔗");
-        QTest::newRow("feishu-webhook") << QByteArray(R"({"provider":"feishu-webhook"})") << QStringLiteral("飞书") << QStringLiteral("💼");
-        QTest::newRow("server names win") << QByteArray(R"({"provider":"email","displayName":"工作邮箱","icon_asset":"✉️"})")
-                                          << QStringLiteral("工作邮箱") << QStringLiteral("✉️");
+        QTest::newRow("unknown provider")
+            << QByteArray(R"({"provider":"slack"})") << QStringLiteral("slack") << QStringLiteral("🔗");
+        QTest::newRow("feishu-webhook") << QByteArray(R"({"provider":"feishu-webhook"})") << QStringLiteral("飞书")
+                                        << QStringLiteral("💼");
+        QTest::newRow("server names win")
+            << QByteArray(R"({"provider":"email","displayName":"工作邮箱","icon_asset":"✉️"})")
+            << QStringLiteral("工作邮箱") << QStringLiteral("✉️");
     }
     void providerStatus() {
         QFETCH(QByteArray, json);
@@ -148,11 +166,13 @@ private Q_SLOTS:
         testenv::TestEnv env;
         ChannelApi api;
         const QString url = QStringLiteral("https://open.feishu.cn/open-apis/bot/v2/hook/5b7c9d1e-SECRET-a4f2");
-        const ChannelConnectionModel c = testenv::run(api.feishuWebhookConnect(QStringLiteral("  ") + url + QStringLiteral("\n")));
+        const ChannelConnectionModel c =
+            testenv::run(api.feishuWebhookConnect(QStringLiteral("  ") + url + QStringLiteral("\n")));
         QCOMPARE(c.provider, QStringLiteral("feishu-webhook"));
         QCOMPARE(c.status, QStringLiteral("connected"));
         QVERIFY(!c.maskedDisplay.contains(url));
-        const standin::Request sent = env.server().requestsTo(QStringLiteral("/api/channels/feishu-webhook/connect")).last();
+        const standin::Request sent =
+            env.server().requestsTo(QStringLiteral("/api/channels/feishu-webhook/connect")).last();
         QCOMPARE(sent.body, QByteArray(R"({"webhook_url":")") + url.toUtf8() + QByteArray(R"("})"));
         QCOMPARE(testenv::run(api.listConnections()).size(), 4);
 
@@ -166,12 +186,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         const QString fallback = QStringLiteral("飞书绑定失败，请稍后重试");
-        QTest::newRow("detail") << 400 << QByteArray(R"({"detail":"地址无效","message":"bad"})") << QStringLiteral("地址无效");
-        QTest::newRow("message only") << 400 << QByteArray(R"({"code":400,"message":"机器人已停用"})") << QStringLiteral("机器人已停用");
-        QTest::newRow("detail a list") << 422 << QByteArray(R"({"detail":[{"msg":"x"}],"message":"参数错误"})") << QStringLiteral("参数错误");
+        QTest::newRow("detail") << 400 << QByteArray(R"({"detail":"地址无效","message":"bad"})")
+                                << QStringLiteral("地址无效");
+        QTest::newRow("message only") << 400 << QByteArray(R"({"code":400,"message":"机器人已停用"})")
+                                      << QStringLiteral("机器人已停用");
+        QTest::newRow("detail a list") << 422 << QByteArray(R"({"detail":[{"msg":"x"}],"message":"参数错误"})")
+                                       << QStringLiteral("参数错误");
         QTest::newRow("neither a text") << 400 << QByteArray(R"({"detail":[1],"message":{"t":1}})") << fallback;
         QTest::newRow("text body") << 502 << QByteArray("Bad Gateway") << fallback;
-        QTest::newRow("no connection in a success") << 200 << QByteArray(R"({"code":0,"message":"ok","data":{"id":"x"}})") << fallback;
+        QTest::newRow("no connection in a success")
+            << 200 << QByteArray(R"({"code":0,"message":"ok","data":{"id":"x"}})") << fallback;
         QTest::newRow("connection not an object") << 200 << QByteArray(R"({"connection":"c1"})") << fallback;
         QTest::newRow("connection of the wrong kind") << 200 << QByteArray(R"({"connection":{"id":1}})") << fallback;
     }
@@ -180,28 +204,33 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         testenv::TestEnv env;
-        env.server().script("POST", QStringLiteral("/api/channels/feishu-webhook/connect"), Reply::raw(body, "application/json", status));
+        env.server().script("POST", QStringLiteral("/api/channels/feishu-webhook/connect"),
+                            Reply::raw(body, "application/json", status));
         ChannelApi api;
         QCOMPARE(bindFailure(api, QStringLiteral("https://open.feishu.cn/open-apis/bot/v2/hook/x")), message);
-        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[WARN] [ChannelApi] feishuWebhookConnect failed | ")));
+        QVERIFY(
+            env.logLines().join('\n').contains(QStringLiteral("[WARN] [ChannelApi] feishuWebhookConnect failed | ")));
     }
 
     void feishuMissingConnectionIsNamedInTheLog() {
         testenv::TestEnv env;
-        env.server().script("POST", QStringLiteral("/api/channels/feishu-webhook/connect"), Reply::envelope(QJsonObject{}, 0, QStringLiteral("ok")));
+        env.server().script("POST", QStringLiteral("/api/channels/feishu-webhook/connect"),
+                            Reply::envelope(QJsonObject{}, 0, QStringLiteral("ok")));
         ChannelApi api;
         bindFailure(api, QStringLiteral("https://open.feishu.cn/open-apis/bot/v2/hook/x"));
-        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("feishuWebhookConnect failed | Exception: 绑定响应缺少 connection 字段")));
+        QVERIFY(env.logLines().join('\n').contains(
+            QStringLiteral("feishuWebhookConnect failed | Exception: 绑定响应缺少 connection 字段")));
     }
 
     // A server that echoes the webhook address does not get it shown or logged.
     void feishuAddressNeverShownBack() {
         testenv::TestEnv env;
         const QString url = QStringLiteral("https://open.feishu.cn/open-apis/bot/v2/hook/SECRET-HOOK-1234");
-        env.server().script("POST", QStringLiteral("/api/channels/feishu-webhook/connect"), [](const standin::Request &r) {
-            const QString given = r.json().toObject().value(QStringLiteral("webhook_url")).toString();
-            return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("无法访问 ") + given}}, 400);
-        });
+        env.server().script(
+            "POST", QStringLiteral("/api/channels/feishu-webhook/connect"), [](const standin::Request &r) {
+                const QString given = r.json().toObject().value(QStringLiteral("webhook_url")).toString();
+                return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("无法访问 ") + given}}, 400);
+            });
         ChannelApi api;
         const QString message = bindFailure(api, url);
         QVERIFY(message.startsWith(QStringLiteral("无法访问 ")));
@@ -214,15 +243,19 @@ private Q_SLOTS:
         ChannelApi api;
         testenv::run(api.sendTestNotification(QStringLiteral("conn_fs_2001")));
         const standin::Request sent = env.server().requestsTo(QStringLiteral("/api/notifications/send")).last();
-        QCOMPARE(sent.body, QStringLiteral("{\"title\":\"通道测试通知\",\"content_md\":\"看到这条=OK!\\n\\n来自渠道绑定管理页面的测试消息。\","
-                                           "\"level\":\"info\",\"connectionId\":\"conn_fs_2001\"}")
-                                .toUtf8());
+        QCOMPARE(
+            sent.body,
+            QStringLiteral(
+                "{\"title\":\"通道测试通知\",\"content_md\":\"看到这条=OK!\\n\\n来自渠道绑定管理页面的测试消息。\","
+                "\"level\":\"info\",\"connectionId\":\"conn_fs_2001\"}")
+                .toUtf8());
         QCOMPARE(env.server().state<standin::ChannelState>().sent.size(), 1);
 
         testenv::run(api.disconnect(QStringLiteral("conn_fs_2001")));
         QCOMPARE(testenv::run(api.listConnections()).size(), 2);
         QVERIFY_THROWS_EXCEPTION(ApiError, testenv::run(api.disconnect(QStringLiteral("conn_fs_2001"))));
-        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[ERROR] [ChannelApi] disconnect failed (connectionId=conn_fs_2001)")));
+        QVERIFY(env.logLines().join('\n').contains(
+            QStringLiteral("[ERROR] [ChannelApi] disconnect failed (connectionId=conn_fs_2001)")));
         QVERIFY_THROWS_EXCEPTION(ApiError, testenv::run(api.sendTestNotification(QStringLiteral("conn_fs_2001"))));
     }
 
@@ -233,10 +266,11 @@ private Q_SLOTS:
         QVERIFY(env.server().requests().isEmpty());
 
         QString seen;
-        env.server().script("DELETE", QStringLiteral("/api/channels/connections/:id"), [&seen](const standin::Request &r) {
-            seen = r.params.value(QStringLiteral("id"));
-            return Reply::envelope(QJsonValue::Null);
-        });
+        env.server().script("DELETE", QStringLiteral("/api/channels/connections/:id"),
+                            [&seen](const standin::Request &r) {
+                                seen = r.params.value(QStringLiteral("id"));
+                                return Reply::envelope(QJsonValue::Null);
+                            });
         testenv::run(api.disconnect(QStringLiteral("../providers")));
         QCOMPARE(seen, QStringLiteral("../providers"));
     }

@@ -18,7 +18,8 @@ class TestEmailApi : public QObject {
     Q_OBJECT
 
     static Reply answer(int status, const QByteArray &body, const QByteArray &retryAfter = {}) {
-        Reply r = Reply::raw(body, body.startsWith('{') ? QByteArray("application/json") : QByteArray("text/plain"), status);
+        Reply r =
+            Reply::raw(body, body.startsWith('{') ? QByteArray("application/json") : QByteArray("text/plain"), status);
         if (!retryAfter.isEmpty()) r.headers.append(qMakePair(QByteArray("retry-after"), retryAfter));
         return r;
     }
@@ -35,32 +36,40 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("retryAfter");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("email");        // empty: none
-        QTest::addColumn<qint64>("seconds");       // -1: none
+        QTest::addColumn<QString>("email");   // empty: none
+        QTest::addColumn<qint64>("seconds");  // -1: none
         const QString sent = QStringLiteral("验证码已发送，请查收邮件（10 分钟内有效）");
         const QString failed = QStringLiteral("发送失败，请稍后重试");
-        QTest::newRow("envelope") << 200 << QByteArray(R"({"code":0,"message":"ok","data":{"email_masked":"l***@example.cn","resend_after_seconds":60}})")
-                                  << QByteArray() << true << QStringLiteral("ok") << QStringLiteral("l***@example.cn") << qint64(60);
-        QTest::newRow("retry seconds only") << 200 << QByteArray(R"({"retry_after_seconds":120})") << QByteArray() << true << sent
-                                            << QStringLiteral("li.lei@example.cn") << qint64(120);
-        QTest::newRow("cooldown and instruction") << 200 << QByteArray(R"({"cooldown_seconds":30,"instruction":"请查收","masked_email":"m"})")
-                                                  << QByteArray() << true << QStringLiteral("请查收") << QStringLiteral("m") << qint64(30);
-        QTest::newRow("429 detail and header") << 429 << QByteArray(R"({"detail":"发送过于频繁"})") << QByteArray(" 45 ") << false
-                                               << QStringLiteral("发送过于频繁") << QString() << qint64(45);
-        QTest::newRow("cooldown not read on failure") << 429 << QByteArray(R"({"detail":"稍后再试","cooldown_seconds":90})") << QByteArray()
-                                                      << false << QStringLiteral("稍后再试") << QString() << qint64(-1);
-        QTest::newRow("body seconds before header") << 429 << QByteArray(R"({"code":429,"message":"m","data":{"retry_after_seconds":12}})")
-                                                    << QByteArray("45") << false << QStringLiteral("m") << QString() << qint64(12);
-        QTest::newRow("outer detail") << 400 << QByteArray(R"({"code":400,"data":{"x":1},"detail":"邮箱格式不正确"})") << QByteArray()
-                                      << false << QStringLiteral("邮箱格式不正确") << QString() << qint64(-1);
-        QTest::newRow("500 plain text") << 500 << QByteArray("服务暂不可用") << QByteArray("30") << false << QStringLiteral("服务暂不可用")
-                                        << QString() << qint64(30);
-        QTest::newRow("header a date") << 503 << QByteArray("busy") << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT") << false
-                                       << QStringLiteral("busy") << QString() << qint64(-1);
-        QTest::newRow("seconds as text on success") << 200 << QByteArray(R"({"resend_after_seconds":"60"})") << QByteArray() << false
-                                                    << failed << QString() << qint64(-1);
-        QTest::newRow("message a number on success") << 200 << QByteArray(R"({"code":0,"data":{"message":5}})") << QByteArray() << false
-                                                     << failed << QString() << qint64(-1);
+        QTest::newRow("envelope")
+            << 200
+            << QByteArray(
+                   R"({"code":0,"message":"ok","data":{"email_masked":"l***@example.cn","resend_after_seconds":60}})")
+            << QByteArray() << true << QStringLiteral("ok") << QStringLiteral("l***@example.cn") << qint64(60);
+        QTest::newRow("retry seconds only") << 200 << QByteArray(R"({"retry_after_seconds":120})") << QByteArray()
+                                            << true << sent << QStringLiteral("li.lei@example.cn") << qint64(120);
+        QTest::newRow("cooldown and instruction")
+            << 200 << QByteArray(R"({"cooldown_seconds":30,"instruction":"请查收","masked_email":"m"})") << QByteArray()
+            << true << QStringLiteral("请查收") << QStringLiteral("m") << qint64(30);
+        QTest::newRow("429 detail and header")
+            << 429 << QByteArray(R"({"detail":"发送过于频繁"})") << QByteArray(" 45 ") << false
+            << QStringLiteral("发送过于频繁") << QString() << qint64(45);
+        QTest::newRow("cooldown not read on failure")
+            << 429 << QByteArray(R"({"detail":"稍后再试","cooldown_seconds":90})") << QByteArray() << false
+            << QStringLiteral("稍后再试") << QString() << qint64(-1);
+        QTest::newRow("body seconds before header")
+            << 429 << QByteArray(R"({"code":429,"message":"m","data":{"retry_after_seconds":12}})") << QByteArray("45")
+            << false << QStringLiteral("m") << QString() << qint64(12);
+        QTest::newRow("outer detail") << 400 << QByteArray(R"({"code":400,"data":{"x":1},"detail":"邮箱格式不正确"})")
+                                      << QByteArray() << false << QStringLiteral("邮箱格式不正确") << QString()
+                                      << qint64(-1);
+        QTest::newRow("500 plain text") << 500 << QByteArray("服务暂不可用") << QByteArray("30") << false
+                                        << QStringLiteral("服务暂不可用") << QString() << qint64(30);
+        QTest::newRow("header a date") << 503 << QByteArray("busy") << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT")
+                                       << false << QStringLiteral("busy") << QString() << qint64(-1);
+        QTest::newRow("seconds as text on success") << 200 << QByteArray(R"({"resend_after_seconds":"60"})")
+                                                    << QByteArray() << false << failed << QString() << qint64(-1);
+        QTest::newRow("message a number on success") << 200 << QByteArray(R"({"code":0,"data":{"message":5}})")
+                                                     << QByteArray() << false << failed << QString() << qint64(-1);
     }
     void sendCode() {
         QFETCH(int, status);
@@ -79,7 +88,8 @@ private Q_SLOTS:
         QCOMPARE(r.message, message);
         QCOMPARE(r.email.value_or(QString()).trimmed(), email);
         QCOMPARE(r.resendAfterSeconds.value_or(-1), seconds);
-        if (!success) QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[WARN] [EmailApi] sendCode() failed | ")));
+        if (!success)
+            QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[WARN] [EmailApi] sendCode() failed | ")));
         QCOMPARE(env.linesWithSecrets({QStringLiteral("li.lei@example.cn")}), QStringList());
     }
 
@@ -101,7 +111,8 @@ private Q_SLOTS:
         env.server().script("POST", kConnect, answer(400, R"({"message":{"zh":"错误"}})"));
         QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.sendCode(QStringLiteral("a@b.cn"))));
         env.server().script("POST", kVerify, answer(400, R"({"code":1,"data":{"detail":7}})"));
-        QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.bindEmail(QStringLiteral("a@b.cn"), QStringLiteral("1"))));
+        QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                 testenv::run(api.bindEmail(QStringLiteral("a@b.cn"), QStringLiteral("1"))));
     }
 
     void bindEmail_data() {
@@ -110,19 +121,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("email");
-        QTest::newRow("metadata email") << 200 << QByteArray(R"({"code":0,"data":{"metadata":{"email":"w@x.cn"}}})") << true
-                                        << QStringLiteral("邮箱绑定成功 ✅") << QStringLiteral("w@x.cn");
-        QTest::newRow("external id next") << 200 << QByteArray(R"({"code":0,"message":"已绑定","data":{"metadata":{},"external_account_id":"ext@x.cn","email":"e@x.cn"}})")
-                                          << true << QStringLiteral("已绑定") << QStringLiteral("ext@x.cn");
-        QTest::newRow("passed address last") << 200 << QByteArray(R"({})") << true << QStringLiteral("邮箱绑定成功 ✅") << QStringLiteral("han@x.cn");
+        QTest::newRow("metadata email") << 200 << QByteArray(R"({"code":0,"data":{"metadata":{"email":"w@x.cn"}}})")
+                                        << true << QStringLiteral("邮箱绑定成功 ✅") << QStringLiteral("w@x.cn");
+        QTest::newRow("external id next")
+            << 200
+            << QByteArray(
+                   R"({"code":0,"message":"已绑定","data":{"metadata":{},"external_account_id":"ext@x.cn","email":"e@x.cn"}})")
+            << true << QStringLiteral("已绑定") << QStringLiteral("ext@x.cn");
+        QTest::newRow("passed address last")
+            << 200 << QByteArray(R"({})") << true << QStringLiteral("邮箱绑定成功 ✅") << QStringLiteral("han@x.cn");
         QTest::newRow("400 data null") << 400 << QByteArray(R"({"code":1,"message":"验证码错误","data":null})") << false
                                        << QStringLiteral("验证码错误") << QString();
         QTest::newRow("payload detail") << 400 << QByteArray(R"({"code":1,"data":{"detail":"已过期"}})") << false
                                         << QStringLiteral("已过期") << QString();
-        QTest::newRow("outer message copied in first") << 400 << QByteArray(R"({"code":1,"data":{"detail":"已过期"},"message":"outer"})")
-                                                       << false << QStringLiteral("outer") << QString();
-        QTest::newRow("text body") << 502 << QByteArray("gateway") << false << QStringLiteral("绑定失败，请稍后重试") << QString();
-        QTest::newRow("wrong kind on success") << 200 << QByteArray(R"({"email":42})") << false << QStringLiteral("绑定失败，请稍后重试") << QString();
+        QTest::newRow("outer message copied in first")
+            << 400 << QByteArray(R"({"code":1,"data":{"detail":"已过期"},"message":"outer"})") << false
+            << QStringLiteral("outer") << QString();
+        QTest::newRow("text body") << 502 << QByteArray("gateway") << false << QStringLiteral("绑定失败，请稍后重试")
+                                   << QString();
+        QTest::newRow("wrong kind on success")
+            << 200 << QByteArray(R"({"email":42})") << false << QStringLiteral("绑定失败，请稍后重试") << QString();
     }
     void bindEmail() {
         QFETCH(int, status);
@@ -170,14 +188,19 @@ private Q_SLOTS:
         testenv::TestEnv env;
         EmailApi api;
         // A Feishu connection first, then a revoked e-mail one: the e-mail one goes, revoked or not.
-        env.server().script("GET", kConnections,
-                            Reply::raw(R"({"code":0,"data":{"connections":[{"id":"f1","provider":"feishu-webhook"},{"id":"em/1","provider":"email","status":"revoked"}]}})"),
-                            1);
+        env.server().script(
+            "GET", kConnections,
+            Reply::raw(
+                R"({"code":0,"data":{"connections":[{"id":"f1","provider":"feishu-webhook"},{"id":"em/1","provider":"email","status":"revoked"}]}})"),
+            1);
         QString deleted;
-        env.server().script("DELETE", kConnections + QStringLiteral("/:id"), [&deleted](const standin::Request &r) {
-            deleted = r.params.value(QStringLiteral("id"));
-            return Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("已解除绑定")}});
-        }, 1);
+        env.server().script(
+            "DELETE", kConnections + QStringLiteral("/:id"),
+            [&deleted](const standin::Request &r) {
+                deleted = r.params.value(QStringLiteral("id"));
+                return Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("已解除绑定")}});
+            },
+            1);
         const EmailBindResult r = testenv::run(api.unbindEmail());
         QCOMPARE(deleted, QStringLiteral("em/1"));
         QCOMPARE(r, (EmailBindResult{true, QStringLiteral("已解除绑定"), std::nullopt, std::nullopt}));
@@ -186,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(testenv::run(api.unbindEmail()).message, QStringLiteral("已解绑"));
         env.server().clearRequests();
         const EmailBindResult none = testenv::run(api.unbindEmail());
-        QCOMPARE(none, (EmailBindResult{false, QStringLiteral("当前未绑定邮箱，无需解绑"), std::nullopt, std::nullopt}));
+        QCOMPARE(none,
+                 (EmailBindResult{false, QStringLiteral("当前未绑定邮箱，无需解绑"), std::nullopt, std::nullopt}));
         QCOMPARE(requestCount(env, "DELETE"), 0);
     }
 
@@ -197,8 +221,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString failed = QStringLiteral("解绑失败，请稍后重试");
         const QByteArray one = R"([{"id":"e1","provider":"email"}])";
-        QTest::newRow("server refuses") << one << 409 << QByteArray(R"({"detail":"存在进行中的推送"})") << QStringLiteral("存在进行中的推送");
-        QTest::newRow("refusal not unwrapped") << one << 400 << QByteArray(R"({"code":1,"data":{"message":"inner"}})") << failed;
+        QTest::newRow("server refuses") << one << 409 << QByteArray(R"({"detail":"存在进行中的推送"})")
+                                        << QStringLiteral("存在进行中的推送");
+        QTest::newRow("refusal not unwrapped")
+            << one << 400 << QByteArray(R"({"code":1,"data":{"message":"inner"}})") << failed;
         QTest::newRow("id a number") << QByteArray(R"([{"id":9,"provider":"email"}])") << 0 << QByteArray() << failed;
         QTest::newRow("id empty") << QByteArray(R"([{"id":"","provider":"email"}])") << 0 << QByteArray() << failed;
         QTest::newRow("lookup cannot reach the server") << QByteArray() << 0 << QByteArray() << failed;
@@ -209,8 +235,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, deleteBody);
         QFETCH(QString, message);
         testenv::TestEnv env;
-        env.server().script("GET", kConnections, connections.isEmpty() ? Reply::error(503, QStringLiteral("down")) : Reply::raw(connections));
-        if (deleteStatus) env.server().script("DELETE", kConnections + QStringLiteral("/:id"), answer(deleteStatus, deleteBody));
+        env.server().script(
+            "GET", kConnections,
+            connections.isEmpty() ? Reply::error(503, QStringLiteral("down")) : Reply::raw(connections));
+        if (deleteStatus)
+            env.server().script("DELETE", kConnections + QStringLiteral("/:id"), answer(deleteStatus, deleteBody));
         EmailApi api;
         const EmailBindResult r = testenv::run(api.unbindEmail());
         QCOMPARE(r.success, false);
@@ -224,19 +253,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("connections");  // empty: the lookup fails
         QTest::addColumn<bool>("emailNotify");
         QTest::newRow("no metadata") << QByteArray(R"([{"id":"e","provider":"email"}])") << true;
-        QTest::newRow("push off") << QByteArray(R"([{"id":"e","provider":"email","metadata":{"preferences":{"push_enabled":false}}}])") << false;
-        QTest::newRow("preferences not an object") << QByteArray(R"([{"id":"e","provider":"email","metadata":{"preferences":[]}}])") << true;
-        QTest::newRow("switch a text") << QByteArray(R"([{"id":"e","provider":"email","metadata":{"preferences":{"push_enabled":"yes"}}}])") << false;
-        QTest::newRow("no e-mail connection") << QByteArray(R"({"code":0,"data":{"connections":[{"id":"f","provider":"feishu-webhook"}]}})") << false;
+        QTest::newRow("push off")
+            << QByteArray(R"([{"id":"e","provider":"email","metadata":{"preferences":{"push_enabled":false}}}])")
+            << false;
+        QTest::newRow("preferences not an object")
+            << QByteArray(R"([{"id":"e","provider":"email","metadata":{"preferences":[]}}])") << true;
+        QTest::newRow("switch a text")
+            << QByteArray(R"([{"id":"e","provider":"email","metadata":{"preferences":{"push_enabled":"yes"}}}])")
+            << false;
+        QTest::newRow("no e-mail connection")
+            << QByteArray(R"({"code":0,"data":{"connections":[{"id":"f","provider":"feishu-webhook"}]}})") << false;
         QTest::newRow("lookup fails") << QByteArray() << false;
     }
     void readPreference() {
         QFETCH(QByteArray, connections);
         QFETCH(bool, emailNotify);
         testenv::TestEnv env;
-        env.server().script("GET", kConnections, connections.isEmpty() ? Reply::error(500, QStringLiteral("x")) : Reply::raw(connections));
+        env.server().script("GET", kConnections,
+                            connections.isEmpty() ? Reply::error(500, QStringLiteral("x")) : Reply::raw(connections));
         EmailApi api;
-        QCOMPARE(testenv::run(api.getNotificationPreference()), (NotificationPreference{true, emailNotify, true, false}));
+        QCOMPARE(testenv::run(api.getNotificationPreference()),
+                 (NotificationPreference{true, emailNotify, true, false}));
         QCOMPARE(env.server().requests().size(), 1);
     }
 
@@ -245,21 +282,28 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("connection");
         QTest::addColumn<bool>("emailNotify");
         QTest::addColumn<QByteArray>("patch");
-        QTest::newRow("new key last") << QByteArray(R"({"id":"e1","provider":"email","metadata":{"preferences":{"push_on_error":false}}})") << true
-                                      << QByteArray(R"({"push_on_error":false,"push_enabled":true})");
-        QTest::newRow("order kept") << QByteArray(R"({"id":"e1","provider":"email","metadata":{"preferences":{"zeta":{"a":[1, 2]},"push_enabled":true,"alpha":"x"}}})")
-                                    << false << QByteArray(R"({"zeta":{"a":[1, 2]},"push_enabled":false,"alpha":"x"})");
-        QTest::newRow("no metadata") << QByteArray(R"({"id":"e1","provider":"email"})") << true << QByteArray(R"({"push_enabled":true})");
-        QTest::newRow("preferences no object") << QByteArray(R"({"id":"e1","provider":"email","metadata":{"preferences":"on"}})") << false
-                                               << QByteArray(R"({"push_enabled":false})");
+        QTest::newRow("new key last")
+            << QByteArray(R"({"id":"e1","provider":"email","metadata":{"preferences":{"push_on_error":false}}})")
+            << true << QByteArray(R"({"push_on_error":false,"push_enabled":true})");
+        QTest::newRow("order kept")
+            << QByteArray(
+                   R"({"id":"e1","provider":"email","metadata":{"preferences":{"zeta":{"a":[1, 2]},"push_enabled":true,"alpha":"x"}}})")
+            << false << QByteArray(R"({"zeta":{"a":[1, 2]},"push_enabled":false,"alpha":"x"})");
+        QTest::newRow("no metadata") << QByteArray(R"({"id":"e1","provider":"email"})") << true
+                                     << QByteArray(R"({"push_enabled":true})");
+        QTest::newRow("preferences no object")
+            << QByteArray(R"({"id":"e1","provider":"email","metadata":{"preferences":"on"}})") << false
+            << QByteArray(R"({"push_enabled":false})");
     }
     void savePreferenceBody() {
         QFETCH(QByteArray, connection);
         QFETCH(bool, emailNotify);
         QFETCH(QByteArray, patch);
         testenv::TestEnv env;
-        env.server().script("GET", kConnections, Reply::raw("{\"code\":0,\"data\":{\"connections\":[" + connection + "]}}"));
-        env.server().script("PATCH", kConnections + QStringLiteral("/:id/preferences"), Reply::envelope(QJsonValue::Null));
+        env.server().script("GET", kConnections,
+                            Reply::raw("{\"code\":0,\"data\":{\"connections\":[" + connection + "]}}"));
+        env.server().script("PATCH", kConnections + QStringLiteral("/:id/preferences"),
+                            Reply::envelope(QJsonValue::Null));
         EmailApi api;
         QVERIFY(testenv::run(api.saveNotificationPreference(NotificationPreference{true, emailNotify, true, false})));
         const QList<standin::Request> sent = env.server().requestsTo(kConnections + QStringLiteral("/e1/preferences"));
@@ -273,7 +317,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("patchStatus");
         QTest::addColumn<bool>("result");
         QTest::addColumn<int>("patches");
-        QTest::newRow("no e-mail connection") << QByteArray(R"([{"id":"f","provider":"feishu-webhook"}])") << 200 << true << 0;
+        QTest::newRow("no e-mail connection")
+            << QByteArray(R"([{"id":"f","provider":"feishu-webhook"}])") << 200 << true << 0;
         QTest::newRow("lookup cannot reach the server") << QByteArray() << 200 << false << 0;
         QTest::newRow("server refuses") << QByteArray(R"([{"id":"e","provider":"email"}])") << 500 << false << 1;
         QTest::newRow("id a number") << QByteArray(R"([{"id":3,"provider":"email"}])") << 200 << false << 0;
@@ -285,7 +330,8 @@ private Q_SLOTS:
         QFETCH(bool, result);
         QFETCH(int, patches);
         testenv::TestEnv env;
-        env.server().script("GET", kConnections, connections.isEmpty() ? Reply::error(502, QStringLiteral("x")) : Reply::raw(connections));
+        env.server().script("GET", kConnections,
+                            connections.isEmpty() ? Reply::error(502, QStringLiteral("x")) : Reply::raw(connections));
         env.server().script("PATCH", kConnections + QStringLiteral("/:id/preferences"), answer(patchStatus, "{}"));
         EmailApi api;
         QCOMPARE(testenv::run(api.saveNotificationPreference(NotificationPreference{})), result);

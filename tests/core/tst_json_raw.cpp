@@ -7,7 +7,9 @@ class TestJsonRaw : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void members() {
-        const QByteArray text = "{ \"z\" : \"a,}\\\"]\" , \"a\":{\"n\":[1,{\"x\":\"}\"}]}, \"m\":-1.5e3,\"t\":true,\"n\":null, \"\\u0041\":[] }";
+        const QByteArray text =
+            "{ \"z\" : \"a,}\\\"]\" , \"a\":{\"n\":[1,{\"x\":\"}\"}]}, \"m\":-1.5e3,\"t\":true,\"n\":null, "
+            "\"\\u0041\":[] }";
         const auto m = json::rawMembers(text);
         QVERIFY(m);
         QStringList keys;

@@ -98,7 +98,7 @@ private Q_SLOTS:
         json::ObjectWriter w;
         w.add(u"z", 1.0).add(u"a", qint64(2)).add(u"m", QStringLiteral("文\"\n")).add(u"b", true).addNull(u"n");
         const QByteArray expected = QByteArray("{\"z\":1.0,\"a\":2,\"m\":\"") + QStringLiteral("文").toUtf8() +
-                                   QByteArray("\\\"\\n\",\"b\":true,\"n\":null}");
+                                    QByteArray("\\\"\\n\",\"b\":true,\"n\":null}");
         QCOMPARE(w.bytes(), expected);
         json::ArrayWriter a;
         a.append(0.1).append(qint64(3)).append(QStringLiteral("😀"));

@@ -107,10 +107,12 @@ private Q_SLOTS:
     // The real credential store (Secret Service under the test session's gnome-keyring).
     void keychainRoundTrip() {
         testenv::TestEnv env(false);
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) QSKIP("no D-Bus session (run under scripts/with_session)");
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("no D-Bus session (run under scripts/with_session)");
         TokenStore::setBackend(makeKeychainBackend());
         run(TokenStore::write(testenv::kSecretToken, testenv::kSecretRefresh));
-        if (!env.logLines().filter(QStringLiteral("credential store unavailable")).isEmpty()) QSKIP("no keyring in this session");
+        if (!env.logLines().filter(QStringLiteral("credential store unavailable")).isEmpty())
+            QSKIP("no keyring in this session");
         TokenStore::resetForTests();
         QCOMPARE(run(TokenStore::read()).value_or(QString()), testenv::kSecretToken);
         run(TokenStore::write(std::nullopt));

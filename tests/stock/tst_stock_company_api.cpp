@@ -52,11 +52,13 @@ private Q_SLOTS:
             QCOMPARE(r.items.first().code, QStringLiteral("000001"));
             QCOMPARE(r.items.first().name, QStringLiteral("平安银行"));
         }
-        QCOMPARE(env.logLines().filter(QStringLiteral("[StockCompanyApi] getAll: success=true, updated=%1, version=20250601, items=%2")
-                                           .arg(updated ? QStringLiteral("true") : QStringLiteral("false"))
-                                           .arg(r.items.size()))
-                     .size(),
-                 1);
+        QCOMPARE(
+            env.logLines()
+                .filter(QStringLiteral("[StockCompanyApi] getAll: success=true, updated=%1, version=20250601, items=%2")
+                            .arg(updated ? QStringLiteral("true") : QStringLiteral("false"))
+                            .arg(r.items.size()))
+                .size(),
+            1);
     }
 
     // Answers that cannot be read give the failure value and an error line; odd shapes that can be
@@ -67,13 +69,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("failed");
         QTest::addColumn<bool>("success");
         QTest::addColumn<int>("items");
-        QTest::newRow("version as text") << 200 << QByteArray(R"({"success":true,"updated":true,"version":"9","data":[{"code":"1"}]})")
-                                         << true << false << 0;
+        QTest::newRow("version as text")
+            << 200 << QByteArray(R"({"success":true,"updated":true,"version":"9","data":[{"code":"1"}]})") << true
+            << false << 0;
         QTest::newRow("server error") << 500 << QByteArray(R"({"message":"boom"})") << true << false << 0;
         QTest::newRow("not json") << 200 << QByteArray("<html>busy</html>") << false << false << 0;
         QTest::newRow("array body") << 200 << QByteArray("[]") << false << false << 0;
         QTest::newRow("entries with numeric codes dropped")
-            << 200 << QByteArray(R"({"success":true,"updated":true,"version":9,"data":[{"code":600519},{"stockCode":"000001"}]})")
+            << 200
+            << QByteArray(
+                   R"({"success":true,"updated":true,"version":9,"data":[{"code":600519},{"stockCode":"000001"}]})")
             << false << true << 1;
     }
     void getAllAnswers() {
@@ -92,7 +97,8 @@ private Q_SLOTS:
             QVERIFY(!r.updated);
             QCOMPARE(r.version, qint64(0));
         }
-        QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [StockCompanyApi] getAll failed: ")).size(), failed ? 1 : 0);
+        QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [StockCompanyApi] getAll failed: ")).size(),
+                 failed ? 1 : 0);
         QCOMPARE(env.logLines().filter(QStringLiteral("[StockCompanyApi] getAll: success=")).size(), failed ? 0 : 1);
     }
 
@@ -108,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].name, QStringLiteral("贵州茅台"));
         QCOMPARE(found[0].industryName, QStringLiteral("白酒"));
-        QCOMPARE(env.server().requestsTo(kSearch).last().queryValue(QStringLiteral("keyword")), QStringLiteral("600519"));
+        QCOMPARE(env.server().requestsTo(kSearch).last().queryValue(QStringLiteral("keyword")),
+                 QStringLiteral("600519"));
 
         // The keyword reaches the server as typed, delimiters and all.
         const QString odd = QStringLiteral("a+b&c=d %41#中");
@@ -122,8 +129,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("items");
         QTest::addColumn<bool>("logged");
-        QTest::newRow("entries") << 200 << QByteArray(R"({"code":200,"data":[{"code":"300750","industryName":"电池"},7,{"code":1}]})") << 1
-                                 << false;
+        QTest::newRow("entries") << 200
+                                 << QByteArray(
+                                        R"({"code":200,"data":[{"code":"300750","industryName":"电池"},7,{"code":1}]})")
+                                 << 1 << false;
         QTest::newRow("data not a list") << 200 << QByteArray(R"({"code":200,"data":{"code":"300750"}})") << 0 << false;
         QTest::newRow("bare list") << 200 << QByteArray(R"([{"code":"300750"}])") << 0 << false;
         QTest::newRow("server error") << 502 << QByteArray(R"({"message":"bad gateway"})") << 0 << true;
@@ -137,7 +146,9 @@ private Q_SLOTS:
         env.server().script("GET", kSearch, standin::Reply::raw(body, "application/json", status));
         StockCompanyApi api;
         QCOMPARE(run(api.fallbackSearch(QStringLiteral("300750"))).size(), items);
-        QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [StockCompanyApi] fallbackSearch(code) failed: ")).size(), logged ? 1 : 0);
+        QCOMPARE(
+            env.logLines().filter(QStringLiteral("[ERROR] [StockCompanyApi] fallbackSearch(code) failed: ")).size(),
+            logged ? 1 : 0);
     }
 };
 

@@ -8,15 +8,24 @@
 namespace {
 
 StockDictItem entry(const char *code, const char *name, const char *py) {
-    return StockDictItem{QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(py), QStringLiteral("行业")};
+    return StockDictItem{QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(py),
+                         QStringLiteral("行业")};
 }
 
 // A small dictionary in code order, with one entry lacking a name and one lacking a code.
 QList<StockDictItem> fixture() {
-    return {entry("600519", "贵州茅台", "GZMT"), entry("600036", "招商银行", "ZSYH"), entry("601318", "中国平安", "ZGPA"),
-            entry("000001", "平安银行", "PAYH"), entry("300750", "宁德时代", "NDSD"), entry("600030", "中信证券", "ZXZQ"),
-            entry("603993", "洛阳钼业", "LYMY"), entry("000100", "TCL科技", "TCLKJ"), entry("688981", "中芯国际", "ZXGJ"),
-            entry("002594", "比亚迪", "BYD"),    entry("600999", "", ""),            entry("", "平安", "PA"),
+    return {entry("600519", "贵州茅台", "GZMT"),
+            entry("600036", "招商银行", "ZSYH"),
+            entry("601318", "中国平安", "ZGPA"),
+            entry("000001", "平安银行", "PAYH"),
+            entry("300750", "宁德时代", "NDSD"),
+            entry("600030", "中信证券", "ZXZQ"),
+            entry("603993", "洛阳钼业", "LYMY"),
+            entry("000100", "TCL科技", "TCLKJ"),
+            entry("688981", "中芯国际", "ZXGJ"),
+            entry("002594", "比亚迪", "BYD"),
+            entry("600999", "", ""),
+            entry("", "平安", "PA"),
             entry("601166", "兴业银行", "XYYH")};
 }
 
@@ -33,9 +42,13 @@ QList<StockDictItem> referenceSearch(const QList<StockDictItem> &items, const QS
     QList<StockDictItem> exact, rest;
     for (const StockDictItem &e : items) {
         bool hit = false;
-        if (chinese && !e.name.isEmpty()) hit = e.name.startsWith(q);
-        else if (digits && !e.code.isEmpty()) hit = e.code.startsWith(q);
-        else if (letters) hit = (!e.py.isEmpty() && e.py.toLower().startsWith(lower)) || (!e.code.isEmpty() && e.code.toLower().startsWith(lower));
+        if (chinese && !e.name.isEmpty())
+            hit = e.name.startsWith(q);
+        else if (digits && !e.code.isEmpty())
+            hit = e.code.startsWith(q);
+        else if (letters)
+            hit = (!e.py.isEmpty() && e.py.toLower().startsWith(lower)) ||
+                  (!e.code.isEmpty() && e.code.toLower().startsWith(lower));
         if (!hit) continue;
         (e.name.toLower() == lower || e.py.toLower() == lower ? exact : rest).append(e);
     }
@@ -58,7 +71,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("one digit") << "6" << QStringList{};
         QTest::newRow("one Chinese character") << "平" << QStringList{};
-        QTest::newRow("code prefix") << "60" << QStringList{"贵州茅台", "招商银行", "中国平安", "中信证券", "洛阳钼业", "600999", "兴业银行"};
+        QTest::newRow("code prefix") << "60" << QStringList{"贵州茅台", "招商银行", "中国平安", "中信证券",
+                                                            "洛阳钼业", "600999",   "兴业银行"};
         QTest::newRow("longer code prefix") << "600" << QStringList{"贵州茅台", "招商银行", "中信证券", "600999"};
         QTest::newRow("whole code") << "600519" << QStringList{"贵州茅台"};
         QTest::newRow("name prefix, exact name first") << "平安" << QStringList{"平安", "平安银行"};
@@ -102,7 +116,8 @@ private Q_SLOTS:
         for (char a = '0'; a <= '9'; ++a)
             for (char b = '0'; b <= '9'; ++b) queries << QString::fromLatin1(QByteArray{a, b});
         for (char a = 'a'; a <= 'z'; ++a)
-            for (char b = 'a'; b <= 'z'; ++b) queries << QString::fromLatin1(QByteArray{a, b}) << QString::fromLatin1(QByteArray{char(a - 32), b});
+            for (char b = 'a'; b <= 'z'; ++b)
+                queries << QString::fromLatin1(QByteArray{a, b}) << QString::fromLatin1(QByteArray{char(a - 32), b});
         for (qsizetype i = 0; i < items.size(); i += 7) {
             const StockDictItem &e = items[i];
             for (int n = 2; n <= e.name.size(); ++n) queries << e.name.left(n);
@@ -137,7 +152,8 @@ private Q_SLOTS:
     void packagedDictionary() {
         const QList<StockDictItem> items = StockDictManager::loadFromAssets();
         QVERIFY2(items.size() >= 5000, qPrintable(QString::number(items.size())));
-        const QRegularExpression ranges(QStringLiteral("^(60[0135]\\d{3}|688\\d{3}|00[0-3]\\d{3}|30[01]\\d{3}|8[3-7]\\d{4}|43\\d{4})\\z"));
+        const QRegularExpression ranges(
+            QStringLiteral("^(60[0135]\\d{3}|688\\d{3}|00[0-3]\\d{3}|30[01]\\d{3}|8[3-7]\\d{4}|43\\d{4})\\z"));
         const QRegularExpression initials(QStringLiteral("^[A-Z0-9]+\\z"));
         QSet<QString> seen;
         QSet<QString> boards;
@@ -149,28 +165,30 @@ private Q_SLOTS:
             previous = i.code;
             seen.insert(i.code);
             boards.insert(i.code.left(3));
-            QVERIFY2(initials.match(i.py).hasMatch() && i.py.size() == i.name.size(), qPrintable(i.name + QLatin1Char(' ') + i.py));
+            QVERIFY2(initials.match(i.py).hasMatch() && i.py.size() == i.name.size(),
+                     qPrintable(i.name + QLatin1Char(' ') + i.py));
             for (qsizetype k = 0; k < i.name.size(); ++k) {
                 if (i.name[k].unicode() < 0x80) QCOMPARE(i.py[k], i.name[k].toUpper());
             }
             QVERIFY(!i.industryName.isEmpty());
         }
-        for (const char *board : {"600", "601", "603", "605", "688", "000", "001", "002", "003", "300", "301", "430", "830", "870"})
+        for (const char *board :
+             {"600", "601", "603", "605", "688", "000", "001", "002", "003", "300", "301", "430", "830", "870"})
             QVERIFY2(boards.contains(QLatin1String(board)), board);
 
         const StockDictIndex index(items);
         const struct {
             const char *code, *name, *py, *industry;
-        } known[] = {{"600519", "贵州茅台", "GZMT", "白酒"},   {"000001", "平安银行", "PAYH", "银行"},
-                     {"300750", "宁德时代", "NDSD", "电池"},   {"600036", "招商银行", "ZSYH", "银行"},
-                     {"002594", "比亚迪", "BYD", "汽车整车"},  {"601318", "中国平安", "ZGPA", "保险"},
-                     {"600900", "长江电力", "CJDL", "电力"},   {"688981", "中芯国际", "ZXGJ", "半导体"},
+        } known[] = {{"600519", "贵州茅台", "GZMT", "白酒"},     {"000001", "平安银行", "PAYH", "银行"},
+                     {"300750", "宁德时代", "NDSD", "电池"},     {"600036", "招商银行", "ZSYH", "银行"},
+                     {"002594", "比亚迪", "BYD", "汽车整车"},    {"601318", "中国平安", "ZGPA", "保险"},
+                     {"600900", "长江电力", "CJDL", "电力"},     {"688981", "中芯国际", "ZXGJ", "半导体"},
                      {"600031", "三一重工", "SYZG", "工程机械"}, {"830799", "艾融软件", "ARRJ", "软件开发"}};
         for (const auto &k : known) {
             const QList<StockDictItem> hit = index.search(QString::fromUtf8(k.code));
             QCOMPARE(hit.size(), 1);
-            QCOMPARE(hit[0], (StockDictItem{QString::fromUtf8(k.code), QString::fromUtf8(k.name), QString::fromUtf8(k.py),
-                                            QString::fromUtf8(k.industry)}));
+            QCOMPARE(hit[0], (StockDictItem{QString::fromUtf8(k.code), QString::fromUtf8(k.name),
+                                            QString::fromUtf8(k.py), QString::fromUtf8(k.industry)}));
             QCOMPARE(index.search(QString::fromUtf8(k.py).toLower()).first().code, QString::fromUtf8(k.code));
             QCOMPARE(index.search(QString::fromUtf8(k.name)).first().code, QString::fromUtf8(k.code));
         }

@@ -9,7 +9,9 @@
 
 namespace {
 
-QJsonObject obj(const char *text) { return json::parse(QByteArray(text))->toObject(); }
+QJsonObject obj(const char *text) {
+    return json::parse(QByteArray(text))->toObject();
+}
 
 }  // namespace
 
@@ -21,15 +23,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QStringList>("fields");  // code, name, py, industryName
-        QTest::newRow("primary keys") << QByteArray(R"({"code":"600519","name":"贵州茅台","py":"GZMT","industryName":"白酒"})")
+        QTest::newRow("primary keys") << QByteArray(
+                                             R"({"code":"600519","name":"贵州茅台","py":"GZMT","industryName":"白酒"})")
                                       << false << QStringList{"600519", "贵州茅台", "GZMT", "白酒"};
         QTest::newRow("alternative keys")
-            << QByteArray(R"({"stockCode":"000001","stockName":"平安银行","pinyin":"PAYH","industry_name":"银行"})") << false
-            << QStringList{"000001", "平安银行", "PAYH", "银行"};
-        QTest::newRow("primary wins") << QByteArray(R"({"code":"1","stockCode":"2","name":"a","stockName":"b"})") << false
-                                      << QStringList{"1", "a", "", ""};
-        QTest::newRow("null primary falls back") << QByteArray(R"({"code":null,"stockCode":"300750"})") << false
-                                                 << QStringList{"300750", "", "", ""};
+            << QByteArray(R"({"stockCode":"000001","stockName":"平安银行","pinyin":"PAYH","industry_name":"银行"})")
+            << false << QStringList{"000001", "平安银行", "PAYH", "银行"};
+        QTest::newRow("primary wins") << QByteArray(R"({"code":"1","stockCode":"2","name":"a","stockName":"b"})")
+                                      << false << QStringList{"1", "a", "", ""};
+        QTest::newRow("null primary falls back")
+            << QByteArray(R"({"code":null,"stockCode":"300750"})") << false << QStringList{"300750", "", "", ""};
         QTest::newRow("absent gives empty") << QByteArray("{}") << false << QStringList{"", "", "", ""};
         QTest::newRow("code as number") << QByteArray(R"({"code":600519,"name":"贵州茅台"})") << true << QStringList{};
         QTest::newRow("alternative code as number") << QByteArray(R"({"stockCode":600519})") << true << QStringList{};
@@ -50,8 +53,8 @@ private Q_SLOTS:
 
     // Written back always with the primary keys, in order; a list drops only its bad entries.
     void dictItemRoundTrip() {
-        const StockDictItem item =
-            StockDictItem::fromJson(obj(R"({"industry_name":"电池","pinyin":"NDSD","stockName":"宁德时代","stockCode":"300750"})"));
+        const StockDictItem item = StockDictItem::fromJson(
+            obj(R"({"industry_name":"电池","pinyin":"NDSD","stockName":"宁德时代","stockCode":"300750"})"));
         QCOMPARE(item.toOrderedJson().bytes(),
                  QByteArray(R"({"code":"300750","name":"宁德时代","py":"NDSD","industryName":"电池"})"));
         const QByteArray list = R"([{"code":"1","name":"a"},{"code":2},"text",null,{"stockCode":"3"}])";
@@ -59,8 +62,10 @@ private Q_SLOTS:
         QVERIFY(items);
         QCOMPARE(items->size(), 2);
         QCOMPARE(items->at(1).code, QStringLiteral("3"));
-        QCOMPARE(StockDictItem::listToJson(*items),
-                 QByteArray(R"([{"code":"1","name":"a","py":"","industryName":""},{"code":"3","name":"","py":"","industryName":""}])"));
+        QCOMPARE(
+            StockDictItem::listToJson(*items),
+            QByteArray(
+                R"([{"code":"1","name":"a","py":"","industryName":""},{"code":"3","name":"","py":"","industryName":""}])"));
         QString error;
         QVERIFY(!StockDictItem::listFromJson(R"({"data":[]})", &error));
         QVERIFY(!error.isEmpty());
@@ -76,25 +81,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("updated");
         QTest::addColumn<qint64>("version");
         QTest::addColumn<int>("items");
-        QTest::newRow("full") << QByteArray(R"({"success":true,"updated":true,"version":7,"data":[{"code":"1"},{"code":"2"}]})")
-                              << false << true << true << qint64(7) << 2;
+        QTest::newRow("full")
+            << QByteArray(R"({"success":true,"updated":true,"version":7,"data":[{"code":"1"},{"code":"2"}]})") << false
+            << true << true << qint64(7) << 2;
         QTest::newRow("not updated ignores data")
-            << QByteArray(R"({"success":true,"updated":false,"version":7,"data":[{"code":"1"}]})") << false << true << false
-            << qint64(7) << 0;
-        QTest::newRow("no success ignores data") << QByteArray(R"({"updated":true,"version":7,"data":[{"code":"1"}]})") << false
-                                                 << false << true << qint64(7) << 0;
-        QTest::newRow("flags as text are false") << QByteArray(R"({"success":"true","updated":1,"data":[{"code":"1"}]})")
-                                                 << false << false << false << qint64(0) << 0;
-        QTest::newRow("fractional version truncates") << QByteArray(R"({"success":true,"updated":false,"version":12.9})") << false
-                                                      << true << false << qint64(12) << 0;
-        QTest::newRow("null version") << QByteArray(R"({"success":true,"version":null})") << false << true << false << qint64(0) << 0;
-        QTest::newRow("version as text fails") << QByteArray(R"({"success":true,"updated":false,"version":"7"})") << true << false
-                                               << false << qint64(0) << 0;
-        QTest::newRow("data not a list") << QByteArray(R"({"success":true,"updated":true,"version":3,"data":{"code":"1"}})") << false
-                                         << true << true << qint64(3) << 0;
+            << QByteArray(R"({"success":true,"updated":false,"version":7,"data":[{"code":"1"}]})") << false << true
+            << false << qint64(7) << 0;
+        QTest::newRow("no success ignores data") << QByteArray(R"({"updated":true,"version":7,"data":[{"code":"1"}]})")
+                                                 << false << false << true << qint64(7) << 0;
+        QTest::newRow("flags as text are false")
+            << QByteArray(R"({"success":"true","updated":1,"data":[{"code":"1"}]})") << false << false << false
+            << qint64(0) << 0;
+        QTest::newRow("fractional version truncates")
+            << QByteArray(R"({"success":true,"updated":false,"version":12.9})") << false << true << false << qint64(12)
+            << 0;
+        QTest::newRow("null version") << QByteArray(R"({"success":true,"version":null})") << false << true << false
+                                      << qint64(0) << 0;
+        QTest::newRow("version as text fails") << QByteArray(R"({"success":true,"updated":false,"version":"7"})")
+                                               << true << false << false << qint64(0) << 0;
+        QTest::newRow("data not a list") << QByteArray(
+                                                R"({"success":true,"updated":true,"version":3,"data":{"code":"1"}})")
+                                         << false << true << true << qint64(3) << 0;
         QTest::newRow("bad entries dropped")
-            << QByteArray(R"({"success":true,"updated":true,"version":3,"data":[1,{"code":5},{"code":"ok"}]})") << false << true
-            << true << qint64(3) << 1;
+            << QByteArray(R"({"success":true,"updated":true,"version":3,"data":[1,{"code":5},{"code":"ok"}]})") << false
+            << true << true << qint64(3) << 1;
         QTest::newRow("array body") << QByteArray(R"([{"success":true}])") << false << false << false << qint64(0) << 0;
         QTest::newRow("text body") << QByteArray(R"("busy")") << false << false << false << qint64(0) << 0;
     }
@@ -123,8 +133,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("fields");
         QTest::newRow("numbers") << QByteArray(R"({"version":5,"updatedAt":1748736000000,"itemCount":5477})") << false
                                  << QList<qint64>{5, 1748736000000, 5477};
-        QTest::newRow("fractions truncate") << QByteArray(R"({"version":5.8,"updatedAt":1.5,"itemCount":-2.5})") << false
-                                            << QList<qint64>{5, 1, -2};
+        QTest::newRow("fractions truncate")
+            << QByteArray(R"({"version":5.8,"updatedAt":1.5,"itemCount":-2.5})") << false << QList<qint64>{5, 1, -2};
         QTest::newRow("absent and null") << QByteArray(R"({"version":null})") << false << QList<qint64>{0, 0, 0};
         QTest::newRow("numeric text fails") << QByteArray(R"({"version":"5"})") << true << QList<qint64>{};
         QTest::newRow("bool fails") << QByteArray(R"({"itemCount":true})") << true << QList<qint64>{};
@@ -149,11 +159,12 @@ private Q_SLOTS:
     void userStockFromJson_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("full row") << QByteArray(R"({"id":12,"userId":10001,"stockCode":" 600519 ","stockName":"贵州茅台 ","py":"GZMT",)"
-                                                R"("status":0,"createTime":" 2025-05-12T09:31:02","isHolding":1,"price":1688.0,)"
-                                                R"("changePct":1.25,"changeValue":20.84,"turnover":5.26e9,"tradeDate":" 2025-05-30 ",)"
-                                                R"("industryName":" 白酒 ","pinned":1})")
-                                  << false;
+        QTest::newRow("full row")
+            << QByteArray(R"({"id":12,"userId":10001,"stockCode":" 600519 ","stockName":"贵州茅台 ","py":"GZMT",)"
+                          R"("status":0,"createTime":" 2025-05-12T09:31:02","isHolding":1,"price":1688.0,)"
+                          R"("changePct":1.25,"changeValue":20.84,"turnover":5.26e9,"tradeDate":" 2025-05-30 ",)"
+                          R"("industryName":" 白酒 ","pinned":1})")
+            << false;
         QTest::newRow("id as text") << QByteArray(R"({"id":"12","stockCode":"600519"})") << true;
         QTest::newRow("pinned as text") << QByteArray(R"({"id":12,"pinned":"1"})") << true;
         QTest::newRow("price as text") << QByteArray(R"({"id":12,"price":"1688.00"})") << true;
@@ -183,7 +194,8 @@ private Q_SLOTS:
     }
 
     void userStockDefaultsAndTextForms() {
-        const UserStockItem d = UserStockItem::fromJson(obj(R"({"id":null,"price":null,"stockCode":600519,"createTime":false})"));
+        const UserStockItem d =
+            UserStockItem::fromJson(obj(R"({"id":null,"price":null,"stockCode":600519,"createTime":false})"));
         QCOMPARE(d.id, 0);
         QCOMPARE(d.status, 1);
         QCOMPARE(d.pinned, 0);
@@ -196,18 +208,22 @@ private Q_SLOTS:
         QCOMPARE(t.tradeDate, std::optional<QString>(QStringLiteral("20250530")));
         const UserStockItem alt = UserStockItem::fromJson(obj(R"({"id":1,"industry_name":"电池"})"));
         QCOMPARE(alt.industryName, std::optional<QString>(QStringLiteral("电池")));
-        const UserStockItem both = UserStockItem::fromJson(obj(R"({"id":1,"industryName":"银行","industry_name":"电池"})"));
+        const UserStockItem both =
+            UserStockItem::fromJson(obj(R"({"id":1,"industryName":"银行","industry_name":"电池"})"));
         QCOMPARE(both.industryName, std::optional<QString>(QStringLiteral("银行")));
     }
 
     // All fifteen keys, nulls for what is missing, "industryName" whatever the source key was.
     void userStockToJson() {
-        const UserStockItem r = UserStockItem::fromJson(obj(R"({"id":5,"userId":9,"stockCode":"300750","stockName":"宁德时代",)"
-                                                            R"("py":"NDSD","price":201.0,"industry_name":"电池"})"));
-        QCOMPARE(r.toOrderedJson().bytes(),
-                 QByteArray(R"({"id":5,"userId":9,"stockCode":"300750","stockName":"宁德时代","py":"NDSD","status":1,)"
-                            R"("createTime":"","isHolding":0,"price":201.0,"changePct":null,"changeValue":null,"turnover":null,)"
-                            R"("tradeDate":null,"industryName":"电池","pinned":0})"));
+        const UserStockItem r =
+            UserStockItem::fromJson(obj(R"({"id":5,"userId":9,"stockCode":"300750","stockName":"宁德时代",)"
+                                        R"("py":"NDSD","price":201.0,"industry_name":"电池"})"));
+        QCOMPARE(
+            r.toOrderedJson().bytes(),
+            QByteArray(
+                R"({"id":5,"userId":9,"stockCode":"300750","stockName":"宁德时代","py":"NDSD","status":1,)"
+                R"("createTime":"","isHolding":0,"price":201.0,"changePct":null,"changeValue":null,"turnover":null,)"
+                R"("tradeDate":null,"industryName":"电池","pinned":0})"));
         const QJsonObject o = r.toJson();
         QCOMPARE(o.size(), 15);
         QVERIFY(o.value(QStringLiteral("changePct")).isNull());

@@ -69,11 +69,12 @@ private Q_SLOTS:
                                  << QStringList{"600519", "601318"} << "list() rawLen=7 filteredLen=2";
         QTest::newRow("null data falls back to the body") << QByteArray(R"({"code":200,"data":null})") << QStringList{}
                                                           << "list() data 不是 List，类型=Map，返回空列表";
-        QTest::newRow("data is an object") << QByteArray(R"({"data":{"list":[{"id":1,"stockCode":"600519"}]}})") << QStringList{}
-                                           << "list() data 不是 List，类型=Map，返回空列表";
-        QTest::newRow("text body") << QByteArray("ok") << QStringList{} << "list() data 不是 List，类型=String，返回空列表";
-        QTest::newRow("deleteTime as a number") << QByteArray(R"([{"id":1,"stockCode":"600519","deleteTime":0}])") << QStringList{}
-                                                << "list() 第 0 条过滤: 有 deleteTime（逻辑删除）";
+        QTest::newRow("data is an object") << QByteArray(R"({"data":{"list":[{"id":1,"stockCode":"600519"}]}})")
+                                           << QStringList{} << "list() data 不是 List，类型=Map，返回空列表";
+        QTest::newRow("text body") << QByteArray("ok") << QStringList{}
+                                   << "list() data 不是 List，类型=String，返回空列表";
+        QTest::newRow("deleteTime as a number") << QByteArray(R"([{"id":1,"stockCode":"600519","deleteTime":0}])")
+                                                << QStringList{} << "list() 第 0 条过滤: 有 deleteTime（逻辑删除）";
     }
     void listFiltering() {
         QFETCH(QByteArray, body);
@@ -88,15 +89,22 @@ private Q_SLOTS:
 
     void listRowLogs() {
         testenv::TestEnv env;
-        env.server().script("GET", kList, standin::Reply::raw(R"([7,{"id":"4","stockCode":"1"},{"id":3,"stockCode":"2","deleteTime":" "}])"));
+        env.server().script(
+            "GET", kList,
+            standin::Reply::raw(R"([7,{"id":"4","stockCode":"1"},{"id":3,"stockCode":"2","deleteTime":" "}])"));
         UserStockApi api;
         run(api.list());
         const QStringList lines = env.logLines();
-        QVERIFY(!lines.filter(QStringLiteral("[WARN] [UserStockApi] list() 第 0 条不是 Map，类型=int，跳过")).isEmpty());
-        const QStringList bad = lines.filter(QStringLiteral("[WARN] [UserStockApi] 跳过第 1 条格式异常的自选股记录（已忽略，不影响整个列表加载）| "));
+        QVERIFY(
+            !lines.filter(QStringLiteral("[WARN] [UserStockApi] list() 第 0 条不是 Map，类型=int，跳过")).isEmpty());
+        const QStringList bad = lines.filter(
+            QStringLiteral("[WARN] [UserStockApi] 跳过第 1 条格式异常的自选股记录（已忽略，不影响整个列表加载）| "));
         QCOMPARE(bad.size(), 1);
         QVERIFY2(bad[0].contains(QStringLiteral("\n  ")), qPrintable(bad[0]));  // the stack line
-        QVERIFY(!lines.filter(QStringLiteral("[INFO] [UserStockApi] list() 第 2 条: id=3 stockCode=2 deleteTime=  hasDeleteTime=false")).isEmpty());
+        QVERIFY(!lines
+                     .filter(QStringLiteral(
+                         "[INFO] [UserStockApi] list() 第 2 条: id=3 stockCode=2 deleteTime=  hasDeleteTime=false"))
+                     .isEmpty());
         QVERIFY(!lines.filter(QStringLiteral("[INFO] [UserStockApi] list() statusCode=200 | rawType=List")).isEmpty());
     }
 
@@ -116,7 +124,8 @@ private Q_SLOTS:
         testenv::TestEnv env;
         const auto saved = UserStockApi::callLimit;
         UserStockApi::callLimit = 150ms;
-        env.server().script("GET", kList, hang ? standin::Reply::hang() : standin::Reply::error(status, QStringLiteral("no")));
+        env.server().script("GET", kList,
+                            hang ? standin::Reply::hang() : standin::Reply::error(status, QStringLiteral("no")));
         UserStockApi api;
         std::optional<ErrorKind> raised;
         try {
@@ -138,7 +147,9 @@ private Q_SLOTS:
         const auto sent = env.server().requestsTo(kAdd);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].body, QByteArray(R"({"stockCode":"688981","stockName":"中芯国际","py":"ZXGJ"})"));
-        QVERIFY(!env.logLines().filter(QStringLiteral("add(stockCode=688981) statusCode=200 | rawType=Map | rawData=")).isEmpty());
+        QVERIFY(!env.logLines()
+                     .filter(QStringLiteral("add(stockCode=688981) statusCode=200 | rawType=Map | rawData="))
+                     .isEmpty());
         QVERIFY(!env.logLines().filter(QStringLiteral("add(stockCode=688981) _parseBoolResult => true")).isEmpty());
         // The new row is listed first; a second add of the same code is refused.
         QCOMPARE(run(api.list()).first().stockCode, QStringLiteral("688981"));
@@ -154,11 +165,15 @@ private Q_SLOTS:
         const QList<QString> ops{"add", "remove", "pin"};
         for (const QString &op : ops) {
             const QByteArray o = op.toUtf8();
-            QTest::newRow(o + ": data null, code 200") << op << 200 << QByteArray(R"({"code":200,"data":null})") << true;
-            QTest::newRow(o + ": data null, code 500") << op << 200 << QByteArray(R"({"code":500,"data":null})") << false;
-            QTest::newRow(o + ": data decides before code") << op << 200 << QByteArray(R"({"code":200,"data":false})") << false;
+            QTest::newRow(o + ": data null, code 200")
+                << op << 200 << QByteArray(R"({"code":200,"data":null})") << true;
+            QTest::newRow(o + ": data null, code 500")
+                << op << 200 << QByteArray(R"({"code":500,"data":null})") << false;
+            QTest::newRow(o + ": data decides before code")
+                << op << 200 << QByteArray(R"({"code":200,"data":false})") << false;
             QTest::newRow(o + ": data as number") << op << 200 << QByteArray(R"({"code":500,"data":1})") << true;
-            QTest::newRow(o + ": success when no data") << op << 200 << QByteArray(R"({"success":0,"code":200})") << false;
+            QTest::newRow(o + ": success when no data")
+                << op << 200 << QByteArray(R"({"success":0,"code":200})") << false;
             QTest::newRow(o + ": code 0") << op << 200 << QByteArray(R"({"code":0})") << true;
             QTest::newRow(o + ": code as text") << op << 200 << QByteArray(R"({"code":"500"})") << true;
             QTest::newRow(o + ": bare boolean") << op << 200 << QByteArray("false") << false;
@@ -180,16 +195,24 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, expected);
         testenv::TestEnv env;
-        const QByteArray method = op == QLatin1String("add") ? "POST" : op == QLatin1String("remove") ? "DELETE" : "PUT";
-        env.server().script(method, QStringLiteral("/api/user-stock/") + op,
-                            standin::Reply::raw(body, body.isEmpty() ? QByteArray() : QByteArray("application/json"), status));
+        const QByteArray method = op == QLatin1String("add")      ? "POST"
+                                  : op == QLatin1String("remove") ? "DELETE"
+                                                                  : "PUT";
+        env.server().script(
+            method, QStringLiteral("/api/user-stock/") + op,
+            standin::Reply::raw(body, body.isEmpty() ? QByteArray() : QByteArray("application/json"), status));
         UserStockApi api;
         bool result = !expected;
-        if (op == QLatin1String("add")) result = run(api.add(QStringLiteral("600519"), QStringLiteral("贵州茅台"), QStringLiteral("GZMT")));
-        else if (op == QLatin1String("remove")) result = run(api.remove(QStringLiteral("600519")));
-        else result = run(api.pin(QStringLiteral("600519")));
+        if (op == QLatin1String("add"))
+            result = run(api.add(QStringLiteral("600519"), QStringLiteral("贵州茅台"), QStringLiteral("GZMT")));
+        else if (op == QLatin1String("remove"))
+            result = run(api.remove(QStringLiteral("600519")));
+        else
+            result = run(api.pin(QStringLiteral("600519")));
         QCOMPARE(result, expected);
-        QCOMPARE(env.logLines().filter(QStringLiteral("[WARN] [UserStockApi] %1(stockCode=600519) failed | ").arg(op)).size(),
+        QCOMPARE(env.logLines()
+                     .filter(QStringLiteral("[WARN] [UserStockApi] %1(stockCode=600519) failed | ").arg(op))
+                     .size(),
                  status >= 300 ? 1 : 0);
     }
 
@@ -203,7 +226,8 @@ private Q_SLOTS:
         QVERIFY(!run(api.remove(QStringLiteral("1"))));
         QVERIFY(!run(api.pin(QStringLiteral("1"))));
         UserStockApi::callLimit = saved;
-        const QStringList warned = env.logLines().filter(QStringLiteral("[WARN] [UserStockApi] pin(stockCode=1) failed | TimeoutException"));
+        const QStringList warned =
+            env.logLines().filter(QStringLiteral("[WARN] [UserStockApi] pin(stockCode=1) failed | TimeoutException"));
         QCOMPARE(warned.size(), 1);
         QCOMPARE(warned[0].count(QStringLiteral("\n  ")), 4);
     }
@@ -214,7 +238,8 @@ private Q_SLOTS:
         DioClient::instance().setUserId(QStringLiteral("10002"));
         UserStockApi api;
         QVERIFY(run(api.pin(QStringLiteral("300750"))));
-        QCOMPARE(env.server().requestsTo(kPin).last().queryValue(QStringLiteral("stockCode")), QStringLiteral("300750"));
+        QCOMPARE(env.server().requestsTo(kPin).last().queryValue(QStringLiteral("stockCode")),
+                 QStringLiteral("300750"));
         auto rows = run(api.list());
         QCOMPARE(rows[0].pinned, 0);  // 600519 lost its pin
         QCOMPARE(rows[1].pinned, 1);
@@ -242,7 +267,8 @@ private Q_SLOTS:
         QVERIFY(run(api.add(QStringLiteral("601012"), QStringLiteral("隆基绿能"), QStringLiteral("LJLN"))));
         DioClient::instance().setUserId(QStringLiteral("20002"));
         QVERIFY(!codes(run(api.list())).contains(QStringLiteral("601012")));
-        QCOMPARE(serverRows(env, QStringLiteral("20001")).first().value(QStringLiteral("stockCode")).toString(), QStringLiteral("601012"));
+        QCOMPARE(serverRows(env, QStringLiteral("20001")).first().value(QStringLiteral("stockCode")).toString(),
+                 QStringLiteral("601012"));
     }
 
     // The cache key: the signed-in user, else the client's user id, else "default".
@@ -250,18 +276,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("signedIn");  // "-": nobody
         QTest::addColumn<QString>("clientId");  // "-": none
         QTest::addColumn<QString>("key");
-        QTest::newRow("signed-in user wins") << "10001" << "77" << "cache_watchlist_10001";
-        QTest::newRow("trimmed") << " 10001 " << "-" << "cache_watchlist_10001";
-        QTest::newRow("blank user, client id") << "  " << "88" << "cache_watchlist_88";
-        QTest::newRow("client id only") << "-" << "88" << "cache_watchlist_88";
-        QTest::newRow("nobody") << "-" << "-" << "cache_watchlist_default";
+        QTest::newRow("signed-in user wins") << "10001"
+                                             << "77"
+                                             << "cache_watchlist_10001";
+        QTest::newRow("trimmed") << " 10001 "
+                                 << "-"
+                                 << "cache_watchlist_10001";
+        QTest::newRow("blank user, client id") << "  "
+                                               << "88"
+                                               << "cache_watchlist_88";
+        QTest::newRow("client id only") << "-"
+                                        << "88"
+                                        << "cache_watchlist_88";
+        QTest::newRow("nobody") << "-"
+                                << "-"
+                                << "cache_watchlist_default";
     }
     void cacheKey() {
         QFETCH(QString, signedIn);
         QFETCH(QString, clientId);
         QFETCH(QString, key);
         testenv::TestEnv env(false);
-        DioClient::instance().setUserId(clientId == QLatin1String("-") ? std::nullopt : std::optional<QString>(clientId));
+        DioClient::instance().setUserId(clientId == QLatin1String("-") ? std::nullopt
+                                                                       : std::optional<QString>(clientId));
         QCOMPARE(UserStockApi::cacheKey(signedIn == QLatin1String("-") ? QString() : signedIn), key);
         QCOMPARE(UserStockApi::cacheKeyFor(QStringLiteral("5")), QStringLiteral("cache_watchlist_5"));
     }
@@ -271,7 +308,8 @@ private Q_SLOTS:
         testenv::TestEnv env(false);
         const QString key = UserStockApi::cacheKeyFor(QStringLiteral("10001"));
         const QList<UserStockItem> rows{
-            UserStockItem::fromJson(json::parse(R"({"id":9,"stockCode":"300750","industry_name":"电池","price":201.35})")->toObject()),
+            UserStockItem::fromJson(
+                json::parse(R"({"id":9,"stockCode":"300750","industry_name":"电池","price":201.35})")->toObject()),
             UserStockItem::fromJson(json::parse(R"({"id":8,"stockCode":"600519","pinned":1})")->toObject()),
         };
         LocalCache::saveList<UserStockItem>(key, rows);

@@ -24,7 +24,9 @@ std::optional<E> failure(QCoro::Task<T> task) {
 // Sets a static limit for the scope of a test and restores it afterwards.
 class LimitGuard {
 public:
-    LimitGuard(std::chrono::milliseconds &limit, std::chrono::milliseconds value) : limit_(limit), saved_(limit) { limit_ = value; }
+    LimitGuard(std::chrono::milliseconds &limit, std::chrono::milliseconds value) : limit_(limit), saved_(limit) {
+        limit_ = value;
+    }
     ~LimitGuard() { limit_ = saved_; }
     LimitGuard(const LimitGuard &) = delete;
     LimitGuard &operator=(const LimitGuard &) = delete;

@@ -20,7 +20,7 @@ struct ChannelState {
 
     QJsonArray providers;
     QJsonArray connections;
-    QHash<QString, QString> webhooks;  // connection id → webhook URL (kept, never answered)
+    QHash<QString, QString> webhooks;   // connection id → webhook URL (kept, never answered)
     QHash<QString, PendingCode> codes;  // address → code
     QJsonArray sent;                    // bodies of /api/notifications/send
     int counter = 3000;

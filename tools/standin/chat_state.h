@@ -17,8 +17,8 @@ namespace standin {
 
 struct ChatState {
     struct Run {
-        QJsonObject record;            // run_id, thread_id, assistant_id, status, created_at, ...
-        QList<QJsonObject> messages;   // run messages in seq order
+        QJsonObject record;           // run_id, thread_id, assistant_id, status, created_at, ...
+        QList<QJsonObject> messages;  // run messages in seq order
     };
     struct Artifact {
         QString virtualPath;  // /mnt/user-data/outputs/...
@@ -26,8 +26,8 @@ struct ChatState {
         QString modifiedAt;
     };
     struct ThreadRec {
-        QJsonObject thread;      // thread_id, created_at, updated_at, metadata, status, values
-        QStringList runIds;      // oldest first
+        QJsonObject thread;  // thread_id, created_at, updated_at, metadata, status, values
+        QStringList runIds;  // oldest first
         QList<Artifact> artifacts;
     };
 
@@ -62,10 +62,12 @@ struct ChatState {
     static QJsonObject human(const QString &text, const QDateTime &when) {
         return {{QStringLiteral("type"), QStringLiteral("human")},
                 {QStringLiteral("id"), newId()},
-                {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}}}},
+                {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                                   {QStringLiteral("text"), text}}}},
                 {QStringLiteral("additional_kwargs"), QJsonObject{{QStringLiteral("created_at"), iso(when)}}}};
     }
-    static QJsonObject ai(const QString &text, const QJsonArray &toolCalls, const QString &reasoning, const QDateTime &when) {
+    static QJsonObject ai(const QString &text, const QJsonArray &toolCalls, const QString &reasoning,
+                          const QDateTime &when) {
         QJsonObject kwargs{{QStringLiteral("created_at"), iso(when)}};
         if (!reasoning.isEmpty()) kwargs.insert(QStringLiteral("reasoning_content"), reasoning);
         return {{QStringLiteral("type"), QStringLiteral("ai")},
@@ -76,7 +78,10 @@ struct ChatState {
                 {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("agent_id"), QStringLiteral("lead_agent")}}}};
     }
     static QJsonObject toolCall(const QString &id, const QString &name, const QJsonObject &args) {
-        return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("args"), args}, {QStringLiteral("type"), QStringLiteral("tool_call")}};
+        return {{QStringLiteral("id"), id},
+                {QStringLiteral("name"), name},
+                {QStringLiteral("args"), args},
+                {QStringLiteral("type"), QStringLiteral("tool_call")}};
     }
     static QJsonObject tool(const QString &callId, const QString &name, const QString &result, const QDateTime &when) {
         return {{QStringLiteral("type"), QStringLiteral("tool")},
@@ -105,11 +110,13 @@ struct ChatState {
         QJsonObject values = t.thread.value(QStringLiteral("values")).toObject();
         QJsonArray stateMessages = values.value(QStringLiteral("messages")).toArray();
         for (const auto &[record, caller] : records) {
-            run.messages.append(QJsonObject{{QStringLiteral("run_id"), runId},
-                                            {QStringLiteral("seq"), ++seq},
-                                            {QStringLiteral("content"), record},
-                                            {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("caller"), caller}}},
-                                            {QStringLiteral("created_at"), record.value(QStringLiteral("additional_kwargs")).toObject().value(QStringLiteral("created_at"))}});
+            run.messages.append(QJsonObject{
+                {QStringLiteral("run_id"), runId},
+                {QStringLiteral("seq"), ++seq},
+                {QStringLiteral("content"), record},
+                {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("caller"), caller}}},
+                {QStringLiteral("created_at"),
+                 record.value(QStringLiteral("additional_kwargs")).toObject().value(QStringLiteral("created_at"))}});
             if (!caller.startsWith(QLatin1String("middleware:"))) stateMessages.append(record);
         }
         values.insert(QStringLiteral("messages"), stateMessages);
@@ -136,7 +143,9 @@ struct ChatState {
             out.append(QJsonObject{{QStringLiteral("name"), a.virtualPath.section(QLatin1Char('/'), -1)},
                                    {QStringLiteral("virtual_path"), a.virtualPath},
                                    {QStringLiteral("size"), qint64(a.content.size())},
-                                   {QStringLiteral("mime_type"), a.virtualPath.endsWith(QLatin1String(".md")) ? QStringLiteral("text/markdown") : QStringLiteral("application/octet-stream")},
+                                   {QStringLiteral("mime_type"), a.virtualPath.endsWith(QLatin1String(".md"))
+                                                                     ? QStringLiteral("text/markdown")
+                                                                     : QStringLiteral("application/octet-stream")},
                                    {QStringLiteral("modified_at"), a.modifiedAt}});
         }
         return out;

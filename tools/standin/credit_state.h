@@ -58,7 +58,7 @@ struct CreditState {
 
     QJsonObject statusJson() const {
         const double a = available();
-        const QString level = a <= stopThreshold ? QStringLiteral("critical")
+        const QString level = a <= stopThreshold     ? QStringLiteral("critical")
                               : a < warningThreshold ? QStringLiteral("warning")
                                                      : QStringLiteral("normal");
         return {{QStringLiteral("balance"), balance},
@@ -74,8 +74,10 @@ struct CreditState {
     QJsonObject book(int txType, double amount, const QString &bizType, const QString &bizId, const QString &modelCode,
                      qint64 promptTokens, qint64 completionTokens, double unitPrice, const QString &remark,
                      const QDateTime &when = QDateTime::currentDateTime()) {
-        if (txType == 5 || txType == 6) frozen = round2(frozen - amount);  // freezing moves credits out of "available"
-        else balance = round2(balance + amount);
+        if (txType == 5 || txType == 6)
+            frozen = round2(frozen - amount);  // freezing moves credits out of "available"
+        else
+            balance = round2(balance + amount);
         if (txType == 1) totalRecharged = round2(totalRecharged + amount);
         if (txType == 2) totalConsumed = round2(totalConsumed - amount);
         QJsonObject tx{{QStringLiteral("id"), nextTxId++},
@@ -95,7 +97,9 @@ struct CreditState {
                        {QStringLiteral("txTime"), timeText(when)}};
         // Keep the ledger sorted newest first even for back-dated seed entries.
         qsizetype at = 0;
-        while (at < transactions.size() && transactions[at].value(QStringLiteral("txTime")).toString() > tx.value(QStringLiteral("txTime")).toString()) ++at;
+        while (at < transactions.size() && transactions[at].value(QStringLiteral("txTime")).toString() >
+                                               tx.value(QStringLiteral("txTime")).toString())
+            ++at;
         transactions.insert(at, tx);
         return tx;
     }
@@ -108,7 +112,9 @@ struct CreditState {
 
     QString newOrderNo() {
         ++orderCounter;
-        return QStringLiteral("RC%1%2").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))).arg(orderCounter, 4, 10, QLatin1Char('0'));
+        return QStringLiteral("RC%1%2")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")))
+            .arg(orderCounter, 4, 10, QLatin1Char('0'));
     }
 
     QJsonObject *order(const QString &orderNo) {
@@ -123,7 +129,8 @@ struct CreditState {
         const QDateTime now = QDateTime::currentDateTime();
         for (QJsonObject &o : orders) {
             if (o.value(QStringLiteral("payStatus")).toInt() != 0) continue;
-            const QDateTime expire = QDateTime::fromString(o.value(QStringLiteral("expireTime")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime expire = QDateTime::fromString(o.value(QStringLiteral("expireTime")).toString(),
+                                                           QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (expire.isValid() && expire < now) o.insert(QStringLiteral("payStatus"), 4);
         }
     }
@@ -135,9 +142,11 @@ struct CreditState {
         if (!alipayConfigured) {
             payload = QStringLiteral("PAY_PENDING_") + no;
         } else if (method == QLatin1String("alipay")) {
-            payload = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>支付宝收银台（演示）</title></head><body>"
-                                     "<form name=\"punchout_form\" method=\"post\" action=\"%1/pay/mock/%2\">"
-                                     "<p>订单 %2，应付 %3 元</p><input type=\"submit\" value=\"确认支付\"></form></body></html>")
+            payload = QStringLiteral(
+                          "<!DOCTYPE html><html><head><meta "
+                          "charset=\"utf-8\"><title>支付宝收银台（演示）</title></head><body>"
+                          "<form name=\"punchout_form\" method=\"post\" action=\"%1/pay/mock/%2\">"
+                          "<p>订单 %2，应付 %3 元</p><input type=\"submit\" value=\"确认支付\"></form></body></html>")
                           .arg(payPageBase, no, QString::number(amount, 'f', 2));
         } else {
             payload = QStringLiteral("weixin://wxpay/bizpayurl?pr=") + no.right(8);
@@ -165,8 +174,9 @@ struct CreditState {
         o->insert(QStringLiteral("payStatus"), 1);
         o->insert(QStringLiteral("paidAt"), timeText(now));
         o->insert(QStringLiteral("tradeNo"), QStringLiteral("2025%1").arg(now.toMSecsSinceEpoch()));
-        book(1, o->value(QStringLiteral("creditAmount")).toDouble(), QStringLiteral("recharge"), orderNo, QString(), 0, 0, 0.0,
-             QStringLiteral("现金充值 %1 元").arg(o->value(QStringLiteral("payAmount")).toDouble(), 0, 'f', 2), now);
+        book(1, o->value(QStringLiteral("creditAmount")).toDouble(), QStringLiteral("recharge"), orderNo, QString(), 0,
+             0, 0.0, QStringLiteral("现金充值 %1 元").arg(o->value(QStringLiteral("payAmount")).toDouble(), 0, 'f', 2),
+             now);
         return true;
     }
 
@@ -217,23 +227,27 @@ private:
         for (const Entry &e : entries) {
             const double credits = std::fabs(e.amount);
             const bool usage = e.txType == 2;
-            book(e.txType, e.amount, QString::fromUtf8(e.bizType), QString::fromUtf8(e.bizId), QString::fromUtf8(e.model),
-                 usage ? qint64(credits * 900) : 0, usage ? qint64(credits * 310) : 0, usage ? 0.002 : 0.0,
-                 QString::fromUtf8(e.remark), ago(e.days, e.hour, e.minute));
+            book(e.txType, e.amount, QString::fromUtf8(e.bizType), QString::fromUtf8(e.bizId),
+                 QString::fromUtf8(e.model), usage ? qint64(credits * 900) : 0, usage ? qint64(credits * 310) : 0,
+                 usage ? 0.002 : 0.0, QString::fromUtf8(e.remark), ago(e.days, e.hour, e.minute));
         }
 
         const auto seedOrder = [&](int days, double amount, int status, const QString &method) {
-            QJsonObject o{{QStringLiteral("orderNo"), QStringLiteral("RC%1%2").arg(ago(days, 20, 15).toString(QStringLiteral("yyyyMMddHHmmss"))).arg(9000 + days)},
-                          {QStringLiteral("userId"), userId},
-                          {QStringLiteral("payAmount"), amount},
-                          {QStringLiteral("creditAmount"), round2(amount * cnyToCredit)},
-                          {QStringLiteral("payMethod"), method},
-                          {QStringLiteral("payStatus"), status},
-                          {QStringLiteral("tradeNo"), status == 1 ? QJsonValue(QStringLiteral("2025010822001410001")) : QJsonValue()},
-                          {QStringLiteral("prepaidId"), QJsonValue::Null},
-                          {QStringLiteral("paidAt"), status == 1 ? QJsonValue(timeText(ago(days, 20, 17))) : QJsonValue()},
-                          {QStringLiteral("createdAt"), timeText(ago(days, 20, 15))},
-                          {QStringLiteral("expireTime"), timeText(ago(days, 20, 30))}};
+            QJsonObject o{
+                {QStringLiteral("orderNo"), QStringLiteral("RC%1%2")
+                                                .arg(ago(days, 20, 15).toString(QStringLiteral("yyyyMMddHHmmss")))
+                                                .arg(9000 + days)},
+                {QStringLiteral("userId"), userId},
+                {QStringLiteral("payAmount"), amount},
+                {QStringLiteral("creditAmount"), round2(amount * cnyToCredit)},
+                {QStringLiteral("payMethod"), method},
+                {QStringLiteral("payStatus"), status},
+                {QStringLiteral("tradeNo"),
+                 status == 1 ? QJsonValue(QStringLiteral("2025010822001410001")) : QJsonValue()},
+                {QStringLiteral("prepaidId"), QJsonValue::Null},
+                {QStringLiteral("paidAt"), status == 1 ? QJsonValue(timeText(ago(days, 20, 17))) : QJsonValue()},
+                {QStringLiteral("createdAt"), timeText(ago(days, 20, 15))},
+                {QStringLiteral("expireTime"), timeText(ago(days, 20, 30))}};
             orders.append(o);
         };
         seedOrder(6, 100.0, 4, QStringLiteral("alipay"));
@@ -241,20 +255,27 @@ private:
         seedOrder(36, 200.0, 1, QStringLiteral("alipay"));
 
         const auto couponJson = [&](const QString &code, const QString &batch, double face, double credits, int status,
-                                    int claimedDaysAgo, std::optional<int> redeemedDaysAgo, std::optional<int> expireInDays) {
+                                    int claimedDaysAgo, std::optional<int> redeemedDaysAgo,
+                                    std::optional<int> expireInDays) {
             return QJsonObject{{QStringLiteral("couponCode"), code},
                                {QStringLiteral("batchName"), batch},
                                {QStringLiteral("faceValue"), face},
                                {QStringLiteral("creditAmount"), credits},
                                {QStringLiteral("status"), status},
                                {QStringLiteral("claimedAt"), isoText(now.addDays(-claimedDaysAgo))},
-                               {QStringLiteral("redeemedAt"), redeemedDaysAgo ? QJsonValue(isoText(now.addDays(-*redeemedDaysAgo))) : QJsonValue()},
-                               {QStringLiteral("expireAt"), expireInDays ? QJsonValue(isoText(now.addDays(*expireInDays))) : QJsonValue()}};
+                               {QStringLiteral("redeemedAt"),
+                                redeemedDaysAgo ? QJsonValue(isoText(now.addDays(-*redeemedDaysAgo))) : QJsonValue()},
+                               {QStringLiteral("expireAt"),
+                                expireInDays ? QJsonValue(isoText(now.addDays(*expireInDays))) : QJsonValue()}};
         };
-        coupons << couponJson(QStringLiteral("MRLSPRING2025A8"), QStringLiteral("春季投研体验活动"), 50.0, 0.0, 1, 3, std::nullopt, 27)
-                << couponJson(QStringLiteral("MRLVIP88"), QStringLiteral("VIP 专享券"), 100.0, 0.0, 1, 1, std::nullopt, std::nullopt)
-                << couponJson(QStringLiteral("MRLNEWUSER0016"), QStringLiteral("新用户注册礼"), 50.0, 500.0, 2, 41, 40, 10)
-                << couponJson(QStringLiteral("MRLWINTER24X9"), QStringLiteral("冬季回馈"), 30.0, 0.0, 3, 90, std::nullopt, -30);
+        coupons << couponJson(QStringLiteral("MRLSPRING2025A8"), QStringLiteral("春季投研体验活动"), 50.0, 0.0, 1, 3,
+                              std::nullopt, 27)
+                << couponJson(QStringLiteral("MRLVIP88"), QStringLiteral("VIP 专享券"), 100.0, 0.0, 1, 1, std::nullopt,
+                              std::nullopt)
+                << couponJson(QStringLiteral("MRLNEWUSER0016"), QStringLiteral("新用户注册礼"), 50.0, 500.0, 2, 41, 40,
+                              10)
+                << couponJson(QStringLiteral("MRLWINTER24X9"), QStringLiteral("冬季回馈"), 30.0, 0.0, 3, 90,
+                              std::nullopt, -30);
     }
 };
 

@@ -2,8 +2,8 @@
 #include "standin/server.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
@@ -12,8 +12,10 @@ int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free port)."), QStringLiteral("port"), QStringLiteral("0")});
-    parser.addOption({QStringLiteral("port-file"), QStringLiteral("Write the chosen port to this file."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free port)."),
+                      QStringLiteral("port"), QStringLiteral("0")});
+    parser.addOption(
+        {QStringLiteral("port-file"), QStringLiteral("Write the chosen port to this file."), QStringLiteral("file")});
     parser.process(app);
 
     standin::Server server;

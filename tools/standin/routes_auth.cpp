@@ -77,9 +77,9 @@ QString captchaImage(const QString &code) {
 }
 
 QJsonObject userJson(const AuthState::Account &a) {
-    return {{QStringLiteral("userId"), a.userId},   {QStringLiteral("username"), a.username},
+    return {{QStringLiteral("userId"), a.userId},     {QStringLiteral("username"), a.username},
             {QStringLiteral("nickname"), a.nickname}, {QStringLiteral("avatar"), a.avatar},
-            {QStringLiteral("email"), a.email},     {QStringLiteral("phone"), a.phone}};
+            {QStringLiteral("email"), a.email},       {QStringLiteral("phone"), a.phone}};
 }
 
 }  // namespace
@@ -92,7 +92,8 @@ void installAuthRoutes(Server &server) {
         for (int i = 0; i < 4; ++i) code += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         auth.captchas.insert(id, code);
-        return Reply::json(QJsonObject{{QStringLiteral("captchaId"), id}, {QStringLiteral("data"), captchaImage(code)}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("captchaId"), id}, {QStringLiteral("data"), captchaImage(code)}});
     });
 
     server.route("POST", QStringLiteral("/api/auth/login"), [&server](const Request &r) {
@@ -100,21 +101,27 @@ void installAuthRoutes(Server &server) {
         const QJsonObject body = r.json().toObject();
         const QString captchaId = body.value(QStringLiteral("captchaId")).toString();
         const QString expected = auth.captchas.take(captchaId);  // one try per captcha
-        if (expected.isEmpty() || body.value(QStringLiteral("captchaCode")).toString().compare(expected, Qt::CaseInsensitive) != 0)
-            return Reply::json(QJsonObject{{QStringLiteral("code"), 400}, {QStringLiteral("message"), QStringLiteral("验证码错误")}}, 400);
+        if (expected.isEmpty() ||
+            body.value(QStringLiteral("captchaCode")).toString().compare(expected, Qt::CaseInsensitive) != 0)
+            return Reply::json(
+                QJsonObject{{QStringLiteral("code"), 400}, {QStringLiteral("message"), QStringLiteral("验证码错误")}},
+                400);
         const auto it = auth.accounts.constFind(body.value(QStringLiteral("username")).toString());
         if (it == auth.accounts.cend() || it->password != body.value(QStringLiteral("password")).toString())
-            return Reply::json(QJsonObject{{QStringLiteral("code"), 401001}, {QStringLiteral("success"), false},
+            return Reply::json(QJsonObject{{QStringLiteral("code"), 401001},
+                                           {QStringLiteral("success"), false},
                                            {QStringLiteral("message"), QStringLiteral("用户名或密码错误")}});
         const AuthState::Session s = auth.issue(it->userId);
         return Reply::json(QJsonObject{
             {QStringLiteral("code"), 200},
             {QStringLiteral("success"), true},
-            {QStringLiteral("data"), QJsonObject{{QStringLiteral("token"), s.token}, {QStringLiteral("refreshToken"), s.refreshToken},
-                                                 {QStringLiteral("userInfo"), QJsonObject{{QStringLiteral("id"), it->userId.toLongLong()},
-                                                                                          {QStringLiteral("nickname"), it->nickname},
-                                                                                          {QStringLiteral("avatar"), it->avatar},
-                                                                                          {QStringLiteral("phone"), it->phone}}}}}});
+            {QStringLiteral("data"),
+             QJsonObject{{QStringLiteral("token"), s.token},
+                         {QStringLiteral("refreshToken"), s.refreshToken},
+                         {QStringLiteral("userInfo"), QJsonObject{{QStringLiteral("id"), it->userId.toLongLong()},
+                                                                  {QStringLiteral("nickname"), it->nickname},
+                                                                  {QStringLiteral("avatar"), it->avatar},
+                                                                  {QStringLiteral("phone"), it->phone}}}}}});
     });
 
     server.route("POST", QStringLiteral("/api/auth/refresh"), [&server](const Request &r) {
@@ -124,7 +131,8 @@ void installAuthRoutes(Server &server) {
             return Reply::error(401, QStringLiteral("refresh token invalid"));
         const QString user = auth.refreshTokens.take(given);
         const AuthState::Session s = auth.issue(user);
-        return Reply::envelope(QJsonObject{{QStringLiteral("token"), s.token}, {QStringLiteral("refreshToken"), s.refreshToken}});
+        return Reply::envelope(
+            QJsonObject{{QStringLiteral("token"), s.token}, {QStringLiteral("refreshToken"), s.refreshToken}});
     });
 
     server.route("GET", QStringLiteral("/api/user/state"), [&server](const Request &r) {
@@ -136,8 +144,9 @@ void installAuthRoutes(Server &server) {
 
     server.route("GET", QStringLiteral("/api/auth/wechat/getAuthUrl"), [&server](const Request &r) {
         const QString host = QString::fromUtf8(r.header("Host"));
-        return Reply::json(QJsonObject{{QStringLiteral("code"), 200},
-                                       {QStringLiteral("authUrl"), QStringLiteral("http://%1/standin/wechat/qr").arg(host)}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("code"), 200},
+                        {QStringLiteral("authUrl"), QStringLiteral("http://%1/standin/wechat/qr").arg(host)}});
         Q_UNUSED(server);
     });
 
@@ -153,14 +162,17 @@ void installAuthRoutes(Server &server) {
         q.addQueryItem(QStringLiteral("refreshToken"), s.refreshToken);
         q.addQueryItem(QStringLiteral("userId"), demo.userId);
         q.addQueryItem(QStringLiteral("nickname"), demo.nickname);
-        const QString result = QStringLiteral("http://%1/auth/wechat/result?%2").arg(host, q.toString(QUrl::FullyEncoded));
+        const QString result =
+            QStringLiteral("http://%1/auth/wechat/result?%2").arg(host, q.toString(QUrl::FullyEncoded));
         const QString html = QStringLiteral(
-            "<!doctype html><html><head><meta charset=\"utf-8\"><title>微信登录</title>"
-            "<style>body{font-family:sans-serif;text-align:center;margin-top:40px;color:#333}"
-            ".qr{width:180px;height:180px;margin:16px auto;background:repeating-linear-gradient(45deg,#111 0 8px,#fff 8px 16px);}"
-            "a{display:inline-block;margin-top:12px;padding:8px 20px;background:#07C160;color:#fff;border-radius:6px;text-decoration:none}</style>"
-            "</head><body><div>请使用微信扫一扫登录</div><div class=\"qr\"></div>"
-            "<a id=\"scan\" href=\"%1\">模拟扫码确认</a></body></html>")
+                                 "<!doctype html><html><head><meta charset=\"utf-8\"><title>微信登录</title>"
+                                 "<style>body{font-family:sans-serif;text-align:center;margin-top:40px;color:#333}"
+                                 ".qr{width:180px;height:180px;margin:16px "
+                                 "auto;background:repeating-linear-gradient(45deg,#111 0 8px,#fff 8px 16px);}"
+                                 "a{display:inline-block;margin-top:12px;padding:8px "
+                                 "20px;background:#07C160;color:#fff;border-radius:6px;text-decoration:none}</style>"
+                                 "</head><body><div>请使用微信扫一扫登录</div><div class=\"qr\"></div>"
+                                 "<a id=\"scan\" href=\"%1\">模拟扫码确认</a></body></html>")
                                  .arg(result.toHtmlEscaped());
         return Reply::raw(html.toUtf8(), "text/html; charset=utf-8");
     });

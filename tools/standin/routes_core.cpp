@@ -7,10 +7,12 @@
 namespace standin {
 
 void installCoreRoutes(Server &server) {
-    server.route("*", QStringLiteral("/test/401"), [](const Request &) { return Reply::error(401, QStringLiteral("Unauthorized")); });
+    server.route("*", QStringLiteral("/test/401"),
+                 [](const Request &) { return Reply::error(401, QStringLiteral("Unauthorized")); });
     server.route("*", QStringLiteral("/test/status/:code"), [](const Request &r) {
         const int code = r.params.value(QStringLiteral("code")).toInt();
-        return Reply::json(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), QStringLiteral("status %1").arg(code)},
+        return Reply::json(QJsonObject{{QStringLiteral("code"), code},
+                                       {QStringLiteral("message"), QStringLiteral("status %1").arg(code)},
                                        {QStringLiteral("detail"), QStringLiteral("detail of %1").arg(code)}},
                            code);
     });
@@ -20,7 +22,8 @@ void installCoreRoutes(Server &server) {
     server.route("*", QStringLiteral("/test/never"), [](const Request &) { return Reply::hang(); });
     server.route("*", QStringLiteral("/test/echo"), [](const Request &r) {
         QJsonObject headers;
-        for (const auto &h : r.headers) headers.insert(QString::fromLatin1(h.first).toLower(), QString::fromUtf8(h.second));
+        for (const auto &h : r.headers)
+            headers.insert(QString::fromLatin1(h.first).toLower(), QString::fromUtf8(h.second));
         return Reply::envelope(QJsonObject{{QStringLiteral("method"), QString::fromLatin1(r.method)},
                                            {QStringLiteral("path"), r.path},
                                            {QStringLiteral("query"), r.query.toString(QUrl::FullyDecoded)},

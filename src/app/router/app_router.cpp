@@ -62,9 +62,13 @@ void AppRouter::pop() {
     Q_EMIT changed();
 }
 
-Route AppRouter::currentRoute() const { return entries_.isEmpty() ? Route::splash() : entries_.last().route; }
+Route AppRouter::currentRoute() const {
+    return entries_.isEmpty() ? Route::splash() : entries_.last().route;
+}
 
-QWidget *AppRouter::currentPage() const { return entries_.isEmpty() ? nullptr : entries_.last().page.data(); }
+QWidget *AppRouter::currentPage() const {
+    return entries_.isEmpty() ? nullptr : entries_.last().page.data();
+}
 
 bool AppRouter::isOnStack(RouteName name) const {
     for (const Entry &e : entries_) {

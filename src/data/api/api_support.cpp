@@ -16,7 +16,9 @@ QString failureLine(const QString &text, const QString &error, int frames) {
     return line;
 }
 
-QString pathSegment(const QString &id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
+QString pathSegment(const QString &id) {
+    return QString::fromUtf8(QUrl::toPercentEncoding(id));
+}
 
 QString maskEmails(QString text) {
     static const QRegularExpression address(QStringLiteral("([A-Za-z0-9_%+-])[A-Za-z0-9._%+-]*@"));

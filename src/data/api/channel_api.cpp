@@ -10,7 +10,9 @@ namespace {
 const QString kTag = QStringLiteral("ChannelApi");
 const QString kConnections = QStringLiteral("/api/channels/connections");
 
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
 
 template <class T>
 QList<T> parseEntries(const QJsonArray &list) {
@@ -128,8 +130,8 @@ QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString web
     try {
         json::ObjectWriter body;
         body.add(u"webhook_url", url);
-        const HttpResponse r =
-            co_await client_.post(QStringLiteral("/api/channels/feishu-webhook/connect"), body.bytes(), {.limit = callLimit});
+        const HttpResponse r = co_await client_.post(QStringLiteral("/api/channels/feishu-webhook/connect"),
+                                                     body.bytes(), {.limit = callLimit});
         const QJsonObject payload = unwrapPayload(r.data.isObject() ? r.data.toObject() : QJsonObject());
         const QJsonValue connection = payload.value(QStringLiteral("connection"));
         if (!connection.isObject()) throw ApiException(QStringLiteral("绑定响应缺少 connection 字段"));
@@ -150,15 +152,18 @@ QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString web
 
 QCoro::Task<> ChannelApi::disconnect(QString connectionId) {
     if (connectionId.isEmpty()) {
-        Logger::e(kTag, QStringLiteral("disconnect failed (connectionId=)"), QStringLiteral("empty connection id, nothing sent"));
+        Logger::e(kTag, QStringLiteral("disconnect failed (connectionId=)"),
+                  QStringLiteral("empty connection id, nothing sent"));
         throw ApiException(QStringLiteral("连接标识为空"));
     }
     Logger::i(kTag, QStringLiteral("disconnect start, connectionId=%1").arg(connectionId));
     try {
-        co_await client_.del(kConnections + QLatin1Char('/') + apisupport::pathSegment(connectionId), {}, {.limit = callLimit});
+        co_await client_.del(kConnections + QLatin1Char('/') + apisupport::pathSegment(connectionId), {},
+                             {.limit = callLimit});
         Logger::i(kTag, QStringLiteral("disconnect success, connectionId=%1").arg(connectionId));
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("disconnect failed (connectionId=%1)").arg(connectionId), errorText(e), Logger::currentStack());
+        Logger::e(kTag, QStringLiteral("disconnect failed (connectionId=%1)").arg(connectionId), errorText(e),
+                  Logger::currentStack());
         throw;
     }
 }

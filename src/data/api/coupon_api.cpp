@@ -7,7 +7,9 @@ CouponApiException::CouponApiException(int code, QString message) : code_(code),
     what_ = toString().toUtf8();
 }
 
-QString CouponApiException::toString() const { return QStringLiteral("CouponApiException(%1): %2").arg(code_).arg(message_); }
+QString CouponApiException::toString() const {
+    return QStringLiteral("CouponApiException(%1): %2").arg(code_).arg(message_);
+}
 
 QJsonValue CouponApi::unwrap(const QJsonValue &body) {
     if (!body.isObject()) return body;
@@ -16,8 +18,9 @@ QJsonValue CouponApi::unwrap(const QJsonValue &body) {
     const QJsonValue code = o.value(QStringLiteral("code"));
     if (code.isDouble() && code.toDouble() == 0.0) return o.value(QStringLiteral("data"));
     const QJsonValue message = o.value(QStringLiteral("message"));
-    throw CouponApiException(json::isWhole(code) ? int(code.toInteger(qint64(code.toDouble()))) : -1,
-                             message.isNull() || message.isUndefined() ? QStringLiteral("优惠券服务异常") : json::toText(message));
+    throw CouponApiException(
+        json::isWhole(code) ? int(code.toInteger(qint64(code.toDouble()))) : -1,
+        message.isNull() || message.isUndefined() ? QStringLiteral("优惠券服务异常") : json::toText(message));
 }
 
 QCoro::Task<QList<MyCoupon>> CouponApi::listMyCoupons() {

@@ -13,7 +13,9 @@ namespace {
 const QString kTag = QStringLiteral("CreditApi");
 const QString kOrders = QStringLiteral("/api/credit/recharge/orders");
 
-QJsonObject payload(const HttpResponse &r) { return json::requireObject(RestCreditApi::unwrap(r.data), QStringLiteral("answer")); }
+QJsonObject payload(const HttpResponse &r) {
+    return json::requireObject(RestCreditApi::unwrap(r.data), QStringLiteral("answer"));
+}
 }  // namespace
 
 QJsonValue RestCreditApi::unwrap(const QJsonValue &body) {
@@ -42,7 +44,8 @@ QCoro::Task<QJsonObject> RestCreditApi::getAccountStatus() {
     co_return payload(r);
 }
 
-QCoro::Task<PageResult<CreditTransaction>> RestCreditApi::getTransactions(int pageNum, int pageSize, std::optional<int> type,
+QCoro::Task<PageResult<CreditTransaction>> RestCreditApi::getTransactions(int pageNum, int pageSize,
+                                                                          std::optional<int> type,
                                                                           std::optional<QString> start,
                                                                           std::optional<QString> end) {
     QUrlQuery q;
@@ -65,7 +68,8 @@ QCoro::Task<QJsonObject> RestCreditApi::getCreditRate() {
 QCoro::Task<QList<double>> RestCreditApi::getRechargePresets() {
     try {
         RequestOptions options{.limit = presetsLimit};
-        const HttpResponse r = co_await client_.get(QStringLiteral("/api/sys-param/by-code/RECHARGE_PRESET"), std::move(options));
+        const HttpResponse r =
+            co_await client_.get(QStringLiteral("/api/sys-param/by-code/RECHARGE_PRESET"), std::move(options));
         const QJsonValue body = unwrap(r.data);
         if (!body.isObject() || !body.toObject().value(QStringLiteral("list")).isArray()) {
             Logger::w(kTag, QStringLiteral("getRechargePresets: UC 响应格式异常，返回空列表"));

@@ -22,7 +22,8 @@ public:
     // The raw status map (balance, frozen, available, thresholds).
     virtual QCoro::Task<QJsonObject> getAccountStatus() = 0;
     // start and end are day texts "yyyy-MM-dd".
-    virtual QCoro::Task<PageResult<CreditTransaction>> getTransactions(int pageNum, int pageSize, std::optional<int> type,
+    virtual QCoro::Task<PageResult<CreditTransaction>> getTransactions(int pageNum, int pageSize,
+                                                                       std::optional<int> type,
                                                                        std::optional<QString> start,
                                                                        std::optional<QString> end) = 0;
     // The rate map ("cnyToCredit"), empty when the answer is no object.

@@ -13,13 +13,17 @@ namespace {
 const QString kTag = QStringLiteral("EmailApi");
 const QString kConnections = QStringLiteral("/api/channels/connections");
 
-QString errorText(const std::exception &e) { return apisupport::maskEmails(QString::fromUtf8(e.what())); }
+QString errorText(const std::exception &e) {
+    return apisupport::maskEmails(QString::fromUtf8(e.what()));
+}
 
 void warnFailure(const QString &what, const std::exception &e) {
     Logger::w(kTag, apisupport::failureLine(what, errorText(e)));
 }
 
-QJsonObject objectOr(const QJsonValue &v) { return v.isObject() ? v.toObject() : QJsonObject(); }
+QJsonObject objectOr(const QJsonValue &v) {
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
 
 QStringList keys(std::initializer_list<const char *> names) {
     QStringList out;
@@ -52,10 +56,12 @@ std::optional<qint64> retryAfterHeader(const ApiError &e) {
 QByteArray preferencesBody(const QJsonObject &connection, const QByteArray &connectionRaw, bool pushEnabled) {
     json::ObjectWriter w;
     bool written = false;
-    QByteArray prefsRaw = json::rawMember(json::rawMember(connectionRaw, QStringLiteral("metadata")), QStringLiteral("preferences"));
+    QByteArray prefsRaw =
+        json::rawMember(json::rawMember(connectionRaw, QStringLiteral("metadata")), QStringLiteral("preferences"));
     if (prefsRaw.isEmpty()) {
         // Without the text, the parsed object (its keys sorted) is the copy.
-        const QJsonValue prefs = objectOr(connection.value(QStringLiteral("metadata"))).value(QStringLiteral("preferences"));
+        const QJsonValue prefs =
+            objectOr(connection.value(QStringLiteral("metadata"))).value(QStringLiteral("preferences"));
         if (prefs.isObject()) prefsRaw = json::encodeValue(prefs);
     }
     if (const auto members = json::rawMembers(prefsRaw)) {
@@ -84,13 +90,16 @@ QCoro::Task<EmailBindResult> EmailApi::sendCode(QString email) {
     try {
         json::ObjectWriter body;
         body.add(u"email", address);
-        const HttpResponse r = co_await client_.post(QStringLiteral("/api/channels/email/connect"), body.bytes(), {.limit = callLimit});
+        const HttpResponse r =
+            co_await client_.post(QStringLiteral("/api/channels/email/connect"), body.bytes(), {.limit = callLimit});
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
-        Logger::i(kTag, QStringLiteral("sendCode response payload=%1").arg(apisupport::maskEmails(json::toText(payload))));
+        Logger::i(kTag,
+                  QStringLiteral("sendCode response payload=%1").arg(apisupport::maskEmails(json::toText(payload))));
         EmailBindResult result;
         result.success = true;
         result.email = json::firstString(payload, keys({"email_masked", "masked_email", "email"})).value_or(email);
-        result.resendAfterSeconds = json::firstInt(payload, keys({"resend_after_seconds", "retry_after_seconds", "cooldown_seconds"}));
+        result.resendAfterSeconds =
+            json::firstInt(payload, keys({"resend_after_seconds", "retry_after_seconds", "cooldown_seconds"}));
         result.message = json::firstString(payload, keys({"message", "instruction"}))
                              .value_or(QStringLiteral("验证码已发送，请查收邮件（10 分钟内有效）"));
         co_return result;
@@ -103,7 +112,8 @@ QCoro::Task<EmailBindResult> EmailApi::sendCode(QString email) {
     if (answer) {
         if (answer->data().isObject()) {
             const QJsonObject outer = answer->data().toObject();
-            seconds = json::firstInt(ChannelApi::unwrapPayload(outer), keys({"resend_after_seconds", "retry_after_seconds"}));
+            seconds =
+                json::firstInt(ChannelApi::unwrapPayload(outer), keys({"resend_after_seconds", "retry_after_seconds"}));
             message = failureMessage(outer);
         } else if (answer->data().isString()) {
             message = answer->data().toString();
@@ -120,7 +130,8 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
     try {
         json::ObjectWriter body;
         body.add(u"email", address).add(u"code", code.trimmed());
-        const HttpResponse r = co_await client_.post(QStringLiteral("/api/channels/email/verify"), body.bytes(), {.limit = callLimit});
+        const HttpResponse r =
+            co_await client_.post(QStringLiteral("/api/channels/email/verify"), body.bytes(), {.limit = callLimit});
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
         Logger::i(kTag, QStringLiteral("bindEmail response payload keys=%1").arg(json::keyList(payload)));
         EmailBindResult result;
@@ -128,9 +139,12 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
         std::optional<QString> bound;
         const QJsonValue metadata = payload.value(QStringLiteral("metadata"));
         if (metadata.isObject()) bound = json::strictOptionalString(metadata.toObject(), QStringLiteral("email"));
-        if (!bound) bound = json::firstString(payload, keys({"external_account_id", "external_account_name", "email", "display_name"}));
+        if (!bound)
+            bound = json::firstString(payload,
+                                      keys({"external_account_id", "external_account_name", "email", "display_name"}));
         result.email = bound.value_or(email);
-        result.message = json::strictOptionalString(payload, QStringLiteral("message")).value_or(QStringLiteral("邮箱绑定成功 ✅"));
+        result.message =
+            json::strictOptionalString(payload, QStringLiteral("message")).value_or(QStringLiteral("邮箱绑定成功 ✅"));
         co_return result;
     } catch (const std::exception &e) {
         warnFailure(QStringLiteral("bindEmail() failed"), e);
@@ -138,7 +152,8 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
     }
     std::optional<QString> message;
     if (answer && answer->data().isObject()) message = failureMessage(answer->data().toObject());
-    co_return EmailBindResult{false, message.value_or(QStringLiteral("绑定失败，请稍后重试")), std::nullopt, std::nullopt};
+    co_return EmailBindResult{false, message.value_or(QStringLiteral("绑定失败，请稍后重试")), std::nullopt,
+                              std::nullopt};
 }
 
 QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
@@ -148,7 +163,9 @@ QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
         const QJsonArray list = ChannelApi::extractList(r.data, QStringLiteral("connections"), r.body, &rawEntries);
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QJsonValue entry = list.at(i);
-            if (!entry.isObject() || entry.toObject().value(QStringLiteral("provider")) != QJsonValue(QStringLiteral("email"))) continue;
+            if (!entry.isObject() ||
+                entry.toObject().value(QStringLiteral("provider")) != QJsonValue(QStringLiteral("email")))
+                continue;
             co_return Lookup{Lookup::found, entry.toObject(), i < rawEntries.size() ? rawEntries.at(i) : QByteArray()};
         }
         co_return Lookup{Lookup::none, {}, {}};
@@ -164,15 +181,18 @@ QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
     const Lookup lookup = co_await fetchEmailConnection();
     // Not reaching the server is not "not bound": the binding may well still be there.
     if (lookup.state == Lookup::failed) co_return EmailBindResult{false, failureText, std::nullopt, std::nullopt};
-    if (lookup.state == Lookup::none) co_return EmailBindResult{false, QStringLiteral("当前未绑定邮箱，无需解绑"), std::nullopt, std::nullopt};
+    if (lookup.state == Lookup::none)
+        co_return EmailBindResult{false, QStringLiteral("当前未绑定邮箱，无需解绑"), std::nullopt, std::nullopt};
     std::optional<ApiError> answer;
     try {
         const QString id = json::strictString(lookup.connection, QStringLiteral("id"));
         if (id.isEmpty()) throw ApiException(QStringLiteral("email connection has no id, nothing sent"));
-        const HttpResponse r = co_await client_.del(kConnections + QLatin1Char('/') + apisupport::pathSegment(id), {}, {.limit = callLimit});
+        const HttpResponse r = co_await client_.del(kConnections + QLatin1Char('/') + apisupport::pathSegment(id), {},
+                                                    {.limit = callLimit});
         const QJsonObject body = objectOr(r.data);
         Logger::i(kTag, QStringLiteral("unbindEmail response: %1").arg(apisupport::maskEmails(json::toText(body))));
-        const QString message = json::strictOptionalString(body, QStringLiteral("message")).value_or(QStringLiteral("邮箱解绑成功"));
+        const QString message =
+            json::strictOptionalString(body, QStringLiteral("message")).value_or(QStringLiteral("邮箱解绑成功"));
         co_return EmailBindResult{true, message, std::nullopt, std::nullopt};
     } catch (const std::exception &e) {
         warnFailure(QStringLiteral("unbindEmail() failed"), e);
@@ -222,8 +242,9 @@ QCoro::Task<bool> EmailApi::saveNotificationPreference(NotificationPreference pr
         }
         const QString id = json::strictString(lookup.connection, QStringLiteral("id"));
         if (id.isEmpty()) throw ApiException(QStringLiteral("email connection has no id, nothing sent"));
-        co_await client_.patch(kConnections + QLatin1Char('/') + apisupport::pathSegment(id) + QStringLiteral("/preferences"),
-                               preferencesBody(lookup.connection, lookup.raw, preference.emailNotify), {.limit = callLimit});
+        co_await client_.patch(
+            kConnections + QLatin1Char('/') + apisupport::pathSegment(id) + QStringLiteral("/preferences"),
+            preferencesBody(lookup.connection, lookup.raw, preference.emailNotify), {.limit = callLimit});
         co_return true;
     } catch (const std::exception &e) {
         warnFailure(QStringLiteral("saveNotificationPreference() failed"), e);

@@ -40,11 +40,13 @@ bool McpConfigApi::isNoKeyMcp(const QString &name) {
 }
 
 QCoro::Task<QList<McpServerMeta>> McpConfigApi::listServers() {
-    co_return co_await readList<McpServerMeta>(client_, QStringLiteral("/api/mcp-server/list"), QStringLiteral("listServers"));
+    co_return co_await readList<McpServerMeta>(client_, QStringLiteral("/api/mcp-server/list"),
+                                               QStringLiteral("listServers"));
 }
 
 QCoro::Task<QList<UserMcpConfig>> McpConfigApi::listUserConfigs() {
-    co_return co_await readList<UserMcpConfig>(client_, QStringLiteral("/api/user-mcp-config/list"), QStringLiteral("listUserConfigs"));
+    co_return co_await readList<UserMcpConfig>(client_, QStringLiteral("/api/user-mcp-config/list"),
+                                               QStringLiteral("listUserConfigs"));
 }
 
 QList<McpServerDisplay> McpConfigApi::merge(const QList<McpServerMeta> &servers, const QList<UserMcpConfig> &configs) {
@@ -58,7 +60,8 @@ QList<McpServerDisplay> McpConfigApi::merge(const QList<McpServerMeta> &servers,
             meta.globalEnabled = true;
         }
         const auto found = byName.constFind(meta.name);
-        out.append(McpServerDisplay{meta, found == byName.cend() ? std::nullopt : std::optional<UserMcpConfig>(*found)});
+        out.append(
+            McpServerDisplay{meta, found == byName.cend() ? std::nullopt : std::optional<UserMcpConfig>(*found)});
     }
     return out;
 }
@@ -85,7 +88,8 @@ QCoro::Task<bool> McpConfigApi::save(QString name, bool enabled, std::optional<Q
         co_return json::strictBool(holder, QStringLiteral("success"), false);
     } catch (const std::exception &e) {
         // The error text never holds the body, so the key stays out of the log.
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("save(name=%1) failed").arg(name), QString::fromUtf8(e.what())));
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("save(name=%1) failed").arg(name),
+                                                QString::fromUtf8(e.what())));
     }
     co_return false;
 }

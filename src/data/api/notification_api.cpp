@@ -37,7 +37,9 @@ NotificationListResult NotificationApi::parseList(const QJsonValue &body) {
     return result;
 }
 
-qint64 NotificationApi::parseUnreadCount(const QJsonValue &body) { return countOf(payload(body), QStringLiteral("unreadCount")); }
+qint64 NotificationApi::parseUnreadCount(const QJsonValue &body) {
+    return countOf(payload(body), QStringLiteral("unreadCount"));
+}
 
 QCoro::Task<NotificationListResult> NotificationApi::list() {
     try {
@@ -54,7 +56,8 @@ QCoro::Task<qint64> NotificationApi::getUnreadCount() {
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/bell/unread/count"));
         co_return parseUnreadCount(r.data);
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("getUnreadCount() failed"), QString::fromUtf8(e.what())));
+        Logger::w(kTag,
+                  apisupport::failureLine(QStringLiteral("getUnreadCount() failed"), QString::fromUtf8(e.what())));
         throw;
     }
 }
@@ -67,7 +70,8 @@ QCoro::Task<> NotificationApi::markAsRead(QStringList msgIds) {
     try {
         co_await client_.post(QStringLiteral("/api/bell/read"), body.bytes());
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("markAsRead() failed, ignored"), QString::fromUtf8(e.what())));
+        Logger::w(kTag,
+                  apisupport::failureLine(QStringLiteral("markAsRead() failed, ignored"), QString::fromUtf8(e.what())));
     }
 }
 
@@ -75,7 +79,8 @@ QCoro::Task<> NotificationApi::markAllAsRead() {
     try {
         co_await client_.post(QStringLiteral("/api/bell/read-all"), QByteArray());
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"), QString::fromUtf8(e.what())));
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"),
+                                                QString::fromUtf8(e.what())));
     }
 }
 
@@ -99,7 +104,8 @@ QCoro::Task<bool> NotificationApi::clearAllNotices() {
         co_await client_.del(kNotices);
         co_return true;
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("clearAllNotices() failed"), QString::fromUtf8(e.what())));
+        Logger::w(kTag,
+                  apisupport::failureLine(QStringLiteral("clearAllNotices() failed"), QString::fromUtf8(e.what())));
         co_return false;
     }
 }

@@ -18,8 +18,8 @@ public:
 
     // Gives the new run's id ("run_id" of the answer or of its "data"); json::FormatError
     // "创建运行失败：响应中未找到 run_id" when there is none.
-    QCoro::Task<QString> run(QString threadId, std::optional<QString> assistantId, QJsonObject context, QJsonObject input,
-                             QJsonObject metadata);
+    QCoro::Task<QString> run(QString threadId, std::optional<QString> assistantId, QJsonObject context,
+                             QJsonObject input, QJsonObject metadata);
     // The same with bodies whose key order and fractions (a reasoning effort of 1.0) must stay as
     // they were built.
     QCoro::Task<QString> runOrdered(QString threadId, std::optional<QString> assistantId, json::ObjectWriter context,

@@ -11,7 +11,9 @@ namespace {
 
 const QString kTag = QStringLiteral("StockCompanyApi");
 
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ QCoro::Task<QList<StockDictItem>> StockCompanyApi::fallbackSearch(QString keywor
         // temporaries of a braced initializer there twice.
         RequestOptions options;
         options.query = exactQuery(QStringLiteral("keyword"), keyword);
-        const HttpResponse r = co_await client_.get(QStringLiteral("/api/kline/stock-company/search/code"), std::move(options));
+        const HttpResponse r =
+            co_await client_.get(QStringLiteral("/api/kline/stock-company/search/code"), std::move(options));
         if (!r.data.isObject()) co_return {};
         const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
         if (!data.isArray()) co_return {};

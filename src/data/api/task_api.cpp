@@ -107,6 +107,10 @@ QCoro::Task<QList<QJsonObject>> TaskApi::objectList(QString path) {
     co_return json::readStrictList<QJsonObject>(inner.toArray(), [](const QJsonObject &o) { return o; });
 }
 
-QCoro::Task<QList<QJsonObject>> TaskApi::getStocks() { co_return co_await objectList(kBase + QStringLiteral("stocks")); }
+QCoro::Task<QList<QJsonObject>> TaskApi::getStocks() {
+    co_return co_await objectList(kBase + QStringLiteral("stocks"));
+}
 
-QCoro::Task<QList<QJsonObject>> TaskApi::getModels() { co_return co_await objectList(kBase + QStringLiteral("models")); }
+QCoro::Task<QList<QJsonObject>> TaskApi::getModels() {
+    co_return co_await objectList(kBase + QStringLiteral("models"));
+}

@@ -12,7 +12,9 @@ namespace {
 
 const QString kTag = QStringLiteral("UserStockApi");
 
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // "<head> failed | <error>" and the first 4 stack lines, each on its own line indented by two
 // spaces (the first frame, this helper, is left out).
@@ -28,7 +30,9 @@ QString firstStackLine() {
     return lines.size() > 1 ? lines[1] : QString();
 }
 
-QString rawText(const QJsonValue &v) { return v.isNull() || v.isUndefined() ? QStringLiteral("null") : json::toText(v); }
+QString rawText(const QJsonValue &v) {
+    return v.isNull() || v.isUndefined() ? QStringLiteral("null") : json::toText(v);
+}
 
 // A flag the server answers with: a JSON boolean, or a number that is not 0.
 std::optional<bool> flagOf(const QJsonValue &v) {
@@ -51,7 +55,9 @@ QString UserStockApi::cacheKey(const QString &signedInUserId, const DioClient &c
     return cacheKeyFor(QStringLiteral("default"));
 }
 
-QString UserStockApi::cacheKey(const QString &signedInUserId) { return cacheKey(signedInUserId, DioClient::instance()); }
+QString UserStockApi::cacheKey(const QString &signedInUserId) {
+    return cacheKey(signedInUserId, DioClient::instance());
+}
 
 bool UserStockApi::parseBoolResult(const QJsonValue &body, bool fallback) {
     if (body.isNull() || body.isUndefined()) return fallback;
@@ -105,7 +111,8 @@ QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
             continue;
         }
         const QJsonValue deleteTime = o.value(QStringLiteral("deleteTime"));
-        const bool deleted = !deleteTime.isNull() && !deleteTime.isUndefined() && !json::toText(deleteTime).trimmed().isEmpty();
+        const bool deleted =
+            !deleteTime.isNull() && !deleteTime.isUndefined() && !json::toText(deleteTime).trimmed().isEmpty();
         Logger::i(kTag, QStringLiteral("list() 第 %1 条: id=%2 stockCode=%3 deleteTime=%4 hasDeleteTime=%5")
                             .arg(n)
                             .arg(item.id)
@@ -129,7 +136,8 @@ QCoro::Task<bool> UserStockApi::add(QString stockCode, QString stockName, QStrin
     try {
         json::ObjectWriter body;
         body.add(u"stockCode", stockCode).add(u"stockName", stockName).add(u"py", py);
-        const HttpResponse r = co_await client_.post(QStringLiteral("/api/user-stock/add"), body.bytes(), {.limit = callLimit});
+        const HttpResponse r =
+            co_await client_.post(QStringLiteral("/api/user-stock/add"), body.bytes(), {.limit = callLimit});
         Logger::i(kTag, QStringLiteral("%1 statusCode=%2 | rawType=%3 | rawData=%4")
                             .arg(head)
                             .arg(r.status)

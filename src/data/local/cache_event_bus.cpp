@@ -8,5 +8,6 @@ CacheEventBus &CacheEventBus::instance() {
 }
 
 void CacheEventBus::notifyCacheCleared() {
-    QMetaObject::invokeMethod(&instance(), [] { Q_EMIT instance().cacheCleared(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &instance(), [] { Q_EMIT instance().cacheCleared(); }, Qt::QueuedConnection);
 }

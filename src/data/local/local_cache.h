@@ -34,7 +34,8 @@ public:
     }
 
     template <class T>
-    static void saveList(const QString &key, const QList<T> &items, const std::function<QJsonObject(const T &)> &toJson) {
+    static void saveList(const QString &key, const QList<T> &items,
+                         const std::function<QJsonObject(const T &)> &toJson) {
         QJsonArray array;
         for (const T &item : items) array.append(toJson(item));
         saveArray(key, array);
@@ -89,4 +90,3 @@ private:
     static void dropIncompatible(const QString &key, const QString &error);
     static void warnSkippedItem(const QString &key, const QString &error);
 };
-

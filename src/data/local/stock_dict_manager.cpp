@@ -21,8 +21,12 @@ namespace {
 
 const QString kTag = QStringLiteral("StockDictMgr");
 
-QString orNull(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("null"); }
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString orNull(const std::optional<qint64> &v) {
+    return v ? QString::number(*v) : QStringLiteral("null");
+}
+QString boolText(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // Epoch milliseconds as local "yyyy-MM-ddTHH:mm:ss"; "null" for a missing or non-positive value.
 QString fmtTs(const std::optional<qint64> &ms) {
@@ -32,7 +36,9 @@ QString fmtTs(const std::optional<qint64> &ms) {
     return t.toString(Qt::ISODateWithMs).left(19);
 }
 
-void logError(const QString &message, const QString &error) { Logger::e(kTag, message + error, error, Logger::currentStack()); }
+void logError(const QString &message, const QString &error) {
+    Logger::e(kTag, message + error, error, Logger::currentStack());
+}
 
 }  // namespace
 
@@ -122,7 +128,8 @@ StockDictManager::CacheRead StockDictManager::readCache() {
     }
 
     if (!dictFile.open(QIODevice::ReadOnly)) {
-        logError(QStringLiteral("_readCache failed: "), QStringLiteral("FileSystemException: %1").arg(dictFile.errorString()));
+        logError(QStringLiteral("_readCache failed: "),
+                 QStringLiteral("FileSystemException: %1").arg(dictFile.errorString()));
         return out;
     }
     QString error;
@@ -155,7 +162,8 @@ QList<StockDictItem> StockDictManager::loadFromAssets() {
 
 void StockDictManager::writeCache(const QList<StockDictItem> &items) {
     QString error;
-    if (!AtomicFile::write(AppPaths::file(kDictFile), StockDictItem::listToJson(items), &error, AppPaths::file(kDictTmpFile)))
+    if (!AtomicFile::write(AppPaths::file(kDictFile), StockDictItem::listToJson(items), &error,
+                           AppPaths::file(kDictTmpFile)))
         throw std::runtime_error(QStringLiteral("FileSystemException: %1").arg(error).toStdString());
 }
 
@@ -163,7 +171,8 @@ void StockDictManager::writeMeta(const Meta &meta) {
     QFile file(AppPaths::file(kMetaFile));
     const QByteArray bytes = meta.toJson();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        logError(QStringLiteral("_writeMeta failed: "), QStringLiteral("FileSystemException: %1").arg(file.errorString()));
+        logError(QStringLiteral("_writeMeta failed: "),
+                 QStringLiteral("FileSystemException: %1").arg(file.errorString()));
 }
 
 void StockDictManager::scheduleSilentRefreshIfNeeded() {
@@ -178,9 +187,11 @@ void StockDictManager::scheduleSilentRefreshIfNeeded() {
         needed = hardExpired || age > kSoftExpiryMs;
     }
     if (!needed) return;
-    Logger::i(kTag, QStringLiteral("触发静默刷新 (hardExpired=%1, meta.version=%2, meta.itemCount=%3, softDays=3, hardDays=7)")
-                        .arg(boolText(hardExpired), orNull(meta_ ? std::optional<qint64>(meta_->version) : std::nullopt),
-                             orNull(meta_ ? std::optional<qint64>(meta_->itemCount) : std::nullopt)));
+    Logger::i(
+        kTag,
+        QStringLiteral("触发静默刷新 (hardExpired=%1, meta.version=%2, meta.itemCount=%3, softDays=3, hardDays=7)")
+            .arg(boolText(hardExpired), orNull(meta_ ? std::optional<qint64>(meta_->version) : std::nullopt),
+                 orNull(meta_ ? std::optional<qint64>(meta_->itemCount) : std::nullopt)));
     startRefresh(heldVersion(), false);
 }
 
@@ -224,7 +235,8 @@ QCoro::Task<> StockDictManager::doRefresh(std::optional<qint64> version) {
         writeMeta(*meta_);
         items_ = std::move(r.items);
         entriesMatchMeta_ = true;
-        Logger::i(kTag, QStringLiteral("silentRefresh success: version=%1, items=%2").arg(r.version).arg(items_.size()));
+        Logger::i(kTag,
+                  QStringLiteral("silentRefresh success: version=%1, items=%2").arg(r.version).arg(items_.size()));
         QMetaObject::invokeMethod(this, &StockDictManager::refreshed, Qt::QueuedConnection);
         co_return;
     }
@@ -254,8 +266,10 @@ QCoro::Task<> StockDictManager::runRetry(int attempt) {
     refreshing_ = false;
     co_await silentRefresh(std::nullopt, false);
     if (!self || !items_.isEmpty()) co_return;
-    if (attempt < kMaxRetries) scheduleRetry(attempt + 1);
-    else Logger::w(kTag, QStringLiteral("字典生成重试已达上限(3次)，放弃"));
+    if (attempt < kMaxRetries)
+        scheduleRetry(attempt + 1);
+    else
+        Logger::w(kTag, QStringLiteral("字典生成重试已达上限(3次)，放弃"));
 }
 
 void StockDictManager::onCacheCleared() {

@@ -3,11 +3,11 @@
 #include "data/api/stock_company_api.h"
 #include "data/models/stock_dict_models.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <chrono>
 #include <optional>
 

@@ -35,7 +35,8 @@ QList<qint32> sortedBy(const QList<QString> &values) {
 }
 
 // Every value that begins with the prefix lies in one run of the sorted positions.
-void appendPrefixRange(const QList<qint32> &sorted, const QList<QString> &values, const QString &prefix, QList<qint32> &out) {
+void appendPrefixRange(const QList<qint32> &sorted, const QList<QString> &values, const QString &prefix,
+                       QList<qint32> &out) {
     auto it = std::lower_bound(sorted.cbegin(), sorted.cend(), prefix,
                                [&values](qint32 pos, const QString &p) { return values[pos].compare(p) < 0; });
     for (; it != sorted.cend() && values[*it].startsWith(prefix); ++it) out.append(*it);
@@ -66,13 +67,18 @@ QList<qint32> StockDictIndex::match(const QString &query) const {
 
     QList<qint32> hits;
     switch (kind) {
-    case QueryKind::chinese: appendPrefixRange(byName_, name_, query, hits); break;
-    case QueryKind::digits: appendPrefixRange(byCode_, code_, query, hits); break;
-    case QueryKind::letters:
-        appendPrefixRange(byPy_, pyLower_, lower, hits);
-        appendPrefixRange(byCodeLower_, codeLower_, lower, hits);
-        break;
-    case QueryKind::none: break;
+        case QueryKind::chinese:
+            appendPrefixRange(byName_, name_, query, hits);
+            break;
+        case QueryKind::digits:
+            appendPrefixRange(byCode_, code_, query, hits);
+            break;
+        case QueryKind::letters:
+            appendPrefixRange(byPy_, pyLower_, lower, hits);
+            appendPrefixRange(byCodeLower_, codeLower_, lower, hits);
+            break;
+        case QueryKind::none:
+            break;
     }
     // Back to the dictionary's order (an entry may match by initials and by code), exact matches first.
     std::sort(hits.begin(), hits.end());

@@ -35,7 +35,9 @@ public:
     bool isEmpty() const { return items_.isEmpty(); }
 
     // How many of `total` results `pages` pages of 20 show.
-    static qsizetype shownCount(qsizetype total, int pages) { return qMin(total, qsizetype(qMax(pages, 0)) * kPageSize); }
+    static qsizetype shownCount(qsizetype total, int pages) {
+        return qMin(total, qsizetype(qMax(pages, 0)) * kPageSize);
+    }
     // The first `pages` pages of 20 of a result list.
     static QList<StockDictItem> firstPages(const QList<StockDictItem> &all, int pages) {
         return all.mid(0, shownCount(all.size(), pages));

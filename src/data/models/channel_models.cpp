@@ -8,7 +8,9 @@ QString firstText(const QJsonObject &o, const QStringList &keys, const QString &
     return json::firstString(o, keys).value_or(def);
 }
 
-bool firstFlag(const QJsonObject &o, const QStringList &keys, bool def) { return json::firstBool(o, keys).value_or(def); }
+bool firstFlag(const QJsonObject &o, const QStringList &keys, bool def) {
+    return json::firstBool(o, keys).value_or(def);
+}
 
 struct ProviderLook {
     const char *provider;
@@ -51,10 +53,11 @@ ChannelPushPrefs ChannelPushPrefs::fromJson(const QJsonObject &o) {
     p.pushEnabled = firstFlag(o, {QStringLiteral("push_enabled"), QStringLiteral("pushEnabled")}, true);
     p.pushOnSuccess = firstFlag(o, {QStringLiteral("push_on_success"), QStringLiteral("pushOnSuccess")}, true);
     p.pushOnError = firstFlag(o, {QStringLiteral("push_on_error"), QStringLiteral("pushOnError")}, true);
-    p.pushIncludeAttachment = firstFlag(o,
-                                        {QStringLiteral("push_include_attachment"), QStringLiteral("pushIncludeAttachment"),
-                                         QStringLiteral("attachments_in_email")},
-                                        true);
+    p.pushIncludeAttachment =
+        firstFlag(o,
+                  {QStringLiteral("push_include_attachment"), QStringLiteral("pushIncludeAttachment"),
+                   QStringLiteral("attachments_in_email")},
+                  true);
     p.pushChatResult = firstFlag(o, {QStringLiteral("push_chat_result"), QStringLiteral("pushChatResult")}, false);
     p.useHtml = firstFlag(o, {QStringLiteral("use_html"), QStringLiteral("useHtml")}, true);
     return p;
@@ -74,21 +77,25 @@ ChannelConnectionModel ChannelConnectionModel::fromJson(const QJsonObject &o) {
     c.id = firstText(o, {QStringLiteral("id"), QStringLiteral("external_account_id")});
     c.provider = json::strictString(o, QStringLiteral("provider"));
     c.status = json::strictString(o, QStringLiteral("status"), QStringLiteral("pending"));
-    c.maskedDisplay = firstText(o, {QStringLiteral("masked_display"), QStringLiteral("chat_id"), QStringLiteral("external_account_id")});
+    c.maskedDisplay = firstText(
+        o, {QStringLiteral("masked_display"), QStringLiteral("chat_id"), QStringLiteral("external_account_id")});
     const QJsonValue metadata = o.value(QStringLiteral("metadata"));
     if (metadata.isObject()) {
         const QJsonValue prefs = metadata.toObject().value(QStringLiteral("preferences"));
-        if (!json::isAbsent(prefs)) c.preferences = ChannelPushPrefs::fromJson(json::requireObject(prefs, QStringLiteral("key \"preferences\"")));
+        if (!json::isAbsent(prefs))
+            c.preferences =
+                ChannelPushPrefs::fromJson(json::requireObject(prefs, QStringLiteral("key \"preferences\"")));
     }
     return c;
 }
 
 QJsonObject ChannelConnectionModel::toJson() const {
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("provider"), provider},
-                       {QStringLiteral("status"), status},
-                       {QStringLiteral("masked_display"), maskedDisplay},
-                       {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("preferences"), preferences.toJson()}}}};
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("provider"), provider},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("masked_display"), maskedDisplay},
+        {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("preferences"), preferences.toJson()}}}};
 }
 
 ChannelProviderStatus ChannelProviderStatus::fromJson(const QJsonObject &o) {
@@ -96,18 +103,21 @@ ChannelProviderStatus ChannelProviderStatus::fromJson(const QJsonObject &o) {
     s.provider = json::strictString(o, QStringLiteral("provider"));
     s.enabled = json::strictBool(o, QStringLiteral("enabled"), true);
     s.configured = json::strictBool(o, QStringLiteral("configured"), false);
-    s.unavailableReason = json::firstString(o, {QStringLiteral("unavailable_reason"), QStringLiteral("unavailableReason")});
+    s.unavailableReason =
+        json::firstString(o, {QStringLiteral("unavailable_reason"), QStringLiteral("unavailableReason")});
     const QString defaultLabel = s.provider.isEmpty() ? QStringLiteral("未知通道") : channelProviderLabel(s.provider);
     s.displayName = firstText(o, {QStringLiteral("display_name"), QStringLiteral("displayName")}, defaultLabel);
-    s.iconAsset = firstText(o, {QStringLiteral("icon_asset"), QStringLiteral("iconAsset")}, channelProviderIcon(s.provider));
+    s.iconAsset =
+        firstText(o, {QStringLiteral("icon_asset"), QStringLiteral("iconAsset")}, channelProviderIcon(s.provider));
     return s;
 }
 
 QJsonObject ChannelProviderStatus::toJson() const {
-    return QJsonObject{{QStringLiteral("provider"), provider},
-                       {QStringLiteral("enabled"), enabled},
-                       {QStringLiteral("configured"), configured},
-                       {QStringLiteral("unavailable_reason"), unavailableReason ? QJsonValue(*unavailableReason) : QJsonValue()},
-                       {QStringLiteral("display_name"), displayName},
-                       {QStringLiteral("icon_asset"), iconAsset}};
+    return QJsonObject{
+        {QStringLiteral("provider"), provider},
+        {QStringLiteral("enabled"), enabled},
+        {QStringLiteral("configured"), configured},
+        {QStringLiteral("unavailable_reason"), unavailableReason ? QJsonValue(*unavailableReason) : QJsonValue()},
+        {QStringLiteral("display_name"), displayName},
+        {QStringLiteral("icon_asset"), iconAsset}};
 }

@@ -50,15 +50,22 @@ bool expiredNow(const std::optional<QDateTime> &expireAt) {
 
 QString MyCoupon::statusLabel() const {
     switch (status) {
-    case 1: return expiredNow(expireAt) ? QStringLiteral("已过期") : QStringLiteral("待使用");
-    case 2: return QStringLiteral("已核销");
-    case 3: return QStringLiteral("已过期");
-    case 4: return QStringLiteral("已作废");
-    default: return QStringLiteral("未知");
+        case 1:
+            return expiredNow(expireAt) ? QStringLiteral("已过期") : QStringLiteral("待使用");
+        case 2:
+            return QStringLiteral("已核销");
+        case 3:
+            return QStringLiteral("已过期");
+        case 4:
+            return QStringLiteral("已作废");
+        default:
+            return QStringLiteral("未知");
     }
 }
 
-bool MyCoupon::isUsable() const { return status == 1 && !expiredNow(expireAt); }
+bool MyCoupon::isUsable() const {
+    return status == 1 && !expiredNow(expireAt);
+}
 
 QString MyCoupon::displayCode(const QString &code) {
     if (code.size() < 9) return code;

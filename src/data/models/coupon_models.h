@@ -11,10 +11,10 @@
 
 struct MyCoupon {
     QString couponCode;
-    QString batchName;         // the campaign's name
-    double faceValue = 0.0;    // yuan
-    double creditAmount = 0.0; // credits the redemption gave
-    int status = 0;            // 1 to be used, 2 redeemed, 3 expired, 4 voided
+    QString batchName;          // the campaign's name
+    double faceValue = 0.0;     // yuan
+    double creditAmount = 0.0;  // credits the redemption gave
+    int status = 0;             // 1 to be used, 2 redeemed, 3 expired, 4 voided
     std::optional<QDateTime> claimedAt;
     std::optional<QDateTime> redeemedAt;
     std::optional<QDateTime> expireAt;

@@ -1,7 +1,9 @@
 #include "data/models/credit_models.h"
 
 namespace {
-QJsonValue at(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)); }
+QJsonValue at(const QJsonObject &o, const char *key) {
+    return o.value(QLatin1String(key));
+}
 }  // namespace
 
 CreditAccount CreditAccount::fromJson(const QJsonObject &o) {
@@ -71,13 +73,20 @@ json::ObjectWriter CreditTransaction::toOrderedJson() const {
 
 QString CreditTransaction::typeLabel(int txType) {
     switch (txType) {
-    case 1: return QStringLiteral("充值");
-    case 2: return QStringLiteral("消耗");
-    case 3: return QStringLiteral("退款");
-    case 4: return QStringLiteral("调整");
-    case 5: return QStringLiteral("冻结");
-    case 6: return QStringLiteral("解冻");
-    default: return QStringLiteral("未知");
+        case 1:
+            return QStringLiteral("充值");
+        case 2:
+            return QStringLiteral("消耗");
+        case 3:
+            return QStringLiteral("退款");
+        case 4:
+            return QStringLiteral("调整");
+        case 5:
+            return QStringLiteral("冻结");
+        case 6:
+            return QStringLiteral("解冻");
+        default:
+            return QStringLiteral("未知");
     }
 }
 
@@ -99,12 +108,18 @@ RechargeOrder RechargeOrder::fromJson(const QJsonObject &o) {
 
 QString RechargeOrder::payStatusLabel(int payStatus) {
     switch (payStatus) {
-    case 0: return QStringLiteral("待支付");
-    case 1: return QStringLiteral("已支付");
-    case 2: return QStringLiteral("已取消");
-    case 3: return QStringLiteral("已退款");
-    case 4: return QStringLiteral("超时关闭");
-    default: return QStringLiteral("未知");
+        case 0:
+            return QStringLiteral("待支付");
+        case 1:
+            return QStringLiteral("已支付");
+        case 2:
+            return QStringLiteral("已取消");
+        case 3:
+            return QStringLiteral("已退款");
+        case 4:
+            return QStringLiteral("超时关闭");
+        default:
+            return QStringLiteral("未知");
     }
 }
 

@@ -4,12 +4,18 @@
 
 QByteArray NotificationPreference::toJsonBytes() const {
     json::ObjectWriter w;
-    w.add(u"systemNotify", systemNotify).add(u"emailNotify", emailNotify).add(u"trayResident", trayResident).add(u"autoStart", autoStart);
+    w.add(u"systemNotify", systemNotify)
+        .add(u"emailNotify", emailNotify)
+        .add(u"trayResident", trayResident)
+        .add(u"autoStart", autoStart);
     return w.bytes();
 }
 
 QJsonObject NotificationPreference::toJson() const {
     json::ObjectWriter w;
-    w.add(u"systemNotify", systemNotify).add(u"emailNotify", emailNotify).add(u"trayResident", trayResident).add(u"autoStart", autoStart);
+    w.add(u"systemNotify", systemNotify)
+        .add(u"emailNotify", emailNotify)
+        .add(u"trayResident", trayResident)
+        .add(u"autoStart", autoStart);
     return w.toObject();
 }

@@ -8,7 +8,7 @@
 struct EmailBindResult {
     bool success = false;
     QString message;
-    std::optional<QString> email;               // as the server reports it (masked for a sent code)
+    std::optional<QString> email;              // as the server reports it (masked for a sent code)
     std::optional<qint64> resendAfterSeconds;  // only from sendCode
 
     bool operator==(const EmailBindResult &) const = default;

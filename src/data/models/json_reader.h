@@ -108,8 +108,9 @@ QString keyList(const QJsonObject &o);
 QJsonValue unwrap(const QJsonValue &body);
 // The list of an answer: the unwrapped value when it is an array, else the first array found in the
 // unwrapped object under `keys` (default "list", "items", "records"); empty otherwise.
-QJsonArray unwrapList(const QJsonValue &body, const QStringList &keys = {QStringLiteral("list"), QStringLiteral("items"),
-                                                                         QStringLiteral("records")});
+QJsonArray unwrapList(const QJsonValue &body,
+                      const QStringList &keys = {QStringLiteral("list"), QStringLiteral("items"),
+                                                 QStringLiteral("records")});
 
 // The first of `keys` whose value is present and not null (undefined when none). The "first of"
 // reads take that value strictly: another kind throws KindError, later keys are not looked at.
@@ -118,7 +119,9 @@ std::optional<QString> firstString(const QJsonObject &o, const QStringList &keys
 std::optional<qint64> firstInt(const QJsonObject &o, const QStringList &keys);
 std::optional<bool> firstBool(const QJsonObject &o, const QStringList &keys);
 // Missing or null.
-inline bool isAbsent(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
+inline bool isAbsent(const QJsonValue &v) {
+    return v.isNull() || v.isUndefined();
+}
 
 // Source-order views of JSON text, for where the order of an object's keys matters (QJsonObject
 // sorts them): the members of an object text and the elements of an array text, each as its own

@@ -13,7 +13,7 @@
 namespace json {
 
 QByteArray encodeString(QStringView s);
-QByteArray encodeDouble(double d);  // shortest round-trip; whole values get ".0"; NaN/inf → null
+QByteArray encodeDouble(double d);            // shortest round-trip; whole values get ".0"; NaN/inf → null
 QByteArray encodeValue(const QJsonValue &v);  // compact; integers as integers
 
 class ArrayWriter;

@@ -20,7 +20,9 @@ std::optional<QDateTime> dateTime(const QJsonObject &o, const QString &key) {
     return json::parseIsoDateTime(json::toText(v));
 }
 
-QJsonValue timeJson(const std::optional<QDateTime> &t) { return t ? QJsonValue(json::isoText(*t)) : QJsonValue(); }
+QJsonValue timeJson(const std::optional<QDateTime> &t) {
+    return t ? QJsonValue(json::isoText(*t)) : QJsonValue();
+}
 
 }  // namespace
 
@@ -58,8 +60,10 @@ UserMcpConfig UserMcpConfig::fromJson(const QJsonObject &o) {
 QJsonObject UserMcpConfig::toJson() const {
     json::ObjectWriter w;
     w.addOrNull(u"id", id).add(u"userId", userId).add(u"mcpServerName", mcpServerName);
-    if (hasKey()) w.add(u"apiKey", kKeyMarker);
-    else w.addNull(u"apiKey");
+    if (hasKey())
+        w.add(u"apiKey", kKeyMarker);
+    else
+        w.addNull(u"apiKey");
     w.add(u"enabled", enabled).add(u"createTime", timeJson(createTime)).add(u"updateTime", timeJson(updateTime));
     return w.toObject();
 }
@@ -76,9 +80,11 @@ bool McpServerDisplay::isEnabled() const {
 
 McpServerDisplay McpServerDisplay::fromJson(const QJsonObject &o) {
     McpServerDisplay d;
-    d.meta = McpServerMeta::fromJson(json::requireObject(o.value(QStringLiteral("meta")), QStringLiteral("key \"meta\"")));
+    d.meta =
+        McpServerMeta::fromJson(json::requireObject(o.value(QStringLiteral("meta")), QStringLiteral("key \"meta\"")));
     const QJsonValue config = o.value(QStringLiteral("userConfig"));
-    if (!json::isAbsent(config)) d.userConfig = UserMcpConfig::fromJson(json::requireObject(config, QStringLiteral("key \"userConfig\"")));
+    if (!json::isAbsent(config))
+        d.userConfig = UserMcpConfig::fromJson(json::requireObject(config, QStringLiteral("key \"userConfig\"")));
     return d;
 }
 

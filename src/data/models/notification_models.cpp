@@ -16,7 +16,9 @@ QString text(const QJsonObject &o, const QString &key, const QString &def = QStr
     return optionalText(o, key).value_or(def);
 }
 
-QString localIso(const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+QString localIso(const QDateTime &t) {
+    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
 
 }  // namespace
 
@@ -51,12 +53,16 @@ QByteArray NotificationItem::toJsonBytes() const {
     w.add(u"id", id).add(u"type", type).add(u"title", title).add(u"content", content);
     w.addOrNull(u"threadId", threadId).addOrNull(u"runId", runId);
     w.add(u"read", read).add(u"createdAt", localIso(createdAt));
-    if (extra) w.add(u"extra", QJsonValue(*extra));
-    else w.addNull(u"extra");
+    if (extra)
+        w.add(u"extra", QJsonValue(*extra));
+    else
+        w.addNull(u"extra");
     return w.bytes();
 }
 
-QJsonObject NotificationItem::toJson() const { return json::parse(toJsonBytes())->toObject(); }
+QJsonObject NotificationItem::toJson() const {
+    return json::parse(toJsonBytes())->toObject();
+}
 
 NotificationItem NotificationItem::asRead() const {
     NotificationItem copy = *this;

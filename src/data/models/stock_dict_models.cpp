@@ -43,7 +43,8 @@ std::optional<QList<StockDictItem>> StockDictItem::listFromJson(const QByteArray
         return std::nullopt;
     }
     if (!parsed->isArray()) {
-        if (error) *error = QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>'").arg(json::kindName(*parsed));
+        if (error)
+            *error = QStringLiteral("type '%1' is not a subtype of type 'List<dynamic>'").arg(json::kindName(*parsed));
         return std::nullopt;
     }
     return listFromArray(parsed->toArray());

@@ -4,15 +4,23 @@
 
 namespace {
 
-QString text(const QJsonObject &o, const QString &key) { return json::toText(o.value(key)).trimmed(); }
+QString text(const QJsonObject &o, const QString &key) {
+    return json::toText(o.value(key)).trimmed();
+}
 
-QJsonValue orNull(const std::optional<double> &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<double> &v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue orNull(const std::optional<QString> &v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
 
 template <class T>
 void addOrNull(json::ObjectWriter &w, QStringView key, const std::optional<T> &v) {
-    if (v) w.add(key, *v);
-    else w.addNull(key);
+    if (v)
+        w.add(key, *v);
+    else
+        w.addNull(key);
 }
 
 }  // namespace

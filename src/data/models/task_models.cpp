@@ -7,13 +7,23 @@ namespace {
 
 const char *const kStatusWire[] = {"PENDING", "RUNNING", "SUCCESS", "COMPLETED", "FAILED", "CANCELED"};
 
-QString str(const QJsonObject &o, const char *key) { return json::strictString(o, QLatin1String(key)); }
-std::optional<QString> optStr(const QJsonObject &o, const char *key) { return json::strictOptionalString(o, QLatin1String(key)); }
-std::optional<qint64> optInt(const QJsonObject &o, const char *key) { return json::strictOptionalInt(o, QLatin1String(key)); }
+QString str(const QJsonObject &o, const char *key) {
+    return json::strictString(o, QLatin1String(key));
+}
+std::optional<QString> optStr(const QJsonObject &o, const char *key) {
+    return json::strictOptionalString(o, QLatin1String(key));
+}
+std::optional<qint64> optInt(const QJsonObject &o, const char *key) {
+    return json::strictOptionalInt(o, QLatin1String(key));
+}
 
-QJsonObject objectOf(const QByteArray &bytes) { return json::parse(bytes)->toObject(); }
+QJsonObject objectOf(const QByteArray &bytes) {
+    return json::parse(bytes)->toObject();
+}
 
-QString userPart(const std::optional<UserInfo> &user) { return user ? user->userId : QStringLiteral("default"); }
+QString userPart(const std::optional<UserInfo> &user) {
+    return user ? user->userId : QStringLiteral("default");
+}
 
 }  // namespace
 
@@ -29,17 +39,23 @@ TaskSource taskSourceFromString(const QString &text) {
     return text.toUpper() == QLatin1String("CRON") ? TaskSource::cron : TaskSource::manual;
 }
 
-QString taskStatusWire(TaskStatus status) { return QLatin1String(kStatusWire[int(status)]); }
-QString taskSourceWire(TaskSource source) { return source == TaskSource::cron ? QStringLiteral("CRON") : QStringLiteral("MANUAL"); }
+QString taskStatusWire(TaskStatus status) {
+    return QLatin1String(kStatusWire[int(status)]);
+}
+QString taskSourceWire(TaskSource source) {
+    return source == TaskSource::cron ? QStringLiteral("CRON") : QStringLiteral("MANUAL");
+}
 
 TaskItem TaskItem::fromJson(const QJsonObject &o) {
     TaskItem t;
-    if (const auto id = optStr(o, "taskId")) t.taskId = *id;
-    else t.taskId = json::toText(o.value(QStringLiteral("id")));
+    if (const auto id = optStr(o, "taskId"))
+        t.taskId = *id;
+    else
+        t.taskId = json::toText(o.value(QStringLiteral("id")));
     t.taskCode = optStr(o, "taskCode");
     t.taskName = json::firstString(o, {QStringLiteral("taskName"), QStringLiteral("title")}).value_or(QString());
-    t.taskSource = taskSourceFromString(
-        json::firstString(o, {QStringLiteral("taskSource"), QStringLiteral("taskType")}).value_or(QStringLiteral("MANUAL")));
+    t.taskSource = taskSourceFromString(json::firstString(o, {QStringLiteral("taskSource"), QStringLiteral("taskType")})
+                                            .value_or(QStringLiteral("MANUAL")));
     t.cronTaskId = optInt(o, "cronTaskId");
     t.cronTaskName = optStr(o, "cronTaskName");
     t.status = taskStatusFromString(json::strictString(o, QStringLiteral("status"), QStringLiteral("PENDING")));
@@ -88,9 +104,13 @@ QByteArray TaskItem::toJsonBytes() const {
     return w.bytes();
 }
 
-QJsonObject TaskItem::toJson() const { return objectOf(toJsonBytes()); }
+QJsonObject TaskItem::toJson() const {
+    return objectOf(toJsonBytes());
+}
 
-QString TaskItem::cacheKey(const std::optional<UserInfo> &user) { return QStringLiteral("cache_tasks_") + userPart(user); }
+QString TaskItem::cacheKey(const std::optional<UserInfo> &user) {
+    return QStringLiteral("cache_tasks_") + userPart(user);
+}
 
 TaskTemplate TaskTemplate::fromJson(const QJsonObject &o) {
     TaskTemplate t;
@@ -127,9 +147,13 @@ QByteArray TaskTemplate::toJsonBytes() const {
     return w.bytes();
 }
 
-QJsonObject TaskTemplate::toJson() const { return objectOf(toJsonBytes()); }
+QJsonObject TaskTemplate::toJson() const {
+    return objectOf(toJsonBytes());
+}
 
-QString TaskTemplate::cacheKey(const std::optional<UserInfo> &user) { return QStringLiteral("cache_templates_") + userPart(user); }
+QString TaskTemplate::cacheKey(const std::optional<UserInfo> &user) {
+    return QStringLiteral("cache_templates_") + userPart(user);
+}
 
 TaskListResponse TaskListResponse::fromJson(const QJsonObject &body) {
     const QJsonValue data = body.value(QStringLiteral("data"));
@@ -148,7 +172,10 @@ TaskListResponse TaskListResponse::fromJson(const QJsonObject &body) {
 
 QByteArray CreateCronTaskRequest::toJson() const {
     json::ObjectWriter w;
-    w.add(u"taskName", taskName).add(u"targetSubject", targetSubject).add(u"userPrompt", userPrompt).add(u"agentName", agentName);
+    w.add(u"taskName", taskName)
+        .add(u"targetSubject", targetSubject)
+        .add(u"userPrompt", userPrompt)
+        .add(u"agentName", agentName);
     if (localWorkDir) w.add(u"localWorkDir", *localWorkDir);
     w.add(u"cronExpr", cronExpr).add(u"taskStatus", taskStatus).add(u"startDate", startDate).add(u"endDate", endDate);
     if (nextTemplateId) w.add(u"nextTemplateId", *nextTemplateId);
@@ -161,4 +188,6 @@ QByteArray CreateCronTaskRequest::toJson() const {
     return w.bytes();
 }
 
-ReportData ReportData::fromJson(const QJsonObject &o) { return ReportData{json::strictString(o, QStringLiteral("content"))}; }
+ReportData ReportData::fromJson(const QJsonObject &o) {
+    return ReportData{json::strictString(o, QStringLiteral("content"))};
+}

@@ -4,15 +4,24 @@
 
 QString errorKindName(ErrorKind kind) {
     switch (kind) {
-    case ErrorKind::connectionTimeout: return QStringLiteral("connectionTimeout");
-    case ErrorKind::sendTimeout: return QStringLiteral("sendTimeout");
-    case ErrorKind::receiveTimeout: return QStringLiteral("receiveTimeout");
-    case ErrorKind::badCertificate: return QStringLiteral("badCertificate");
-    case ErrorKind::badResponse: return QStringLiteral("badResponse");
-    case ErrorKind::cancel: return QStringLiteral("cancel");
-    case ErrorKind::connectionError: return QStringLiteral("connectionError");
-    case ErrorKind::unknown: return QStringLiteral("unknown");
-    case ErrorKind::timeLimit: return QStringLiteral("timeLimit");
+        case ErrorKind::connectionTimeout:
+            return QStringLiteral("connectionTimeout");
+        case ErrorKind::sendTimeout:
+            return QStringLiteral("sendTimeout");
+        case ErrorKind::receiveTimeout:
+            return QStringLiteral("receiveTimeout");
+        case ErrorKind::badCertificate:
+            return QStringLiteral("badCertificate");
+        case ErrorKind::badResponse:
+            return QStringLiteral("badResponse");
+        case ErrorKind::cancel:
+            return QStringLiteral("cancel");
+        case ErrorKind::connectionError:
+            return QStringLiteral("connectionError");
+        case ErrorKind::unknown:
+            return QStringLiteral("unknown");
+        case ErrorKind::timeLimit:
+            return QStringLiteral("timeLimit");
     }
     return QStringLiteral("unknown");
 }

@@ -5,9 +5,9 @@
 #include "utils/app_paths.h"
 #include "utils/logger.h"
 
+#include <qt6keychain/keychain.h>
 #include <QCoro/QCoroSignal>
 #include <QFile>
-#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -116,7 +116,9 @@ QByteArray content() {
     return w.bytes();
 }
 
-QString legacyPath() { return AppPaths::file(QStringLiteral("auth_token.json")); }
+QString legacyPath() {
+    return AppPaths::file(QStringLiteral("auth_token.json"));
+}
 
 // Loads the memory values once: from the store, else from a legacy file (which then moves).
 QCoro::Task<> ensureLoaded() {
@@ -155,8 +157,12 @@ QCoro::Task<> ensureLoaded() {
 
 }  // namespace
 
-std::unique_ptr<SecretBackend> makeKeychainBackend() { return std::make_unique<KeychainBackend>(); }
-std::unique_ptr<SecretBackend> makeMemoryBackend() { return std::make_unique<MemoryBackend>(); }
+std::unique_ptr<SecretBackend> makeKeychainBackend() {
+    return std::make_unique<KeychainBackend>();
+}
+std::unique_ptr<SecretBackend> makeMemoryBackend() {
+    return std::make_unique<MemoryBackend>();
+}
 
 QCoro::Task<> TokenStore::write(std::optional<QString> token, std::optional<QString> refreshToken) {
     co_await ensureLoaded();

@@ -2,8 +2,8 @@
 
 #include "data/models/user_info.h"
 
-#include <QObject>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <memory>
 #include <optional>
 

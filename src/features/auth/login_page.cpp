@@ -7,6 +7,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/auth_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/app_risk_footer.h"
@@ -20,7 +21,6 @@
 #include "platform/window_controller.h"
 #include "utils/async.h"
 #include "utils/logger.h"
-#include "design/tokens/auth_palette.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -362,8 +362,7 @@ QWidget *LoginPage::buildWeChatForm() {
     auto *tile = new QWidget(form);
     tile->setFixedSize(80, 80);
     const auto look = AuthPalette::LoginStyle::of(Brightness::light);
-    tile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 14px;").arg(AuthPalette::css(look.wechatTile)));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(AuthPalette::css(look.wechatTile)));
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->addWidget(new IconView(AppIcons::glyph(57704, true), 40, fixedColor(look.wechat), tile), 0,
                           Qt::AlignCenter);
@@ -438,8 +437,9 @@ void LoginPage::sync() {
     wechatStatusView_->setVisible(c.wechatStatus().has_value());
     if (const auto &status = c.wechatStatus()) {
         wechatStatusView_->setText(*status);
-        wechatStatusView_->setColor(*status == QLatin1String("登录成功！") ? fixedColor(AuthPalette::LoginStyle::of(Brightness::light).success)
-                                                                           : tokenOf(AppColors::textSecondary));
+        wechatStatusView_->setColor(*status == QLatin1String("登录成功！")
+                                        ? fixedColor(AuthPalette::LoginStyle::of(Brightness::light).success)
+                                        : tokenOf(AppColors::textSecondary));
     }
     maxButton_->setGlyph(AppIcons::named(maximized_ ? AppIcons::kRestore : AppIcons::kMaximize));
     maxButton_->setToolTip(maximized_ ? QStringLiteral("还原") : QStringLiteral("最大化"));

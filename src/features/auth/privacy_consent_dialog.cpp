@@ -5,10 +5,10 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/auth_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
 #include "features/legal/legal_pages.h"
-#include "design/tokens/auth_palette.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
@@ -102,7 +102,9 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     auto *title = new QWidget(box_);
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(24, 20, 24, 16);
-    titleRow->addWidget(new IconView(AppIcons::named(0xe88e), 24, fixedColor(AuthPalette::ConsentStyle::of(Brightness::light).icon), title));  // privacy tip
+    titleRow->addWidget(new IconView(AppIcons::named(0xe88e), 24,
+                                     fixedColor(AuthPalette::ConsentStyle::of(Brightness::light).icon),
+                                     title));  // privacy tip
     titleRow->addSpacing(10);
     titleRow->addWidget(new StyledText(QStringLiteral("隐私政策与用户协议"), AppFonts::ui(20, AppFonts::kSemiBold),
                                        tokenOf(AppColors::textPrimary), title),

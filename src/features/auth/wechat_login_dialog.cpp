@@ -3,11 +3,11 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/auth_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
 #include "utils/logger.h"
-#include "design/tokens/auth_palette.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -73,7 +73,8 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     box_->setObjectName(QStringLiteral("WeChatLoginBox"));
     box_->setFixedSize(450, 540);
     auto *shadow = new BoxShadowEffect(box_);
-    shadow->setShadows({BoxShadow{AuthPalette::WeChatDialogStyle::of(Brightness::light).shadow, QPointF(0, 12), 32, 0}});
+    shadow->setShadows(
+        {BoxShadow{AuthPalette::WeChatDialogStyle::of(Brightness::light).shadow, QPointF(0, 12), 32, 0}});
     shadow->setRadius(18);
     box_->setGraphicsEffect(shadow);
 

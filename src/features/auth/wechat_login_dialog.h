@@ -15,7 +15,8 @@ class WeChatLoginDialog : public WindowOverlay {
     Q_OBJECT
 public:
     static inline const QByteArray kUserAgent =
-        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 "
+        "Safari/537.36";
 
     // profile: the shared environment, or null for the default one.
     WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebEngineProfile *profile,

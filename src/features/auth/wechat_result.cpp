@@ -29,6 +29,6 @@ WeChatResult WeChatResult::fromUrl(const QUrl &url) {
         raw.replace(QLatin1Char('+'), QLatin1Char(' '));
         return QUrl::fromPercentEncoding(raw.toUtf8());
     };
-    return WeChatResult{value("status"), value("token"), value("refreshToken"), value("userId"),
+    return WeChatResult{value("status"),   value("token"),  value("refreshToken"), value("userId"),
                         value("nickname"), value("avatar"), value("msg")};
 }

@@ -500,7 +500,7 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new TasksPage(std::move(onGoWatchlist), {}, parent);
     };
     factory.watchlistPage = [](QWidget *parent,
-                         std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
+                               std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
         return new WatchlistPage(std::move(onStartChat), WatchlistDeps{}, parent);
     };
     factory.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {

@@ -5,12 +5,12 @@
 #include "data/network/dio_client.h"
 #include "data/providers/user_notifier.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/auth_palette.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/styled_text.h"
 #include "features/splash/splash_controller.h"
 #include "utils/async.h"
 #include "utils/logger.h"
-#include "design/tokens/auth_palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,7 +25,8 @@
 namespace {
 
 QColor white(int percent) {
-    return AuthPalette::withAlpha(AuthPalette::SplashStyle::of(Brightness::light).content, qRound(255 * percent / 100.0));
+    return AuthPalette::withAlpha(AuthPalette::SplashStyle::of(Brightness::light).content,
+                                  qRound(255 * percent / 100.0));
 }
 
 StyledText *line(const QString &text, qreal size, int opacity, qreal spacing, QWidget *parent) {

@@ -13,4 +13,6 @@ inline QString chatModeName(ChatMode mode) {
     return mode == ChatMode::agent ? QStringLiteral("agent") : QStringLiteral("professional");
 }
 // "ChatMode.professional" / "ChatMode.agent".
-inline QString chatModeText(ChatMode mode) { return QStringLiteral("ChatMode.") + chatModeName(mode); }
+inline QString chatModeText(ChatMode mode) {
+    return QStringLiteral("ChatMode.") + chatModeName(mode);
+}
