@@ -30,7 +30,9 @@ MirelApp::MirelApp(QWidget *parent) : QWidget(parent), stack_(new QStackedWidget
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new UpdateBootstrap(stack_, this));
-    DioClient::instance().isLoginShown = [r = QPointer<AppRouter>(router_)] { return r && r->isLoginShown(); };
+    DioClient::instance().isLoginShown = [router = QPointer<AppRouter>(router_)] {
+        return router && router->isLoginShown();
+    };
     connect(&DioClient::instance(), &DioClient::baseUrlMissing, this, &MirelApp::reportNoServer);
     router_->replaceAll(Route::splash());
 }

@@ -17,9 +17,9 @@ QString Startup::mutexName() {
 bool Startup::isSmallScreen(const QList<Display> &displays) {
     QSizeF logical(1920, 1080);
     if (!displays.isEmpty()) {
-        const Display &d = displays.first();
-        const qreal ratio = d.devicePixelRatio > 0 ? d.devicePixelRatio : 1.0;
-        logical = d.physicalSize / ratio;
+        const Display &display = displays.first();
+        const qreal ratio = display.devicePixelRatio > 0 ? display.devicePixelRatio : 1.0;
+        logical = display.physicalSize / ratio;
     }
     return logical.width() < 1600 || logical.height() < 900;
 }

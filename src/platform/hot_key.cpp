@@ -64,16 +64,16 @@ bool GlobalHotKey::registerCtrlSpace(std::function<void()> handler) {
 #if defined(Q_OS_WIN)
     registered_ = RegisterHotKey(nullptr, 1, MOD_CONTROL | MOD_NOREPEAT, VK_SPACE);
 #else
-    xcb_connection_t *c = x11Connection();
-    if (!c) return false;
-    keycode_ = keycodeFor(c, kXkSpace);
-    const xcb_window_t root = rootWindow(c);
+    xcb_connection_t *connection = x11Connection();
+    if (!connection) return false;
+    keycode_ = keycodeFor(connection, kXkSpace);
+    const xcb_window_t root = rootWindow(connection);
     if (!keycode_ || root == XCB_NONE) return false;
     bool ok = true;
     for (uint16_t mods : kModifierSets) {
-        xcb_void_cookie_t cookie =
-            xcb_grab_key_checked(c, 1, root, mods, xcb_keycode_t(keycode_), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        if (xcb_generic_error_t *err = xcb_request_check(c, cookie)) {
+        xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 1, root, mods, xcb_keycode_t(keycode_),
+                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        if (xcb_generic_error_t *err = xcb_request_check(connection, cookie)) {
             ok = false;
             free(err);
         }
@@ -92,10 +92,10 @@ void GlobalHotKey::unregister() {
 #if defined(Q_OS_WIN)
     UnregisterHotKey(nullptr, 1);
 #else
-    if (xcb_connection_t *c = x11Connection()) {
-        const xcb_window_t root = rootWindow(c);
-        for (uint16_t mods : kModifierSets) xcb_ungrab_key(c, xcb_keycode_t(keycode_), root, mods);
-        xcb_flush(c);
+    if (xcb_connection_t *connection = x11Connection()) {
+        const xcb_window_t root = rootWindow(connection);
+        for (uint16_t mods : kModifierSets) xcb_ungrab_key(connection, xcb_keycode_t(keycode_), root, mods);
+        xcb_flush(connection);
     }
 #endif
 }

@@ -9,7 +9,7 @@
 
 namespace {
 QWidget *activeOrFirstWindow() {
-    if (QWidget *w = QApplication::activeWindow()) return w;
+    if (QWidget *widget = QApplication::activeWindow()) return widget;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w->isWindow()) return w;
     }
@@ -18,9 +18,9 @@ QWidget *activeOrFirstWindow() {
 }  // namespace
 
 QVariant QtWindowChannel::invoke(const QString &method) {
-    QWidget *w = window_ ? window_() : nullptr;
-    if (!w) throw WindowChannelError("no window");
-    QWindow *handle = w->windowHandle();
+    QWidget *widget = window_ ? window_() : nullptr;
+    if (!widget) throw WindowChannelError("no window");
+    QWindow *handle = widget->windowHandle();
     if (!handle) throw WindowChannelError("window has no native handle");
     if (method == QLatin1String("isMaximized")) return bool(handle->windowStates() & Qt::WindowMaximized);
     if (method == QLatin1String("maximize")) {
@@ -64,14 +64,14 @@ QWidget *WindowService::window() const {
 }
 
 QWidget *WindowService::requireWindow() const {
-    QWidget *w = window();
-    if (!w) throw std::runtime_error("no window to operate on");
-    return w;
+    QWidget *widget = window();
+    if (!widget) throw std::runtime_error("no window to operate on");
+    return widget;
 }
 
 bool WindowService::isMaximized() const {
-    const QWidget *w = window();
-    return w && w->isMaximized();
+    const QWidget *widget = window();
+    return widget && widget->isMaximized();
 }
 
 void WindowService::maximize() {
@@ -88,11 +88,11 @@ void WindowService::close() {
 }
 
 void WindowService::startDragging() {
-    QWidget *w = requireWindow();
-    if (w->isMaximized()) return;
+    QWidget *widget = requireWindow();
+    if (widget->isMaximized()) return;
     // Follow the pressed mouse until it is released.
     dragging_ = true;
-    dragOffset_ = QCursor::pos() - w->frameGeometry().topLeft();
+    dragOffset_ = QCursor::pos() - widget->frameGeometry().topLeft();
     qApp->installEventFilter(this);
 }
 
@@ -119,8 +119,8 @@ void WindowService::notify(WindowEvent event) {
 bool WindowService::eventFilter(QObject *watched, QEvent *event) {
     if (dragging_) {
         if (event->type() == QEvent::MouseMove) {
-            if (QWidget *w = window())
-                w->move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - dragOffset_);
+            if (QWidget *widget = window())
+                widget->move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - dragOffset_);
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -254,7 +254,8 @@ void FramelessResizer::watch(QWidget *widget) {
     widget->setMouseTracking(true);
     widget->installEventFilter(this);
     for (QObject *child : widget->children()) {
-        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow()) watch(w);
+        if (auto *childWidget = qobject_cast<QWidget *>(child); childWidget && !childWidget->isWindow())
+            watch(childWidget);
     }
 }
 
@@ -290,8 +291,9 @@ void FramelessResizer::updateCursor(Qt::Edges edges) {
 bool FramelessResizer::eventFilter(QObject *watched, QEvent *event) {
     if (!window_) return false;
     if (event->type() == QEvent::ChildAdded) {
-        if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()); w && !w->isWindow())
-            watch(w);
+        if (auto *widget = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+            widget && !widget->isWindow())
+            watch(widget);
         return false;
     }
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -303,13 +305,15 @@ bool FramelessResizer::eventFilter(QObject *watched, QEvent *event) {
     const QPoint pos = window_->mapFromGlobal(me->globalPosition().toPoint());
     if (manualEdges_) {
         if (event->type() == QEvent::MouseMove) {
-            const QPoint d = me->globalPosition().toPoint() - startPos_;
-            QRect g = startGeometry_;
-            if (manualEdges_ & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() - window_->minimumWidth()));
-            if (manualEdges_ & Qt::RightEdge) g.setRight(g.right() + d.x());
-            if (manualEdges_ & Qt::TopEdge) g.setTop(std::min(g.top() + d.y(), g.bottom() - window_->minimumHeight()));
-            if (manualEdges_ & Qt::BottomEdge) g.setBottom(g.bottom() + d.y());
-            window_->setGeometry(g);
+            const QPoint delta = me->globalPosition().toPoint() - startPos_;
+            QRect box = startGeometry_;
+            if (manualEdges_ & Qt::LeftEdge)
+                box.setLeft(std::min(box.left() + delta.x(), box.right() - window_->minimumWidth()));
+            if (manualEdges_ & Qt::RightEdge) box.setRight(box.right() + delta.x());
+            if (manualEdges_ & Qt::TopEdge)
+                box.setTop(std::min(box.top() + delta.y(), box.bottom() - window_->minimumHeight()));
+            if (manualEdges_ & Qt::BottomEdge) box.setBottom(box.bottom() + delta.y());
+            window_->setGeometry(box);
         } else if (event->type() == QEvent::MouseButtonRelease) {
             manualEdges_ = {};
         }

@@ -20,8 +20,8 @@ namespace {
 // Qt reports from its own threads (network, D-Bus) through the message handler: every sink and the
 // observer list are used under this lock. Recursive, since an observer may log in turn.
 std::recursive_mutex &lock() {
-    static std::recursive_mutex m;
-    return m;
+    static std::recursive_mutex guard;
+    return guard;
 }
 
 struct Sink {
@@ -30,13 +30,13 @@ struct Sink {
 };
 
 Sink &sink() {
-    static Sink s;
-    return s;
+    static Sink instance;
+    return instance;
 }
 
 QMap<int, Logger::Observer> &observers() {
-    static QMap<int, Logger::Observer> o;
-    return o;
+    static QMap<int, Logger::Observer> table;
+    return table;
 }
 
 bool &consoleEnabled() {
@@ -63,44 +63,44 @@ QString logPath() {
 }
 
 QFile *currentSink() {
-    Sink &s = sink();
+    Sink &current = sink();
     const QString today = Logger::dateStr();
-    if (s.file && s.date == today) return s.file.get();
-    if (s.file) {
-        s.file->flush();
-        s.file->close();
-        s.file.reset();
+    if (current.file && current.date == today) return current.file.get();
+    if (current.file) {
+        current.file->flush();
+        current.file->close();
+        current.file.reset();
     }
     if (!QDir().mkpath(QStringLiteral("logs"))) return nullptr;
     auto file = std::make_unique<QFile>(logPath());
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) return nullptr;
-    s.file = std::move(file);
-    s.date = today;
-    return s.file.get();
+    current.file = std::move(file);
+    current.date = today;
+    return current.file.get();
 }
 
 }  // namespace
 
 QString Logger::timestamp() {
     const QDateTime now = Clock::nowLocal();
-    const QDate d = now.date();
-    const QTime t = now.time();
+    const QDate date = now.date();
+    const QTime time = now.time();
     return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
-        .arg(d.year())
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour(), 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.second(), 2, 10, QLatin1Char('0'))
-        .arg(t.msec(), 3, 10, QLatin1Char('0'));
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'))
+        .arg(time.msec(), 3, 10, QLatin1Char('0'));
 }
 
 QString Logger::dateStr() {
-    const QDate d = Clock::nowLocal().date();
+    const QDate today = Clock::nowLocal().date();
     return QStringLiteral("%1%2%3")
-        .arg(d.year())
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
+        .arg(today.year())
+        .arg(today.month(), 2, 10, QLatin1Char('0'))
+        .arg(today.day(), 2, 10, QLatin1Char('0'));
 }
 
 void Logger::i(const QString &tag, const QString &message) {
@@ -147,12 +147,12 @@ void Logger::f(const QString &message) {
 QString Logger::currentStack(int frames) {
 #if defined(__GLIBC__)
     void *addresses[64];
-    const int n = backtrace(addresses, 64);
-    char **symbols = backtrace_symbols(addresses, n);
+    const int depth = backtrace(addresses, 64);
+    char **symbols = backtrace_symbols(addresses, depth);
     if (!symbols) return {};
     QStringList out;
     // Skip this function itself.
-    for (int k = 1; k < n && out.size() < frames; ++k) out << QString::fromLocal8Bit(symbols[k]);
+    for (int k = 1; k < depth && out.size() < frames; ++k) out << QString::fromLocal8Bit(symbols[k]);
     std::free(symbols);
     return out.join(QLatin1Char('\n'));
 #else

@@ -27,8 +27,8 @@ AuthApi::AuthApi(DioClient &client) : client_(client) {}
 QCoro::Task<CaptchaResult> AuthApi::getCaptcha(std::shared_ptr<CancelToken> cancel) {
     DioClient &client = client_;  // the object may be gone when the call resumes
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
-    const HttpResponse r = co_await client.get(QStringLiteral("/api/auth/captcha"), std::move(options));
-    const QJsonObject body = asObject(r.data);
+    const HttpResponse response = co_await client.get(QStringLiteral("/api/auth/captcha"), std::move(options));
+    const QJsonObject body = asObject(response.data);
     co_return CaptchaResult{json::toText(body.value(QStringLiteral("captchaId"))),
                             json::toText(body.value(QStringLiteral("data")))};
 }
@@ -38,23 +38,24 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
     DioClient &client = client_;  // the object may be gone when the call resumes
     Logger::i(kTag, QStringLiteral("loginWithCredentials start"));
     try {
-        json::ObjectWriter w;
-        w.add(u"username", username)
+        json::ObjectWriter writer;
+        writer.add(u"username", username)
             .add(u"password", password)
             .add(u"captchaId", captchaId)
             .add(u"captchaCode", captchaCode);
         RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
-        const HttpResponse r = co_await client.post(QStringLiteral("/api/auth/login"), w.bytes(), std::move(options));
-        Logger::i(kTag, QStringLiteral("login response status=%1").arg(r.status));
-        const QJsonObject body = asObject(r.data);
+        const HttpResponse response =
+            co_await client.post(QStringLiteral("/api/auth/login"), writer.bytes(), std::move(options));
+        Logger::i(kTag, QStringLiteral("login response status=%1").arg(response.status));
+        const QJsonObject body = asObject(response.data);
         // "token" is taken at either level before "accessToken" is looked at.
         QString token = pick(body, "token");
         if (token.isEmpty()) token = pick(body, "accessToken");
         const QString refresh = pick(body, "refreshToken");
         bool success;
         if (body.contains(QStringLiteral("success"))) {
-            const QJsonValue s = body.value(QStringLiteral("success"));
-            success = s.isBool() && s.toBool();
+            const QJsonValue value = body.value(QStringLiteral("success"));
+            success = value.isBool() && value.toBool();
         } else {
             // Code 200, else any answer that carries a token ({"code": 0, "token": ...} signs in).
             const QJsonValue code = body.value(QStringLiteral("code"));
@@ -77,13 +78,14 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shar
     DioClient &client = client_;  // the object may be gone when the call resumes
     Logger::i(kTag, QStringLiteral("refreshTokenUc start (UC)"));
     try {
-        json::ObjectWriter w;
-        w.add(u"refreshToken", refreshToken);
+        json::ObjectWriter writer;
+        writer.add(u"refreshToken", refreshToken);
         // Options that own something are built outside the co_await expression: GCC 12 destroys
         // the temporaries of a braced initializer there twice.
         RequestOptions options{.noAuth = true, .limit = callLimit, .cancel = std::move(cancel)};
-        const HttpResponse r = co_await client.post(QStringLiteral("/api/auth/refresh"), w.bytes(), std::move(options));
-        const QJsonObject body = asObject(r.data);
+        const HttpResponse response =
+            co_await client.post(QStringLiteral("/api/auth/refresh"), writer.bytes(), std::move(options));
+        const QJsonObject body = asObject(response.data);
         const QString token = pick(body, "token");
         const QString next = pick(body, "refreshToken");
         if (!token.isEmpty()) {
@@ -103,8 +105,8 @@ QCoro::Task<UserInfo> AuthApi::getUserInfo(std::shared_ptr<CancelToken> cancel) 
     DioClient &client = client_;  // the object may be gone when the call resumes
     Logger::i(kTag, QStringLiteral("getUserInfo start"));
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
-    const HttpResponse r = co_await client.get(QStringLiteral("/api/user/state"), std::move(options));
-    const QJsonObject body = asObject(r.data);
+    const HttpResponse response = co_await client.get(QStringLiteral("/api/user/state"), std::move(options));
+    const QJsonObject body = asObject(response.data);
     // The answer is personal data (e-mail, phone): only its shape is logged.
     Logger::i(kTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));
     co_return UserInfo::fromJson(body);

@@ -68,25 +68,25 @@ std::optional<QJsonValue> readRawOrHeal(const QString &key) {
         return std::nullopt;
     }
     if (parsed->isObject()) {
-        const QJsonObject o = parsed->toObject();
-        if (o.contains(QStringLiteral("_v"))) {
-            const QJsonValue v = o.value(QStringLiteral("_v"));
-            if (!v.isNull() && !json::isIntegerLiteral(v)) {
+        const QJsonObject object = parsed->toObject();
+        if (object.contains(QStringLiteral("_v"))) {
+            const QJsonValue value = object.value(QStringLiteral("_v"));
+            if (!value.isNull() && !json::isIntegerLiteral(value)) {
                 if (!QFile::remove(path)) {
                     warn(QStringLiteral("%1 read failed: cannot delete").arg(key));
                     return std::nullopt;
                 }
-                warn(QStringLiteral("%1 版本号非整型（_v=%2），已丢弃").arg(key, json::toText(v)));
+                warn(QStringLiteral("%1 版本号非整型（_v=%2），已丢弃").arg(key, json::toText(value)));
                 return std::nullopt;
             }
-            if (!v.isNull() && v.toInteger() != LocalCache::kVersion) {
+            if (!value.isNull() && value.toInteger() != LocalCache::kVersion) {
                 if (!QFile::remove(path)) {
                     warn(QStringLiteral("%1 read failed: cannot delete").arg(key));
                     return std::nullopt;
                 }
                 warn(QStringLiteral("%1 版本不匹配（本地=%2，当前=%3），已丢弃该缓存")
                          .arg(key)
-                         .arg(v.toInteger())
+                         .arg(value.toInteger())
                          .arg(LocalCache::kVersion));
                 return std::nullopt;
             }
@@ -110,39 +110,39 @@ struct Stamps {
 };
 
 Stamps &stamps() {
-    static Stamps s;
-    return s;
+    static Stamps instance;
+    return instance;
 }
 
 QHash<QString, qint64> &stampTable() {
-    Stamps &s = stamps();
-    if (s.loaded) return s.table;
-    s.loaded = true;
-    s.table.clear();
+    Stamps &current = stamps();
+    if (current.loaded) return current.table;
+    current.loaded = true;
+    current.table.clear();
     QFile file(*fileOf(kStampsKey));
-    if (!file.exists()) return s.table;
+    if (!file.exists()) return current.table;
     if (!file.open(QIODevice::ReadOnly)) {
         warn(QStringLiteral("_loadLastFetchTsMap failed: %1").arg(file.errorString()));
-        return s.table;
+        return current.table;
     }
     const QByteArray bytes = file.readAll();
-    if (bytes.trimmed().isEmpty()) return s.table;
+    if (bytes.trimmed().isEmpty()) return current.table;
     QString error;
     const auto parsed = json::parse(bytes, &error);
     if (!parsed || !parsed->isObject()) {
         warn(
             QStringLiteral("_loadLastFetchTsMap failed: %1").arg(parsed ? QStringLiteral("not a JSON object") : error));
-        return s.table;
+        return current.table;
     }
-    const QJsonObject o = parsed->toObject();
-    for (auto it = o.begin(); it != o.end(); ++it) {
+    const QJsonObject object = parsed->toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isDouble()) continue;
-        const double d = it.value().toDouble();
+        const double number = it.value().toDouble();
         const qint64 ms = json::isIntegerLiteral(it.value()) ? it.value().toInteger()
-                                                             : (std::isfinite(d) ? qint64(std::trunc(d)) : 0);
-        if (ms > 0) s.table.insert(it.key(), ms);
+                                                             : (std::isfinite(number) ? qint64(std::trunc(number)) : 0);
+        if (ms > 0) current.table.insert(it.key(), ms);
     }
-    return s.table;
+    return current.table;
 }
 
 }  // namespace
@@ -165,9 +165,9 @@ void LocalCache::saveArray(const QString &key, const QJsonArray &array) {
 std::optional<QJsonObject> LocalCache::loadObject(const QString &key) {
     const auto raw = readRawOrHeal(key);
     if (!raw || !raw->isObject()) return std::nullopt;
-    const QJsonObject o = raw->toObject();
-    if (!o.contains(QStringLiteral("_v"))) return o;
-    const QJsonValue data = o.value(QStringLiteral("data"));
+    const QJsonObject object = raw->toObject();
+    if (!object.contains(QStringLiteral("_v"))) return object;
+    const QJsonValue data = object.value(QStringLiteral("data"));
     if (!data.isObject()) return std::nullopt;
     return data.toObject();
 }
@@ -243,10 +243,10 @@ bool LocalCache::isStale(const QString &key) {
 void LocalCache::setLastFetchTs(const QString &key) {
     QHash<QString, qint64> &table = stampTable();
     table.insert(key, Clock::nowMs());
-    QJsonObject o;
-    for (auto it = table.cbegin(); it != table.cend(); ++it) o.insert(it.key(), it.value());
+    QJsonObject object;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) object.insert(it.key(), it.value());
     QString error;
-    if (!AtomicFile::write(*fileOf(kStampsKey), QJsonDocument(o).toJson(QJsonDocument::Compact), &error))
+    if (!AtomicFile::write(*fileOf(kStampsKey), QJsonDocument(object).toJson(QJsonDocument::Compact), &error))
         warn(QStringLiteral("_persistLastFetchTsMap failed: %1").arg(error));
 }
 

@@ -28,10 +28,10 @@ QString errorKindName(ErrorKind kind) {
 
 QString ApiError::serverMessage() const {
     if (!data_.isObject()) return {};
-    const QJsonObject o = data_.toObject();
+    const QJsonObject object = data_.toObject();
     for (const char *key : {"detail", "message", "msg"}) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isString() && !v.toString().isEmpty()) return v.toString();
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isString() && !value.toString().isEmpty()) return value.toString();
     }
     return {};
 }

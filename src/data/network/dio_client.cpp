@@ -34,11 +34,12 @@ const PrefixGroup kGroups[] = {
 // Dart's Duration text, e.g. 0:00:10.000000; the server-side scripts and logs read it this way.
 QString durationText(std::chrono::milliseconds ms) {
     const qint64 total = ms.count();
-    const qint64 h = total / 3600000, m = (total / 60000) % 60, s = (total / 1000) % 60, us = (total % 1000) * 1000;
+    const qint64 hours = total / 3600000, minutes = (total / 60000) % 60, seconds = (total / 1000) % 60,
+                 us = (total % 1000) * 1000;
     return QStringLiteral("%1:%2:%3.%4")
-        .arg(h)
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(s, 2, 10, QLatin1Char('0'))
+        .arg(hours)
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'))
         .arg(us, 6, 10, QLatin1Char('0'));
 }
 
@@ -46,9 +47,9 @@ QString durationText(std::chrono::milliseconds ms) {
 QString loggableUri(const QUrl &uri) {
     QUrl copy = uri;
     if (copy.hasQuery()) {
-        QUrlQuery q(copy);
+        QUrlQuery query(copy);
         QUrlQuery masked;
-        for (const auto &item : q.queryItems()) masked.addQueryItem(item.first, QStringLiteral("…"));
+        for (const auto &item : query.queryItems()) masked.addQueryItem(item.first, QStringLiteral("…"));
         copy.setQuery(masked);
     }
     copy.setUserInfo(QString());
@@ -57,7 +58,7 @@ QString loggableUri(const QUrl &uri) {
 
 QJsonValue decode(const QByteArray &body) {
     if (body.isEmpty()) return QJsonValue(QJsonValue::Null);
-    if (auto v = json::parse(body)) return *v;
+    if (auto parsed = json::parse(body)) return *parsed;
     return QJsonValue(QString::fromUtf8(body));
 }
 
@@ -124,9 +125,9 @@ struct DeleteLater {
 }  // namespace
 
 std::optional<PathTimeouts> timeoutsForPath(const QString &path) {
-    for (const PrefixGroup &g : kGroups) {
-        for (const char *prefix : g.prefixes) {
-            if (path.startsWith(QLatin1String(prefix))) return g.timeouts;
+    for (const PrefixGroup &group : kGroups) {
+        for (const char *prefix : group.prefixes) {
+            if (path.startsWith(QLatin1String(prefix))) return group.timeouts;
         }
     }
     return std::nullopt;
@@ -201,10 +202,10 @@ QCoro::Task<HttpResponse> DioClient::download(const QString &path, const QString
         throw ApiError(ErrorKind::unknown, QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)")
                                                .arg(filePath, file.errorString()));
     }
-    HttpResponse r = co_await send("GET", path, {}, std::move(options), &file);
+    HttpResponse response = co_await send("GET", path, {}, std::move(options), &file);
     file.flush();
     file.close();
-    co_return r;
+    co_return response;
 }
 
 QCoro::Task<HttpResponse> DioClient::request(QByteArray method, QString path, QByteArray body, RequestOptions o) {
@@ -215,9 +216,9 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
                                           QFile *downloadSink) {
     std::chrono::milliseconds connectTo = o.connectTimeout.value_or(5s);
     std::chrono::milliseconds receiveTo = o.receiveTimeout.value_or(10s);
-    if (const auto t = timeoutsForPath(path)) {
-        connectTo = t->connect;
-        receiveTo = t->receive;
+    if (const auto timeouts = timeoutsForPath(path)) {
+        connectTo = timeouts->connect;
+        receiveTo = timeouts->receive;
     }
     const QUrl url = resolve(path, o.query);
     if (!url.isValid() || url.host().isEmpty()) {
@@ -255,13 +256,13 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);
     limitTimer.setSingleShot(true);
-    QNetworkReply *r = reply.get();
+    QNetworkReply *raw = reply.get();
     // The abort runs in a later turn of the event loop: it resumes this coroutine, which then ends
     // and destroys the timers whose signal would otherwise still be on the stack.
-    auto abortAs = [&abortedAs, r](ErrorKind kind) {
+    auto abortAs = [&abortedAs, raw](ErrorKind kind) {
         if (abortedAs) return;
         abortedAs = kind;
-        QTimer::singleShot(0, r, [r] { r->abort(); });
+        QTimer::singleShot(0, raw, [raw] { raw->abort(); });
     };
     QObject::connect(&connectTimer, &QTimer::timeout, &guard, [&] { abortAs(ErrorKind::connectionTimeout); });
     QObject::connect(&receiveTimer, &QTimer::timeout, &guard, [&] { abortAs(ErrorKind::receiveTimeout); });
@@ -270,13 +271,13 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
         connectTimer.stop();
         receiveTimer.start(receiveTo / std::max(1, timeDivisorForTests));
     };
-    QObject::connect(r, &QNetworkReply::requestSent, &guard, dataArrived);
-    QObject::connect(r, &QNetworkReply::metaDataChanged, &guard, dataArrived);
-    QObject::connect(r, &QNetworkReply::readyRead, &guard, [&] {
+    QObject::connect(raw, &QNetworkReply::requestSent, &guard, dataArrived);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &guard, dataArrived);
+    QObject::connect(raw, &QNetworkReply::readyRead, &guard, [&] {
         dataArrived();
-        if (downloadSink) downloadSink->write(r->readAll());
+        if (downloadSink) downloadSink->write(raw->readAll());
     });
-    if (o.onProgress) QObject::connect(r, &QNetworkReply::downloadProgress, &guard, o.onProgress);
+    if (o.onProgress) QObject::connect(raw, &QNetworkReply::downloadProgress, &guard, o.onProgress);
     if (o.cancel) {
         if (o.cancel->isCancelled()) abortAs(ErrorKind::cancel);
         QObject::connect(o.cancel.get(), &CancelToken::cancelled, &guard, [&] { abortAs(ErrorKind::cancel); });
@@ -285,26 +286,26 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     connectTimer.start(scaled(connectTo));
     if (o.limit.count() > 0) limitTimer.start(scaled(o.limit));
 
-    if (!r->isFinished()) co_await qCoro(r, &QNetworkReply::finished);
+    if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
 
     HttpResponse response;
-    response.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray rest = r->isOpen() ? r->readAll() : QByteArray();
+    response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray rest = raw->isOpen() ? raw->readAll() : QByteArray();
     if (downloadSink) {
         downloadSink->write(rest);
     } else {
         response.body = rest;
         response.data = decode(response.body);
     }
-    response.headers = r->rawHeaderPairs();
+    response.headers = raw->rawHeaderPairs();
 
     std::optional<ErrorKind> kind = abortedAs;
     if (!kind && response.status > 0 && (response.status < 200 || response.status > 299)) kind = ErrorKind::badResponse;
-    if (!kind && r->error() != QNetworkReply::NoError) kind = classify(r->error());
+    if (!kind && raw->error() != QNetworkReply::NoError) kind = classify(raw->error());
     if (!kind) co_return response;
 
     const QString cause =
-        (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? r->errorString() : QString();
+        (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? raw->errorString() : QString();
     ApiError error(*kind, kindMessage(*kind, response.status, connectTo, receiveTo, o.limit, cause));
     error.withRequest(method, url).withCause(cause);
     if (response.status > 0)
@@ -345,10 +346,10 @@ void DioClient::logFailure(const ApiError &error) {
                                  .arg(QString::fromLatin1(error.method()), loggableUri(error.uri()),
                                       error.status() > 0 ? QString::number(error.status()) : QStringLiteral("null"),
                                       errorKindName(error.kind()), causePart);
-    const ErrorKind k = error.kind();
-    const bool warn = k == ErrorKind::connectionTimeout || k == ErrorKind::sendTimeout ||
-                      k == ErrorKind::receiveTimeout || k == ErrorKind::connectionError || k == ErrorKind::unknown ||
-                      k == ErrorKind::timeLimit || error.status() >= 500;
+    const ErrorKind kind = error.kind();
+    const bool warn = kind == ErrorKind::connectionTimeout || kind == ErrorKind::sendTimeout ||
+                      kind == ErrorKind::receiveTimeout || kind == ErrorKind::connectionError ||
+                      kind == ErrorKind::unknown || kind == ErrorKind::timeLimit || error.status() >= 500;
     const QStringList stack = Logger::currentStack(4).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1, 3);
     if (warn) {
         QString text = headline;

@@ -22,8 +22,8 @@ struct State {
 };
 
 State &state() {
-    static State s;
-    return s;
+    static State instance;
+    return instance;
 }
 
 QString path() {
@@ -59,21 +59,21 @@ bool load(State &s) {
 }
 
 QJsonObject &readAll() {
-    State &s = state();
-    if (s.loaded) return s.values;
-    s.loaded = true;
-    s.unreadable = !load(s);
-    return s.values;
+    State &current = state();
+    if (current.loaded) return current.values;
+    current.loaded = true;
+    current.unreadable = !load(current);
+    return current.values;
 }
 
 bool writeAll() {
-    State &s = state();
-    if (s.unreadable) {
+    State &current = state();
+    if (current.unreadable) {
         Logger::w(kTag, QStringLiteral("write settings.json skipped: the file could not be read"));
         return false;
     }
     QString error;
-    const QByteArray bytes = QJsonDocument(s.values).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = QJsonDocument(current.values).toJson(QJsonDocument::Indented);
     if (!AtomicFile::write(path(), bytes, &error)) {
         Logger::w(kTag, QStringLiteral("write settings.json failed: %1").arg(error));
         return false;
@@ -84,14 +84,14 @@ bool writeAll() {
 // Every change first tries once more to read a file that could not be read, so a passing fault
 // (a file held by another program) costs only the changes made meanwhile.
 void readBeforeChange() {
-    State &s = state();
+    State &current = state();
     readAll();
-    if (s.unreadable) {
-        QJsonObject memory = s.values;
-        if (load(s))
-            s.unreadable = false;
+    if (current.unreadable) {
+        QJsonObject memory = current.values;
+        if (load(current))
+            current.unreadable = false;
         else
-            s.values = memory;
+            current.values = memory;
     }
 }
 
@@ -104,28 +104,28 @@ bool set(const QString &key, const QJsonValue &value) {
 }  // namespace
 
 std::optional<QString> SettingsStore::getString(const QString &key) {
-    const QJsonValue v = readAll().value(key);
-    if (v.isString()) return v.toString();
+    const QJsonValue value = readAll().value(key);
+    if (value.isString()) return value.toString();
     return std::nullopt;
 }
 
 bool SettingsStore::getBool(const QString &key, bool defaultValue) {
-    const QJsonValue v = readAll().value(key);
-    return v.isBool() ? v.toBool() : defaultValue;
+    const QJsonValue value = readAll().value(key);
+    return value.isBool() ? value.toBool() : defaultValue;
 }
 
 qint64 SettingsStore::getInt(const QString &key) {
-    const QJsonValue v = readAll().value(key);
-    return json::isWhole(v) ? (json::isIntegerLiteral(v) ? v.toInteger() : qint64(v.toDouble())) : 0;
+    const QJsonValue value = readAll().value(key);
+    return json::isWhole(value) ? (json::isIntegerLiteral(value) ? value.toInteger() : qint64(value.toDouble())) : 0;
 }
 
 double SettingsStore::getDouble(const QString &key) {
-    const QJsonValue v = readAll().value(key);
-    if (v.isDouble()) return v.toDouble();
-    if (v.isString()) {
+    const QJsonValue value = readAll().value(key);
+    if (value.isDouble()) return value.toDouble();
+    if (value.isString()) {
         bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0.0;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(number) ? number : 0.0;
     }
     return 0.0;
 }

@@ -73,47 +73,47 @@ struct State {
 };
 
 State &state() {
-    static State s;
-    return s;
+    static State instance;
+    return instance;
 }
 
 SecretBackend &backend() {
-    State &s = state();
-    if (!s.backend) s.backend = makeKeychainBackend();
-    return *s.backend;
+    State &current = state();
+    if (!current.backend) current.backend = makeKeychainBackend();
+    return *current.backend;
 }
 
 void markUnavailable(const std::exception &e) {
-    State &s = state();
-    if (!s.storeUnavailable) {
+    State &current = state();
+    if (!current.storeUnavailable) {
         Logger::w(kTag, QStringLiteral("credential store unavailable, the session is kept for this process only: %1")
                             .arg(QString::fromStdString(e.what())));
     }
-    s.storeUnavailable = true;
+    current.storeUnavailable = true;
 }
 
 std::optional<QString> optString(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
+    const QJsonValue value = o.value(key);
+    if (value.isString()) return value.toString();
     return std::nullopt;
 }
 
 void takeValues(const QByteArray &bytes) {
-    State &s = state();
+    State &current = state();
     const auto parsed = json::parse(bytes);
-    const QJsonObject o = parsed && parsed->isObject() ? parsed->toObject() : QJsonObject();
-    s.token = optString(o, QStringLiteral("token"));
-    s.refreshToken = optString(o, QStringLiteral("refreshToken"));
-    s.idToken = optString(o, QStringLiteral("idToken"));
+    const QJsonObject object = parsed && parsed->isObject() ? parsed->toObject() : QJsonObject();
+    current.token = optString(object, QStringLiteral("token"));
+    current.refreshToken = optString(object, QStringLiteral("refreshToken"));
+    current.idToken = optString(object, QStringLiteral("idToken"));
 }
 
 QByteArray content() {
-    const State &s = state();
-    json::ObjectWriter w;
-    w.add(u"token", s.token.value_or(QString()));
-    if (s.refreshToken) w.add(u"refreshToken", *s.refreshToken);
-    if (s.idToken) w.add(u"idToken", *s.idToken);
-    return w.bytes();
+    const State &current = state();
+    json::ObjectWriter writer;
+    writer.add(u"token", current.token.value_or(QString()));
+    if (current.refreshToken) writer.add(u"refreshToken", *current.refreshToken);
+    if (current.idToken) writer.add(u"idToken", *current.idToken);
+    return writer.bytes();
 }
 
 QString legacyPath() {
@@ -122,11 +122,11 @@ QString legacyPath() {
 
 // Loads the memory values once: from the store, else from a legacy file (which then moves).
 QCoro::Task<> ensureLoaded() {
-    State &s = state();
-    if (s.loaded) co_return;
-    s.loaded = true;
+    State &current = state();
+    if (current.loaded) co_return;
+    current.loaded = true;
     std::optional<QByteArray> stored;
-    if (!s.storeUnavailable) {
+    if (!current.storeUnavailable) {
         try {
             stored = co_await backend().read();
         } catch (const std::exception &e) {
@@ -142,7 +142,7 @@ QCoro::Task<> ensureLoaded() {
         legacy.close();
         if (!stored) takeValues(bytes);
         bool moved = stored.has_value();
-        if (!moved && !s.storeUnavailable && s.token && !s.token->isEmpty()) {
+        if (!moved && !current.storeUnavailable && current.token && !current.token->isEmpty()) {
             try {
                 co_await backend().write(content());
                 moved = true;
@@ -151,7 +151,7 @@ QCoro::Task<> ensureLoaded() {
             }
         }
         // Keep the file only while the store cannot take its content, so no session is lost.
-        if (moved || !s.token || s.token->isEmpty()) QFile::remove(legacyPath());
+        if (moved || !current.token || current.token->isEmpty()) QFile::remove(legacyPath());
     }
 }
 
@@ -166,15 +166,15 @@ std::unique_ptr<SecretBackend> makeMemoryBackend() {
 
 QCoro::Task<> TokenStore::write(std::optional<QString> token, std::optional<QString> refreshToken) {
     co_await ensureLoaded();
-    State &s = state();
-    s.token = token;
-    if (refreshToken) s.refreshToken = refreshToken;
+    State &current = state();
+    current.token = token;
+    if (refreshToken) current.refreshToken = refreshToken;
     const bool empty = !token || token->isEmpty();
     if (empty) {
-        s.refreshToken.reset();
-        s.idToken.reset();
+        current.refreshToken.reset();
+        current.idToken.reset();
     }
-    if (s.storeUnavailable) co_return;
+    if (current.storeUnavailable) co_return;
     try {
         if (empty) {
             co_await backend().remove();
@@ -204,17 +204,17 @@ QCoro::Task<std::optional<QString>> TokenStore::readRefreshToken() {
 }
 
 void TokenStore::setBackend(std::unique_ptr<SecretBackend> b) {
-    State &s = state();
-    s.backend = std::move(b);
-    s.storeUnavailable = false;
-    s.loaded = false;
+    State &current = state();
+    current.backend = std::move(b);
+    current.storeUnavailable = false;
+    current.loaded = false;
 }
 
 void TokenStore::resetForTests() {
-    State &s = state();
-    s.loaded = false;
-    s.storeUnavailable = false;
-    s.token.reset();
-    s.refreshToken.reset();
-    s.idToken.reset();
+    State &current = state();
+    current.loaded = false;
+    current.storeUnavailable = false;
+    current.token.reset();
+    current.refreshToken.reset();
+    current.idToken.reset();
 }

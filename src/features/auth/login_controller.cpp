@@ -123,10 +123,10 @@ QCoro::Task<> LoginController::loadCaptcha() {
     Q_EMIT changed();
     AuthApi api(*deps_.client);
     try {
-        const CaptchaResult r = co_await api.getCaptcha(cancel_);
+        const CaptchaResult answer = co_await api.getCaptcha(cancel_);
         if (!self) co_return;
-        captchaId_ = r.captchaId;
-        captchaImage_ = r.data;
+        captchaId_ = answer.captchaId;
+        captchaImage_ = answer.data;
     } catch (const std::exception &) {
         if (!self) co_return;
         captchaImage_.clear();  // the id of an earlier captcha stays
@@ -214,10 +214,10 @@ QCoro::Task<> LoginController::startWeChatLogin() {
     QString authUrl;
     try {
         RequestOptions options{.cancel = cancel_};
-        const HttpResponse r =
+        const HttpResponse response =
             co_await deps_.client->get(QStringLiteral("/api/auth/wechat/getAuthUrl"), std::move(options));
         if (!self) co_return;
-        const QJsonObject body = r.data.isObject() ? r.data.toObject() : QJsonObject();
+        const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
         if (body.contains(QStringLiteral("authUrl"))) {
             if (!body.value(QStringLiteral("authUrl")).isString())
                 throw json::KindError(QStringLiteral("authUrl is not a string"));
@@ -247,12 +247,13 @@ void LoginController::reportWeChatUnavailable() {
 }
 
 QCoro::Task<> LoginController::handleWeChatResult(QUrl url) {
-    const WeChatResult r = WeChatResult::fromUrl(url);
-    if (r.succeeded()) {
-        co_await onWeChatLoginSuccess(*r.token, r.avatar, r.nickname, r.refreshToken, r.userId);
+    const WeChatResult result = WeChatResult::fromUrl(url);
+    if (result.succeeded()) {
+        co_await onWeChatLoginSuccess(*result.token, result.avatar, result.nickname, result.refreshToken,
+                                      result.userId);
         co_return;
     }
-    setError(r.msg.value_or(QStringLiteral("微信登录失败，请重试")));
+    setError(result.msg.value_or(QStringLiteral("微信登录失败，请重试")));
 }
 
 QCoro::Task<> LoginController::onWeChatLoginSuccess(QString token, std::optional<QString> avatar,

@@ -52,13 +52,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
+        QPainter painter(this);
         const bool hovering = underMouse();
         const auto style = AuthPalette::WindowButtonStyle::of(AppTheme::brightnessOf(this));
-        if (hovering) p.fillRect(rect(), isClose_ ? style.closeHover : style.hover);
-        p.setFont(AppFonts::icons(iconSize_));
-        p.setPen(hovering && isClose_ ? style.closeHoverIcon : AppColors::textPrimary(this));
-        p.drawText(rect(), Qt::AlignCenter, glyph_);
+        if (hovering) painter.fillRect(rect(), isClose_ ? style.closeHover : style.hover);
+        painter.setFont(AppFonts::icons(iconSize_));
+        painter.setPen(hovering && isClose_ ? style.closeHoverIcon : AppColors::textPrimary(this));
+        painter.drawText(rect(), Qt::AlignCenter, glyph_);
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -132,32 +132,32 @@ void CaptchaBox::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void CaptchaBox::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(clip, AppColors::surfaceHover(this));
+    painter.fillPath(clip, AppColors::surfaceHover(this));
     switch (shows_) {
         case Shows::spinner:
-            p.setPen(QPen(AppColors::textTertiary(this), 2, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), int(-angle_ * 16), 270 * 16);
+            painter.setPen(QPen(AppColors::textTertiary(this), 2, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), int(-angle_ * 16), 270 * 16);
             break;
         case Shows::image: {
-            p.setClipPath(clip);
+            painter.setClipPath(clip);
             const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatio);
-            p.drawImage(QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
-                        image_);
+            painter.drawImage(QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
+                              image_);
             break;
         }
         case Shows::refreshIcon:
-            p.setFont(AppFonts::icons(20));
-            p.setPen(AppColors::textTertiary(this));
-            p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57398));
+            painter.setFont(AppFonts::icons(20));
+            painter.setPen(AppColors::textTertiary(this));
+            painter.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57398));
             break;
         case Shows::loadText:
-            p.setFont(AppFonts::ui(12));
-            p.setPen(AppColors::textTertiary(this));
-            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("点击加载"));
+            painter.setFont(AppFonts::ui(12));
+            painter.setPen(AppColors::textTertiary(this));
+            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("点击加载"));
             break;
     }
 }
@@ -388,23 +388,23 @@ QWidget *LoginPage::buildWeChatForm() {
 
 QWidget *LoginPage::buildAgreementRow() {
     auto *row = new QWidget();
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
     agreeBox_ = new QCheckBox(row);
     agreeBox_->setFixedSize(20, 20);
     agreeBox_->setObjectName(QStringLiteral("AgreementBox"));
     auto toggle = [this] { agreeBox_->setChecked(!agreeBox_->isChecked()); };
     const ColorToken blue = fixedColor(AuthPalette::LoginStyle::of(Brightness::light).link);
-    h->addWidget(agreeBox_);
-    h->addSpacing(6);
-    h->addWidget(new ClickText(QStringLiteral("我已阅读并同意"), tokenOf(AppColors::textSecondary), toggle, row));
-    h->addWidget(new ClickText(
+    line->addWidget(agreeBox_);
+    line->addSpacing(6);
+    line->addWidget(new ClickText(QStringLiteral("我已阅读并同意"), tokenOf(AppColors::textSecondary), toggle, row));
+    line->addWidget(new ClickText(
         QStringLiteral("《用户协议》"), blue, [this] { pushUserAgreement(router_); }, row));
-    h->addWidget(new ClickText(QStringLiteral("和"), tokenOf(AppColors::textSecondary), toggle, row));
-    h->addWidget(new ClickText(
+    line->addWidget(new ClickText(QStringLiteral("和"), tokenOf(AppColors::textSecondary), toggle, row));
+    line->addWidget(new ClickText(
         QStringLiteral("《隐私政策》"), blue, [this] { pushPrivacyPolicy(router_); }, row));
-    h->addStretch();
+    line->addStretch();
     return row;
 }
 
@@ -413,29 +413,31 @@ QString LoginPage::errorBannerText() const {
 }
 
 void LoginPage::sync() {
-    const LoginController &c = *controller_;
-    forms_->setCurrentIndex(c.mode() == LoginMode::password ? 0 : 1);
-    if (switch_) switch_->setSelected(c.mode());
+    const LoginController &login = *controller_;
+    forms_->setCurrentIndex(login.mode() == LoginMode::password ? 0 : 1);
+    if (switch_) switch_->setSelected(login.mode());
     // Texts the controller changed itself (the saved account, a cleared code) go back to the fields.
-    if (username_->text() != c.username()) username_->setText(c.username());
-    if (captcha_->text() != c.captchaCode()) captcha_->setText(c.captchaCode());
-    if (autoLogin_->isChecked() != c.autoLogin()) autoLogin_->setChecked(c.autoLogin());
-    if (agreeBox_->isChecked() != c.agreed()) agreeBox_->setChecked(c.agreed());
-    errorBanner_->setVisible(c.error().has_value());
-    if (c.error()) errorText_->setText(*c.error());
-    captchaBox_->setState(c.isCaptchaLoading(), c.captchaImage());
-    const bool loading = c.isLoading();
+    if (username_->text() != login.username()) username_->setText(login.username());
+    if (captcha_->text() != login.captchaCode()) captcha_->setText(login.captchaCode());
+    if (autoLogin_->isChecked() != login.autoLogin()) autoLogin_->setChecked(login.autoLogin());
+    if (agreeBox_->isChecked() != login.agreed()) agreeBox_->setChecked(login.agreed());
+    errorBanner_->setVisible(login.error().has_value());
+    if (login.error()) errorText_->setText(*login.error());
+    captchaBox_->setState(login.isCaptchaLoading(), login.captchaImage());
+    const bool loading = login.isLoading();
     loginButton_->setLabel(loading ? QStringLiteral("登录中...") : QStringLiteral("登 录"));
     loginButton_->setLoading(loading);
-    loginButton_->setOnPressed(c.agreed() ? std::function<void()>([this] { detach(controller_->onPasswordLogin()); })
-                                          : std::function<void()>());
-    const bool wechatLoading = c.isWeChatLoading();
+    loginButton_->setOnPressed(login.agreed()
+                                   ? std::function<void()>([this] { detach(controller_->onPasswordLogin()); })
+                                   : std::function<void()>());
+    const bool wechatLoading = login.isWeChatLoading();
     wechatButton_->setLabel(wechatLoading ? QStringLiteral("获取中...") : QStringLiteral("微信扫码登录"));
     wechatButton_->setLoading(wechatLoading);
-    wechatButton_->setOnPressed(c.agreed() ? std::function<void()>([this] { detach(controller_->startWeChatLogin()); })
-                                           : std::function<void()>());
-    wechatStatusView_->setVisible(c.wechatStatus().has_value());
-    if (const auto &status = c.wechatStatus()) {
+    wechatButton_->setOnPressed(login.agreed()
+                                    ? std::function<void()>([this] { detach(controller_->startWeChatLogin()); })
+                                    : std::function<void()>());
+    wechatStatusView_->setVisible(login.wechatStatus().has_value());
+    if (const auto &status = login.wechatStatus()) {
         wechatStatusView_->setText(*status);
         wechatStatusView_->setColor(*status == QLatin1String("登录成功！")
                                         ? fixedColor(AuthPalette::LoginStyle::of(Brightness::light).success)
@@ -498,21 +500,21 @@ void LoginPage::paintEvent(QPaintEvent *) {
         firstFramePainted_ = true;
         Logger::i(QStringLiteral("Login"), QStringLiteral("first frame"));
     }
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     const auto style = AuthPalette::LoginStyle::of(AppTheme::brightnessOf(this));
-    QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, style.backgroundStart);
-    g.setColorAt(1, style.backgroundEnd);
-    p.fillRect(rect(), g);
-    auto glow = [&p](QPointF c, qreal r, QColor color) {
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, style.backgroundStart);
+    gradient.setColorAt(1, style.backgroundEnd);
+    painter.fillRect(rect(), gradient);
+    auto glow = [&painter](QPointF c, qreal r, QColor color) {
         QRadialGradient rg(c, r);
         rg.setColorAt(0, color);
         color.setAlpha(0);
         rg.setColorAt(1, color);
-        p.setPen(Qt::NoPen);
-        p.setBrush(rg);
-        p.drawEllipse(c, r, r);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(rg);
+        painter.drawEllipse(c, r, r);
     };
     glow(QPointF(width() * 0.15, height() * 0.2), 260, style.glowBlue);
     glow(QPointF(width() * 0.85, height() * 0.8), 300, style.glowSky);

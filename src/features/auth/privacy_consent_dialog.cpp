@@ -33,19 +33,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         const QColor blue(0x2563EB);
-        p.setFont(AppFonts::icons(18));
-        p.setPen(blue);
-        p.drawText(QRect(0, 0, 24, height()), Qt::AlignVCenter | Qt::AlignLeft, AppIcons::glyph(57914));
-        QFont f = AppFonts::ui(13, AppFonts::kMedium);
-        f.setUnderline(true);
-        p.setFont(f);
-        p.drawText(QRect(26, 0, width() - 50, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        p.setFont(AppFonts::icons(18));
-        p.setPen(AppColors::textTertiary(this));
-        p.drawText(QRect(width() - 24, 0, 24, height()), Qt::AlignCenter, AppIcons::named(0xe5cc));  // chevron_right
+        painter.setFont(AppFonts::icons(18));
+        painter.setPen(blue);
+        painter.drawText(QRect(0, 0, 24, height()), Qt::AlignVCenter | Qt::AlignLeft, AppIcons::glyph(57914));
+        QFont font = AppFonts::ui(13, AppFonts::kMedium);
+        font.setUnderline(true);
+        painter.setFont(font);
+        painter.drawText(QRect(26, 0, width() - 50, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.setFont(AppFonts::icons(18));
+        painter.setPen(AppColors::textTertiary(this));
+        painter.drawText(QRect(width() - 24, 0, 24, height()), Qt::AlignCenter,
+                         AppIcons::named(0xe5cc));  // chevron_right
     }
 };
 
@@ -75,18 +76,18 @@ private:
 };
 
 QPushButton *button(const QString &text, bool filled, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFont(AppFonts::ui(14, AppFonts::kMedium));
-    b->setMinimumHeight(14 * 2 + 20);
+    auto *pushButton = new QPushButton(text, parent);
+    pushButton->setCursor(Qt::PointingHandCursor);
+    pushButton->setFont(AppFonts::ui(14, AppFonts::kMedium));
+    pushButton->setMinimumHeight(14 * 2 + 20);
     const auto style = AuthPalette::ConsentStyle::of(Brightness::light);
-    b->setStyleSheet(
+    pushButton->setStyleSheet(
         filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; }")
                      .arg(AuthPalette::css(style.buttonFill), AuthPalette::css(style.onButton))
                : QStringLiteral("QPushButton { background: transparent; color: palette(mid); border: 1px solid %1; "
                                 "border-radius: 10px; }")
                      .arg(AuthPalette::css(style.buttonBorder)));
-    return b;
+    return pushButton;
 }
 
 }  // namespace
@@ -146,10 +147,10 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     sumCol->addWidget(new StyledText(QStringLiteral("隐私政策摘要"), AppFonts::ui(13, AppFonts::kSemiBold),
                                      tokenOf(AppColors::textPrimary), summary));
     for (const QString &line : LegalTexts::privacySummary()) {
-        auto *t = new StyledText(line, AppFonts::ui(12), tokenOf(AppColors::textSecondary), summary);
-        t->setWrap(true);
-        t->setLineHeight(1.8);
-        sumCol->addWidget(t);
+        auto *item = new StyledText(line, AppFonts::ui(12), tokenOf(AppColors::textSecondary), summary);
+        item->setWrap(true);
+        item->setLineHeight(1.8);
+        sumCol->addWidget(item);
     }
     bodyCol->addWidget(summary);
     scroll->setWidget(body);
@@ -226,15 +227,15 @@ void PrivacyConsentDialog::close() {
 }
 
 void PrivacyConsentDialog::resizeEvent(QResizeEvent *) {
-    const int w = qMin(480, width() - 32), h = qMin(560, height() - 32);
-    box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    const int boxWidth = qMin(480, width() - 32), boxHeight = qMin(560, height() - 32);
+    box_->setGeometry((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight);
 }
 
 void PrivacyConsentDialog::paintEvent(QPaintEvent *event) {
     WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(box_->geometry()), 14, 14);
-    p.fillPath(path, AppColors::surfaceElevated(this));
+    painter.fillPath(path, AppColors::surfaceElevated(this));
 }

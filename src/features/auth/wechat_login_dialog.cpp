@@ -162,23 +162,23 @@ void WeChatLoginDialog::resizeEvent(QResizeEvent *) {
 
 void WeChatLoginDialog::paintEvent(QPaintEvent *event) {
     WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = box_->geometry();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = box_->geometry();
     QPainterPath path;
-    path.addRoundedRect(r, 18, 18);
-    p.fillPath(path, AppColors::surface(this));
+    path.addRoundedRect(box, 18, 18);
+    painter.fillPath(path, AppColors::surface(this));
     // A faint green wash behind the header.
-    QLinearGradient g(r.topLeft(), QPointF(r.left(), r.top() + 84));
-    g.setColorAt(0, wechatGreen(8));
-    g.setColorAt(1, wechatGreen(2));
+    QLinearGradient wash(box.topLeft(), QPointF(box.left(), box.top() + 84));
+    wash.setColorAt(0, wechatGreen(8));
+    wash.setColorAt(1, wechatGreen(2));
     QPainterPath head;
-    head.addRoundedRect(QRectF(r.left(), r.top(), r.width(), 84), 18, 18);
-    p.fillPath(head.intersected(path), g);
-    QLinearGradient l(r.left() + 20, 0, r.right() - 20, 0);
+    head.addRoundedRect(QRectF(box.left(), box.top(), box.width(), 84), 18, 18);
+    painter.fillPath(head.intersected(path), wash);
+    QLinearGradient fade(box.left() + 20, 0, box.right() - 20, 0);
     const QColor rule = AuthPalette::WeChatDialogStyle::of(AppTheme::brightnessOf(this)).rule;
-    l.setColorAt(0, AuthPalette::withAlpha(rule, 0));
-    l.setColorAt(0.5, rule);
-    l.setColorAt(1, AuthPalette::withAlpha(rule, 0));
-    p.fillRect(QRectF(r.left() + 20, r.top() + 84, r.width() - 40, 1), l);
+    fade.setColorAt(0, AuthPalette::withAlpha(rule, 0));
+    fade.setColorAt(0.5, rule);
+    fade.setColorAt(1, AuthPalette::withAlpha(rule, 0));
+    painter.fillRect(QRectF(box.left() + 20, box.top() + 84, box.width() - 40, 1), fade);
 }

@@ -20,12 +20,12 @@ bool WeChatResult::isResultUrl(const QUrl &url, const QUrl &server, bool mainFra
 }
 
 WeChatResult WeChatResult::fromUrl(const QUrl &url) {
-    const QUrlQuery q(url);
-    auto value = [&q](const char *key) -> std::optional<QString> {
-        const QString k = QLatin1String(key);
-        if (!q.hasQueryItem(k)) return std::nullopt;
+    const QUrlQuery query(url);
+    auto value = [&query](const char *key) -> std::optional<QString> {
+        const QString text = QLatin1String(key);
+        if (!query.hasQueryItem(text)) return std::nullopt;
         // '+' stands for a space in form-encoded queries.
-        QString raw = q.queryItemValue(k, QUrl::FullyEncoded);
+        QString raw = query.queryItemValue(text, QUrl::FullyEncoded);
         raw.replace(QLatin1Char('+'), QLatin1Char(' '));
         return QUrl::fromPercentEncoding(raw.toUtf8());
     };

@@ -17,13 +17,13 @@
 
 namespace {
 QWidget *hline(QWidget *parent) {
-    auto *l = new QWidget(parent);
-    l->setFixedHeight(1);
-    l->setAutoFillBackground(false);
-    l->setStyleSheet(
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(false);
+    line->setStyleSheet(
         QStringLiteral("background: %1;")
             .arg(WidgetPalette::styleSheetColor(WidgetPalette::DocumentPageStyle::of(Brightness::light).rule)));
-    return l;
+    return line;
 }
 }  // namespace
 
@@ -63,11 +63,11 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     column->addSpacing(6);
     column->addWidget(new StyledText(LegalTexts::kUpdatedOn, AppFonts::ui(12), tokenOf(AppColors::textTertiary), body));
     column->addSpacing(20);
-    for (const LegalSection &s : sections) {
-        column->addWidget(
-            new StyledText(s.title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), body));
+    for (const LegalSection &section : sections) {
+        column->addWidget(new StyledText(section.title, AppFonts::ui(14, AppFonts::kSemiBold),
+                                         tokenOf(AppColors::textPrimary), body));
         column->addSpacing(10);
-        auto *content = new StyledText(s.content, AppFonts::ui(13), tokenOf(AppColors::textSecondary), body);
+        auto *content = new StyledText(section.content, AppFonts::ui(13), tokenOf(AppColors::textSecondary), body);
         content->setWrap(true);
         content->setLineHeight(1.8);
         column->addWidget(content);
@@ -91,8 +91,8 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
 }
 
 void LegalPage::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), WidgetPalette::DocumentPageStyle::of(AppTheme::brightnessOf(this)).background);
+    QPainter painter(this);
+    painter.fillRect(rect(), WidgetPalette::DocumentPageStyle::of(AppTheme::brightnessOf(this)).background);
 }
 
 LegalPage *makeUserAgreementPage(std::function<void()> onBack) {
@@ -104,15 +104,15 @@ LegalPage *makePrivacyPolicyPage(std::function<void()> onBack) {
 }
 
 void pushUserAgreement(AppRouter &router) {
-    QPointer<AppRouter> r(&router);
-    router.pushPage(makeUserAgreementPage([r] {
-        if (r) r->pop();
+    QPointer<AppRouter> guarded(&router);
+    router.pushPage(makeUserAgreementPage([guarded] {
+        if (guarded) guarded->pop();
     }));
 }
 
 void pushPrivacyPolicy(AppRouter &router) {
-    QPointer<AppRouter> r(&router);
-    router.pushPage(makePrivacyPolicyPage([r] {
-        if (r) r->pop();
+    QPointer<AppRouter> guarded(&router);
+    router.pushPage(makePrivacyPolicyPage([guarded] {
+        if (guarded) guarded->pop();
     }));
 }

@@ -20,9 +20,9 @@ struct Deadline {
     QTimer timer;
     explicit Deadline(std::chrono::milliseconds limit) {
         timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, cancel.get(), [c = cancel, e = expired] {
-            *e = true;
-            c->cancel();
+        QObject::connect(&timer, &QTimer::timeout, cancel.get(), [token = cancel, flag = expired] {
+            *flag = true;
+            token->cancel();
         });
         timer.start(limit);
     }
@@ -60,9 +60,9 @@ QCoro::Task<> SplashController::init() {
     try {
         Deadline deadline(refreshLimit);
         AuthApi api(client);
-        const LoginResult r = co_await api.refreshTokenUc(refresh, deadline.cancel);
+        const LoginResult result = co_await api.refreshTokenUc(refresh, deadline.cancel);
         timedOut = *deadline.expired;
-        refreshed = r.success && !timedOut;
+        refreshed = result.success && !timedOut;
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("auto-login UC refresh failed"), QString::fromUtf8(e.what()));
     }

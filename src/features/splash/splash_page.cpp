@@ -30,10 +30,10 @@ QColor white(int percent) {
 }
 
 StyledText *line(const QString &text, qreal size, int opacity, qreal spacing, QWidget *parent) {
-    auto *t = new StyledText(text, AppFonts::ui(size), fixedColor(white(opacity)), parent);
-    t->setLetterSpacing(spacing);
-    t->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    return t;
+    auto *label = new StyledText(text, AppFonts::ui(size), fixedColor(white(opacity)), parent);
+    label->setLetterSpacing(spacing);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    return label;
 }
 
 // A small circular progress indicator, stroke 3, white at 80 %.
@@ -41,24 +41,24 @@ class Spinner : public QWidget {
 public:
     explicit Spinner(QWidget *parent) : QWidget(parent) {
         setFixedSize(32, 32);
-        auto *a = new QVariantAnimation(this);
-        a->setStartValue(0.0);
-        a->setEndValue(360.0);
-        a->setDuration(1000);
-        a->setLoopCount(-1);
-        connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        auto *animation = new QVariantAnimation(this);
+        animation->setStartValue(0.0);
+        animation->setEndValue(360.0);
+        animation->setDuration(1000);
+        animation->setLoopCount(-1);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             angle_ = v.toReal();
             update();
         });
-        a->start();
+        animation->start();
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(white(80), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(2.5, 2.5, 27, 27), int(-angle_ * 16), 270 * 16);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(white(80), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(2.5, 2.5, 27, 27), int(-angle_ * 16), 270 * 16);
     }
 
 private:
@@ -72,13 +72,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
+        QPainter painter(this);
         const QColor line = AuthPalette::SplashStyle::of(AppTheme::brightnessOf(this)).line;
-        QLinearGradient g(0, 0, width(), 0);
-        g.setColorAt(0, AuthPalette::withAlpha(line, 0));
-        g.setColorAt(0.5, line);
-        g.setColorAt(1, AuthPalette::withAlpha(line, 0));
-        p.fillRect(rect(), g);
+        QLinearGradient gradient(0, 0, width(), 0);
+        gradient.setColorAt(0, AuthPalette::withAlpha(line, 0));
+        gradient.setColorAt(0.5, line);
+        gradient.setColorAt(1, AuthPalette::withAlpha(line, 0));
+        painter.fillRect(rect(), gradient);
     }
 };
 
@@ -88,9 +88,9 @@ protected:
 class GlowFrame : public QWidget {
 public:
     explicit GlowFrame(QWidget *child, QWidget *parent) : QWidget(parent) {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(30 + 70, 30 + 70, 30 + 70, 30);  // room for the blur above and beside
-        l->addWidget(child, 0, Qt::AlignCenter);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(30 + 70, 30 + 70, 30 + 70, 30);  // room for the blur above and beside
+        column->addWidget(child, 0, Qt::AlignCenter);
     }
     void setPulse(qreal p) {
         pulse_ = p;
@@ -100,21 +100,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF core = rect().adjusted(70, 70, -70, 0);
         auto glow = [&](QColor c, qreal opacity, qreal blur, qreal spread) {
-            const QRectF r = core.adjusted(-spread, -spread, spread, spread);
-            const QPointF centre = r.center();
-            const qreal radius = qMax(r.width(), r.height()) / 2 + blur;
-            QRadialGradient g(centre, radius);
+            const QRectF box = core.adjusted(-spread, -spread, spread, spread);
+            const QPointF centre = box.center();
+            const qreal radius = qMax(box.width(), box.height()) / 2 + blur;
+            QRadialGradient gradient(centre, radius);
             c.setAlphaF(opacity);
-            g.setColorAt(qMax(0.0, 1 - blur / radius - 0.2), c);
+            gradient.setColorAt(qMax(0.0, 1 - blur / radius - 0.2), c);
             c.setAlphaF(0);
-            g.setColorAt(1, c);
-            p.setPen(Qt::NoPen);
-            p.setBrush(g);
-            p.drawEllipse(centre, radius, radius);
+            gradient.setColorAt(1, c);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            painter.drawEllipse(centre, radius, radius);
         };
         const auto style = AuthPalette::SplashStyle::of(AppTheme::brightnessOf(this));
         glow(style.glowLight, pulse_ * 0.25, 60, 10);
@@ -129,19 +129,19 @@ namespace {
 // The splash background: the diagonal gradient and the drifting particles at time t.
 void paintBackdrop(QPainter &p, const QRect &rect, qreal t, const QList<SplashPage::Particle> &particles) {
     const auto style = AuthPalette::SplashStyle::of(Brightness::light);
-    QLinearGradient g(rect.topLeft(), rect.bottomRight());
-    g.setColorAt(0, style.backdropStops[0]);
-    g.setColorAt(0.4, style.backdropStops[1]);
-    g.setColorAt(0.7, style.backdropStops[2]);
-    g.setColorAt(1, style.backdropStops[3]);
-    p.fillRect(rect, g);
-    const qreal w = rect.width(), h = rect.height();
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0, style.backdropStops[0]);
+    gradient.setColorAt(0.4, style.backdropStops[1]);
+    gradient.setColorAt(0.7, style.backdropStops[2]);
+    gradient.setColorAt(1, style.backdropStops[3]);
+    p.fillRect(rect, gradient);
+    const qreal areaWidth = rect.width(), areaHeight = rect.height();
     p.setPen(Qt::NoPen);
     for (const SplashPage::Particle &particle : particles) {
-        const qreal y = std::fmod(particle.y + particle.speed * t * 1000, 1.0);
-        const qreal x = particle.x * w + std::sin(particle.x * 10 + 2 * M_PI * t) * 10;
+        const qreal top = std::fmod(particle.y + particle.speed * t * 1000, 1.0);
+        const qreal left = particle.x * areaWidth + std::sin(particle.x * 10 + 2 * M_PI * t) * 10;
         p.setBrush(AuthPalette::withAlpha(style.content, qRound(255 * particle.opacity)));
-        p.drawEllipse(QPointF(x, y * h), particle.radius, particle.radius);
+        p.drawEllipse(QPointF(left, top * areaHeight), particle.radius, particle.radius);
     }
 }
 }  // namespace
@@ -169,17 +169,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        backdrop_(p);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        backdrop_(painter);
         if (picture_.isNull()) return;
         const QPointF centre = QRectF(content_->geometry()).center();
-        p.setOpacity(frame_.opacity);
-        p.translate(centre);
-        p.scale(frame_.scale, frame_.scale);
+        painter.setOpacity(frame_.opacity);
+        painter.translate(centre);
+        painter.scale(frame_.scale, frame_.scale);
         const QSizeF size = QSizeF(picture_.size()) / picture_.devicePixelRatio();
-        p.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), picture_, QRectF(picture_.rect()));
+        painter.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), picture_,
+                           QRectF(picture_.rect()));
     }
 
 private:
@@ -190,9 +191,9 @@ private:
 };
 
 SplashPage::LogoFrame SplashPage::logoFrameAt(qreal progress) {
-    const qreal p = std::clamp(progress, 0.0, 1.0);
-    const qreal fade = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(p);
-    const qreal grow = QEasingCurve(QEasingCurve::OutBack).valueForProgress(p);
+    const qreal clamped = std::clamp(progress, 0.0, 1.0);
+    const qreal fade = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(clamped);
+    const qreal grow = QEasingCurve(QEasingCurve::OutBack).valueForProgress(clamped);
     return LogoFrame{fade, 0.85 + 0.15 * grow};
 }
 
@@ -307,7 +308,7 @@ void SplashPage::paintEvent(QPaintEvent *) {
         firstFramePainted_ = true;
         Logger::i(QStringLiteral("Splash"), QStringLiteral("first frame"));
     }
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBackdrop(p, rect(), drift_->currentValue().toReal(), particles_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBackdrop(painter, rect(), drift_->currentValue().toReal(), particles_);
 }

@@ -30,20 +30,20 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         const auto style = WidgetPalette::DangerButtonStyle::of(AppTheme::brightnessOf(this));
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         if (filled_) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(style.fill);
-            p.drawRoundedRect(QRectF(rect()), 10, 10);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(style.fill);
+            painter.drawRoundedRect(QRectF(rect()), 10, 10);
         } else if (underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(AppColors::surfaceHover(this));
-            p.drawRoundedRect(QRectF(rect()), 10, 10);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppColors::surfaceHover(this));
+            painter.drawRoundedRect(QRectF(rect()), 10, 10);
         }
-        p.setFont(font());
-        p.setPen(filled_ ? style.onFill : red_ ? style.text : AppColors::textSecondary(this));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        painter.setFont(font());
+        painter.setPen(filled_ ? style.onFill : red_ ? style.text : AppColors::textSecondary(this));
+        painter.drawText(rect(), Qt::AlignCenter, text());
     }
 
 private:
@@ -112,10 +112,11 @@ void ConfirmDialog::answer(bool yes) {
 }
 
 void ConfirmDialog::resizeEvent(QResizeEvent *) {
-    const int w = qMin(400, width() - 48);
-    box_->setFixedWidth(w);
-    const int h = box_->heightForWidth(w) > 0 ? box_->heightForWidth(w) : box_->sizeHint().height();
-    box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    const int boxWidth = qMin(400, width() - 48);
+    box_->setFixedWidth(boxWidth);
+    const int boxHeight =
+        box_->heightForWidth(boxWidth) > 0 ? box_->heightForWidth(boxWidth) : box_->sizeHint().height();
+    box_->setGeometry((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight);
 }
 
 void ConfirmDialog::mousePressEvent(QMouseEvent *event) {
@@ -131,9 +132,9 @@ void ConfirmDialog::keyPressEvent(QKeyEvent *event) {
 
 void ConfirmDialog::paintEvent(QPaintEvent *event) {
     WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(box_->geometry()), 14, 14);
-    p.fillPath(path, AppColors::surface(this));
+    painter.fillPath(path, AppColors::surface(this));
 }
