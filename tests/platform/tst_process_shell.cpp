@@ -6,10 +6,10 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 SingleInstance::Config config(const QString &name) {
@@ -32,28 +32,24 @@ private Q_SLOTS:
         QVERIFY(third.acquire());
     }
 
+    // A holder that dies without any clean-up (SIGKILL) leaves nothing held. The holder is this
+    // program started again (not a bare fork, which can deadlock a multi-threaded process).
     void crashedHolderLeavesNothingHeld() {
         const QString name = QStringLiteral("crash-%1").arg(QCoreApplication::applicationPid());
-        const pid_t child = fork();
-        if (child == 0) {
-            SingleInstance held(config(name));
-            if (!held.acquire()) _exit(3);
-            pause();
-            _exit(0);
-        }
-        // Wait until the child holds the lock, then kill it without any clean-up.
-        bool childHolds = false;
-        for (int attempt = 0; attempt < 1000 && !childHolds; ++attempt) {  // up to 10 s under a loaded machine
-            SingleInstance probe(config(name));
-            childHolds = !probe.acquire();
-            if (!childHolds) {
-                probe.release();
-                QTest::qWait(10);
-            }
-        }
-        QVERIFY(childHolds);
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), name});
+        QVERIFY(holder.waitForStarted());
+        QByteArray said;
+        const auto holdsOrEnded = [&] {
+            said += holder.readAllStandardOutput();
+            return said.contains("held") || holder.state() == QProcess::NotRunning;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(holdsOrEnded(), 30000);
+        QCOMPARE(holder.state(), QProcess::Running);
+        SingleInstance probe(config(name));
+        QVERIFY(!probe.acquire());
+        holder.kill();  // SIGKILL
+        QVERIFY(holder.waitForFinished());
         SingleInstance after(config(name));
         QVERIFY(after.acquire());
     }
@@ -101,6 +97,16 @@ private Q_SLOTS:
 };
 
 int main(int argc, char **argv) {
+    // The lock holder of crashedHolderLeavesNothingHeld: takes the lock, says so, and waits to be killed.
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        SingleInstance held(config(QString::fromLocal8Bit(argv[2])));
+        if (!held.acquire()) return 3;
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        pause();
+        return 0;
+    }
     // The hot-key test needs the real X server when there is one.
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
