@@ -70,9 +70,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("viewWidth");
         QTest::addColumn<int>("windowWidth");
         QTest::addColumn<QSize>("cell");
-        QTest::newRow("4 columns") << 1228 << 1540 << QSize(307, 113 + 12);
+        QTest::newRow("4 columns") << 1228 << 1540 << QSize(306, 113 + 12);
         QTest::newRow("3 columns") << 548 << 600 << QSize(182, 85 + 12);
-        QTest::newRow("1 column") << 547 << 599 << QSize(547, 153 + 12);
+        QTest::newRow("1 column") << 547 << 599 << QSize(546, 153 + 12);
         QTest::newRow("too narrow for a card") << 2 << 1540 << QSize(1, 12);
     }
     void cells() {

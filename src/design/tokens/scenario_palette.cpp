@@ -85,6 +85,7 @@ DialogStyle DialogStyle::of(Brightness b) {
     DialogStyle s;
     s.dim = themeColor(0x000000, 54);
     s.boxFill = AppColors::surface(b);
+    s.boxBorder = dark(b) ? AppColors::borderSubtle(b) : themeColor(0x000000, 0);
     s.clearLayer = themeColor(0x000000, 0);
     s.title = AppColors::textPrimary(b);
     s.text = AppColors::textSecondary(b);

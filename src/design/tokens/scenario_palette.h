@@ -69,7 +69,7 @@ struct StateStyle {
 
 // The low-credit and credit-exhausted dialogs.
 struct DialogStyle {
-    QColor dim, boxFill;
+    QColor dim, boxFill, boxBorder;
     QColor clearLayer;  // under a page that dims by itself
     QColor title, text;
     QColor warningIcon, errorIcon;

@@ -201,7 +201,10 @@ void CreditGateDialog::paintEvent(QPaintEvent *event) {
     WindowOverlay::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const ScenarioPalette::DialogStyle s = ScenarioPalette::dialogOf(this);
     QPainterPath path;
-    path.addRoundedRect(QRectF(box_->geometry()), 18, 18);
-    p.fillPath(path, ScenarioPalette::dialogOf(this).boxFill);
+    path.addRoundedRect(QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    p.fillPath(path, s.boxFill);
+    p.setPen(QPen(s.boxBorder, 1));
+    p.drawPath(path);
 }

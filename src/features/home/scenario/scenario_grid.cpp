@@ -6,9 +6,11 @@
 #include "design/widgets/box_shadow.h"
 #include "features/home/scenario/scenario_widgets.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -92,9 +94,9 @@ void AgentListModel::setAgents(const QList<Agent> &agents) {
 
 // ---- layout and painting ----
 
-AgentCardLayout AgentCardLayout::of(const QRect &cell) {
+AgentCardLayout AgentCardLayout::of(const QRectF &cell) {
     AgentCardLayout l;
-    l.card = QRectF(cell).adjusted(kHalfGap, kHalfGap, -kHalfGap, -kHalfGap);
+    l.card = cell.adjusted(kHalfGap, kHalfGap, -kHalfGap, -kHalfGap);
     const qreal cy = l.card.center().y();
     l.tile = QRectF(l.card.left() + kPadding, cy - kTile / 2, kTile, kTile);
     const QSizeF chat = ChatButtonPaint::size(true);
@@ -114,11 +116,11 @@ QSize AgentCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInde
     return view_->gridSize();
 }
 
-void AgentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+void AgentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &, const QModelIndex &index) const {
     const AgentListModel *model = view_->agentModel();
     if (!model || index.row() >= model->rowCount()) return;
     const AgentCardRow &row = model->at(index.row());
-    const AgentCardLayout l = AgentCardLayout::of(option.rect);
+    const AgentCardLayout l = AgentCardLayout::of(view_->cellRect(index.row()));
     const ScenarioPalette::AgentCardStyle s = ScenarioPalette::agentCardOf(view_);
     const qreal hover = view_->hoverLevel(index.row());
 
@@ -206,17 +208,26 @@ void AgentGridView::setWindowWidth(int windowWidth) {
 }
 
 QSize AgentGridView::cellFor(int viewWidth, ScenarioRules::GridSpec spec) {
-    const int cellW = qMax(1, viewWidth / spec.columns);
-    const int cardW = qMax(0, cellW - ScenarioRules::kGridSpacing);
-    const int cardH = int(std::lround(cardW / spec.aspect));
-    return {cellW, cardH + ScenarioRules::kGridSpacing};
+    // A pixel short of the width: the list wraps a row that fills it exactly.
+    return {qMax(1, (viewWidth - 1) / spec.columns), cellHeightFor(viewWidth, spec)};
+}
+
+int AgentGridView::cellHeightFor(int viewWidth, ScenarioRules::GridSpec spec) {
+    const double cardW = qMax(0.0, double(viewWidth) / spec.columns - ScenarioRules::kGridSpacing);
+    return int(std::lround(cardW / spec.aspect)) + ScenarioRules::kGridSpacing;
+}
+
+QRectF AgentGridView::cellRect(int row) const {
+    const double w = double(viewport()->width()) / spec_.columns;
+    const int h = cellHeightFor(viewport()->width(), spec_);
+    return {(row % spec_.columns) * w, double((row / spec_.columns) * h), w, double(h)};
 }
 
 int AgentGridView::heightForWidth(int width) const {
     const int n = model_ ? model_->rowCount() : 0;
     if (n == 0) return 0;
     const int rows = (n + spec_.columns - 1) / spec_.columns;
-    return rows * cellFor(width, spec_).height();
+    return rows * cellHeightFor(width, spec_);
 }
 
 QSize AgentGridView::sizeHint() const {
@@ -236,21 +247,26 @@ void AgentGridView::resizeEvent(QResizeEvent *event) {
 
 QRect AgentGridView::cardRect(int row) const {
     if (!model_ || row < 0 || row >= model_->rowCount()) return {};
-    return AgentCardLayout::of(visualRect(model_->index(row))).card.toRect();
+    return AgentCardLayout::of(cellRect(row)).card.toRect();
 }
 
 QRect AgentGridView::chatRect(int row) const {
     if (!model_ || row < 0 || row >= model_->rowCount()) return {};
-    return AgentCardLayout::of(visualRect(model_->index(row))).chat.toRect();
+    return AgentCardLayout::of(cellRect(row)).chat.toRect();
 }
 
 int AgentGridView::rowAt(const QPoint &pos, bool *onChat) const {
-    const QModelIndex index = indexAt(pos);
-    if (!index.isValid() || !model_) return -1;
-    const AgentCardLayout l = AgentCardLayout::of(visualRect(index));
+    if (!model_ || pos.x() < 0 || pos.y() < 0) return -1;
+    const double w = double(viewport()->width()) / spec_.columns;
+    const int h = cellHeightFor(viewport()->width(), spec_);
+    const int column = int(pos.x() / w);
+    if (column >= spec_.columns || h <= 0) return -1;
+    const int row = pos.y() / h * spec_.columns + column;
+    if (row >= model_->rowCount()) return -1;
+    const AgentCardLayout l = AgentCardLayout::of(cellRect(row));
     if (!l.card.contains(pos)) return -1;
     if (onChat) *onChat = l.chat.contains(pos);
-    return index.row();
+    return row;
 }
 
 void AgentGridView::mouseMoveEvent(QMouseEvent *event) {
@@ -284,7 +300,13 @@ void AgentGridView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void AgentGridView::wheelEvent(QWheelEvent *event) {
-    // The page's scroll area scrolls.
+    // The grid never scrolls itself: the page's scroll area takes the wheel.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            QCoreApplication::sendEvent(area->verticalScrollBar(), event);
+            return;
+        }
+    }
     event->ignore();
 }
 
@@ -323,5 +345,5 @@ void AgentGridView::stepHover() {
 
 void AgentGridView::updateCard(int row) {
     if (!model_ || row < 0 || row >= model_->rowCount()) return;
-    viewport()->update(visualRect(model_->index(row)).adjusted(-12, -12, 12, 12));
+    viewport()->update(cellRect(row).toAlignedRect().adjusted(-12, -12, 12, 12));
 }

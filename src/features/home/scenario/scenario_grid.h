@@ -45,7 +45,7 @@ private:
 struct AgentCardLayout {
     QRectF card, tile, name, description, chat;
     static constexpr qreal kRadius = 12, kPadding = 14, kTile = 40;
-    static AgentCardLayout of(const QRect &cell);
+    static AgentCardLayout of(const QRectF &cell);
 };
 
 class AgentGridView;
@@ -76,7 +76,11 @@ public:
     int columns() const { return spec_.columns; }
 
     // The view reaches half a gap beyond the cards on each side; each cell holds a card and a gap.
+    // The list places its items on whole-pixel cells (cellFor); the cards are painted and hit on
+    // the exact share of the width (cellRect), so a row ends where the view does.
     static QSize cellFor(int viewWidth, ScenarioRules::GridSpec spec);
+    static int cellHeightFor(int viewWidth, ScenarioRules::GridSpec spec);
+    QRectF cellRect(int row) const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -6,8 +6,10 @@
 #include "features/home/watchlist/watchlist_widgets.h"
 #include "utils/async.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,6 +76,8 @@ ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, Acc
     const int side = ScenarioRules::kPageMargin - kHalfGap;
     col->setContentsMargins(side, 4, side, ScenarioRules::kPageMargin);
     col->setSpacing(0);
+    sectionsLayout_ = col;
+    scroll_->verticalScrollBar()->installEventFilter(this);
 
     orchestratorSection_ = new QWidget(content);
     auto *orch = new QVBoxLayout(orchestratorSection_);
@@ -147,6 +151,21 @@ void ScenarioPage::sync() {
         body_->setCurrentWidget(scroll_);
     else
         body_->setCurrentWidget(emptyPane_);
+}
+
+bool ScenarioPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == scroll_->verticalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        fitScrollBar();
+    return TabPage::eventFilter(watched, event);
+}
+
+void ScenarioPage::fitScrollBar() {
+    // The scroll bar sits in the right margin, so the sections end where the header does.
+    const int side = ScenarioRules::kPageMargin - kHalfGap;
+    const QScrollBar *bar = scroll_->verticalScrollBar();
+    const int right = bar->isVisibleTo(scroll_) ? qMax(0, side - bar->width()) : side;
+    const QMargins m = sectionsLayout_->contentsMargins();
+    if (m.right() != right) sectionsLayout_->setContentsMargins(m.left(), m.top(), right, m.bottom());
 }
 
 void ScenarioPage::applyWidth() {

@@ -46,6 +46,7 @@ public:
     AgentListModel *model() const { return model_; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -53,6 +54,7 @@ private:
     void sync();
     void applyWidth();
     void choose(const Agent &agent);
+    void fitScrollBar();
 
     ScenarioState *state_;
     ScenarioDesktopHeader *desktopHeader_;
@@ -61,6 +63,7 @@ private:
     QWidget *loadingPane_;
     QWidget *emptyPane_;
     QScrollArea *scroll_;
+    QLayout *sectionsLayout_;
     QWidget *orchestratorSection_;
     SectionHeader *orchestratorHeader_;
     SectionHeader *researchHeader_;
