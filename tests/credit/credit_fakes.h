@@ -102,7 +102,9 @@ public:
         return true;
     }
 
-    QCoro::Task<CreditAccount> getAccount() override { co_return co_await dispatch<CreditAccount>(QStringLiteral("getAccount"), {}); }
+    QCoro::Task<CreditAccount> getAccount() override {
+        co_return co_await dispatch<CreditAccount>(QStringLiteral("getAccount"), {});
+    }
     QCoro::Task<QJsonObject> getAccountStatus() override {
         co_return co_await dispatch<QJsonObject>(QStringLiteral("getAccountStatus"), {});
     }

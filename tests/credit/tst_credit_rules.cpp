@@ -16,8 +16,7 @@ Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
-MyCoupon coupon(const QString &code, int status = 1, std::optional<QDateTime> expire = std::nullopt,
-                double face = 50) {
+MyCoupon coupon(const QString &code, int status = 1, std::optional<QDateTime> expire = std::nullopt, double face = 50) {
     MyCoupon c;
     c.couponCode = code;
     c.status = status;
@@ -70,16 +69,26 @@ private Q_SLOTS:
     void formatOrderTime_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "-";
-        QTest::newRow("space form") << "2026-03-05 09:07:03" << "2026-03-05 09:07:03";
-        QTest::newRow("T form") << "2026-03-05T09:07:03" << "2026-03-05 09:07:03";
-        QTest::newRow("fraction") << "2026-03-05T09:07:03.123456" << "2026-03-05 09:07:03";
-        QTest::newRow("UTC stays as stated") << "2026-03-05T23:59:59Z" << "2026-03-05 23:59:59";
-        QTest::newRow("offset stays as stated") << "2026-03-05T08:00:00+08:00" << "2026-03-05 08:00:00";
-        QTest::newRow("no seconds") << "2026-03-05 09:07" << "2026-03-05 09:07:00";
-        QTest::newRow("date only") << "2026-03-05" << "2026-03-05 00:00:00";
-        QTest::newRow("not a date") << "昨天" << "昨天";
-        QTest::newRow("impossible day") << "2026-02-30 10:00:00" << "2026-02-30 10:00:00";
+        QTest::newRow("empty") << ""
+                               << "-";
+        QTest::newRow("space form") << "2026-03-05 09:07:03"
+                                    << "2026-03-05 09:07:03";
+        QTest::newRow("T form") << "2026-03-05T09:07:03"
+                                << "2026-03-05 09:07:03";
+        QTest::newRow("fraction") << "2026-03-05T09:07:03.123456"
+                                  << "2026-03-05 09:07:03";
+        QTest::newRow("UTC stays as stated") << "2026-03-05T23:59:59Z"
+                                             << "2026-03-05 23:59:59";
+        QTest::newRow("offset stays as stated") << "2026-03-05T08:00:00+08:00"
+                                                << "2026-03-05 08:00:00";
+        QTest::newRow("no seconds") << "2026-03-05 09:07"
+                                    << "2026-03-05 09:07:00";
+        QTest::newRow("date only") << "2026-03-05"
+                                   << "2026-03-05 00:00:00";
+        QTest::newRow("not a date") << "昨天"
+                                    << "昨天";
+        QTest::newRow("impossible day") << "2026-02-30 10:00:00"
+                                        << "2026-02-30 10:00:00";
     }
     void formatOrderTime() {
         QFETCH(QString, text);
@@ -130,11 +139,16 @@ private Q_SLOTS:
     void cashierFileName_data() {
         QTest::addColumn<QString>("orderNo");
         QTest::addColumn<QString>("file");
-        QTest::newRow("plain") << "RC20260305100000_0001" << "alipay_pay_RC20260305100000_0001.html";
-        QTest::newRow("separators and dots") << "../../etc/x.sh" << "alipay_pay_etcxsh.html";
-        QTest::newRow("windows path") << "C:\\Temp\\a" << "alipay_pay_CTempa.html";
-        QTest::newRow("nothing left") << "../" << "alipay_pay_order.html";
-        QTest::newRow("non-latin") << "订单-7" << "alipay_pay_-7.html";
+        QTest::newRow("plain") << "RC20260305100000_0001"
+                               << "alipay_pay_RC20260305100000_0001.html";
+        QTest::newRow("separators and dots") << "../../etc/x.sh"
+                                             << "alipay_pay_etcxsh.html";
+        QTest::newRow("windows path") << "C:\\Temp\\a"
+                                      << "alipay_pay_CTempa.html";
+        QTest::newRow("nothing left") << "../"
+                                      << "alipay_pay_order.html";
+        QTest::newRow("non-latin") << "订单-7"
+                                   << "alipay_pay_-7.html";
     }
     void cashierFileName() {
         QFETCH(QString, orderNo);
@@ -168,14 +182,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("complete");
         const QDate m1(2026, 3, 1), m31(2026, 3, 31), a15(2026, 4, 15), f10(2026, 2, 10);
         QTest::newRow("start after the end swaps") << DateDraft{m1, m31} << true << a15 << DateDraft{m31, a15} << true;
-        QTest::newRow("start inside") << DateDraft{m1, m31} << true << a15.addDays(-30) << DateDraft{a15.addDays(-30), m31}
-                                      << true;
+        QTest::newRow("start inside") << DateDraft{m1, m31} << true << a15.addDays(-30)
+                                      << DateDraft{a15.addDays(-30), m31} << true;
         QTest::newRow("end before the start swaps") << DateDraft{m1, m31} << false << f10 << DateDraft{f10, m1} << true;
         QTest::newRow("end later") << DateDraft{m1, m31} << false << a15 << DateDraft{m1, a15} << true;
         QTest::newRow("first side only") << DateDraft{} << true << m1 << DateDraft{m1, std::nullopt} << false;
         QTest::newRow("end alone") << DateDraft{} << false << m31 << DateDraft{std::nullopt, m31} << false;
-        QTest::newRow("second side completes") << DateDraft{m31, std::nullopt} << false << m1 << DateDraft{m1, m31}
-                                               << true;
+        QTest::newRow("second side completes")
+            << DateDraft{m31, std::nullopt} << false << m1 << DateDraft{m1, m31} << true;
         QTest::newRow("same day") << DateDraft{m1, m31} << false << m1 << DateDraft{m1, m1} << true;
     }
     void datePicking() {
@@ -215,11 +229,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("usable");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("still usable") << QStringList{"A", "B"} << "B" << "B";
-        QTest::newRow("no longer usable: the first") << QStringList{"A", "B"} << "Z" << "A";
-        QTest::newRow("none selected: the first") << QStringList{"A", "B"} << "" << "A";
-        QTest::newRow("nothing usable") << QStringList{} << "A" << "";
-        QTest::newRow("nothing at all") << QStringList{} << "" << "";
+        QTest::newRow("still usable") << QStringList{"A", "B"} << "B"
+                                      << "B";
+        QTest::newRow("no longer usable: the first") << QStringList{"A", "B"} << "Z"
+                                                     << "A";
+        QTest::newRow("none selected: the first") << QStringList{"A", "B"} << ""
+                                                  << "A";
+        QTest::newRow("nothing usable") << QStringList{} << "A"
+                                        << "";
+        QTest::newRow("nothing at all") << QStringList{} << ""
+                                        << "";
     }
     void couponSelection() {
         QFETCH(QStringList, usable);
@@ -235,7 +254,8 @@ private Q_SLOTS:
 
     // Usable coupons: status 1 and not expired; the expired one keeps status 1 but is not offered.
     void usableCoupons() {
-        const QList<MyCoupon> all{coupon("A"), coupon("B", 1, kNow.addDays(-1)), coupon("C", 2), coupon("D", 1, kNow.addDays(1))};
+        const QList<MyCoupon> all{coupon("A"), coupon("B", 1, kNow.addDays(-1)), coupon("C", 2),
+                                  coupon("D", 1, kNow.addDays(1))};
         QList<QString> codes;
         for (const MyCoupon &c : CouponRules::usableOf(all)) codes << c.couponCode;
         QCOMPARE(codes, (QList<QString>{"A", "D"}));
@@ -252,10 +272,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("face");
         QTest::addColumn<QString>("credits");
         QTest::addColumn<QString>("note");
-        QTest::newRow("rate 10, ¥50") << 10.0 << 50.0 << "500.00" << "核销后将立即到账，不可撤销。券面值 ¥50.00 = 500.00 积分";
-        QTest::newRow("rate 12.5, ¥8") << 12.5 << 8.0 << "100.00" << "核销后将立即到账，不可撤销。券面值 ¥8.00 = 100.00 积分";
-        QTest::newRow("no rate") << 0.0 << 50.0 << "-" << "核销后将立即到账，不可撤销。券面值 ¥50.00 = - 积分";
-        QTest::newRow("negative rate") << -1.0 << 50.0 << "-" << "核销后将立即到账，不可撤销。券面值 ¥50.00 = - 积分";
+        QTest::newRow("rate 10, ¥50") << 10.0 << 50.0 << "500.00"
+                                      << "核销后将立即到账，不可撤销。券面值 ¥50.00 = 500.00 积分";
+        QTest::newRow("rate 12.5, ¥8") << 12.5 << 8.0 << "100.00"
+                                       << "核销后将立即到账，不可撤销。券面值 ¥8.00 = 100.00 积分";
+        QTest::newRow("no rate") << 0.0 << 50.0 << "-"
+                                 << "核销后将立即到账，不可撤销。券面值 ¥50.00 = - 积分";
+        QTest::newRow("negative rate") << -1.0 << 50.0 << "-"
+                                       << "核销后将立即到账，不可撤销。券面值 ¥50.00 = - 积分";
     }
     void redeemPreview() {
         QFETCH(double, rate);
@@ -269,7 +293,8 @@ private Q_SLOTS:
 
     void couponTimes() {
         QCOMPARE(CouponRules::fmtTime(std::nullopt), QStringLiteral("-"));
-        QCOMPARE(CouponRules::fmtTime(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 59))), QStringLiteral("2026-03-05 09:07"));
+        QCOMPARE(CouponRules::fmtTime(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 59))),
+                 QStringLiteral("2026-03-05 09:07"));
         const QDateTime utc = QDateTime::fromString(QStringLiteral("2026-03-05T23:30:00Z"), Qt::ISODate);
         QCOMPARE(CouponRules::fmtTime(utc), QStringLiteral("2026-03-05 23:30"));
         QCOMPARE(CouponRules::fmtDay(utc), QStringLiteral("2026-03-05"));

@@ -151,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(notifier_->state().total, 12);
         QCOMPARE(notifier_->state().filter.type, std::optional<int>(2));
         QVERIFY(!notifier_->state().loading && !notifier_->state().initialLoad && !notifier_->state().loadingMore);
-        QVERIFY(env_->logLines().join('\n').contains(QStringLiteral("load(page=1) failed (keep prior records) | boom")));
+        QVERIFY(
+            env_->logLines().join('\n').contains(QStringLiteral("load(page=1) failed (keep prior records) | boom")));
     }
 
     // What the filters send: type only with a type, days only when given.
@@ -177,7 +178,8 @@ private Q_SLOTS:
             } else if (value.isEmpty()) {
                 notifier_->changeDateRange(std::nullopt, std::nullopt);
             } else {
-                notifier_->changeDateRange(value.section(QLatin1Char(','), 0, 0), value.section(QLatin1Char(','), 1, 1));
+                notifier_->changeDateRange(value.section(QLatin1Char(','), 0, 0),
+                                           value.section(QLatin1Char(','), 1, 1));
             }
         }
         QCOMPARE(api_->callsTo(QStringLiteral("getTransactions")).last().args, args);

@@ -113,7 +113,8 @@ private Q_SLOTS:
         QVERIFY(r.api->fail(QStringLiteral("confirmPaid")));
         QVERIFY(r.flow->paySuccess());
         QCOMPARE(r.refreshes, 1);
-        QVERIFY(env_->logLines().join('\n').contains(QStringLiteral("confirmPaid 兜底失败（依赖支付宝异步通知入账）: boom")));
+        QVERIFY(env_->logLines().join('\n').contains(
+            QStringLiteral("confirmPaid 兜底失败（依赖支付宝异步通知入账）: boom")));
     }
 
     // The page closes while the first check waits: whatever it answers, no periodic check starts
@@ -348,10 +349,11 @@ private Q_SLOTS:
             r.api->handlers.insert(QStringLiteral("getCreditRate"),
                                    [](const creditfake::Call &) -> std::any { throw std::runtime_error("boom"); });
         } else {
-            const QJsonObject body = answer.isEmpty()
-                                         ? QJsonObject()
-                                         : QJsonDocument::fromJson("{\"cnyToCredit\":" + answer.toUtf8() + "}").object();
-            r.api->handlers.insert(QStringLiteral("getCreditRate"), [body](const creditfake::Call &) { return std::any(body); });
+            const QJsonObject body =
+                answer.isEmpty() ? QJsonObject()
+                                 : QJsonDocument::fromJson("{\"cnyToCredit\":" + answer.toUtf8() + "}").object();
+            r.api->handlers.insert(QStringLiteral("getCreditRate"),
+                                   [body](const creditfake::Call &) { return std::any(body); });
         }
         testenv::run(r.flow->loadRate());
         QCOMPARE(r.flow->creditRate(), rate);
@@ -372,11 +374,13 @@ private Q_SLOTS:
         QCOMPARE(r.flow->selectedAmount(), 100.0);
         QVERIFY(!r.flow->isPresetSelected(30) && !r.flow->isPresetSelected(300));
         QCOMPARE(r.flow->creditAmount(), 1000.0);
-        r.api->handlers.insert(QStringLiteral("getRechargePresets"),
-                               [](const creditfake::Call &) { return std::any(QList<double>{50, 500}); });
+        r.api->handlers.insert(QStringLiteral("getRechargePresets"), [](const creditfake::Call &) {
+            return std::any(QList<double>{50, 500});
+        });
         testenv::run(r.flow->loadPresets());
         QCOMPARE(r.flow->presets(), (QList<double>{50, 500}));
-        QCOMPARE(SettingsStore::getString(QStringLiteral("recharge_presets")).value_or(QString()), QStringLiteral("[50,500]"));
+        QCOMPARE(SettingsStore::getString(QStringLiteral("recharge_presets")).value_or(QString()),
+                 QStringLiteral("[50,500]"));
         r.flow->selectPreset(500);
         QVERIFY(r.flow->isPresetSelected(500));
         r.flow->setCustomText(QStringLiteral("12"));
@@ -387,7 +391,8 @@ private Q_SLOTS:
 
         // A cache clear forgets both settings and loads them again.
         testenv::run(r.flow->reloadAfterCacheClear());
-        QCOMPARE(SettingsStore::getString(QStringLiteral("recharge_presets")).value_or(QString()), QStringLiteral("[50,500]"));
+        QCOMPARE(SettingsStore::getString(QStringLiteral("recharge_presets")).value_or(QString()),
+                 QStringLiteral("[50,500]"));
         QCOMPARE(r.api->count(QStringLiteral("getCreditRate")), 2);
     }
 

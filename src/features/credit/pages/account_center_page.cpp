@@ -202,6 +202,7 @@ QWidget *AccountCenterPage::tabSlot(QWidget *content) {
 
 QWidget *AccountCenterPage::buildAccountTab() {
     auto *scroll = new QScrollArea(stack_);
+    useCreditScrollBar(scroll);
     scroll->setObjectName(QStringLiteral("AccountTabScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -211,9 +212,11 @@ QWidget *AccountCenterPage::buildAccountTab() {
     col->setContentsMargins(24, 18, 24, 18);
     col->setSpacing(18);
     balance_ = new BalanceCard(content);
+    balance_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     col->addWidget(balance_);
     recharge_ = new RechargeSection(
         flow_, [this](const RedeemResult &result) { onCouponRedeemed(result.creditAmount); }, content);
+    recharge_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     col->addWidget(recharge_);
     col->addStretch(1);
     scroll->setWidget(content);

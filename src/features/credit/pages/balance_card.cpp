@@ -26,7 +26,6 @@ ColorToken cardTextSoft() {
 
 BalanceCard::BalanceCard(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BalanceCard"));
-    setMinimumHeight(116);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(22, 18, 22, 18);
 

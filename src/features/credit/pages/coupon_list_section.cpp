@@ -255,6 +255,7 @@ CouponListSection::CouponListSection(std::function<void(const MyCoupon &)> onRed
     emptyTabView_ = creditEmptyState(CreditIcons::glyph(CreditIcons::kSearchOff), tokenOf(AppColors::textQuaternary),
                                      {QStringLiteral("该分类下暂无优惠券")}, bodyHost);
     list_ = new QListView(bodyHost);
+    useCreditScrollBar(list_);
     list_->setObjectName(QStringLiteral("CouponList"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

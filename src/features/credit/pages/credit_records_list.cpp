@@ -242,6 +242,7 @@ CreditRecordsList::CreditRecordsList(std::optional<DateRange> dateRange, std::sh
     emptyView_ = creditEmptyState(CreditIcons::glyph(CreditIcons::kInbox), tokenOf(AppColors::textQuaternary),
                                   {QStringLiteral("暂无积分明细")}, bodyHost);
     list_ = new QListView(bodyHost);
+    useCreditScrollBar(list_);
     list_->setObjectName(QStringLiteral("CreditRecords"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -318,6 +319,45 @@ QWidget *creditLoadingState(QWidget *parent) {
     col->addWidget(new CreditSpinner(28, fixedColor(CreditPalette::brand()), box), 0, Qt::AlignHCenter);
     col->addStretch(1);
     return box;
+}
+
+// ---- CreditScrollBar ----
+
+CreditScrollBar::CreditScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent) {
+    setAttribute(Qt::WA_Hover);
+    setFixedWidth(kWidth);
+}
+
+void CreditScrollBar::enterEvent(QEnterEvent *event) {
+    hovered_ = true;
+    update();
+    QScrollBar::enterEvent(event);
+}
+
+void CreditScrollBar::leaveEvent(QEvent *event) {
+    hovered_ = false;
+    update();
+    QScrollBar::leaveEvent(event);
+}
+
+void CreditScrollBar::paintEvent(QPaintEvent *) {
+    if (maximum() <= minimum()) return;
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect groove = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, this);
+    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const Brightness b = AppTheme::brightnessOf(this);
+    p.setBrush(hovered_ || isSliderDown() ? AppColors::textTertiary(b) : AppColors::textQuaternary(b));
+    const QRectF handle = QRectF(2, slider.top(), width() - 4, slider.height())
+                              .intersected(QRectF(0, groove.top(), width(), groove.height()));
+    p.drawRoundedRect(handle, (width() - 4) / 2.0, (width() - 4) / 2.0);
+}
+
+void useCreditScrollBar(QAbstractScrollArea *area) {
+    area->setVerticalScrollBar(new CreditScrollBar(area));
 }
 
 // ---- PullToRefresh ----

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QLayout>
+#include <QScrollBar>
 #include <QWidget>
 #include <functional>
 
@@ -152,6 +153,25 @@ QWidget *creditEmptyState(const QString &glyph, ColorToken glyphColour, const QS
 QWidget *creditLoadingState(QWidget *parent = nullptr);
 // A text in the given style (plain text).
 StyledText *creditText(const QString &text, qreal size, int weight, ColorToken colour, QWidget *parent = nullptr);
+
+// A thin vertical scroll bar: only its handle is drawn, in the quaternary text colour.
+class CreditScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit CreditScrollBar(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {kWidth, QScrollBar::sizeHint().height()}; }
+    static constexpr int kWidth = 8;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool hovered_ = false;
+};
+// Gives a scroll area (a list view too) the thin scroll bar.
+void useCreditScrollBar(QAbstractScrollArea *area);
 
 // The desktop form of pull-to-refresh: turning the wheel upwards while the list is already at its
 // top (or dragging it down from there) runs `refresh` once; nothing more starts until it ends.

@@ -40,6 +40,18 @@ DatePickerDialog::DatePickerDialog(QWidget *window, const DateRules::PickerBound
     weekend.setForeground(AppColors::textSecondary(window));
     calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
     calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
+    // Days outside the bounds cannot be picked; they are drawn like the neighbouring months' days.
+    const auto greyOutside = [this, bounds, window](int year, int month) {
+        calendar_->setDateTextFormat(QDate(), QTextCharFormat());
+        QTextCharFormat outside;
+        outside.setForeground(AppColors::textQuaternary(window));
+        const QDate first(year, month, 1);
+        for (QDate d = first.addDays(-7); d < first.addMonths(1).addDays(14); d = d.addDays(1)) {
+            if (d < bounds.first || d > bounds.last) calendar_->setDateTextFormat(d, outside);
+        }
+    };
+    greyOutside(bounds.initial.year(), bounds.initial.month());
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, greyOutside);
     col->addWidget(calendar_, 1);
     auto *row = new QHBoxLayout();
     row->addStretch(1);

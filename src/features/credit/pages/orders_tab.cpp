@@ -177,6 +177,7 @@ OrdersTab::OrdersTab(std::shared_ptr<CreditApi> api, std::function<void(const Re
     emptyView_ = creditEmptyState(CreditIcons::glyph(CreditIcons::kReceipt), tokenOf(AppColors::textQuaternary),
                                   {QStringLiteral("暂无充值订单")}, this);
     list_ = new QListView(this);
+    useCreditScrollBar(list_);
     list_->setObjectName(QStringLiteral("OrdersList"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -93,14 +94,17 @@ public:
           dialog_(dialog) {
         setObjectName(QStringLiteral("RedeemCouponModal"));
         dialog->setParent(this);
+        connect(dialog, &RedeemCouponDialog::stateChanged, this, [this] { resizeEvent(nullptr); });
         present();
     }
 
 protected:
     void resizeEvent(QResizeEvent *) override {
         const int w = qMin(RedeemCouponDialog::kMaxWidth, width() - 32);
-        const int h = qMin(RedeemCouponDialog::kMaxHeight, height() - 32);
+        const int wanted = qMax(dialog_->preferredHeight(), 320);
+        const int h = std::min({int(RedeemCouponDialog::kMaxHeight), height() - 32, wanted});
         dialog_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+        update();
     }
     void paintEvent(QPaintEvent *event) override {
         WindowOverlay::paintEvent(event);
@@ -212,6 +216,15 @@ QCoro::Task<std::optional<RedeemResult>> RedeemCouponDialog::show(QPointer<QWidg
 void RedeemCouponDialog::setCreditRate(double rate) {
     options_.creditRate = rate;
     refreshSelection();
+}
+
+int RedeemCouponDialog::preferredHeight() const {
+    int body = 0;
+    if (auto *scroll = qobject_cast<QScrollArea *>(bodyContent_))
+        body = scroll->widget()->sizeHint().height();
+    else if (bodyContent_)
+        body = qMax(bodyContent_->sizeHint().height(), 200);
+    return layout()->sizeHint().height() - body_->sizeHint().height() + body;
 }
 
 QAbstractButton *RedeemCouponDialog::cancelButton() const {
@@ -339,6 +352,7 @@ void RedeemCouponDialog::rebuildBody() {
             {QStringLiteral("暂无可用优惠券"), QStringLiteral("可前往\"我的优惠券\"查看历史券")}, body_);
     } else {
         auto *scroll = new QScrollArea(body_);
+        useCreditScrollBar(scroll);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -45,6 +45,8 @@ public:
                                                          QPointer<RedeemCouponDialog> *opened = nullptr);
 
     void setCreditRate(double rate);
+    // The height the modal form needs for what it shows now.
+    int preferredHeight() const;
     double creditRate() const { return options_.creditRate; }
     bool isEmbedded() const { return options_.embedded; }
 
