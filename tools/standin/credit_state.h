@@ -222,6 +222,7 @@ private:
         stopThreshold = account.value(QStringLiteral("stopThreshold")).toDouble(stopThreshold);
         cnyToCredit = data.value(QStringLiteral("cnyToCredit")).toDouble(cnyToCredit);
         for (const QJsonValue &v : data.value(QStringLiteral("presets")).toArray()) presets << v.toString();
+        wechatBound = data.value(QStringLiteral("wechatBound")).toBool(wechatBound);
         const QJsonObject rules = data.value(QStringLiteral("orderRules")).toObject();
         paidAfterChecks = rules.value(QStringLiteral("paidAfterChecks")).toInt(paidAfterChecks);
         orderLifetimeSecs = rules.value(QStringLiteral("lifetimeSeconds")).toInteger(orderLifetimeSecs);

@@ -283,9 +283,12 @@ void AccountCenterPage::buildOrders() {
 QCoro::Task<> AccountCenterPage::payOrder(RechargeOrder order) {
     QPointer<AccountCenterPage> self(this);
     QPointer<RechargeFlow> flow(flow_);
-    const auto outcome = co_await PayOrderDialog::show(QPointer<QWidget>(this), order, [flow](const RechargeOrder &o) {
+    // Named before the wait: GCC 12 mishandles non-trivial temporaries inside a co_await.
+    std::function<void(const RechargeOrder &)> openAlipay = [flow](const RechargeOrder &o) {
         if (flow) flow->openCashier(o);
-    });
+    };
+    QPointer<QWidget> context(this);
+    const auto outcome = co_await PayOrderDialog::show(context, std::move(order), std::move(openAlipay));
     if (!self || outcome != PayOrderDialog::Outcome::done) co_return;
     if (orders_) orders_->reload();
 }
@@ -353,8 +356,9 @@ void AccountCenterPage::onCouponRedeemed(double credits) {
 
 QCoro::Task<> AccountCenterPage::openRedeemCouponDialog(QString couponCode) {
     QPointer<AccountCenterPage> self(this);
-    const auto result =
-        co_await RedeemCouponDialog::show(QPointer<QWidget>(this), couponCode, flow_->creditRate(), &redeemDialog_);
+    QPointer<QWidget> context(this);
+    const double rate = flow_->creditRate();
+    const auto result = co_await RedeemCouponDialog::show(context, std::move(couponCode), rate, &redeemDialog_);
     if (!self || !result) co_return;
     onCouponRedeemed(result->creditAmount);
     ++couponListVersion_;

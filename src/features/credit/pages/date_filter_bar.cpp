@@ -90,7 +90,8 @@ QCoro::Task<> DateFilterBar::pickDate(bool forStart) {
     QPointer<DateFilterBar> self(this);
     const auto bounds = DateRules::pickerBounds(Clock::nowLocal().date(), forStart ? draft_.start : draft_.end);
     const auto pick = picker;
-    const std::optional<QDate> picked = co_await pick(QPointer<QWidget>(this), bounds);
+    QPointer<QWidget> context(this);
+    const std::optional<QDate> picked = co_await pick(context, bounds);
     if (!self || !picked) co_return;
     const DateDraft next = DateRules::applyPick(draft_, forStart, *picked);
     setDraft(next);
