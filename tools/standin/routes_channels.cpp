@@ -1,6 +1,7 @@
 // Notification channels: providers, connections, Feishu webhook and e-mail binding, push
 // preferences and test messages.
 #include "standin/channel_state.h"
+#include "standin/seed.h"
 #include "standin/server.h"
 
 #include <QDateTime>
@@ -11,59 +12,31 @@ namespace standin {
 namespace {
 
 QJsonObject defaultPrefs() {
-    return QJsonObject{{QStringLiteral("push_enabled"), true},          {QStringLiteral("push_on_success"), true},
-                       {QStringLiteral("push_on_error"), true},         {QStringLiteral("push_include_attachment"), true},
-                       {QStringLiteral("push_chat_result"), false},     {QStringLiteral("use_html"), true}};
+    return QJsonObject{{QStringLiteral("push_enabled"), true},      {QStringLiteral("push_on_success"), true},
+                       {QStringLiteral("push_on_error"), true},     {QStringLiteral("push_include_attachment"), true},
+                       {QStringLiteral("push_chat_result"), false}, {QStringLiteral("use_html"), true}};
 }
 
-Reply detail(int status, const QString &text) { return Reply::json(QJsonObject{{QStringLiteral("detail"), text}}, status); }
+Reply detail(int status, const QString &text) {
+    return Reply::json(QJsonObject{{QStringLiteral("detail"), text}}, status);
+}
 
-const QString kHookPrefixes[] = {QStringLiteral("https://open.feishu.cn/open-apis/bot/v2/hook/"),
-                                 QStringLiteral("https://open.larksuite.com/open-apis/bot/v2/hook/")};
+// The webhook addresses the server takes (from the seed).
+QStringList hookPrefixes() {
+    QStringList out;
+    for (const QJsonValue &v : seed(QStringLiteral("channels")).value(QStringLiteral("hookPrefixes")).toArray())
+        out << v.toString();
+    return out;
+}
 
 }  // namespace
 
 ChannelState::ChannelState() {
-    providers = QJsonArray{
-        QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
-                    {QStringLiteral("enabled"), true},
-                    {QStringLiteral("configured"), true},
-                    {QStringLiteral("display_name"), QStringLiteral("邮箱")},
-                    {QStringLiteral("icon_asset"), QStringLiteral("📧")}},
-        QJsonObject{{QStringLiteral("provider"), QStringLiteral("feishu-webhook")},
-                    {QStringLiteral("enabled"), true},
-                    {QStringLiteral("configured"), true}},
-        QJsonObject{{QStringLiteral("provider"), QStringLiteral("wecom")},
-                    {QStringLiteral("enabled"), false},
-                    {QStringLiteral("configured"), false},
-                    {QStringLiteral("unavailable_reason"), QStringLiteral("企业微信 AI 通道即将开放")}},
-        QJsonObject{{QStringLiteral("provider"), QStringLiteral("wechat")},
-                    {QStringLiteral("enabled"), false},
-                    {QStringLiteral("configured"), false},
-                    {QStringLiteral("unavailable_reason"), QStringLiteral("个人微信通道暂未开放")}},
-    };
-    QJsonObject feishuPrefs = defaultPrefs();
-    feishuPrefs.insert(QStringLiteral("push_chat_result"), true);
-    connections = QJsonArray{
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("conn_em_1001")},
-                    {QStringLiteral("provider"), QStringLiteral("email")},
-                    {QStringLiteral("status"), QStringLiteral("connected")},
-                    {QStringLiteral("masked_display"), QStringLiteral("z***@example.com")},
-                    {QStringLiteral("created_at"), QStringLiteral("2025-02-18T10:12:00Z")},
-                    {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("email"), QStringLiteral("zhangwei@example.com")},
-                                                             {QStringLiteral("preferences"), defaultPrefs()}}}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("conn_fs_2001")},
-                    {QStringLiteral("provider"), QStringLiteral("feishu-webhook")},
-                    {QStringLiteral("status"), QStringLiteral("connected")},
-                    {QStringLiteral("masked_display"), QStringLiteral("飞书群「投研晨会」···3f9a")},
-                    {QStringLiteral("created_at"), QStringLiteral("2025-02-20T08:30:00Z")},
-                    {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("preferences"), feishuPrefs}}}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("conn_wc_2002")},
-                    {QStringLiteral("provider"), QStringLiteral("wechat")},
-                    {QStringLiteral("status"), QStringLiteral("revoked")},
-                    {QStringLiteral("masked_display"), QStringLiteral("微信用户 ***88")}},
-    };
-    webhooks.insert(QStringLiteral("conn_fs_2001"), QStringLiteral("https://open.feishu.cn/open-apis/bot/v2/hook/demo-3f9a"));
+    const QJsonObject data = seed(QStringLiteral("channels"));
+    providers = data.value(QStringLiteral("providers")).toArray();
+    connections = data.value(QStringLiteral("connections")).toArray();
+    const QJsonObject hooks = data.value(QStringLiteral("webhooks")).toObject();
+    for (auto it = hooks.begin(); it != hooks.end(); ++it) webhooks.insert(it.key(), it.value().toString());
 }
 
 int ChannelState::indexOf(const QString &id) const {
@@ -91,24 +64,28 @@ void installChannelRoutes(Server &server) {
         ChannelState &ch = server.state<ChannelState>();
         const QString url = r.json().toObject().value(QStringLiteral("webhook_url")).toString();
         bool valid = false;
-        for (const QString &prefix : kHookPrefixes) valid = valid || (url.startsWith(prefix) && url.size() > prefix.size());
+        for (const QString &prefix : hookPrefixes())
+            valid = valid || (url.startsWith(prefix) && url.size() > prefix.size());
         if (!valid) return detail(400, QStringLiteral("Webhook 地址格式不正确，请粘贴飞书群机器人的完整 Webhook 地址"));
         for (auto it = ch.webhooks.cbegin(); it != ch.webhooks.cend(); ++it) {
-            if (it.value() == url && ch.indexOf(it.key()) >= 0) return detail(409, QStringLiteral("该 Webhook 已绑定，无需重复添加"));
+            if (it.value() == url && ch.indexOf(it.key()) >= 0)
+                return detail(409, QStringLiteral("该 Webhook 已绑定，无需重复添加"));
         }
         const QString id = ch.nextId(QStringLiteral("conn_fs_"));
         QJsonObject prefs = defaultPrefs();
         prefs.insert(QStringLiteral("push_chat_result"), true);
-        const QJsonObject connection{{QStringLiteral("id"), id},
-                                     {QStringLiteral("provider"), QStringLiteral("feishu-webhook")},
-                                     {QStringLiteral("status"), QStringLiteral("connected")},
-                                     {QStringLiteral("masked_display"), QStringLiteral("飞书群机器人 ···") + url.right(4)},
-                                     {QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                                     {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("preferences"), prefs}}}};
+        const QJsonObject connection{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("provider"), QStringLiteral("feishu-webhook")},
+            {QStringLiteral("status"), QStringLiteral("connected")},
+            {QStringLiteral("masked_display"), QStringLiteral("飞书群机器人 ···") + url.right(4)},
+            {QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+            {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("preferences"), prefs}}}};
         ch.connections.append(connection);
         ch.webhooks.insert(id, url);
-        return Reply::envelope(QJsonObject{{QStringLiteral("connection"), connection}, {QStringLiteral("test_message_sent"), true}}, 0,
-                               QStringLiteral("绑定成功，已向群内发送测试消息"));
+        return Reply::envelope(
+            QJsonObject{{QStringLiteral("connection"), connection}, {QStringLiteral("test_message_sent"), true}}, 0,
+            QStringLiteral("绑定成功，已向群内发送测试消息"));
     });
 
     server.route("DELETE", QStringLiteral("/api/channels/connections/:id"), [&server](const Request &r) {
@@ -184,7 +161,8 @@ void installChannelRoutes(Server &server) {
             {QStringLiteral("status"), QStringLiteral("connected")},
             {QStringLiteral("masked_display"), ChannelState::maskEmail(address)},
             {QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-            {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("preferences"), defaultPrefs()}}}};
+            {QStringLiteral("metadata"),
+             QJsonObject{{QStringLiteral("email"), address}, {QStringLiteral("preferences"), defaultPrefs()}}}};
         ch.connections.append(connection);
         return Reply::envelope(connection, 0, QStringLiteral("邮箱绑定成功 ✅"));
     });
@@ -194,11 +172,12 @@ void installChannelRoutes(Server &server) {
         const QJsonObject body = r.json().toObject();
         const QString id = body.value(QStringLiteral("connectionId")).toString();
         const int i = ch.indexOf(id);
-        if (i < 0 || ch.connections.at(i).toObject().value(QStringLiteral("status")).toString() != QLatin1String("connected"))
+        if (i < 0 ||
+            ch.connections.at(i).toObject().value(QStringLiteral("status")).toString() != QLatin1String("connected"))
             return detail(404, QStringLiteral("通道不存在或未连接"));
         ch.sent.append(body);
-        return Reply::envelope(QJsonObject{{QStringLiteral("delivered"), true}, {QStringLiteral("connectionId"), id}}, 0,
-                               QStringLiteral("测试消息已发送"));
+        return Reply::envelope(QJsonObject{{QStringLiteral("delivered"), true}, {QStringLiteral("connectionId"), id}},
+                               0, QStringLiteral("测试消息已发送"));
     });
 }
 

@@ -7,8 +7,8 @@
 
 namespace standin {
 
-// The stand-in's watchlists and stock dictionary. Tests may change any of it through
-// server.state<StockState>().
+// The stand-in's watchlists and stock dictionary, seeded from seed/stock.json. Tests may change any
+// of it through server.state<StockState>().
 struct StockState {
     qint64 dictVersion = 20250601;
     QList<QJsonObject> dict;  // entries as "/all" and "/search/code" send them
@@ -20,6 +20,9 @@ struct StockState {
 
     StockState();
     QList<QJsonObject> &rowsOf(const QString &user);
+    // The seed's demo watchlist: market fields per code, in the server's order (one of them
+    // logically deleted).
+    static QList<QJsonObject> demoRows();
 };
 
 }  // namespace standin

@@ -1,7 +1,7 @@
 #include "features/home/shell_placeholders.h"
 
-#include "design/theme/app_theme.h"
 #include "data/models/history_rows.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -11,6 +11,13 @@
 #include "features/credit/pages/account_center_page.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
+#include "features/home/pages/channel_bind_page.h"
+#include "features/home/pages/mcp_manage_page.h"
+#include "features/home/pages/settings_page.h"
+#include "features/home/tasks/tasks_page.h"
+#include "features/home/watchlist/watchlist_page.h"
+#include "features/home/widgets/bell_icon.h"
+#include "features/home/widgets/notification_panel.h"
 #include "layout/scaffolds.h"
 
 #include <QDateTime>
@@ -424,15 +431,12 @@ ShellViewFactory ShellViewFactory::defaults() {
         page->setObjectName(QStringLiteral("ScenarioPage"));
         return page;
     };
-    f.tasksPage = [](QWidget *parent, std::function<void()>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("自动化"), parent);
-        page->setObjectName(QStringLiteral("TasksPage"));
-        return page;
+    f.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
+        return new TasksPage(std::move(onGoWatchlist), {}, parent);
     };
-    f.watchlistPage = [](QWidget *parent, std::function<void(const QString &, const QString &)>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("我的自选"), parent);
-        page->setObjectName(QStringLiteral("WatchlistPage"));
-        return page;
+    f.watchlistPage = [](QWidget *parent,
+                         std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
+        return new WatchlistPage(std::move(onStartChat), WatchlistDeps{}, parent);
     };
     f.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
         return new AccountTabPage(std::move(callbacks), parent);
@@ -444,10 +448,10 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new PlaceholderHistoryPage(std::move(callbacks), parent);
     };
     f.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
-        return new PlaceholderBell(std::move(onTap), parent);
+        return new BellIcon(std::move(onTap), parent);
     };
     f.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
-        return new PlaceholderNotificationPanel(std::move(callbacks), parent);
+        return new NotificationPanel(std::move(callbacks), parent);
     };
     f.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab,
                          int initialRechargeMode) -> QWidget * {
@@ -455,13 +459,13 @@ ShellViewFactory ShellViewFactory::defaults() {
                                      AccountCenterPage::Host::overlay, {}, parent);
     };
     f.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("MCP 管理"), std::move(onClose), parent);
+        return new McpManagePage(std::move(onClose), parent);
     };
     f.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("连接管理"), std::move(onClose), parent);
+        return new ChannelBindPage(std::move(onClose), parent);
     };
     f.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("设置"), std::move(onClose), parent);
+        return new SettingsPage(std::move(onClose), parent);
     };
     f.about = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new AboutPage(std::move(onClose), parent);

@@ -1,0 +1,33 @@
+#include "design/tokens/notification_palette.h"
+
+namespace NotificationPalette {
+
+namespace {
+bool dark(Brightness b) {
+    return b == Brightness::dark;
+}
+}  // namespace
+
+QColor hoverFill(Brightness b) {
+    return themeColor(0x2563EB, dark(b) ? 12 : 6);
+}
+QColor blueTint(Brightness b) {
+    return themeColor(0x2563EB, dark(b) ? 18 : 10);
+}
+QColor greenTint(Brightness b) {
+    return themeColor(0x22C55E, dark(b) ? 18 : 12);
+}
+QColor redTint(Brightness b) {
+    return themeColor(0xEF4444, dark(b) ? 16 : 8);
+}
+QColor greenBorder(Brightness b) {
+    return themeColor(0x22C55E, dark(b) ? 55 : 45);
+}
+QColor dimLayer() {
+    return themeColor(0x000000, 54);
+}
+QColor onAccent() {
+    return themeColor(0xFFFFFF);
+}
+
+}  // namespace NotificationPalette

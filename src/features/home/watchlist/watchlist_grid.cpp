@@ -1,0 +1,469 @@
+#include "features/home/watchlist/watchlist_grid.h"
+
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/tokens/watchlist_palette.h"
+#include "design/widgets/box_shadow.h"
+#include "features/home/watchlist/watchlist_widgets.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QToolTip>
+
+using WatchlistRules::DisplayStock;
+
+namespace {
+
+constexpr int kPinGlyph = 58338;
+constexpr int kTrashGlyph = 58534;
+constexpr int kChatGlyph = 57704;
+constexpr qreal kControl = 24;  // pin and delete targets
+constexpr qreal kChatHeight = 30;
+const QString kBadgeText = QStringLiteral("置顶");
+const QString kChatText = QStringLiteral("对话");
+
+QFont nameFont() {
+    return AppFonts::ui(15, AppFonts::kSemiBold);
+}
+QFont codeFont() {
+    return AppFonts::number(12);
+}
+QFont badgeFont() {
+    return AppFonts::ui(11, AppFonts::kSemiBold);
+}
+QFont industryFont() {
+    return AppFonts::ui(12);
+}
+QFont chatFont() {
+    return AppFonts::ui(13, AppFonts::kMedium);
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t) {
+    const auto lerp = [t](qreal x, qreal y) { return x + (y - x) * t; };
+    return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
+                            float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
+}
+
+// A glyph of the icon font centred in a box, filled or as its outline.
+void drawGlyph(QPainter &p, const QRectF &box, const QString &glyph, qreal size, const QColor &color, bool outline) {
+    const QFont font = AppFonts::icons(size);
+    if (!outline) {
+        p.setFont(font);
+        p.setPen(color);
+        p.drawText(box, Qt::AlignCenter, glyph);
+        return;
+    }
+    QPainterPath path;
+    path.addText(0, 0, font, glyph);
+    const QRectF bounds = path.boundingRect();
+    path.translate(box.center() - bounds.center());
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.restore();
+}
+
+}  // namespace
+
+// ---- model ----
+
+int WatchlistModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant WatchlistModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const DisplayStock &s = rows_[index.row()];
+    switch (role) {
+        case Qt::DisplayRole:
+            return s.name;
+        case CodeRole:
+            return s.code;
+        case IndustryRole:
+            return s.industryName;
+        case PinnedRole:
+            return s.pinned;
+        default:
+            return {};
+    }
+}
+
+int WatchlistModel::rowOf(const QString &code) const {
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].code == code) return i;
+    }
+    return -1;
+}
+
+void WatchlistModel::setStocks(const QList<DisplayStock> &rows) {
+    const qsizetype oldN = rows_.size(), newN = rows.size();
+    qsizetype head = 0;
+    while (head < oldN && head < newN && rows_[head].code == rows[head].code) ++head;
+    qsizetype tail = 0;
+    while (tail < oldN - head && tail < newN - head && rows_[oldN - 1 - tail].code == rows[newN - 1 - tail].code)
+        ++tail;
+    const qsizetype oldMid = oldN - head - tail, newMid = newN - head - tail;
+
+    const auto sameCodes = [](const QList<DisplayStock> &a, qsizetype ai, const QList<DisplayStock> &b, qsizetype bi,
+                              qsizetype n) {
+        for (qsizetype k = 0; k < n; ++k) {
+            if (a[ai + k].code != b[bi + k].code) return false;
+        }
+        return true;
+    };
+    if (oldMid == 0 && newMid == 0) {
+        // Same cards in the same order.
+    } else if (oldMid == newMid && oldMid >= 2 && rows_[head + oldMid - 1].code == rows[head].code &&
+               sameCodes(rows_, head, rows, head + 1, oldMid - 1)) {
+        // One card moved up (a pin).
+        const int from = int(head + oldMid - 1), to = int(head);
+        beginMoveRows({}, from, from, {}, to);
+        rows_.move(from, to);
+        endMoveRows();
+    } else if (oldMid == newMid && oldMid >= 2 && rows_[head].code == rows[head + newMid - 1].code &&
+               sameCodes(rows_, head + 1, rows, head, oldMid - 1)) {
+        // One card moved down (an unpin).
+        const int from = int(head), to = int(head + oldMid);
+        beginMoveRows({}, from, from, {}, to);
+        rows_.move(from, to - 1);
+        endMoveRows();
+    } else {
+        if (oldMid > 0) {
+            beginRemoveRows({}, int(head), int(head + oldMid - 1));
+            rows_.remove(head, oldMid);
+            endRemoveRows();
+        }
+        if (newMid > 0) {
+            beginInsertRows({}, int(head), int(head + newMid - 1));
+            for (qsizetype k = 0; k < newMid; ++k) rows_.insert(head + k, rows[head + k]);
+            endInsertRows();
+        }
+    }
+    // The codes now run as in `rows`; what is left are content changes of the rows that stayed.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows_[i] != rows[i]) {
+            rows_[i] = rows[i];
+            const QModelIndex ix = index(int(i));
+            Q_EMIT dataChanged(ix, ix);
+        }
+    }
+}
+
+// ---- layout and painting ----
+
+CardLayout CardLayout::of(const QRect &cell, const DisplayStock &stock) {
+    CardLayout l;
+    const qreal half = kGap / 2.0;
+    l.card = QRectF(cell).adjusted(half, half, -half, -half);
+    const qreal left = l.card.left() + kPadding, right = l.card.right() - kPadding;
+    const qreal top = l.card.top() + kPadding;
+    l.remove = QRectF(right - kControl + 4, top, kControl, kControl);
+    l.pin = QRectF(l.remove.left() - kControl, top, kControl, kControl);
+    qreal x = left;
+    if (stock.isPinned()) {
+        const qreal w = QFontMetricsF(badgeFont()).horizontalAdvance(kBadgeText) + 10;
+        l.badge = QRectF(x, top + (kControl - 18) / 2, w, 18);
+        x = l.badge.right() + 6;
+    }
+    const qreal codeW = QFontMetricsF(codeFont()).horizontalAdvance(stock.code);
+    const qreal avail = qMax<qreal>(0, l.pin.left() - 6 - x);
+    const qreal nameW =
+        qMin(QFontMetricsF(nameFont()).horizontalAdvance(stock.name), qMax<qreal>(0, avail - codeW - 6));
+    l.name = QRectF(x, top, nameW, kControl);
+    l.code =
+        QRectF(l.name.right() + 6, top, qMin(codeW, qMax<qreal>(0, l.pin.left() - 6 - l.name.right() - 6)), kControl);
+    l.industry = QRectF(left, top + kControl + 6, right - left, 18);
+    l.chat = QRectF(left, l.card.bottom() - 12 - kChatHeight, right - left, kChatHeight);
+    return l;
+}
+
+StockCardDelegate::StockCardDelegate(WatchlistGridView *view) : QStyledItemDelegate(view), view_(view) {}
+
+QSize StockCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+    return view_->gridSize();
+}
+
+void StockCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const WatchlistModel *model = view_->stockModel();
+    if (!model || index.row() >= model->rowCount()) return;
+    const DisplayStock &stock = model->at(index.row());
+    const CardLayout l = CardLayout::of(option.rect, stock);
+    const WatchlistPalette::CardStyle s = WatchlistPalette::cardOf(view_);
+    const qreal hover = view_->hoverLevel(stock.code);
+    const CardPart part = view_->hoveredPart(stock.code);
+
+    QPainter &p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (hover > 0) {
+        QList<BoxShadow> shadows = s.hoverShadow;
+        for (BoxShadow &sh : shadows) sh.color.setAlphaF(sh.color.alphaF() * float(hover));
+        BoxShadows::paint(p, l.card, CardLayout::kRadius, shadows);
+    }
+    const QColor border = stock.isPinned() ? s.accentBorder : mix(s.border, s.accentBorder, hover);
+    QPainterPath card;
+    card.addRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), CardLayout::kRadius, CardLayout::kRadius);
+    p.fillPath(card, mix(s.fill, s.hoverFill, hover));
+    p.setPen(QPen(border, stock.isPinned() ? 1.5 : 1.0));
+    p.drawPath(card);
+
+    if (stock.isPinned()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.badgeFill);
+        p.drawRoundedRect(l.badge, 4, 4);
+        p.setFont(badgeFont());
+        p.setPen(s.badgeText);
+        p.drawText(l.badge, Qt::AlignCenter, kBadgeText);
+    }
+    p.setFont(nameFont());
+    p.setPen(s.name);
+    p.drawText(l.name, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(p.font()).elidedText(stock.name, Qt::ElideRight, l.name.width() + 0.5));
+    p.setFont(codeFont());
+    p.setPen(s.code);
+    p.drawText(l.code, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(p.font()).elidedText(stock.code, Qt::ElideRight, l.code.width() + 0.5));
+
+    drawGlyph(p, l.pin, AppIcons::glyph(kPinGlyph), 17, stock.isPinned() ? s.pinActive : s.icon, !stock.isPinned());
+    drawGlyph(p, l.remove, AppIcons::glyph(kTrashGlyph), 18, s.icon, false);
+
+    if (!stock.industryName.isEmpty()) {
+        p.setFont(industryFont());
+        p.setPen(s.industry);
+        p.drawText(l.industry, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(p.font()).elidedText(stock.industryName, Qt::ElideRight, l.industry.width()));
+    }
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(part == CardPart::chat ? s.chatHoverFill : s.chatFill);
+    p.drawRoundedRect(l.chat, 8, 8);
+    const QFont cf = chatFont();
+    const qreal textW = QFontMetricsF(cf).horizontalAdvance(kChatText);
+    const qreal x = l.chat.center().x() - (16 + 6 + textW) / 2;
+    drawGlyph(p, QRectF(x, l.chat.top(), 16, l.chat.height()), AppIcons::glyph(kChatGlyph), 15, s.chatText, false);
+    p.setFont(cf);
+    p.setPen(s.chatText);
+    p.drawText(QRectF(x + 22, l.chat.top(), textW + 2, l.chat.height()), Qt::AlignVCenter | Qt::AlignLeft, kChatText);
+    p.restore();
+}
+
+// ---- view ----
+
+WatchlistGridView::WatchlistGridView(QWidget *parent) : QListView(parent) {
+    setObjectName(QStringLiteral("WatchlistGrid"));
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(24);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setItemDelegate(new StockCardDelegate(this));
+    useSlimScrollBar(this);
+    hoverTick_.setInterval(16);
+    connect(&hoverTick_, &QTimer::timeout, this, &WatchlistGridView::stepHover);
+    tooltipTimer_.setSingleShot(true);
+    tooltipTimer_.setInterval(kTooltipDelayMs);
+    connect(&tooltipTimer_, &QTimer::timeout, this, &WatchlistGridView::showTooltip);
+}
+
+void WatchlistGridView::setStockModel(WatchlistModel *model) {
+    model_ = model;
+    setModel(model);
+}
+
+void WatchlistGridView::setWindowWidth(int windowWidth) {
+    windowWidth_ = windowWidth;
+    const bool wide = windowWidth >= kWideWindow;
+    columns_ = wide ? kWideColumns : kNarrowColumns;
+    cardHeight_ = wide ? kWideCardHeight : kNarrowCardHeight;
+    updateGrid();
+}
+
+int WatchlistGridView::scrollBarExtent() const {
+    // As the list itself reckons it before a layout.
+    if (style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, verticalScrollBar())) return 0;
+    int frame = 0;
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+        QStyleOption option;
+        option.initFrom(this);
+        frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option) * 2;
+    }
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) + frame;
+}
+
+void WatchlistGridView::updateGrid() {
+    // The list lays out within the viewport's full width less room for a scroll bar that may
+    // appear, so the cells never depend on whether it shows.
+    const int w = qMax(columns_, maximumViewportSize().width() - scrollBarExtent() - 1);
+    const QSize grid(w / columns_, cardHeight_ + CardLayout::kGap);
+    if (grid != gridSize()) setGridSize(grid);
+}
+
+void WatchlistGridView::resizeEvent(QResizeEvent *event) {
+    QListView::resizeEvent(event);
+    updateGrid();
+}
+
+CardPart WatchlistGridView::partAt(const QPoint &pos, int *row) const {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || !model_) return CardPart::none;
+    const CardLayout l = CardLayout::of(visualRect(index), model_->at(index.row()));
+    if (!l.card.contains(pos)) return CardPart::none;
+    if (row) *row = index.row();
+    if (l.pin.contains(pos)) return CardPart::pin;
+    if (l.remove.contains(pos)) return CardPart::remove;
+    if (l.chat.contains(pos)) return CardPart::chat;
+    return CardPart::card;
+}
+
+QRect WatchlistGridView::partRect(int row, CardPart part) const {
+    if (!model_ || row < 0 || row >= model_->rowCount()) return {};
+    const CardLayout l = CardLayout::of(visualRect(model_->index(row)), model_->at(row));
+    switch (part) {
+        case CardPart::pin:
+            return l.pin.toRect();
+        case CardPart::remove:
+            return l.remove.toRect();
+        case CardPart::chat:
+            return l.chat.toRect();
+        case CardPart::card:
+            return l.industry.toRect();  // a part of the card outside the controls
+        case CardPart::none:
+            return {};
+    }
+    return {};
+}
+
+QString WatchlistGridView::tooltipFor(CardPart part, bool pinned) {
+    if (part == CardPart::pin) return pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶");
+    if (part == CardPart::remove) return QStringLiteral("删除");
+    return {};
+}
+
+void WatchlistGridView::mouseMoveEvent(QMouseEvent *event) {
+    int row = -1;
+    const CardPart part = partAt(event->position().toPoint(), &row);
+    setHover(row >= 0 ? model_->at(row).code : QString(), part);
+    viewport()->setCursor(part == CardPart::none ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void WatchlistGridView::leaveEvent(QEvent *event) {
+    QListView::leaveEvent(event);
+    setHover(QString(), CardPart::none);
+}
+
+void WatchlistGridView::mousePressEvent(QMouseEvent *event) {
+    pressedRow_ = -1;
+    pressedPart_ = CardPart::none;
+    if (event->button() == Qt::LeftButton) pressedPart_ = partAt(event->position().toPoint(), &pressedRow_);
+    event->accept();
+}
+
+void WatchlistGridView::mouseDoubleClickEvent(QMouseEvent *event) {
+    mousePressEvent(event);
+}
+
+void WatchlistGridView::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton || pressedPart_ == CardPart::none) return;
+    int row = -1;
+    const CardPart part = partAt(event->position().toPoint(), &row);
+    const CardPart pressed = std::exchange(pressedPart_, CardPart::none);
+    if (row != pressedRow_ || part != pressed) return;
+    const DisplayStock stock = model_->at(row);
+    switch (part) {
+        case CardPart::pin:
+            if (onTogglePin) onTogglePin(stock.code, !stock.isPinned());
+            break;
+        case CardPart::remove:
+            if (onDelete) onDelete(stock.code, stock.name);
+            break;
+        case CardPart::card:
+        case CardPart::chat:
+            if (onChat) onChat(stock.code, stock.name);
+            break;
+        case CardPart::none:
+            break;
+    }
+}
+
+bool WatchlistGridView::viewportEvent(QEvent *event) {
+    // Tooltips come from our own 500 ms timer.
+    if (event->type() == QEvent::ToolTip) return true;
+    const bool handled = QListView::viewportEvent(event);
+    // The viewport also narrows when the scroll bar appears.
+    if (event->type() == QEvent::Resize) updateGrid();
+    return handled;
+}
+
+void WatchlistGridView::setHover(const QString &code, CardPart part) {
+    const bool controlChanged = code != hoverCode_ || part != hoverPart_;
+    if (code != hoverCode_) {
+        const QString previous = hoverCode_;
+        hoverCode_ = code;
+        if (!previous.isEmpty()) updateCard(previous);
+        if (!code.isEmpty() && !hover_.contains(code)) hover_.insert(code, 0.0);
+        if (!hoverTick_.isActive()) {
+            hoverClock_.start();
+            hoverTick_.start();
+        }
+    }
+    hoverPart_ = part;
+    if (!controlChanged) return;
+    if (!code.isEmpty()) updateCard(code);
+    QToolTip::hideText();
+    tooltipTimer_.stop();
+    if (part == CardPart::pin || part == CardPart::remove) tooltipTimer_.start();
+}
+
+void WatchlistGridView::stepHover() {
+    const qreal step = qMax<qint64>(1, hoverClock_.restart()) / qreal(kHoverMs);
+    bool moving = false;
+    for (auto it = hover_.begin(); it != hover_.end();) {
+        const qreal target = it.key() == hoverCode_ ? 1.0 : 0.0;
+        const qreal v = target > it.value() ? qMin(target, it.value() + step) : qMax(target, it.value() - step);
+        it.value() = v;
+        updateCard(it.key());
+        if (v != target) moving = true;
+        if (v == 0.0 && target == 0.0)
+            it = hover_.erase(it);
+        else
+            ++it;
+    }
+    if (!moving) hoverTick_.stop();
+}
+
+void WatchlistGridView::updateCard(const QString &code) {
+    if (!model_) return;
+    const int row = model_->rowOf(code);
+    if (row >= 0) viewport()->update(visualRect(model_->index(row)).adjusted(-12, -12, 12, 12));
+}
+
+void WatchlistGridView::showTooltip() {
+    if (!model_ || hoverCode_.isEmpty()) return;
+    const int row = model_->rowOf(hoverCode_);
+    if (row < 0) return;
+    const QString text = tooltipFor(hoverPart_, model_->at(row).isPinned());
+    if (text.isEmpty()) return;
+    const QRect r = partRect(row, hoverPart_);
+    QToolTip::showText(viewport()->mapToGlobal(r.bottomLeft() + QPoint(0, 4)), text, viewport(), r);
+}

@@ -1,0 +1,226 @@
+#include "features/home/watchlist/watchlist_widgets.h"
+
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/tokens/watchlist_palette.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_text.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kSearchGlyph = 58124;  // magnifier
+constexpr int kClearGlyph = 58616;   // cross in a circle
+}  // namespace
+
+WatchlistSearchField::WatchlistSearchField(const QString &hint, Look look, QWidget *parent)
+    : QWidget(parent), look_(look) {
+    setFixedHeight(40);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 8, 0);
+    row->setSpacing(8);
+    auto *icon = new IconView(
+        AppIcons::glyph(kSearchGlyph), 18, [](const QWidget *w) { return WatchlistPalette::headerOf(w).searchIcon; },
+        this);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    edit_ = new QLineEdit(this);
+    edit_->setFrame(false);
+    edit_->setFont(AppFonts::ui(14));
+    edit_->setPlaceholderText(hint);
+    // The field draws the fill and the border; the line edit only holds the text.
+    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
+    edit_->installEventFilter(this);
+    row->addWidget(edit_, 1);
+    clear_ = new IconButton(
+        AppIcons::glyph(kClearGlyph, true), 16,
+        [](const QWidget *w) { return WatchlistPalette::headerOf(w).searchIcon; }, this);
+    clear_->setCursor(Qt::PointingHandCursor);
+    clear_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(clear_, 0, Qt::AlignVCenter);
+    connect(edit_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        syncClear();
+        Q_EMIT textEdited(text);
+    });
+    connect(clear_, &QAbstractButton::clicked, this, [this] {
+        edit_->clear();
+        syncClear();
+        Q_EMIT textEdited(QString());
+    });
+    applyColours();
+    syncClear();
+}
+
+QString WatchlistSearchField::text() const {
+    return edit_->text();
+}
+
+void WatchlistSearchField::setText(const QString &text) {
+    edit_->setText(text);
+    syncClear();
+}
+
+void WatchlistSearchField::syncClear() {
+    clear_->setVisible(!edit_->text().isEmpty());
+}
+
+void WatchlistSearchField::applyColours() {
+    const WatchlistPalette::HeaderStyle s = WatchlistPalette::headerOf(this);
+    QPalette pal = edit_->palette();
+    pal.setColor(QPalette::Text, s.searchText);
+    pal.setColor(QPalette::PlaceholderText, s.searchHint);
+    edit_->setPalette(pal);
+}
+
+void WatchlistSearchField::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) applyColours();
+}
+
+bool WatchlistSearchField::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WatchlistSearchField::mousePressEvent(QMouseEvent *) {
+    edit_->setFocus(Qt::MouseFocusReason);
+}
+
+void WatchlistSearchField::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const WatchlistPalette::HeaderStyle s = WatchlistPalette::headerOf(this);
+    const bool focused = edit_->hasFocus();
+    const qreal bw = focused ? 1.5 : 1.0;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
+    p.fillPath(path, look_ == Look::onBanner ? s.bannerSearchFill : s.searchFill);
+    if (look_ == Look::plain || focused) {
+        p.setPen(QPen(focused ? s.searchFocusBorder : s.searchBorder, bw));
+        p.drawPath(path);
+    }
+}
+
+// ---- scroll bar ----
+
+namespace {
+
+QString rgba(const QColor &c) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+// Restyles the bar when the theme's brightness changes (a style sheet set here changes the palette
+// again, so only a new brightness counts).
+class SlimScrollBar : public QObject {
+public:
+    explicit SlimScrollBar(QScrollBar *bar) : QObject(bar), bar_(bar) {
+        bar->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == bar_ && event->type() == QEvent::PaletteChange) apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply() {
+        const Brightness b = AppTheme::brightnessOf(bar_->parentWidget() ? bar_->parentWidget() : bar_);
+        if (applied_ && b == brightness_) return;
+        applied_ = true;
+        brightness_ = b;
+        const WatchlistPalette::ScrollStyle s = WatchlistPalette::ScrollStyle::of(b);
+        bar_->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                                           "QScrollBar::handle:vertical { background: %1; border-radius: 2px;"
+                                           " min-height: 32px; }"
+                                           "QScrollBar::handle:vertical:hover { background: %2; }"
+                                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                                           " { height: 0px; }"
+                                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+                                           " { background: transparent; }")
+                                .arg(rgba(s.handle), rgba(s.handleHover)));
+    }
+
+    QScrollBar *bar_;
+    Brightness brightness_ = Brightness::light;
+    bool applied_ = false;
+};
+
+}  // namespace
+
+void useSlimScrollBar(QAbstractScrollArea *area) {
+    new SlimScrollBar(area->verticalScrollBar());
+}
+
+// ---- spinner ----
+
+WatchlistSpinner::WatchlistSpinner(int size, QWidget *parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
+    setFixedSize(size, size);
+    anim_->setStartValue(0.0);
+    anim_->setEndValue(360.0);
+    anim_->setDuration(900);
+    anim_->setLoopCount(-1);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void WatchlistSpinner::showEvent(QShowEvent *) {
+    anim_->start();
+}
+void WatchlistSpinner::hideEvent(QHideEvent *) {
+    anim_->stop();
+}
+
+void WatchlistSpinner::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(WatchlistPalette::stateOf(this).spinner, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
+}
+
+// ---- banner button ----
+
+BannerButton::BannerButton(const QString &glyph, const QString &text, QWidget *parent)
+    : QAbstractButton(parent), glyph_(glyph) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFont(AppFonts::ui(14, AppFonts::kMedium));
+    setFixedHeight(40);
+}
+
+QSize BannerButton::sizeHint() const {
+    return {QFontMetrics(font()).horizontalAdvance(text()) + 18 + 6 + 28, 40};
+}
+
+void BannerButton::enterEvent(QEnterEvent *) {
+    update();
+}
+void BannerButton::leaveEvent(QEvent *) {
+    update();
+}
+
+void BannerButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const WatchlistPalette::HeaderStyle s = WatchlistPalette::headerOf(this);
+    QColor fill = s.bannerButtonFill;
+    if (underMouse()) fill.setAlphaF(qMin(1.0, fill.alphaF() * 1.6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    p.setPen(s.bannerButtonText);
+    const int textW = QFontMetrics(font()).horizontalAdvance(text());
+    int x = (width() - (18 + 6 + textW)) / 2;
+    p.setFont(AppFonts::icons(18));
+    p.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter, glyph_);
+    x += 24;
+    p.setFont(font());
+    p.drawText(QRect(x, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}

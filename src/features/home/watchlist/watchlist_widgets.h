@@ -1,0 +1,80 @@
+#pragma once
+
+// Small views shared by the watchlist tab and its add-stock dialog.
+
+#include "design/widgets/base_dialog.h"  // IconButton
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QAbstractScrollArea;
+class QLineEdit;
+class QVariantAnimation;
+
+// A one-line search field: a magnifier, the text with its hint, and a clear button while the text
+// is not empty. The clear button empties the field (textEdited("") follows).
+class WatchlistSearchField : public QWidget {
+    Q_OBJECT
+public:
+    enum class Look { plain, onBanner };
+    WatchlistSearchField(const QString &hint, Look look = Look::plain, QWidget *parent = nullptr);
+
+    QLineEdit *edit() const { return edit_; }
+    QAbstractButton *clearButton() const { return clear_; }
+    QString text() const;
+    void setText(const QString &text);
+    QSize sizeHint() const override { return {240, 40}; }
+
+Q_SIGNALS:
+    // The user changed the text (typing or the clear button).
+    void textEdited(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void syncClear();
+    void applyColours();
+
+    Look look_;
+    QLineEdit *edit_;
+    IconButton *clear_;
+};
+
+// Gives a scroll area's vertical bar a slim look in the current theme's colours, and keeps it so
+// when the theme changes.
+void useSlimScrollBar(QAbstractScrollArea *area);
+
+// A small spinner that turns while shown.
+class WatchlistSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit WatchlistSpinner(int size = 24, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVariantAnimation *anim_;
+};
+
+// "添加自选" on the compact header's banner: a plus and the label on a translucent white fill.
+class BannerButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    BannerButton(const QString &glyph, const QString &text, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString glyph_;
+};
