@@ -66,6 +66,17 @@ private Q_SLOTS:
         }
     }
 
+    // Over the home shell the page dims what lies below it.
+    void overShell() {
+        for (Brightness b : kThemes) {
+            screenshot::applyTheme(b);
+            ToastNotifier::instance().resetForTests();
+            centerrig::Rig rig(0, QSize(1100, 860), AccountCenterPage::Host::overlay);
+            QTRY_VERIFY(rig.formReady());
+            shoot(rig.window.get(), QStringLiteral("credit_over_shell"), b);
+        }
+    }
+
     void narrowWindow() {
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);

@@ -120,6 +120,8 @@ private Q_SLOTS:
         centerrig::Rig rig(given);
         QCOMPARE(rig.page->currentTab(), shown);
         QVERIFY(rig.page->tabButton(shown)->isChecked());
+        QTest::mouseClick(rig.page->tabButton(shown), Qt::LeftButton);  // the shown tab again: nothing
+        QVERIFY(rig.page->tabButton(shown)->isChecked());
         for (int tab = 1; tab < AccountCenterPage::kTabs; ++tab) QCOMPARE(rig.page->isVisited(tab), tab == shown);
         QCOMPARE(rig.page->ordersTab() != nullptr, shown == 1);
         QCOMPARE(rig.page->recordsList() != nullptr, shown == 2);

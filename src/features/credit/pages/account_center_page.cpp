@@ -51,6 +51,8 @@ public:
     }
 
 protected:
+    // The owner decides what is selected; a tap only reports itself.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

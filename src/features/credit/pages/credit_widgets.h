@@ -54,6 +54,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // The owner decides what is selected; a tap only reports itself.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -37,6 +37,8 @@ public:
     }
 
 protected:
+    // The owner decides what is selected; a tap only reports itself.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -75,6 +77,8 @@ public:
     QSize sizeHint() const override { return {72, 48}; }
 
 protected:
+    // The owner decides what is selected; a tap only reports itself.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

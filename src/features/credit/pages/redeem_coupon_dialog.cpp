@@ -40,6 +40,8 @@ public:
     const MyCoupon &coupon() const { return coupon_; }
 
 protected:
+    // The owner decides what is selected; a tap only reports itself.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
