@@ -5,7 +5,6 @@
 #include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
-#include "features/home/widgets/toast.h"
 #include "platform/hot_key.h"
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"
@@ -65,21 +64,25 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
         }
     }
     // 8. Maximised on a small screen; shown and focused.
-    if (small) window->showMaximized();
-    else window->show();
+    if (small)
+        window->showMaximized();
+    else
+        window->show();
     window->activateWindow();
     // 9. Tray: a failure is logged and start-up goes on.
     if (const auto path = icons.preferred()) {
-        if (tray.setIcon(*path)) Logger::i(QStringLiteral("Tray"), QStringLiteral("托盘图标已设置: %1").arg(*path));
-        else Logger::e(QStringLiteral("Tray"), QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*path));
+        if (tray.setIcon(*path))
+            Logger::i(QStringLiteral("Tray"), QStringLiteral("托盘图标已设置: %1").arg(*path));
+        else
+            Logger::e(QStringLiteral("Tray"),
+                      QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*path));
     }
     tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")},
                   {QString(), QString(), false},
                   {QStringLiteral("exit"), QStringLiteral("退出")}});
     tray.onMenuItemClick = [&lock, &window](const QString &key) {
-        if (key == QLatin1String("show") && window) {
-            window->showNormal();
-            window->raise();
+        if (key == QLatin1String("show")) {
+            bringWindowBack(window);
         } else if (key == QLatin1String("exit")) {
             lock.release();
             if (window) window->close();
@@ -87,9 +90,7 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
         }
     };
     // 10. Ctrl+Space brings the window back.
-    if (!hotKey.registerCtrlSpace([&window] {
-            if (window) window->show();
-        }))
+    if (!hotKey.registerCtrlSpace([&window] { bringWindowBack(window); }))
         Logger::w(QStringLiteral("HotKey"), QStringLiteral("Ctrl+Space could not be registered"));
 }
 
@@ -102,6 +103,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setApplicationDisplayName(Startup::kAppTitle);
     initAppResources();
     Startup::installMessageHandler();
+    Startup::installChineseLocale(app);
 
     // 2. One instance: a second one ends at once.
     SingleInstance lock({Startup::mutexName(), Startup::kWindowTitle, true});
@@ -111,10 +113,6 @@ int main(int argc, char *argv[]) {
 
     DioClient &client = DioClient::instance();
     client.setBaseUrl(AppConfig::apiBaseUrl());
-    QObject::connect(&client, &DioClient::baseUrlMissing, &app, [] {
-        ToastNotifier::instance().show(QStringLiteral("未配置服务器地址（MIREL_API_BASE_URL 或 settings.json 中的 api_base_url）"),
-                                       ToastType::error);
-    });
     // The tray may keep the app resident; closing the window then only hides it.
     app.setQuitOnLastWindowClosed(!SettingsStore::getBool(QStringLiteral("tray_resident"), true));
 

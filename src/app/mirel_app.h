@@ -26,6 +26,9 @@ protected:
 private:
     QWidget *buildPage(const Route &route);
     void navigateToLogin();
+    // "No server configured", where the user is: a message bar over the splash, a toast in the
+    // home shell; the login page shows it in its own error banner.
+    void reportNoServer();
 
     QStackedWidget *stack_;
     AppRouter *router_;

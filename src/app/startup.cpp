@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 
-QString Startup::mutexName() { return QStringLiteral("Global\\") + kAppId + QLatin1Char('_') + kWindowTitle; }
+QString Startup::mutexName() {
+    return QStringLiteral("Global\\") + kAppId + QLatin1Char('_') + kWindowTitle;
+}
 
 bool Startup::isSmallScreen(const QList<Display> &displays) {
     QSizeF logical(1920, 1080);
@@ -21,7 +26,8 @@ bool Startup::isSmallScreen(const QList<Display> &displays) {
 
 QList<Startup::Display> Startup::currentDisplays() {
     QList<Display> out;
-    for (const QScreen *s : QGuiApplication::screens()) out.append(Display{QSizeF(s->size()) * s->devicePixelRatio(), s->devicePixelRatio()});
+    for (const QScreen *s : QGuiApplication::screens())
+        out.append(Display{QSizeF(s->size()) * s->devicePixelRatio(), s->devicePixelRatio()});
     return out;
 }
 
@@ -45,8 +51,9 @@ Startup::BrandIcons Startup::extractBrandIcons(const QString &folder) {
     };
     icons.ico = extract(QStringLiteral("tp.ico"));
     icons.png = extract(QStringLiteral("tp.png"));
-    Logger::i(QStringLiteral("Icon"), QStringLiteral("品牌图标提取完成: PNG=%1, ICO=%2")
-                                          .arg(icons.png.value_or(QStringLiteral("null")), icons.ico.value_or(QStringLiteral("null"))));
+    Logger::i(QStringLiteral("Icon"),
+              QStringLiteral("品牌图标提取完成: PNG=%1, ICO=%2")
+                  .arg(icons.png.value_or(QStringLiteral("null")), icons.ico.value_or(QStringLiteral("null"))));
     return icons;
 }
 
@@ -54,15 +61,48 @@ namespace {
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     Q_UNUSED(context);
     switch (type) {
-    case QtCriticalMsg:
-    case QtFatalMsg: Logger::e(QStringLiteral("QtMessageHandler"), message); break;
-    case QtWarningMsg: Logger::w(QStringLiteral("QtMessageHandler"), message); break;
-    default: break;
+        case QtCriticalMsg:
+        case QtFatalMsg:
+            Logger::e(QStringLiteral("QtMessageHandler"), message);
+            break;
+        case QtWarningMsg:
+            Logger::w(QStringLiteral("QtMessageHandler"), message);
+            break;
+        default:
+            break;
     }
 }
 }  // namespace
 
-void Startup::installMessageHandler() { qInstallMessageHandler(messageHandler); }
+void Startup::installMessageHandler() {
+    qInstallMessageHandler(messageHandler);
+}
+
+int Startup::installChineseLocale(QCoreApplication &app) {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    const QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    int loaded = 0;
+    // "qt" pulls in the base catalogue; the web engine has its own for the browser's menus.
+    for (const QString &catalogue : {QStringLiteral("qt"), QStringLiteral("qtbase"), QStringLiteral("qtwebengine")}) {
+        auto *translator = new QTranslator(&app);
+        bool ok = false;
+        for (const QString &folder : folders) {
+            if (translator->load(chinese, catalogue, QStringLiteral("_"), folder)) {
+                ok = true;
+                break;
+            }
+        }
+        if (ok && QCoreApplication::installTranslator(translator)) {
+            ++loaded;
+        } else {
+            delete translator;
+        }
+    }
+    if (loaded == 0) Logger::w(QStringLiteral("Locale"), QStringLiteral("Qt's Chinese translations were not found"));
+    return loaded;
+}
 
 MirelApplication::MirelApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -70,7 +110,8 @@ bool MirelApplication::notify(QObject *receiver, QEvent *event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        Logger::e(QStringLiteral("Uncaught"), QString::fromUtf8(e.what()), QString::fromUtf8(e.what()), Logger::currentStack());
+        Logger::e(QStringLiteral("Uncaught"), QString::fromUtf8(e.what()), QString::fromUtf8(e.what()),
+                  Logger::currentStack());
     } catch (...) {
         Logger::e(QStringLiteral("Uncaught"), QStringLiteral("unknown error"));
     }

@@ -34,6 +34,11 @@ BrandIcons extractBrandIcons(const QString &folder);
 // Routes Qt's own error reports to the log.
 void installMessageHandler();
 
+// The whole client runs in zh_CN: the default locale, and Qt's own translations (context menus of
+// text fields, standard dialogs), looked for beside the executable and then in Qt's folder.
+// Returns how many translation catalogues were loaded.
+int installChineseLocale(QCoreApplication &app);
+
 }  // namespace Startup
 
 // The application object: whatever an event handler throws is logged as "Uncaught" and the app

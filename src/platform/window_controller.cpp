@@ -332,3 +332,18 @@ bool FramelessResizer::eventFilter(QObject *watched, QEvent *event) {
     }
     return false;
 }
+
+void bringWindowBack(QWidget *window) {
+    if (!window) return;
+    // showNormal() would drop a maximised state; clearing only the minimised flag keeps it.
+    const Qt::WindowStates states = window->windowState();
+    if (states & Qt::WindowMinimized) window->setWindowState(states & ~Qt::WindowMinimized);
+    if (!window->isVisible()) {
+        if (window->windowState() & Qt::WindowMaximized)
+            window->showMaximized();
+        else
+            window->show();
+    }
+    window->raise();
+    window->activateWindow();
+}

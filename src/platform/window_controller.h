@@ -109,6 +109,11 @@ private:
     std::unique_ptr<WindowService> service_;
 };
 
+// Brings the window back to the user from the tray or the hot key: a hidden window is shown and a
+// minimised one restored, each in the state it had (a maximised window comes back maximised), then
+// raised and activated.
+void bringWindowBack(QWidget *window);
+
 // Resize edges for a frameless window: the cursor shows the edge under it and a press there hands
 // the resize to the platform (startSystemResize), or follows the mouse where it has none.
 class FramelessResizer : public QObject {

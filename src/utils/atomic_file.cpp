@@ -1,12 +1,64 @@
 #include "utils/atomic_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#endif
+
+namespace {
+
+std::function<AtomicFile::Fault(const QString &)> &faultHook() {
+    static std::function<AtomicFile::Fault(const QString &)> hook;
+    return hook;
+}
+
+// Moves `from` over `to`, replacing it in one step. std::rename and QFile::rename refuse an
+// existing target on Windows, so there the native call with replace-existing does it.
+bool replaceFile(const QString &from, const QString &to, QString *error) {
+#ifdef Q_OS_WIN
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (error) *error = QStringLiteral("MoveFileEx failed (error %1)").arg(GetLastError());
+    return false;
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    if (error) *error = QStringLiteral("rename failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+#endif
+}
+
+// The temporary file's bytes reach the disk before the rename, so a power cut after the rename
+// cannot leave an empty file behind.
+void syncToDisk(QFile &file) {
+#ifndef Q_OS_WIN
+    ::fsync(file.handle());
+#else
+    Q_UNUSED(file);
+#endif
+}
+
+}  // namespace
+
+void AtomicFile::setFaultForTests(std::function<Fault(const QString &)> fault) {
+    faultHook() = std::move(fault);
+}
 
 bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *error, const QString &tmpPath) {
     const QString tmp = tmpPath.isEmpty() ? path + QStringLiteral(".tmp") : tmpPath;
+    const Fault fault = faultHook() ? faultHook()(path) : Fault::none;
+    if (fault == Fault::tempWriteFails) {
+        if (error) *error = QStringLiteral("cannot write %1 (injected)").arg(QFileInfo(tmp).fileName());
+        return false;
+    }
     {
         QFile out(tmp);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -19,16 +71,19 @@ bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *er
             QFile::remove(tmp);
             return false;
         }
+        syncToDisk(out);
         out.close();
     }
-    // POSIX rename replaces the target atomically; QFile::rename would refuse an existing file.
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) == 0) return true;
-    // Fall back to copy-and-delete (e.g. a target held open on Windows).
-    QFile::remove(path);
-    if (!QFile::copy(tmp, path)) {
-        if (error) *error = QStringLiteral("rename and copy of %1 failed").arg(QFileInfo(tmp).fileName());
+    if (fault == Fault::stopBeforeReplace) {
+        if (error) *error = QStringLiteral("stopped before the rename (injected)");
         return false;
     }
+    QString reason;
+    const bool replaced = fault == Fault::replaceRefused ? (reason = QStringLiteral("rename refused (injected)"), false)
+                                                         : replaceFile(tmp, path, &reason);
+    if (replaced) return true;
+    // The old file stays as it was; never delete it first, a crash in between would lose it.
     QFile::remove(tmp);
-    return true;
+    if (error) *error = QStringLiteral("%1 of %2").arg(reason, QFileInfo(path).fileName());
+    return false;
 }

@@ -9,12 +9,20 @@
 #include <QStringList>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #if defined(__GLIBC__)
 #include <execinfo.h>
 #endif
 
 namespace {
+
+// Qt reports from its own threads (network, D-Bus) through the message handler: every sink and the
+// observer list are used under this lock. Recursive, since an observer may log in turn.
+std::recursive_mutex &lock() {
+    static std::recursive_mutex m;
+    return m;
+}
 
 struct Sink {
     std::unique_ptr<QFile> file;
@@ -50,7 +58,9 @@ QString line(const char *level, const QString &tag, const QString &message) {
            QStringLiteral("] ") + message;
 }
 
-QString logPath() { return QStringLiteral("logs/app_%1.log").arg(Logger::dateStr()); }
+QString logPath() {
+    return QStringLiteral("logs/app_%1.log").arg(Logger::dateStr());
+}
 
 QFile *currentSink() {
     Sink &s = sink();
@@ -87,12 +97,23 @@ QString Logger::timestamp() {
 
 QString Logger::dateStr() {
     const QDate d = Clock::nowLocal().date();
-    return QStringLiteral("%1%2%3").arg(d.year()).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2%3")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-void Logger::i(const QString &tag, const QString &message) { print(line("INFO", tag, message)); }
+void Logger::i(const QString &tag, const QString &message) {
+    const QString text = line("INFO", tag, message);
+    std::lock_guard guard(lock());
+    print(text);
+}
 
-void Logger::w(const QString &tag, const QString &message) { print(line("WARN", tag, message)); }
+void Logger::w(const QString &tag, const QString &message) {
+    const QString text = line("WARN", tag, message);
+    std::lock_guard guard(lock());
+    print(text);
+}
 
 void Logger::e(const QString &tag, const QString &message, const QString &error, const QString &stackTrace) {
     QString text = line("ERROR", tag, message) + QLatin1Char('\n');
@@ -100,8 +121,10 @@ void Logger::e(const QString &tag, const QString &message, const QString &error,
     if (!stackTrace.isNull()) {
         text += QStringLiteral("  StackTrace:\n");
         const QStringList pieces = stackTrace.split(QLatin1Char('\n'));
-        for (qsizetype k = 0; k < pieces.size() && k < 8; ++k) text += QStringLiteral("    ") + pieces[k] + QLatin1Char('\n');
+        for (qsizetype k = 0; k < pieces.size() && k < 8; ++k)
+            text += QStringLiteral("    ") + pieces[k] + QLatin1Char('\n');
     }
+    std::lock_guard guard(lock());
     if (QFile *file = currentSink()) {
         file->write(text.toUtf8());
         file->flush();
@@ -111,6 +134,7 @@ void Logger::e(const QString &tag, const QString &message, const QString &error,
 
 void Logger::f(const QString &message) {
     const QString text = line("DIAG", QStringLiteral("ChatPage"), message);
+    std::lock_guard guard(lock());
     print(text);
     if (!QDir().mkpath(QStringLiteral("logs"))) return;
     QFile file(logPath());
@@ -146,11 +170,18 @@ QString Logger::failedRead(const QString &operation, const QString &error) {
 }
 
 int Logger::addObserver(Observer observer) {
+    std::lock_guard guard(lock());
     static int next = 0;
     observers().insert(++next, std::move(observer));
     return next;
 }
 
-void Logger::removeObserver(int id) { observers().remove(id); }
+void Logger::removeObserver(int id) {
+    std::lock_guard guard(lock());
+    observers().remove(id);
+}
 
-void Logger::setConsoleEnabled(bool enabled) { consoleEnabled() = enabled; }
+void Logger::setConsoleEnabled(bool enabled) {
+    std::lock_guard guard(lock());
+    consoleEnabled() = enabled;
+}

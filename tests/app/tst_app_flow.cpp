@@ -1,19 +1,23 @@
 #include "app/mirel_app.h"
+#include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/network/token_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
+#include "design/widgets/base_dialog.h"
 #include "features/auth/login_page.h"
 #include "features/auth/privacy_consent_dialog.h"
-#include "design/widgets/base_dialog.h"
 #include "features/home/pages/about_page.h"
-#include "utils/async.h"
+#include "features/home/widgets/message_bar.h"
+#include "features/home/widgets/toast.h"
+#include "features/legal/legal_pages.h"
 #include "features/splash/splash_controller.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
 #include "test_env.h"
+#include "utils/async.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +32,9 @@ QCoro::Task<> pendingCheck(int *checks, bool *release) {
     ++*checks;
     while (!*release) co_await sleepMs(5ms);
 }
-LoginPage *loginPageOf(MirelApp &app) { return app.findChild<LoginPage *>(); }
+LoginPage *loginPageOf(MirelApp &app) {
+    return app.findChild<LoginPage *>();
+}
 }  // namespace
 
 class TestAppFlow : public QObject {
@@ -36,8 +42,8 @@ class TestAppFlow : public QObject {
 private Q_SLOTS:
     void init() {
         SplashController::startDelay = 20ms;
-        LoginPage::navigateDelay = 10ms;
-        LoginPage::messageBarTime = 20ms;
+        LoginController::navigateDelay = 10ms;
+        LoginController::messageBarTime = 20ms;
         UserNotifier::instance().clear();
     }
 
@@ -52,17 +58,17 @@ private Q_SLOTS:
         QTest::qWait(300);
         screenshot::save(app.grab().toImage(), QStringLiteral("app_splash"));
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::login);
-        QCOMPARE(app.router().currentRoute().login.loginType, 3);
+        QCOMPARE(app.router().currentRoute().login.loginType, LoginType::withSwitch);
         LoginPage *page = loginPageOf(app);
         QVERIFY(page);
-        QTRY_VERIFY(!page->captchaId().isEmpty());
+        QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         screenshot::save(app.grab().toImage(), QStringLiteral("app_login"));
         QTest::mouseClick(page->agreementBox(), Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(page->agreed());
+        QVERIFY(page->controller().agreed());
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
         QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("demo123"));
         QTest::keyClicks(page->captchaInput()->field(),
-                         env.server().state<standin::AuthState>().captchas.value(page->captchaId()));
+                         env.server().state<standin::AuthState>().captchas.value(page->controller().captchaId()));
         QTest::mouseClick(page->loginButton(), Qt::LeftButton);
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::mainLayout);
         QCOMPARE(app.router().depth(), 1);
@@ -80,7 +86,9 @@ private Q_SLOTS:
         } catch (const ApiError &) {
         }
         QCOMPARE(app.router().depth(), 1);
-        QVERIFY(env.logLines().filter(QStringLiteral("[WARN] [App] onUnauthorized triggered, navigating to login")).size() == 1);
+        QVERIFY(env.logLines()
+                    .filter(QStringLiteral("[WARN] [App] onUnauthorized triggered, navigating to login"))
+                    .size() == 1);
     }
 
     // The automatic sign-in whose refresh is refused with a 401: still exactly one login page.
@@ -97,6 +105,33 @@ private Q_SLOTS:
         QCOMPARE(app.router().depth(), 1);
         QCOMPARE(app.findChildren<LoginPage *>().size(), 1);
         QVERIFY(!DioClient::instance().token());
+    }
+
+    // With no server configured the user is told where they are: a message bar over the splash
+    // (its automatic sign-in fails at once), then the login page's banner; no toast that only the
+    // home shell would draw.
+    void noServerIsShownWhereTheUserIs() {
+        testenv::TestEnv env(false);
+        ToastNotifier::instance().resetForTests();
+        SettingsStore::setBool(QStringLiteral("auto_login"), true);
+        run(TokenStore::write(QStringLiteral("old"), QStringLiteral("refresh")));
+        TokenStore::resetForTests();
+        MirelApp app;
+        app.resize(1200, 800);
+        QString barOnSplash;
+        connect(&DioClient::instance(), &DioClient::baseUrlMissing, &app, [&app, &barOnSplash] {
+            // Connected after the app's own handler, so the bar is up when this runs.
+            if (app.router().currentRoute().name == RouteName::splash && MessageBar::current(&app))
+                barOnSplash = MessageBar::current(&app)->text();
+        });
+        app.show();
+        QTRY_COMPARE(app.router().currentRoute().name, RouteName::login);
+        QCOMPARE(barOnSplash, AppConfig::noServerMessage());
+        LoginPage *page = loginPageOf(app);
+        QVERIFY(page);
+        QTRY_COMPARE(page->controller().error().value_or(QString()), AppConfig::noServerMessage());
+        QVERIFY(page->errorBanner()->isVisibleTo(page));
+        QVERIFY(ToastNotifier::instance().state().isEmpty());
     }
 
     void consentCannotBeDismissed() {
@@ -132,6 +167,46 @@ private Q_SLOTS:
         QVERIFY(again);
     }
 
+    // A document opened from the consent dialog lies above it, where it can be read and left;
+    // its back arrow or its "关闭" button returns to the dialog, which then still answers.
+    void consentDocumentsRoundTrip_data() {
+        QTest::addColumn<bool>("privacy");
+        QTest::addColumn<bool>("closeButton");
+        QTest::newRow("agreement, back arrow") << false << false;
+        QTest::newRow("privacy policy, close button") << true << true;
+    }
+    void consentDocumentsRoundTrip() {
+        QFETCH(bool, privacy);
+        QFETCH(bool, closeButton);
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool finished = false;
+        auto waitForConsent = [&]() -> QCoro::Task<> {
+            co_await PrivacyConsentDialog::checkAndShow(&window);
+            finished = true;
+        };
+        auto task = waitForConsent();
+        auto *dialog = window.findChild<PrivacyConsentDialog *>();
+        QVERIFY(dialog);
+        QTest::mouseClick(privacy ? dialog->privacyLink() : dialog->agreementLink(), Qt::LeftButton);
+        LegalPage *doc = dialog->document();
+        QVERIFY(doc);
+        // What the user sees at the middle of the window is the document, not the dialog.
+        QWidget *top = window.childAt(window.rect().center());
+        QVERIFY(top && (top == doc || doc->isAncestorOf(top)));
+        QVERIFY(!dialog->isAncestorOf(top));
+        QTest::mouseClick(closeButton ? doc->closeButton() : doc->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->document());
+        top = window.childAt(dialog->box()->geometry().center());
+        QVERIFY(top && dialog->isAncestorOf(top));
+        QVERIFY(!finished);
+        QTest::mouseClick(dialog->agreeButton(), Qt::LeftButton);
+        QTRY_VERIFY(finished);
+    }
+
     void refusingQuits() {
         testenv::TestEnv env(false);
         QWidget window;
@@ -162,7 +237,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!about.isChecking());
         QTest::mouseClick(about.dialog()->footerButton(), Qt::LeftButton);
         QCOMPARE(closes, 1);
-        const auto shots = screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);
+        const auto shots =
+            screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);
         QVERIFY(!shots.first.isNull());
     }
 

@@ -2,6 +2,8 @@
 #include "test_env.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Startup::Display)
@@ -27,9 +29,7 @@ private Q_SLOTS:
         QCOMPARE(Startup::isSmallScreen(displays), small);
     }
 
-    void mutexName() {
-        QCOMPARE(Startup::mutexName(), QStringLiteral("Global\\com.mirel.app_澜策® · 专业投研智能体"));
-    }
+    void mutexName() { QCOMPARE(Startup::mutexName(), QStringLiteral("Global\\com.mirel.app_澜策® · 专业投研智能体")); }
 
     void brandIcons() {
         testenv::TestEnv env(false);
@@ -57,8 +57,24 @@ private Q_SLOTS:
         QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [Icon] 提取tp.ico失败")).size(), 1);
         QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [Icon] 提取tp.png失败")).size(), 1);
     }
+
+    // Qt's own texts are Chinese: the right-click menu of a text field, for one.
+    void chineseEverywhere() {
+        testenv::TestEnv env(false);
+        QVERIFY(Startup::installChineseLocale(*QCoreApplication::instance()) > 0);
+        QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+        QLineEdit field;
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList texts;
+        for (QAction *a : menu->actions()) {
+            if (!a->isSeparator()) texts << a->text();
+        }
+        QVERIFY(!texts.isEmpty());
+        const QString undo = texts.first();
+        QVERIFY2(undo.contains(QStringLiteral("撤")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(texts.filter(QStringLiteral("Paste")).isEmpty());
+    }
 };
 
-
-QTEST_GUILESS_MAIN(TestStartup)
+QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -23,31 +23,32 @@ private Q_SLOTS:
     void signsInThroughTheBrowser() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
         testenv::TestEnv env;
-        LoginPage::navigateDelay = 10ms;
+        LoginController::navigateDelay = 10ms;
         QStackedWidget host;
         AppRouter router(&host, [](const Route &r) {
             auto *w = new QWidget;
             w->setObjectName(r.name == RouteName::mainLayout ? QStringLiteral("main") : QStringLiteral("other"));
             return w;
         });
-        router.replaceAll(Route::loginWith(1));
+        router.replaceAll(Route::loginWith(LoginType::weChatOnly));
         QWidget window;
         window.resize(1200, 800);
-        auto *page = new LoginPage(1, router, &window);
+        auto *page = new LoginPage(LoginType::weChatOnly, router, &window);
         page->resize(window.size());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         page->agreementBox()->setChecked(true);
         QVERIFY(WebModule::instance());
-        testenv::run(page->startWeChatLogin());
+        testenv::run(page->controller().startWeChatLogin());
         QTRY_VERIFY_WITH_TIMEOUT(page->wechatDialog() != nullptr, 10000);
         auto *view = page->wechatDialog()->findChild<QWebEngineView *>();
         QVERIFY(view);
-        QTRY_VERIFY2_WITH_TIMEOUT(view->page()->title() == QStringLiteral("微信登录"),
-                                  qPrintable(QStringLiteral("requests %1, url %2, title %3")
-                                                 .arg(env.server().requestsTo(QStringLiteral("/standin/wechat/qr")).size())
-                                                 .arg(view->url().toString(), view->page()->title())),
-                                  15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            view->page()->title() == QStringLiteral("微信登录"),
+            qPrintable(QStringLiteral("requests %1, url %2, title %3")
+                           .arg(env.server().requestsTo(QStringLiteral("/standin/wechat/qr")).size())
+                           .arg(view->url().toString(), view->page()->title())),
+            15000);
         QTest::qWait(300);
         screenshot::save(window.grab().toImage(), QStringLiteral("wechat_dialog"));
         // "Scan": the stand-in page sends the browser to the server's result page.
@@ -59,6 +60,36 @@ private Q_SLOTS:
         // The result URL carries the token: it is never logged.
         QVERIFY(env.logLines().filter(DioClient::instance().token().value()).isEmpty());
         QVERIFY(env.logLines().filter(QStringLiteral("/auth/wechat/result")).isEmpty());
+    }
+
+    // A page that cannot be loaded is logged with the engine's own description; the dialog stays.
+    void loadErrorIsDescribed() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
+        testenv::TestEnv env;
+        QUrl closed;
+        {
+            standin::Server gone;
+            gone.listenLocal();
+            closed = gone.baseUrl();
+        }
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(WebModule::instance());
+        WebModule::WeChatDialogArgs args{.window = &window,
+                                         .authUrl = QUrl(closed.toString() + QStringLiteral("/qr")),
+                                         .isResult = [](const QUrl &, bool) { return false; },
+                                         .onResult = {},
+                                         .onClosed = {}};
+        QPointer<QWidget> dialog = testenv::run(WebModule::instance()->openWeChatDialog(std::move(args)));
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !env.logLines().filter(QStringLiteral("[WARN] [WeChatLogin] WebView 加载错误: ")).isEmpty(), 15000);
+        const QString line = env.logLines().filter(QStringLiteral("WebView 加载错误: ")).first();
+        const QString description = line.mid(line.indexOf(QStringLiteral("WebView 加载错误: ")) + 14);
+        QVERIFY2(!description.trimmed().isEmpty() && description != QLatin1String("load failed"), qPrintable(line));
+        QVERIFY(dialog && dialog->isVisible());
     }
 };
 

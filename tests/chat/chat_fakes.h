@@ -30,12 +30,12 @@ struct Deferred {
 
     void settle() {
         done = true;
-        if (auto h = std::exchange(waiter, std::coroutine_handle<>())) h.resume();
+        if (auto handle = std::exchange(waiter, std::coroutine_handle<>())) handle.resume();
     }
     struct Awaiter {
-        Deferred *d;
-        bool await_ready() const noexcept { return d->done; }
-        void await_suspend(std::coroutine_handle<> h) noexcept { d->waiter = h; }
+        Deferred *deferred;
+        bool await_ready() const noexcept { return deferred->done; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { deferred->waiter = handle; }
         void await_resume() const noexcept {}
     };
     Awaiter operator co_await() { return Awaiter{this}; }
@@ -73,24 +73,24 @@ public:
     }
     template <class T>
     bool resolve(const QString &op, T value) {
-        auto d = pending(op);
-        if (!d) return false;
-        d->value = std::move(value);
-        d->settle();
+        auto deferred = pending(op);
+        if (!deferred) return false;
+        deferred->value = std::move(value);
+        deferred->settle();
         return true;
     }
     bool resolveVoid(const QString &op) {
-        auto d = pending(op);
-        if (!d) return false;
-        d->settle();
+        auto deferred = pending(op);
+        if (!deferred) return false;
+        deferred->settle();
         return true;
     }
     template <class E>
     bool fail(const QString &op, E error) {
-        auto d = pending(op);
-        if (!d) return false;
-        d->error = std::make_exception_ptr(std::move(error));
-        d->settle();
+        auto deferred = pending(op);
+        if (!deferred) return false;
+        deferred->error = std::make_exception_ptr(std::move(error));
+        deferred->settle();
         return true;
     }
 
@@ -137,21 +137,21 @@ public:
 private:
     template <class T>
     QCoro::Task<T> dispatch(QString op, QStringList args, QByteArray body = {}, bool isVoid = false) {
-        auto d = std::make_shared<Deferred>();
-        calls.append(Call{op, args, body, d});
-        if (const Handler h = handlers.value(op)) {
+        auto deferred = std::make_shared<Deferred>();
+        calls.append(Call{op, args, body, deferred});
+        if (const Handler handler = handlers.value(op)) {
             try {
-                d->value = h(Call(calls.last()));
-                d->done = d->value.has_value();  // an empty answer leaves the call waiting
+                deferred->value = handler(Call(calls.last()));
+                deferred->done = deferred->value.has_value();  // an empty answer leaves the call waiting
             } catch (...) {
-                d->error = std::current_exception();
-                d->done = true;
+                deferred->error = std::current_exception();
+                deferred->done = true;
             }
         }
-        co_await *d;
-        if (d->error) std::rethrow_exception(d->error);
+        co_await *deferred;
+        if (deferred->error) std::rethrow_exception(deferred->error);
         if (isVoid) co_return T();
-        co_return std::any_cast<T>(d->value);
+        co_return std::any_cast<T>(deferred->value);
     }
 };
 
@@ -168,31 +168,31 @@ public:
 
     std::unique_ptr<ChatTimer> start(std::chrono::milliseconds interval, bool repeating,
                                      std::function<void()> fire) override {
-        auto e = std::make_shared<Entry>(Entry{interval, repeating, std::move(fire)});
-        entries.push_back(e);
-        return std::make_unique<Handle>(e);
+        auto entry = std::make_shared<Entry>(Entry{interval, repeating, std::move(fire)});
+        entries.push_back(entry);
+        return std::make_unique<Handle>(entry);
     }
     // Fires the newest running timer of this interval; false when there is none.
     bool fire(std::chrono::milliseconds interval) {
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            std::shared_ptr<Entry> e = *it;
-            if (!e->active || e->interval != interval) continue;
-            if (!e->repeating) e->active = false;
-            auto f = e->fire;
-            f();
+            std::shared_ptr<Entry> entry = *it;
+            if (!entry->active || entry->interval != interval) continue;
+            if (!entry->repeating) entry->active = false;
+            auto callback = entry->fire;
+            callback();
             return true;
         }
         return false;
     }
     int active(std::chrono::milliseconds interval) const {
-        int n = 0;
-        for (const auto &e : entries) n += e->active && e->interval == interval;
-        return n;
+        int count = 0;
+        for (const auto &e : entries) count += e->active && e->interval == interval;
+        return count;
     }
 
 private:
     struct Handle : ChatTimer {
-        explicit Handle(std::shared_ptr<Entry> e) : entry(std::move(e)) {}
+        explicit Handle(std::shared_ptr<Entry> shared) : entry(std::move(shared)) {}
         ~Handle() override { entry->active = false; }
         bool isActive() const override { return entry->active; }
         std::shared_ptr<Entry> entry;
@@ -203,13 +203,13 @@ private:
 
 inline RunMessage msg(qint64 seq, const QString &runId, QJsonObject content, QJsonObject metadata = {},
                       std::optional<QString> createdAt = std::nullopt) {
-    RunMessage m;
-    m.seq = seq;
-    m.runId = runId;
-    m.content = std::move(content);
-    m.metadata = std::move(metadata);
-    m.createdAt = createdAt;
-    return m;
+    RunMessage message;
+    message.seq = seq;
+    message.runId = runId;
+    message.content = std::move(content);
+    message.metadata = std::move(metadata);
+    message.createdAt = createdAt;
+    return message;
 }
 inline QJsonObject humanRecord(const QString &id, const QString &text) {
     return {{QStringLiteral("type"), QStringLiteral("human")},
@@ -218,12 +218,13 @@ inline QJsonObject humanRecord(const QString &id, const QString &text) {
 }
 inline QJsonObject aiRecord(const QString &id, const QString &text, const QString &reasoning = {},
                             const QJsonArray &calls = {}) {
-    QJsonObject o{
+    QJsonObject record{
         {QStringLiteral("type"), QStringLiteral("ai")}, {QStringLiteral("id"), id}, {QStringLiteral("content"), text}};
     if (!reasoning.isEmpty())
-        o.insert(QStringLiteral("additional_kwargs"), QJsonObject{{QStringLiteral("reasoning_content"), reasoning}});
-    if (!calls.isEmpty()) o.insert(QStringLiteral("tool_calls"), calls);
-    return o;
+        record.insert(QStringLiteral("additional_kwargs"),
+                      QJsonObject{{QStringLiteral("reasoning_content"), reasoning}});
+    if (!calls.isEmpty()) record.insert(QStringLiteral("tool_calls"), calls);
+    return record;
 }
 inline QJsonObject toolCall(const QString &id, const QString &name, const QJsonObject &args = {}) {
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("args"), args}};
@@ -236,33 +237,33 @@ inline QJsonObject toolRecord(const QString &callId, const QString &text) {
 inline const QJsonObject kMiddlewareMeta{{QStringLiteral("caller"), QStringLiteral("middleware:summarize")}};
 
 inline RunMessagesPageResponse page(QList<RunMessage> data, bool hasMore = false) {
-    RunMessagesPageResponse p;
-    p.data = std::move(data);
-    p.hasMore = hasMore;
-    return p;
+    RunMessagesPageResponse response;
+    response.data = std::move(data);
+    response.hasMore = hasMore;
+    return response;
 }
 inline Run run(const QString &id, const QString &status, const QString &createdAt = {}, QJsonObject metadata = {},
                std::optional<QString> error = std::nullopt) {
-    Run r;
-    r.runId = id;
-    r.status = status;
-    if (!createdAt.isEmpty()) r.createdAt = createdAt;
-    if (!metadata.isEmpty()) r.metadata = metadata;
-    r.error = error;
-    return r;
+    Run result;
+    result.runId = id;
+    result.status = status;
+    if (!createdAt.isEmpty()) result.createdAt = createdAt;
+    if (!metadata.isEmpty()) result.metadata = metadata;
+    result.error = error;
+    return result;
 }
 inline Thread threadRec(const QString &id, QJsonObject metadata = {}) {
-    Thread t;
-    t.threadId = id;
-    if (!metadata.isEmpty()) t.metadata = metadata;
-    return t;
+    Thread thread;
+    thread.threadId = id;
+    if (!metadata.isEmpty()) thread.metadata = metadata;
+    return thread;
 }
 inline ChatMessage bubble(const QString &role, const QString &content, bool streaming = false) {
-    ChatMessage m;
-    m.role = role;
-    m.content = content;
-    m.streaming = streaming;
-    return m;
+    ChatMessage message;
+    message.role = role;
+    message.content = content;
+    message.streaming = streaming;
+    return message;
 }
 
 }  // namespace chatfake

@@ -23,11 +23,12 @@ private Q_SLOTS:
     }
 
     void sortKeepsUnknownOrder() {
-        const QStringList input{QStringLiteral("X"), QStringLiteral("Portfolio-Risk-Performance-Attribution-Agent"), QStringLiteral("Y"),
-                                QStringLiteral("Investment-Research-Agent-Orchestrator")};
+        const QStringList input{QStringLiteral("X"), QStringLiteral("Portfolio-Risk-Performance-Attribution-Agent"),
+                                QStringLiteral("Y"), QStringLiteral("Investment-Research-Agent-Orchestrator")};
         const QStringList sorted = AgentConfig::sort<QString>(input, [](const QString &s) { return s; });
         QCOMPARE(sorted, (QStringList{QStringLiteral("Investment-Research-Agent-Orchestrator"),
-                                      QStringLiteral("Portfolio-Risk-Performance-Attribution-Agent"), QStringLiteral("X"), QStringLiteral("Y")}));
+                                      QStringLiteral("Portfolio-Risk-Performance-Attribution-Agent"),
+                                      QStringLiteral("X"), QStringLiteral("Y")}));
         QCOMPARE(input.first(), QStringLiteral("X"));  // the input is left alone
 
         QStringList all = AgentConfig::orderedNames();
@@ -42,16 +43,20 @@ private Q_SLOTS:
     void displayName() {
         QCOMPARE(AgentConfig::displayName(QStringLiteral("Name"), QString()), QStringLiteral("Name"));
         QCOMPARE(AgentConfig::displayName(QStringLiteral("Name"), QStringLiteral(" ")), QStringLiteral(" "));
-        QCOMPARE(AgentConfig::displayName(QStringLiteral("Name"), QStringLiteral("投研总控")), QStringLiteral("投研总控"));
+        QCOMPARE(AgentConfig::displayName(QStringLiteral("Name"), QStringLiteral("投研总控")),
+                 QStringLiteral("投研总控"));
     }
 
     void getIcon_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
         QTest::addColumn<int>("icon");
-        QTest::newRow("built-in by exact name") << QStringLiteral("Fundamental-Equity-Research-Agent") << QString() << 57686;
-        QTest::newRow("built-in beats keywords") << QStringLiteral("Multi-factor-Stock-Selection-Strategy-Agent") << QStringLiteral("量化") << 58492;
-        QTest::newRow("built-in name in other case uses keywords") << QStringLiteral("technical-analysis-trading-agent") << QString() << 60076;
+        QTest::newRow("built-in by exact name")
+            << QStringLiteral("Fundamental-Equity-Research-Agent") << QString() << 57686;
+        QTest::newRow("built-in beats keywords")
+            << QStringLiteral("Multi-factor-Stock-Selection-Strategy-Agent") << QStringLiteral("量化") << 58492;
+        QTest::newRow("built-in name in other case uses keywords")
+            << QStringLiteral("technical-analysis-trading-agent") << QString() << 60076;
         QTest::newRow("量化择时: entry 8 before 22") << QStringLiteral("量化择时") << QString() << 58680;
         QTest::newRow("Flow Monitor: entry 3 before 21") << QStringLiteral("Flow Monitor") << QString() << 60058;
         QTest::newRow("description counts") << QStringLiteral("小助") << QStringLiteral("跟踪行业景气") << 57602;
@@ -69,7 +74,8 @@ private Q_SLOTS:
 
     void everyBuiltInHasItsOwnIcon() {
         const QList<int> expected{60248, 57344, 57686, 60076, 57602, 58680, 58492, 59216};
-        for (int i = 0; i < 8; ++i) QCOMPARE(AgentIcons::getIcon(AgentConfig::orderedNames()[i], QString()), expected[i]);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(AgentIcons::getIcon(AgentConfig::orderedNames()[i], QString()), expected[i]);
     }
 };
 

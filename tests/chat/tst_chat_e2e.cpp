@@ -54,7 +54,7 @@ struct World {
         deps.timers = std::move(timers);
         deps.fetchCreditAccount = [this] { ++accountFetches; };
         deps.fetchCreditStatus = [this] { ++statusFetches; };
-        deps.setModelRunning = [this](bool r) { running << r; };
+        deps.setModelRunning = [this](bool isRunning) { running << isRunning; };
         deps.followApplicationState = false;
         session = std::make_unique<ChatSession>(std::move(inputs), deps);
         session->start();
@@ -62,15 +62,16 @@ struct World {
     }
     QByteArray body(const QString &path, int index = 0) {
         QList<standin::Request> posts;
-        for (const standin::Request &r : env.server().requests()) {
-            if (r.method == "POST" && r.path == path) posts << r;
+        for (const standin::Request &request : env.server().requests()) {
+            if (request.method == "POST" && request.path == path) posts << request;
         }
         return posts.value(index).body;
     }
 };
 
-bool settled(const ChatSession &s) {
-    return !s.isPolling() && !s.isStreaming() && !s.messages().isEmpty() && !s.messages().last().streaming;
+bool settled(const ChatSession &session) {
+    return !session.isPolling() && !session.isStreaming() && !session.messages().isEmpty() &&
+           !session.messages().last().streaming;
 }
 
 }  // namespace
@@ -111,15 +112,15 @@ void TstChatE2e::requestBodies() {
     QFETCH(QString, agentName);
     QFETCH(QString, prompt);
     QFETCH(QString, title);
-    World w;
+    World world;
     ChatPageInputs inputs;
     if (!agentName.isEmpty()) inputs.agentName = agentName;
-    ChatSession &s = w.make(inputs, std::make_shared<chatfake::ManualTimers>());
-    s.setChatMode(mode);
-    QTRY_VERIFY(s.selectedModelName().has_value());
-    testenv::run(s.sendMessage(prompt));
-    QVERIFY(s.isPolling());
-    const QString threadId = *s.threadId();
+    ChatSession &session = world.make(inputs, std::make_shared<chatfake::ManualTimers>());
+    session.setChatMode(mode);
+    QTRY_VERIFY(session.selectedModelName().has_value());
+    testenv::run(session.sendMessage(prompt));
+    QVERIFY(session.isPolling());
+    const QString threadId = *session.threadId();
 
     const bool agent = mode == ChatMode::agent;
     const QByteArray agentPart =
@@ -127,7 +128,7 @@ void TstChatE2e::requestBodies() {
     const QByteArray taskType = agent ? "\"agent\"" : "\"chat\"";
     QByteArray create = agent ? "{\"assistant_id\":\"lead_agent\"," : "{";
     create += "\"metadata\":{\"title\":" + json::encodeString(title) + ",\"taskType\":" + taskType + agentPart + "}}";
-    QCOMPARE(w.body(kThreads), create);
+    QCOMPARE(world.body(kThreads), create);
 
     const QByteArray flag = agent ? "true" : "false";
     QByteArray run = "{\"input\":{\"messages\":[{\"type\":\"human\",\"content\":[{\"type\":\"text\",\"text\":" +
@@ -138,24 +139,24 @@ void TstChatE2e::requestBodies() {
     run += "\"metadata\":{\"taskType\":" + taskType + agentPart + "},";
     if (agent) run += "\"assistant_id\":\"lead_agent\",";
     run += "\"config\":{\"recursion_limit\":1000}}";
-    QCOMPARE(w.body(kThreads + QLatin1Char('/') + threadId + QStringLiteral("/runs")), run);
+    QCOMPARE(world.body(kThreads + QLatin1Char('/') + threadId + QStringLiteral("/runs")), run);
 }
 
 void TstChatE2e::wholeQuestion() {
-    World w;
-    ChatSession &s = w.make();
-    s.setChatMode(ChatMode::agent);
-    QSignalSpy created(&s, &ChatSession::threadCreated);
-    QTRY_VERIFY(s.selectedModelName().has_value());
+    World world;
+    ChatSession &session = world.make();
+    session.setChatMode(ChatMode::agent);
+    QSignalSpy created(&session, &ChatSession::threadCreated);
+    QTRY_VERIFY(session.selectedModelName().has_value());
 
-    testenv::run(s.sendMessage(QStringLiteral("请分析贵州茅台的基本面")));
+    testenv::run(session.sendMessage(QStringLiteral("请分析贵州茅台的基本面")));
     QCOMPARE(created.size(), 1);
-    QCOMPARE(w.running, (QList<bool>{true, false, false}));
-    QTRY_VERIFY_WITH_TIMEOUT(settled(s), 5000);
+    QCOMPARE(world.running, (QList<bool>{true, false, false}));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(session), 5000);
 
-    const QString threadId = *s.threadId();
-    QCOMPARE(s.messages().size(), 2);
-    const ChatMessage answer = s.messages().last();
+    const QString threadId = *session.threadId();
+    QCOMPARE(session.messages().size(), 2);
+    const ChatMessage answer = session.messages().last();
     QCOMPARE(answer.role, QStringLiteral("assistant"));
     QVERIFY(answer.content.startsWith(QStringLiteral("## 投研简报")));
     QVERIFY(!answer.content.contains(QStringLiteral("/mnt/user-data")));
@@ -171,8 +172,8 @@ void TstChatE2e::wholeQuestion() {
     QCOMPARE(answer.attachedFiles[0].threadId, std::optional<QString>(threadId));
     QCOMPARE(answer.hintText, std::optional<QString>(chat_texts::backgroundHint()));
     QVERIFY(!answer.error);
-    QTRY_COMPARE(w.accountFetches, 1);
-    QCOMPARE(w.statusFetches, 1);
+    QTRY_COMPARE(world.accountFetches, 1);
+    QCOMPARE(world.statusFetches, 1);
 
     const auto saved = ConversationCache::loadMessages(threadId);
     QVERIFY(saved);
@@ -182,7 +183,7 @@ void TstChatE2e::wholeQuestion() {
 
     // The same thread restored from the server alone gives the same transcript.
     QFile::remove(*ConversationCache::messagesFile(threadId));
-    ChatSession &restored = w.make({.activeThreadId = threadId});
+    ChatSession &restored = world.make({.activeThreadId = threadId});
     QTRY_VERIFY(!restored.isLoadingHistory() && restored.messages().size() == 2);
     QCOMPARE(restored.chatMode(), ChatMode::agent);
     const ChatMessage &again = restored.messages().last();
@@ -217,21 +218,21 @@ void TstChatE2e::failures() {
     QFETCH(QString, prompt);
     QFETCH(QString, content);
     QFETCH(QString, code);
-    World w;
-    ChatSession &s = w.make();
-    s.setChatMode(ChatMode::agent);
-    testenv::run(s.sendMessage(prompt));
-    QTRY_VERIFY_WITH_TIMEOUT(settled(s), 5000);
-    const ChatMessage &last = s.messages().last();
+    World world;
+    ChatSession &session = world.make();
+    session.setChatMode(ChatMode::agent);
+    testenv::run(session.sendMessage(prompt));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(session), 5000);
+    const ChatMessage &last = session.messages().last();
     QVERIFY2(last.error && last.error->startsWith(code), qPrintable(last.error.value_or(QStringLiteral("<none>"))));
     QCOMPARE(last.content, content == QLatin1String("<S>") ? *last.error : content);
-    QCOMPARE(s.messages().first().content, prompt);
+    QCOMPARE(session.messages().first().content, prompt);
 }
 
 void TstChatE2e::demoThreads() {
-    World w;
+    World world;
     // A finished agent answer with its tool steps and report.
-    ChatSession &report = w.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02")});
+    ChatSession &report = world.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02")});
     QTRY_VERIFY(!report.isLoadingHistory() && report.messages().size() == 2);
     QCOMPARE(report.chatMode(), ChatMode::agent);
     QCOMPARE(report.restoredAgentName(),
@@ -243,13 +244,13 @@ void TstChatE2e::demoThreads() {
     QCOMPARE(answer.toolSteps.size(), 2);
 
     // A run that failed: its own error as the answer.
-    ChatSession &failed = w.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a04")});
+    ChatSession &failed = world.make({.activeThreadId = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a04")});
     QTRY_VERIFY(!failed.isLoadingHistory() && failed.messages().size() == 2);
     QCOMPARE(failed.messages().last().content, QStringLiteral("模型调用超时"));
     QCOMPARE(failed.messages().last().error, std::optional<QString>(chat_texts::kRunError));
 
     // An agent's run still running: shown once as a resume placeholder, refreshed on request.
-    ChatSession &active = w.make({.activeThreadId = standin::kStandinActiveThreadId});
+    ChatSession &active = world.make({.activeThreadId = standin::kStandinActiveThreadId});
     QTRY_VERIFY(active.resumeRunId().has_value() && active.messages().last().reasoningContent.has_value() &&
                 active.messages().last().reasoningContent->contains(QStringLiteral("第 3 组")));
     QCOMPARE(active.restoredAgentName(),

@@ -2,130 +2,17 @@
 // timers that fire only when the test says so: sending, thread switches in flight, polling and its
 // ends, stop and retry, restore and resume.
 
-#include "chat_fakes.h"
-#include "data/local/conversation_cache.h"
+#include "chat_session_fixture.h"
 #include "data/local/local_cache.h"
 #include "data/models/json_reader.h"
 #include "features/home/chat/chat_run_texts.h"
 #include "features/home/chat/run_transcript.h"
-#include "test_env.h"
-#include "utils/async.h"
-#include "utils/clock.h"
 #include "utils/logger.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace chatfake;
-
-namespace {
-
-const QString kThreadA = QStringLiteral("th-a");
-const QString kThreadB = QStringLiteral("th-b");
-
-// A transcript of `pairs` questions and answers of one run, seq 1, 2, ...
-QList<RunMessage> pairsOfRun(const QString &runId, int pairs, qint64 firstSeq = 1) {
-    QList<RunMessage> out;
-    for (int i = 0; i < pairs; ++i) {
-        const qint64 seq = firstSeq + 2 * i;
-        out << msg(seq, runId, humanRecord(QStringLiteral("%1-h%2").arg(runId).arg(i), QStringLiteral("问%1").arg(i)))
-            << msg(seq + 1, runId, aiRecord(QStringLiteral("%1-a%2").arg(runId).arg(i), QStringLiteral("答%1").arg(i)));
-    }
-    return out;
-}
-
-// Pages of at most 50, newest first, like the agent server.
-RunMessagesPageResponse pageBefore(const QList<RunMessage> &all, const QString &beforeText) {
-    QList<RunMessage> older;
-    for (const RunMessage &m : all) {
-        if (beforeText.isEmpty() || m.seq < beforeText.toLongLong()) older << m;
-    }
-    const qsizetype from = std::max<qsizetype>(0, older.size() - 50);
-    return page(older.mid(from), from > 0);
-}
-
-ThreadState stateWith(const QJsonArray &messages) {
-    ThreadState s;
-    s.values.insert(QStringLiteral("messages"), messages);
-    return s;
-}
-
-QStringList contents(const QList<ChatMessage> &list) {
-    QStringList out;
-    for (const ChatMessage &m : list) out << m.content;
-    return out;
-}
-
-}  // namespace
-
-class Fixture {
-public:
-    testenv::TestEnv env{false};
-    std::shared_ptr<FakeBackend> backend = std::make_shared<FakeBackend>();
-    std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
-    CreditGate gate;
-    int accountFetches = 0;
-    int statusFetches = 0;
-    QList<bool> running;
-    std::unique_ptr<ChatSession> session;
-    qint64 now = 1'772'870'400'000;  // 2026-03-07
-
-    Fixture() {
-        Clock::setNowForTests([this] { return now; });
-        backend->handlers[QStringLiteral("listModels")] = [](const Call &) {
-            ModelsResponse r;
-            r.models << ModelInfo{QStringLiteral("m1"), QStringLiteral("model-1")};
-            return std::any(r);
-        };
-        // An empty thread unless a test says otherwise.
-        backend->handlers[QStringLiteral("listRuns")] = [](const Call &) { return std::any(QList<Run>()); };
-        backend->handlers[QStringLiteral("getThreadMessages")] = [](const Call &) { return std::any(page({})); };
-        backend->handlers[QStringLiteral("getState")] = [](const Call &) { return std::any(ThreadState()); };
-        backend->handlers[QStringLiteral("getThread")] = [](const Call &c) { return std::any(threadRec(c.args[0])); };
-        backend->handlers[QStringLiteral("listThreadArtifacts")] = [](const Call &) { return std::any(QJsonArray()); };
-        backend->handlers[QStringLiteral("getRunMessages")] = [](const Call &) { return std::any(page({})); };
-        backend->handlers[QStringLiteral("cancelRun")] = [](const Call &) { return std::any(true); };
-    }
-
-    ChatSession &make(ChatPageInputs inputs = {}) {
-        ChatSessionDeps deps;
-        deps.backend = backend;
-        deps.timers = timers;
-        deps.creditStatus = [this] { return gate; };
-        deps.fetchCreditAccount = [this] { ++accountFetches; };
-        deps.fetchCreditStatus = [this] { ++statusFetches; };
-        deps.setModelRunning = [this](bool r) { running << r; };
-        deps.followApplicationState = false;
-        session = std::make_unique<ChatSession>(std::move(inputs), deps);
-        session->start();
-        return *session;
-    }
-    // A session showing thread A with one finished exchange from this machine.
-    ChatSession &makeOnThreadA(ChatMode mode = ChatMode::professional) {
-        ConversationCache::saveMessages(kThreadA, {bubble(QStringLiteral("user"), QStringLiteral("旧问")),
-                                                   bubble(QStringLiteral("assistant"), QStringLiteral("旧答"))});
-        ChatSession &s = make({.activeThreadId = kThreadA});
-        s.setChatMode(mode);
-        return s;
-    }
-    void defer(const QString &op) { backend->handlers.remove(op); }
-    void answer(const QString &op, std::function<std::any(const Call &)> h) { backend->handlers[op] = std::move(h); }
-    bool tick() { return timers->fire(ChatSession::pollInterval); }
-    // Sends and lets the run be accepted as `runId`.
-    void sendAccepted(ChatSession &s, const QString &text, const QString &runId) {
-        answer(QStringLiteral("startRun"), [runId](const Call &) { return std::any(runId); });
-        if (!s.threadId())
-            answer(QStringLiteral("createThread"), [](const Call &) { return std::any(threadRec(kThreadA)); });
-        detach(s.sendMessage(text));
-    }
-    void runsAre(QList<Run> runs) {
-        answer(QStringLiteral("listRuns"), [runs](const Call &) { return std::any(runs); });
-    }
-    void runMessagesAre(QList<RunMessage> list) {
-        answer(QStringLiteral("getRunMessages"),
-               [list](const Call &c) { return std::any(pageBefore(list, c.args.value(2))); });
-    }
-};
 
 class TstChatSession : public QObject {
     Q_OBJECT
@@ -180,44 +67,44 @@ private Q_SLOTS:
 // ---- Send ----
 
 void TstChatSession::sendCreatesThreadAndPolls() {
-    Fixture f;
-    ChatSession &s = f.make();
-    QCOMPARE(s.selectedModelName(), std::optional<QString>(QStringLiteral("m1")));
-    QSignalSpy created(&s, &ChatSession::threadCreated);
-    QSignalSpy submitted(&s, &ChatSession::runSubmitted);
-    f.defer(QStringLiteral("createThread"));
-    f.defer(QStringLiteral("startRun"));
-    f.now = QDateTime(QDate(2026, 3, 7), QTime(9, 5)).toMSecsSinceEpoch();
+    Fixture fixture;
+    ChatSession &session = fixture.make();
+    QCOMPARE(session.selectedModelName(), std::optional<QString>(QStringLiteral("m1")));
+    QSignalSpy created(&session, &ChatSession::threadCreated);
+    QSignalSpy submitted(&session, &ChatSession::runSubmitted);
+    fixture.defer(QStringLiteral("createThread"));
+    fixture.defer(QStringLiteral("startRun"));
+    fixture.now = QDateTime(QDate(2026, 3, 7), QTime(9, 5)).toMSecsSinceEpoch();
 
-    auto task = s.sendMessage(QStringLiteral("分析贵州茅台"));
-    QCOMPARE(s.messages().size(), 2);
-    QCOMPARE(s.messages()[0].content, QStringLiteral("分析贵州茅台"));
-    QCOMPARE(s.messages()[0].time, std::optional<QString>(QStringLiteral("09:05")));
-    QVERIFY(s.messages()[1].streaming);
-    QVERIFY(s.isStreaming());
-    QCOMPARE(f.running, QList<bool>{true});
-    const Call create = f.backend->callsTo(QStringLiteral("createThread")).first();
+    auto task = session.sendMessage(QStringLiteral("分析贵州茅台"));
+    QCOMPARE(session.messages().size(), 2);
+    QCOMPARE(session.messages()[0].content, QStringLiteral("分析贵州茅台"));
+    QCOMPARE(session.messages()[0].time, std::optional<QString>(QStringLiteral("09:05")));
+    QVERIFY(session.messages()[1].streaming);
+    QVERIFY(session.isStreaming());
+    QCOMPARE(fixture.running, QList<bool>{true});
+    const Call create = fixture.backend->callsTo(QStringLiteral("createThread")).first();
     QCOMPARE(create.args[0], QString());  // professional: no assistant id
     QCOMPARE(create.body, QByteArray("{\"title\":\"分析贵州茅台\",\"taskType\":\"chat\"}"));
 
-    f.backend->resolve(QStringLiteral("createThread"), threadRec(kThreadA));
+    fixture.backend->resolve(QStringLiteral("createThread"), threadRec(kThreadA));
     QCOMPARE(created.size(), 1);
     QCOMPARE(created[0][0].toString(), kThreadA);
-    QCOMPARE(s.threadId(), std::optional<QString>(kThreadA));
-    const Call start = f.backend->callsTo(QStringLiteral("startRun")).first();
+    QCOMPARE(session.threadId(), std::optional<QString>(kThreadA));
+    const Call start = fixture.backend->callsTo(QStringLiteral("startRun")).first();
     QCOMPARE(start.args, (QStringList{kThreadA, QString()}));
     QVERIFY(start.body.startsWith(
         "{\"thinking_enabled\":false,\"is_plan_mode\":false,\"subagent_enabled\":false,"
         "\"reasoning_effort\":0.0,\"task_type\":\"chat\",\"thread_id\":\"th-a\",\"model_name\":\"m1\"}\n"));
 
-    f.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-1"));
+    fixture.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-1"));
     QVERIFY(task.isReady());
     QCOMPARE(submitted.size(), 1);
-    QCOMPARE(s.runId(), std::optional<QString>(QStringLiteral("run-1")));
-    QVERIFY(!s.isStreaming());
-    QCOMPARE(f.running.last(), false);
-    QVERIFY(s.isPolling());
-    QVERIFY(s.messages()[1].streaming);  // the run itself is still being followed
+    QCOMPARE(session.runId(), std::optional<QString>(QStringLiteral("run-1")));
+    QVERIFY(!session.isStreaming());
+    QCOMPARE(fixture.running.last(), false);
+    QVERIFY(session.isPolling());
+    QVERIFY(session.messages()[1].streaming);  // the run itself is still being followed
 }
 
 void TstChatSession::creditGate_data() {
@@ -240,58 +127,58 @@ void TstChatSession::creditGate() {
     QFETCH(QString, message);
     QFETCH(bool, sent);
     QFETCH(QString, notice);
-    Fixture f;
+    Fixture fixture;
     // A thread restored with a run still active: its resume placeholder goes even when the gate stops.
-    f.runsAre({run(QStringLiteral("r0"), QStringLiteral("running"))});
-    ChatSession &s = f.makeOnThreadA();
-    QVERIFY(s.resumeRunId());
-    QVERIFY(s.messages().last().isResumePlaceholder);
-    f.gate = {status, message};
-    QSignalSpy dialog(&s, &ChatSession::creditExhaustedDialogRequested);
-    QSignalSpy snack(&s, &ChatSession::rechargeSnackbarRequested);
-    f.defer(QStringLiteral("startRun"));
+    fixture.runsAre({run(QStringLiteral("r0"), QStringLiteral("running"))});
+    ChatSession &session = fixture.makeOnThreadA();
+    QVERIFY(session.resumeRunId());
+    QVERIFY(session.messages().last().isResumePlaceholder);
+    fixture.gate = {status, message};
+    QSignalSpy dialog(&session, &ChatSession::creditExhaustedDialogRequested);
+    QSignalSpy snack(&session, &ChatSession::rechargeSnackbarRequested);
+    fixture.defer(QStringLiteral("startRun"));
 
-    detach(s.sendMessage(QStringLiteral("再问一次")));
-    QVERIFY(!s.resumeRunId());
-    for (const ChatMessage &m : s.messages()) QVERIFY(!m.isResumePlaceholder);
-    QCOMPARE(f.backend->count(QStringLiteral("startRun")), sent ? 1 : 0);
+    detach(session.sendMessage(QStringLiteral("再问一次")));
+    QVERIFY(!session.resumeRunId());
+    for (const ChatMessage &shown : session.messages()) QVERIFY(!shown.isResumePlaceholder);
+    QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), sent ? 1 : 0);
     QCOMPARE(dialog.size(), sent ? 0 : 1);
     QCOMPARE(snack.size(), notice.isEmpty() ? 0 : 1);
     if (!notice.isEmpty()) QCOMPARE(snack[0][0].toString(), notice);
-    QCOMPARE(s.messages().last().content, sent ? QString() : QStringLiteral("旧问"));
+    QCOMPARE(session.messages().last().content, sent ? QString() : QStringLiteral("旧问"));
 }
 
 void TstChatSession::sendIgnoredWhileSubmitting() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.defer(QStringLiteral("startRun"));
-    detach(s.sendMessage(QStringLiteral("一")));
-    detach(s.sendMessage(QStringLiteral("二")));
-    detach(s.sendMessage(QString()));
-    QCOMPARE(f.backend->count(QStringLiteral("startRun")), 1);
-    QCOMPARE(s.messages().size(), 4);
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.sendMessage(QStringLiteral("一")));
+    detach(session.sendMessage(QStringLiteral("二")));
+    detach(session.sendMessage(QString()));
+    QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), 1);
+    QCOMPARE(session.messages().size(), 4);
 }
 
 void TstChatSession::threadSwitchDuringCreate() {
-    Fixture f;
-    ChatSession &s = f.make();
-    QSignalSpy created(&s, &ChatSession::threadCreated);
-    f.defer(QStringLiteral("createThread"));
-    auto task = s.sendMessage(QStringLiteral("新对话的问题"));
+    Fixture fixture;
+    ChatSession &session = fixture.make();
+    QSignalSpy created(&session, &ChatSession::threadCreated);
+    fixture.defer(QStringLiteral("createThread"));
+    auto task = session.sendMessage(QStringLiteral("新对话的问题"));
     ConversationCache::saveMessages(kThreadB, {bubble(QStringLiteral("user"), QStringLiteral("B 的问")),
                                                bubble(QStringLiteral("assistant"), QStringLiteral("B 的答"))});
-    s.setInputs({.activeThreadId = kThreadB});
-    QVERIFY(!s.isStreaming());
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("B 的问"), QStringLiteral("B 的答")}));
+    session.setInputs({.activeThreadId = kThreadB});
+    QVERIFY(!session.isStreaming());
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("B 的问"), QStringLiteral("B 的答")}));
 
-    f.backend->resolve(QStringLiteral("createThread"), threadRec(QStringLiteral("th-new")));
+    fixture.backend->resolve(QStringLiteral("createThread"), threadRec(QStringLiteral("th-new")));
     QVERIFY(task.isReady());
     // The late thread is neither adopted nor announced, and no run is started on it.
     QCOMPARE(created.size(), 0);
-    QCOMPARE(s.threadId(), std::optional<QString>(kThreadB));
-    QCOMPARE(f.backend->count(QStringLiteral("startRun")), 0);
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("B 的问"), QStringLiteral("B 的答")}));
-    QCOMPARE(f.running.last(), false);
+    QCOMPARE(session.threadId(), std::optional<QString>(kThreadB));
+    QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), 0);
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("B 的问"), QStringLiteral("B 的答")}));
+    QCOMPARE(fixture.running.last(), false);
     QVERIFY(!ConversationCache::loadMessages(QStringLiteral("th-new")));
 }
 
@@ -303,88 +190,90 @@ void TstChatSession::threadSwitchDuringSubmit_data() {
 
 void TstChatSession::threadSwitchDuringSubmit() {
     QFETCH(bool, comeBack);
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    QSignalSpy submitted(&s, &ChatSession::runSubmitted);
-    f.defer(QStringLiteral("startRun"));
-    auto task = s.sendMessage(QStringLiteral("A 的新问题"));
-    s.setInputs({.activeThreadId = kThreadB});
-    QVERIFY(!s.isStreaming());
-    QVERIFY(!s.runId());
-    QCOMPARE(f.running.last(), false);
-    if (comeBack) s.setInputs({.activeThreadId = kThreadA});
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    QSignalSpy submitted(&session, &ChatSession::runSubmitted);
+    fixture.defer(QStringLiteral("startRun"));
+    auto task = session.sendMessage(QStringLiteral("A 的新问题"));
+    session.setInputs({.activeThreadId = kThreadB});
+    QVERIFY(!session.isStreaming());
+    QVERIFY(!session.runId());
+    QCOMPARE(fixture.running.last(), false);
+    if (comeBack) session.setInputs({.activeThreadId = kThreadA});
 
-    f.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-late"));
+    fixture.backend->resolve(QStringLiteral("startRun"), QStringLiteral("run-late"));
     QVERIFY(task.isReady());
     QCOMPARE(submitted.size(), 0);
-    QVERIFY(!s.runId());  // a later stop must not cancel it on the wrong thread
-    QVERIFY(!s.isPolling());
-    for (const ChatMessage &m : s.messages()) QVERIFY(!m.streaming);
+    QVERIFY(!session.runId());  // a later stop must not cancel it on the wrong thread
+    QVERIFY(!session.isPolling());
+    for (const ChatMessage &shown : session.messages()) QVERIFY(!shown.streaming);
 }
 
 void TstChatSession::submissionFailure() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.answer(QStringLiteral("startRun"), [](const Call &) -> std::any {
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.answer(QStringLiteral("startRun"), [](const Call &) -> std::any {
         throw ApiError(ErrorKind::badResponse, QStringLiteral("status 402"))
             .withResponse(402, QJsonObject{{QStringLiteral("detail"), QStringLiteral("积分不足，请充值")}}, {});
     });
-    testenv::run(s.sendMessage(QStringLiteral("问")));
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"), QStringLiteral("问"),
-                                                  QStringLiteral("积分不足，请充值")}));
-    QCOMPARE(s.messages().last().error, std::optional<QString>(chat_texts::kCreditInsufficient));
-    QVERIFY(!s.isStreaming());
-    QCOMPARE(f.accountFetches, 1);
-    QCOMPARE(f.statusFetches, 1);
+    testenv::run(session.sendMessage(QStringLiteral("问")));
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
+                                                        QStringLiteral("问"), QStringLiteral("积分不足，请充值")}));
+    QCOMPARE(session.messages().last().error, std::optional<QString>(chat_texts::kCreditInsufficient));
+    QVERIFY(!session.isStreaming());
+    QCOMPARE(fixture.accountFetches, 1);
+    QCOMPARE(fixture.statusFetches, 1);
 
     // The same failure after a switch to another thread is dropped.
-    f.defer(QStringLiteral("startRun"));
-    auto task = s.sendMessage(QStringLiteral("再问"));
-    s.setInputs({.activeThreadId = kThreadB});
-    f.backend->fail(QStringLiteral("startRun"), ApiError(ErrorKind::connectionError, QStringLiteral("down")));
+    fixture.defer(QStringLiteral("startRun"));
+    auto task = session.sendMessage(QStringLiteral("再问"));
+    session.setInputs({.activeThreadId = kThreadB});
+    fixture.backend->fail(QStringLiteral("startRun"), ApiError(ErrorKind::connectionError, QStringLiteral("down")));
     QVERIFY(task.isReady());
-    QVERIFY(s.messages().isEmpty());
-    QCOMPARE(f.accountFetches, 1);
+    QVERIFY(session.messages().isEmpty());
+    QCOMPARE(fixture.accountFetches, 1);
 }
 
 void TstChatSession::stopKeepsPartialAnswer() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("问"), QStringLiteral("run-1"));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(10, QStringLiteral("run-1"), aiRecord(QStringLiteral("x"), QStringLiteral("部分答案")))});
-    QVERIFY(f.tick());
-    QCOMPARE(s.messages().last().content, QStringLiteral("部分答案"));
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问"), QStringLiteral("run-1"));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre(
+        {msg(10, QStringLiteral("run-1"), aiRecord(QStringLiteral("x"), QStringLiteral("部分答案")))});
+    QVERIFY(fixture.tick());
+    QCOMPARE(session.messages().last().content, QStringLiteral("部分答案"));
 
-    s.stopStreaming();
-    QCOMPARE(f.backend->callsTo(QStringLiteral("cancelRun")).value(0).args,
+    session.stopStreaming();
+    QCOMPARE(fixture.backend->callsTo(QStringLiteral("cancelRun")).value(0).args,
              (QStringList{kThreadA, QStringLiteral("run-1")}));
-    QVERIFY(!s.isPolling());
-    const ChatMessage &last = s.messages().last();
+    QVERIFY(!session.isPolling());
+    const ChatMessage &last = session.messages().last();
     QVERIFY(!last.streaming);
     QCOMPARE(last.error, std::optional<QString>(chat_texts::kTaskCancelled));
     QCOMPARE(last.errorMessage, std::optional<QString>(chat_texts::stopped()));
-    QCOMPARE(s.runId(), std::optional<QString>(QStringLiteral("run-1")));
-    QCOMPARE(f.accountFetches, 1);
+    QCOMPARE(session.runId(), std::optional<QString>(QStringLiteral("run-1")));
+    QCOMPARE(fixture.accountFetches, 1);
 
     // An empty placeholder is dropped.
-    f.sendAccepted(s, QStringLiteral("再问"), QStringLiteral("run-2"));
-    s.stopStreaming();
-    QCOMPARE(s.messages().last().content, QStringLiteral("再问"));
+    fixture.sendAccepted(session, QStringLiteral("再问"), QStringLiteral("run-2"));
+    session.stopStreaming();
+    QCOMPARE(session.messages().last().content, QStringLiteral("再问"));
 }
 
 void TstChatSession::retryResendsLastPrompt() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.answer(QStringLiteral("startRun"),
-             [](const Call &) -> std::any { throw json::FormatError(QStringLiteral("HTTP_429: 稍后")); });
-    testenv::run(s.sendMessage(QStringLiteral("原问题")));
-    QCOMPARE(s.messages().last().content, QStringLiteral(" 稍后"));
-    f.defer(QStringLiteral("startRun"));
-    detach(s.regenerate());
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
-                                                  QStringLiteral("原问题"), QStringLiteral("原问题"), QString()}));
-    QCOMPARE(f.backend->count(QStringLiteral("startRun")), 2);
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.answer(QStringLiteral("startRun"),
+                   [](const Call &) -> std::any { throw json::FormatError(QStringLiteral("HTTP_429: 稍后")); });
+    testenv::run(session.sendMessage(QStringLiteral("原问题")));
+    QCOMPARE(session.messages().last().content, QStringLiteral(" 稍后"));
+    fixture.defer(QStringLiteral("startRun"));
+    detach(session.regenerate());
+    QCOMPARE(contents(session.messages()),
+             (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"), QStringLiteral("原问题"),
+                          QStringLiteral("原问题"), QString()}));
+    QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), 2);
 }
 
 // ---- Poll ----
@@ -397,36 +286,36 @@ void TstChatSession::giveUpAfter300Seconds_data() {
 
 void TstChatSession::giveUpAfter300Seconds() {
     QFETCH(ChatMode, mode);
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA(mode);
-    const qint64 start = f.now;
-    f.sendAccepted(s, QStringLiteral("长任务"), QStringLiteral("run-1"));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    const int base = f.backend->count(QStringLiteral("listRuns"));
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA(mode);
+    const qint64 start = fixture.now;
+    fixture.sendAccepted(session, QStringLiteral("长任务"), QStringLiteral("run-1"));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    const int base = fixture.backend->count(QStringLiteral("listRuns"));
     for (int k = 1; k <= 59; ++k) {
-        f.now = start + k * 5000;
-        QVERIFY(f.tick());
+        fixture.now = start + k * 5000;
+        QVERIFY(fixture.tick());
     }
-    QCOMPARE(f.backend->count(QStringLiteral("listRuns")) - base, 59);
-    QVERIFY(s.isPolling());
-    QVERIFY(s.messages().last().streaming);
+    QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")) - base, 59);
+    QVERIFY(session.isPolling());
+    QVERIFY(session.messages().last().streaming);
 
-    f.now = start + 300'000;
-    QVERIFY(f.tick());
-    QCOMPARE(f.backend->count(QStringLiteral("listRuns")) - base, 59);
-    QVERIFY(!s.isPolling());
-    QVERIFY(!s.isStreaming());
+    fixture.now = start + 300'000;
+    QVERIFY(fixture.tick());
+    QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")) - base, 59);
+    QVERIFY(!session.isPolling());
+    QVERIFY(!session.isStreaming());
     if (mode == ChatMode::agent) {
-        QCOMPARE(s.messages().last().content, chat_texts::monitoringLost());
-        QCOMPARE(s.messages().last().error, std::optional<QString>(chat_texts::kPollTimeout));
-        QCOMPARE(s.messages().size(), 4);
+        QCOMPARE(session.messages().last().content, chat_texts::monitoringLost());
+        QCOMPARE(session.messages().last().error, std::optional<QString>(chat_texts::kPollTimeout));
+        QCOMPARE(session.messages().size(), 4);
     } else {
-        QVERIFY(s.messages().last().streaming);  // a quick answer keeps spinning
+        QVERIFY(session.messages().last().streaming);  // a quick answer keeps spinning
     }
-    QCOMPARE(f.accountFetches, 0);
-    QVERIFY(f.timers->fire(ChatSession::creditRefreshDelay));
-    QCOMPARE(f.accountFetches, 1);
-    QCOMPARE(f.statusFetches, 1);
+    QCOMPARE(fixture.accountFetches, 0);
+    QVERIFY(fixture.timers->fire(ChatSession::creditRefreshDelay));
+    QCOMPARE(fixture.accountFetches, 1);
+    QCOMPARE(fixture.statusFetches, 1);
 }
 
 void TstChatSession::pollErrors_data() {
@@ -440,53 +329,53 @@ void TstChatSession::pollErrors_data() {
 void TstChatSession::pollErrors() {
     QFETCH(QString, pattern);
     QFETCH(bool, ended);
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA(ChatMode::agent);
-    f.sendAccepted(s, QStringLiteral("问"), QStringLiteral("run-1"));
-    for (const QChar c : pattern) {
-        if (c == QLatin1Char('E'))
-            f.answer(QStringLiteral("listRuns"), [](const Call &) -> std::any {
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA(ChatMode::agent);
+    fixture.sendAccepted(session, QStringLiteral("问"), QStringLiteral("run-1"));
+    for (const QChar step : pattern) {
+        if (step == QLatin1Char('E'))
+            fixture.answer(QStringLiteral("listRuns"), [](const Call &) -> std::any {
                 throw ApiError(ErrorKind::receiveTimeout, QStringLiteral("slow"));
             });
         else
-            f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-        QVERIFY(f.tick());
+            fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+        QVERIFY(fixture.tick());
     }
-    QCOMPARE(s.isPolling(), !ended);
+    QCOMPARE(session.isPolling(), !ended);
     if (ended) {
-        QCOMPARE(s.messages().last().error, std::optional<QString>(chat_texts::kPollError));
-        QCOMPARE(s.messages().last().content, chat_texts::monitoringLost());
+        QCOMPARE(session.messages().last().error, std::optional<QString>(chat_texts::kPollError));
+        QCOMPARE(session.messages().last().content, chat_texts::monitoringLost());
     } else {
-        QVERIFY(s.messages().last().streaming);
+        QVERIFY(session.messages().last().streaming);
     }
 }
 
 void TstChatSession::completionReplacesPlaceholder() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA(ChatMode::agent);
-    f.sendAccepted(s, QStringLiteral("分析茅台"), QStringLiteral("run-1"));
-    QVERIFY(f.timers->fire(ChatSession::hintDelay));
-    QCOMPARE(s.messages().last().hintText, std::optional<QString>(chat_texts::backgroundHint()));
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA(ChatMode::agent);
+    fixture.sendAccepted(session, QStringLiteral("分析茅台"), QStringLiteral("run-1"));
+    QVERIFY(fixture.timers->fire(ChatSession::hintDelay));
+    QCOMPARE(session.messages().last().hintText, std::optional<QString>(chat_texts::backgroundHint()));
 
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
-    f.runMessagesAre(
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
+    fixture.runMessagesAre(
         {msg(5, QStringLiteral("run-1"), humanRecord(QStringLiteral("h"), QStringLiteral("分析茅台"))),
          msg(6, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("旁白")), kMiddlewareMeta),
          msg(7, QStringLiteral("run-1"),
              aiRecord(QStringLiteral("b"), QStringLiteral("结论：稳健"), QStringLiteral("想")))});
-    QVERIFY(f.tick());
-    QVERIFY(!s.isPolling());
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
-                                                  QStringLiteral("分析茅台"), QStringLiteral("结论：稳健")}));
-    const ChatMessage &answer = s.messages().last();
+    QVERIFY(fixture.tick());
+    QVERIFY(!session.isPolling());
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
+                                                        QStringLiteral("分析茅台"), QStringLiteral("结论：稳健")}));
+    const ChatMessage &answer = session.messages().last();
     QVERIFY(!answer.streaming);
     QCOMPARE(answer.hintText, std::optional<QString>(chat_texts::backgroundHint()));
     const auto saved = ConversationCache::loadMessages(kThreadA);
     QCOMPARE(saved->size(), 4);
     QCOMPARE(saved->last().content, QStringLiteral("结论：稳健"));
-    QVERIFY(!f.tick());  // the poll is over
-    QVERIFY(f.timers->fire(ChatSession::creditRefreshDelay));
-    QCOMPARE(f.accountFetches, 1);
+    QVERIFY(!fixture.tick());  // the poll is over
+    QVERIFY(fixture.timers->fire(ChatSession::creditRefreshDelay));
+    QCOMPARE(fixture.accountFetches, 1);
 }
 
 void TstChatSession::completionWithoutAnswer_data() {
@@ -497,148 +386,152 @@ void TstChatSession::completionWithoutAnswer_data() {
 
 void TstChatSession::completionWithoutAnswer() {
     QFETCH(bool, anotherSend);
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("问"), QStringLiteral("run-1"));
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问"), QStringLiteral("run-1"));
     if (anotherSend) {
-        f.defer(QStringLiteral("startRun"));
-        detach(s.sendMessage(QStringLiteral("第二个问题")));
-        QVERIFY(s.isStreaming());
+        fixture.defer(QStringLiteral("startRun"));
+        detach(session.sendMessage(QStringLiteral("第二个问题")));
+        QVERIFY(session.isStreaming());
     }
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
-    f.runMessagesAre({msg(9, QStringLiteral("run-1"), aiRecord(QStringLiteral("m"), QStringLiteral("只有中间件")),
-                          kMiddlewareMeta)});
-    const int before = f.backend->count(QStringLiteral("listRuns"));
-    QVERIFY(f.tick());
-    QVERIFY(!s.isPolling());
-    QVERIFY(!s.isStreaming());
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
+    fixture.runMessagesAre({msg(9, QStringLiteral("run-1"), aiRecord(QStringLiteral("m"), QStringLiteral("只有中间件")),
+                                kMiddlewareMeta)});
+    const int before = fixture.backend->count(QStringLiteral("listRuns"));
+    QVERIFY(fixture.tick());
+    QVERIFY(!session.isPolling());
+    // The busy flag is the second send's until its own submission ends.
+    QCOMPARE(session.isStreaming(), anotherSend);
     if (anotherSend) {
-        QCOMPARE(f.backend->count(QStringLiteral("listRuns")), before + 1);  // no restore
-        QVERIFY(s.messages().last().streaming);
+        QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")), before + 1);  // no restore
+        QVERIFY(session.messages().last().streaming);
     } else {
-        QVERIFY(f.backend->count(QStringLiteral("listRuns")) >= before + 2);  // the restore listed the runs again
-        for (const ChatMessage &m : s.messages()) QVERIFY(!m.streaming);
+        QVERIFY(fixture.backend->count(QStringLiteral("listRuns")) >= before + 2);  // the restore listed the runs again
+        for (const ChatMessage &shown : session.messages()) QVERIFY(!shown.streaming);
     }
 }
 
 void TstChatSession::failedRun() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("问"), QStringLiteral("run-1"));
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("写到一半")))});
-    QVERIFY(f.tick());
-    f.runsAre({run(QStringLiteral("run-1"), QStringLiteral("interrupted"), {}, {}, QStringLiteral("自己的错误"))});
-    QVERIFY(f.tick());
-    QCOMPARE(contents(s.messages()).mid(2),
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问"), QStringLiteral("run-1"));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre(
+        {msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("写到一半")))});
+    QVERIFY(fixture.tick());
+    fixture.runsAre(
+        {run(QStringLiteral("run-1"), QStringLiteral("interrupted"), {}, {}, QStringLiteral("自己的错误"))});
+    QVERIFY(fixture.tick());
+    QCOMPARE(contents(session.messages()).mid(2),
              (QStringList{QStringLiteral("问"), QStringLiteral("写到一半"), chat_texts::runFailed()}));
-    QVERIFY(!s.messages()[3].streaming);
-    QCOMPARE(s.messages().last().error, std::optional<QString>(chat_texts::kRunError));
-    QVERIFY(!s.isPolling());
+    QVERIFY(!session.messages()[3].streaming);
+    QCOMPARE(session.messages().last().error, std::optional<QString>(chat_texts::kRunError));
+    QVERIFY(!session.isPolling());
 }
 
 void TstChatSession::ticksNeverOverlap() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("问"), QStringLiteral("run-1"));
-    const int listed = f.backend->count(QStringLiteral("listRuns"));
-    f.defer(QStringLiteral("listRuns"));
-    QVERIFY(f.tick());
-    QVERIFY(f.tick());
-    QVERIFY(f.tick());
-    QCOMPARE(f.backend->count(QStringLiteral("listRuns")), listed + 1);
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问"), QStringLiteral("run-1"));
+    const int listed = fixture.backend->count(QStringLiteral("listRuns"));
+    fixture.defer(QStringLiteral("listRuns"));
+    QVERIFY(fixture.tick());
+    QVERIFY(fixture.tick());
+    QVERIFY(fixture.tick());
+    QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")), listed + 1);
 
-    f.defer(QStringLiteral("getRunMessages"));
-    f.backend->resolve(QStringLiteral("listRuns"),
-                       QList<Run>{run(QStringLiteral("run-1"), QStringLiteral("completed"))});
-    QVERIFY(!s.isPolling());
-    QVERIFY(!f.tick());
-    QCOMPARE(f.backend->count(QStringLiteral("getRunMessages")), 1);
-    f.backend->resolve(
+    fixture.defer(QStringLiteral("getRunMessages"));
+    fixture.backend->resolve(QStringLiteral("listRuns"),
+                             QList<Run>{run(QStringLiteral("run-1"), QStringLiteral("completed"))});
+    QVERIFY(!session.isPolling());
+    QVERIFY(!fixture.tick());
+    QCOMPARE(fixture.backend->count(QStringLiteral("getRunMessages")), 1);
+    fixture.backend->resolve(
         QStringLiteral("getRunMessages"),
         page({msg(4, QStringLiteral("run-1"), aiRecord(QStringLiteral("a"), QStringLiteral("唯一的答案")))}));
-    QCOMPARE(contents(s.messages()).count(QStringLiteral("唯一的答案")), 1);
+    QCOMPARE(contents(session.messages()).count(QStringLiteral("唯一的答案")), 1);
     QCOMPARE(ConversationCache::loadMessages(kThreadA)->size(), 4);
 }
 
 void TstChatSession::threadSwitchDuringPollTick() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("问"), QStringLiteral("run-1"));
-    f.answer(QStringLiteral("listRuns"), [](const Call &c) -> std::any {
-        if (c.args[0] == kThreadA) return {};  // A's tick waits
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问"), QStringLiteral("run-1"));
+    fixture.answer(QStringLiteral("listRuns"), [](const Call &call) -> std::any {
+        if (call.args[0] == kThreadA) return {};  // A's tick waits
         return QList<Run>();
     });
-    QVERIFY(f.tick());
+    QVERIFY(fixture.tick());
     ConversationCache::saveMessages(kThreadB, {bubble(QStringLiteral("user"), QStringLiteral("B 问")),
                                                bubble(QStringLiteral("assistant"), QStringLiteral("B 答"))});
-    s.setInputs({.activeThreadId = kThreadB});
-    const QList<ChatMessage> shownB = s.messages();
+    session.setInputs({.activeThreadId = kThreadB});
+    const QList<ChatMessage> shownB = session.messages();
 
-    f.backend->resolve(QStringLiteral("listRuns"), QList<Run>{run(QStringLiteral("run-1"), QStringLiteral("success"))});
-    QCOMPARE(f.backend->count(QStringLiteral("getRunMessages")), 0);
-    QCOMPARE(s.messages(), shownB);
+    fixture.backend->resolve(QStringLiteral("listRuns"),
+                             QList<Run>{run(QStringLiteral("run-1"), QStringLiteral("success"))});
+    QCOMPARE(fixture.backend->count(QStringLiteral("getRunMessages")), 0);
+    QCOMPARE(session.messages(), shownB);
     QCOMPARE(ConversationCache::loadMessages(kThreadB)->size(), 2);
-    QVERIFY(f.tick());  // the next tick ends the abandoned poll
-    QVERIFY(!s.isPolling());
-    QCOMPARE(s.messages(), shownB);
+    QVERIFY(fixture.tick());  // the next tick ends the abandoned poll
+    QVERIFY(!session.isPolling());
+    QCOMPARE(session.messages(), shownB);
 }
 
 void TstChatSession::mergeFillsNewestPlaceholder() {
-    Fixture f;
-    ChatSession &s = f.makeOnThreadA();
-    f.sendAccepted(s, QStringLiteral("第一问"), QStringLiteral("run-1"));
-    f.sendAccepted(s, QStringLiteral("第二问"), QStringLiteral("run-2"));
-    f.runsAre({run(QStringLiteral("run-2"), QStringLiteral("running")),
-               run(QStringLiteral("run-1"), QStringLiteral("running"))});
-    f.runMessagesAre({msg(20, QStringLiteral("run-2"),
-                          aiRecord(QStringLiteral("a"), QString(), QStringLiteral("第二问的推理"),
-                                   {toolCall(QStringLiteral("c"), QStringLiteral("web_search"))}))});
-    QVERIFY(f.tick());
-    const QList<ChatMessage> &m = s.messages();
-    QCOMPARE(m.size(), 6);
-    QVERIFY(m[3].streaming && m[3].content.isEmpty() && !m[3].reasoningContent);  // the first run's spinner
-    QCOMPARE(m[5].reasoningContent, std::optional<QString>(QStringLiteral("第二问的推理")));
-    QCOMPARE(m[5].toolSteps.size(), 1);
-    QVERIFY(m[5].streaming);
-    QCOMPARE(m[5].content, QString());  // the step-limit text is not shown while running
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("第一问"), QStringLiteral("run-1"));
+    fixture.sendAccepted(session, QStringLiteral("第二问"), QStringLiteral("run-2"));
+    fixture.runsAre({run(QStringLiteral("run-2"), QStringLiteral("running")),
+                     run(QStringLiteral("run-1"), QStringLiteral("running"))});
+    fixture.runMessagesAre({msg(20, QStringLiteral("run-2"),
+                                aiRecord(QStringLiteral("a"), QString(), QStringLiteral("第二问的推理"),
+                                         {toolCall(QStringLiteral("c"), QStringLiteral("web_search"))}))});
+    QVERIFY(fixture.tick());
+    const QList<ChatMessage> &shown = session.messages();
+    QCOMPARE(shown.size(), 6);
+    QVERIFY(shown[3].streaming && shown[3].content.isEmpty() && !shown[3].reasoningContent);  // the first run's spinner
+    QCOMPARE(shown[5].reasoningContent, std::optional<QString>(QStringLiteral("第二问的推理")));
+    QCOMPARE(shown[5].toolSteps.size(), 1);
+    QVERIFY(shown[5].streaming);
+    QCOMPARE(shown[5].content, QString());  // the step-limit text is not shown while running
 }
 
 // ---- Restore and resume ----
 
 void TstChatSession::restoreReadsThreePages() {
-    Fixture f;
+    Fixture fixture;
     const QList<RunMessage> all = pairsOfRun(QStringLiteral("r1"), 60);
     QCOMPARE(all.size(), 120);
-    f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
-    f.runMessagesAre(all);
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
+    fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    fixture.runMessagesAre(all);
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
     QStringList befores;
-    for (const Call &c : f.backend->callsTo(QStringLiteral("getRunMessages"))) befores << c.args[2];
+    for (const Call &call : fixture.backend->callsTo(QStringLiteral("getRunMessages"))) befores << call.args[2];
     QCOMPARE(befores, (QStringList{QString(), QStringLiteral("71"), QStringLiteral("21")}));
-    QCOMPARE(s.messages().size(), 120);
-    QCOMPARE(s.messages().first().content, QStringLiteral("问0"));
-    QCOMPARE(s.messages().last().content, QStringLiteral("答59"));
-    QVERIFY(!s.isLoadingHistory());
+    QCOMPARE(session.messages().size(), 120);
+    QCOMPARE(session.messages().first().content, QStringLiteral("问0"));
+    QCOMPARE(session.messages().last().content, QStringLiteral("答59"));
+    QVERIFY(!session.isLoadingHistory());
     QCOMPARE(ConversationCache::loadMessages(kThreadA)->size(), 120);
 }
 
 void TstChatSession::restoreStopsOnRepeatingPage() {
-    Fixture f;
+    Fixture fixture;
     const QList<RunMessage> first = pairsOfRun(QStringLiteral("r1"), 25);
-    f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
-    f.answer(QStringLiteral("getRunMessages"), [first](const Call &) { return std::any(page(first, true)); });
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QCOMPARE(f.backend->count(QStringLiteral("getRunMessages")), 2);
-    QCOMPARE(s.messages().size(), 50);
-    QCOMPARE(s.messages().last().content, QStringLiteral("答24"));
+    fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    fixture.answer(QStringLiteral("getRunMessages"), [first](const Call &) { return std::any(page(first, true)); });
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QCOMPARE(fixture.backend->count(QStringLiteral("getRunMessages")), 2);
+    QCOMPARE(session.messages().size(), 50);
+    QCOMPARE(session.messages().last().content, QStringLiteral("答24"));
 }
 
 void TstChatSession::restoreOrdersRunsAndFiltersMiddleware() {
-    Fixture f;
+    Fixture fixture;
     // Listed newest first; the older run's messages have the lower seq.
-    f.runsAre({run(QStringLiteral("r2"), QStringLiteral("success"), QStringLiteral("2026-03-07T02:00:00Z")),
-               run(QStringLiteral("r1"), QStringLiteral("success"), QStringLiteral("2026-03-07T01:00:00Z"))});
+    fixture.runsAre({run(QStringLiteral("r2"), QStringLiteral("success"), QStringLiteral("2026-03-07T02:00:00Z")),
+                     run(QStringLiteral("r1"), QStringLiteral("success"), QStringLiteral("2026-03-07T01:00:00Z"))});
     const QList<RunMessage> r1 = pairsOfRun(QStringLiteral("r1"), 1, 1);
     QList<RunMessage> r2 = pairsOfRun(QStringLiteral("r2"), 1, 100);
     // A page of middleware only still moves before_seq on.
@@ -646,140 +539,141 @@ void TstChatSession::restoreOrdersRunsAndFiltersMiddleware() {
     for (int i = 0; i < 3; ++i)
         noise << msg(50 + i, QStringLiteral("r2"), aiRecord(QStringLiteral("n%1").arg(i), QStringLiteral("噪音")),
                      kMiddlewareMeta);
-    f.answer(QStringLiteral("getRunMessages"), [=](const Call &c) {
-        const QString runId = c.args[1], before = c.args[2];
+    fixture.answer(QStringLiteral("getRunMessages"), [=](const Call &call) {
+        const QString runId = call.args[1], before = call.args[2];
         if (runId == QLatin1String("r1")) return std::any(page(r1));
         if (before.isEmpty()) return std::any(page(r2, true));
         if (before == QLatin1String("100")) return std::any(page(noise, true));
         return std::any(page({}, true));  // an empty page ends the paging even with has_more
     });
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
     QStringList r2Befores;
-    for (const Call &c : f.backend->callsTo(QStringLiteral("getRunMessages"))) {
-        if (c.args[1] == QLatin1String("r2")) r2Befores << c.args[2];
+    for (const Call &call : fixture.backend->callsTo(QStringLiteral("getRunMessages"))) {
+        if (call.args[1] == QLatin1String("r2")) r2Befores << call.args[2];
     }
     QCOMPARE(r2Befores, (QStringList{QString(), QStringLiteral("100"), QStringLiteral("50")}));
-    QCOMPARE(contents(s.messages()),
+    QCOMPARE(contents(session.messages()),
              (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("问0"), QStringLiteral("答0")}));
-    QCOMPARE(s.messages()[0].role, QStringLiteral("user"));
+    QCOMPARE(session.messages()[0].role, QStringLiteral("user"));
 }
 
 void TstChatSession::restoreKeepsCacheWhenServerHasNothing() {
-    Fixture f;
-    f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    Fixture fixture;
+    fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
     ConversationCache::saveMessages(kThreadA, {bubble(QStringLiteral("user"), QStringLiteral("本地问")),
                                                bubble(QStringLiteral("assistant"), QStringLiteral("本地答"))});
-    const QByteArray before = f.env.readSupportFile(QStringLiteral("messages_th-a.json"));
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("本地问"), QStringLiteral("本地答")}));
-    QVERIFY(!s.isLoadingHistory());
-    QVERIFY(!s.loadError());
-    QCOMPARE(f.env.readSupportFile(QStringLiteral("messages_th-a.json")), before);
-    QCOMPARE(f.backend->count(QStringLiteral("getThreadMessages")), 1);
-    QCOMPARE(f.backend->count(QStringLiteral("getState")), 1);
+    const QByteArray before = fixture.env.readSupportFile(QStringLiteral("messages_th-a.json"));
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("本地问"), QStringLiteral("本地答")}));
+    QVERIFY(!session.isLoadingHistory());
+    QVERIFY(!session.loadError());
+    QCOMPARE(fixture.env.readSupportFile(QStringLiteral("messages_th-a.json")), before);
+    QCOMPARE(fixture.backend->count(QStringLiteral("getThreadMessages")), 1);
+    QCOMPARE(fixture.backend->count(QStringLiteral("getState")), 1);
 }
 
 void TstChatSession::restoreFallbackFillsEmptyPage() {
-    Fixture f;  // no runs at all: the thread's messages, then its state
-    f.answer(QStringLiteral("getState"), [](const Call &) {
+    Fixture fixture;  // no runs at all: the thread's messages, then its state
+    fixture.answer(QStringLiteral("getState"), [](const Call &) {
         return std::any(stateWith({humanRecord(QStringLiteral("h"), QStringLiteral("状态里的问")),
                                    aiRecord(QStringLiteral("a"), QStringLiteral("状态里的答"))}));
     });
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QCOMPARE(contents(s.messages()), (QStringList{QStringLiteral("状态里的问"), QStringLiteral("状态里的答")}));
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("状态里的问"), QStringLiteral("状态里的答")}));
     QCOMPARE(ConversationCache::loadMessages(kThreadA)->size(), 2);
-    QVERIFY(!s.isLoadingHistory());
+    QVERIFY(!session.isLoadingHistory());
 }
 
 void TstChatSession::restoreAddsFailureAnswerOnce() {
-    Fixture f;
-    f.runsAre({run(QStringLiteral("r-old"), QStringLiteral("success"), QStringLiteral("2026-03-06T01:00:00Z")),
-               run(QStringLiteral("r-new"), QStringLiteral("error"), QStringLiteral("2026-03-07T01:00:00Z"), {},
-                   QStringLiteral("上游超时"))});
-    f.runMessagesAre(pairsOfRun(QStringLiteral("r-old"), 1));
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QCOMPARE(contents(s.messages()),
+    Fixture fixture;
+    fixture.runsAre({run(QStringLiteral("r-old"), QStringLiteral("success"), QStringLiteral("2026-03-06T01:00:00Z")),
+                     run(QStringLiteral("r-new"), QStringLiteral("error"), QStringLiteral("2026-03-07T01:00:00Z"), {},
+                         QStringLiteral("上游超时"))});
+    fixture.runMessagesAre(pairsOfRun(QStringLiteral("r-old"), 1));
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QCOMPARE(contents(session.messages()),
              (QStringList{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("上游超时")}));
-    QCOMPARE(s.messages().last().error, std::optional<QString>(chat_texts::kRunError));
+    QCOMPARE(session.messages().last().error, std::optional<QString>(chat_texts::kRunError));
     QCOMPARE(ConversationCache::loadMessages(kThreadA)->size(), 2);  // the failure answer is not stored
-    testenv::run(s.loadThreadMessages(false));
-    QCOMPARE(s.messages().size(), 3);
+    testenv::run(session.loadThreadMessages(false));
+    QCOMPARE(session.messages().size(), 3);
 }
 
 void TstChatSession::restoreModeAndAgent() {
     {
-        Fixture f;
+        Fixture fixture;
         Agent researcher;
         researcher.name = QStringLiteral("industry_researcher");
         researcher.displayName = QStringLiteral("行业研究员");
         researcher.defaultPrompt = QStringLiteral("请输入要调研的行业");
         LocalCache::saveList<Agent>(QStringLiteral("cache_agents_default"), {researcher});
-        f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"), {},
-                       {{QStringLiteral("taskType"), QStringLiteral("chat")},
-                        {QStringLiteral("agent_name"), QStringLiteral("industry_researcher")}})});
-        ChatSession &s = f.make({.activeThreadId = kThreadA});
-        QCOMPARE(s.restoredAgentName(), std::optional<QString>(QStringLiteral("industry_researcher")));
-        QCOMPARE(s.restoredAgentDisplayName(), std::optional<QString>(QStringLiteral("行业研究员")));
-        QCOMPARE(s.restoredAgentDefaultPrompt(), std::optional<QString>(QStringLiteral("请输入要调研的行业")));
-        QCOMPARE(s.chatMode(), ChatMode::agent);  // an agent's thread always runs deep
+        fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"), {},
+                             {{QStringLiteral("taskType"), QStringLiteral("chat")},
+                              {QStringLiteral("agent_name"), QStringLiteral("industry_researcher")}})});
+        ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+        QCOMPARE(session.restoredAgentName(), std::optional<QString>(QStringLiteral("industry_researcher")));
+        QCOMPARE(session.restoredAgentDisplayName(), std::optional<QString>(QStringLiteral("行业研究员")));
+        QCOMPARE(session.restoredAgentDefaultPrompt(), std::optional<QString>(QStringLiteral("请输入要调研的行业")));
+        QCOMPARE(session.chatMode(), ChatMode::agent);  // an agent's thread always runs deep
     }
     // Without run metadata the thread's own metadata decides.
-    Fixture g;
-    g.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
-    g.answer(QStringLiteral("getThread"), [](const Call &c) {
-        return std::any(threadRec(c.args[0], {{QStringLiteral("taskType"), QStringLiteral("agent")}}));
+    Fixture other;
+    other.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    other.answer(QStringLiteral("getThread"), [](const Call &call) {
+        return std::any(threadRec(call.args[0], {{QStringLiteral("taskType"), QStringLiteral("agent")}}));
     });
-    ChatSession &t = g.make({.activeThreadId = kThreadA});
-    QCOMPARE(t.chatMode(), ChatMode::agent);
-    QVERIFY(!t.restoredAgentName());
-    QCOMPARE(g.backend->count(QStringLiteral("getThread")), 2);
+    ChatSession &otherSession = other.make({.activeThreadId = kThreadA});
+    QCOMPARE(otherSession.chatMode(), ChatMode::agent);
+    QVERIFY(!otherSession.restoredAgentName());
+    QCOMPARE(other.backend->count(QStringLiteral("getThread")), 2);
 }
 
 void TstChatSession::restoreDroppedAfterSwitch() {
-    Fixture f;
-    f.defer(QStringLiteral("listRuns"));
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QVERIFY(s.isLoadingHistory());
-    f.runsAre({});
-    s.setInputs({.activeThreadId = kThreadB});
-    f.runMessagesAre(pairsOfRun(QStringLiteral("r-a"), 2));
-    f.backend->resolve(QStringLiteral("listRuns"), QList<Run>{run(QStringLiteral("r-a"), QStringLiteral("success"))});
-    QVERIFY(s.messages().isEmpty());
-    QCOMPARE(f.backend->callsTo(QStringLiteral("getRunMessages")).size(), 0);
+    Fixture fixture;
+    fixture.defer(QStringLiteral("listRuns"));
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QVERIFY(session.isLoadingHistory());
+    fixture.runsAre({});
+    session.setInputs({.activeThreadId = kThreadB});
+    fixture.runMessagesAre(pairsOfRun(QStringLiteral("r-a"), 2));
+    fixture.backend->resolve(QStringLiteral("listRuns"),
+                             QList<Run>{run(QStringLiteral("r-a"), QStringLiteral("success"))});
+    QVERIFY(session.messages().isEmpty());
+    QCOMPARE(fixture.backend->callsTo(QStringLiteral("getRunMessages")).size(), 0);
     QVERIFY(!ConversationCache::loadMessages(kThreadA));
     QVERIFY(!ConversationCache::loadMessages(kThreadB) || ConversationCache::loadMessages(kThreadB)->isEmpty());
 }
 
 void TstChatSession::restoreErrorState() {
-    Fixture f;
-    f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    Fixture fixture;
+    fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
     QJsonObject broken = aiRecord(QStringLiteral("a"), QStringLiteral("x"));
     broken.insert(QStringLiteral("tool_calls"), QStringLiteral("oops"));
-    f.runMessagesAre({msg(1, QStringLiteral("r1"), broken)});
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QVERIFY(s.loadError());
-    QVERIFY(s.loadError()->startsWith(QStringLiteral("加载失败: ")));
-    QVERIFY(!s.isLoadingHistory());
-    f.runMessagesAre(pairsOfRun(QStringLiteral("r1"), 1));
-    s.retryLoad();
-    QVERIFY(!s.loadError());
-    QCOMPARE(s.messages().size(), 2);
+    fixture.runMessagesAre({msg(1, QStringLiteral("r1"), broken)});
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QVERIFY(session.loadError());
+    QVERIFY(session.loadError()->startsWith(QStringLiteral("加载失败: ")));
+    QVERIFY(!session.isLoadingHistory());
+    fixture.runMessagesAre(pairsOfRun(QStringLiteral("r1"), 1));
+    session.retryLoad();
+    QVERIFY(!session.loadError());
+    QCOMPARE(session.messages().size(), 2);
 }
 
 void TstChatSession::restoreAttachesArtifacts() {
-    Fixture f;
-    f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
-    f.runMessagesAre(pairsOfRun(QStringLiteral("r1"), 1));
-    f.answer(QStringLiteral("listThreadArtifacts"), [](const Call &) {
-        QJsonArray a;
+    Fixture fixture;
+    fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+    fixture.runMessagesAre(pairsOfRun(QStringLiteral("r1"), 1));
+    fixture.answer(QStringLiteral("listThreadArtifacts"), [](const Call &) {
+        QJsonArray artifacts;
         for (const char *name : {"maotai.MD", "chart.png", "data.xlsx", "notes.md.bak"})
-            a.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(name)},
-                                 {QStringLiteral("virtual_path"),
-                                  QStringLiteral("/mnt/user-data/outputs/") + QString::fromLatin1(name)}});
-        return std::any(a);
+            artifacts.append(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(name)},
+                                         {QStringLiteral("virtual_path"),
+                                          QStringLiteral("/mnt/user-data/outputs/") + QString::fromLatin1(name)}});
+        return std::any(artifacts);
     });
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    const QList<AttachedFile> &files = s.messages().last().attachedFiles;
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    const QList<AttachedFile> &files = session.messages().last().attachedFiles;
     QCOMPARE(files.size(), 2);
     QCOMPARE(files[0].fileName, QStringLiteral("maotai.MD"));
     QCOMPARE(files[1].serverPath, std::optional<QString>(QStringLiteral("/mnt/user-data/outputs/data.xlsx")));
@@ -806,59 +700,59 @@ void TstChatSession::resumeAndRefresh() {
     QFETCH(QString, later);
     QFETCH(QString, lastContent);
     QFETCH(QString, lastError);
-    Fixture f;
-    f.runsAre({run(QStringLiteral("r2"), QStringLiteral("running"), QStringLiteral("2026-03-07T02:00:00Z")),
-               run(QStringLiteral("r1"), QStringLiteral("success"), QStringLiteral("2026-03-07T01:00:00Z"))});
-    f.answer(QStringLiteral("getRunMessages"), [](const Call &c) {
-        if (c.args[1] == QLatin1String("r1")) return std::any(page(pairsOfRun(QStringLiteral("r1"), 1)));
+    Fixture fixture;
+    fixture.runsAre({run(QStringLiteral("r2"), QStringLiteral("running"), QStringLiteral("2026-03-07T02:00:00Z")),
+                     run(QStringLiteral("r1"), QStringLiteral("success"), QStringLiteral("2026-03-07T01:00:00Z"))});
+    fixture.answer(QStringLiteral("getRunMessages"), [](const Call &call) {
+        if (call.args[1] == QLatin1String("r1")) return std::any(page(pairsOfRun(QStringLiteral("r1"), 1)));
         return std::any(
             page({msg(10, QStringLiteral("r2"), humanRecord(QStringLiteral("h2"), QStringLiteral("第二问"))),
                   msg(11, QStringLiteral("r2"), aiRecord(QStringLiteral("a2"), QStringLiteral("进行中的答案")))}));
     });
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    s.setChatMode(ChatMode::agent);
-    QCOMPARE(s.resumeRunId(), std::optional<QString>(QStringLiteral("r2")));
-    QVERIFY(!s.isPolling());  // shown once, not followed
-    const ChatMessage &placeholder = s.messages().last();
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    session.setChatMode(ChatMode::agent);
+    QCOMPARE(session.resumeRunId(), std::optional<QString>(QStringLiteral("r2")));
+    QVERIFY(!session.isPolling());  // shown once, not followed
+    const ChatMessage &placeholder = session.messages().last();
     QVERIFY(placeholder.streaming && placeholder.isResumePlaceholder);
     QCOMPARE(placeholder.content, QStringLiteral("进行中的答案"));
 
     if (later == QLatin1String("gone"))
-        f.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
+        fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("success"))});
     else
-        f.runsAre({run(QStringLiteral("r2"), later), run(QStringLiteral("r1"), QStringLiteral("success"))});
+        fixture.runsAre({run(QStringLiteral("r2"), later), run(QStringLiteral("r1"), QStringLiteral("success"))});
     if (later == QLatin1String("success")) {
-        f.answer(QStringLiteral("getRunMessages"), [](const Call &) {
+        fixture.answer(QStringLiteral("getRunMessages"), [](const Call &) {
             return std::any(
                 page({msg(11, QStringLiteral("r2"), aiRecord(QStringLiteral("a2"), QStringLiteral("完整答案")))}));
         });
     }
-    testenv::run(s.refreshActiveRun());
-    QVERIFY(!s.isRefreshingActiveRun());
-    QCOMPARE(s.messages().last().content, lastContent);
-    QCOMPARE(s.messages().last().error.value_or(QString()), lastError);
+    testenv::run(session.refreshActiveRun());
+    QVERIFY(!session.isRefreshingActiveRun());
+    QCOMPARE(session.messages().last().content, lastContent);
+    QCOMPARE(session.messages().last().error.value_or(QString()), lastError);
     if (later == QLatin1String("running")) {
-        QVERIFY(s.resumeRunId());
-        QVERIFY(s.messages().last().streaming);
+        QVERIFY(session.resumeRunId());
+        QVERIFY(session.messages().last().streaming);
     } else {
-        QVERIFY(!s.resumeRunId());
-        for (const ChatMessage &m : s.messages()) QVERIFY(!m.streaming);
-        QVERIFY(f.timers->fire(ChatSession::creditRefreshDelay));
-        QCOMPARE(f.accountFetches, 1);
+        QVERIFY(!session.resumeRunId());
+        for (const ChatMessage &shown : session.messages()) QVERIFY(!shown.streaming);
+        QVERIFY(fixture.timers->fire(ChatSession::creditRefreshDelay));
+        QCOMPARE(fixture.accountFetches, 1);
         QCOMPARE(ConversationCache::loadMessages(kThreadA)->last().content, lastContent);
     }
 }
 
 void TstChatSession::foregroundRefreshesResumedRun() {
-    Fixture f;
-    f.runsAre({run(QStringLiteral("r1"), QStringLiteral("running"))});
-    ChatSession &s = f.make({.activeThreadId = kThreadA});
-    QVERIFY(s.resumeRunId());
-    const int listed = f.backend->count(QStringLiteral("listRuns"));
-    s.handleApplicationState(Qt::ApplicationInactive);
-    QCOMPARE(f.backend->count(QStringLiteral("listRuns")), listed);
-    s.handleApplicationState(Qt::ApplicationActive);
-    QCOMPARE(f.backend->count(QStringLiteral("listRuns")), listed + 1);
+    Fixture fixture;
+    fixture.runsAre({run(QStringLiteral("r1"), QStringLiteral("running"))});
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    QVERIFY(session.resumeRunId());
+    const int listed = fixture.backend->count(QStringLiteral("listRuns"));
+    session.handleApplicationState(Qt::ApplicationInactive);
+    QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")), listed);
+    session.handleApplicationState(Qt::ApplicationActive);
+    QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")), listed + 1);
 }
 
 QTEST_MAIN(TstChatSession)

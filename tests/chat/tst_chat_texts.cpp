@@ -119,22 +119,22 @@ void TstChatTexts::submitFailure() {
     QFETCH(QString, expectedDetail);
     QFETCH(QString, expectedCode);
 
-    chat_texts::SubmitFailure f;
-    QString s;
+    chat_texts::SubmitFailure failure;
+    QString text;
     if (source == QLatin1String("text")) {
-        const json::FormatError e(message);
-        s = QString::fromUtf8(e.what());
-        f = describeSubmitFailure(e);
+        const json::FormatError error(message);
+        text = QString::fromUtf8(error.what());
+        failure = describeSubmitFailure(error);
     } else {
-        ApiError e(ErrorKind(kind), message.isEmpty() ? QStringLiteral("failed") : message);
+        ApiError error(ErrorKind(kind), message.isEmpty() ? QStringLiteral("failed") : message);
         QJsonObject body{{QStringLiteral("message"), QStringLiteral("ignored")}};
         if (!detail.isEmpty()) body.insert(QStringLiteral("detail"), detail);
-        if (status > 0) e.withResponse(status, body, {});
-        s = QString::fromUtf8(e.what());
-        f = describeSubmitFailure(e);
+        if (status > 0) error.withResponse(status, body, {});
+        text = QString::fromUtf8(error.what());
+        failure = describeSubmitFailure(error);
     }
-    QCOMPARE(f.detail, expectedDetail == QLatin1String("<S>") ? s : expectedDetail);
-    QCOMPARE(f.code, expectedCode == QLatin1String("<S>") ? s : expectedCode);
+    QCOMPARE(failure.detail, expectedDetail == QLatin1String("<S>") ? text : expectedDetail);
+    QCOMPARE(failure.code, expectedCode == QLatin1String("<S>") ? text : expectedCode);
 }
 
 void TstChatTexts::runFailureText_data() {
@@ -181,9 +181,9 @@ void TstChatTexts::title_data() {
 void TstChatTexts::title() {
     QFETCH(QString, prompt);
     QFETCH(QString, expected);
-    const QString t = chat_texts::threadTitle(prompt);
-    QCOMPARE(t, expected);
-    QVERIFY(!t.toUtf8().contains("\xEF\xBF\xBD"));  // no broken half of a pair
+    const QString title = chat_texts::threadTitle(prompt);
+    QCOMPARE(title, expected);
+    QVERIFY(!title.toUtf8().contains("\xEF\xBF\xBD"));  // no broken half of a pair
 }
 
 QTEST_MAIN(TstChatTexts)

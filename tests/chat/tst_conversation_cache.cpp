@@ -30,10 +30,15 @@ private Q_SLOTS:
         pinned.mode = QStringLiteral("agent");
         const QList<HistItem> items{pinned, row(QStringLiteral("t2"), QStringLiteral("比亚迪技术面"))};
         ConversationCache::save(QStringLiteral("10001"), items);
-        QVERIFY(env.logLines().join(QLatin1Char('\n')).contains(QStringLiteral("[INFO] [ConversationCache] saved 2 items for user 10001")));
+        QVERIFY(env.logLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("[INFO] [ConversationCache] saved 2 items for user 10001")));
         QVERIFY(!QFileInfo::exists(env.supportFile(QStringLiteral("conversations_10001.json.tmp"))));
         const QByteArray file = env.readSupportFile(QStringLiteral("conversations_10001.json"));
-        QVERIFY(file.startsWith(QStringLiteral(R"([{"id":"t1","thread_id":"t1","title":"贵州茅台基本面","time":"2025-03-01T10:00:00","status":"ok","active":false,"pinned":true,"mode":"agent","is_agent_direct":false},)").toUtf8()));
+        QVERIFY(file.startsWith(
+            QStringLiteral(
+                R"([{"id":"t1","thread_id":"t1","title":"贵州茅台基本面","time":"2025-03-01T10:00:00","status":"ok","active":false,"pinned":true,"mode":"agent","is_agent_direct":false},)")
+                .toUtf8()));
         QCOMPARE(ConversationCache::load(QStringLiteral("10001")), items);
         QVERIFY(env.logLines().join(QLatin1Char('\n')).contains(QStringLiteral("loaded 2 items for user 10001")));
     }
@@ -90,7 +95,8 @@ private Q_SLOTS:
 
     void saveReplacesTheWholeFile() {
         testenv::TestEnv env(false);
-        ConversationCache::save(QStringLiteral("u1"), {row(QStringLiteral("a"), QStringLiteral("一")), row(QStringLiteral("b"), QStringLiteral("二"))});
+        ConversationCache::save(QStringLiteral("u1"), {row(QStringLiteral("a"), QStringLiteral("一")),
+                                                       row(QStringLiteral("b"), QStringLiteral("二"))});
         ConversationCache::save(QStringLiteral("u1"), {row(QStringLiteral("c"), QStringLiteral("三"))});
         const QList<HistItem> items = ConversationCache::load(QStringLiteral("u1"));
         QCOMPARE(items.size(), 1);
@@ -106,6 +112,13 @@ private Q_SLOTS:
         QTest::newRow("slash") << QStringLiteral("a/b") << QStringLiteral("a/b");
         QTest::newRow("backslash") << QStringLiteral("a\\b") << QStringLiteral("a\\b");
         QTest::newRow("dots inside") << QStringLiteral("a..b") << QStringLiteral("a..b");
+        // An NTFS alternate stream of a file beside the caches, and the other characters Windows forbids.
+        QTest::newRow("colon") << QStringLiteral("u:1") << QStringLiteral("t:1");
+        for (const char *c : {"*", "?", "<", ">", "|", "\""})
+            QTest::newRow(qPrintable(QStringLiteral("Windows forbids %1").arg(QLatin1String(c))))
+                << QStringLiteral("u%1").arg(QLatin1String(c)) << QStringLiteral("t%1").arg(QLatin1String(c));
+        // A parent step through a folder that exists.
+        QTest::newRow("through a folder") << QStringLiteral("x/../v") << QStringLiteral("x/../v");
     }
     void idsThatCannotNameAFile() {
         QFETCH(QString, userId);
@@ -114,14 +127,19 @@ private Q_SLOTS:
         // A file the id would reach if it were used as a name.
         env.writeSupportFile(QStringLiteral("conversations_a..b.json"), R"([{"id":"x"}])");
         env.writeSupportFile(QStringLiteral("messages_a..b.json"), "[]");
+        QDir(env.supportDir()).mkdir(QStringLiteral("conversations_x"));
+        QDir(env.supportDir()).mkdir(QStringLiteral("messages_x"));
         ConversationCache::save(userId, {row(QStringLiteral("a"), QStringLiteral("一"))});
         ConversationCache::saveMessages(threadId, {ChatMessage{}});
         QVERIFY(ConversationCache::load(userId).isEmpty());
         QVERIFY(!ConversationCache::loadMessages(threadId));
         QStringList entries = QDir(env.supportDir()).entryList(QDir::Files | QDir::NoDotAndDotDot);
         entries.sort();
-        QCOMPARE(entries, (QStringList{QStringLiteral("conversations_a..b.json"), QStringLiteral("messages_a..b.json")}));
-        QVERIFY(QDir(env.supportDir() + QStringLiteral("/..")).entryList({QStringLiteral("conversations_*"), QStringLiteral("messages_*")}).isEmpty());
+        QCOMPARE(entries,
+                 (QStringList{QStringLiteral("conversations_a..b.json"), QStringLiteral("messages_a..b.json")}));
+        QVERIFY(QDir(env.supportDir() + QStringLiteral("/.."))
+                    .entryList({QStringLiteral("conversations_*"), QStringLiteral("messages_*")})
+                    .isEmpty());
         QVERIFY(env.logLines().filter(QStringLiteral("[ConversationCache]")).isEmpty());
     }
 
@@ -129,9 +147,11 @@ private Q_SLOTS:
         testenv::TestEnv env(false);
         ConversationCache::save(QStringLiteral("用户 1"), {row(QStringLiteral("a"), QStringLiteral("一"))});
         QVERIFY(QDir(env.supportDir()).entryList(QDir::Files).isEmpty());
-        // Thread ids only need to stay inside the folder.
-        ConversationCache::saveMessages(QStringLiteral("thread:1 x"), {ChatMessage{}});
-        QVERIFY(ConversationCache::loadMessages(QStringLiteral("thread:1 x")));
+        // Thread ids follow the same rule; a plain id of the agent server passes.
+        ConversationCache::saveMessages(QStringLiteral("thread 1"), {ChatMessage{}});
+        QVERIFY(QDir(env.supportDir()).entryList(QDir::Files).isEmpty());
+        ConversationCache::saveMessages(QStringLiteral("3f2b9c1e-7a6d-4e0b-9d3c-1a2b3c4d5e6f"), {ChatMessage{}});
+        QVERIFY(ConversationCache::loadMessages(QStringLiteral("3f2b9c1e-7a6d-4e0b-9d3c-1a2b3c4d5e6f")));
     }
 
     void clearAll() {

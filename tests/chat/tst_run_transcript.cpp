@@ -36,11 +36,12 @@ private Q_SLOTS:
     void identityAndDedupe();
     void emptyFilter_data();
     void emptyFilter();
-    void replaceStreaming();
+    void endStreaming();
 
     void mergeReasoning_data();
     void mergeReasoning();
-    void mergeIntoPlaceholder();
+    void mergeBubble();
+    void mergeBubbleAddsCallsWithoutIds();
     void freshAnswerSkipsRepeatAndEmpty();
 };
 
@@ -75,7 +76,9 @@ void TstRunTranscript::visibleText_data() {
         << QStringLiteral("已保存至\u3000/mnt/user-data/outputs/a.md\u3000请查看\n下一段") << QStringLiteral("下一段");
     QTest::newRow("saved-to sentence of several lines")
         << QStringLiteral("全文已生成并保存在 /mnt/user-data/outputs/r.pdf。\n第一行\n第二行")
-        << QStringLiteral("全文第一行\n第二行");
+        << QStringLiteral("全文\n第一行\n第二行");
+    QTest::newRow("saved-to inside a line keeps its line break")
+        << QStringLiteral("全文已保存至 /mnt/user-data/outputs/a.md\n第一行") << QStringLiteral("全文\n第一行");
     QTest::newRow("todo list system block")
         << QStringLiteral("<todo_list_system>- [ ] 1</todo_list_system>答案") << QStringLiteral("答案");
     QTest::newRow("todo chatter") << QStringLiteral("Here is your updated todo list: done\n\n答案")
@@ -95,7 +98,7 @@ void TstRunTranscript::visibleText() {
 }
 
 void TstRunTranscript::contentParts() {
-    QJsonObject r{
+    QJsonObject record{
         {QStringLiteral("type"), QStringLiteral("ai")},
         {QStringLiteral("content"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
                                                            {QStringLiteral("text"), QStringLiteral("第一段")}},
@@ -104,10 +107,10 @@ void TstRunTranscript::contentParts() {
                                                QStringLiteral("not a part"),
                                                QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
                                                            {QStringLiteral("text"), QStringLiteral("第二段")}}}}};
-    QCOMPARE(rt::extractContent(r), QStringLiteral("第一段\n第二段"));
-    QCOMPARE(rt::extractReasoning(r), std::optional<QString>(QStringLiteral("想")));
-    r.insert(QStringLiteral("content"), 42);
-    QCOMPARE(rt::extractContent(r), QString());
+    QCOMPARE(rt::extractContent(record), QStringLiteral("第一段\n第二段"));
+    QCOMPARE(rt::extractReasoning(record), std::optional<QString>(QStringLiteral("想")));
+    record.insert(QStringLiteral("content"), 42);
+    QCOMPARE(rt::extractContent(record), QString());
 }
 
 void TstRunTranscript::reasoning_data() {
@@ -132,8 +135,8 @@ void TstRunTranscript::reasoning_data() {
 void TstRunTranscript::reasoning() {
     QFETCH(QJsonObject, record);
     QFETCH(QString, expected);
-    const auto r = rt::extractReasoning(record);
-    QCOMPARE(r.value_or(QStringLiteral("<none>")), expected);
+    const auto found = rt::extractReasoning(record);
+    QCOMPARE(found.value_or(QStringLiteral("<none>")), expected);
 }
 
 void TstRunTranscript::messageTime_data() {
@@ -325,25 +328,25 @@ void TstRunTranscript::emptyFilter_data() {
     QTest::newRow("assistant, blank") << bubble(QStringLiteral("assistant"), QStringLiteral(" \n")) << false;
     QTest::newRow("assistant, text") << bubble(QStringLiteral("assistant"), QStringLiteral("答")) << true;
     QTest::newRow("assistant, streaming") << bubble(QStringLiteral("assistant"), QString(), true) << true;
-    ChatMessage m = bubble(QStringLiteral("assistant"), QString());
-    m.reasoningContent = QStringLiteral("  ");
-    QTest::newRow("assistant, blank reasoning") << m << false;
-    m.reasoningContent = QStringLiteral("想");
-    QTest::newRow("assistant, reasoning") << m << true;
-    m = bubble(QStringLiteral("assistant"), QString());
-    m.error = QString();
-    QTest::newRow("assistant, empty error") << m << false;
-    m.error = QStringLiteral("run_error");
-    QTest::newRow("assistant, error") << m << true;
-    m = bubble(QStringLiteral("assistant"), QString());
-    m.hintText = QStringLiteral("hint");
-    QTest::newRow("assistant, hint") << m << true;
-    m = bubble(QStringLiteral("assistant"), QString());
-    m.toolSteps << ToolStep{};
-    QTest::newRow("assistant, step") << m << true;
-    m = bubble(QStringLiteral("assistant"), QString());
-    m.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/a.md"), std::nullopt);
-    QTest::newRow("assistant, file") << m << true;
+    ChatMessage message = bubble(QStringLiteral("assistant"), QString());
+    message.reasoningContent = QStringLiteral("  ");
+    QTest::newRow("assistant, blank reasoning") << message << false;
+    message.reasoningContent = QStringLiteral("想");
+    QTest::newRow("assistant, reasoning") << message << true;
+    message = bubble(QStringLiteral("assistant"), QString());
+    message.error = QString();
+    QTest::newRow("assistant, empty error") << message << false;
+    message.error = QStringLiteral("run_error");
+    QTest::newRow("assistant, error") << message << true;
+    message = bubble(QStringLiteral("assistant"), QString());
+    message.hintText = QStringLiteral("hint");
+    QTest::newRow("assistant, hint") << message << true;
+    message = bubble(QStringLiteral("assistant"), QString());
+    message.toolSteps << ToolStep{};
+    QTest::newRow("assistant, step") << message << true;
+    message = bubble(QStringLiteral("assistant"), QString());
+    message.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/a.md"), std::nullopt);
+    QTest::newRow("assistant, file") << message << true;
 }
 
 void TstRunTranscript::emptyFilter() {
@@ -352,28 +355,23 @@ void TstRunTranscript::emptyFilter() {
     QCOMPARE(rt::filterEmptyAssistantMessages({message}).size(), kept ? 1 : 0);
 }
 
-void TstRunTranscript::replaceStreaming() {
-    const ChatMessage user = bubble(QStringLiteral("user"), QStringLiteral("问"));
-    const ChatMessage older = bubble(QStringLiteral("assistant"), QString(), true);
-    // An empty streaming bubble is replaced; an earlier one stays untouched.
-    QList<ChatMessage> out =
-        rt::replaceStreamingWithMsg({older, user, bubble(QStringLiteral("assistant"), QString(), true)},
-                                    QStringLiteral("失败"), QStringLiteral("run_error"));
-    QCOMPARE(out.size(), 3);
-    QVERIFY(out[0].streaming);
-    QCOMPARE(out[2].content, QStringLiteral("失败"));
-    QCOMPARE(out[2].error, std::optional<QString>(QStringLiteral("run_error")));
-    QVERIFY(!out[2].streaming);
-    // One with text stays, no longer streaming, and the failure follows at the end.
-    out = rt::replaceStreamingWithMsg({bubble(QStringLiteral("assistant"), QStringLiteral("半截"), true), user},
-                                      QStringLiteral("失败"), QStringLiteral("poll_error"));
-    QCOMPARE(out.size(), 3);
-    QCOMPARE(out[0].content, QStringLiteral("半截"));
+void TstRunTranscript::endStreaming() {
+    // An empty streaming bubble is replaced by the error answer.
+    QList<ChatMessage> out = rt::endStreamingBubble(bubble(QStringLiteral("assistant"), QString(), true),
+                                                    QStringLiteral("失败"), QStringLiteral("run_error"));
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0].content, QStringLiteral("失败"));
+    QCOMPARE(out[0].error, std::optional<QString>(QStringLiteral("run_error")));
     QVERIFY(!out[0].streaming);
-    QCOMPARE(out[2].error, std::optional<QString>(QStringLiteral("poll_error")));
-    // Nothing streaming: appended.
-    out = rt::replaceStreamingWithMsg({user}, QStringLiteral("失败"), QStringLiteral("run_error"));
+    // One with text stays, no longer streaming, and the error answer follows it.
+    ChatMessage partial = bubble(QStringLiteral("assistant"), QStringLiteral("半截"), true);
+    partial.hintText = QStringLiteral("hint");
+    out = rt::endStreamingBubble(partial, QStringLiteral("失败"), QStringLiteral("poll_error"));
     QCOMPARE(out.size(), 2);
+    QCOMPARE(out[0].content, QStringLiteral("半截"));
+    QCOMPARE(out[0].hintText, std::optional<QString>(QStringLiteral("hint")));
+    QVERIFY(!out[0].streaming);
+    QCOMPARE(out[1].error, std::optional<QString>(QStringLiteral("poll_error")));
 }
 
 void TstRunTranscript::mergeReasoning_data() {
@@ -392,22 +390,19 @@ void TstRunTranscript::mergeReasoning() {
     QFETCH(QString, target);
     QFETCH(QString, fresh);
     QFETCH(QString, expected);
-    auto opt = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+    auto opt = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
     QCOMPARE(rt::mergeReasoning(opt(target), opt(fresh)).value_or(QString()), expected);
 }
 
-void TstRunTranscript::mergeIntoPlaceholder() {
-    ChatMessage first = bubble(QStringLiteral("assistant"), QString(), true);
-    first.hintText = QStringLiteral("hint");
-    first.errorMessage = QStringLiteral("old notice");
+void TstRunTranscript::mergeBubble() {
+    ChatMessage target = bubble(QStringLiteral("assistant"), QString(), true);
+    target.hintText = QStringLiteral("hint");
+    target.errorMessage = QStringLiteral("old notice");
     ToolStep running{QStringLiteral("c1"), QStringLiteral("web_search"), {}, std::nullopt};
-    first.toolSteps << running;
-    first.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"),
-                                                        QStringLiteral("th"));
-    first.time = QStringLiteral("09:00");
-    const QList<ChatMessage> transcript{bubble(QStringLiteral("user"), QStringLiteral("问一")), first,
-                                        bubble(QStringLiteral("user"), QStringLiteral("问二")),
-                                        bubble(QStringLiteral("assistant"), QString(), true)};
+    target.toolSteps << running;
+    target.attachedFiles << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/a.md"),
+                                                         QStringLiteral("th"));
+    target.time = QStringLiteral("09:00");
 
     ChatMessage fresh = bubble(QStringLiteral("assistant"), QStringLiteral("进展"));
     fresh.toolSteps << ToolStep{QStringLiteral("c1"), QStringLiteral("web_search"), {}, QStringLiteral("结果")}
@@ -417,37 +412,50 @@ void TstRunTranscript::mergeIntoPlaceholder() {
                         << AttachedFile::fromServerPath(QStringLiteral("/mnt/user-data/outputs/b.md"),
                                                         QStringLiteral("th"));
 
-    // The newest placeholder takes the progress; the older spinner is left alone.
-    auto out = rt::mergeIntoPlaceholder(transcript, fresh, false);
-    QVERIFY(out);
-    QCOMPARE((*out)[1], transcript[1]);
-    const ChatMessage &merged = (*out)[3];
+    // Steps already shown keep their first state; the notice goes, the hint and time stay.
+    ChatMessage merged = rt::mergeBubble(target, fresh, false);
     QCOMPARE(merged.content, QStringLiteral("进展"));
     QVERIFY(merged.streaming);
-
-    // Merging into the older one (alone): steps already shown keep their first state.
-    out = rt::mergeIntoPlaceholder(transcript.mid(0, 2), fresh, false);
-    const ChatMessage &m = (*out)[1];
-    QCOMPARE(m.toolSteps.size(), 2);
-    QVERIFY(!m.toolSteps[0].result);
-    QCOMPARE(m.attachedFiles.size(), 2);
-    QCOMPARE(m.hintText, std::optional<QString>(QStringLiteral("hint")));
-    QVERIFY(!m.errorMessage);
-    QCOMPARE(m.time, std::optional<QString>(QStringLiteral("09:00")));
+    QCOMPARE(merged.toolSteps.size(), 2);
+    QVERIFY(!merged.toolSteps[0].result);
+    QCOMPARE(merged.attachedFiles.size(), 2);
+    QCOMPARE(merged.hintText, std::optional<QString>(QStringLiteral("hint")));
+    QVERIFY(!merged.errorMessage);
+    QCOMPARE(merged.time, std::optional<QString>(QStringLiteral("09:00")));
 
     // The step-limit text is not shown while the run goes on.
     fresh.content = rt::stepLimitText();
     fresh.time = QStringLiteral("09:05");
-    out = rt::mergeIntoPlaceholder(transcript.mid(0, 2), fresh, true);
-    QCOMPARE((*out)[1].content, QString());
-    QCOMPARE((*out)[1].time, std::optional<QString>(QStringLiteral("09:05")));
+    merged = rt::mergeBubble(target, fresh, true);
+    QCOMPARE(merged.content, QString());
+    QCOMPARE(merged.time, std::optional<QString>(QStringLiteral("09:05")));
+}
 
-    // No streaming bubble: only while a send is submitted does the last answer take it.
-    const QList<ChatMessage> done{bubble(QStringLiteral("user"), QStringLiteral("问")),
-                                  bubble(QStringLiteral("assistant"), QStringLiteral("答"))};
-    QVERIFY(!rt::mergeIntoPlaceholder(done, fresh, false));
-    out = rt::mergeIntoPlaceholder(done, fresh, true);
-    QVERIFY(out && (*out)[1].streaming);
+void TstRunTranscript::mergeBubbleAddsCallsWithoutIds() {
+    // Several new calls without an id, and files without a server path, are each new: none of them
+    // is in the target yet.
+    ChatMessage target = bubble(QStringLiteral("assistant"), QString(), true);
+    target.toolSteps << ToolStep{QStringLiteral("c1"), QStringLiteral("web_search"), {}, std::nullopt};
+    ChatMessage fresh = bubble(QStringLiteral("assistant"), QString());
+    fresh.toolSteps << ToolStep{QStringLiteral("c1"), QStringLiteral("web_search"), {}, QStringLiteral("r")}
+                    << ToolStep{QString(), QStringLiteral("get_kline"), {}, std::nullopt}
+                    << ToolStep{QString(), QStringLiteral("get_news"), {}, std::nullopt};
+    AttachedFile local;
+    local.fileName = QStringLiteral("a.md");
+    AttachedFile other = local;
+    other.fileName = QStringLiteral("b.md");
+    fresh.attachedFiles << local << other;
+    ChatMessage merged = rt::mergeBubble(target, fresh, false);
+    QStringList names;
+    for (const ToolStep &step : merged.toolSteps) names << step.name;
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("web_search"), QStringLiteral("get_kline"), QStringLiteral("get_news")}));
+    QCOMPARE(merged.attachedFiles.size(), 2);
+
+    // Once the target shows a call without an id, a later merge adds no second copy of it.
+    merged = rt::mergeBubble(merged, fresh, false);
+    QCOMPARE(merged.toolSteps.size(), 3);
+    QCOMPARE(merged.attachedFiles.size(), 2);
 }
 
 void TstRunTranscript::freshAnswerSkipsRepeatAndEmpty() {

@@ -12,7 +12,9 @@ using testenv::run;
 
 namespace {
 
-QJsonObject echoed(const HttpResponse &r) { return r.data.toObject().value(QStringLiteral("data")).toObject(); }
+QJsonObject echoed(const HttpResponse &r) {
+    return r.data.toObject().value(QStringLiteral("data")).toObject();
+}
 
 // Runs a request and returns the error it failed with.
 std::optional<ApiError> failure(QCoro::Task<HttpResponse> task) {
@@ -38,7 +40,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logPreview");
         const QString bearer = QStringLiteral("Bearer ") + testenv::kSecretToken;
         QTest::newRow("token and user") << testenv::kSecretToken << "u-1" << false << bearer << "u-1"
-                                        << QStringLiteral("Auth(preview)=token set (len=%1) | X-User-Id=u-1 | CT=application/json").arg(testenv::kSecretToken.size());
+                                        << QStringLiteral(
+                                               "Auth(preview)=token set (len=%1) | X-User-Id=u-1 | CT=application/json")
+                                               .arg(testenv::kSecretToken.size());
         QTest::newRow("user only") << QString() << "u-2" << false << QString() << "u-2"
                                    << "Auth(preview)=none | X-User-Id=u-2 | CT=application/json";
         QTest::newRow("nothing") << QString() << QString() << false << QString() << QString()
@@ -67,7 +71,8 @@ private Q_SLOTS:
             QVERIFY(requestLines.isEmpty());
         } else {
             QCOMPARE(requestLines.size(), 1);
-            QVERIFY2(requestLines[0].endsWith(QStringLiteral("[INFO] [DioClient] GET /test/echo | ") + logPreview), qPrintable(requestLines[0]));
+            QVERIFY2(requestLines[0].endsWith(QStringLiteral("[INFO] [DioClient] GET /test/echo | ") + logPreview),
+                     qPrintable(requestLines[0]));
         }
         QVERIFY(env.linesWithSecrets().isEmpty());
     }
@@ -113,8 +118,9 @@ private Q_SLOTS:
         QFETCH(int, receiveMs);
         QFETCH(int, kind);
         testenv::TestEnv env;
-        const auto err = failure(DioClient::instance().get(
-            path, {.limit = std::chrono::milliseconds(limitMs), .receiveTimeout = std::chrono::milliseconds(receiveMs)}));
+        const auto err =
+            failure(DioClient::instance().get(path, {.limit = std::chrono::milliseconds(limitMs),
+                                                     .receiveTimeout = std::chrono::milliseconds(receiveMs)}));
         if (kind < 0) {
             QVERIFY(!err);
             return;
@@ -124,6 +130,77 @@ private Q_SLOTS:
         QVERIFY(err->isTimeout());
         // Time-outs are warnings, not errors.
         QVERIFY(!env.logLines().filter(QStringLiteral("[WARN] [DioClient] GET http://127.0.0.1")).isEmpty());
+    }
+
+    // The per-path time-outs replace the request's own in send() itself: a silent server ends each
+    // request after the time-out of its path group (time-outs run 100 times faster here; the
+    // error's text names the unscaled value that ran out).
+    void pathTimeoutsReachTheRequest_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("connect");
+        QTest::addColumn<QString>("receive");
+        QTest::newRow("dictionary group") << "/api/uc/models"
+                                          << "0:00:10.000000"
+                                          << "0:01:00.000000";
+        QTest::newRow("list group") << "/api/credit/recharge/orders/R1"
+                                    << "0:00:05.000000"
+                                    << "0:00:15.000000";
+        QTest::newRow("own time-outs") << "/api/user-stock/list"
+                                       << "0:00:05.000000"
+                                       << "0:00:02.000000";
+    }
+    void pathTimeoutsReachTheRequest() {
+        QFETCH(QString, path);
+        QFETCH(QString, connect);
+        QFETCH(QString, receive);
+        testenv::TestEnv env;
+        env.server().script("GET", path, standin::Reply::hang());
+        DioClient::timeDivisorForTests = 100;
+        const auto err = failure(DioClient::instance().get(path, {.receiveTimeout = 2s}));
+        DioClient::timeDivisorForTests = 1;
+        QVERIFY(err);
+        QVERIFY2(err->kind() == ErrorKind::receiveTimeout || err->kind() == ErrorKind::connectionTimeout,
+                 qPrintable(errorKindName(err->kind())));
+        const QString expected = err->kind() == ErrorKind::receiveTimeout ? receive : connect;
+        QVERIFY2(err->message().contains(expected), qPrintable(err->message()));
+    }
+
+    // Only the session's own server, answering a request that carried the token, can end the
+    // session with a 401: the user, the token and the stored entry stay otherwise.
+    void unauthorizedFromElsewhereKeepsTheSession_data() {
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<bool>("noAuth");
+        QTest::addColumn<bool>("otherServer");
+        QTest::newRow("no token sent") << false << false << false;
+        QTest::newRow("noAuth request") << true << true << false;
+        QTest::newRow("another host") << true << false << true;
+    }
+    void unauthorizedFromElsewhereKeepsTheSession() {
+        QFETCH(bool, withToken);
+        QFETCH(bool, noAuth);
+        QFETCH(bool, otherServer);
+        testenv::TestEnv env;
+        standin::Server other;
+        other.listenLocal();
+        DioClient &c = DioClient::instance();
+        int calls = 0;
+        c.onUnauthorized = [&calls] { ++calls; };
+        if (withToken) run(c.setToken(testenv::kSecretToken, testenv::kSecretRefresh));
+        UserInfo user;
+        user.userId = QStringLiteral("7");
+        UserNotifier::instance().setUser(user);
+        const QString path =
+            otherServer ? other.baseUrl().toString() + QStringLiteral("/test/401") : QStringLiteral("/test/401");
+        const auto err = failure(c.get(path, {.noAuth = noAuth}));
+        QVERIFY(err);
+        QCOMPARE(err->status(), 401);
+        QCOMPARE(calls, 0);
+        QCOMPARE(c.userId().value_or(QString()), QStringLiteral("7"));
+        QVERIFY(UserNotifier::instance().state().has_value());
+        QCOMPARE(c.token().has_value(), withToken);
+        if (withToken) QVERIFY(run(TokenStore::read()).has_value());
+        QVERIFY(env.logLines().filter(QStringLiteral("→ 401, clearing token/userId")).isEmpty());
+        UserNotifier::instance().clear();
     }
 
     void badResponseKeepsBody() {
@@ -137,7 +214,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!env.logLines().filter(QStringLiteral("[ERROR] [DioClient] POST")).isEmpty());
         const auto server = failure(DioClient::instance().get(QStringLiteral("/test/status/503")));
         QCOMPARE(server->status(), 503);
-        QVERIFY(!env.logLines().filter(QStringLiteral("[WARN] [DioClient] GET")).filter(QStringLiteral("→ 503 (badResponse)")).isEmpty());
+        QVERIFY(!env.logLines()
+                     .filter(QStringLiteral("[WARN] [DioClient] GET"))
+                     .filter(QStringLiteral("→ 503 (badResponse)"))
+                     .isEmpty());
     }
 
     void invalidJsonComesAsText() {
@@ -186,16 +266,22 @@ private Q_SLOTS:
         };
         c.isLoginShown = [&] { return loginShown; };
         run(c.setToken(testenv::kSecretToken, testenv::kSecretRefresh));
-        c.setUserId(QStringLiteral("7"));
+        UserInfo user;
+        user.userId = QStringLiteral("7");
+        UserNotifier::instance().setUser(user);
         const auto err = failure(c.get(QStringLiteral("/test/401")));
         QVERIFY(err);
         QCOMPARE(err->status(), 401);
         QCOMPARE(calls, 1);
         QVERIFY(!c.token());
         QVERIFY(!c.userId());
+        // The signed-in user goes with the session.
+        QVERIFY(!UserNotifier::instance().state());
         QCOMPARE(c.refreshToken().value_or(QString()), testenv::kSecretRefresh);
         QTRY_VERIFY(!run(TokenStore::read()).has_value());
-        QVERIFY(!env.logLines().filter(QStringLiteral("→ 401, clearing token/userId and calling onUnauthorized")).isEmpty());
+        QVERIFY(!env.logLines()
+                     .filter(QStringLiteral("→ 401, clearing token/userId and calling onUnauthorized"))
+                     .isEmpty());
 
         // A second 401 while the login page is up, and a third after it closed in the same session.
         failure(c.get(QStringLiteral("/test/401")));
@@ -213,7 +299,8 @@ private Q_SLOTS:
     void setUserIdTrims_data() {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("padded") << "  42 " << "42";
+        QTest::newRow("padded") << "  42 "
+                                << "42";
         QTest::newRow("blank") << "   " << QString();
         QTest::newRow("empty") << "" << QString();
     }
@@ -240,12 +327,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<QString>("userId");
-        QTest::newRow("code 200 data.accessToken") << QByteArray(R"({"code":200,"data":{"accessToken":"AT1"}})") << true << "AT1" << "" << "";
-        QTest::newRow("success text is not bool") << QByteArray(R"({"success":"true","token":"T2"})") << false << "" << "" << "";
-        QTest::newRow("success true with user") << QByteArray(R"({"success":true,"token":"T3","refreshToken":"R3","userInfo":{"id":12,"nickname":"n"}})") << true << "T3" << "R3" << "12";
-        QTest::newRow("no code, token") << QByteArray(R"({"data":{"token":"T4","refreshToken":"R4","userInfo":{"id":"5"}}})") << true << "T4" << "R4" << "5";
-        QTest::newRow("code 500 no token") << QByteArray(R"({"code":500,"message":"bad"})") << false << "" << "" << "";
-        QTest::newRow("not an object") << QByteArray(R"([1,2])") << false << "" << "" << "";
+        QTest::newRow("code 200 data.accessToken")
+            << QByteArray(R"({"code":200,"data":{"accessToken":"AT1"}})") << true << "AT1"
+            << ""
+            << "";
+        QTest::newRow("success text is not bool") << QByteArray(R"({"success":"true","token":"T2"})") << false << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("success true with user")
+            << QByteArray(R"({"success":true,"token":"T3","refreshToken":"R3","userInfo":{"id":12,"nickname":"n"}})")
+            << true << "T3"
+            << "R3"
+            << "12";
+        QTest::newRow("no code, token") << QByteArray(
+                                               R"({"data":{"token":"T4","refreshToken":"R4","userInfo":{"id":"5"}}})")
+                                        << true << "T4"
+                                        << "R4"
+                                        << "5";
+        QTest::newRow("code 500 no token") << QByteArray(R"({"code":500,"message":"bad"})") << false << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("code 0, token") << QByteArray(R"({"code":0,"token":"T5"})") << true << "T5"
+                                       << ""
+                                       << "";
+        QTest::newRow("code 200 without token") << QByteArray(R"({"code":200})") << true << ""
+                                                << ""
+                                                << "";
+        QTest::newRow("not an object") << QByteArray(R"([1,2])") << false << ""
+                                       << ""
+                                       << "";
     }
     void loginAnswers() {
         QFETCH(QByteArray, answer);
@@ -256,7 +366,8 @@ private Q_SLOTS:
         testenv::TestEnv env;
         env.server().script("POST", QStringLiteral("/api/auth/login"), standin::Reply::raw(answer));
         AuthApi api(DioClient::instance());
-        const LoginResult r = run(api.loginWithCredentials(QStringLiteral("demo"), testenv::kSecretPassword, QStringLiteral("cid"), QStringLiteral("1234")));
+        const LoginResult r = run(api.loginWithCredentials(QStringLiteral("demo"), testenv::kSecretPassword,
+                                                           QStringLiteral("cid"), QStringLiteral("1234")));
         QCOMPARE(r.success, success);
         QCOMPARE(DioClient::instance().token().value_or(QString()), token);
         if (!token.isEmpty()) QCOMPARE(DioClient::instance().refreshToken().value_or(QString()), refresh);
@@ -290,10 +401,12 @@ private Q_SLOTS:
 
     void userState() {
         testenv::TestEnv env;
-        env.server().script("GET", QStringLiteral("/api/user/state"),
-                            standin::Reply::json(QJsonObject{{QStringLiteral("id"), 77}, {QStringLiteral("username"), QStringLiteral("demo")},
-                                                             {QStringLiteral("email"), QStringLiteral("secret@example.com")},
-                                                             {QStringLiteral("phone"), QStringLiteral("13800000000")}}));
+        env.server().script(
+            "GET", QStringLiteral("/api/user/state"),
+            standin::Reply::json(QJsonObject{{QStringLiteral("id"), 77},
+                                             {QStringLiteral("username"), QStringLiteral("demo")},
+                                             {QStringLiteral("email"), QStringLiteral("secret@example.com")},
+                                             {QStringLiteral("phone"), QStringLiteral("13800000000")}}));
         UserNotifier users(DioClient::instance());
         const UserInfo u = run(users.fetchUserState());
         QCOMPARE(u.userId, QStringLiteral("77"));

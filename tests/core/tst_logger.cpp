@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+#include <thread>
+#include <vector>
 
 namespace {
 QString readLog(const QString &date) {
@@ -37,7 +39,8 @@ private Q_SLOTS:
         Logger::e(QStringLiteral("Tag"), QStringLiteral("only message"));
         QStringList frames;
         for (int i = 0; i < 20; ++i) frames << QStringLiteral("#%1 frame").arg(i);
-        Logger::e(QStringLiteral("Tag"), QStringLiteral("with trace"), QStringLiteral("boom"), frames.join(QLatin1Char('\n')));
+        Logger::e(QStringLiteral("Tag"), QStringLiteral("with trace"), QStringLiteral("boom"),
+                  frames.join(QLatin1Char('\n')));
         const QString text = readLog(QStringLiteral("20260102"));
         const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QStringLiteral("2026-01-02 03:04:05.006 [ERROR] [Tag] only message"));
@@ -77,6 +80,35 @@ private Q_SLOTS:
         Logger::f(QStringLiteral("diag printed"));
         QVERIFY(env.logLines().filter(QStringLiteral("still printed")).size() == 1);
         QVERIFY(env.logLines().filter(QStringLiteral("diag printed")).size() == 1);
+    }
+
+    // Qt reports from its own threads too: lines logged at once from several threads all reach
+    // the file and the console whole.
+    void threadsLogSafely() {
+        testenv::TestEnv env(false);
+        Logger::setConsoleEnabled(false);
+        constexpr int kThreads = 4, kEach = 300;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t] {
+                for (int k = 0; k < kEach; ++k) {
+                    Logger::e(QStringLiteral("Net"), QStringLiteral("thread %1 entry %2").arg(t).arg(k),
+                              QStringLiteral("boom"));
+                    Logger::w(QStringLiteral("Net"), QStringLiteral("thread %1 warn %2").arg(t).arg(k));
+                }
+            });
+        }
+        for (int k = 0; k < kEach; ++k) Logger::e(QStringLiteral("Main"), QStringLiteral("main entry %1").arg(k));
+        for (std::thread &t : threads) t.join();
+        Logger::setConsoleEnabled(true);
+        const QStringList lines = readLog(Logger::dateStr()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QRegularExpression entry(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\[ERROR\\] \\[(Net|Main)\\] (thread "
+                           "\\d entry|main entry) \\d+$"));
+        QCOMPARE(lines.filter(entry).size(), kThreads * kEach + kEach);
+        QCOMPARE(lines.filter(QStringLiteral("  Exception: boom")).size(), kThreads * kEach);
+        QCOMPARE(lines.size(), 2 * kThreads * kEach + kEach);
+        QCOMPARE(env.logLines().filter(QStringLiteral("[WARN] [Net]")).size(), kThreads * kEach);
     }
 };
 

@@ -356,6 +356,7 @@ private Q_SLOTS:
     void riskFooter() {
         QFETCH(int, width);
         QFETCH(int, cardWidth);
+        testenv::TestEnv env(false);
         auto *footer = new AppRiskFooter(true);
         screenshot::Shot shot = screenshot::render(footer, Brightness::light, width);
         Host host(shot.host);
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(card->x(), (footer->width() - cardWidth) / 2);
         const QColor fill = blend(themeColor(0xF59E0B, 10), AppTheme::light().canvas);
         QVERIFY(near(shot.at(card->mapTo(footer, QPoint(4, card->height() - 6))), fill, 3));
-        QCOMPARE(footer->operatorLines().size(), 4);
+        QCOMPARE(footer->operatorLines().size(), 1);
         QCOMPARE(footer->operatorLines().first()->y() - card->geometry().bottom() - 1, AppRiskFooter::kCardGap);
         // Every line of the wrapped notice fits inside the card.
         const auto texts = card->findChildren<StyledText *>();
@@ -373,13 +374,40 @@ private Q_SLOTS:
     }
 
     void riskFooterWithoutCard() {
+        testenv::TestEnv env(false);
         auto *footer = new AppRiskFooter(false);
         screenshot::Shot shot = screenshot::render(footer, Brightness::dark, 600);
         Host host(shot.host);
         QVERIFY(!footer->riskCard());
-        QCOMPARE(footer->operatorLines().size(), 4);
+        QCOMPARE(footer->operatorLines().size(), 1);
         QCOMPARE(footer->operatorLines().first()->y(), 0);
         QCOMPARE(footer->operatorLines().first()->currentColor(), AppColors::textTertiary(Brightness::dark));
+    }
+
+    // The operator lines are the deployment's settings; nothing unset is made up.
+    void operatorLines_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("nothing configured") << QByteArray("{}") << QStringList{QStringLiteral("© 2026 澜策 版权所有")};
+        QTest::newRow("all configured")
+            << QByteArray(R"({"operator_name":"某某科技有限公司","operator_website":"www.example.cn",)"
+                          R"("operator_telecom_licence":"B2-0000","operator_icp_filing":"ICP-0000"})")
+            << QStringList{QStringLiteral("官方网站：www.example.cn"),
+                           QStringLiteral("© 2026 某某科技有限公司 版权所有"),
+                           QStringLiteral("增值电信业务经营许可证：B2-0000"), QStringLiteral("ICP 备案：ICP-0000")};
+        QTest::newRow("only the licence")
+            << QByteArray(R"({"operator_telecom_licence":"B2-1"})")
+            << QStringList{QStringLiteral("© 2026 澜策 版权所有"), QStringLiteral("增值电信业务经营许可证：B2-1")};
+    }
+    void operatorLines() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, lines);
+        testenv::TestEnv env(false);
+        env.writeSupportFile(QStringLiteral("settings.json"), settings);
+        AppRiskFooter footer(false);
+        QStringList shown;
+        for (StyledText *t : footer.operatorLines()) shown << t->text();
+        QCOMPARE(shown, lines);
     }
 };
 

@@ -1,13 +1,14 @@
-#include "design/theme/theme_mode_notifier.h"
 #include "data/local/local_cache.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
+#include "design/theme/theme_mode_notifier.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/home_shell_state.h"
 #include "features/home/widgets/confirm_dialog.h"
 #include "features/home/widgets/message_bar.h"
 #include "test_env.h"
+#include "utils/atomic_file.h"
 #include "utils/clock.h"
 
 #include <QFile>
@@ -237,6 +238,25 @@ private Q_SLOTS:
         // Without a user the key is "unread_count_" with nothing after it.
         QVERIFY(!SettingsStore::all().contains(QStringLiteral("unread_count_") + userId));
         QCOMPARE(UserNotifier::instance().state().has_value(), !userId.isEmpty());  // still signed in
+    }
+
+    // Settings that cannot be written make the clear a failure the user is told about.
+    void clearCacheFailsWhenSettingsCannotBeWritten() {
+        testenv::TestEnv env;
+        signIn(userOf(QStringLiteral("10001"), QStringLiteral("demo"), QString()));
+        SettingsStore::setDouble(QStringLiteral("credit_rate"), 10);
+        Page p;
+        QTRY_VERIFY(p.page->creditInitialized());
+        AtomicFile::setFaultForTests([](const QString &path) {
+            return path.endsWith(QLatin1String("settings.json")) ? AtomicFile::Fault::replaceRefused
+                                                                 : AtomicFile::Fault::none;
+        });
+        p.page->confirmClearCache();
+        QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
+        QTest::mouseClick(ConfirmDialog::shownIn(&p.window).first()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(MessageBar::current(&p.window));
+        QCOMPARE(MessageBar::current(&p.window)->text(), QStringLiteral("清空缓存失败"));
+        AtomicFile::setFaultForTests({});
     }
 
     void themeSwitch() {

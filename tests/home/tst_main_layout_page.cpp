@@ -1,10 +1,15 @@
 #include "app/router/app_router.h"
 #include "data/models/coupon_models.h"
+#include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
+#include "design/widgets/window_overlay.h"
 #include "features/auth/privacy_consent_dialog.h"
 #include "features/credit/credit_balance_chip.h"
 #include "features/credit/credit_providers.h"
+#include "features/home/account_tab_page.h"
+#include "features/home/email_bind_dialog.h"
+#include "features/home/feishu_webhook_bind_dialog.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_placeholders.h"
 #include "features/home/widgets/bell_icon.h"
@@ -43,7 +48,7 @@ struct Routes {
     QStackedWidget host;
     AppRouter router{&host, [this](const Route &route) -> QWidget * {
                          if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
-                         auto *login = new QLabel(QStringLiteral("login %1").arg(route.login.loginType));
+                         auto *login = new QLabel(QStringLiteral("login %1").arg(toInt(route.login.loginType)));
                          login->setObjectName(QStringLiteral("login"));
                          return login;
                      }};
@@ -246,8 +251,63 @@ private Q_SLOTS:
         QVERIFY(page);
         page->state().handleLogout();
         QCOMPARE(routes.router.currentRoute().name, RouteName::login);
-        QCOMPARE(routes.router.currentRoute().login.loginType, 3);
+        QCOMPARE(routes.router.currentRoute().login.loginType, LoginType::withSwitch);
         QTRY_VERIFY(!page);  // the shell and its timers end with the route
+    }
+
+    // A 401 takes the shell away, and with it every dialog it opened: the delete confirmation
+    // (which answers no), the consent dialog, the channel modal and the binding dialogs. None stays
+    // over the login page.
+    void dialogsGoWithTheShell() {
+        testenv::TestEnv env;
+        UserNotifier::instance().setUser(demoUser());
+        Routes routes;
+        routes.host.resize(1280, 800);
+        routes.router.replaceAll(Route::mainLayout());
+        routes.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&routes.host));
+        auto *page = qobject_cast<MainLayoutPage *>(routes.host.currentWidget());
+        QVERIFY(page);
+        QTRY_VERIFY(routes.host.findChild<PrivacyConsentDialog *>());
+        std::optional<bool> answer;
+        auto ask = [&]() -> QCoro::Task<> { answer = co_await ConfirmDialog::ask(page, ConfirmDialog::Options{}); };
+        auto asking = ask();
+        auto *account = qobject_cast<AccountTabPage *>(page->accountPage());
+        QVERIFY(account);
+        account->openChannelBind();
+        QVERIFY(EmailBindDialog::openOver(account, {}, {}));
+        QVERIFY(FeishuWebhookBindDialog::openOver(account, {}, {}));
+        QCOMPARE(routes.host.findChildren<WindowOverlay *>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
+
+        DioClient &client = DioClient::instance();
+        client.onUnauthorized = [&routes] { routes.router.replaceAll(Route::loginWith(LoginType::withSwitch)); };
+        testenv::run(client.setToken(QStringLiteral("session-token")));
+        try {
+            testenv::run(client.get(QStringLiteral("/test/401")));
+        } catch (const ApiError &) {
+        }
+        QCOMPARE(routes.router.currentRoute().name, RouteName::login);
+        QTRY_VERIFY(routes.host.findChildren<WindowOverlay *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+        QTRY_COMPARE(answer, std::optional<bool>(false));
+        QVERIFY(!UserNotifier::instance().state());
+    }
+
+    // A confirmation destroyed without an answer answers no.
+    void confirmationDestroyedAnswersNo() {
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(800, 600);
+        std::optional<bool> answer;
+        auto ask = [&]() -> QCoro::Task<> {
+            answer = co_await ConfirmDialog::ask(QPointer<QWidget>(&window), ConfirmDialog::Options{});
+        };
+        auto asking = ask();
+        QCOMPARE(ConfirmDialog::shownIn(&window).size(), 0);  // not shown: the window is hidden
+        auto dialogs = window.findChildren<ConfirmDialog *>();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(!answer);
+        delete dialogs.first();
+        QTRY_COMPARE(answer, std::optional<bool>(false));
     }
 
     // Screenshots of both frames in both themes, with the history and balance loaded.

@@ -151,6 +151,34 @@ private Q_SLOTS:
         QCOMPARE(page->geometry(), wrapper.rect());
     }
 
+    // The tray's "显示窗口" and the hot key bring the window back in the state it had.
+    void bringBack_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("maximised, hidden to the tray") << true << false << true;
+        QTest::newRow("minimised") << false << true << false;
+        QTest::newRow("minimised while maximised") << true << true << false;
+        QTest::newRow("normal, hidden") << false << false << true;
+    }
+    void bringBack() {
+        QFETCH(bool, maximised);
+        QFETCH(bool, minimised);
+        QFETCH(bool, hidden);
+        QWidget window;
+        window.resize(400, 300);
+        if (maximised)
+            window.showMaximized();
+        else
+            window.show();
+        if (minimised) window.setWindowState(window.windowState() | Qt::WindowMinimized);
+        if (hidden) window.hide();
+        bringWindowBack(&window);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QCOMPARE(window.isMaximized(), maximised);
+    }
+
     void edges_data() {
         QTest::addColumn<QPoint>("pos");
         QTest::addColumn<Qt::Edges>("edges");

@@ -30,22 +30,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("sessionKept");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("no auto-login keeps token") << false << "demo-refresh" << "real" << "real" << "login" << true << "";
-        QTest::newRow("no refresh token") << true << "" << "real" << "real" << "login" << true << "";
-        QTest::newRow("refresh and user ok") << true << "demo-refresh" << "real" << "real" << "main" << true
-                                             << "[INFO] [Splash] user state valid, entering main";
-        QTest::newRow("refresh refused") << true << "stale-refresh" << "real" << "real" << "login" << false
+        QTest::newRow("no auto-login keeps token") << false << "demo-refresh"
+                                                   << "real"
+                                                   << "real"
+                                                   << "login" << true << "";
+        QTest::newRow("no refresh token") << true << ""
+                                          << "real"
+                                          << "real"
+                                          << "login" << true << "";
+        QTest::newRow("refresh and user ok") << true << "demo-refresh"
+                                             << "real"
+                                             << "real"
+                                             << "main" << true << "[INFO] [Splash] user state valid, entering main";
+        QTest::newRow("refresh refused") << true << "stale-refresh"
+                                         << "real"
+                                         << "real"
+                                         << "login" << false
                                          << "[WARN] [Splash] auto-login UC refresh failed (token invalid)";
-        QTest::newRow("refresh silent") << true << "demo-refresh" << "hang" << "real" << "login" << false
-                                        << "[WARN] [Splash] auto-login UC refresh timeout (10s)";
-        QTest::newRow("refresh late") << true << "demo-refresh" << "late" << "real" << "login" << false
-                                      << "[WARN] [Splash] auto-login UC refresh timeout (10s)";
-        QTest::newRow("user without id") << true << "demo-refresh" << "real" << "noid" << "login" << false
+        QTest::newRow("refresh silent") << true << "demo-refresh"
+                                        << "hang"
+                                        << "real"
+                                        << "login" << false << "[WARN] [Splash] auto-login UC refresh timeout (10s)";
+        QTest::newRow("refresh late") << true << "demo-refresh"
+                                      << "late"
+                                      << "real"
+                                      << "login" << false << "[WARN] [Splash] auto-login UC refresh timeout (10s)";
+        QTest::newRow("user without id") << true << "demo-refresh"
+                                         << "real"
+                                         << "noid"
+                                         << "login" << false
                                          << "[WARN] [Splash] user state invalid (empty userId), going to login";
-        QTest::newRow("user silent") << true << "demo-refresh" << "real" << "hang" << "login" << false
-                                     << "[ERROR] [Splash] fetchUserState failed, going to login";
-        QTest::newRow("user late") << true << "demo-refresh" << "real" << "late" << "login" << false
-                                   << "[ERROR] [Splash] fetchUserState failed, going to login";
+        QTest::newRow("user silent") << true << "demo-refresh"
+                                     << "real"
+                                     << "hang"
+                                     << "login" << false << "[ERROR] [Splash] fetchUserState failed, going to login";
+        QTest::newRow("user late") << true << "demo-refresh"
+                                   << "real"
+                                   << "late"
+                                   << "login" << false << "[ERROR] [Splash] fetchUserState failed, going to login";
     }
     void automaticSignIn() {
         QFETCH(bool, autoLogin);
@@ -57,18 +79,25 @@ private Q_SLOTS:
         QFETCH(QString, logLine);
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("auto_login"), autoLogin);
-        run(TokenStore::write(QStringLiteral("stored-token"), refresh.isEmpty() ? std::nullopt : std::optional<QString>(refresh)));
+        run(TokenStore::write(QStringLiteral("stored-token"),
+                              refresh.isEmpty() ? std::nullopt : std::optional<QString>(refresh)));
         TokenStore::resetForTests();
-        if (refreshAnswer == QLatin1String("hang")) env.server().script("POST", QStringLiteral("/api/auth/refresh"), standin::Reply::hang());
+        if (refreshAnswer == QLatin1String("hang"))
+            env.server().script("POST", QStringLiteral("/api/auth/refresh"), standin::Reply::hang());
         if (refreshAnswer == QLatin1String("late"))
-            env.server().script("POST", QStringLiteral("/api/auth/refresh"),
-                                standin::Reply::envelope(QJsonObject{{QStringLiteral("token"), QStringLiteral("late-token")}}).after(450));
+            env.server().script(
+                "POST", QStringLiteral("/api/auth/refresh"),
+                standin::Reply::envelope(QJsonObject{{QStringLiteral("token"), QStringLiteral("late-token")}})
+                    .after(450));
         if (userAnswer == QLatin1String("noid"))
-            env.server().script("GET", QStringLiteral("/api/user/state"), standin::Reply::json(QJsonObject{{QStringLiteral("nickname"), QStringLiteral("x")}}));
-        if (userAnswer == QLatin1String("hang")) env.server().script("GET", QStringLiteral("/api/user/state"), standin::Reply::hang());
-        if (userAnswer == QLatin1String("late"))
             env.server().script("GET", QStringLiteral("/api/user/state"),
-                                standin::Reply::json(QJsonObject{{QStringLiteral("userId"), QStringLiteral("10001")}}).after(450));
+                                standin::Reply::json(QJsonObject{{QStringLiteral("nickname"), QStringLiteral("x")}}));
+        if (userAnswer == QLatin1String("hang"))
+            env.server().script("GET", QStringLiteral("/api/user/state"), standin::Reply::hang());
+        if (userAnswer == QLatin1String("late"))
+            env.server().script(
+                "GET", QStringLiteral("/api/user/state"),
+                standin::Reply::json(QJsonObject{{QStringLiteral("userId"), QStringLiteral("10001")}}).after(450));
 
         UserNotifier users(DioClient::instance());
         SplashController splash(DioClient::instance(), users);
@@ -77,7 +106,7 @@ private Q_SLOTS:
         run(splash.init());
         QCOMPARE(login.count(), route == QLatin1String("login") ? 1 : 0);
         QCOMPARE(main.count(), route == QLatin1String("main") ? 1 : 0);
-        if (route == QLatin1String("login")) QCOMPARE(DioClient::instance().loginType, 3);
+        if (route == QLatin1String("login")) QCOMPARE(DioClient::instance().loginType, LoginType::withSwitch);
         // Late answers have had their chance to arrive by now; they must change nothing.
         QTest::qWait(250);
         const bool hasToken = DioClient::instance().token().has_value();
@@ -90,7 +119,8 @@ private Q_SLOTS:
             QVERIFY(!users.state() || users.state()->userId.isEmpty());
             QVERIFY(!DioClient::instance().userId());
         }
-        if (!logLine.isEmpty()) QVERIFY2(!env.logLines().filter(logLine).isEmpty(), qPrintable(env.logLines().join(QLatin1Char('\n'))));
+        if (!logLine.isEmpty())
+            QVERIFY2(!env.logLines().filter(logLine).isEmpty(), qPrintable(env.logLines().join(QLatin1Char('\n'))));
     }
 
     void leavingBeforeTheDelayNavigatesNowhere() {

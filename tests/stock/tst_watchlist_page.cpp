@@ -326,6 +326,35 @@ private Q_SLOTS:
     }
 
     // Pictures of every state in both themes, looked at by a person.
+    // The removal question answers no when it goes without an answer: deleted, or its page gone.
+    void removeQuestionGoneAnswersNo_data() {
+        QTest::addColumn<bool>("ownerGoes");
+        QTest::newRow("dialog deleted") << false;
+        QTest::newRow("page gone") << true;
+    }
+    void removeQuestionGoneAnswersNo() {
+        QFETCH(bool, ownerGoes);
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(800, 600);
+        auto *owner = new QWidget(&window);
+        std::optional<bool> answer;
+        auto ask = [&]() -> QCoro::Task<> {
+            answer = co_await RemoveStockDialog::ask(QPointer<QWidget>(owner), QStringLiteral("600519"),
+                                                     QStringLiteral("贵州茅台"));
+        };
+        auto asking = ask();
+        const auto dialogs = window.findChildren<RemoveStockDialog *>();
+        QCOMPARE(dialogs.size(), 1);
+        QPointer<RemoveStockDialog> dialog = dialogs.first();
+        if (ownerGoes)
+            delete owner;
+        else
+            delete dialog.data();
+        QTRY_COMPARE(answer, std::optional<bool>(false));
+        QTRY_VERIFY(!dialog);
+    }
+
     void screenshots() {
         testenv::TestEnv env;
         UserNotifier::instance().setUser(demoUser());

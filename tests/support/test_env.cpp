@@ -5,6 +5,7 @@
 #include "data/network/settings_store.h"
 #include "data/network/token_store.h"
 #include "utils/app_paths.h"
+#include "utils/atomic_file.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 #include "utils/resources.h"
@@ -17,6 +18,7 @@ namespace testenv {
 TestEnv::TestEnv(bool startServer) : lines_(std::make_shared<QStringList>()) {
     initAppResources();
     AppPaths::setSupportDirForTests(support_.path());
+    AtomicFile::setFaultForTests({});
     oldCwd_ = QDir::currentPath();
     QDir::setCurrent(work_.path());
     SettingsStore::resetForTests();
@@ -45,8 +47,10 @@ TestEnv::~TestEnv() {
     Logger::removeObserver(observer_);
     // Every suite is scanned: no log line may ever carry one of the test secrets.
     const QStringList leaked = linesWithSecrets();
-    if (!leaked.isEmpty()) QTest::qFail(qPrintable(QStringLiteral("secret in log: ") + leaked.first()), __FILE__, __LINE__);
+    if (!leaked.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("secret in log: ") + leaked.first()), __FILE__, __LINE__);
     Clock::setNowForTests({});
+    AtomicFile::setFaultForTests({});
     QDir::setCurrent(oldCwd_);
     AppPaths::setSupportDirForTests(QString());
 }

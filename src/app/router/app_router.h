@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/login_type.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +13,11 @@ class QWidget;
 
 struct LoginRouteArgs {
     QString key;
-    int loginType = 2;  // the route's own default; every opener passes 3
+    LoginType loginType = LoginType::passwordOnly;  // the route's own default; every opener passes withSwitch
     QString toString() const {
-        return QStringLiteral("LoginRouteArgs{key: %1, loginType: %2}").arg(key.isEmpty() ? QStringLiteral("null") : key).arg(loginType);
+        return QStringLiteral("LoginRouteArgs{key: %1, loginType: %2}")
+            .arg(key.isEmpty() ? QStringLiteral("null") : key)
+            .arg(toInt(loginType));
     }
 };
 
@@ -23,7 +27,9 @@ struct Route {
     RouteName name = RouteName::splash;
     LoginRouteArgs login;
     static Route splash() { return {RouteName::splash, {}}; }
-    static Route loginWith(int loginType) { return {RouteName::login, {QString(), loginType}}; }
+    static Route loginWith(LoginType loginType) { return {RouteName::login, {QString(), loginType}}; }
+    // The number form the route carries: 1, 3, and any other number (the password form alone).
+    static Route loginWith(int loginType) { return loginWith(loginTypeFromInt(loginType)); }
     static Route mainLayout() { return {RouteName::mainLayout, {}}; }
 };
 

@@ -9,7 +9,9 @@ namespace {
 
 const QString kTag = QStringLiteral("AuthApi");
 
-QJsonObject asObject(const QJsonValue &v) { return v.isObject() ? v.toObject() : QJsonObject(); }
+QJsonObject asObject(const QJsonValue &v) {
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
 
 QString pick(const QJsonObject &body, const char *key) {
     const QJsonValue top = body.value(QLatin1String(key));
@@ -22,19 +24,27 @@ QString pick(const QJsonObject &body, const char *key) {
 
 AuthApi::AuthApi(DioClient &client) : client_(client) {}
 
-QCoro::Task<CaptchaResult> AuthApi::getCaptcha() {
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/auth/captcha"), {.limit = callLimit});
+QCoro::Task<CaptchaResult> AuthApi::getCaptcha(std::shared_ptr<CancelToken> cancel) {
+    DioClient &client = client_;  // the object may be gone when the call resumes
+    RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
+    const HttpResponse r = co_await client.get(QStringLiteral("/api/auth/captcha"), std::move(options));
     const QJsonObject body = asObject(r.data);
-    co_return CaptchaResult{json::toText(body.value(QStringLiteral("captchaId"))), json::toText(body.value(QStringLiteral("data")))};
+    co_return CaptchaResult{json::toText(body.value(QStringLiteral("captchaId"))),
+                            json::toText(body.value(QStringLiteral("data")))};
 }
 
 QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString password, QString captchaId,
-                                                       QString captchaCode) {
+                                                       QString captchaCode, std::shared_ptr<CancelToken> cancel) {
+    DioClient &client = client_;  // the object may be gone when the call resumes
     Logger::i(kTag, QStringLiteral("loginWithCredentials start"));
     try {
         json::ObjectWriter w;
-        w.add(u"username", username).add(u"password", password).add(u"captchaId", captchaId).add(u"captchaCode", captchaCode);
-        const HttpResponse r = co_await client_.post(QStringLiteral("/api/auth/login"), w.bytes(), {.limit = callLimit});
+        w.add(u"username", username)
+            .add(u"password", password)
+            .add(u"captchaId", captchaId)
+            .add(u"captchaCode", captchaCode);
+        RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
+        const HttpResponse r = co_await client.post(QStringLiteral("/api/auth/login"), w.bytes(), std::move(options));
         Logger::i(kTag, QStringLiteral("login response status=%1").arg(r.status));
         const QJsonObject body = asObject(r.data);
         // "token" is taken at either level before "accessToken" is looked at.
@@ -46,11 +56,12 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
             const QJsonValue s = body.value(QStringLiteral("success"));
             success = s.isBool() && s.toBool();
         } else {
+            // Code 200, else any answer that carries a token ({"code": 0, "token": ...} signs in).
             const QJsonValue code = body.value(QStringLiteral("code"));
-            success = code.isDouble() ? code.toDouble() == 200 : !token.isEmpty();
+            success = (code.isDouble() && code.toDouble() == 200) || !token.isEmpty();
         }
         // A refused sign-in never leaves its token behind.
-        if (success && !token.isEmpty()) co_await client_.setToken(token, refresh);
+        if (success && !token.isEmpty()) co_await client.setToken(token, refresh);
         LoginResult result{success, std::nullopt};
         QJsonValue info = body.value(QStringLiteral("userInfo"));
         if (!info.isObject()) info = asObject(body.value(QStringLiteral("data"))).value(QStringLiteral("userInfo"));
@@ -63,6 +74,7 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
 }
 
 QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shared_ptr<CancelToken> cancel) {
+    DioClient &client = client_;  // the object may be gone when the call resumes
     Logger::i(kTag, QStringLiteral("refreshTokenUc start (UC)"));
     try {
         json::ObjectWriter w;
@@ -70,13 +82,13 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shar
         // Options that own something are built outside the co_await expression: GCC 12 destroys
         // the temporaries of a braced initializer there twice.
         RequestOptions options{.noAuth = true, .limit = callLimit, .cancel = std::move(cancel)};
-        const HttpResponse r = co_await client_.post(QStringLiteral("/api/auth/refresh"), w.bytes(), std::move(options));
+        const HttpResponse r = co_await client.post(QStringLiteral("/api/auth/refresh"), w.bytes(), std::move(options));
         const QJsonObject body = asObject(r.data);
         const QString token = pick(body, "token");
         const QString next = pick(body, "refreshToken");
         if (!token.isEmpty()) {
             Logger::i(kTag, QStringLiteral("refreshTokenUc success"));
-            co_await client_.setToken(token, next);
+            co_await client.setToken(token, next);
             co_return LoginResult{true, std::nullopt};
         }
         Logger::w(kTag, QStringLiteral("refreshTokenUc failed: token empty"));
@@ -88,9 +100,10 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shar
 }
 
 QCoro::Task<UserInfo> AuthApi::getUserInfo(std::shared_ptr<CancelToken> cancel) {
+    DioClient &client = client_;  // the object may be gone when the call resumes
     Logger::i(kTag, QStringLiteral("getUserInfo start"));
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/user/state"), std::move(options));
+    const HttpResponse r = co_await client.get(QStringLiteral("/api/user/state"), std::move(options));
     const QJsonObject body = asObject(r.data);
     // The answer is personal data (e-mail, phone): only its shape is logged.
     Logger::i(kTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));

@@ -2,8 +2,8 @@
 
 #include "data/models/user_info.h"
 
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -22,17 +22,18 @@ struct CaptchaResult {
 };
 
 // The sign-in client on the shared HTTP client; each call has its own limit on the whole exchange.
+// A call may outlive the object it was started on: nothing after its first await touches more than
+// the client. A cancelled call aborts its request, so a late answer can store no token.
 class AuthApi {
 public:
     static inline std::chrono::milliseconds callLimit{10000};
 
     explicit AuthApi(DioClient &client);
 
-    QCoro::Task<CaptchaResult> getCaptcha();
+    QCoro::Task<CaptchaResult> getCaptcha(std::shared_ptr<CancelToken> cancel = nullptr);
     QCoro::Task<LoginResult> loginWithCredentials(QString username, QString password, QString captchaId,
-                                                  QString captchaCode);
-    // Never throws. A cancelled call (a caller's own limit) aborts the request, so a late answer
-    // cannot store a token.
+                                                  QString captchaCode, std::shared_ptr<CancelToken> cancel = nullptr);
+    // Never throws.
     QCoro::Task<LoginResult> refreshTokenUc(QString refreshToken, std::shared_ptr<CancelToken> cancel = nullptr);
     QCoro::Task<UserInfo> getUserInfo(std::shared_ptr<CancelToken> cancel = nullptr);
 

@@ -21,3 +21,7 @@ QUrl AppConfig::updateBaseUrl() {
     const QUrl own = parse(SettingsStore::getString(QStringLiteral("update_base_url")).value_or(QString()));
     return own.isValid() ? own : apiBaseUrl();
 }
+
+QString AppConfig::noServerMessage() {
+    return QStringLiteral("未配置服务器地址（MIREL_API_BASE_URL 或 settings.json 中的 api_base_url）");
+}

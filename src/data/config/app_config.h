@@ -8,4 +8,6 @@
 namespace AppConfig {
 QUrl apiBaseUrl();
 QUrl updateBaseUrl();
+// What the user is told when a request finds no server configured.
+QString noServerMessage();
 }  // namespace AppConfig

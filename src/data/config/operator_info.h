@@ -1,18 +1,21 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-// The operator's data, shown by the footer, the About page and the privacy policy: they belong to
-// the deployment, not to the code that shows them.
+// The operator's data, shown by the footer, the About page, the splash and the privacy policy.
+// They belong to the deployment, not to the code: each is a settings.json key, and an unset value
+// is left out rather than invented ("operator_name" falls back to the product's brand).
+//   "operator_name", "operator_website", "operator_support_email",
+//   "operator_telecom_licence", "operator_icp_filing"
 namespace OperatorInfo {
-inline const QString kName = QStringLiteral("澜策智能科技有限公司");
-inline const QString kWebsite = QStringLiteral("https://mirel.example.com");
-inline const QString kSupportEmail = QStringLiteral("support@mirel.example.com");
-inline const QString kTelecomLicence = QStringLiteral("沪B2-20260001");
-inline const QString kIcpFiling = QStringLiteral("沪ICP备2026000001号-1");
+QString name();
+QString website();
+QString supportEmail();
+QString telecomLicence();
+QString icpFiling();
 
-inline QStringList footerLines() {
-    return {QStringLiteral("官方网站：") + kWebsite, QStringLiteral("© 2026 ") + kName + QStringLiteral(" 版权所有"),
-            QStringLiteral("增值电信业务经营许可证：") + kTelecomLicence, QStringLiteral("ICP 备案：") + kIcpFiling};
-}
+// The operator lines of the shared footer: the web site, the copyright, the telecom licence and
+// the ICP filing, each only when its value is set (the copyright always).
+QStringList footerLines();
 }  // namespace OperatorInfo

@@ -27,7 +27,8 @@ QFileInfoList messageFiles() {
 template <class T>
 QList<T> readArrayFile(const QString &path, const std::function<T(const QJsonObject &)> &fromJson) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw json::FormatError(QStringLiteral("FileSystemException: %1").arg(file.errorString()));
+    if (!file.open(QIODevice::ReadOnly))
+        throw json::FormatError(QStringLiteral("FileSystemException: %1").arg(file.errorString()));
     QString error;
     const auto value = json::parse(file.readAll(), &error);
     if (!value) throw json::FormatError(error);
@@ -42,8 +43,9 @@ std::optional<QString> ConversationCache::historyFile(const QString &userId) {
 }
 
 std::optional<QString> ConversationCache::messagesFile(const QString &threadId) {
-    if (threadId.contains(QLatin1Char('/')) || threadId.contains(QLatin1Char('\\')) || threadId.contains(QLatin1String("..")))
-        return std::nullopt;
+    // The same rule as every other id in a file name: no separator, no "..", and none of the
+    // characters Windows gives a meaning (":" would name an alternate data stream).
+    if (!AppPaths::isSafeNamePart(threadId)) return std::nullopt;
     return AppPaths::file(QStringLiteral("messages_%1.json").arg(threadId));
 }
 
@@ -122,14 +124,20 @@ int ConversationCache::clearForUser(const QString &userId) {
         const QString name = QStringLiteral("conversations_%1.json").arg(userId);
         QFile history(AppPaths::file(name));
         if (history.exists()) {
-            if (history.remove()) ++count;
-            else Logger::w(QStringLiteral("LocalCache"), QStringLiteral("delete %1 failed: %2").arg(name, history.errorString()));
+            if (history.remove())
+                ++count;
+            else
+                Logger::w(QStringLiteral("LocalCache"),
+                          QStringLiteral("delete %1 failed: %2").arg(name, history.errorString()));
         }
     }
     for (const QFileInfo &info : messageFiles()) {
         QFile file(info.filePath());
-        if (file.remove()) ++count;
-        else Logger::w(QStringLiteral("LocalCache"), QStringLiteral("delete %1 failed: %2").arg(info.fileName(), file.errorString()));
+        if (file.remove())
+            ++count;
+        else
+            Logger::w(QStringLiteral("LocalCache"),
+                      QStringLiteral("delete %1 failed: %2").arg(info.fileName(), file.errorString()));
     }
     clearAll(userId);
     return count;

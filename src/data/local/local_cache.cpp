@@ -21,15 +21,29 @@ namespace {
 const QString kTag = QStringLiteral("LocalCache");
 const QString kStampsKey = QStringLiteral("cache_last_fetch_ts");
 
-QString fileOf(const QString &key) { return AppPaths::file(key + QStringLiteral(".json")); }
+void warn(const QString &message) {
+    Logger::w(kTag, message);
+}
 
-void warn(const QString &message) { Logger::w(kTag, message); }
+// The file of a key. A key is one safe file-name part: the user or thread id inside it may come
+// from the server, and must neither leave the folder nor name an alternate stream on Windows.
+std::optional<QString> fileOf(const QString &key) {
+    if (!AppPaths::isSafeNamePart(key)) {
+        warn(QStringLiteral("key is not a safe file name, nothing is read or written: %1").arg(key));
+        return std::nullopt;
+    }
+    return AppPaths::file(key + QStringLiteral(".json"));
+}
 
-void removeQuietly(const QString &path) { QFile::remove(path); }
+void removeQuietly(const QString &key) {
+    if (const auto path = fileOf(key)) QFile::remove(*path);
+}
 
 // Reads a cache file and deletes it when it is empty, not JSON, or of another version.
 std::optional<QJsonValue> readRawOrHeal(const QString &key) {
-    const QString path = fileOf(key);
+    const auto located = fileOf(key);
+    if (!located) return std::nullopt;
+    const QString path = *located;
     QFile file(path);
     if (!file.exists()) return std::nullopt;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -49,7 +63,7 @@ std::optional<QJsonValue> readRawOrHeal(const QString &key) {
     QString error;
     const auto parsed = json::parse(bytes, &error);
     if (!parsed) {
-        removeQuietly(path);
+        QFile::remove(path);
         warn(QStringLiteral("%1 JSON 格式损坏已删除: %2").arg(key, error));
         return std::nullopt;
     }
@@ -70,7 +84,10 @@ std::optional<QJsonValue> readRawOrHeal(const QString &key) {
                     warn(QStringLiteral("%1 read failed: cannot delete").arg(key));
                     return std::nullopt;
                 }
-                warn(QStringLiteral("%1 版本不匹配（本地=%2，当前=%3），已丢弃该缓存").arg(key).arg(v.toInteger()).arg(LocalCache::kVersion));
+                warn(QStringLiteral("%1 版本不匹配（本地=%2，当前=%3），已丢弃该缓存")
+                         .arg(key)
+                         .arg(v.toInteger())
+                         .arg(LocalCache::kVersion));
                 return std::nullopt;
             }
         }
@@ -80,8 +97,11 @@ std::optional<QJsonValue> readRawOrHeal(const QString &key) {
 
 void writeEnvelope(const QString &key, const QByteArray &dataJson, const char *operation) {
     const QByteArray text = "{\"_v\":" + QByteArray::number(LocalCache::kVersion) + ",\"data\":" + dataJson + "}";
+    const auto path = fileOf(key);
     QString error;
-    if (!AtomicFile::write(fileOf(key), text, &error)) warn(QStringLiteral("%1 %2 failed: %3").arg(QLatin1String(operation), key, error));
+    if (!path) return;
+    if (!AtomicFile::write(*path, text, &error))
+        warn(QStringLiteral("%1 %2 failed: %3").arg(QLatin1String(operation), key, error));
 }
 
 struct Stamps {
@@ -99,7 +119,7 @@ QHash<QString, qint64> &stampTable() {
     if (s.loaded) return s.table;
     s.loaded = true;
     s.table.clear();
-    QFile file(fileOf(kStampsKey));
+    QFile file(*fileOf(kStampsKey));
     if (!file.exists()) return s.table;
     if (!file.open(QIODevice::ReadOnly)) {
         warn(QStringLiteral("_loadLastFetchTsMap failed: %1").arg(file.errorString()));
@@ -110,7 +130,8 @@ QHash<QString, qint64> &stampTable() {
     QString error;
     const auto parsed = json::parse(bytes, &error);
     if (!parsed || !parsed->isObject()) {
-        warn(QStringLiteral("_loadLastFetchTsMap failed: %1").arg(parsed ? QStringLiteral("not a JSON object") : error));
+        warn(
+            QStringLiteral("_loadLastFetchTsMap failed: %1").arg(parsed ? QStringLiteral("not a JSON object") : error));
         return s.table;
     }
     const QJsonObject o = parsed->toObject();
@@ -128,9 +149,12 @@ QHash<QString, qint64> &stampTable() {
 
 void LocalCache::saveValue(const QString &key, const QJsonValue &data) {
     QByteArray dataJson;
-    if (data.isObject()) dataJson = QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact);
-    else if (data.isArray()) dataJson = QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact);
-    else dataJson = "null";
+    if (data.isObject())
+        dataJson = QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact);
+    else if (data.isArray())
+        dataJson = QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact);
+    else
+        dataJson = "null";
     writeEnvelope(key, dataJson, "save");
 }
 
@@ -159,7 +183,7 @@ QList<QJsonObject> LocalCache::loadObjects(const QString &key) {
                raw->toObject().value(QStringLiteral("data")).isArray()) {
         items = raw->toObject().value(QStringLiteral("data")).toArray();
     } else {
-        removeQuietly(fileOf(key));
+        removeQuietly(key);
         warn(QStringLiteral("%1 loadList 数据类型不兼容（非 List），已删除").arg(key));
         return out;
     }
@@ -171,7 +195,7 @@ QList<QJsonObject> LocalCache::loadObjects(const QString &key) {
 }
 
 void LocalCache::dropIncompatible(const QString &key, const QString &error) {
-    removeQuietly(fileOf(key));
+    removeQuietly(key);
     warn(QStringLiteral("%1 fromJson 字段不兼容已删除: %2").arg(key, error));
 }
 
@@ -180,7 +204,9 @@ void LocalCache::warnSkippedItem(const QString &key, const QString &error) {
 }
 
 void LocalCache::clear(const QString &key) {
-    QFile file(fileOf(key));
+    const auto path = fileOf(key);
+    if (!path) return;
+    QFile file(*path);
     if (file.exists() && !file.remove()) warn(QStringLiteral("clear %1 failed: %2").arg(key, file.errorString()));
 }
 
@@ -205,7 +231,9 @@ int LocalCache::clearWithPrefix(const QString &prefix) {
     return count;
 }
 
-qint64 LocalCache::getLastFetchTs(const QString &key) { return stampTable().value(key, 0); }
+qint64 LocalCache::getLastFetchTs(const QString &key) {
+    return stampTable().value(key, 0);
+}
 
 bool LocalCache::isStale(const QString &key) {
     const qint64 stamp = getLastFetchTs(key);
@@ -218,7 +246,7 @@ void LocalCache::setLastFetchTs(const QString &key) {
     QJsonObject o;
     for (auto it = table.cbegin(); it != table.cend(); ++it) o.insert(it.key(), it.value());
     QString error;
-    if (!AtomicFile::write(fileOf(kStampsKey), QJsonDocument(o).toJson(QJsonDocument::Compact), &error))
+    if (!AtomicFile::write(*fileOf(kStampsKey), QJsonDocument(o).toJson(QJsonDocument::Compact), &error))
         warn(QStringLiteral("_persistLastFetchTsMap failed: %1").arg(error));
 }
 
@@ -226,39 +254,48 @@ int LocalCache::clearUserCache(const QString &rawUserId) {
     const QString userId = rawUserId.isEmpty() ? QStringLiteral("default") : rawUserId;
     int count = 0;
     static const char *const kPrefixes[] = {
-        "cache_agents_", "cache_templates_", "cache_watchlist_", "cache_histories_", "cache_thread_",
-        "cache_notifications_", "cache_credit_status_", "cache_credit_account_", "cache_mcp_servers_",
-        "cache_orders_", "cache_records_", "cache_coupons_", "cache_tasks_"};
+        "cache_agents_",        "cache_templates_",     "cache_watchlist_",      "cache_histories_",   "cache_thread_",
+        "cache_notifications_", "cache_credit_status_", "cache_credit_account_", "cache_mcp_servers_", "cache_orders_",
+        "cache_records_",       "cache_coupons_",       "cache_tasks_"};
     for (const char *prefix : kPrefixes) count += clearWithPrefix(QLatin1String(prefix) + userId);
 
     stamps() = Stamps{};
     {
-        QFile file(fileOf(kStampsKey));
+        QFile file(*fileOf(kStampsKey));
         if (file.exists()) {
-            if (file.remove()) ++count;
-            else warn(QStringLiteral("clear last_fetch_ts failed: %1").arg(file.errorString()));
+            if (file.remove())
+                ++count;
+            else
+                warn(QStringLiteral("clear last_fetch_ts failed: %1").arg(file.errorString()));
         }
     }
 
     count += ConversationCache::clearForUser(userId);
 
     for (const char *key : {"cache_models", "cache_mcp_servers"}) {
-        QFile file(fileOf(QLatin1String(key)));
+        QFile file(*fileOf(QLatin1String(key)));
         if (file.exists() && file.remove()) ++count;
     }
 
     for (const char *name : {"stock_dict.json", "stock_dict_meta.json"}) {
         QFile file(AppPaths::file(QLatin1String(name)));
         if (!file.exists()) continue;
-        if (file.remove()) ++count;
-        else warn(QStringLiteral("clear stock dict %1 failed: %2").arg(QLatin1String(name), file.errorString()));
+        if (file.remove())
+            ++count;
+        else
+            warn(QStringLiteral("clear stock dict %1 failed: %2").arg(QLatin1String(name), file.errorString()));
     }
 
-    if (!SettingsStore::remove(QStringLiteral("credit_rate")) || !SettingsStore::remove(QStringLiteral("recharge_presets")))
+    // Each removal is tried, whatever became of the one before.
+    const bool rateRemoved = SettingsStore::remove(QStringLiteral("credit_rate"));
+    const bool presetsRemoved = SettingsStore::remove(QStringLiteral("recharge_presets"));
+    if (!rateRemoved || !presetsRemoved)
         warn(QStringLiteral("clear SettingsStore kv failed: write settings.json failed"));
 
     CacheEventBus::notifyCacheCleared();
     return count;
 }
 
-void LocalCache::resetForTests() { stamps() = Stamps{}; }
+void LocalCache::resetForTests() {
+    stamps() = Stamps{};
+}

@@ -35,7 +35,11 @@ const PrefixGroup kGroups[] = {
 QString durationText(std::chrono::milliseconds ms) {
     const qint64 total = ms.count();
     const qint64 h = total / 3600000, m = (total / 60000) % 60, s = (total / 1000) % 60, us = (total % 1000) * 1000;
-    return QStringLiteral("%1:%2:%3.%4").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0')).arg(us, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(h)
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'))
+        .arg(us, 6, 10, QLatin1Char('0'));
 }
 
 // The URI as logged: query values are left out, since they may carry personal data.
@@ -59,42 +63,54 @@ QJsonValue decode(const QByteArray &body) {
 
 ErrorKind classify(QNetworkReply::NetworkError e) {
     switch (e) {
-    case QNetworkReply::SslHandshakeFailedError: return ErrorKind::badCertificate;
-    case QNetworkReply::OperationCanceledError: return ErrorKind::cancel;
-    case QNetworkReply::TimeoutError: return ErrorKind::connectionTimeout;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::UnknownNetworkError:
-        return ErrorKind::connectionError;
-    default: return ErrorKind::unknown;
+        case QNetworkReply::SslHandshakeFailedError:
+            return ErrorKind::badCertificate;
+        case QNetworkReply::OperationCanceledError:
+            return ErrorKind::cancel;
+        case QNetworkReply::TimeoutError:
+            return ErrorKind::connectionTimeout;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+        case QNetworkReply::UnknownNetworkError:
+            return ErrorKind::connectionError;
+        default:
+            return ErrorKind::unknown;
     }
 }
 
 QString kindMessage(ErrorKind kind, int status, std::chrono::milliseconds connect, std::chrono::milliseconds receive,
                     std::chrono::milliseconds limit, const QString &cause) {
     switch (kind) {
-    case ErrorKind::connectionTimeout:
-        return QStringLiteral("The request connection took longer than %1 and it was aborted.").arg(durationText(connect));
-    case ErrorKind::receiveTimeout:
-        return QStringLiteral("The request took longer than %1 to receive data. It was aborted.").arg(durationText(receive));
-    case ErrorKind::sendTimeout: return QStringLiteral("The request took longer than the send time-out. It was aborted.");
-    case ErrorKind::badResponse:
-        return QStringLiteral("This exception was thrown because the response has a status code of %1 and "
-                              "RequestOptions.validateStatus was configured to throw for this status code.")
-            .arg(status);
-    case ErrorKind::cancel: return QStringLiteral("The request was manually cancelled by the user.");
-    case ErrorKind::connectionError: return QStringLiteral("The connection errored: %1").arg(cause);
-    case ErrorKind::badCertificate: return QStringLiteral("The certificate of the response is not approved.");
-    case ErrorKind::timeLimit:
-        return QStringLiteral("TimeoutException after %1: Future not completed").arg(durationText(limit));
-    case ErrorKind::unknown: return cause;
+        case ErrorKind::connectionTimeout:
+            return QStringLiteral("The request connection took longer than %1 and it was aborted.")
+                .arg(durationText(connect));
+        case ErrorKind::receiveTimeout:
+            return QStringLiteral("The request took longer than %1 to receive data. It was aborted.")
+                .arg(durationText(receive));
+        case ErrorKind::sendTimeout:
+            return QStringLiteral("The request took longer than the send time-out. It was aborted.");
+        case ErrorKind::badResponse:
+            return QStringLiteral(
+                       "This exception was thrown because the response has a status code of %1 and "
+                       "RequestOptions.validateStatus was configured to throw for this status code.")
+                .arg(status);
+        case ErrorKind::cancel:
+            return QStringLiteral("The request was manually cancelled by the user.");
+        case ErrorKind::connectionError:
+            return QStringLiteral("The connection errored: %1").arg(cause);
+        case ErrorKind::badCertificate:
+            return QStringLiteral("The certificate of the response is not approved.");
+        case ErrorKind::timeLimit:
+            return QStringLiteral("TimeoutException after %1: Future not completed").arg(durationText(limit));
+        case ErrorKind::unknown:
+            return cause;
     }
     return cause;
 }
@@ -160,8 +176,10 @@ QCoro::Task<HttpResponse> DioClient::post(const QString &path, const QByteArray 
 
 QCoro::Task<HttpResponse> DioClient::post(const QString &path, const QJsonValue &body, RequestOptions options) {
     QByteArray bytes;
-    if (body.isObject()) bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    else if (body.isArray()) bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    if (body.isObject())
+        bytes = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else if (body.isArray())
+        bytes = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
     co_return co_await request("POST", path, bytes, std::move(options));
 }
 
@@ -208,7 +226,8 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     const QUrl url = resolve(path, o.query);
     if (!url.isValid() || url.host().isEmpty()) {
         Q_EMIT baseUrlMissing();
-        throw ApiError(ErrorKind::connectionError, QStringLiteral("The connection errored: no server address is configured"))
+        throw ApiError(ErrorKind::connectionError,
+                       QStringLiteral("The connection errored: no server address is configured"))
             .withRequest(method, url);
     }
 
@@ -216,22 +235,24 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     req.setTransferTimeout(0);
     req.setRawHeader("Content-Type", "application/json");
     for (const auto &h : o.headers) req.setRawHeader(h.first, h.second);
+    const bool sentToken = !o.noAuth && token_ && !token_->isEmpty();
     if (!o.noAuth) {
-        const bool hasToken = token_ && !token_->isEmpty();
+        const bool hasToken = sentToken;
         const bool hasUser = userId_ && !userId_->isEmpty();
         if (hasToken) req.setRawHeader("Authorization", "Bearer " + token_->toUtf8());
         if (hasUser) req.setRawHeader("X-User-Id", userId_->toUtf8());
         const QByteArray ct = req.rawHeader("Content-Type");
-        Logger::i(kTag, QStringLiteral("%1 %2 | Auth(preview)=%3 | X-User-Id=%4 | CT=%5")
-                            .arg(QString::fromLatin1(method), path,
-                                 hasToken ? QStringLiteral("token set (len=%1)").arg(token_->size()) : QStringLiteral("none"),
-                                 hasUser ? *userId_ : QStringLiteral("none"),
-                                 ct.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(ct)));
+        Logger::i(kTag,
+                  QStringLiteral("%1 %2 | Auth(preview)=%3 | X-User-Id=%4 | CT=%5")
+                      .arg(QString::fromLatin1(method), path,
+                           hasToken ? QStringLiteral("token set (len=%1)").arg(token_->size()) : QStringLiteral("none"),
+                           hasUser ? *userId_ : QStringLiteral("none"),
+                           ct.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(ct)));
     }
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body.isEmpty() && (method == "GET" || method == "DELETE") ? nam_.sendCustomRequest(req, method)
-                                                                  : nam_.sendCustomRequest(req, method, body));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(body.isEmpty() && (method == "GET" || method == "DELETE")
+                                                          ? nam_.sendCustomRequest(req, method)
+                                                          : nam_.sendCustomRequest(req, method, body));
     std::optional<ErrorKind> abortedAs;
     QTimer connectTimer, receiveTimer, limitTimer;
     QObject guard;  // context of every connection below; dies with this frame
@@ -251,7 +272,7 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     QObject::connect(&limitTimer, &QTimer::timeout, &guard, [&] { abortAs(ErrorKind::timeLimit); });
     auto dataArrived = [&] {
         connectTimer.stop();
-        receiveTimer.start(receiveTo);
+        receiveTimer.start(receiveTo / std::max(1, timeDivisorForTests));
     };
     QObject::connect(r, &QNetworkReply::requestSent, &guard, dataArrived);
     QObject::connect(r, &QNetworkReply::metaDataChanged, &guard, dataArrived);
@@ -269,8 +290,9 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
         if (o.cancel->isCancelled()) abortAs(ErrorKind::cancel);
         QObject::connect(o.cancel.get(), &CancelToken::cancelled, &guard, [&] { abortAs(ErrorKind::cancel); });
     }
-    connectTimer.start(connectTo);
-    if (o.limit.count() > 0) limitTimer.start(o.limit);
+    const auto scaled = [](std::chrono::milliseconds ms) { return ms / std::max(1, timeDivisorForTests); };
+    connectTimer.start(scaled(connectTo));
+    if (o.limit.count() > 0) limitTimer.start(scaled(o.limit));
 
     if (!r->isFinished()) co_await qCoro(r, &QNetworkReply::finished);
 
@@ -290,11 +312,15 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     if (!kind && r->error() != QNetworkReply::NoError) kind = classify(r->error());
     if (!kind) co_return response;
 
-    const QString cause = (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? r->errorString() : QString();
+    const QString cause =
+        (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? r->errorString() : QString();
     ApiError error(*kind, kindMessage(*kind, response.status, connectTo, receiveTo, o.limit, cause));
     error.withRequest(method, url).withCause(cause);
-    if (response.status > 0) error.withResponse(response.status, response.data, response.body).withHeaders(response.headers);
-    if (response.status == 401) {
+    if (response.status > 0)
+        error.withResponse(response.status, response.data, response.body).withHeaders(response.headers);
+    // A 401 to a request without the token, or from another host (the update server), says
+    // nothing about this session.
+    if (response.status == 401 && sentToken && isOwnServer(url)) {
         handleUnauthorized(method, url);
     } else {
         logFailure(error);
@@ -308,10 +334,18 @@ void DioClient::handleUnauthorized(const QByteArray &method, const QUrl &uri) {
     token_.reset();
     userId_.reset();
     detach(TokenStore::write(std::nullopt));
+    Q_EMIT sessionEnded();
     if (unauthorizedFired_) return;
     if (isLoginShown && isLoginShown()) return;
     unauthorizedFired_ = true;
     if (onUnauthorized) onUnauthorized();
+}
+
+bool DioClient::isOwnServer(const QUrl &url) const {
+    return hasServer() && url.scheme() == baseUrl_.scheme() &&
+           url.host().compare(baseUrl_.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(url.scheme() == QLatin1String("https") ? 443 : 80) ==
+               baseUrl_.port(baseUrl_.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 void DioClient::logFailure(const ApiError &error) {
@@ -321,9 +355,9 @@ void DioClient::logFailure(const ApiError &error) {
                                       error.status() > 0 ? QString::number(error.status()) : QStringLiteral("null"),
                                       errorKindName(error.kind()), causePart);
     const ErrorKind k = error.kind();
-    const bool warn = k == ErrorKind::connectionTimeout || k == ErrorKind::sendTimeout || k == ErrorKind::receiveTimeout ||
-                      k == ErrorKind::connectionError || k == ErrorKind::unknown || k == ErrorKind::timeLimit ||
-                      error.status() >= 500;
+    const bool warn = k == ErrorKind::connectionTimeout || k == ErrorKind::sendTimeout ||
+                      k == ErrorKind::receiveTimeout || k == ErrorKind::connectionError || k == ErrorKind::unknown ||
+                      k == ErrorKind::timeLimit || error.status() >= 500;
     const QStringList stack = Logger::currentStack(4).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1, 3);
     if (warn) {
         QString text = headline;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/models/login_type.h"
 #include "data/network/api_error.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QJsonValue>
 #include <QList>
@@ -11,7 +13,6 @@
 #include <QPair>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QCoro/QCoroTask>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -36,8 +37,8 @@ private:
 };
 
 struct RequestOptions {
-    bool noAuth = false;                    // no session headers, no request log line
-    std::chrono::milliseconds limit{0};     // whole exchange; 0: none
+    bool noAuth = false;                                      // no session headers, no request log line
+    std::chrono::milliseconds limit{0};                       // whole exchange; 0: none
     std::optional<std::chrono::milliseconds> connectTimeout;  // default 5 s
     std::optional<std::chrono::milliseconds> receiveTimeout;  // default 10 s (silence)
     QUrlQuery query;
@@ -88,21 +89,30 @@ public:
     QCoro::Task<> loadToken();
 
     // Runs on a 401 once per session (a non-empty setToken opens a new one), and never while
-    // isLoginShown says the login route is already on screen.
+    // isLoginShown says the login route is already on screen. Only a 401 of the session's own
+    // server to a request that carried the token ends the session.
     std::function<void()> onUnauthorized;
     std::function<bool()> isLoginShown;
-    int loginType = 3;
+    LoginType loginType = LoginType::withSwitch;
 
     QNetworkAccessManager &nam() { return nam_; }
+    // A server address is configured.
+    bool hasServer() const { return baseUrl_.isValid() && !baseUrl_.host().isEmpty(); }
+
+    // Tests: every time-out (per path, default or the caller's own) runs this many times faster.
+    static inline int timeDivisorForTests = 1;
 
 Q_SIGNALS:
     // A request was made while no server address is configured.
     void baseUrlMissing();
+    // A 401 ended the session: the token and the user id are gone.
+    void sessionEnded();
 
 private:
     QCoro::Task<HttpResponse> send(QByteArray method, QString path, QByteArray body, RequestOptions options,
                                    QFile *downloadSink);
     void handleUnauthorized(const QByteArray &method, const QUrl &uri);
+    bool isOwnServer(const QUrl &url) const;
     void logFailure(const ApiError &error);
 
     QNetworkAccessManager nam_;

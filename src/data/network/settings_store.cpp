@@ -15,6 +15,9 @@ const QString kTag = QStringLiteral("SettingsStore");
 
 struct State {
     bool loaded = false;
+    // The file exists but could not be read: it is never written over, since that would lose
+    // every other setting in it. Changes then live in memory only and their setters fail.
+    bool unreadable = false;
     QJsonObject values;
 };
 
@@ -23,30 +26,54 @@ State &state() {
     return s;
 }
 
-QString path() { return AppPaths::file(QStringLiteral("settings.json")); }
+QString path() {
+    return AppPaths::file(QStringLiteral("settings.json"));
+}
+
+// Loads the file into memory; false when it exists but cannot be read.
+bool load(State &s) {
+    QFile file(path());
+    if (!file.exists()) {
+        s.values = QJsonObject();
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        Logger::w(kTag,
+                  QStringLiteral("read settings.json failed: %1; the file is left as it is").arg(file.errorString()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Logger::w(kTag,
+                  QStringLiteral("read settings.json failed: %1; the file is left as it is").arg(file.errorString()));
+        return false;
+    }
+    const auto parsed = json::parse(bytes);
+    if (parsed && parsed->isObject()) {
+        s.values = parsed->toObject();
+    } else {
+        s.values = QJsonObject();
+        Logger::w(kTag, QStringLiteral("settings.json is not a JSON object; using defaults"));
+    }
+    return true;
+}
 
 QJsonObject &readAll() {
     State &s = state();
     if (s.loaded) return s.values;
     s.loaded = true;
-    QFile file(path());
-    if (!file.exists()) return s.values;
-    if (!file.open(QIODevice::ReadOnly)) {
-        Logger::w(kTag, QStringLiteral("read settings.json failed: %1").arg(file.errorString()));
-        return s.values;
-    }
-    const auto parsed = json::parse(file.readAll());
-    if (parsed && parsed->isObject()) {
-        s.values = parsed->toObject();
-    } else {
-        Logger::w(kTag, QStringLiteral("settings.json is not a JSON object; using defaults"));
-    }
+    s.unreadable = !load(s);
     return s.values;
 }
 
 bool writeAll() {
+    State &s = state();
+    if (s.unreadable) {
+        Logger::w(kTag, QStringLiteral("write settings.json skipped: the file could not be read"));
+        return false;
+    }
     QString error;
-    const QByteArray bytes = QJsonDocument(state().values).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = QJsonDocument(s.values).toJson(QJsonDocument::Indented);
     if (!AtomicFile::write(path(), bytes, &error)) {
         Logger::w(kTag, QStringLiteral("write settings.json failed: %1").arg(error));
         return false;
@@ -54,7 +81,22 @@ bool writeAll() {
     return true;
 }
 
+// Every change first tries once more to read a file that could not be read, so a passing fault
+// (a file held by another program) costs only the changes made meanwhile.
+void readBeforeChange() {
+    State &s = state();
+    readAll();
+    if (s.unreadable) {
+        QJsonObject memory = s.values;
+        if (load(s))
+            s.unreadable = false;
+        else
+            s.values = memory;
+    }
+}
+
 bool set(const QString &key, const QJsonValue &value) {
+    readBeforeChange();
     readAll().insert(key, value);
     return writeAll();
 }
@@ -88,16 +130,29 @@ double SettingsStore::getDouble(const QString &key) {
     return 0.0;
 }
 
-bool SettingsStore::setBool(const QString &key, bool value) { return set(key, value); }
-bool SettingsStore::setString(const QString &key, const QString &value) { return set(key, value); }
-bool SettingsStore::setInt(const QString &key, qint64 value) { return set(key, value); }
-bool SettingsStore::setDouble(const QString &key, double value) { return set(key, value); }
+bool SettingsStore::setBool(const QString &key, bool value) {
+    return set(key, value);
+}
+bool SettingsStore::setString(const QString &key, const QString &value) {
+    return set(key, value);
+}
+bool SettingsStore::setInt(const QString &key, qint64 value) {
+    return set(key, value);
+}
+bool SettingsStore::setDouble(const QString &key, double value) {
+    return set(key, value);
+}
 
 bool SettingsStore::remove(const QString &key) {
+    readBeforeChange();
     readAll().remove(key);
     return writeAll();
 }
 
-QJsonObject SettingsStore::all() { return readAll(); }
+QJsonObject SettingsStore::all() {
+    return readAll();
+}
 
-void SettingsStore::resetForTests() { state() = State{}; }
+void SettingsStore::resetForTests() {
+    state() = State{};
+}

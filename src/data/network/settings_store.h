@@ -6,8 +6,9 @@
 
 // The client's local settings: one JSON object in <support>/settings.json, read once and kept in
 // memory, rewritten whole (temporary file and rename) on every change. A file that does not hold a
-// JSON object reads as empty (one WARN) so start-up never stops on it. Setters return false when the
-// file could not be written; the in-memory value is changed either way.
+// JSON object reads as empty (one WARN) so start-up never stops on it. A file that exists but cannot
+// be read is never written over: setters then fail until it can be read again. Setters return false
+// when the file could not be written; the in-memory value is changed either way.
 class SettingsStore {
 public:
     SettingsStore() = delete;

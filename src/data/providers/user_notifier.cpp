@@ -8,7 +8,12 @@ UserNotifier &UserNotifier::instance() {
     return *n;
 }
 
-UserNotifier::UserNotifier(DioClient &client, QObject *parent) : QObject(parent), client_(client) {}
+UserNotifier::UserNotifier(DioClient &client, QObject *parent) : QObject(parent), client_(client) {
+    // A 401 ends the session: its user goes with it, so nothing of that account stays on screen.
+    connect(&client, &DioClient::sessionEnded, this, [this] {
+        if (user_) clear();
+    });
+}
 
 QString UserNotifier::userKey(const QString &fallback) const {
     if (user_ && !user_->userId.isEmpty()) return user_->userId;

@@ -5,7 +5,7 @@
 class StyledText;
 
 // The risk notice and the operator's information: with the risk-card flag the amber risk card
-// and 16 px, then always the four lines of operator information.
+// and 16 px, then always the operator lines, deployment settings (OperatorInfo).
 class AppRiskFooter : public QWidget {
     Q_OBJECT
 public:

@@ -18,14 +18,27 @@ void WindowOverlay::present() {
     setFocus();
 }
 
+void WindowOverlay::closeWith(QObject *owner) {
+    if (owner) connect(owner, &QObject::destroyed, this, &WindowOverlay::ownerGone);
+}
+
+void WindowOverlay::ownerGone() {
+    hide();
+    deleteLater();
+}
+
 bool WindowOverlay::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
 }
 
-void WindowOverlay::mousePressEvent(QMouseEvent *event) { event->accept(); }
+void WindowOverlay::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+}
 
-void WindowOverlay::keyPressEvent(QKeyEvent *event) { event->accept(); }
+void WindowOverlay::keyPressEvent(QKeyEvent *event) {
+    event->accept();
+}
 
 void WindowOverlay::paintEvent(QPaintEvent *) {
     QPainter p(this);

@@ -1,13 +1,9 @@
 #include "features/auth/login_page.h"
 
 #include "app/router/app_router.h"
-#include "design/theme/app_theme.h"
 #include "data/config/app_config.h"
-#include "data/models/json_reader.h"
-#include "data/api/auth_api.h"
 #include "data/network/dio_client.h"
-#include "data/network/settings_store.h"
-#include "data/providers/user_notifier.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -39,8 +35,6 @@
 
 namespace {
 
-const QString kAgreeFirst = QStringLiteral("请先同意用户协议与隐私政策");
-
 // A 46 × 48 window button of the login page's top strip.
 class WindowButtonBase : public QAbstractButton {
 public:
@@ -60,7 +54,8 @@ protected:
         QPainter p(this);
         const bool hovering = underMouse();
         const bool dark = AppTheme::brightnessOf(this) == Brightness::dark;
-        if (hovering) p.fillRect(rect(), isClose_ ? QColor(0xE81123) : (dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 13)));
+        if (hovering)
+            p.fillRect(rect(), isClose_ ? QColor(0xE81123) : (dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 13)));
         p.setFont(AppFonts::icons(iconSize_));
         p.setPen(hovering && isClose_ ? QColor(Qt::white) : AppColors::textPrimary(this));
         p.drawText(rect(), Qt::AlignCenter, glyph_);
@@ -90,15 +85,6 @@ protected:
 private:
     std::function<void()> onClick_;
 };
-
-QString errorTextOf(const std::exception &e, const QString &fallback, bool alsoErrorKey) {
-    if (const auto *api = dynamic_cast<const ApiError *>(&e); api && api->kind() == ErrorKind::badResponse && api->data().isObject()) {
-        const QJsonObject body = api->data().toObject();
-        if (body.value(QStringLiteral("message")).isString()) return body.value(QStringLiteral("message")).toString();
-        if (alsoErrorKey && body.value(QStringLiteral("error")).isString()) return body.value(QStringLiteral("error")).toString();
-    }
-    return fallback;
-}
 
 }  // namespace
 
@@ -152,34 +138,51 @@ void CaptchaBox::paintEvent(QPaintEvent *) {
     clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     p.fillPath(clip, AppColors::surfaceHover(this));
     switch (shows_) {
-    case Shows::spinner:
-        p.setPen(QPen(AppColors::textTertiary(this), 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), int(-angle_ * 16), 270 * 16);
-        break;
-    case Shows::image: {
-        p.setClipPath(clip);
-        const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatio);
-        p.drawImage(QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled), image_);
-        break;
-    }
-    case Shows::refreshIcon:
-        p.setFont(AppFonts::icons(20));
-        p.setPen(AppColors::textTertiary(this));
-        p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57398));
-        break;
-    case Shows::loadText:
-        p.setFont(AppFonts::ui(12));
-        p.setPen(AppColors::textTertiary(this));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("点击加载"));
-        break;
+        case Shows::spinner:
+            p.setPen(QPen(AppColors::textTertiary(this), 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), int(-angle_ * 16), 270 * 16);
+            break;
+        case Shows::image: {
+            p.setClipPath(clip);
+            const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatio);
+            p.drawImage(QRect(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled),
+                        image_);
+            break;
+        }
+        case Shows::refreshIcon:
+            p.setFont(AppFonts::icons(20));
+            p.setPen(AppColors::textTertiary(this));
+            p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57398));
+            break;
+        case Shows::loadText:
+            p.setFont(AppFonts::ui(12));
+            p.setPen(AppColors::textTertiary(this));
+            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("点击加载"));
+            break;
     }
 }
 
 // ---------------------------------------------------------------- page
 
-LoginPage::LoginPage(int loginType, AppRouter &router, QWidget *parent)
-    : QWidget(parent), loginType_(loginType), router_(router), authApi_(std::make_unique<AuthApi>(DioClient::instance())) {
+LoginPage::LoginPage(LoginType loginType, AppRouter &router, QWidget *parent)
+    : LoginPage(loginType, router, LoginDeps{}, parent) {}
+
+LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWidget *parent)
+    : QWidget(parent), router_(router) {
     setObjectName(QStringLiteral("LoginPage"));
+    QPointer<LoginPage> self(this);
+    if (!deps.goToMain) {
+        // The sign-in starts a new stack: nothing of the old session stays below the home layout.
+        deps.goToMain = [self] {
+            if (self) self->router_.replaceAll(Route::mainLayout());
+        };
+    }
+    if (!deps.openWeChat) {
+        deps.openWeChat = [self](const QUrl &url) {
+            if (self) detach(self->openWeChatDialog(url));
+        };
+    }
+    controller_ = new LoginController(loginType, std::move(deps), this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -201,17 +204,20 @@ LoginPage::LoginPage(int loginType, AppRouter &router, QWidget *parent)
     col->setSpacing(0);
     col->setContentsMargins(0, 24, 0, 24);
     col->addStretch();
-    col->addWidget(new BrandLogo(BrandLogo::Options{.size = 52, .nameFontSize = 20, .sloganFontSize = 11}, column), 0, Qt::AlignHCenter);
+    col->addWidget(new BrandLogo(BrandLogo::Options{.size = 52, .nameFontSize = 20, .sloganFontSize = 11}, column), 0,
+                   Qt::AlignHCenter);
     col->addSpacing(12);
     auto *accent = new QWidget(column);
     accent->setFixedSize(32, 2);
-    accent->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(59,130,246,0), "
-                                         "stop:0.5 #3B82F6, stop:1 rgba(59,130,246,0));"));
+    accent->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(59,130,246,0), "
+                       "stop:0.5 #3B82F6, stop:1 rgba(59,130,246,0));"));
     col->addWidget(accent, 0, Qt::AlignHCenter);
     col->addSpacing(24);
-    if (loginType_ == 3) {
-        switch_ = new AppSegmented<LoginMode>({{LoginMode::password, QStringLiteral("账号密码")}, {LoginMode::wechat, QStringLiteral("微信扫码")}},
-                                              LoginMode::password, [this](LoginMode m) { selectMode(m); }, column);
+    if (controller_->hasModeSwitch()) {
+        switch_ = new AppSegmented<LoginMode>(
+            {{LoginMode::password, QStringLiteral("账号密码")}, {LoginMode::wechat, QStringLiteral("微信扫码")}},
+            LoginMode::password, [this](LoginMode m) { controller_->selectMode(m); }, column);
         col->addWidget(switch_);
         col->addSpacing(16);
     }
@@ -226,10 +232,13 @@ LoginPage::LoginPage(int loginType, AppRouter &router, QWidget *parent)
     cardCol->addWidget(forms_);
     errorBanner_ = new QWidget(cardBody);
     errorBanner_->setObjectName(QStringLiteral("LoginErrorBanner"));
-    errorBanner_->setStyleSheet(QStringLiteral("#LoginErrorBanner { background: rgba(239,68,68,26); border: 1px solid rgba(239,68,68,51); border-radius: 8px; }"));
+    errorBanner_->setStyleSheet(
+        QStringLiteral("#LoginErrorBanner { background: rgba(239,68,68,26); border: 1px solid rgba(239,68,68,51); "
+                       "border-radius: 8px; }"));
     auto *bannerRow = new QHBoxLayout(errorBanner_);
     bannerRow->setContentsMargins(12, 10, 12, 10);
-    bannerRow->addWidget(new IconView(AppIcons::glyph(58594), 16, fixedColor(QColor(0xEF4444)), errorBanner_), 0, Qt::AlignTop);
+    bannerRow->addWidget(new IconView(AppIcons::glyph(58594), 16, fixedColor(QColor(0xEF4444)), errorBanner_), 0,
+                         Qt::AlignTop);
     errorText_ = new StyledText(QString(), AppFonts::ui(13), fixedColor(QColor(0xEF4444)), errorBanner_);
     errorText_->setWrap(true);
     bannerRow->addWidget(errorText_, 1);
@@ -254,27 +263,42 @@ LoginPage::LoginPage(int loginType, AppRouter &router, QWidget *parent)
     barRow->setContentsMargins(16, 10, 16, 10);
     barRow->addWidget(new StyledText(QString(), AppFonts::ui(14), fixedColor(Qt::white), messageBar_));
     messageBar_->hide();
+    messageTimer_ = new QTimer(this);
+    messageTimer_->setSingleShot(true);
+    connect(messageTimer_, &QTimer::timeout, messageBar_, &QWidget::hide);
 
-    // Start: window listener, mode, saved account, and in password mode the captcha.
-    QPointer<LoginPage> self(this);
+    // Input goes to the controller; its state comes back through sync().
+    connect(username_->field(), &QLineEdit::textChanged, controller_, &LoginController::setUsername);
+    connect(password_->field(), &QLineEdit::textChanged, controller_, &LoginController::setPassword);
+    connect(captcha_->field(), &QLineEdit::textChanged, controller_, &LoginController::setCaptchaCode);
+    connect(autoLogin_, &QCheckBox::toggled, controller_, &LoginController::setAutoLogin);
+    connect(agreeBox_, &QCheckBox::toggled, controller_, &LoginController::setAgreed);
+    connect(controller_, &LoginController::changed, this, &LoginPage::sync);
+    connect(controller_, &LoginController::message, this, &LoginPage::showMessageBar);
+
+    // Start: window listener, then the controller's own start (saved account, captcha).
     windowListener_ = WindowController::instance().addListener([self](WindowEvent e) {
         if (!self) return;
-        if (e == WindowEvent::maximize) self->maximized_ = true;
-        else if (e == WindowEvent::unmaximize) self->maximized_ = false;
-        else if (e == WindowEvent::restore) self->checkMaximized();
-        self->refresh();
+        if (e == WindowEvent::maximize)
+            self->maximized_ = true;
+        else if (e == WindowEvent::unmaximize)
+            self->maximized_ = false;
+        else if (e == WindowEvent::restore)
+            self->checkMaximized();
+        self->sync();
     });
     checkMaximized();
-    mode_ = loginType_ == 1 ? LoginMode::wechat : LoginMode::password;
-    if (const auto account = SettingsStore::getString(QStringLiteral("login_account")); account && !account->isEmpty())
-        username_->setText(*account);
-    refresh();
-    if (mode_ == LoginMode::password) detach(loadCaptchaWithRetry(1));
+    sync();
+    controller_->start();
 }
 
-LoginPage::~LoginPage() { WindowController::instance().removeListener(windowListener_); }
+LoginPage::~LoginPage() {
+    WindowController::instance().removeListener(windowListener_);
+}
 
-QWidget *LoginPage::modeSwitch() const { return switch_; }
+QWidget *LoginPage::modeSwitch() const {
+    return switch_;
+}
 
 QWidget *LoginPage::buildWindowStrip() {
     auto *strip = new QWidget(this);
@@ -293,9 +317,12 @@ QWidget *LoginPage::buildWindowStrip() {
     row->addWidget(close);
     connect(min, &QAbstractButton::clicked, this, [] { WindowController::instance().minimize(); });
     connect(maxButton_, &QAbstractButton::clicked, this, [this] {
-        if (maximized_) WindowController::instance().unmaximize();
-        else WindowController::instance().maximize();
+        if (maximized_)
+            WindowController::instance().unmaximize();
+        else
+            WindowController::instance().maximize();
         checkMaximized();
+        sync();
     });
     connect(close, &QAbstractButton::clicked, this, [] { WindowController::instance().close(); });
     return strip;
@@ -306,7 +333,8 @@ QWidget *LoginPage::buildPasswordForm() {
     auto *col = new QVBoxLayout(form);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
-    username_ = new AppInput(QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false, nullptr, std::nullopt, form);
+    username_ =
+        new AppInput(QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false, nullptr, std::nullopt, form);
     password_ = new AppInput(QStringLiteral("密码"), QStringLiteral("请输入密码"), true, nullptr, std::nullopt, form);
     captchaBox_ = new CaptchaBox();
     captcha_ = new AppInput(QStringLiteral("验证码"), QStringLiteral("请输入右侧验证码"), false, captchaBox_,
@@ -319,10 +347,7 @@ QWidget *LoginPage::buildPasswordForm() {
     col->addWidget(autoLogin_);
     loginButton_ = new AppButton(QStringLiteral("登 录"), {}, form);
     col->addWidget(loginButton_);
-    connect(captchaBox_, &CaptchaBox::tapped, this, [this] {
-        setError(std::nullopt);
-        detach(loadCaptcha());
-    });
+    connect(captchaBox_, &CaptchaBox::tapped, this, [this] { controller_->reloadCaptcha(); });
     return form;
 }
 
@@ -335,12 +360,15 @@ QWidget *LoginPage::buildWeChatForm() {
     tile->setFixedSize(80, 80);
     tile->setStyleSheet(QStringLiteral("background: rgba(7,193,96,26); border-radius: 14px;"));
     auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->addWidget(new IconView(AppIcons::glyph(57704, true), 40, fixedColor(QColor(0x07C160)), tile), 0, Qt::AlignCenter);
+    tileLayout->addWidget(new IconView(AppIcons::glyph(57704, true), 40, fixedColor(QColor(0x07C160)), tile), 0,
+                          Qt::AlignCenter);
     col->addWidget(tile, 0, Qt::AlignHCenter);
-    auto *title = new StyledText(QStringLiteral("微信扫码登录"), AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), form);
+    auto *title = new StyledText(QStringLiteral("微信扫码登录"), AppFonts::ui(14, AppFonts::kSemiBold),
+                                 tokenOf(AppColors::textPrimary), form);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    auto *sub = new StyledText(QStringLiteral("支持手机微信扫码或电脑微信快捷登录"), AppFonts::ui(13), tokenOf(AppColors::textSecondary), form);
+    auto *sub = new StyledText(QStringLiteral("支持手机微信扫码或电脑微信快捷登录"), AppFonts::ui(13),
+                               tokenOf(AppColors::textSecondary), form);
     sub->setAlignment(Qt::AlignCenter);
     col->addWidget(sub);
     col->addSpacing(8);
@@ -362,44 +390,51 @@ QWidget *LoginPage::buildAgreementRow() {
     agreeBox_ = new QCheckBox(row);
     agreeBox_->setFixedSize(20, 20);
     agreeBox_->setObjectName(QStringLiteral("AgreementBox"));
-    connect(agreeBox_, &QCheckBox::toggled, this, [this](bool on) {
-        agreed_ = on;
-        refresh();
-    });
     auto toggle = [this] { agreeBox_->setChecked(!agreeBox_->isChecked()); };
     const ColorToken blue = fixedColor(QColor(0x2563EB));
     h->addWidget(agreeBox_);
     h->addSpacing(6);
     h->addWidget(new ClickText(QStringLiteral("我已阅读并同意"), tokenOf(AppColors::textSecondary), toggle, row));
-    h->addWidget(new ClickText(QStringLiteral("《用户协议》"), blue, [this] { pushUserAgreement(router_); }, row));
+    h->addWidget(new ClickText(
+        QStringLiteral("《用户协议》"), blue, [this] { pushUserAgreement(router_); }, row));
     h->addWidget(new ClickText(QStringLiteral("和"), tokenOf(AppColors::textSecondary), toggle, row));
-    h->addWidget(new ClickText(QStringLiteral("《隐私政策》"), blue, [this] { pushPrivacyPolicy(router_); }, row));
+    h->addWidget(new ClickText(
+        QStringLiteral("《隐私政策》"), blue, [this] { pushPrivacyPolicy(router_); }, row));
     h->addStretch();
     return row;
 }
 
-void LoginPage::setError(std::optional<QString> error) {
-    error_ = std::move(error);
-    refresh();
+QString LoginPage::errorBannerText() const {
+    return errorText_->text();
 }
 
-void LoginPage::refresh() {
-    forms_->setCurrentIndex(mode_ == LoginMode::password ? 0 : 1);
-    if (switch_) switch_->setSelected(mode_);
-    errorBanner_->setVisible(error_.has_value());
-    if (error_) errorText_->setText(*error_);
-    captchaBox_->setState(captchaLoading_, captchaImage_);
-    loginButton_->setLabel(loading_ ? QStringLiteral("登录中...") : QStringLiteral("登 录"));
-    loginButton_->setLoading(loading_);
-    loginButton_->setOnPressed(agreed_ ? std::function<void()>([this] { detach(onPasswordLogin()); }) : std::function<void()>());
-    wechatButton_->setLabel(wechatLoading_ ? QStringLiteral("获取中...") : QStringLiteral("微信扫码登录"));
-    wechatButton_->setLoading(wechatLoading_);
-    wechatButton_->setOnPressed(agreed_ ? std::function<void()>([this] { detach(startWeChatLogin()); }) : std::function<void()>());
-    wechatStatusView_->setVisible(wechatStatus_.has_value());
-    if (wechatStatus_) {
-        wechatStatusView_->setText(*wechatStatus_);
-        wechatStatusView_->setColor(*wechatStatus_ == QLatin1String("登录成功！") ? fixedColor(QColor(0x22C55E))
-                                                                                : tokenOf(AppColors::textSecondary));
+void LoginPage::sync() {
+    const LoginController &c = *controller_;
+    forms_->setCurrentIndex(c.mode() == LoginMode::password ? 0 : 1);
+    if (switch_) switch_->setSelected(c.mode());
+    // Texts the controller changed itself (the saved account, a cleared code) go back to the fields.
+    if (username_->text() != c.username()) username_->setText(c.username());
+    if (captcha_->text() != c.captchaCode()) captcha_->setText(c.captchaCode());
+    if (autoLogin_->isChecked() != c.autoLogin()) autoLogin_->setChecked(c.autoLogin());
+    if (agreeBox_->isChecked() != c.agreed()) agreeBox_->setChecked(c.agreed());
+    errorBanner_->setVisible(c.error().has_value());
+    if (c.error()) errorText_->setText(*c.error());
+    captchaBox_->setState(c.isCaptchaLoading(), c.captchaImage());
+    const bool loading = c.isLoading();
+    loginButton_->setLabel(loading ? QStringLiteral("登录中...") : QStringLiteral("登 录"));
+    loginButton_->setLoading(loading);
+    loginButton_->setOnPressed(c.agreed() ? std::function<void()>([this] { detach(controller_->onPasswordLogin()); })
+                                          : std::function<void()>());
+    const bool wechatLoading = c.isWeChatLoading();
+    wechatButton_->setLabel(wechatLoading ? QStringLiteral("获取中...") : QStringLiteral("微信扫码登录"));
+    wechatButton_->setLoading(wechatLoading);
+    wechatButton_->setOnPressed(c.agreed() ? std::function<void()>([this] { detach(controller_->startWeChatLogin()); })
+                                           : std::function<void()>());
+    wechatStatusView_->setVisible(c.wechatStatus().has_value());
+    if (const auto &status = c.wechatStatus()) {
+        wechatStatusView_->setText(*status);
+        wechatStatusView_->setColor(*status == QLatin1String("登录成功！") ? fixedColor(QColor(0x22C55E))
+                                                                           : tokenOf(AppColors::textSecondary));
     }
     maxButton_->setGlyph(AppIcons::named(maximized_ ? AppIcons::kRestore : AppIcons::kMaximize));
     maxButton_->setToolTip(maximized_ ? QStringLiteral("还原") : QStringLiteral("最大化"));
@@ -413,185 +448,44 @@ void LoginPage::checkMaximized() {
     }
 }
 
-void LoginPage::selectMode(LoginMode mode) {
-    mode_ = mode;
-    error_.reset();
-    wechatStatus_.reset();
-    refresh();
-    if (mode == LoginMode::password) detach(loadCaptcha());
-}
-
-QCoro::Task<> LoginPage::loadCaptcha() {
-    if (captchaLoading_) co_return;
-    QPointer<LoginPage> self(this);
-    captchaLoading_ = true;
-    refresh();
-    AuthApi api(DioClient::instance());
-    try {
-        const CaptchaResult r = co_await api.getCaptcha();
-        if (!self) co_return;
-        captchaId_ = r.captchaId;
-        captchaImage_ = r.data;
-    } catch (const std::exception &) {
-        if (!self) co_return;
-        captchaImage_.clear();  // the id of an earlier captcha stays
-    }
-    captchaLoading_ = false;
-    refresh();
-}
-
-QCoro::Task<> LoginPage::loadCaptchaWithRetry(int attempt) {
-    QPointer<LoginPage> self(this);
-    if (attempt > 3) co_return;
-    co_await loadCaptcha();
-    if (!self || !captchaImage_.isEmpty() || captchaLoading_) co_return;
-    co_await sleepMs(captchaRetryDelay);
-    if (self) detach(self->loadCaptchaWithRetry(attempt + 1));
-}
-
-QCoro::Task<> LoginPage::onPasswordLogin() {
-    if (loading_) co_return;
-    QPointer<LoginPage> self(this);
-    const QString username = username_->text().trimmed();
-    const QString password = password_->text();
-    const QString code = captcha_->text().trimmed();
-    if (!agreed_) co_return setError(kAgreeFirst);
-    if (username.isEmpty()) co_return setError(QStringLiteral("请输入用户名"));
-    if (password.isEmpty()) co_return setError(QStringLiteral("请输入密码"));
-    if (captchaId_.isEmpty()) co_return setError(QStringLiteral("验证码加载失败，请点击验证码图片刷新"));
-    if (code.isEmpty()) co_return setError(QStringLiteral("请输入验证码"));
-    loading_ = true;
-    error_.reset();
-    refresh();
-    std::optional<QString> failure;
-    try {
-        const LoginResult result = co_await authApi_->loginWithCredentials(username, password, captchaId_, code);
-        if (!self) co_return;
-        if (result.success) {
-            onLoginSuccess(result);
-            co_return;
-        }
-        failure = QStringLiteral("登录失败，请检查用户名和密码");
-    } catch (const std::exception &e) {
-        if (!self) co_return;
-        failure = errorTextOf(e, QStringLiteral("登录失败，请检查网络连接"), true);
-    }
-    loading_ = false;
-    error_ = failure;
-    captcha_->setText(QString());
-    refresh();
-    detach(loadCaptcha());
-}
-
-void LoginPage::onLoginSuccess(const LoginResult &result) {
-    SettingsStore::setString(QStringLiteral("login_account"), username_->text().trimmed());
-    // The box's value is stored either way, so unticking it is honoured at the next start.
-    SettingsStore::setBool(QStringLiteral("auto_login"), autoLogin_->isChecked());
-    if (result.userInfo) UserNotifier::instance().setUser(*result.userInfo);
-    showMessageBar(QStringLiteral("登录成功，正在跳转..."));
-    navigateToMain();
-}
-
-void LoginPage::navigateToMain() {
-    QTimer::singleShot(navigateDelay, this, [this] {
-        // The sign-in starts a new stack: nothing of the old session stays below the home layout.
-        router_.replaceAll(Route::mainLayout());
-    });
-}
-
-void LoginPage::showMessageBar(const QString &text) {
+void LoginPage::showMessageBar(const QString &text, std::chrono::milliseconds duration) {
     if (auto *label = messageBar_->findChild<StyledText *>()) label->setText(text);
     messageBar_->adjustSize();
     messageBar_->move((width() - messageBar_->width()) / 2, height() - messageBar_->height() - 24);
     messageBar_->show();
     messageBar_->raise();
-    QTimer::singleShot(messageBarTime, messageBar_, &QWidget::hide);
+    messageTimer_->start(duration);
 }
 
-QCoro::Task<> LoginPage::startWeChatLogin() {
-    if (wechatLoading_) co_return;
+QCoro::Task<> LoginPage::openWeChatDialog(QUrl authUrl) {
     QPointer<LoginPage> self(this);
-    if (!agreed_) co_return setError(kAgreeFirst);
-    wechatLoading_ = true;
-    error_.reset();
-    wechatStatus_ = QStringLiteral("正在获取微信授权链接...");
-    refresh();
-    QString authUrl;
-    try {
-        const HttpResponse r = co_await DioClient::instance().get(QStringLiteral("/api/auth/wechat/getAuthUrl"));
-        if (!self) co_return;
-        const QJsonObject body = r.data.isObject() ? r.data.toObject() : QJsonObject();
-        if (body.contains(QStringLiteral("authUrl"))) {
-            if (!body.value(QStringLiteral("authUrl")).isString()) throw json::KindError(QStringLiteral("authUrl is not a string"));
-            authUrl = body.value(QStringLiteral("authUrl")).toString();
-        } else {
-            error_ = body.value(QStringLiteral("message")).isString() ? body.value(QStringLiteral("message")).toString()
-                                                                      : QStringLiteral("获取微信授权链接失败");
-        }
-    } catch (const std::exception &e) {
-        if (!self) co_return;
-        error_ = errorTextOf(e, QStringLiteral("获取微信授权链接失败"), false);
-    }
-    wechatLoading_ = false;
-    if (authUrl.isEmpty()) {
-        refresh();
-        co_return;
-    }
-    wechatStatus_ = QStringLiteral("正在打开微信登录...");
-    refresh();
     WebModule *web = WebModule::instance();
     if (!web) {
-        error_ = QStringLiteral("获取微信授权链接失败");
-        refresh();
+        controller_->reportWeChatUnavailable();
         co_return;
     }
     const QUrl server = DioClient::instance().baseUrl();
     // Options that own something are built outside the co_await expression (GCC 12).
     WebModule::WeChatDialogArgs args{
         .window = window(),
-        .authUrl = QUrl(authUrl),
-        .isResult = [server](const QUrl &url, bool mainFrame) { return WeChatResult::isResultUrl(url, server, mainFrame); },
-        .onResult = [self](const QUrl &url) { if (self) detach(self->handleWeChatResult(url)); },
+        .authUrl = authUrl,
+        .isResult = [server](const QUrl &url,
+                             bool mainFrame) { return WeChatResult::isResultUrl(url, server, mainFrame); },
+        .onResult =
+            [self](const QUrl &url) {
+                if (!self) return;
+                if (self->dialog_) self->dialog_->deleteLater();
+                detach(self->controller_->handleWeChatResult(url));
+            },
         .onClosed = {}};
     QWidget *dialog = co_await web->openWeChatDialog(std::move(args));
     if (self) dialog_ = dialog;
 }
 
-QCoro::Task<> LoginPage::handleWeChatResult(const QUrl &url) {
-    QPointer<LoginPage> self(this);
-    if (dialog_) dialog_->deleteLater();
-    const WeChatResult r = WeChatResult::fromUrl(url);
-    if (r.succeeded()) {
-        co_await onWeChatLoginSuccess(*r.token, r.avatar, r.nickname, r.refreshToken, r.userId);
-        co_return;
-    }
-    if (self) setError(r.msg.value_or(QStringLiteral("微信登录失败，请重试")));
-}
-
-QCoro::Task<> LoginPage::onWeChatLoginSuccess(QString token, std::optional<QString> avatar, std::optional<QString> nickname,
-                                              std::optional<QString> refreshToken, std::optional<QString> userId) {
-    QPointer<LoginPage> self(this);
-    // A new sign-in: no refresh token of an earlier user may live on in this session.
-    co_await DioClient::instance().setToken(token, refreshToken.value_or(QString()));
-    SettingsStore::setBool(QStringLiteral("auto_login"), true);
-    if (userId && !userId->isEmpty()) {
-        UserInfo user;
-        user.userId = *userId;
-        user.username = nickname.value_or(QString());
-        user.nickname = nickname.value_or(QString());
-        user.avatar = avatar.value_or(QString());
-        UserNotifier::instance().setUser(user);
-    }
-    if (!self) co_return;
-    wechatStatus_ = QStringLiteral("登录成功！");
-    wechatLoading_ = false;
-    refresh();
-    navigateToMain();
-}
-
 void LoginPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (messageBar_->isVisible()) messageBar_->move((width() - messageBar_->width()) / 2, height() - messageBar_->height() - 24);
+    if (messageBar_->isVisible())
+        messageBar_->move((width() - messageBar_->width()) / 2, height() - messageBar_->height() - 24);
 }
 
 void LoginPage::paintEvent(QPaintEvent *) {

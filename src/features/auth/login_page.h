@@ -1,49 +1,37 @@
 #pragma once
 
+#include "features/auth/login_controller.h"
+
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <QCoro/QCoroTask>
 #include <chrono>
 #include <optional>
 
 class AppButton;
 class AppInput;
 class AppRouter;
-class AuthApi;
 class QCheckBox;
 class QLabel;
 class QStackedWidget;
 class StyledText;
-struct LoginResult;
 template <class T>
 class AppSegmented;
 class CaptchaBox;
 
-
-enum class LoginMode { password, wechat };
-
 // The sign-in screen: user name, password and captcha, or WeChat in an embedded browser, both
-// behind the agreement check box. On success it stores what the next start needs, sets the user
-// and replaces the route stack with the home layout.
+// behind the agreement check box. It draws LoginController, which holds all of the sign-in logic,
+// and opens the WeChat dialog and the legal pages for it.
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    static inline std::chrono::milliseconds captchaRetryDelay{2000};
-    static inline std::chrono::milliseconds navigateDelay{500};
-    static inline std::chrono::milliseconds messageBarTime{1000};
-
-    LoginPage(int loginType, AppRouter &router, QWidget *parent = nullptr);
+    LoginPage(LoginType loginType, AppRouter &router, QWidget *parent = nullptr);
+    // Tests: the controller's collaborators (timers, client) may be replaced.
+    LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWidget *parent = nullptr);
     ~LoginPage() override;
 
-    int loginType() const { return loginType_; }
-    LoginMode mode() const { return mode_; }
-    std::optional<QString> error() const { return error_; }
-    std::optional<QString> wechatStatus() const { return wechatStatus_; }
-    bool agreed() const { return agreed_; }
-    QString captchaId() const { return captchaId_; }
-    bool isCaptchaLoading() const { return captchaLoading_; }
-    bool isLoading() const { return loading_; }
+    LoginController &controller() { return *controller_; }
 
     // The views, for tests and for the keyboard focus order.
     AppInput *usernameInput() const { return username_; }
@@ -56,16 +44,9 @@ public:
     QCheckBox *agreementBox() const { return agreeBox_; }
     QWidget *modeSwitch() const;
     QWidget *errorBanner() const { return errorBanner_; }
+    QString errorBannerText() const;
     QWidget *messageBar() const { return messageBar_; }
     QWidget *wechatDialog() const { return dialog_; }
-
-    void selectMode(LoginMode mode);
-    QCoro::Task<> loadCaptcha();
-    QCoro::Task<> loadCaptchaWithRetry(int attempt);
-    QCoro::Task<> onPasswordLogin();
-    QCoro::Task<> startWeChatLogin();
-    // The embedded browser reached the server's result page.
-    QCoro::Task<> handleWeChatResult(const QUrl &url);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,27 +57,13 @@ private:
     QWidget *buildPasswordForm();
     QWidget *buildWeChatForm();
     QWidget *buildAgreementRow();
-    void setError(std::optional<QString> error);
-    void refresh();
-    void onLoginSuccess(const LoginResult &result);
-    QCoro::Task<> onWeChatLoginSuccess(QString token, std::optional<QString> avatar, std::optional<QString> nickname,
-                                       std::optional<QString> refreshToken, std::optional<QString> userId);
-    void navigateToMain();
-    void showMessageBar(const QString &text);
+    void sync();
+    QCoro::Task<> openWeChatDialog(QUrl authUrl);
+    void showMessageBar(const QString &text, std::chrono::milliseconds duration);
     void checkMaximized();
 
-    int loginType_;
     AppRouter &router_;
-    std::unique_ptr<AuthApi> authApi_;
-    LoginMode mode_ = LoginMode::password;
-    QString captchaId_;
-    QString captchaImage_;
-    bool captchaLoading_ = false;
-    bool loading_ = false;
-    bool agreed_ = false;
-    std::optional<QString> error_;
-    bool wechatLoading_ = false;
-    std::optional<QString> wechatStatus_;
+    LoginController *controller_;
     bool maximized_ = false;
     int windowListener_ = 0;
 
@@ -110,6 +77,7 @@ private:
     QWidget *errorBanner_ = nullptr;
     StyledText *errorText_ = nullptr;
     QWidget *messageBar_ = nullptr;
+    class QTimer *messageTimer_ = nullptr;
     class LoginWindowButton *maxButton_ = nullptr;
     QPointer<QWidget> dialog_;
     bool firstFramePainted_ = false;

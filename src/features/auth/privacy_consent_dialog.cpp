@@ -1,8 +1,7 @@
 #include "features/auth/privacy_consent_dialog.h"
 
-#include "app/mirel_app.h"
-#include "design/theme/app_theme.h"
 #include "data/network/settings_store.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -49,13 +48,40 @@ protected:
     }
 };
 
+// A document opened from the dialog: a full-window layer above it, so it can be read and left;
+// its back action removes the layer and the dialog is there again as it was.
+class DocumentLayer : public WindowOverlay {
+public:
+    explicit DocumentLayer(QWidget *window) : WindowOverlay(window) {
+        setObjectName(QStringLiteral("ConsentDocument"));
+    }
+    void open(LegalPage *page) {
+        page_ = page;
+        page->setParent(this);
+        page->setGeometry(rect());
+        page->show();
+        present();
+    }
+    LegalPage *page() const { return page_; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        if (page_) page_->setGeometry(rect());
+    }
+
+private:
+    QPointer<LegalPage> page_;
+};
+
 QPushButton *button(const QString &text, bool filled, QWidget *parent) {
     auto *b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(AppFonts::ui(14, AppFonts::kMedium));
     b->setMinimumHeight(14 * 2 + 20);
-    b->setStyleSheet(filled ? QStringLiteral("QPushButton { background: #2563EB; color: white; border: none; border-radius: 10px; }")
-                            : QStringLiteral("QPushButton { background: transparent; color: palette(mid); border: 1px solid rgba(128,128,128,90); border-radius: 10px; }"));
+    b->setStyleSheet(
+        filled ? QStringLiteral("QPushButton { background: #2563EB; color: white; border: none; border-radius: 10px; }")
+               : QStringLiteral("QPushButton { background: transparent; color: palette(mid); border: 1px solid "
+                                "rgba(128,128,128,90); border-radius: 10px; }"));
     return b;
 }
 
@@ -74,7 +100,9 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     titleRow->setContentsMargins(24, 20, 24, 16);
     titleRow->addWidget(new IconView(AppIcons::named(0xe88e), 24, fixedColor(QColor(0x2563EB)), title));  // privacy tip
     titleRow->addSpacing(10);
-    titleRow->addWidget(new StyledText(QStringLiteral("隐私政策与用户协议"), AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), title), 1);
+    titleRow->addWidget(new StyledText(QStringLiteral("隐私政策与用户协议"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                       tokenOf(AppColors::textPrimary), title),
+                        1);
     col->addWidget(title);
     auto *rule = new QWidget(box_);
     rule->setFixedHeight(1);
@@ -90,21 +118,25 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     auto *bodyCol = new QVBoxLayout(body);
     bodyCol->setContentsMargins(24, 16, 24, 16);
     bodyCol->setSpacing(8);
-    auto *intro = new StyledText(QStringLiteral("欢迎使用澜策®投研智能体产品。在使用本产品前，请您仔细阅读并同意以下协议："),
-                                 AppFonts::ui(13), tokenOf(AppColors::textPrimary), body);
+    auto *intro =
+        new StyledText(QStringLiteral("欢迎使用澜策®投研智能体产品。在使用本产品前，请您仔细阅读并同意以下协议："),
+                       AppFonts::ui(13), tokenOf(AppColors::textPrimary), body);
     intro->setWrap(true);
     intro->setLineHeight(1.8);
     bodyCol->addWidget(intro);
-    auto *agreementLink = new LinkRow(QStringLiteral("《用户协议》"), body);
-    auto *privacyLink = new LinkRow(QStringLiteral("《隐私政策》"), body);
-    bodyCol->addWidget(agreementLink);
-    bodyCol->addWidget(privacyLink);
+    agreementLink_ = new LinkRow(QStringLiteral("《用户协议》"), body);
+    privacyLink_ = new LinkRow(QStringLiteral("《隐私政策》"), body);
+    bodyCol->addWidget(agreementLink_);
+    bodyCol->addWidget(privacyLink_);
     auto *summary = new QWidget(body);
     summary->setObjectName(QStringLiteral("PrivacySummary"));
-    summary->setStyleSheet(QStringLiteral("#PrivacySummary { background: rgba(37,99,235,10); border: 1px solid rgba(128,128,128,50); border-radius: 10px; }"));
+    summary->setStyleSheet(
+        QStringLiteral("#PrivacySummary { background: rgba(37,99,235,10); border: 1px solid rgba(128,128,128,50); "
+                       "border-radius: 10px; }"));
     auto *sumCol = new QVBoxLayout(summary);
     sumCol->setContentsMargins(14, 12, 14, 12);
-    sumCol->addWidget(new StyledText(QStringLiteral("隐私政策摘要"), AppFonts::ui(13, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), summary));
+    sumCol->addWidget(new StyledText(QStringLiteral("隐私政策摘要"), AppFonts::ui(13, AppFonts::kSemiBold),
+                                     tokenOf(AppColors::textPrimary), summary));
     for (const QString &line : LegalTexts::privacySummary()) {
         auto *t = new StyledText(line, AppFonts::ui(12), tokenOf(AppColors::textSecondary), summary);
         t->setWrap(true);
@@ -126,8 +158,10 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
 
     connect(agree_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onAgree);
     connect(reject_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onReject);
-    connect(agreementLink, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r); });
-    connect(privacyLink, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r); });
+    // The dialog lies over the whole window, above the routed pages: a document pushed on the
+    // router would open beneath it, where it could be neither read nor left.
+    connect(agreementLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makeUserAgreementPage); });
+    connect(privacyLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makePrivacyPolicyPage); });
 
     present();
 }
@@ -136,7 +170,30 @@ QCoro::Task<> PrivacyConsentDialog::checkAndShow(QWidget *context) {
     if (SettingsStore::getBool(QStringLiteral("privacy_agreed"), false)) co_return;
     if (!context) co_return;
     auto *dialog = new PrivacyConsentDialog(context->window());
-    co_await qCoro(dialog, &PrivacyConsentDialog::closed);
+    dialog->closeWith(context);
+    OverlayAnswer answer;
+    connect(dialog, &PrivacyConsentDialog::closed, &answer, [&answer] { Q_EMIT answer.answered(true); });
+    co_await qCoro(&answer, &OverlayAnswer::answered);
+}
+
+void PrivacyConsentDialog::openDocument(LegalPage *(*make)(std::function<void()>)) {
+    if (documentLayer_) return;
+    auto *layer = new DocumentLayer(parentWidget());
+    layer->closeWith(this);
+    documentLayer_ = layer;
+    QPointer<PrivacyConsentDialog> self(this);
+    layer->open(make([self, layer = QPointer<DocumentLayer>(layer)] {
+        if (layer) {
+            layer->hide();
+            layer->deleteLater();
+        }
+        if (self) self->setFocus();
+    }));
+}
+
+LegalPage *PrivacyConsentDialog::document() const {
+    auto *layer = static_cast<DocumentLayer *>(documentLayer_.data());
+    return layer && layer->isVisible() ? layer->page() : nullptr;
 }
 
 void PrivacyConsentDialog::onAgree() {
@@ -148,8 +205,10 @@ void PrivacyConsentDialog::onAgree() {
 void PrivacyConsentDialog::onReject() {
     close();
     // Ends the process even when the tray would keep it resident.
-    if (quitApplication) quitApplication();
-    else QCoreApplication::quit();
+    if (quitApplication)
+        quitApplication();
+    else
+        QCoreApplication::quit();
 }
 
 void PrivacyConsentDialog::close() {

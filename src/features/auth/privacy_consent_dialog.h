@@ -2,9 +2,12 @@
 
 #include "design/widgets/window_overlay.h"
 
-#include <QWidget>
 #include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
 
+class LegalPage;
 class QAbstractButton;
 
 // The consent to the user agreement and the privacy policy, asked over the home layout until it
@@ -20,6 +23,10 @@ public:
     QAbstractButton *agreeButton() const { return agree_; }
     QAbstractButton *rejectButton() const { return reject_; }
     QWidget *box() const { return box_; }
+    QAbstractButton *agreementLink() const { return agreementLink_; }
+    QAbstractButton *privacyLink() const { return privacyLink_; }
+    // The document opened from the dialog, shown above it; null when none is open.
+    LegalPage *document() const;
     // How refusing ends the application; tests replace it.
     static inline std::function<void()> quitApplication;
 
@@ -29,13 +36,19 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The home layout went (a 401, a logout): the dialog goes with it, unanswered.
+    void ownerGone() override { close(); }
 
 private:
     void onAgree();
     void onReject();
     void close();
+    void openDocument(LegalPage *(*make)(std::function<void()>));
 
     QWidget *box_;
     QAbstractButton *agree_;
     QAbstractButton *reject_;
+    QAbstractButton *agreementLink_;
+    QAbstractButton *privacyLink_;
+    QPointer<WindowOverlay> documentLayer_;
 };

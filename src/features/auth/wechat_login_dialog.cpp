@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -84,8 +85,10 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     headerRow->addWidget(new HeaderTile(header));
     headerRow->addSpacing(12);
     auto *titles = new QVBoxLayout();
-    titles->addWidget(new StyledText(QStringLiteral("微信扫码登录"), AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), header));
-    titles->addWidget(new StyledText(QStringLiteral("使用微信扫描二维码，安全快捷登录"), AppFonts::ui(13), tokenOf(AppColors::textTertiary), header));
+    titles->addWidget(new StyledText(QStringLiteral("微信扫码登录"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                     tokenOf(AppColors::textPrimary), header));
+    titles->addWidget(new StyledText(QStringLiteral("使用微信扫描二维码，安全快捷登录"), AppFonts::ui(13),
+                                     tokenOf(AppColors::textTertiary), header));
     headerRow->addLayout(titles, 1);
     auto *close = new IconButton(AppIcons::glyph(58614), 22, tokenOf(AppColors::textSecondary), header);
     close->setObjectName(QStringLiteral("WeChatDialogClose"));
@@ -101,17 +104,28 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     env->setHttpUserAgent(QString::fromLatin1(kUserAgent));
     // Nothing of the sign-in pages is kept on disk. (NoCache would be the literal choice, but Qt 6.4's
     // web engine then never finishes a load.)
-    if (env->httpCacheType() != QWebEngineProfile::MemoryHttpCache) env->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    auto *page = new InterceptingPage(env, std::move(isResult), [this](const QUrl &url) {
-        if (done_) return;
-        done_ = true;
-        Q_EMIT resultReached(url);
-        deleteLater();
-    }, view);
+    if (env->httpCacheType() != QWebEngineProfile::MemoryHttpCache)
+        env->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    auto *page = new InterceptingPage(
+        env, std::move(isResult),
+        [this](const QUrl &url) {
+            if (done_) return;
+            done_ = true;
+            Q_EMIT resultReached(url);
+            deleteLater();
+        },
+        view);
     page->setBackgroundColor(Qt::transparent);
     view->setPage(page);
-    connect(page, &QWebEnginePage::loadFinished, this, [](bool ok) {
-        if (!ok) Logger::w(QStringLiteral("WeChatLogin"), QStringLiteral("WebView 加载错误: load failed"));
+    connect(page, &QWebEnginePage::loadingChanged, this, [](const QWebEngineLoadingInfo &info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+        // The description the engine gives ("net::ERR_CONNECTION_REFUSED", an HTTP status...), never
+        // the address: the result page's address carries the session token.
+        const QString description =
+            info.errorString().isEmpty()
+                ? QStringLiteral("error %1 (domain %2)").arg(info.errorCode()).arg(int(info.errorDomain()))
+                : info.errorString();
+        Logger::w(QStringLiteral("WeChatLogin"), QStringLiteral("WebView 加载错误: ") + description);
     });
     view->setUrl(authUrl);
     browser_ = view;
@@ -124,7 +138,8 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     footer->addStretch();
     footer->addWidget(new IconView(AppIcons::glyph(58380), 14, tokenOf(AppColors::textTertiary), box_));
     footer->addSpacing(4);
-    footer->addWidget(new StyledText(QStringLiteral("微信官方授权 · 安全登录"), AppFonts::ui(12), tokenOf(AppColors::textTertiary), box_));
+    footer->addWidget(new StyledText(QStringLiteral("微信官方授权 · 安全登录"), AppFonts::ui(12),
+                                     tokenOf(AppColors::textTertiary), box_));
     footer->addStretch();
     column->addLayout(footer);
 
@@ -139,7 +154,9 @@ void WeChatLoginDialog::dismiss() {
     deleteLater();
 }
 
-void WeChatLoginDialog::resizeEvent(QResizeEvent *) { box_->move((width() - box_->width()) / 2, (height() - box_->height()) / 2); }
+void WeChatLoginDialog::resizeEvent(QResizeEvent *) {
+    box_->move((width() - box_->width()) / 2, (height() - box_->height()) / 2);
+}
 
 void WeChatLoginDialog::paintEvent(QPaintEvent *event) {
     WindowOverlay::paintEvent(event);

@@ -1,10 +1,10 @@
 #include "features/home/account_tab_page.h"
 
-#include "design/theme/app_theme.h"
-#include "design/theme/theme_mode_notifier.h"
 #include "data/local/local_cache.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
+#include "design/theme/app_theme.h"
+#include "design/theme/theme_mode_notifier.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -564,6 +564,7 @@ QCoro::Task<> AccountTabPage::refreshAllCredit() {
 void AccountTabPage::openChannelBind() {
     if (channelModal_) return;
     auto *host = new ModalHost(window());
+    host->closeWith(this);
     channelModal_ = host;
     const auto close = [modal = QPointer<QWidget>(host)] {
         if (modal) {

@@ -216,6 +216,7 @@ QPointer<EmailBindDialog> EmailBindDialog::openOver(QWidget *context, std::funct
     };
     auto *dialog = new EmailBindDialog(context->window(), std::move(onClose), std::move(onBound), std::move(deps));
     *holder = dialog;
+    dialog->closeWith(context);  // a dialog of the shell goes with it
     dialog->open();
     return dialog;
 }

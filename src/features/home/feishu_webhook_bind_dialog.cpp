@@ -120,6 +120,7 @@ QPointer<FeishuWebhookBindDialog> FeishuWebhookBindDialog::openOver(QWidget *con
     };
     auto *dialog = new FeishuWebhookBindDialog(context->window(), std::move(onClose), std::move(onBound));
     *holder = dialog;
+    dialog->closeWith(context);  // a dialog of the shell goes with it
     dialog->open();
     return dialog;
 }

@@ -44,7 +44,7 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     }
     if (!deps.goToLogin) {
         deps.goToLogin = [self = QPointer<MainLayoutPage>(this)] {
-            if (self) self->router_.replaceAll(Route::loginWith(3));
+            if (self) self->router_.replaceAll(Route::loginWith(LoginType::withSwitch));
         };
     }
     state_ = new HomeShellState(std::move(deps), this);

@@ -33,7 +33,7 @@ SplashController::SplashController(DioClient &client, UserNotifier &users, QObje
     : QObject(parent), client_(client), users_(users) {}
 
 void SplashController::emitGoLogin() {
-    client_.loginType = 3;
+    client_.loginType = LoginType::withSwitch;
     Q_EMIT goLogin();
 }
 
@@ -72,8 +72,10 @@ QCoro::Task<> SplashController::init() {
         co_await validateUserAndEnter();
         co_return;
     }
-    if (timedOut) Logger::w(kTag, QStringLiteral("auto-login UC refresh timeout (10s)"));
-    else Logger::w(kTag, QStringLiteral("auto-login UC refresh failed (token invalid)"));
+    if (timedOut)
+        Logger::w(kTag, QStringLiteral("auto-login UC refresh timeout (10s)"));
+    else
+        Logger::w(kTag, QStringLiteral("auto-login UC refresh failed (token invalid)"));
     co_await clearSession(client, users);
     if (self) emitGoLogin();
 }
@@ -85,7 +87,9 @@ QCoro::Task<> SplashController::validateUserAndEnter() {
     try {
         Deadline deadline(userStateLimit);
         const UserInfo user = co_await users.fetchUserState(deadline.cancel);
-        if (*deadline.expired) throw ApiError(ErrorKind::timeLimit, QStringLiteral("TimeoutException after 0:00:10.000000: Future not completed"));
+        if (*deadline.expired)
+            throw ApiError(ErrorKind::timeLimit,
+                           QStringLiteral("TimeoutException after 0:00:10.000000: Future not completed"));
         if (!self) co_return;
         if (!user.userId.isEmpty()) {
             Logger::i(kTag, QStringLiteral("user state valid, entering main"));

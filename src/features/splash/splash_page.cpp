@@ -1,6 +1,7 @@
 #include "features/splash/splash_page.h"
 
 #include "app/router/app_router.h"
+#include "data/config/operator_info.h"
 #include "data/network/dio_client.h"
 #include "data/providers/user_notifier.h"
 #include "design/tokens/app_fonts.h"
@@ -10,17 +11,21 @@
 #include "utils/async.h"
 #include "utils/logger.h"
 
-#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
-QColor white(int percent) { return QColor(255, 255, 255, qRound(255 * percent / 100.0)); }
+QColor white(int percent) {
+    return QColor(255, 255, 255, qRound(255 * percent / 100.0));
+}
 
 StyledText *line(const QString &text, qreal size, int opacity, qreal spacing, QWidget *parent) {
     auto *t = new StyledText(text, AppFonts::ui(size), fixedColor(white(opacity)), parent);
@@ -116,32 +121,75 @@ private:
     qreal pulse_ = 0.25;
 };
 
-// Paints the splash background over the content at a falling opacity: the content fades in.
-class FadeCover : public QWidget {
+namespace {
+// The splash background: the diagonal gradient and the drifting particles at time t.
+void paintBackdrop(QPainter &p, const QRect &rect, qreal t, const QList<SplashPage::Particle> &particles) {
+    QLinearGradient g(rect.topLeft(), rect.bottomRight());
+    g.setColorAt(0, QColor(0x3B82F6));
+    g.setColorAt(0.4, QColor(0x60A5FA));
+    g.setColorAt(0.7, QColor(0x38BDF8));
+    g.setColorAt(1, QColor(0x00B5D8));
+    p.fillRect(rect, g);
+    const qreal w = rect.width(), h = rect.height();
+    p.setPen(Qt::NoPen);
+    for (const SplashPage::Particle &particle : particles) {
+        const qreal y = std::fmod(particle.y + particle.speed * t * 1000, 1.0);
+        const qreal x = particle.x * w + std::sin(particle.x * 10 + 2 * M_PI * t) * 10;
+        p.setBrush(QColor(255, 255, 255, qRound(255 * particle.opacity)));
+        p.drawEllipse(QPointF(x, y * h), particle.radius, particle.radius);
+    }
+}
+}  // namespace
+
+// While the logo animation runs, this layer covers the page: it paints the background and a
+// picture of the content, faded and scaled about its centre. A graphics effect on the content
+// would misplace the children's own shadow effects, so the content is drawn as a picture instead.
+class IntroCover : public QWidget {
 public:
-    explicit FadeCover(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-    void setCoverage(qreal c) {
-        coverage_ = c;
+    IntroCover(QWidget *content, std::function<void(QPainter &)> backdrop, QWidget *page)
+        : QWidget(page), content_(content), backdrop_(std::move(backdrop)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The picture carries no window background, only the content itself.
+        QPalette clear = content_->palette();
+        clear.setBrush(QPalette::Window, QBrush(Qt::NoBrush));
+        content_->setPalette(clear);
+    }
+    void setFrame(SplashPage::LogoFrame frame) {
+        frame_ = frame;
+        // The content goes on moving (spinner, glow pulse): a fresh picture each frame.
+        picture_ = content_->grab();
         update();
     }
+    qreal scale() const { return frame_.scale; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.setOpacity(coverage_);
-        const QWidget *page = parentWidget();
-        const QPoint origin = mapTo(page, QPoint(0, 0));
-        QLinearGradient g(QPointF(-origin), QPointF(page->width() - origin.x(), page->height() - origin.y()));
-        g.setColorAt(0, QColor(0x3B82F6));
-        g.setColorAt(0.4, QColor(0x60A5FA));
-        g.setColorAt(0.7, QColor(0x38BDF8));
-        g.setColorAt(1, QColor(0x00B5D8));
-        p.fillRect(rect(), g);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        backdrop_(p);
+        if (picture_.isNull()) return;
+        const QPointF centre = QRectF(content_->geometry()).center();
+        p.setOpacity(frame_.opacity);
+        p.translate(centre);
+        p.scale(frame_.scale, frame_.scale);
+        const QSizeF size = QSizeF(picture_.size()) / picture_.devicePixelRatio();
+        p.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), picture_, QRectF(picture_.rect()));
     }
 
 private:
-    qreal coverage_ = 1;
+    QWidget *content_;
+    std::function<void(QPainter &)> backdrop_;
+    SplashPage::LogoFrame frame_{0, 0.85};
+    QPixmap picture_;
 };
+
+SplashPage::LogoFrame SplashPage::logoFrameAt(qreal progress) {
+    const qreal p = std::clamp(progress, 0.0, 1.0);
+    const qreal fade = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(p);
+    const qreal grow = QEasingCurve(QEasingCurve::OutBack).valueForProgress(p);
+    return LogoFrame{fade, 0.85 + 0.15 * grow};
+}
 
 QList<SplashPage::Particle> SplashPage::makeParticles() {
     QRandomGenerator rng(42);
@@ -168,7 +216,8 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     auto *column = new QVBoxLayout(content_);
     column->setSpacing(0);
     column->setAlignment(Qt::AlignCenter);
-    auto *logo = new BrandLogo(BrandLogo::Options{.onDark = true, .size = 72, .nameFontSize = 26, .sloganFontSize = 13});
+    auto *logo =
+        new BrandLogo(BrandLogo::Options{.onDark = true, .size = 72, .nameFontSize = 26, .sloganFontSize = 13});
     glow_ = new GlowFrame(logo, content_);
     column->addWidget(glow_, 0, Qt::AlignHCenter);
     column->addSpacing(24);
@@ -180,21 +229,25 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     column->addSpacing(12);
     column->addWidget(line(QStringLiteral("正在初始化…"), 12, 60, 1, content_), 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    column->addWidget(line(QStringLiteral("本服务由澜策智能科技有限公司提供"), 11, 45, 0, content_), 0, Qt::AlignHCenter);
+    column->addWidget(line(QStringLiteral("本服务由%1提供").arg(OperatorInfo::name()), 11, 45, 0, content_), 0,
+                      Qt::AlignHCenter);
     column->addSpacing(4);
-    column->addWidget(line(QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"), 10, 35, 0.3, content_),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        line(QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"), 10,
+             35, 0.3, content_),
+        0, Qt::AlignHCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(content_, 0, Qt::AlignCenter);
 
-    // Logo: fades in (ease-out) over 1200 ms, once. A cover in the background's colours thins out
-    // over the content: an opacity effect would misplace the children's own shadow effects.
-    cover_ = new FadeCover(this);
+    // Logo: the content fades and scales in over 1200 ms, once (the animation runs linearly; the
+    // two curves are applied by logoFrameAt).
+    cover_ = new IntroCover(
+        content_, [this](QPainter &p) { paintBackdrop(p, rect(), drift_->currentValue().toReal(), particles_); }, this);
     logo_->setDuration(1200);
     logo_->setStartValue(0.0);
     logo_->setEndValue(1.0);
-    logo_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(logo_, &QVariantAnimation::valueChanged, cover_, [this](const QVariant &v) { cover_->setCoverage(1 - v.toReal()); });
+    connect(logo_, &QVariantAnimation::valueChanged, cover_,
+            [this](const QVariant &v) { cover_->setFrame(logoFrameAt(v.toReal())); });
     connect(logo_, &QVariantAnimation::finished, cover_, &QWidget::hide);
     logo_->start();
     // Pulse 0.25 → 0.7 and back, 2200 ms each way.
@@ -206,7 +259,8 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     connect(pulse_, &QVariantAnimation::currentLoopChanged, pulse_, [this](int loop) {
         pulse_->setDirection(loop % 2 ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
     });
-    connect(pulse_, &QVariantAnimation::valueChanged, glow_, [this](const QVariant &v) { glow_->setPulse(v.toReal()); });
+    connect(pulse_, &QVariantAnimation::valueChanged, glow_,
+            [this](const QVariant &v) { glow_->setPulse(v.toReal()); });
     pulse_->start();
     // Particles drift over 20 s, repeating.
     drift_->setDuration(20000);
@@ -225,14 +279,22 @@ SplashPage::~SplashPage() = default;
 
 void SplashPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    cover_->setGeometry(content_->geometry());
+    cover_->setGeometry(rect());
     cover_->raise();
+}
+
+QWidget *SplashPage::introLayer() const {
+    return cover_;
+}
+
+qreal SplashPage::introScale() const {
+    return cover_->scale();
 }
 
 void SplashPage::leaveFor(bool main) {
     // Something else (a 401) may have replaced the splash already.
     if (!router_.isOnStack(RouteName::splash) || router_.currentRoute().name != RouteName::splash) return;
-    router_.replace(main ? Route::mainLayout() : Route::loginWith(3));
+    router_.replace(main ? Route::mainLayout() : Route::loginWith(LoginType::withSwitch));
 }
 
 void SplashPage::paintEvent(QPaintEvent *) {
@@ -242,19 +304,5 @@ void SplashPage::paintEvent(QPaintEvent *) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, QColor(0x3B82F6));
-    g.setColorAt(0.4, QColor(0x60A5FA));
-    g.setColorAt(0.7, QColor(0x38BDF8));
-    g.setColorAt(1, QColor(0x00B5D8));
-    p.fillRect(rect(), g);
-    const qreal t = drift_->currentValue().toReal();
-    const qreal w = width(), h = height();
-    p.setPen(Qt::NoPen);
-    for (const Particle &particle : std::as_const(particles_)) {
-        const qreal y = std::fmod(particle.y + particle.speed * t * 1000, 1.0);
-        const qreal x = particle.x * w + std::sin(particle.x * 10 + 2 * M_PI * t) * 10;
-        p.setBrush(QColor(255, 255, 255, qRound(255 * particle.opacity)));
-        p.drawEllipse(QPointF(x, y * h), particle.radius, particle.radius);
-    }
+    paintBackdrop(p, rect(), drift_->currentValue().toReal(), particles_);
 }

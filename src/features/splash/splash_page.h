@@ -22,6 +22,17 @@ public:
     static QList<Particle> makeParticles();
     SplashController *controller() const { return controller_; }
 
+    // The content's entrance at a progress of the 1200 ms logo animation: it fades in (ease-out)
+    // and scales from 0.85 to 1 (ease-out-back, so it overshoots a little before it settles).
+    struct LogoFrame {
+        qreal opacity, scale;
+    };
+    static LogoFrame logoFrameAt(qreal progress);
+    QVariantAnimation *logoAnimation() const { return logo_; }
+    // The layer that draws the entering content; hidden once the animation is over.
+    QWidget *introLayer() const;
+    qreal introScale() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -35,6 +46,6 @@ private:
     QVariantAnimation *logo_, *pulse_, *drift_;
     QWidget *content_;
     class GlowFrame *glow_;
-    class FadeCover *cover_;
+    class IntroCover *cover_;
     bool firstFramePainted_ = false;
 };

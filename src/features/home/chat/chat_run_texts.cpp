@@ -30,8 +30,8 @@ QString threadTitle(const QString &prompt) {
 namespace {
 
 // The text after the first marker, or `fallback` when nothing follows it.
-QString afterMarker(const QString &s, QLatin1StringView marker, const QString &fallback) {
-    const QString rest = s.mid(s.indexOf(marker) + marker.size());
+QString afterMarker(const QString &text, QLatin1StringView marker, const QString &fallback) {
+    const QString rest = text.mid(text.indexOf(marker) + marker.size());
     return rest.isEmpty() ? fallback : rest;
 }
 
@@ -44,45 +44,46 @@ QString responseDetail(const ApiError *api) {
 }  // namespace
 
 SubmitFailure describeSubmitFailure(const std::exception &error) {
-    const QString s = QString::fromUtf8(error.what());
+    const QString text = QString::fromUtf8(error.what());
     // A caller's whole-call limit is no failure of the HTTP client itself: it reads as its own text.
     const ApiError *api = dynamic_cast<const ApiError *>(&error);
     if (api && api->kind() == ErrorKind::timeLimit) api = nullptr;
 
-    if (s.contains(QLatin1String("HTTP_402:")) || (api && api->status() == 402)) {
+    if (text.contains(QLatin1String("HTTP_402:")) || (api && api->status() == 402)) {
         QString detail;
-        if (s.contains(QLatin1String("HTTP_402:")))
-            detail = s.mid(s.indexOf(QLatin1String("HTTP_402:")) + 9);
+        if (text.contains(QLatin1String("HTTP_402:")))
+            detail = text.mid(text.indexOf(QLatin1String("HTTP_402:")) + 9);
         else
             detail = responseDetail(api);
         if (detail.isEmpty()) detail = QStringLiteral("积分余额不足，请充值后使用");
         return {detail, kCreditInsufficient};
     }
-    if (s.contains(QLatin1String("HTTP_403:")))
-        return {afterMarker(s, QLatin1String("HTTP_403:"), QStringLiteral("访问被拒绝，请检查登录状态是否已过期")), s};
-    if (s.contains(QLatin1String("HTTP_404:")))
-        return {afterMarker(s, QLatin1String("HTTP_404:"), QStringLiteral("请求的服务端点不存在")), s};
-    if (s.contains(QLatin1String("HTTP_429:")))
-        return {afterMarker(s, QLatin1String("HTTP_429:"), QStringLiteral("请求过于频繁，请稍后重试")), s};
-    if (s.contains(QLatin1String("SERVICE_"))) return {QStringLiteral("服务暂时不可用，请稍后重试"), s};
+    if (text.contains(QLatin1String("HTTP_403:")))
+        return {afterMarker(text, QLatin1String("HTTP_403:"), QStringLiteral("访问被拒绝，请检查登录状态是否已过期")),
+                text};
+    if (text.contains(QLatin1String("HTTP_404:")))
+        return {afterMarker(text, QLatin1String("HTTP_404:"), QStringLiteral("请求的服务端点不存在")), text};
+    if (text.contains(QLatin1String("HTTP_429:")))
+        return {afterMarker(text, QLatin1String("HTTP_429:"), QStringLiteral("请求过于频繁，请稍后重试")), text};
+    if (text.contains(QLatin1String("SERVICE_"))) return {QStringLiteral("服务暂时不可用，请稍后重试"), text};
     if (api) {
         const QString detail = responseDetail(api);
-        if (!detail.isEmpty()) return {detail, s};
+        if (!detail.isEmpty()) return {detail, text};
         switch (api->kind()) {
             case ErrorKind::connectionTimeout:
-                return {QStringLiteral("连接服务器超时，请检查网络连接"), s};
+                return {QStringLiteral("连接服务器超时，请检查网络连接"), text};
             case ErrorKind::sendTimeout:
-                return {QStringLiteral("发送请求超时，请检查网络连接"), s};
+                return {QStringLiteral("发送请求超时，请检查网络连接"), text};
             case ErrorKind::receiveTimeout:
-                return {QStringLiteral("接收响应超时，请稍后重试"), s};
+                return {QStringLiteral("接收响应超时，请稍后重试"), text};
             case ErrorKind::connectionError:
-                return {QStringLiteral("无法连接到服务器，请检查网络连接"), s};
+                return {QStringLiteral("无法连接到服务器，请检查网络连接"), text};
             default:
-                if (api->status() > 0) return {QStringLiteral("请求失败（%1），请稍后重试").arg(api->status()), s};
-                return {QStringLiteral("网络异常，请检查连接后重试"), s};
+                if (api->status() > 0) return {QStringLiteral("请求失败（%1），请稍后重试").arg(api->status()), text};
+                return {QStringLiteral("网络异常，请检查连接后重试"), text};
         }
     }
-    return {s, s};
+    return {text, text};
 }
 
 QString runFailureText(const Run &run) {

@@ -25,6 +25,7 @@ struct CleanupPatterns {
     // Applied in this order. Without the multi-line flag "^" and "\z" are the ends of the whole
     // text. The two "report" line patterns keep their optional tails on their own line
     // ([^\S\n] is white space without a line break), so they never swallow the line after them.
+    // The sixth, the "saved at <output path>" announcement, is removed by removeSavedAt.
     QList<QRegularExpression> list{
         QRegularExpression(QStringLiteral("^\\s*---\\s*BEGIN USER INPUT\\s*---\\s*\\n?"), kUnicode),
         QRegularExpression(QStringLiteral("\\n?\\s*---\\s*END USER INPUT\\s*---\\s*\\z"), kUnicode),
@@ -46,21 +47,41 @@ struct CleanupPatterns {
 };
 
 const CleanupPatterns &patterns() {
-    static const CleanupPatterns p;
-    return p;
+    static const CleanupPatterns compiled;
+    return compiled;
+}
+
+constexpr qsizetype kSavedAtPattern = 5;
+
+// The announcement goes with the line break after it; one that begins inside a line ("全文已生成并
+// 保存在 <path>") leaves that line break, so the next line does not run into the text before it.
+QString removeSavedAt(const QString &text, const QRegularExpression &pattern) {
+    QString out;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const qsizetype start = match.capturedStart();
+        out += QStringView(text).mid(from, start - from);
+        const bool insideLine = start > 0 && text[start - 1] != QLatin1Char('\n');
+        if (insideLine && match.capturedView().endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+        from = match.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 const QString kThink = QStringLiteral("<think>");
 
-bool isHumanKind(const QString &k) {
-    return k == QLatin1String("human") || k == QLatin1String("user");
+bool isHumanKind(const QString &kind) {
+    return kind == QLatin1String("human") || kind == QLatin1String("user");
 }
-bool isAiKind(const QString &k) {
-    return k == QLatin1String("ai") || k == QLatin1String("assistant");
+bool isAiKind(const QString &kind) {
+    return kind == QLatin1String("ai") || kind == QLatin1String("assistant");
 }
 
-bool absent(const QJsonValue &v) {
-    return v.isUndefined() || v.isNull();
+bool absent(const QJsonValue &value) {
+    return value.isUndefined() || value.isNull();
 }
 
 // "type", or "role" when there is no type; a present value that is no text fails.
@@ -76,11 +97,11 @@ QString recordKind(const QJsonObject &record) {
     return role.toString();
 }
 
-std::optional<QString> optionalText(const QJsonObject &o, const QString &key) {
-    const QJsonValue v = o.value(key);
-    if (absent(v)) return std::nullopt;
-    if (!v.isString()) json::throwKind(key, QStringLiteral("String"), v);
-    return v.toString();
+std::optional<QString> optionalText(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    if (absent(value)) return std::nullopt;
+    if (!value.isString()) json::throwKind(key, QStringLiteral("String"), value);
+    return value.toString();
 }
 
 QString rawText(const QJsonObject &record) {
@@ -91,15 +112,15 @@ QString rawText(const QJsonObject &record) {
     const QJsonArray list = content.toArray();
     for (const QJsonValue &part : list) {
         if (!part.isObject()) continue;
-        const QJsonObject p = part.toObject();
-        if (p.value(QStringLiteral("type")) != QJsonValue(QStringLiteral("text"))) continue;
-        if (const auto text = optionalText(p, QStringLiteral("text"))) parts << *text;
+        const QJsonObject textPart = part.toObject();
+        if (textPart.value(QStringLiteral("type")) != QJsonValue(QStringLiteral("text"))) continue;
+        if (const auto text = optionalText(textPart, QStringLiteral("text"))) parts << *text;
     }
     return parts.join(QLatin1Char('\n'));
 }
 
-bool hasText(const std::optional<QString> &s) {
-    return s && !s->isEmpty();
+bool hasText(const std::optional<QString> &text) {
+    return text && !text->isEmpty();
 }
 
 // Precomputed facts about one list of run messages, so a chain finds its tool results without
@@ -110,9 +131,9 @@ public:
         kinds_.reserve(messages.size());
         for (const RunMessage &m : messages) kinds_.push_back(recordKind(m.content));
     }
-    const QString &kind(int i) const { return kinds_[size_t(i)]; }
+    const QString &kind(int row) const { return kinds_[size_t(row)]; }
     int size() const { return int(messages_.size()); }
-    const RunMessage &at(int i) const { return messages_[i]; }
+    const RunMessage &at(int row) const { return messages_[row]; }
 
     // The first "tool" record after `after` that answers the call `id` (none: a record without a
     // call id).
@@ -132,14 +153,14 @@ private:
     void buildToolIndex() {
         indexed_ = true;
         const QJsonValue tool(QStringLiteral("tool"));
-        for (int i = 0; i < size(); ++i) {
-            const QJsonObject &r = messages_[i].content;
-            if (r.value(QStringLiteral("type")) != tool) continue;
-            const QJsonValue callId = r.value(QStringLiteral("tool_call_id"));
+        for (int row = 0; row < size(); ++row) {
+            const QJsonObject &record = messages_[row].content;
+            if (record.value(QStringLiteral("type")) != tool) continue;
+            const QJsonValue callId = record.value(QStringLiteral("tool_call_id"));
             if (absent(callId))
-                nullIds_.push_back(i);
+                nullIds_.push_back(row);
             else if (callId.isString())
-                byId_[callId.toString()].push_back(i);
+                byId_[callId.toString()].push_back(row);
         }
     }
 
@@ -166,13 +187,13 @@ std::optional<ChatMessage> chainAt(Walk &walk, int start, const QString &groupAg
         const QJsonObject &record = message.content;
         lastTime = message.createdAt;
         const QString text = extractContent(record);
-        const std::optional<QString> r = extractReasoning(record);
+        const std::optional<QString> turnReasoning = extractReasoning(record);
         const QJsonValue callsValue = record.value(QStringLiteral("tool_calls"));
         if (!absent(callsValue) && !callsValue.isArray())
             json::throwKind(QStringLiteral("tool_calls"), QStringLiteral("List"), callsValue);
         const QJsonArray calls = callsValue.toArray();
         if (!text.isEmpty() && calls.isEmpty()) content = text;
-        if (hasText(r)) reasoning = reasoning.value_or(QString()) + *r;
+        if (hasText(turnReasoning)) reasoning = reasoning.value_or(QString()) + *turnReasoning;
         for (const QJsonValue &callValue : calls) {
             if (!callValue.isObject()) continue;
             const QJsonObject call = callValue.toObject();
@@ -190,14 +211,14 @@ std::optional<ChatMessage> chainAt(Walk &walk, int start, const QString &groupAg
             steps << step;
         }
         int next = -1;
-        for (int j = current + 1; j < walk.size(); ++j) {
-            if (consumed.contains(j)) continue;
-            const QString &k = walk.kind(j);
-            if (isAiKind(k)) {
-                next = j;
+        for (int later = current + 1; later < walk.size(); ++later) {
+            if (consumed.contains(later)) continue;
+            const QString &laterKind = walk.kind(later);
+            if (isAiKind(laterKind)) {
+                next = later;
                 break;
             }
-            if (isHumanKind(k)) break;
+            if (isHumanKind(laterKind)) break;
         }
         current = next;
     }
@@ -207,8 +228,9 @@ std::optional<ChatMessage> chainAt(Walk &walk, int start, const QString &groupAg
         if (step.name != QLatin1String("present_files")) continue;
         const QJsonValue paths = step.args.value(QStringLiteral("filepaths"));
         if (!paths.isArray()) continue;
-        for (const QJsonValue &p : paths.toArray()) {
-            if (p.isString() && !p.toString().isEmpty()) files << AttachedFile::fromServerPath(p.toString(), threadId);
+        for (const QJsonValue &path : paths.toArray()) {
+            if (path.isString() && !path.toString().isEmpty())
+                files << AttachedFile::fromServerPath(path.toString(), threadId);
         }
     }
     const bool noReasoning = !hasText(reasoning);
@@ -231,8 +253,9 @@ std::optional<ChatMessage> chainAt(Walk &walk, int start, const QString &groupAg
     return bubble;
 }
 
-bool hasBody(const ChatMessage &m) {
-    return !m.content.isEmpty() || hasText(m.reasoningContent) || !m.toolSteps.isEmpty() || !m.attachedFiles.isEmpty();
+bool hasBody(const ChatMessage &message) {
+    return !message.content.isEmpty() || hasText(message.reasoningContent) || !message.toolSteps.isEmpty() ||
+           !message.attachedFiles.isEmpty();
 }
 
 }  // namespace
@@ -269,38 +292,43 @@ QList<RunMessage> dropMiddleware(const QList<RunMessage> &messages) {
 QString extractContent(const QJsonObject &record) {
     QString text = rawText(record);
     if (text.isEmpty()) return text;
-    const CleanupPatterns &p = patterns();
-    for (const QRegularExpression &re : p.list) text.remove(re);
+    const CleanupPatterns &compiled = patterns();
+    for (qsizetype index = 0; index < compiled.list.size(); ++index) {
+        if (index == kSavedAtPattern)
+            text = removeSavedAt(text, compiled.list[index]);
+        else
+            text.remove(compiled.list[index]);
+    }
     const qsizetype think = text.indexOf(kThink);
     if (think >= 0) text = text.left(think).trimmed();
-    text.replace(p.blankLines, QStringLiteral("\n\n"));
+    text.replace(compiled.blankLines, QStringLiteral("\n\n"));
     return text.trimmed();
 }
 
 std::optional<QString> extractReasoning(const QJsonObject &record) {
     const QJsonValue kwargs = record.value(QStringLiteral("additional_kwargs"));
     if (kwargs.isObject()) {
-        const QJsonValue r = kwargs.toObject().value(QStringLiteral("reasoning_content"));
-        if (r.isString() && !r.toString().isEmpty()) return r.toString();
+        const QJsonValue reasoning = kwargs.toObject().value(QStringLiteral("reasoning_content"));
+        if (reasoning.isString() && !reasoning.toString().isEmpty()) return reasoning.toString();
     }
     const QJsonValue content = record.value(QStringLiteral("content"));
     if (content.isArray()) {
         for (const QJsonValue &part : content.toArray()) {
             if (!part.isObject()) continue;
-            const QJsonObject p = part.toObject();
-            if (p.value(QStringLiteral("type")) != QJsonValue(QStringLiteral("thinking"))) continue;
-            const QJsonValue thinking = p.value(QStringLiteral("thinking"));
+            const QJsonObject partObject = part.toObject();
+            if (partObject.value(QStringLiteral("type")) != QJsonValue(QStringLiteral("thinking"))) continue;
+            const QJsonValue thinking = partObject.value(QStringLiteral("thinking"));
             if (thinking.isString() && !thinking.toString().isEmpty()) return thinking.toString();
         }
     } else if (content.isString()) {
-        const QString c = content.toString();
-        const QRegularExpressionMatch m = patterns().thinkBlock.match(c);
-        if (m.hasMatch()) {
-            const QString inner = m.captured(1).trimmed();
+        const QString text = content.toString();
+        const QRegularExpressionMatch match = patterns().thinkBlock.match(text);
+        if (match.hasMatch()) {
+            const QString inner = match.captured(1).trimmed();
             if (!inner.isEmpty()) return inner;
-        } else if (const qsizetype at = c.indexOf(kThink); at >= 0) {
+        } else if (const qsizetype at = text.indexOf(kThink); at >= 0) {
             // An unclosed think block: the reasoning is what follows it.
-            const QString after = c.mid(at + kThink.size()).trimmed();
+            const QString after = text.mid(at + kThink.size()).trimmed();
             if (!after.isEmpty()) return after;
         }
     }
@@ -338,11 +366,11 @@ QList<RunMessage> dedupeRunMessages(const QList<RunMessage> &messages) {
     std::vector<std::optional<QString>> keys;
     keys.reserve(size_t(messages.size()));
     QHash<QString, qsizetype> last;
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const auto identity = runMessageIdentity(messages[i].content);
+    for (qsizetype index = 0; index < messages.size(); ++index) {
+        const auto identity = runMessageIdentity(messages[index].content);
         if (identity) {
-            const QString key = messages[i].runId + QLatin1Char(':') + *identity;
-            last.insert(key, i);
+            const QString key = messages[index].runId + QLatin1Char(':') + *identity;
+            last.insert(key, index);
             keys.push_back(key);
         } else {
             keys.push_back(std::nullopt);
@@ -350,26 +378,26 @@ QList<RunMessage> dedupeRunMessages(const QList<RunMessage> &messages) {
     }
     QList<RunMessage> out;
     out.reserve(messages.size());
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        const auto &key = keys[size_t(i)];
-        if (!key || last.value(*key) == i) out << messages[i];
+    for (qsizetype index = 0; index < messages.size(); ++index) {
+        const auto &key = keys[size_t(index)];
+        if (!key || last.value(*key) == index) out << messages[index];
     }
     return out;
 }
 
 RunMessage stateEntryMessage(const QJsonObject &entry) {
-    RunMessage m;
-    m.content = entry;
+    RunMessage message;
+    message.content = entry;
     const QJsonValue kwargs = entry.value(QStringLiteral("additional_kwargs"));
     if (kwargs.isObject()) {
-        const QJsonValue t = kwargs.toObject().value(QStringLiteral("created_at"));
-        if (t.isString()) m.createdAt = t.toString();
+        const QJsonValue time = kwargs.toObject().value(QStringLiteral("created_at"));
+        if (time.isString()) message.createdAt = time.toString();
     }
-    if (!m.createdAt) {
-        const QJsonValue t = entry.value(QStringLiteral("created_at"));
-        if (t.isString()) m.createdAt = t.toString();
+    if (!message.createdAt) {
+        const QJsonValue time = entry.value(QStringLiteral("created_at"));
+        if (time.isString()) message.createdAt = time.toString();
     }
-    return m;
+    return message;
 }
 
 QList<ChatMessage> convertRunMessagesToChatMessages(const QList<RunMessage> &messages,
@@ -377,10 +405,10 @@ QList<ChatMessage> convertRunMessagesToChatMessages(const QList<RunMessage> &mes
     Walk walk(messages);
     QSet<int> consumed;
     QList<ChatMessage> out;
-    for (int i = 0; i < walk.size(); ++i) {
-        if (consumed.contains(i)) continue;
-        const QString &kind = walk.kind(i);
-        const QJsonObject &record = walk.at(i).content;
+    for (int index = 0; index < walk.size(); ++index) {
+        if (consumed.contains(index)) continue;
+        const QString &kind = walk.kind(index);
+        const QJsonObject &record = walk.at(index).content;
         if (isHumanKind(kind)) {
             if (record.value(QStringLiteral("name")) == QJsonValue(QStringLiteral("summary"))) continue;
             const QString text = extractContent(record);
@@ -388,15 +416,15 @@ QList<ChatMessage> convertRunMessagesToChatMessages(const QList<RunMessage> &mes
             ChatMessage bubble;
             bubble.role = QStringLiteral("user");
             bubble.content = text;
-            bubble.time = formatMsgTime(walk.at(i).createdAt);
+            bubble.time = formatMsgTime(walk.at(index).createdAt);
             out << bubble;
         } else if (isAiKind(kind)) {
             const QJsonValue meta = record.value(QStringLiteral("metadata"));
             const QString agentId =
                 meta.isObject() ? json::toText(meta.toObject().value(QStringLiteral("agent_id"))) : QString();
-            auto bubble = chainAt(walk, i, agentId, consumed, threadId);
+            auto bubble = chainAt(walk, index, agentId, consumed, threadId);
             Logger::i(kTag, QStringLiteral("[Convert] index=%1 chain=%2")
-                                .arg(i)
+                                .arg(index)
                                 .arg(bubble ? QStringLiteral("bubble") : QStringLiteral("none")));
             if (bubble) out << *bubble;
         }
@@ -411,58 +439,55 @@ std::optional<ChatMessage> mergeAssistantChain(const QList<RunMessage> &messages
     return chainAt(walk, start, groupAgentId, consumed, threadId);
 }
 
+bool isEmptyAssistantMessage(const ChatMessage &message) {
+    return message.role == QLatin1String("assistant") && !hasText(message.error) &&
+           message.content.trimmed().isEmpty() &&
+           (!message.reasoningContent || message.reasoningContent->trimmed().isEmpty()) &&
+           message.toolSteps.isEmpty() && message.attachedFiles.isEmpty() && !hasText(message.hintText) &&
+           !message.streaming;
+}
+
 QList<ChatMessage> filterEmptyAssistantMessages(const QList<ChatMessage> &messages) {
     QList<ChatMessage> out;
     out.reserve(messages.size());
     for (const ChatMessage &m : messages) {
-        const bool keep = m.role != QLatin1String("assistant") || hasText(m.error) || !m.content.trimmed().isEmpty() ||
-                          (m.reasoningContent && !m.reasoningContent->trimmed().isEmpty()) || !m.toolSteps.isEmpty() ||
-                          !m.attachedFiles.isEmpty() || hasText(m.hintText) || m.streaming;
-        if (keep) out << m;
+        if (!isEmptyAssistantMessage(m)) out << m;
     }
     return out;
 }
 
-bool toolStepsEqual(const QList<ToolStep> &a, const QList<ToolStep> &b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].id != b[i].id || a[i].name != b[i].name) return false;
+bool toolStepsEqual(const QList<ToolStep> &left, const QList<ToolStep> &right) {
+    if (left.size() != right.size()) return false;
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        if (left[i].id != right[i].id || left[i].name != right[i].name) return false;
     }
     return true;
 }
 
-QList<ChatMessage> replaceStreamingWithMsg(const QList<ChatMessage> &messages, const QString &text,
-                                           const QString &code) {
-    ChatMessage failure;
-    failure.role = QStringLiteral("assistant");
-    failure.content = text;
-    failure.error = code;
-    QList<ChatMessage> out = messages;
-    for (qsizetype i = out.size() - 1; i >= 0; --i) {
-        if (!out[i].streaming) continue;
-        if (hasBody(out[i])) {
-            out[i] = out[i].copyWith({.streaming = false});
-            out << failure;
-        } else {
-            out[i] = failure;
-        }
-        return out;
-    }
-    out << failure;
-    return out;
+ChatMessage errorAnswer(const QString &text, const QString &code) {
+    ChatMessage answer;
+    answer.role = QStringLiteral("assistant");
+    answer.content = text;
+    answer.error = code;
+    return answer;
+}
+
+QList<ChatMessage> endStreamingBubble(const ChatMessage &bubble, const QString &text, const QString &code) {
+    if (hasBody(bubble)) return {bubble.copyWith({.streaming = false}), errorAnswer(text, code)};
+    return {errorAnswer(text, code)};
 }
 
 std::optional<ChatMessage> freshAnswer(const QList<ChatMessage> &messages, const QList<ChatMessage> &converted) {
     const ChatMessage *fresh = nullptr;
-    for (const ChatMessage &m : converted) {
-        if (m.role == QLatin1String("assistant")) fresh = &m;
+    for (const ChatMessage &candidate : converted) {
+        if (candidate.role == QLatin1String("assistant")) fresh = &candidate;
     }
     if (!fresh) return std::nullopt;
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        const ChatMessage &m = messages[i];
-        if (m.role != QLatin1String("assistant") || m.streaming) continue;
-        if (m.content == fresh->content && m.reasoningContent == fresh->reasoningContent &&
-            toolStepsEqual(m.toolSteps, fresh->toolSteps))
+    for (qsizetype row = messages.size() - 1; row >= 0; --row) {
+        const ChatMessage &shown = messages[row];
+        if (shown.role != QLatin1String("assistant") || shown.streaming) continue;
+        if (shown.content == fresh->content && shown.reasoningContent == fresh->reasoningContent &&
+            toolStepsEqual(shown.toolSteps, fresh->toolSteps))
             return std::nullopt;
         break;
     }
@@ -470,19 +495,6 @@ std::optional<ChatMessage> freshAnswer(const QList<ChatMessage> &messages, const
         fresh->attachedFiles.isEmpty())
         return std::nullopt;
     return *fresh;
-}
-
-int mergeTargetIndex(const QList<ChatMessage> &messages, bool isStreaming) {
-    // The newest placeholder: with two runs of this page in flight, the later one is the one being
-    // followed, and an older spinner must not take its answer.
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        if (messages[i].streaming && messages[i].role == QLatin1String("assistant")) return int(i);
-    }
-    if (!isStreaming) return -1;
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        if (messages[i].role == QLatin1String("assistant")) return int(i);
-    }
-    return -1;
 }
 
 std::optional<QString> mergeReasoning(const std::optional<QString> &target, const std::optional<QString> &fresh) {
@@ -497,29 +509,22 @@ ChatMessage mergeBubble(const ChatMessage &target, const ChatMessage &fresh, boo
     ChatMessage merged = target;
     merged.content = fresh.content == stepLimitText() ? QString() : fresh.content;
     merged.reasoningContent = mergeReasoning(target.reasoningContent, fresh.reasoningContent);
+    // Checked against the target's own list only: new calls that share an id (or have none) are
+    // all new, so they are all added.
     for (const ToolStep &step : fresh.toolSteps) {
-        const bool known = std::any_of(merged.toolSteps.cbegin(), merged.toolSteps.cend(),
-                                       [&](const ToolStep &s) { return s.id == step.id; });
+        const bool known = std::any_of(target.toolSteps.cbegin(), target.toolSteps.cend(),
+                                       [&](const ToolStep &shown) { return shown.id == step.id; });
         if (!known) merged.toolSteps << step;
     }
     for (const AttachedFile &file : fresh.attachedFiles) {
-        const bool known = std::any_of(merged.attachedFiles.cbegin(), merged.attachedFiles.cend(),
-                                       [&](const AttachedFile &f) { return f.serverPath == file.serverPath; });
+        const bool known = std::any_of(target.attachedFiles.cbegin(), target.attachedFiles.cend(),
+                                       [&](const AttachedFile &shown) { return shown.serverPath == file.serverPath; });
         if (!known) merged.attachedFiles << file;
     }
     if (hasText(fresh.time)) merged.time = fresh.time;
     merged.streaming = isStreaming ? true : target.streaming;
     merged.errorMessage.reset();
     return merged;
-}
-
-std::optional<QList<ChatMessage>> mergeIntoPlaceholder(const QList<ChatMessage> &messages, const ChatMessage &fresh,
-                                                       bool isStreaming) {
-    const int target = mergeTargetIndex(messages, isStreaming);
-    if (target < 0) return std::nullopt;
-    QList<ChatMessage> out = messages;
-    out[target] = mergeBubble(messages[target], fresh, isStreaming);
-    return out;
 }
 
 }  // namespace run_transcript

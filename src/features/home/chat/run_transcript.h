@@ -59,29 +59,26 @@ std::optional<ChatMessage> mergeAssistantChain(const QList<RunMessage> &messages
                                                const QString &groupAgentId, QSet<int> &consumed,
                                                const std::optional<QString> &threadId);
 
+// An assistant bubble that carries nothing to show.
+bool isEmptyAssistantMessage(const ChatMessage &message);
 // Drops assistant bubbles that carry nothing to show.
 QList<ChatMessage> filterEmptyAssistantMessages(const QList<ChatMessage> &messages);
 // Same length and, position by position, the same id and name.
-bool toolStepsEqual(const QList<ToolStep> &a, const QList<ToolStep> &b);
+bool toolStepsEqual(const QList<ToolStep> &left, const QList<ToolStep> &right);
 
-// Ends the newest streaming bubble with an error answer (content `text`, error `code`): a bubble
-// with something to show stays, no longer streaming, and the error answer is appended; an empty one
-// is replaced by it; without a streaming bubble the error answer is appended.
-QList<ChatMessage> replaceStreamingWithMsg(const QList<ChatMessage> &messages, const QString &text,
-                                           const QString &code);
+// An answer that reports a failure (content `text`, error `code`).
+ChatMessage errorAnswer(const QString &text, const QString &code);
+// What a streaming bubble becomes when its run ends without an answer: one with something to show
+// stays, no longer streaming, followed by the error answer; an empty one is replaced by it.
+QList<ChatMessage> endStreamingBubble(const ChatMessage &bubble, const QString &text, const QString &code);
 
 // Incremental merge. The newest assistant answer of a converted page, unless it repeats the last
 // finished answer (content, reasoning, tool step ids and names) or is empty.
 std::optional<ChatMessage> freshAnswer(const QList<ChatMessage> &messages, const QList<ChatMessage> &converted);
-// The index of the bubble a fresh answer goes into: the newest streaming assistant bubble, else,
-// while a send is being submitted, the last assistant bubble; -1 for none.
-int mergeTargetIndex(const QList<ChatMessage> &messages, bool isStreaming);
-// The target bubble with the fresh answer merged in.
+// The target bubble with the fresh answer merged in. Steps and files the target does not show yet
+// are added (by id, by server path); one already shown keeps its first state.
 ChatMessage mergeBubble(const ChatMessage &target, const ChatMessage &fresh, bool isStreaming);
 // Reasoning of two polls of one run: the longer when one continues the other, else both.
 std::optional<QString> mergeReasoning(const std::optional<QString> &target, const std::optional<QString> &fresh);
-// The transcript with the fresh answer merged into its target; none when there is no target.
-std::optional<QList<ChatMessage>> mergeIntoPlaceholder(const QList<ChatMessage> &messages, const ChatMessage &fresh,
-                                                       bool isStreaming);
 
 }  // namespace run_transcript

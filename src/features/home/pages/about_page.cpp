@@ -1,9 +1,9 @@
 #include "features/home/pages/about_page.h"
 
 #include "app/mirel_app.h"
-#include "design/theme/app_theme.h"
 #include "data/config/operator_info.h"
 #include "data/config/version_info.h"
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
@@ -21,6 +21,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A registration value the deployment has not set shows as a dash, never as an invented number.
+QString valueOrDash(const QString &value) {
+    return value.isEmpty() ? QStringLiteral("—") : value;
+}
 
 // A rounded box, white on the light theme and #252525 on the dark one, with a subtle border.
 class InfoBox : public QWidget {
@@ -47,13 +52,15 @@ QWidget *infoRow(int codePoint, const QString &label, const QString &value, bool
     h->addStretch();
     QFont font = AppFonts::ui(13, isLink ? AppFonts::kMedium : AppFonts::kRegular);
     font.setUnderline(isLink);
-    h->addWidget(new StyledText(value, font, isLink ? fixedColor(QColor(0x2563EB)) : tokenOf(AppColors::textPrimary), row));
+    h->addWidget(
+        new StyledText(value, font, isLink ? fixedColor(QColor(0x2563EB)) : tokenOf(AppColors::textPrimary), row));
     return row;
 }
 
 class AgreementLink : public QAbstractButton {
 public:
-    AgreementLink(int codePoint, const QString &title, QWidget *parent) : QAbstractButton(parent), glyph_(AppIcons::glyph(codePoint)) {
+    AgreementLink(int codePoint, const QString &title, QWidget *parent)
+        : QAbstractButton(parent), glyph_(AppIcons::glyph(codePoint)) {
         setText(title);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(14 * 2 + 20);
@@ -112,10 +119,12 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(14);
-    col->addWidget(new BrandLogo(BrandLogo::Options{.size = 48, .nameFontSize = 18, .sloganFontSize = 10}, body), 0, Qt::AlignHCenter);
+    col->addWidget(new BrandLogo(BrandLogo::Options{.size = 48, .nameFontSize = 18, .sloganFontSize = 10}, body), 0,
+                   Qt::AlignHCenter);
     auto *versionRow = new QHBoxLayout();
     versionRow->addStretch();
-    versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12), tokenOf(AppColors::textTertiary), body));
+    versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12),
+                                         tokenOf(AppColors::textTertiary), body));
     versionRow->addSpacing(8);
     check_ = new TextButton(QStringLiteral("检查更新"), body);
     spinner_ = new IconView(AppIcons::glyph(58988), 14, fixedColor(QColor(0x2563EB)), body);
@@ -129,9 +138,10 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     auto *infoCol = new QVBoxLayout(info);
     infoCol->setContentsMargins(16, 16, 16, 16);
     infoCol->setSpacing(14);
-    infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), OperatorInfo::kWebsite, true, info));
-    infoCol->addWidget(infoRow(58380, QStringLiteral("增值电信业务经营许可证"), OperatorInfo::kTelecomLicence, false, info));
-    infoCol->addWidget(infoRow(57992, QStringLiteral("ICP 备案"), OperatorInfo::kIcpFiling, false, info));
+    infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), valueOrDash(OperatorInfo::website()), true, info));
+    infoCol->addWidget(infoRow(58380, QStringLiteral("增值电信业务经营许可证"),
+                               valueOrDash(OperatorInfo::telecomLicence()), false, info));
+    infoCol->addWidget(infoRow(57992, QStringLiteral("ICP 备案"), valueOrDash(OperatorInfo::icpFiling()), false, info));
     col->addWidget(info);
     col->addWidget(new AppRiskFooter(true, body), 0, Qt::AlignHCenter);
     auto *links = new InfoBox(body);
@@ -165,8 +175,12 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     layout->addWidget(dialog_);
 
     connect(check_, &QAbstractButton::clicked, this, &AboutPage::checkForUpdate);
-    connect(agreement, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r); });
-    connect(privacy, &QAbstractButton::clicked, this, [] { if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r); });
+    connect(agreement, &QAbstractButton::clicked, this, [] {
+        if (auto *r = MirelApp::appRouter()) pushUserAgreement(*r);
+    });
+    connect(privacy, &QAbstractButton::clicked, this, [] {
+        if (auto *r = MirelApp::appRouter()) pushPrivacyPolicy(*r);
+    });
 }
 
 void AboutPage::refresh() {

@@ -300,7 +300,9 @@ void AddStockResultsView::mouseReleaseEvent(QMouseEvent *event) {
 // ---- dialog ----
 
 AddStockDialog *AddStockDialog::open(QWidget *context, WatchlistState *page, std::shared_ptr<WatchlistTimers> timers) {
-    return new AddStockDialog(context->window(), page, std::move(timers));
+    auto *dialog = new AddStockDialog(context->window(), page, std::move(timers));
+    dialog->closeWith(context);  // a dialog of the shell goes with it
+    return dialog;
 }
 
 AddStockDialog::AddStockDialog(QWidget *window, WatchlistState *page, std::shared_ptr<WatchlistTimers> timers)

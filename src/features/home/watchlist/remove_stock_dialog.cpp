@@ -53,7 +53,12 @@ private:
 QCoro::Task<bool> RemoveStockDialog::ask(QPointer<QWidget> context, QString code, QString name) {
     if (!context) co_return false;
     auto *dialog = new RemoveStockDialog(context->window(), code, name);
-    const bool yes = co_await qCoro(dialog, &RemoveStockDialog::finished);
+    dialog->closeWith(context);  // the watchlist (and the shell) going answers no
+    // The wake-up is queued: awaited on an object of this call, it still comes after the dialog
+    // was deleted.
+    OverlayAnswer answer;
+    connect(dialog, &RemoveStockDialog::finished, &answer, &OverlayAnswer::answered);
+    const bool yes = co_await qCoro(&answer, &OverlayAnswer::answered);
     co_return yes;
 }
 

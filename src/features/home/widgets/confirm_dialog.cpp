@@ -52,7 +52,10 @@ private:
 QCoro::Task<bool> ConfirmDialog::ask(QPointer<QWidget> context, Options options) {
     if (!context) co_return false;
     auto *dialog = new ConfirmDialog(context->window(), std::move(options));
-    const bool yes = co_await qCoro(dialog, &ConfirmDialog::finished);
+    dialog->closeWith(context);
+    OverlayAnswer answer;
+    connect(dialog, &ConfirmDialog::finished, &answer, &OverlayAnswer::answered);
+    const bool yes = co_await qCoro(&answer, &OverlayAnswer::answered);
     co_return yes;
 }
 

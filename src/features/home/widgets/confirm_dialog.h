@@ -23,7 +23,7 @@ public:
     };
 
     // Shows the dialog over `context`'s window and answers when it closes; no when the context is
-    // gone or the dialog goes without an answer.
+    // gone (the dialog then closes too) or the dialog goes without an answer.
     static QCoro::Task<bool> ask(QPointer<QWidget> context, Options options);
 
     ConfirmDialog(QWidget *window, Options options);
@@ -45,6 +45,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void ownerGone() override { answer(false); }
 
 private:
     void answer(bool yes);

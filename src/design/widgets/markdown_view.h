@@ -1,0 +1,66 @@
+#pragma once
+
+// A read-only Markdown text: the document of markdown_document.h shown in a text browser that
+// grows with its content (no scroll bars of its own; the wheel goes to the page), selectable and
+// copyable through the system context menu. It loads no resource, ever. Links are followed only
+// when asked, and then only http and https, in the system browser.
+
+#include "design/theme/app_theme.h"
+#include "utils/markdown/markdown_document.h"
+
+#include <QTextBrowser>
+#include <functional>
+
+class MarkdownView : public QTextBrowser {
+    Q_OBJECT
+public:
+    // The style for a brightness and the window's text scale; asked again when either changes.
+    using StyleFor = std::function<markdown::DocumentStyle(Brightness brightness, double scale)>;
+
+    explicit MarkdownView(StyleFor style, QWidget *parent = nullptr);
+
+    // Rebuilds the document when the text differs from the one shown.
+    void setMarkdown(const QString &text);
+    QString markdown() const { return markdown_; }
+
+    void setFollowLinks(bool follow);
+    bool followsLinks() const { return followLinks_; }
+    // How many times the document was built (tests and benchmarks), and from which top-level block
+    // the last build started.
+    int buildCount() const { return builds_; }
+    int rebuiltFrom() const { return builder_.rebuiltFrom(); }
+    // The rounded boxes behind the code blocks, in viewport coordinates.
+    QList<QRectF> codeBlockRects() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr qreal kCodeBlockRadius = 8;
+
+Q_SIGNALS:
+    void linkOpenRequested(const QUrl &url);  // an http(s) link was clicked while links are followed
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void restyleIfNeeded();
+
+    StyleFor styleFor_;
+    markdown::DocumentBuilder builder_;
+    markdown::DocumentStyle style_;
+    QString markdown_;
+    Brightness builtBrightness_ = Brightness::light;
+    double builtScale_ = 0;
+    bool followLinks_ = false;
+    int builds_ = 0;
+    mutable int cachedWidth_ = -1;
+    mutable int cachedHeight_ = 0;
+};

@@ -1,0 +1,516 @@
+#include "utils/markdown/markdown_document.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace markdown {
+
+bool isOpenableLink(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+namespace {
+
+qreal pixelSize(const QFont &font) {
+    if (font.pixelSize() > 0) return font.pixelSize();
+    qreal dpi = 96;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInchY();
+    return font.pointSizeF() * dpi / 72.0;
+}
+
+// A line box of `factor` times the font size, as the designs measure line height.
+void setLineHeight(QTextBlockFormat &bf, qreal factor, const QFont &font) {
+    bf.setLineHeight(std::round(factor * pixelSize(font)), QTextBlockFormat::FixedHeight);
+}
+
+// A border that must not show: a brush of no brush would be drawn in the default colour.
+QBrush invisible(const QColor &base) {
+    QColor c = base;
+    c.setAlpha(0);
+    return c;
+}
+
+bool isBlockTag(const QString &tag) {
+    static const QStringList blocks = {QStringLiteral("p"),    QStringLiteral("h1"),         QStringLiteral("h2"),
+                                       QStringLiteral("h3"),   QStringLiteral("h4"),         QStringLiteral("h5"),
+                                       QStringLiteral("h6"),   QStringLiteral("ul"),         QStringLiteral("ol"),
+                                       QStringLiteral("pre"),  QStringLiteral("blockquote"), QStringLiteral("hr"),
+                                       QStringLiteral("table")};
+    return blocks.contains(tag);
+}
+
+class Builder {
+public:
+    Builder(QTextDocument &doc, const DocumentStyle &style) : doc_(doc), style_(style), cursor_(&doc) {}
+
+    // Builds `children[from..]`: from the start of an emptied document, or in place of what the
+    // previous build made from that node on (its checkpoint).
+    void run(const QList<Node> &children, int from, QList<DocumentBuilder::Checkpoint> &checkpoints) {
+        if (from == 0) {
+            doc_.clear();
+            doc_.setUndoRedoEnabled(false);
+            doc_.setDocumentMargin(0);
+            doc_.setDefaultFont(style_.body);
+            doc_.setIndentWidth(style_.listIndent);
+            QTextOption option = doc_.defaultTextOption();
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            doc_.setDefaultTextOption(option);
+            checkpoints.clear();
+            cursor_ = QTextCursor(&doc_);
+            cursor_.beginEditBlock();
+            fresh_ = true;
+        } else {
+            const DocumentBuilder::Checkpoint at = checkpoints[from];
+            checkpoints.resize(from);
+            cursor_ = QTextCursor(&doc_);
+            cursor_.beginEditBlock();
+            cursor_.setPosition(at.position);
+            cursor_.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor_.removeSelectedText();
+            fresh_ = at.fresh;
+        }
+        QTextCharFormat base;
+        base.setFont(style_.body);
+        base.setForeground(style_.text);
+        for (qsizetype i = from; i < children.size(); ++i) {
+            checkpoints.append({cursor_.position(), fresh_});
+            block(children[i], base, Context{});
+        }
+        // A trailing empty block (after a frame or table) should take no room.
+        if (fresh_) makeSpacer();
+        trimLastSpacing();
+        if (fresh_ && lastFrame_) {
+            QTextFrameFormat ff = lastFrame_->frameFormat();
+            ff.setBottomMargin(0);
+            lastFrame_->setFrameFormat(ff);
+        }
+        cursor_.endEditBlock();
+    }
+
+private:
+    struct Context {
+        int indent = 0;      // list depth
+        bool tight = false;  // paragraphs of a tight list item take no spacing
+        bool inQuote = false;
+    };
+
+    // Starts a block: the fresh empty block at the cursor is used when there is one.
+    void startBlock(const QTextBlockFormat &bf, const QTextCharFormat &cf) {
+        if (fresh_) {
+            cursor_.setBlockFormat(bf);
+            // Merged, not set: the first block of a table cell keeps the cell's own format there.
+            cursor_.mergeBlockCharFormat(cf);
+            cursor_.setCharFormat(cf);
+            fresh_ = false;
+        } else {
+            cursor_.insertBlock(bf, cf);
+        }
+        lastFrame_ = nullptr;
+    }
+
+    // An empty block that takes (almost) no room: the one Qt keeps before and after frames.
+    void makeSpacer() {
+        QTextBlockFormat bf;
+        bf.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        bf.setTopMargin(0);
+        bf.setBottomMargin(0);
+        cursor_.setBlockFormat(bf);
+        QTextCharFormat cf;
+        QFont tiny = style_.body;
+        tiny.setPixelSize(1);
+        cf.setFont(tiny);
+        cursor_.mergeBlockCharFormat(cf);
+    }
+
+    // Leaves a frame or table: the cursor moves to the (empty) block after it.
+    void leave(QTextFrame *frame) {
+        cursor_ = frame->lastCursorPosition();
+        cursor_.movePosition(QTextCursor::NextBlock);
+        fresh_ = true;
+        lastFrame_ = frame;
+    }
+
+    // Before a frame or table: an empty block at the cursor stays before it, so it must not show.
+    // Returns the space to keep above it: none at the top of the document, a cell or a quote.
+    qreal beforeFrame() {
+        const bool atStart = fresh_ && !cursor_.block().previous().isValid();
+        const bool atCellStart = fresh_ && cursor_.currentTable() &&
+                                 cursor_.position() == cursor_.currentTable()->cellAt(cursor_).firstPosition();
+        if (fresh_) makeSpacer();
+        return atStart || atCellStart ? 0 : style_.blockSpacing / 2;
+    }
+
+    QTextBlockFormat paragraphFormat(const Context &ctx, qreal bottom) const {
+        QTextBlockFormat bf;
+        setLineHeight(bf, style_.lineHeight, style_.body);
+        bf.setBottomMargin(bottom);
+        bf.setIndent(ctx.indent);
+        return bf;
+    }
+
+    void blocks(const QList<Node> &nodes, const QTextCharFormat &base, const Context &ctx) {
+        for (const Node &n : nodes) block(n, base, ctx);
+    }
+
+    void block(const Node &n, const QTextCharFormat &base, const Context &ctx) {
+        const QString &tag = n.tag;
+        if (n.isText() || !isBlockTag(tag)) {
+            // Inline content where a block was expected (inside a list item of a tight list).
+            startBlock(paragraphFormat(ctx, 0), base);
+            inline_(n, base);
+            return;
+        }
+        if (tag == QLatin1String("p")) {
+            startBlock(paragraphFormat(ctx, ctx.tight ? 0 : style_.blockSpacing), base);
+            inlines(n.children, base);
+        } else if (tag.size() == 2 && tag[0] == QLatin1Char('h') && tag[1].isDigit()) {
+            heading(n, base, ctx, tag[1].digitValue());
+        } else if (tag == QLatin1String("ul") || tag == QLatin1String("ol")) {
+            list(n, base, ctx);
+        } else if (tag == QLatin1String("pre")) {
+            codeBlock(n, ctx);
+        } else if (tag == QLatin1String("blockquote")) {
+            quote(n, base, ctx);
+        } else if (tag == QLatin1String("hr")) {
+            rule(ctx);
+        } else if (tag == QLatin1String("table")) {
+            table(n, base, ctx);
+        }
+    }
+
+    void heading(const Node &n, const QTextCharFormat &base, const Context &ctx, int level) {
+        const int i = qBound(1, level, 6) - 1;
+        QTextBlockFormat bf;
+        bf.setHeadingLevel(i + 1);
+        setLineHeight(bf, style_.headingLineHeight, style_.headings[i]);
+        bf.setTopMargin(cursor_.block().previous().isValid() || !fresh_ ? style_.headingTopSpacing : 0);
+        bf.setBottomMargin(style_.blockSpacing);
+        bf.setIndent(ctx.indent);
+        QTextCharFormat cf = base;
+        cf.setFont(style_.headings[i]);
+        if (style_.headingColors[i].isValid() && !ctx.inQuote) cf.setForeground(style_.headingColors[i]);
+        startBlock(bf, cf);
+        inlines(n.children, cf);
+    }
+
+    void list(const Node &n, const QTextCharFormat &base, const Context &ctx) {
+        const bool ordered = n.tag == QLatin1String("ol");
+        Context inner = ctx;
+        inner.indent = ctx.indent + 1;
+        inner.tight = n.attribute(QStringLiteral("tight")) == QLatin1String("true");
+        int number = n.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt();
+        QTextList *bullets = nullptr;
+        const int count = int(n.children.size());
+        for (int i = 0; i < count; ++i) {
+            const Node &li = n.children[i];
+            const bool last = i == count - 1;
+            // The item's first paragraph carries the marker; later blocks are indented under it.
+            QTextBlockFormat bf = paragraphFormat(inner, last ? 0 : style_.listItemSpacing);
+            if (li.hasAttribute(QStringLiteral("checked")))
+                bf.setMarker(li.attribute(QStringLiteral("checked")) == QLatin1String("true")
+                                 ? QTextBlockFormat::MarkerType::Checked
+                                 : QTextBlockFormat::MarkerType::Unchecked);
+            startBlock(bf, base);
+            if (ordered) {
+                // Numbers are written out (Qt's lists cannot start at another number), hanging
+                // in the indent so wrapped lines align with the text.
+                const QString marker = QStringLiteral("%1. ").arg(number++);
+                QTextBlockFormat numbered = cursor_.blockFormat();
+                numbered.setTextIndent(-QFontMetricsF(base.font()).horizontalAdvance(marker));
+                cursor_.setBlockFormat(numbered);
+                cursor_.insertText(marker, base);
+            } else {
+                if (!bullets) {
+                    QTextListFormat lf;
+                    const QTextListFormat::Style styles[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
+                                                             QTextListFormat::ListSquare};
+                    lf.setStyle(styles[qMin(ctx.indent, 2)]);
+                    lf.setIndent(inner.indent);
+                    bullets = cursor_.createList(lf);
+                } else {
+                    bullets->add(cursor_.block());
+                }
+            }
+            itemContent(li, base, inner);
+        }
+        // Space below the whole list, unless a list item's own spacing follows.
+        if (!fresh_) {
+            QTextBlockFormat bf = cursor_.blockFormat();
+            bf.setBottomMargin(ctx.tight && ctx.indent > 0 ? 0 : style_.blockSpacing);
+            cursor_.setBlockFormat(bf);
+        }
+    }
+
+    // The content of one list item: its first paragraph goes into the marker's block.
+    void itemContent(const Node &li, const QTextCharFormat &base, const Context &ctx) {
+        bool first = true;
+        for (const Node &c : li.children) {
+            if (first) {
+                first = false;
+                if (c.tag == QLatin1String("p")) {
+                    inlines(c.children, base);
+                    continue;
+                }
+                if (c.isText() || !isBlockTag(c.tag)) {
+                    inline_(c, base);
+                    continue;
+                }
+            }
+            if (c.isText() || !isBlockTag(c.tag)) {
+                inline_(c, base);
+                continue;
+            }
+            block(c, base, ctx);
+        }
+    }
+
+    void codeBlock(const Node &n, const Context &ctx) {
+        const qreal top = beforeFrame();
+        QTextFrameFormat ff;
+        ff.setTopMargin(top);
+        ff.setProperty(kCodeBlockProperty, true);
+        ff.setPadding(style_.codeBlockPadding);
+        ff.setBottomMargin(style_.blockSpacing);
+        ff.setLeftMargin(ctx.indent * style_.listIndent);
+        if (style_.codeBlockBoxInDocument) {
+            if (style_.codeBlockBackground.isValid()) ff.setBackground(style_.codeBlockBackground);
+            if (style_.codeBlockBorder.isValid()) {
+                ff.setBorder(1);
+                ff.setBorderBrush(style_.codeBlockBorder);
+                ff.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            }
+        }
+        QTextFrame *frame = cursor_.insertFrame(ff);
+        QTextBlockFormat bf;
+        setLineHeight(bf, style_.codeLineHeight, style_.codeBlock);
+        QTextCharFormat cf;
+        cf.setFont(style_.codeBlock);
+        cf.setForeground(style_.codeBlockText);
+        cursor_.setBlockFormat(bf);
+        cursor_.mergeBlockCharFormat(cf);
+        QString code = n.plainText();
+        if (code.endsWith(QLatin1Char('\n'))) code.chop(1);
+        cursor_.insertText(code, cf);
+        leave(frame);
+    }
+
+    void quote(const Node &n, const QTextCharFormat &base, const Context &ctx) {
+        const qreal top = beforeFrame();
+        QTextTableFormat tf;
+        tf.setTopMargin(top);
+        // Cell borders are drawn only where the table has one; each side is then set per cell.
+        tf.setBorder(style_.quoteBarWidth);
+        tf.setBorderBrush(invisible(style_.quoteBar));
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(0);
+        tf.setBottomMargin(style_.blockSpacing);
+        tf.setLeftMargin(ctx.indent * style_.listIndent);
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        QTextTable *t = cursor_.insertTable(1, 1, tf);
+        QTextTableCellFormat cell;
+        cell.setLeftBorder(style_.quoteBarWidth);
+        cell.setLeftBorderBrush(style_.quoteBar);
+        cell.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        cell.setTopBorder(0);
+        cell.setRightBorder(0);
+        cell.setBottomBorder(0);
+        cell.setLeftPadding(style_.quotePadding);
+        cell.setTopPadding(2);
+        cell.setBottomPadding(2);
+        t->cellAt(0, 0).setFormat(cell);
+        cursor_ = t->cellAt(0, 0).firstCursorPosition();
+        fresh_ = true;
+        QTextCharFormat cf = base;
+        cf.setForeground(style_.quoteText);
+        Context inner;
+        inner.inQuote = true;
+        blocks(n.children, cf, inner);
+        trimLastSpacing();
+        leave(t);
+    }
+
+    // A thin line: a table of one empty cell with only its top border.
+    void rule(const Context &ctx) {
+        beforeFrame();
+        QTextTableFormat tf;
+        tf.setProperty(kRuleProperty, true);
+        tf.setBorder(1);
+        tf.setBorderBrush(invisible(style_.text));
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(0);
+        tf.setTopMargin(style_.blockSpacing / 2);
+        tf.setBottomMargin(style_.blockSpacing);
+        tf.setLeftMargin(ctx.indent * style_.listIndent);
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        QTextTable *t = cursor_.insertTable(1, 1, tf);
+        QTextTableCellFormat cell;
+        cell.setTopBorder(1);
+        cell.setTopBorderBrush(style_.rule.isValid() ? QBrush(style_.rule) : invisible(style_.text));
+        cell.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        cell.setLeftBorder(0);
+        cell.setRightBorder(0);
+        cell.setBottomBorder(0);
+        t->cellAt(0, 0).setFormat(cell);
+        cursor_ = t->cellAt(0, 0).firstCursorPosition();
+        makeSpacer();
+        leave(t);
+    }
+
+    void table(const Node &n, const QTextCharFormat &base, const Context &ctx) {
+        QList<const Node *> rows;
+        for (const Node &section : n.children)
+            for (const Node &tr : section.children) rows.append(&tr);
+        int columns = 0;
+        for (const Node *tr : rows) columns = qMax(columns, int(tr->children.size()));
+        if (rows.isEmpty() || columns == 0) return;
+
+        const qreal top = beforeFrame();
+        QTextTableFormat tf;
+        tf.setTopMargin(top);
+        tf.setBorder(1);
+        tf.setBorderBrush(style_.tableBorder);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(style_.tableCellPadding);
+        tf.setBottomMargin(style_.blockSpacing);
+        tf.setLeftMargin(ctx.indent * style_.listIndent);
+        tf.setHeaderRowCount(n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size())
+                                                                              : 0);
+        QTextTable *t = cursor_.insertTable(int(rows.size()), columns, tf);
+        for (int r = 0; r < rows.size(); ++r) {
+            const Node &tr = *rows[r];
+            for (int c = 0; c < tr.children.size(); ++c) {
+                const Node &cellNode = tr.children[c];
+                const bool header = cellNode.tag == QLatin1String("th");
+                QTextTableCell cell = t->cellAt(r, c);
+                if (header && style_.tableHeaderBackground.isValid()) {
+                    QTextTableCellFormat cfmt = cell.format().toTableCellFormat();
+                    cfmt.setBackground(style_.tableHeaderBackground);
+                    cell.setFormat(cfmt);
+                }
+                cursor_ = cell.firstCursorPosition();
+                QTextBlockFormat bf;
+                setLineHeight(bf, style_.tableLineHeight, style_.body);
+                const QString align = cellNode.attribute(QStringLiteral("align"));
+                if (align == QLatin1String("center"))
+                    bf.setAlignment(Qt::AlignHCenter);
+                else if (align == QLatin1String("right"))
+                    bf.setAlignment(Qt::AlignRight);
+                QTextCharFormat cf = base;
+                if (header) cf.setFontWeight(QFont::DemiBold);
+                cursor_.setBlockFormat(bf);
+                cursor_.mergeBlockCharFormat(cf);
+                fresh_ = false;
+                inlines(cellNode.children, cf);
+            }
+        }
+        leave(t);
+    }
+
+    void inlines(const QList<Node> &nodes, const QTextCharFormat &fmt) {
+        for (const Node &n : nodes) inline_(n, fmt);
+    }
+
+    void inline_(const Node &n, const QTextCharFormat &fmt) {
+        if (n.isText()) {
+            cursor_.insertText(n.text, fmt);
+            return;
+        }
+        const QString &tag = n.tag;
+        QTextCharFormat f = fmt;
+        if (tag == QLatin1String("strong")) {
+            f.setFontWeight(QFont::Bold);
+        } else if (tag == QLatin1String("em")) {
+            f.setFontItalic(true);
+            if (style_.emphasis.isValid()) f.setForeground(style_.emphasis);
+        } else if (tag == QLatin1String("del")) {
+            f.setFontStrikeOut(true);
+        } else if (tag == QLatin1String("code")) {
+            f.setFont(style_.inlineCode);
+            f.setFontWeight(fmt.fontWeight());
+            f.setForeground(style_.inlineCodeText);
+            if (style_.inlineCodeBackground.isValid()) f.setBackground(style_.inlineCodeBackground);
+        } else if (tag == QLatin1String("a")) {
+            const QString href = n.attribute(QStringLiteral("href"));
+            if (!href.isEmpty()) {
+                f.setAnchor(true);
+                f.setAnchorHref(href);
+            }
+            f.setForeground(style_.link);
+            f.setFontUnderline(style_.linkUnderline);
+        } else if (tag == QLatin1String("br")) {
+            cursor_.insertText(QString(QChar::LineSeparator), fmt);
+            return;
+        } else if (tag == QLatin1String("img")) {
+            return;  // images are not shown and never loaded
+        } else if (isBlockTag(tag)) {
+            // A block inside inline content (not produced by the parser): keep its text.
+            cursor_.insertText(n.plainText(), fmt);
+            return;
+        }
+        inlines(n.children, f);
+    }
+
+    // The last block of the document (or of a quote) takes no spacing below it.
+    void trimLastSpacing() {
+        QTextBlock last = cursor_.block();
+        if (!last.isValid()) return;
+        QTextCursor c(last);
+        QTextBlockFormat bf = last.blockFormat();
+        if (bf.bottomMargin() != 0) {
+            bf.setBottomMargin(0);
+            c.setBlockFormat(bf);
+        }
+    }
+
+    QTextDocument &doc_;
+    const DocumentStyle &style_;
+    QTextCursor cursor_;
+    bool fresh_ = true;
+    QTextFrame *lastFrame_ = nullptr;  // the frame just left, while nothing follows it
+};
+
+}  // namespace
+
+DocumentBuilder::DocumentBuilder(QTextDocument &document) : doc_(document) {}
+
+void DocumentBuilder::build(const Node &root, const DocumentStyle &style) {
+    const QList<Node> &children = root.children;
+    int from = 0;
+    if (built_ && style == style_ && !checkpoints_.isEmpty()) {
+        // The previous last node is always rebuilt: the build's end trimmed its spacing.
+        const int limit = int(std::min(previous_.size(), children.size()));
+        while (from < limit && previous_[from] == children[from]) ++from;
+        from = std::min(from, int(previous_.size()) - 1);
+    }
+    Builder(doc_, style).run(children, from, checkpoints_);
+    rebuiltFrom_ = from;
+    previous_ = children;
+    style_ = style;
+    built_ = true;
+}
+
+void build(const Node &root, QTextDocument &document, const DocumentStyle &style) {
+    DocumentBuilder(document).build(root, style);
+}
+
+void build(const QString &markdownText, QTextDocument &document, const DocumentStyle &style) {
+    build(parse(markdownText), document, style);
+}
+
+}  // namespace markdown

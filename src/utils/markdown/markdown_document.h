@@ -1,0 +1,101 @@
+#pragma once
+
+// Builds a QTextDocument from a Markdown element tree (markdown_tree.h) in a given style. The same
+// builder serves the answer bubbles, the report viewer and the PDF export; each brings its own
+// style. The document is built through the cursor API, never from HTML, and holds no image or other
+// resource, so showing it fetches nothing.
+
+#include "utils/markdown/markdown_tree.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTextFormat>
+#include <array>
+
+class QTextDocument;
+class QUrl;
+
+namespace markdown {
+
+struct DocumentStyle {
+    QFont body;
+    QColor text;
+    qreal lineHeight = 1.6;       // line box as a multiple of the font size
+    qreal tableLineHeight = 1.5;  // in table cells
+    qreal codeLineHeight = 1.5;   // in code blocks
+    qreal blockSpacing = 8;       // below paragraphs, lists, quotes, code blocks and tables
+    qreal listItemSpacing = 4;    // between the items of a list
+
+    std::array<QFont, 6> headings;  // h1..h6
+    std::array<QColor, 6> headingColors;
+    qreal headingLineHeight = 1.4;
+    qreal headingTopSpacing = 12;
+
+    QFont inlineCode;
+    QColor inlineCodeText;
+    QColor inlineCodeBackground;
+
+    QFont codeBlock;
+    QColor codeBlockText;
+    QColor codeBlockBackground;
+    QColor codeBlockBorder;
+    qreal codeBlockPadding = 12;
+    // Off: the frame carries no background or border (a view that draws rounded boxes paints them
+    // under the frame it finds by kCodeBlockProperty).
+    bool codeBlockBoxInDocument = true;
+
+    QColor quoteText;
+    QColor quoteBar;
+    qreal quoteBarWidth = 2;
+    qreal quotePadding = 12;
+
+    QColor rule;
+    QColor tableBorder;
+    QColor tableHeaderBackground;  // invalid: none
+    qreal tableCellPadding = 6;
+
+    QColor link;
+    bool linkUnderline = true;
+    QColor emphasis;  // invalid: the surrounding colour
+    qreal listIndent = 22;
+
+    bool operator==(const DocumentStyle &) const = default;
+};
+
+// Set (true) on the frame format of every code block.
+inline constexpr int kCodeBlockProperty = QTextFormat::UserProperty + 1;
+// Set (true) on the table format of each horizontal rule (a one-cell table with a top border).
+inline constexpr int kRuleProperty = QTextFormat::UserProperty + 2;
+
+// Builds one document again and again as its text grows: when a new tree shares its first top-level
+// nodes with the one built before (in the same style), only the nodes from the first that differs
+// (and the one that was last) are built anew. The result is the same as a build from scratch.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(QTextDocument &document);
+    void build(const Node &root, const DocumentStyle &style);
+    // The first top-level node the last build made anew (0: all of them).
+    int rebuiltFrom() const { return rebuiltFrom_; }
+
+    struct Checkpoint {
+        int position = 0;    // where the node's content starts
+        bool fresh = false;  // an empty block waits there for it
+    };
+
+private:
+    QTextDocument &doc_;
+    QList<Node> previous_;
+    QList<Checkpoint> checkpoints_;
+    DocumentStyle style_;
+    bool built_ = false;
+    int rebuiltFrom_ = 0;
+};
+
+// Replaces the document's content.
+void build(const Node &root, QTextDocument &document, const DocumentStyle &style);
+void build(const QString &markdownText, QTextDocument &document, const DocumentStyle &style);
+
+// A link a view may hand to the system browser: http or https with a host.
+bool isOpenableLink(const QUrl &url);
+
+}  // namespace markdown

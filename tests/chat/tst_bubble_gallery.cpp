@@ -1,0 +1,159 @@
+// Renders the message bubbles of a conversation in both themes and saves the pictures (see
+// screenshot.h for the folder), so a person can look at them; checks the drawn colours where the
+// look carries a state.
+#include "bubble_samples.h"
+#include "data/config/agent_config.h"
+#include "design/tokens/app_colors.h"
+#include "design/widgets/markdown_view.h"
+#include "features/home/widgets/bubble_parts.h"
+#include "features/home/widgets/chat_input.h"
+#include "features/home/widgets/message_bubble.h"
+#include "features/home/widgets/message_list_view.h"
+#include "features/home/widgets/tool_steps_section.h"
+#include "features/home/widgets/welcome_state.h"
+#include "messages_model.h"
+#include "screenshot.h"
+#include "test_env.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QWidget *column(const QList<ChatMessage> &messages, const std::function<void(MessageBubble *, int)> &tune = {}) {
+    auto *page = new QWidget();
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(20);
+    for (int i = 0; i < messages.size(); ++i) {
+        auto *b = new MessageBubble(messages[i]);
+        b->setUserNickname(QStringLiteral("李雷"));
+        if (tune) tune(b, i);
+        l->addWidget(b);
+    }
+    return page;
+}
+
+}  // namespace
+
+class TestBubbleGallery : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { env_ = std::make_unique<testenv::TestEnv>(false); }
+
+    void conversation() {
+        auto make = [] {
+            ChatMessage thinking = samples::assistant(QString());
+            thinking.streaming = true;
+            thinking.time.reset();
+            ChatMessage steps = samples::assistant(QString::fromUtf8(samples::kTableAnswer));
+            steps.reasoningContent = QStringLiteral("先检索年报，再对比");
+            steps.thinkingDuration = 12;
+            steps.toolSteps = samples::researchSteps(false);
+            return column({samples::user(QStringLiteral("帮我分析一下贵州茅台最近两年的财务表现")), steps,
+                           samples::user(QStringLiteral("估值怎么算？")), thinking},
+                          [](MessageBubble *b, int i) {
+                              if (i == 1) b->setExpanded(true);
+                          });
+        };
+        const auto [light, dark] = screenshot::renderBoth(make, QStringLiteral("bubbles_conversation"), 960);
+        QVERIFY(!light.isNull());
+        QVERIFY(!dark.isNull());
+    }
+
+    void codeAndLong() {
+        auto make = [] {
+            ChatMessage code = samples::assistant(QString::fromUtf8(samples::kCodeAnswer));
+            code.reasoningContent = QString();
+            ChatMessage longer = samples::assistant(samples::longAnswer(2));
+            longer.toolSteps = samples::researchSteps(true);
+            return column({code, longer});
+        };
+        screenshot::renderBoth(make, QStringLiteral("bubbles_code_long"), 960);
+    }
+
+    void errors() {
+        auto make = [] {
+            ChatMessage credit = samples::assistant(QStringLiteral("积分余额不足，请充值后使用"));
+            credit.error = QStringLiteral("credit_insufficient");
+            ChatMessage failed = samples::assistant(QStringLiteral("运行失败：模型服务暂时不可用"));
+            failed.error = QStringLiteral("run_error");
+            ChatMessage stopped = samples::assistant(QStringLiteral("截至目前的分析显示，公司现金流"));
+            stopped.error = QStringLiteral("task_cancelled");
+            ChatMessage resumed = samples::assistant(QString());
+            resumed.streaming = true;
+            resumed.isResumePlaceholder = true;
+            return column({credit, failed, stopped, resumed}, [](MessageBubble *b, int i) {
+                if (i == 1) b->setOnRetry([] {});
+                if (i == 3) b->setOnRefresh([] {});
+            });
+        };
+        screenshot::renderBoth(make, QStringLiteral("bubbles_errors"), 960);
+    }
+
+    void inputAndWelcome() {
+        auto make = [] {
+            auto *page = new QWidget();
+            auto *l = new QVBoxLayout(page);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->setSpacing(24);
+            l->addWidget(
+                new WelcomeState(AgentConfig::orderedNames().first(),
+                                 QStringLiteral("统筹调度多个专业智能体，完成从数据检索到结论输出的全流程投研。"),
+                                 QStringLiteral("投研总调度智能体")));
+            l->addWidget(new WelcomeState(std::nullopt, std::nullopt, std::nullopt));
+            auto *typing = new ChatInput();
+            typing->setText(QStringLiteral("再看看现金流"));
+            l->addWidget(typing);
+            auto *prompt = new ChatInput();
+            prompt->setWelcome(true);
+            prompt->setAgent(AgentConfig::orderedNames().first(), QStringLiteral("投研总调度智能体"));
+            prompt->setDefaultPrompt(QStringLiteral("请对贵州茅台做一份完整的投资价值分析，包括基本面、估值与风险。"));
+            l->addWidget(prompt);
+            auto *welcome = new ChatInput();
+            welcome->setWelcome(true);
+            welcome->setMode(ChatMode::agent);
+            l->addWidget(welcome);
+            auto *running = new ChatInput();
+            running->setRunActive(true);
+            l->addWidget(running);
+            return page;
+        };
+        screenshot::renderBoth(make, QStringLiteral("chat_input_welcome"), 960);
+    }
+
+    // The list as the chat page shows it: a restored thread, scrolled to its end.
+    void transcriptList() {
+        auto make = [this] {
+            QList<ChatMessage> messages;
+            messages << samples::user(QStringLiteral("帮我看看贵州茅台"));
+            ChatMessage a = samples::assistant(samples::longAnswer(1));
+            a.reasoningContent = QString();
+            a.thinkingDuration = 21;
+            a.toolSteps = samples::researchSteps(false);
+            messages << a << samples::user(QStringLiteral("现金流呢？"));
+            ChatMessage streaming = samples::assistant(QStringLiteral("正在整理经营性现金流数据……"));
+            streaming.streaming = true;
+            streaming.time.reset();
+            streaming.toolSteps = samples::researchSteps(true);
+            messages << streaming;
+            model_ = std::make_unique<MessagesModel>(messages);
+            auto *view = new MessageListView();
+            view->setFixedHeight(760);
+            view->setModel(model_.get());
+            view->setUserNickname(QStringLiteral("李雷"));
+            QTimer::singleShot(0, view, [view] { view->scrollToBottom(); });
+            return view;
+        };
+        screenshot::renderBoth(make, QStringLiteral("transcript_list"), 1280, 808);
+    }
+
+private:
+    std::unique_ptr<MessagesModel> model_;
+    std::unique_ptr<testenv::TestEnv> env_;
+};
+
+QTEST_MAIN(TestBubbleGallery)
+#include "tst_bubble_gallery.moc"

@@ -1,0 +1,370 @@
+// The Markdown tree (cmark-gfm with its four extensions), the document built from it, and the
+// read-only view: raw HTML stays text, nothing is loaded, links open only for http(s).
+#include "design/widgets/markdown_view.h"
+#include "utils/markdown/markdown_document.h"
+#include "utils/markdown/markdown_tree.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QtTest>
+
+using markdown::Node;
+
+namespace {
+
+// The tree as a compact text: tag[attr=value](children), text in quotes.
+QString dump(const Node &n) {
+    if (n.isText()) return QLatin1Char('"') + n.text + QLatin1Char('"');
+    QString s = n.tag;
+    for (const auto &[k, v] : n.attributes) s += QStringLiteral("[%1=%2]").arg(k, v);
+    if (!n.children.isEmpty()) {
+        QStringList parts;
+        for (const Node &c : n.children) parts << dump(c);
+        s += QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    return s;
+}
+
+QString body(const QString &md) {
+    const QString d = dump(markdown::parse(md));
+    return d.mid(5, d.size() - 6);  // inside "body(...)"
+}
+
+markdown::DocumentStyle plainStyle() {
+    markdown::DocumentStyle s;
+    s.body.setPixelSize(14);
+    for (QFont &h : s.headings) h.setPixelSize(18);
+    s.inlineCode.setPixelSize(13);
+    s.codeBlock.setPixelSize(13);
+    s.text = Qt::black;
+    s.link = Qt::blue;
+    s.codeBlockBackground = Qt::lightGray;
+    s.quoteBar = Qt::blue;
+    s.tableBorder = Qt::gray;
+    return s;
+}
+
+QList<QTextFrame *> childFrames(QTextFrame *f) {
+    QList<QTextFrame *> out;
+    for (QTextFrame *c : f->childFrames()) {
+        out << c;
+        out << childFrames(c);
+    }
+    return out;
+}
+
+bool hasImageFormat(const QTextDocument &doc) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) return true;
+    return false;
+}
+
+}  // namespace
+
+// Stands in for the system browser.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestMarkdown : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tree_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("heading and inline styles")
+            << QStringLiteral("## 标题\n\n普通 **粗体** *斜体* ~~删除~~ `代码`")
+            << QStringLiteral(
+                   "h2(\"标题\"),p(\"普通 \",strong(\"粗体\"),\" \",em(\"斜体\"),\" \",del(\"删除\"),\" \","
+                   "code(\"代码\"))");
+        QTest::newRow("soft and hard breaks")
+            << QStringLiteral("一行\n二行  \n三行") << QStringLiteral("p(\"一行 二行\",br,\"三行\")");
+        QTest::newRow("links and autolinks")
+            << QStringLiteral("[官网](https://a.example/x) 与 www.b.example 及 https://c.example/p?q=1")
+            << QStringLiteral(
+                   "p(a[href=https://a.example/x](\"官网\"),\" 与 \",a[href=http://www.b.example](\"www.b."
+                   "example\"),\" 及 \",a[href=https://c.example/p?q=1](\"https://c.example/p?q=1\"))");
+        QTest::newRow("task list, tight")
+            << QStringLiteral("- [x] 完成\n- [ ] 待办")
+            << QStringLiteral("ul[tight=true](li[checked=true](p(\"完成\")),li[checked=false](p(\"待办\")))");
+        QTest::newRow("ordered list from 3")
+            << QStringLiteral("3. 三\n4. 四") << QStringLiteral("ol[start=3][tight=true](li(p(\"三\")),li(p(\"四\")))");
+        QTest::newRow("table with alignments")
+            << QStringLiteral("| 左 | 中 | 右 |\n|:--|:-:|--:|\n| a | b | c |")
+            << QStringLiteral(
+                   "table(thead(tr(th[align=left](\"左\"),th[align=center](\"中\"),th[align=right](\"右\"))),"
+                   "tbody(tr(td[align=left](\"a\"),td[align=center](\"b\"),td[align=right](\"c\"))))");
+        QTest::newRow("fenced code keeps its text")
+            << QStringLiteral("```python extra\nx = 1 < 2\n```")
+            << QStringLiteral("pre(code[class=language-python](\"x = 1 < 2\n\"))");
+        QTest::newRow("quote and rule") << QStringLiteral("> 引用\n\n---")
+                                        << QStringLiteral("blockquote(p(\"引用\")),hr");
+        QTest::newRow("raw HTML block stays text") << QStringLiteral("<div onclick=\"x()\">块</div>")
+                                                   << QStringLiteral("p(\"<div onclick=\\\"x()\\\">块</div>\")")
+                                                          .replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        QTest::newRow("inline HTML stays text") << QStringLiteral("a <b>b</b> <script>c</script>")
+                                                << QStringLiteral("p(\"a <b>b</b> <script>c</script>\")");
+        QTest::newRow("image keeps only its address")
+            << QStringLiteral("![图](https://img.example/a.png)")
+            << QStringLiteral("p(img[src=https://img.example/a.png][alt=图])");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void tree() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, tree);
+        QCOMPARE(body(markdown), tree);
+    }
+
+    void documentText() {
+        QTextDocument doc;
+        markdown::build(
+            QStringLiteral("# 标题\n\n段落 **粗** 与 [链接](https://a.example)\n\n- 一\n- 二\n\n1. 甲\n2. 乙\n\n"
+                           "```\ncode()\n```\n\n> 引用\n\n| h1 | h2 |\n|---|---|\n| a | b |\n\n"
+                           "<b>原样</b>"),
+            doc, plainStyle());
+        const QString text = doc.toPlainText();
+        for (const char *part :
+             {"标题", "段落 粗 与 链接", "一", "二", "1. 甲", "2. 乙", "code()", "引用", "h1", "a", "<b>原样</b>"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+        QVERIFY(!hasImageFormat(doc));
+
+        // The link carries its address; bullets are a list, code a marked frame, the table a table.
+        bool linkFound = false;
+        int listed = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (b.textList()) ++listed;
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref() == QLatin1String("https://a.example")) linkFound = true;
+        }
+        QVERIFY(linkFound);
+        QCOMPARE(listed, 2);
+        int code = 0, tables = 0;
+        for (QTextFrame *f : childFrames(doc.rootFrame())) {
+            if (f->frameFormat().boolProperty(markdown::kCodeBlockProperty)) ++code;
+            if (auto *t = qobject_cast<QTextTable *>(f); t && t->rows() == 2 && t->columns() == 2) {
+                ++tables;
+                QTextCursor header = t->cellAt(0, 0).firstCursorPosition();
+                header.movePosition(QTextCursor::NextCharacter);
+                QVERIFY(header.charFormat().fontWeight() > QFont::Normal);
+            }
+        }
+        QCOMPARE(code, 1);
+        QCOMPARE(tables, 1);
+    }
+
+    void documentStyles() {
+        QTextDocument doc;
+        markdown::build(QStringLiteral("~~删~~ *斜* `码`"), doc, plainStyle());
+        QTextCursor c(&doc);
+        c.movePosition(QTextCursor::NextCharacter);
+        QVERIFY(c.charFormat().fontStrikeOut());
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 2);
+        QVERIFY(c.charFormat().fontItalic());
+        c.movePosition(QTextCursor::EndOfBlock);
+        QCOMPARE(c.charFormat().foreground().color(), plainStyle().inlineCodeText);
+    }
+
+    // A rule is drawn as a line across the width, in the rule colour.
+    void ruleIsDrawn() {
+        QTextDocument doc;
+        markdown::DocumentStyle style = plainStyle();
+        style.rule = Qt::red;
+        markdown::build(QStringLiteral("上\n\n---\n\n下"), doc, style);
+        int rules = 0;
+        for (QTextFrame *f : childFrames(doc.rootFrame()))
+            if (f->frameFormat().boolProperty(markdown::kRuleProperty)) ++rules;
+        QCOMPARE(rules, 1);
+        doc.setTextWidth(200);
+        QImage img(200, int(doc.size().height()) + 1, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        doc.drawContents(&p);
+        p.end();
+        int redRows = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            int red = 0;
+            for (int x = 0; x < 200; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80) ++red;
+            }
+            if (red > 180) ++redRows;
+        }
+        QCOMPARE(redRows, 1);
+    }
+
+    // Building a growing text in place gives what a build from scratch gives, at every length.
+    void incrementalEqualsFull() {
+        const QString text = QStringLiteral(
+            "# 报告\n\n第一段，**粗体**与 `代码`。\n\n- 一\n- 二\n  - 二点一\n\n1. 甲\n2. 乙\n\n"
+            "| 指标 | 值 |\n|---|---:|\n| ROE | 31% |\n| 股息率 | 3.3% |\n\n```python\npe = p / e\nprint(pe)\n```\n\n"
+            "> 引用一行\n> 引用二行\n\n---\n\n- [x] 完成\n- [ ] 待办\n\n结尾段落，含链接 https://a.example 。");
+        markdown::DocumentStyle style = plainStyle();
+        style.rule = Qt::gray;
+        style.codeBlockBorder = Qt::darkGray;
+        QTextDocument grown;
+        markdown::DocumentBuilder builder(grown);
+        int incremental = 0;
+        for (int n = 1; n <= text.size(); n += 3) {
+            const markdown::Node tree = markdown::parse(text.left(n));
+            builder.build(tree, style);
+            if (builder.rebuiltFrom() > 0) ++incremental;
+            QTextDocument fresh;
+            markdown::build(tree, fresh, style);
+            QCOMPARE(grown.toHtml(), fresh.toHtml());
+        }
+        QVERIFY(incremental > 20);  // most steps rebuilt only the end
+        // Another style builds everything again.
+        style.text = Qt::darkBlue;
+        builder.build(markdown::parse(text), style);
+        QCOMPARE(builder.rebuiltFrom(), 0);
+        // A shorter text (an earlier part changed) too, from where it differs.
+        builder.build(markdown::parse(QStringLiteral("# 报告\n\n另一段")), style);
+        QTextDocument fresh;
+        markdown::build(QStringLiteral("# 报告\n\n另一段"), fresh, style);
+        QCOMPARE(grown.toHtml(), fresh.toHtml());
+    }
+
+    // A quote has its bar on the left and no other border.
+    void quoteBarOnly() {
+        QTextDocument doc;
+        markdown::DocumentStyle style = plainStyle();
+        style.quoteBar = Qt::red;
+        style.quoteBarWidth = 2;
+        markdown::build(QStringLiteral("> 引用一行\n> 引用二行"), doc, style);
+        doc.setTextWidth(200);
+        QImage img(200, int(doc.size().height()) + 1, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        doc.drawContents(&p);
+        p.end();
+        QList<int> redColumns;
+        int dark = 0;
+        for (int x = 0; x < 200; ++x) {
+            int red = 0;
+            for (int y = 0; y < img.height(); ++y) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80) ++red;
+                if (x > 150 && c.lightness() < 100) ++dark;  // a right border would show here
+            }
+            if (red > img.height() / 2) redColumns << x;
+        }
+        QCOMPARE(redColumns.size(), 2);  // the bar's width, at the very left
+        QCOMPARE(redColumns[1], redColumns[0] + 1);
+        QVERIFY(redColumns[0] < 6);
+        QCOMPARE(dark, 0);
+    }
+
+    void rebuildReplaces() {
+        QTextDocument doc;
+        markdown::build(QStringLiteral("| a |\n|---|\n| b |"), doc, plainStyle());
+        markdown::build(QStringLiteral("只剩一段"), doc, plainStyle());
+        QCOMPARE(doc.toPlainText(), QStringLiteral("只剩一段"));
+        QVERIFY(childFrames(doc.rootFrame()).isEmpty());
+    }
+
+    void openableLinks_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("openable");
+        QTest::newRow("https") << "https://a.example/x" << true;
+        QTest::newRow("http upper case") << "HTTP://A.EXAMPLE" << true;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("mailto") << "mailto:a@b.example" << false;
+        QTest::newRow("relative") << "report.md" << false;
+        QTest::newRow("no host") << "http:///x" << false;
+        QTest::newRow("data") << "data:text/html,hi" << false;
+    }
+    void openableLinks() {
+        QFETCH(QString, url);
+        QFETCH(bool, openable);
+        QCOMPARE(markdown::isOpenableLink(QUrl(url)), openable);
+    }
+
+    // The view never loads a resource, whatever it is asked for.
+    void viewLoadsNothing() {
+        class Probe : public MarkdownView {
+        public:
+            using MarkdownView::loadResource;
+            using MarkdownView::MarkdownView;
+        };
+        Probe view([](Brightness, double) { return plainStyle(); });
+        view.setMarkdown(QStringLiteral("![x](file:///etc/hostname) ![y](https://img.example/a.png)"));
+        QVERIFY(
+            !view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isValid());
+        QVERIFY(!view.loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("https://x.example/a.css")))
+                     .isValid());
+        QVERIFY(!hasImageFormat(*view.document()));
+    }
+
+    void viewLinks_data() {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("not followed") << false << "https://a.example/x" << false;
+        QTest::newRow("followed https") << true << "https://a.example/x" << true;
+        QTest::newRow("followed javascript") << true << "javascript:alert(1)" << false;
+        QTest::newRow("followed file") << true << "file:///etc/passwd" << false;
+    }
+    void viewLinks() {
+        QFETCH(bool, follow);
+        QFETCH(QString, href);
+        QFETCH(bool, opened);
+        // The system browser is replaced by this test for both schemes it may be handed.
+        UrlSink sink;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("javascript"), &sink, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
+
+        MarkdownView view([](Brightness, double) { return plainStyle(); });
+        view.setFollowLinks(follow);
+        view.setMarkdown(QStringLiteral("[点我](%1) 之后").arg(href));
+        view.resize(400, view.heightForWidth(400));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy requested(&view, &MarkdownView::linkOpenRequested);
+        QTextCursor c(view.document());
+        c.movePosition(QTextCursor::NextCharacter);
+        const QPoint at = view.cursorRect(c).center();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(requested.size(), opened ? 1 : 0);
+        QCOMPARE(sink.urls.size(), opened ? 1 : 0);
+        if (opened) QCOMPARE(sink.urls.first(), QUrl(href));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("javascript"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    // The view is as tall as its document and never scrolls itself.
+    void viewSizeAndWheel() {
+        QWidget parent;
+        MarkdownView view([](Brightness, double) { return plainStyle(); }, &parent);
+        view.setMarkdown(QStringLiteral("一\n\n二\n\n三"));
+        const int h3 = view.heightForWidth(300);
+        view.setMarkdown(QStringLiteral("一\n\n二\n\n三\n\n四\n\n五"));
+        QVERIFY(view.heightForWidth(300) > h3);
+        QCOMPARE(view.buildCount(), 2);
+        view.setMarkdown(QStringLiteral("一\n\n二\n\n三\n\n四\n\n五"));
+        QCOMPARE(view.buildCount(), 2);  // the same text is not rebuilt
+
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        QVERIFY(!wheel.isAccepted());
+    }
+};
+
+QTEST_MAIN(TestMarkdown)
+#include "tst_markdown.moc"
