@@ -27,18 +27,26 @@ ReleaseNotesView::ReleaseNotesView(const QString &markdown, QWidget *parent) : Q
     restyle();
 }
 
+// Read from the window: this view's own style sheet makes its palette's fill transparent.
+Brightness ReleaseNotesView::themeBrightness() const {
+    return AppTheme::brightnessOf(window());
+}
+
 QVariant ReleaseNotesView::loadResource(int, const QUrl &) {
     return {};
 }
 
 void ReleaseNotesView::restyle() {
-    styled_ = AppTheme::brightnessOf(this);
+    styled_ = themeBrightness();
     hasStyle_ = true;
     const auto style = UpdatePalette::DialogStyle::of(styled_);
+    // The app's rule for text fields (border, fill, padding, 14 px) is not for this view.
+    setStyleSheet(QStringLiteral("ReleaseNotesView { background: transparent; border: none; padding: 0px;"
+                                 " font-size: 13px; color: %1; }")
+                      .arg(style.notes.name(QColor::HexArgb)));
     QPalette p = palette();
     p.setColor(QPalette::Text, style.notes);
     p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Window, Qt::transparent);
     p.setColor(QPalette::Link, style.link);
     p.setColor(QPalette::LinkVisited, style.link);
     setPalette(p);
@@ -62,7 +70,7 @@ QSize ReleaseNotesView::minimumSizeHint() const {
 
 void ReleaseNotesView::paintEvent(QPaintEvent *event) {
     // A theme switch shows at the next paint.
-    if (!hasStyle_ || styled_ != AppTheme::brightnessOf(this)) restyle();
+    if (!hasStyle_ || styled_ != themeBrightness()) restyle();
     QTextBrowser::paintEvent(event);
 }
 

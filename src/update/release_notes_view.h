@@ -24,6 +24,7 @@ protected:
 
 private:
     void restyle();
+    Brightness themeBrightness() const;
     Brightness styled_ = Brightness::light;
     bool hasStyle_ = false;
 };

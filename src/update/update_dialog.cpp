@@ -51,7 +51,6 @@ UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
     col->addWidget(titleRow_);
 
     content_ = new QWidget();
-    content_->setAutoFillBackground(false);
     auto *body = new QVBoxLayout(content_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -81,6 +80,7 @@ UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // setWidget() turns it on
     col->addWidget(scroll_);
 
     buttonRow_ = new QWidget(box());

@@ -79,7 +79,7 @@ void UpdateTextButton::paintEvent(QPaintEvent *) {
         p.setBrush(style.quietHoverFill);
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
-    QColor color = accent_ ? style.accent : style.quietText;
+    QColor color = accent_ ? style.link : style.quietText;
     if (!isEnabled()) color.setAlphaF(color.alphaF() * 0.45);
     p.setFont(font());
     p.setPen(color);

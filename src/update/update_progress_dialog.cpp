@@ -148,6 +148,8 @@ void UpdateProgressDialog::refresh() {
         percent_->setText(UpdateFiles::percentText(*fraction_));
     }
     text_->setText(stageText());
+    const QString face = (bar ? QStringLiteral("▮") : QString()) + stageText();
+    if (history_.isEmpty() || history_.last() != face) history_ << face;
     text_->setColor(updateTone(stage_ == UpdateStage::failed ? &UpdatePalette::DialogStyle::failedText
                                                              : &UpdatePalette::DialogStyle::stageText));
     closeRow_->setVisible(stage_ == UpdateStage::failed && closableOnFailure_);

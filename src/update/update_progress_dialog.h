@@ -24,6 +24,8 @@ public:
     QString message() const { return message_; }
     QString stageText() const { return stageText(stage_, message_); }
     bool showsBar() const;
+    // Every face shown so far, in order: the stage text, with "▮" in front while the bar shows.
+    const QStringList &history() const { return history_; }
     // Shown only after the failure of an upgrade the user chose.
     QAbstractButton *closeButton() const { return close_; }
     bool canClose() const;
@@ -46,6 +48,7 @@ private:
     UpdateStage stage_ = UpdateStage::downloading;
     std::optional<double> fraction_;
     QString message_;
+    QStringList history_;
     QStackedWidget *indicator_;
     QWidget *bar_;
     StyledText *percent_;
