@@ -11,9 +11,12 @@
 #include <memory>
 
 #if defined(Q_OS_WIN)
+// windows.h first, in a block of its own.
+#include <windows.h>
+
+#include <objbase.h>
 #include <shellapi.h>
 #include <softpub.h>
-#include <windows.h>
 #include <wintrust.h>
 #endif
 

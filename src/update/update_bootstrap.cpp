@@ -21,7 +21,7 @@ UpdateBootstrap::UpdateBootstrap(QWidget *child, QWidget *parent)
 
 void UpdateBootstrap::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (armed_) return;
+    if (armed_ || !startupCheckEnabled) return;
     armed_ = true;
     // After the first frame; once per process, as this wrapper lives as long as the root view.
     QTimer::singleShot(0, timer_, qOverload<>(&QTimer::start));

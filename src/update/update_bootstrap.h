@@ -16,6 +16,9 @@ public:
     QWidget *child() const { return child_; }
 
     static constexpr int kDelayMs = 3000;
+    // Off in the test environment, so that no prompt drops over a test that drives the whole app;
+    // the suites of the check itself turn it on.
+    static inline bool startupCheckEnabled = true;
     // The start-up timer (tests fire it).
     QTimer *timer() const { return timer_; }
     bool hasChecked() const { return checked_; }

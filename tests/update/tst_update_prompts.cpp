@@ -353,6 +353,7 @@ private Q_SLOTS:
         pointAt(env);
         env.server().script("GET", kManifest, Reply::error(500, QStringLiteral("down")));
         auto w = window();
+        UpdateBootstrap::startupCheckEnabled = true;
         auto *boot = new UpdateBootstrap(new QWidget(), w.get());
         int checks = 0, ended = 0;
         QPointer<QWidget> asked;
@@ -387,6 +388,7 @@ private Q_SLOTS:
     void bootstrapLogsErrors() {
         testenv::TestEnv env(false);
         auto w = window();
+        UpdateBootstrap::startupCheckEnabled = true;
         auto *boot = new UpdateBootstrap(new QWidget(), w.get());
         boot->runCheck = [](QWidget *) -> QCoro::Task<> {
             throw std::runtime_error("boom");

@@ -281,11 +281,12 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
         if (downloadSink) downloadSink->write(r->readAll());
     });
     if (o.onProgress)
-        QObject::connect(r, &QNetworkReply::downloadProgress, &guard, [r, report = o.onProgress](qint64 received, qint64 total) {
-            // Without a length Qt still ends with received as the total; the total stays unknown.
-            if (!r->header(QNetworkRequest::ContentLengthHeader).isValid()) total = -1;
-            report(received, total);
-        });
+        QObject::connect(r, &QNetworkReply::downloadProgress, &guard,
+                         [r, report = o.onProgress](qint64 received, qint64 total) {
+                             // Without a length Qt still ends with received as the total; the total stays unknown.
+                             if (!r->header(QNetworkRequest::ContentLengthHeader).isValid()) total = -1;
+                             report(received, total);
+                         });
     if (o.cancel) {
         if (o.cancel->isCancelled()) abortAs(ErrorKind::cancel);
         QObject::connect(o.cancel.get(), &CancelToken::cancelled, &guard, [&] { abortAs(ErrorKind::cancel); });
