@@ -3,78 +3,45 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/update_palette.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QResizeEvent>
-#include <cmath>
-
-ReleaseNotesView::ReleaseNotesView(const QString &markdown, QWidget *parent) : QTextBrowser(parent) {
+ReleaseNotesView::ReleaseNotesView(const QString &markdown, QWidget *parent)
+    : MarkdownView(&ReleaseNotesView::styleFor, parent) {
     setObjectName(QStringLiteral("ReleaseNotesView"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::NoTextInteraction);
-    setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
+    setFocusPolicy(Qt::NoFocus);
     viewport()->setCursor(Qt::ArrowCursor);
-    viewport()->setAutoFillBackground(false);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    document()->setDocumentMargin(0);
-    document()->setDefaultFont(AppFonts::ui(13));
-    document()->setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                                      QTextDocument::MarkdownNoHTML));
-    restyle();
+    setMarkdown(markdown);
 }
 
-// Read from the window: this view's own style sheet makes its palette's fill transparent.
-Brightness ReleaseNotesView::themeBrightness() const {
-    return AppTheme::brightnessOf(window());
-}
-
-QVariant ReleaseNotesView::loadResource(int, const QUrl &) {
-    return {};
-}
-
-void ReleaseNotesView::restyle() {
-    styled_ = themeBrightness();
-    hasStyle_ = true;
-    const auto style = UpdatePalette::DialogStyle::of(styled_);
-    // The app's rule for text fields (border, fill, padding, 14 px) is not for this view.
-    setStyleSheet(QStringLiteral("ReleaseNotesView { background: transparent; border: none; padding: 0px;"
-                                 " font-size: 13px; color: %1; }")
-                      .arg(style.notes.name(QColor::HexArgb)));
-    QPalette p = palette();
-    p.setColor(QPalette::Text, style.notes);
-    p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Link, style.link);
-    p.setColor(QPalette::LinkVisited, style.link);
-    setPalette(p);
-    viewport()->setPalette(p);
-}
-
-int ReleaseNotesView::heightForWidth(int width) const {
-    QTextDocument *doc = document();
-    if (width > 0 && doc->textWidth() != width) doc->setTextWidth(width);
-    return int(std::ceil(doc->documentLayout()->documentSize().height()));
-}
-
-QSize ReleaseNotesView::sizeHint() const {
-    const int w = width() > 0 ? width() : 420;
-    return {w, heightForWidth(w)};
-}
-
-QSize ReleaseNotesView::minimumSizeHint() const {
-    return {0, sizeHint().height()};
-}
-
-void ReleaseNotesView::paintEvent(QPaintEvent *event) {
-    // A theme switch shows at the next paint.
-    if (!hasStyle_ || styled_ != themeBrightness()) restyle();
-    QTextBrowser::paintEvent(event);
-}
-
-void ReleaseNotesView::resizeEvent(QResizeEvent *event) {
-    QTextBrowser::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width()) updateGeometry();
+markdown::DocumentStyle ReleaseNotesView::styleFor(Brightness brightness, double) {
+    // 13 px as the rest of the dialog, whatever the window's text scale.
+    const auto c = UpdatePalette::NotesColors::of(brightness);
+    markdown::DocumentStyle s;
+    s.body = AppFonts::ui(13);
+    s.text = c.text;
+    s.lineHeight = 1.6;
+    s.blockSpacing = 6;
+    s.listItemSpacing = 2;
+    const qreal headingSizes[6] = {16, 15, 14, 13, 13, 13};
+    for (int i = 0; i < 6; ++i) {
+        s.headings[i] = AppFonts::ui(headingSizes[i], AppFonts::kSemiBold);
+        s.headingColors[i] = c.heading;
+    }
+    s.headingTopSpacing = 6;
+    s.inlineCode = AppFonts::number(12);
+    s.inlineCodeText = c.inlineCode;
+    s.inlineCodeBackground = c.codeSurface;
+    s.codeBlock = AppFonts::number(12);
+    s.codeBlockText = c.text;
+    s.codeBlockBackground = c.codeSurface;
+    s.codeBlockBorder = c.codeBorder;
+    s.codeBlockBoxInDocument = false;  // MarkdownView draws the rounded boxes
+    s.quoteText = c.quoteText;
+    s.quoteBar = c.quoteBar;
+    s.rule = c.rule;
+    s.tableBorder = c.tableBorder;
+    s.tableHeaderBackground = c.tableHeader;
+    s.link = c.link;
+    s.listIndent = 20;
+    return s;
 }

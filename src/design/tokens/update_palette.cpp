@@ -30,4 +30,21 @@ DialogStyle DialogStyle::of(Brightness b) {
     return s;
 }
 
+NotesColors NotesColors::of(Brightness b) {
+    const AppTheme &t = AppTheme::of(b);
+    NotesColors c;
+    c.text = AppColors::textPrimary(b);
+    c.heading = AppColors::textPrimary(b);
+    c.inlineCode = AppColors::brandBlue();
+    c.codeSurface = t.surfaceContainerHigh;
+    c.codeBorder = t.outlineVariant;
+    c.quoteText = AppColors::textSecondary(b);
+    c.quoteBar = AppColors::brandBlue();
+    c.rule = t.outlineVariant;
+    c.tableBorder = t.outline;
+    c.tableHeader = AppColors::surfaceElevated(b);
+    c.link = DialogStyle::of(b).link;
+    return c;
+}
+
 }  // namespace UpdatePalette

@@ -24,6 +24,14 @@ struct DialogStyle {
     static DialogStyle of(Brightness b);
 };
 
+// The release notes' Markdown.
+struct NotesColors {
+    QColor text, heading, inlineCode, codeSurface, codeBorder, quoteText, quoteBar, rule, tableBorder, tableHeader,
+        link;
+
+    static NotesColors of(Brightness b);
+};
+
 inline DialogStyle dialogOf(const QWidget *w) {
     return DialogStyle::of(AppTheme::brightnessOf(w));
 }
