@@ -57,8 +57,7 @@ private Q_SLOTS:
         QCOMPARE(VersionInfo::parse(QStringLiteral("2.10.3.1")), (std::optional<std::array<qint64, 3>>{{2, 10, 3}}));
         QCOMPARE(VersionInfo::version, QStringLiteral("1.0.6"));
         QCOMPARE(VersionInfo::build, qint64(6));
-        for (const char *bad : {"1.1", "1.0.6-beta", "v1.0.7", "", "1..6", "1.0. 6", "a.b.c"})
-            QVERIFY(!VersionInfo::parse(QLatin1String(bad)));
+        for (const char *bad : {"1.1", "1.0.6-beta", "v1.0.7", "", "1..6", "1.0. 6", "a.b.c"}) QVERIFY(!VersionInfo::parse(QLatin1String(bad)));
     }
 
     // Manifests and the decision they lead to.
@@ -67,50 +66,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("force");
         const QByteArray url = R"("url":"https:\/\/downloads.mirel.example\/MIREL-Setup.exe")";
-        QTest::newRow("latest only") << QByteArray(R"({"latest":{"version":"1.0.7",)" + url + "}}")
-                                     << QStringLiteral("new version") << false;
-        QTest::newRow("minimum above the app")
-            << QByteArray(R"({"latest":{"version":"1.0.8",)" + url + R"(},"minSupported":{"version":"1.0.7"}})")
-            << QStringLiteral("new version") << true;
-        QTest::newRow("minimum equal to the app")
-            << QByteArray(R"({"latest":{"version":"1.0.8"},"minSupported":{"version":"1.0.6","build":6}})")
-            << QStringLiteral("new version") << false;
-        QTest::newRow("minimum build above")
-            << QByteArray(R"({"latest":{"version":"1.0.8"},"minSupported":{"version":"1.0.6","build":7}})")
-            << QStringLiteral("new version") << true;
-        QTest::newRow("mandatory")
-            << QByteArray(R"({"latest":{"version":"1.0.7"},"policy":{"mandatory":true,"checkIntervalHours":24}})")
-            << QStringLiteral("new version") << true;
-        QTest::newRow("build above, same version")
-            << QByteArray(R"({"latest":{"version":"1.0.6","build":7.9}})") << QStringLiteral("new version") << false;
-        QTest::newRow("same version") << QByteArray(R"({"latest":{"version":"1.0.6"}})")
-                                      << QStringLiteral("already latest") << false;
+        QTest::newRow("latest only") << QByteArray(R"({"latest":{"version":"1.0.7",)" + url + "}}") << QStringLiteral("new version") << false;
+        QTest::newRow("minimum above the app") << QByteArray(R"({"latest":{"version":"1.0.8",)" + url + R"(},"minSupported":{"version":"1.0.7"}})")
+                                               << QStringLiteral("new version") << true;
+        QTest::newRow("minimum equal to the app") << QByteArray(R"({"latest":{"version":"1.0.8"},"minSupported":{"version":"1.0.6","build":6}})")
+                                                  << QStringLiteral("new version") << false;
+        QTest::newRow("minimum build above") << QByteArray(R"({"latest":{"version":"1.0.8"},"minSupported":{"version":"1.0.6","build":7}})")
+                                             << QStringLiteral("new version") << true;
+        QTest::newRow("mandatory") << QByteArray(R"({"latest":{"version":"1.0.7"},"policy":{"mandatory":true,"checkIntervalHours":24}})")
+                                   << QStringLiteral("new version") << true;
+        QTest::newRow("build above, same version") << QByteArray(R"({"latest":{"version":"1.0.6","build":7.9}})") << QStringLiteral("new version") << false;
+        QTest::newRow("same version") << QByteArray(R"({"latest":{"version":"1.0.6"}})") << QStringLiteral("already latest") << false;
         QTest::newRow("no latest") << QByteArray(R"({"channel":"stable"})") << QStringLiteral("empty version") << false;
-        QTest::newRow("latest no object")
-            << QByteArray(R"({"latest":"1.0.7","policy":[]})") << QStringLiteral("empty version") << false;
-        QTest::newRow("build a text") << QByteArray(R"({"latest":{"version":"1.0.7","build":"7"}})")
-                                      << QStringLiteral("no manifest") << false;
-        QTest::newRow("channel a number")
-            << QByteArray(R"({"latest":{"version":"1.0.7"},"channel":2})") << QStringLiteral("no manifest") << false;
-        QTest::newRow("size a text") << QByteArray(R"({"latest":{"version":"1.0.7","size":"12MB"}})")
-                                     << QStringLiteral("no manifest") << false;
-        QTest::newRow("publishedAt a number") << QByteArray(R"({"latest":{"version":"1.0.7","publishedAt":20250306}})")
-                                              << QStringLiteral("no manifest") << false;
-        QTest::newRow("mandatory a text")
-            << QByteArray(R"({"latest":{"version":"1.0.7"},"policy":{"mandatory":"yes"}})")
-            << QStringLiteral("no manifest") << false;
-        QTest::newRow("minimum version a number")
-            << QByteArray(R"({"latest":{"version":"1.0.7"},"minSupported":{"version":1}})")
-            << QStringLiteral("no manifest") << false;
-        QTest::newRow("plain http download")
-            << QByteArray(R"({"latest":{"version":"1.0.7","url":"http:\/\/downloads.mirel.example\/x.exe"}})")
-            << QStringLiteral("no manifest") << false;
-        QTest::newRow("ftp download") << QByteArray(
-                                             R"({"latest":{"version":"1.0.7","url":"ftp:\/\/127.0.0.1\/x.exe"}})")
-                                      << QStringLiteral("no manifest") << false;
-        QTest::newRow("loopback http download")
-            << QByteArray(R"({"latest":{"version":"1.0.7","url":"http:\/\/127.0.0.1:9\/x.exe"}})")
-            << QStringLiteral("new version") << false;
+        QTest::newRow("latest no object") << QByteArray(R"({"latest":"1.0.7","policy":[]})") << QStringLiteral("empty version") << false;
+        QTest::newRow("build a text") << QByteArray(R"({"latest":{"version":"1.0.7","build":"7"}})") << QStringLiteral("no manifest") << false;
+        QTest::newRow("channel a number") << QByteArray(R"({"latest":{"version":"1.0.7"},"channel":2})") << QStringLiteral("no manifest") << false;
+        QTest::newRow("size a text") << QByteArray(R"({"latest":{"version":"1.0.7","size":"12MB"}})") << QStringLiteral("no manifest") << false;
+        QTest::newRow("publishedAt a number") << QByteArray(R"({"latest":{"version":"1.0.7","publishedAt":20250306}})") << QStringLiteral("no manifest") << false;
+        QTest::newRow("mandatory a text") << QByteArray(R"({"latest":{"version":"1.0.7"},"policy":{"mandatory":"yes"}})") << QStringLiteral("no manifest") << false;
+        QTest::newRow("minimum version a number") << QByteArray(R"({"latest":{"version":"1.0.7"},"minSupported":{"version":1}})") << QStringLiteral("no manifest") << false;
+        QTest::newRow("plain http download") << QByteArray(R"({"latest":{"version":"1.0.7","url":"http:\/\/downloads.mirel.example\/x.exe"}})")
+                                             << QStringLiteral("no manifest") << false;
+        QTest::newRow("ftp download") << QByteArray(R"({"latest":{"version":"1.0.7","url":"ftp:\/\/127.0.0.1\/x.exe"}})") << QStringLiteral("no manifest") << false;
+        QTest::newRow("loopback http download") << QByteArray(R"({"latest":{"version":"1.0.7","url":"http:\/\/127.0.0.1:9\/x.exe"}})")
+                                                << QStringLiteral("new version") << false;
         QTest::newRow("not JSON") << QByteArray("<html>503</html>") << QStringLiteral("no manifest") << false;
         QTest::newRow("an array") << QByteArray("[]") << QStringLiteral("no manifest") << false;
         QTest::newRow("empty body") << QByteArray() << QStringLiteral("no manifest") << false;
@@ -131,8 +110,7 @@ private Q_SLOTS:
         if (reason == QLatin1String("no manifest") && !manifest.isEmpty() && !manifest.contains("url"))
             QVERIFY(logged(env, QStringLiteral("ERROR"), QStringLiteral("fetch manifest failed")));
         if (reason == QLatin1String("no manifest") && (manifest.contains("url\":\"http:") || manifest.contains("ftp:")))
-            QVERIFY(logged(env, QStringLiteral("WARN"),
-                           QStringLiteral("manifest ignored: the download address is not https")));
+            QVERIFY(logged(env, QStringLiteral("WARN"), QStringLiteral("manifest ignored: the download address is not https")));
         // The reason is for the caller only.
         QVERIFY(!env.logLines().join('\n').contains(reason));
     }
@@ -186,8 +164,7 @@ private Q_SLOTS:
         SettingsStore::remove(QStringLiteral("update_base_url"));
         qputenv("MIREL_API_BASE_URL", "");
         QCOMPARE(testenv::run(service.checkForUpdate(true)).reason, QStringLiteral("no manifest"));
-        SettingsStore::setString(QStringLiteral("api_base_url"),
-                                 env.server().baseUrl().toString() + QStringLiteral("/"));
+        SettingsStore::setString(QStringLiteral("api_base_url"), env.server().baseUrl().toString() + QStringLiteral("/"));
         QCOMPARE(testenv::run(service.checkForUpdate(true)).reason, QStringLiteral("new version"));
         QCOMPARE(env.server().requests().last().path, kManifest);
         qunsetenv("MIREL_API_BASE_URL");

@@ -17,14 +17,11 @@ UpdateState::UpdateState() {
                      {QStringLiteral("build"), build},
                      {QStringLiteral("size"), installer.size()},
                      {QStringLiteral("releaseNotes"),
-                      QStringLiteral(
-                          "## 澜策 1.0.7 更新内容\n\n- 新增定时任务链式执行，个股深度分析完成后可自动衔接技术面复盘\n"
-                          "- 通知中心支持一键清空\n- 修复部分情况下报告导出 PDF 字体缺失的问题\n")},
+                      QStringLiteral("## 澜策 1.0.7 更新内容\n\n- 新增定时任务链式执行，个股深度分析完成后可自动衔接技术面复盘\n"
+                                     "- 通知中心支持一键清空\n- 修复部分情况下报告导出 PDF 字体缺失的问题\n")},
                      {QStringLiteral("publishedAt"), QStringLiteral("2025-03-06T10:00:00+08:00")}}},
-        {QStringLiteral("minSupported"),
-         QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0.0")}, {QStringLiteral("build"), 1}}},
-        {QStringLiteral("policy"),
-         QJsonObject{{QStringLiteral("checkIntervalHours"), 1}, {QStringLiteral("mandatory"), false}}},
+        {QStringLiteral("minSupported"), QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0.0")}, {QStringLiteral("build"), 1}}},
+        {QStringLiteral("policy"), QJsonObject{{QStringLiteral("checkIntervalHours"), 1}, {QStringLiteral("mandatory"), false}}},
     };
 }
 
