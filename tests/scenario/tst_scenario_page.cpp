@@ -7,8 +7,8 @@
 #include "data/local/local_cache.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
-#include "design/widgets/base_dialog.h"
 #include "features/credit/credit_providers.h"
+#include "features/credit/pages/account_center_page.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/scenario/credit_gate_dialog.h"
 #include "features/home/scenario/scenario_grid.h"
@@ -191,6 +191,9 @@ private Q_SLOTS:
         Shown s(width);
         QTRY_VERIFY(s.loaded());
         QCOMPARE(s.grid()->columns(), columns);
+        // Laid out, with the scroll bar (when it shows) in the right margin.
+        const auto rightMargin = [&] { return s.page->width() - s.card(columns - 1).right() - 1; };
+        QTRY_VERIFY2(qAbs(rightMargin() - 32) <= 1, qPrintable(QString::number(rightMargin())));
         int inFirstRow = 0;
         for (int row = 0; row < s.grid()->model()->rowCount(); ++row)
             inFirstRow += s.card(row).top() == s.card(0).top();
@@ -302,12 +305,13 @@ private Q_SLOTS:
         QWidget *centre = nullptr;
         QTRY_VERIFY(centre = s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
         QVERIFY(centre->isVisible());
-        auto *frame = centre->findChild<PlaceholderOverlayPage *>();
-        QCOMPARE(frame->title(), QStringLiteral("账户中心"));
-        QCOMPARE(frame->initialTab(), 0);
+        auto *centrePage = centre->findChild<AccountCenterPage *>();
+        QVERIFY(centrePage);
+        QCOMPARE(centrePage->currentTab(), 0);
+        QCOMPARE(centre->geometry(), s.window.rect());
         QVERIFY(s.chosen.isEmpty());
         QVERIFY(toasts().isEmpty());
-        QTest::mouseClick(frame->findChild<BaseDialog *>()->footerButton(), Qt::LeftButton);
+        QTest::mouseClick(centrePage->footerButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
         QVERIFY(s.page->isVisible());
 
@@ -460,8 +464,19 @@ private Q_SLOTS:
                 screenshot::save(
                     s.window.grab().toImage(),
                     QString::fromLatin1(available > 0 ? "scenario_low_credit" : "scenario_exhausted") + tone);
-                QTest::keyClick(s.dialog(), Qt::Key_Escape);
-                QTRY_VERIFY(!s.dialog());
+                if (available == 0.0) {
+                    QTest::keyClick(s.dialog(), Qt::Key_Escape);
+                    QTRY_VERIFY(!s.dialog());
+                    continue;
+                }
+                // "去充值": the account centre over the tab.
+                QTest::mouseClick(s.dialog()->button(QStringLiteral("去充值")), Qt::LeftButton);
+                AccountCenterPage *centre = nullptr;
+                QTRY_VERIFY(centre = s.window.findChild<AccountCenterPage *>());
+                QApplication::processEvents();
+                screenshot::save(s.window.grab().toImage(), QStringLiteral("scenario_account_centre") + tone);
+                QTest::mouseClick(centre->closeButton(), Qt::LeftButton);
+                QTRY_VERIFY(!s.window.findChild<AccountCenterPage *>());
             }
         }
         screenshot::applyTheme(Brightness::light);

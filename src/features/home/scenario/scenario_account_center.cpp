@@ -2,7 +2,8 @@
 
 #include "design/tokens/scenario_palette.h"
 #include "design/widgets/window_overlay.h"
-#include "features/home/shell_placeholders.h"
+#include "features/credit/pages/account_center_page.h"
+#include "features/home/widgets/toast.h"
 
 #include <QPointer>
 #include <QResizeEvent>
@@ -14,31 +15,33 @@ public:
     explicit AccountCenterLayer(QWidget *window) : WindowOverlay(window, ScenarioPalette::dialogOf(window).clearLayer) {
         setObjectName(QStringLiteral("ScenarioAccountCenter"));
         QPointer<AccountCenterLayer> self(this);
-        page_ = new PlaceholderOverlayPage(
-            QStringLiteral("账户中心"),
+        auto *page = new AccountCenterPage(
             [self] {
                 if (!self) return;
                 self->hide();
                 self->deleteLater();
             },
-            this, 0);
-        page_->setGeometry(rect());
+            0, 0, AccountCenterPage::Host::page);
+        // The page's own toasts show over it.
+        content_ = new ToastProvider(page, this);
+        content_->setGeometry(rect());
         present();
     }
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
         WindowOverlay::resizeEvent(event);
-        page_->setGeometry(rect());
+        content_->setGeometry(rect());
     }
 
 private:
-    QWidget *page_;
+    QWidget *content_;
 };
 
 }  // namespace
 
-void openAccountCenterPlaceholder(QWidget *context) {
+void openScenarioAccountCenter(QWidget *context) {
     if (!context) return;
-    new AccountCenterLayer(context->window());
+    auto *layer = new AccountCenterLayer(context->window());
+    layer->closeWith(context);
 }

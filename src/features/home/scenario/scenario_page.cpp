@@ -34,7 +34,7 @@ ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, Acc
         };
     }
     if (!deps.openAccountCenter) {
-        if (!openAccountCenter) openAccountCenter = &openAccountCenterPlaceholder;
+        if (!openAccountCenter) openAccountCenter = &openScenarioAccountCenter;
         deps.openAccountCenter = [self, openAccountCenter] {
             if (self) openAccountCenter(self);
         };

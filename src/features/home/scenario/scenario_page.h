@@ -23,7 +23,7 @@ public:
     using AgentSelected = std::function<void(const Agent &)>;
 
     // `openAccountCenter` opens the account centre over the page's window for "去充值" (default:
-    // openAccountCenterPlaceholder). Dialogs and the account centre in `deps` win over the page's.
+    // openScenarioAccountCenter). Dialogs and the account centre in `deps` win over the page's.
     explicit ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps = {},
                           AccountCenterOpener openAccountCenter = {}, QWidget *parent = nullptr);
 
