@@ -8,6 +8,7 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/styled_text.h"
+#include "features/credit/pages/account_center_page.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
 #include "features/home/pages/channel_bind_page.h"
@@ -452,8 +453,10 @@ ShellViewFactory ShellViewFactory::defaults() {
     f.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
         return new NotificationPanel(std::move(callbacks), parent);
     };
-    f.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab, int) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("账户中心"), std::move(onClose), parent, initialTab);
+    f.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab,
+                         int initialRechargeMode) -> QWidget * {
+        return new AccountCenterPage(std::move(onClose), initialTab, initialRechargeMode,
+                                     AccountCenterPage::Host::overlay, {}, parent);
     };
     f.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new McpManagePage(std::move(onClose), parent);
