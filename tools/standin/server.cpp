@@ -34,19 +34,15 @@ QJsonValue Request::json() const {
 Reply Reply::json(const QJsonValue &value, int status) {
     Reply r;
     r.status = status;
-    if (value.isObject())
-        r.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    else if (value.isArray())
-        r.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    else
-        r.body = QJsonDocument(QJsonArray({value})).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    if (value.isObject()) r.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    else if (value.isArray()) r.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    else r.body = QJsonDocument(QJsonArray({value})).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
     return r;
 }
 
 Reply Reply::envelope(const QJsonValue &data, int code, const QString &message) {
-    return json(QJsonObject{
-        {QStringLiteral("code"), code}, {QStringLiteral("message"), message}, {QStringLiteral("data"), data}});
+    return json(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}, {QStringLiteral("data"), data}});
 }
 
 Reply Reply::raw(const QByteArray &body, const QByteArray &contentType, int status) {
@@ -85,14 +81,10 @@ quint16 Server::listenLocal(quint16 port) {
     return port_;
 }
 
-QUrl Server::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_));
-}
+QUrl Server::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
 
 namespace {
-QStringList splitPath(const QString &path) {
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
+QStringList splitPath(const QString &path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 }  // namespace
 
 void Server::route(const QByteArray &method, const QString &pattern, Handler handler) {
@@ -104,13 +96,10 @@ void Server::script(const QByteArray &method, const QString &pattern, Handler ha
 }
 
 void Server::script(const QByteArray &method, const QString &pattern, const Reply &reply, int times) {
-    script(
-        method, pattern, [reply](const Request &) { return reply; }, times);
+    script(method, pattern, [reply](const Request &) { return reply; }, times);
 }
 
-void Server::clearScripts() {
-    scripts_.clear();
-}
+void Server::clearScripts() { scripts_.clear(); }
 
 QList<Request> Server::requestsTo(const QString &path) const {
     QList<Request> out;
@@ -120,8 +109,7 @@ QList<Request> Server::requestsTo(const QString &path) const {
     return out;
 }
 
-bool Server::match(const Rule &rule, const QByteArray &method, const QStringList &segments,
-                   QHash<QString, QString> *params) {
+bool Server::match(const Rule &rule, const QByteArray &method, const QStringList &segments, QHash<QString, QString> *params) {
     if (!rule.method.isEmpty() && rule.method != "*" && rule.method != method) return false;
     params->clear();
     const QStringList &p = rule.segments;
@@ -131,10 +119,8 @@ bool Server::match(const Rule &rule, const QByteArray &method, const QStringList
             return true;
         }
         if (i >= segments.size()) return false;
-        if (p[i].startsWith(QLatin1Char(':')))
-            params->insert(p[i].mid(1), segments[i]);
-        else if (p[i] != segments[i])
-            return false;
+        if (p[i].startsWith(QLatin1Char(':'))) params->insert(p[i].mid(1), segments[i]);
+        else if (p[i] != segments[i]) return false;
     }
     return p.size() == segments.size();
 }
@@ -151,8 +137,7 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     QStringList segments = splitPath(request.url().path(QUrl::FullyEncoded));
     for (QString &s : segments) s = QUrl::fromPercentEncoding(s.toUtf8());
 
-    Reply reply =
-        Reply::error(404, QStringLiteral("no route for %1 %2").arg(QString::fromLatin1(req.method), req.path));
+    Reply reply = Reply::error(404, QStringLiteral("no route for %1 %2").arg(QString::fromLatin1(req.method), req.path));
     bool found = false;
     for (qsizetype i = 0; i < scripts_.size() && !found; ++i) {
         Rule &rule = scripts_[i];

@@ -39,7 +39,7 @@ struct Reply {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
-    bool never = false;      // hold the request open and never answer
+    bool never = false;  // hold the request open and never answer
     int cutAfterBytes = -1;  // >= 0: announce the whole body, send this much of it and hang up
 
     static Reply json(const QJsonValue &value, int status = 200);
