@@ -294,6 +294,19 @@ private Q_SLOTS:
         pdfread::page(path, 2, 72, QStringLiteral("pdf_long_page2"));
     }
 
+    // A table longer than a page breaks between rows and loses none of them.
+    void longTableAcrossPages() {
+        QString md = QStringLiteral("# 长表\n\n| 序号 | 公司 | 营收 |\n|---|---|---:|\n");
+        for (int i = 1; i <= 90; ++i) md += QStringLiteral("| %1 | 公司%1号 | %2 |\n").arg(i).arg(i * 11);
+        const QString path = exportPdf(md, QStringLiteral("table"), QStringLiteral("长表"));
+        QVERIFY(!path.isEmpty());
+        const int pages = pdfread::pageCount(path);
+        QVERIFY(pages >= 2);
+        const QString all = pdfread::compactText(path);
+        for (int i = 1; i <= 90; ++i) QCOMPARE(pdfread::count(all, QStringLiteral("公司%1号").arg(i)), 1);
+        pdfread::page(path, 2, 72, QStringLiteral("pdf_table_page2"));
+    }
+
     void replacesAnExistingFile() {
         const QString path = out_.filePath(QStringLiteral("old.pdf"));
         QFile f(path);

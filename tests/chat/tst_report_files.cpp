@@ -309,13 +309,16 @@ private Q_SLOTS:
         if (mode == 2) env_->server().script("GET", pattern, Reply::error(500, QStringLiteral("boom")));
         // An older copy of the same name stays as it was.
         writeFile(saveDir_ + QStringLiteral("/old.md"), "old");
-        QCOMPARE(testenv::run(ReportFiles::downloadArtifactToLocal(saveDir_, kOutputs + name, kThread)),
-                 std::optional<QString>());
-        QCOMPARE(entries(saveDir_), QStringList{QStringLiteral("old.md")});
-        QVERIFY(logged(QStringLiteral("[ERROR] [AttachedFile] 下载 artifact 失败: ") + kOutputs + name));
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 testenv::run(ReportFiles::downloadArtifactToTemp(kOutputs + name, kThread)));
-        QVERIFY(entries(tempDir_).isEmpty());
+        // A cut is seen either as a failed reply or as a short body; repeated, both ways are met.
+        for (int attempt = 0; attempt < (mode == 0 ? 4 : 1); ++attempt) {
+            QCOMPARE(testenv::run(ReportFiles::downloadArtifactToLocal(saveDir_, kOutputs + name, kThread)),
+                     std::optional<QString>());
+            QCOMPARE(entries(saveDir_), QStringList{QStringLiteral("old.md")});
+            QVERIFY(logged(QStringLiteral("[ERROR] [AttachedFile] 下载 artifact 失败: ") + kOutputs + name));
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     testenv::run(ReportFiles::downloadArtifactToTemp(kOutputs + name, kThread)));
+            QVERIFY(entries(tempDir_).isEmpty());
+        }
     }
 
     // The same name again replaces the file; a link planted at the name is replaced, never followed.

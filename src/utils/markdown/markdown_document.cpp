@@ -391,6 +391,7 @@ private:
         tf.setCellPadding(style_.tableCellPadding);
         tf.setBottomMargin(style_.blockSpacing);
         tf.setLeftMargin(ctx.indent * style_.listIndent);
+        if (style_.tableFullWidth) tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         tf.setHeaderRowCount(n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size())
                                                                               : 0);
         QTextTable *t = cursor_.insertTable(int(rows.size()), columns, tf);

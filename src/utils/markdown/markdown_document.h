@@ -55,6 +55,7 @@ struct DocumentStyle {
     QColor tableHeaderBackground;  // invalid: none
     qreal tableCellPadding = 6;
     qreal tableBorderWidth = 1;
+    bool tableFullWidth = false;     // tables span the text width (else as wide as their content)
     std::optional<QFont> tableFont;  // cell text; none: the body font
     qreal ruleWidth = 1;
 

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 #include <stdexcept>
 
 const QString MdToPdfConverter::kRiskSentence = QStringLiteral("澜策®为投研辅助工具");
@@ -63,6 +65,24 @@ void keepHeadingsWithNext(QTextDocument &doc, qreal pageHeight) {
     }
 }
 
+// The bottom of the content on each page: a table row moved on to the next page leaves its cell
+// borders drawn down to the page's end, which the page's clip leaves out.
+QList<qreal> contentBottoms(QTextDocument &doc, qreal pageHeight, int pages) {
+    QList<qreal> bottoms(pages, 0);
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines) continue;
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QRectF r = lines->lineAt(i).rect().translated(origin);
+            const int page = std::clamp(int(r.top() / pageHeight), 0, pages - 1);
+            bottoms[page] = std::max(bottoms[page], r.bottom());
+        }
+    }
+    return bottoms;
+}
+
 // Paints the laid-out document page by page, with the title above and the page numbers below.
 void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, const QString &family) {
     using C = MdToPdfConverter;
@@ -79,6 +99,9 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
     const QRectF footerBand(left, (C::kPageHeight - C::kMargin - C::kFooterHeight) * kUnit, bodyWidth,
                             C::kFooterHeight * kUnit);
     const QString shownTitle = QFontMetricsF(small).elidedText(title, Qt::ElideRight, bodyWidth);
+    // Room below the last line for a cell's or code block's padding and its border.
+    const qreal below = 12 * kUnit;
+    const QList<qreal> bottoms = contentBottoms(doc, bodyHeight, pages);
 
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("the PDF writer cannot start a page");
@@ -93,7 +116,8 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
                          QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
 
         painter.save();
-        const QRectF clip(0, page * bodyHeight, bodyWidth, bodyHeight);
+        const qreal end = std::min((page + 1) * bodyHeight, bottoms[page] + below);
+        const QRectF clip(0, page * bodyHeight, bodyWidth, std::max<qreal>(0, end - page * bodyHeight));
         painter.translate(left, top + C::kHeaderHeight * kUnit - page * bodyHeight);
         painter.setClipRect(clip);
         context.clip = clip;

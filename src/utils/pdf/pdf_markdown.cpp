@@ -240,6 +240,7 @@ markdown::DocumentStyle pdfStyle(const QString &family, qreal u) {
     s.ruleWidth = 1 * u;
     s.tableBorder = c.rule;
     s.tableBorderWidth = 0.5 * u;
+    s.tableFullWidth = true;
     s.tableCellPadding = 6 * u;
     s.tableFont = font(9, false);
     s.link = c.link;

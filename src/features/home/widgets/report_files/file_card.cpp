@@ -146,13 +146,10 @@ QSize FileCard::minimumSizeHint() const {
 }
 
 QString FileCard::metaLine() const {
-    QStringList formats = state_->formats();
-    for (QString &f : formats) f = f.toUpper();
-    QString line = QStringLiteral("报告已完成 · ");
-    if (state_->canOpen()) line += QStringLiteral("点击查看");
-    if (!formats.isEmpty())
-        line += (state_->canOpen() ? QStringLiteral(" · ") : QString()) + formats.join(QStringLiteral(" · "));
-    return line;
+    QStringList parts{QStringLiteral("报告已完成")};
+    if (state_->canOpen()) parts << QStringLiteral("点击查看");
+    for (const QString &f : state_->formats()) parts << f.toUpper();
+    return parts.join(QStringLiteral(" · "));
 }
 
 QRect FileCard::downloadButtonRect() const {
@@ -207,14 +204,12 @@ void FileCard::paintEvent(QPaintEvent *) {
         p.drawText(QRectF(x, line.top(), 10000, line.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
         x += QFontMetricsF(font).horizontalAdvance(text);
     };
-    QStringList formats = state_->formats();
-    for (QString &f : formats) f = f.toUpper();
-    run(QStringLiteral("报告已完成 · "), metaFont(), s.meta);
+    run(QStringLiteral("报告已完成"), metaFont(), s.meta);
     if (state_->canOpen()) {
+        run(QStringLiteral(" · "), metaFont(), s.meta);
         run(QStringLiteral("点击查看"), actionFont(), s.action);
-        if (!formats.isEmpty()) run(QStringLiteral(" · "), metaFont(), s.meta);
     }
-    run(formats.join(QStringLiteral(" · ")), metaFont(), s.meta);
+    for (const QString &f : state_->formats()) run(QStringLiteral(" · ") + f.toUpper(), metaFont(), s.meta);
     p.restore();
 
     if (!busy) {

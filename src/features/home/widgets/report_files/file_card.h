@@ -52,7 +52,7 @@ public:
     explicit FileCard(QList<AttachedFile> files, QWidget *parent = nullptr, DioClient *client = nullptr);
 
     FileCardState &state() const { return *state_; }
-    // "报告已完成 · 点击查看 · MD · PDF" ("点击查看" only for a report that can be opened).
+    // "报告已完成 · 点击查看 · MD · PDF" ("点击查看" only for a report the system's program may open).
     QString metaLine() const;
     QRect downloadButtonRect() const;
     FormatMenu *formatMenu() const { return menu_; }

@@ -50,6 +50,13 @@ QCoro::Task<QString> fetchInto(QString folder, QString serverPath, QString threa
     options.query.addQueryItem(QStringLiteral("download"), QStringLiteral("true"));
     const HttpResponse response =
         co_await (client ? *client : DioClient::instance()).get(requestPath, std::move(options));
+    // A connection that breaks off may still end as a finished reply: the announced length tells.
+    const QByteArray length = response.header("Content-Length");
+    const QByteArray encoding = response.header("Content-Encoding").trimmed().toLower();
+    bool known = false;
+    const qint64 expected = length.trimmed().toLongLong(&known);
+    if (known && (encoding.isEmpty() || encoding == "identity") && expected != response.body.size())
+        throw ReportFileError(QStringLiteral("下载不完整：收到 %1 / %2 字节").arg(response.body.size()).arg(expected));
     QString error;
     if (!SaveFile::writeReplacing(target, response.body, &error)) throw ReportFileError(error);
     Logger::w(kTag, (temp ? QStringLiteral("artifact 下载到临时目录完成: %1 (%2)")
