@@ -397,6 +397,10 @@ private Q_SLOTS:
             pdf::fontface::standaloneFace(file, index, QStringLiteral("X Face"), true);
         QVERIFY(face);
         QCOMPARE(pdf::fontface::faceFamilies(*face), QStringList{QStringLiteral("X Face")});
+        // A BMP subtable for systems that want one, and the full-range one text engines use.
+        const auto subtables = pdf::fontface::characterMapSubtables(*face);
+        QVERIFY(subtables.contains(std::array<int, 3>{3, 1, 4}));
+        QVERIFY(subtables.contains(std::array<int, 3>{3, 10, 12}));
         const auto after = pdf::fontface::characterMap(*face);
         QVERIFY(before.count(0x2EDA));  // ⻚ shares the glyph of 页
         QCOMPARE(before.at(0x2EDA), before.at(0x9875));

@@ -148,6 +148,19 @@ CharMap readFormat12(const Reader &r, quint32 at) {
 }
 
 // The Unicode map: a full-range subtable where there is one, else the BMP one.
+// The font's own BMP subtable (format 4), kept where a rebuilt one would not fit its format.
+QByteArray originalFormat4(const Reader &r, const Face &f) {
+    const Table *t = f.find(tag("cmap"));
+    if (!t) return {};
+    const quint16 count = r.u16(t->offset + 2);
+    for (quint16 i = 0; i < count; ++i) {
+        const qint64 rec = t->offset + 4 + 8 * i;
+        const quint32 at = t->offset + r.u32(rec + 4);
+        if (r.u16(rec) == 3 && r.u16(rec + 2) == 1 && r.u16(at) == 4) return r.bytes(at, r.u16(at + 2));
+    }
+    return {};
+}
+
 CharMap readCharMap(const Reader &r, const Face &f) {
     const Table *t = f.find(tag("cmap"));
     if (!t) return {};
@@ -254,8 +267,11 @@ QByteArray format12(const CharMap &map) {
     return b;
 }
 
-QByteArray cmapTable(const CharMap &map) {
-    const std::optional<QByteArray> bmp = format4(map);
+// A full-range subtable of the cleaned map (the one text engines pick) and a BMP one for systems
+// that ask for it: rebuilt, or the font's own when a rebuilt one does not fit.
+QByteArray cmapTable(const CharMap &map, const QByteArray &ownFormat4) {
+    std::optional<QByteArray> bmp = format4(map);
+    if (!bmp && !ownFormat4.isEmpty()) bmp = ownFormat4;
     const QByteArray full = format12(map);
     QByteArray b;
     const quint16 count = bmp ? 3 : 2;
@@ -345,6 +361,25 @@ std::map<char32_t, quint16> characterMap(const QByteArray &file, int index) {
     }
 }
 
+QList<std::array<int, 3>> characterMapSubtables(const QByteArray &file, int index) {
+    QList<std::array<int, 3>> out;
+    try {
+        const Reader r(file);
+        const std::vector<quint32> offsets = faceOffsets(r);
+        if (index < 0 || index >= int(offsets.size())) return {};
+        const Face face = readFace(r, offsets[index]);
+        const Table *t = face.find(tag("cmap"));
+        if (!t) return {};
+        for (quint16 i = 0; i < r.u16(t->offset + 2); ++i) {
+            const qint64 rec = t->offset + 4 + 8 * i;
+            out.append({r.u16(rec), r.u16(rec + 2), r.u16(t->offset + r.u32(rec + 4))});
+        }
+    } catch (const Malformed &) {
+        return {};
+    }
+    return out;
+}
+
 std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, const QString &family, bool bold,
                                          QString *error) {
     try {
@@ -377,7 +412,7 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
             if (t.tag == tag("DSIG")) continue;  // a signature no longer matches
             QByteArray data = r.bytes(t.offset, t.length);
             if (t.tag == tag("cmap")) {
-                data = cmapTable(map);
+                data = cmapTable(map, originalFormat4(r, face));
             } else if (t.tag == tag("name")) {
                 data = nameTable(names);
             } else if (t.tag == tag("head")) {

@@ -10,8 +10,10 @@
 // radicals out of its map wherever an ideograph shares their glyph.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <optional>
 
@@ -29,6 +31,9 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
 
 // The character map of face `index`: code point → glyph. Empty when there is none.
 std::map<char32_t, quint16> characterMap(const QByteArray &file, int index = 0);
+
+// The character map's subtables of face `index` as (platform, encoding, format).
+QList<std::array<int, 3>> characterMapSubtables(const QByteArray &file, int index = 0);
 
 // The radicals that may be dropped from a map.
 bool isRadical(char32_t codePoint);
