@@ -1,8 +1,8 @@
 // The coupon client: its envelope rule, the list forms, refusals versus transport errors, and
 // redeeming against the stand-in server.
-#include "data/models/json_reader.h"
 #include "data/api/coupon_api.h"
 #include "data/api/credit_api.h"
+#include "data/models/json_reader.h"
 #include "standin/credit_state.h"
 #include "task_expect.h"
 #include "test_env.h"
@@ -17,7 +17,8 @@ private Q_SLOTS:
     void listForms_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("count");
-        QTest::newRow("code 0, list of one") << QByteArray(R"({"code":0,"data":[{"couponCode":"ABCD12WXYZ","status":1}]})") << 1;
+        QTest::newRow("code 0, list of one")
+            << QByteArray(R"({"code":0,"data":[{"couponCode":"ABCD12WXYZ","status":1}]})") << 1;
         QTest::newRow("code 0, empty records") << QByteArray(R"({"code":0,"data":{"records":[],"total":0}})") << 0;
         QTest::newRow("code 0, records null") << QByteArray(R"({"code":0,"data":{"records":null}})") << 0;
         QTest::newRow("code 0, object without records") << QByteArray(R"({"code":0,"data":{"total":0}})") << 0;
@@ -37,8 +38,10 @@ private Q_SLOTS:
 
     void firstExample() {
         testenv::TestEnv env;
-        env.server().script("GET", QStringLiteral("/api/coupon/my"),
-                            Reply::raw(R"({"code":0,"data":[{"couponCode":"ABCD12WXYZ","batchName":"春季","faceValue":50,"status":1}]})"));
+        env.server().script(
+            "GET", QStringLiteral("/api/coupon/my"),
+            Reply::raw(
+                R"({"code":0,"data":[{"couponCode":"ABCD12WXYZ","batchName":"春季","faceValue":50,"status":1}]})"));
         CouponApi api;
         const QList<MyCoupon> list = testenv::run(api.listMyCoupons());
         QCOMPARE(list.size(), 1);
@@ -51,12 +54,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wechat not bound") << QByteArray(R"({"code":4301,"message":"请先绑定微信"})") << 4301 << QStringLiteral("请先绑定微信");
-        QTest::newRow("code as text, no message") << QByteArray(R"({"code":"E1"})") << -1 << QStringLiteral("优惠券服务异常");
-        QTest::newRow("null message") << QByteArray(R"({"code":500,"message":null})") << 500 << QStringLiteral("优惠券服务异常");
+        QTest::newRow("wechat not bound")
+            << QByteArray(R"({"code":4301,"message":"请先绑定微信"})") << 4301 << QStringLiteral("请先绑定微信");
+        QTest::newRow("code as text, no message")
+            << QByteArray(R"({"code":"E1"})") << -1 << QStringLiteral("优惠券服务异常");
+        QTest::newRow("null message") << QByteArray(R"({"code":500,"message":null})") << 500
+                                      << QStringLiteral("优惠券服务异常");
         QTest::newRow("code null") << QByteArray(R"({"code":null,"message":"坏了"})") << -1 << QStringLiteral("坏了");
-        QTest::newRow("numeric message as text") << QByteArray(R"({"code":7,"message":42})") << 7 << QStringLiteral("42");
-        QTest::newRow("code 200 is a refusal too") << QByteArray(R"({"code":200,"message":"ok","data":[]})") << 200 << QStringLiteral("ok");
+        QTest::newRow("numeric message as text")
+            << QByteArray(R"({"code":7,"message":42})") << 7 << QStringLiteral("42");
+        QTest::newRow("code 200 is a refusal too")
+            << QByteArray(R"({"code":200,"message":"ok","data":[]})") << 200 << QStringLiteral("ok");
     }
     void refusals() {
         QFETCH(QByteArray, answer);
@@ -87,7 +95,8 @@ private Q_SLOTS:
 
     void badElementFailsTheWholeList_data() {
         QTest::addColumn<QByteArray>("answer");
-        QTest::newRow("expiry not a date-time") << QByteArray(R"({"code":0,"data":[{"couponCode":"A"},{"couponCode":"B","expireAt":"下周"}]})");
+        QTest::newRow("expiry not a date-time")
+            << QByteArray(R"({"code":0,"data":[{"couponCode":"A"},{"couponCode":"B","expireAt":"下周"}]})");
         QTest::newRow("element not an object") << QByteArray(R"({"code":0,"data":[{"couponCode":"A"},"B"]})");
         QTest::newRow("code not a text") << QByteArray(R"({"code":0,"data":[{"couponCode":12}]})");
         QTest::newRow("records not a list") << QByteArray(R"({"code":0,"data":{"records":"none"}})");
@@ -122,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(again);
         QVERIFY(again->code() != 0);
         list = testenv::run(coupons.listMyCoupons());
-        const auto now = std::find_if(list.cbegin(), list.cend(), [&](const MyCoupon &c) { return c.couponCode == result.couponCode; });
+        const auto now = std::find_if(list.cbegin(), list.cend(),
+                                      [&](const MyCoupon &c) { return c.couponCode == result.couponCode; });
         QCOMPARE(now->status, 2);
         QCOMPARE(now->statusLabel(), QStringLiteral("已核销"));
 

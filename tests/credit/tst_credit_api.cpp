@@ -1,7 +1,7 @@
 // The credit client against the stand-in server: envelopes, queries, bodies, time limits and what
 // reaches the caller or the log.
-#include "data/models/json_reader.h"
 #include "data/api/credit_api.h"
+#include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
 #include "standin/credit_state.h"
 #include "task_expect.h"
@@ -13,7 +13,9 @@ using namespace std::chrono_literals;
 using standin::Reply;
 
 namespace {
-Reply body(const QByteArray &json) { return Reply::raw(json); }
+Reply body(const QByteArray &json) {
+    return Reply::raw(json);
+}
 }  // namespace
 
 class TestCreditApi : public QObject {
@@ -25,7 +27,8 @@ private Q_SLOTS:
         QTest::newRow("envelope") << QByteArray(R"({"code":0,"data":{"balance":5}})") << 5.0;
         QTest::newRow("bare payload") << QByteArray(R"({"balance":5,"frozen":2})") << 5.0;
         QTest::newRow("payload key beats data") << QByteArray(R"({"balance":7,"data":{"balance":5}})") << 7.0;
-        QTest::newRow("totalConsumed marks payload") << QByteArray(R"({"totalConsumed":1,"data":{"balance":5}})") << 0.0;
+        QTest::newRow("totalConsumed marks payload")
+            << QByteArray(R"({"totalConsumed":1,"data":{"balance":5}})") << 0.0;
         QTest::newRow("records marks payload") << QByteArray(R"({"records":[],"data":{"balance":5}})") << 0.0;
         QTest::newRow("orderNo marks payload") << QByteArray(R"({"orderNo":"x","data":{"balance":5}})") << 0.0;
         QTest::newRow("no data: the body") << QByteArray(R"({"frozen":1})") << 0.0;
@@ -83,7 +86,8 @@ private Q_SLOTS:
         QVERIFY(down);
         QCOMPARE(down->kind(), ErrorKind::connectionError);
         // The client itself logs nothing for these failures.
-        for (const QString &line : env.logLines()) QVERIFY2(!line.contains(QLatin1String("[CreditApi]")), qPrintable(line));
+        for (const QString &line : env.logLines())
+            QVERIFY2(!line.contains(QLatin1String("[CreditApi]")), qPrintable(line));
     }
 
     void callLimitBeatsTheClientsReceiveLimit() {
@@ -117,14 +121,22 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QList<double>>("amounts");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("example") << QByteArray(R"({"code":200,"data":{"list":[{"paramValue":"50"},{"paramValue":100},{"paramValue":"x"},{"paramValue":-5}]}})")
-                                 << QList<double>{50.0, 100.0} << QString();
-        QTest::newRow("missing value dropped") << QByteArray(R"({"data":{"list":[{"paramValue":null},{},{"paramValue":"12.5"}]}})")
-                                               << QList<double>{12.5} << QString();
-        QTest::newRow("no list") << QByteArray(R"({"data":{"items":[]}})") << QList<double>() << QStringLiteral("[WARN] [CreditApi] getRechargePresets: UC 响应格式异常，返回空列表");
-        QTest::newRow("data null") << QByteArray(R"({"code":500,"data":null})") << QList<double>() << QStringLiteral("UC 响应格式异常");
-        QTest::newRow("element no object") << QByteArray(R"({"data":{"list":["50"]}})") << QList<double>() << QStringLiteral("调用 UC 参数接口失败");
-        QTest::newRow("not JSON") << QByteArray("<html>502</html>") << QList<double>() << QStringLiteral("UC 响应格式异常");
+        QTest::newRow("example")
+            << QByteArray(
+                   R"({"code":200,"data":{"list":[{"paramValue":"50"},{"paramValue":100},{"paramValue":"x"},{"paramValue":-5}]}})")
+            << QList<double>{50.0, 100.0} << QString();
+        QTest::newRow("missing value dropped")
+            << QByteArray(R"({"data":{"list":[{"paramValue":null},{},{"paramValue":"12.5"}]}})") << QList<double>{12.5}
+            << QString();
+        QTest::newRow("no list") << QByteArray(R"({"data":{"items":[]}})") << QList<double>()
+                                 << QStringLiteral(
+                                        "[WARN] [CreditApi] getRechargePresets: UC 响应格式异常，返回空列表");
+        QTest::newRow("data null") << QByteArray(R"({"code":500,"data":null})") << QList<double>()
+                                   << QStringLiteral("UC 响应格式异常");
+        QTest::newRow("element no object")
+            << QByteArray(R"({"data":{"list":["50"]}})") << QList<double>() << QStringLiteral("调用 UC 参数接口失败");
+        QTest::newRow("not JSON") << QByteArray("<html>502</html>") << QList<double>()
+                                  << QStringLiteral("UC 响应格式异常");
     }
     void presets() {
         QFETCH(QByteArray, answer);
@@ -150,7 +162,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("query");
         QTest::newRow("page only") << QVariant() << QString() << QString() << QStringLiteral("pageNum=2&pageSize=10");
-        QTest::newRow("type") << QVariant(2) << QString() << QString() << QStringLiteral("pageNum=2&pageSize=10&type=2");
+        QTest::newRow("type") << QVariant(2) << QString() << QString()
+                              << QStringLiteral("pageNum=2&pageSize=10&type=2");
         QTest::newRow("range") << QVariant() << QStringLiteral("2025-03-01") << QStringLiteral("2025-03-31")
                                << QStringLiteral("pageNum=2&pageSize=10&start=2025-03-01&end=2025-03-31");
         QTest::newRow("all") << QVariant(1) << QStringLiteral("2025-03-01") << QStringLiteral("2025-03-31")
@@ -192,8 +205,10 @@ private Q_SLOTS:
 
     void pageOfWrongShapeFails() {
         testenv::TestEnv env;
-        env.server().script("GET", QStringLiteral("/api/credit/transactions"), body(R"({"code":0,"data":{"records":[],"total":"3"}})"));
-        env.server().script("GET", QStringLiteral("/api/credit/recharge/orders"), body(R"({"code":0,"data":{"records":[{"remark":"x","orderNo":5}]}})"));
+        env.server().script("GET", QStringLiteral("/api/credit/transactions"),
+                            body(R"({"code":0,"data":{"records":[],"total":"3"}})"));
+        env.server().script("GET", QStringLiteral("/api/credit/recharge/orders"),
+                            body(R"({"code":0,"data":{"records":[{"remark":"x","orderNo":5}]}})"));
         RestCreditApi api;
         QVERIFY(testenv::failure<json::KindError>(api.getTransactions(1, 10)));
         QVERIFY(testenv::failure<json::KindError>(api.getRechargeOrders()));
@@ -202,30 +217,39 @@ private Q_SLOTS:
     void createOrderBodyAndLog() {
         testenv::TestEnv env;
         RestCreditApi api;
-        const RechargeOrder order = testenv::run(api.createRechargeOrder(100, QStringLiteral("9a7b2c4e-1111-4222-8333-944455556666")));
+        const RechargeOrder order =
+            testenv::run(api.createRechargeOrder(100, QStringLiteral("9a7b2c4e-1111-4222-8333-944455556666")));
         const auto sent = env.server().requestsTo(QStringLiteral("/api/credit/recharge/orders"));
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().body, QByteArray(R"({"amount":100.0,"method":"alipay","idempotencyKey":"9a7b2c4e-1111-4222-8333-944455556666"})"));
+        QCOMPARE(sent.first().body,
+                 QByteArray(
+                     R"({"amount":100.0,"method":"alipay","idempotencyKey":"9a7b2c4e-1111-4222-8333-944455556666"})"));
         QCOMPARE(order.payStatus, 0);
         QCOMPARE(order.payMethod, QStringLiteral("alipay"));
         QCOMPARE(order.creditAmount, 1000.0);
         QVERIFY(order.prepaidId && order.prepaidId->contains(QLatin1String("<form")));
         const QString log = env.logLines().join(QLatin1Char('\n'));
         QVERIFY(log.contains(QStringLiteral("[INFO] [CreditApi] createRechargeOrder response keys: [")));
-        QVERIFY(log.contains(QStringLiteral("createRechargeOrder: orderNo=%1, payStatus=0, prepaidId=len=%2").arg(order.orderNo).arg(order.prepaidId->size())));
+        QVERIFY(log.contains(QStringLiteral("createRechargeOrder: orderNo=%1, payStatus=0, prepaidId=len=%2")
+                                 .arg(order.orderNo)
+                                 .arg(order.prepaidId->size())));
         QVERIFY2(!log.contains(QLatin1String("<form")), "the payment payload must not be logged");
 
         // The same key gives the same order.
-        const RechargeOrder again = testenv::run(api.createRechargeOrder(100, QStringLiteral("9a7b2c4e-1111-4222-8333-944455556666")));
+        const RechargeOrder again =
+            testenv::run(api.createRechargeOrder(100, QStringLiteral("9a7b2c4e-1111-4222-8333-944455556666")));
         QCOMPARE(again.orderNo, order.orderNo);
     }
 
     void createOrderAnswerNotAnObject() {
         testenv::TestEnv env;
-        env.server().script("POST", QStringLiteral("/api/credit/recharge/orders"), body(R"({"code":400,"message":"x","data":"失败"})"));
+        env.server().script("POST", QStringLiteral("/api/credit/recharge/orders"),
+                            body(R"({"code":400,"message":"x","data":"失败"})"));
         RestCreditApi api;
         QVERIFY(testenv::failure<json::KindError>(api.createRechargeOrder(50, QStringLiteral("k"))));
-        QVERIFY(env.logLines().join(QLatin1Char('\n')).contains(QStringLiteral("[WARN] [CreditApi] createRechargeOrder response is not a Map: String")));
+        QVERIFY(env.logLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("[WARN] [CreditApi] createRechargeOrder response is not a Map: String")));
     }
 
     void orderLifecycleOnTheStandIn() {
@@ -253,7 +277,8 @@ private Q_SLOTS:
         QCOMPARE(refused->status(), 400);
 
         const QString log = env.logLines().join(QLatin1Char('\n'));
-        QVERIFY(log.contains(QStringLiteral("getRechargeOrder: orderNo=%1, payStatus=1, prepaidId=len=").arg(order.orderNo)));
+        QVERIFY(log.contains(
+            QStringLiteral("getRechargeOrder: orderNo=%1, payStatus=1, prepaidId=len=").arg(order.orderNo)));
     }
 
     void orderNumberIsOnePathSegment() {
@@ -262,7 +287,8 @@ private Q_SLOTS:
         env.server().script("GET", QStringLiteral("/api/credit/recharge/orders/:no"), [](const standin::Request &r) {
             return Reply::envelope(QJsonObject{{QStringLiteral("orderNo"), r.params.value(QStringLiteral("no"))}});
         });
-        env.server().script("POST", QStringLiteral("/api/credit/recharge/orders/:no/confirm"), Reply::envelope(QJsonValue()));
+        env.server().script("POST", QStringLiteral("/api/credit/recharge/orders/:no/confirm"),
+                            Reply::envelope(QJsonValue()));
         RestCreditApi api;
         QCOMPARE(testenv::run(api.getRechargeOrder(odd)).orderNo, odd);
         testenv::run(api.confirmPaid(odd));
@@ -274,11 +300,14 @@ private Q_SLOTS:
 
     void orderWithoutPayloadLogsNull() {
         testenv::TestEnv env;
-        env.server().script("GET", QStringLiteral("/api/credit/recharge/orders/:no"), body(R"({"code":0,"data":{"orderNo":"RC9","payStatus":0}})"));
+        env.server().script("GET", QStringLiteral("/api/credit/recharge/orders/:no"),
+                            body(R"({"code":0,"data":{"orderNo":"RC9","payStatus":0}})"));
         RestCreditApi api;
         const RechargeOrder o = testenv::run(api.getRechargeOrder(QStringLiteral("RC9")));
         QCOMPARE(o.payMethod, QStringLiteral("wechat"));
-        QVERIFY(env.logLines().join(QLatin1Char('\n')).contains(QStringLiteral("getRechargeOrder: orderNo=RC9, payStatus=0, prepaidId=null")));
+        QVERIFY(env.logLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("getRechargeOrder: orderNo=RC9, payStatus=0, prepaidId=null")));
     }
 
     void noSecretInTheLog() {
@@ -292,7 +321,11 @@ private Q_SLOTS:
         testenv::run(api.getRechargePresets());
         const RechargeOrder o = testenv::run(api.createRechargeOrder(10, QStringLiteral("k")));
         testenv::run(api.getRechargeOrder(o.orderNo));
-        QVERIFY(env.server().requestsTo(QStringLiteral("/api/credit/account")).first().header("Authorization").endsWith(testenv::kSecretToken.toUtf8()));
+        QVERIFY(env.server()
+                    .requestsTo(QStringLiteral("/api/credit/account"))
+                    .first()
+                    .header("Authorization")
+                    .endsWith(testenv::kSecretToken.toUtf8()));
         QVERIFY2(env.linesWithSecrets().isEmpty(), qPrintable(env.linesWithSecrets().join(QLatin1Char('\n'))));
     }
 };

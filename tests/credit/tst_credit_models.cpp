@@ -7,7 +7,9 @@
 #include <QtTest>
 
 namespace {
-QJsonObject obj(const QByteArray &text) { return json::parse(text)->toObject(); }
+QJsonObject obj(const QByteArray &text) {
+    return json::parse(text)->toObject();
+}
 }  // namespace
 
 class TestCreditModels : public QObject {
@@ -43,9 +45,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("balance");
         QTest::addColumn<double>("available");
         QTest::addColumn<qint64>("userId");
-        QTest::newRow("available missing: balance minus frozen") << QByteArray(R"({"balance":5,"frozen":2})") << 5.0 << 3.0 << qint64(0);
-        QTest::newRow("available null: balance minus frozen") << QByteArray(R"({"balance":5,"frozen":2,"available":null})") << 5.0 << 3.0 << qint64(0);
-        QTest::newRow("available given") << QByteArray(R"({"balance":5,"frozen":2,"available":4})") << 5.0 << 4.0 << qint64(0);
+        QTest::newRow("available missing: balance minus frozen")
+            << QByteArray(R"({"balance":5,"frozen":2})") << 5.0 << 3.0 << qint64(0);
+        QTest::newRow("available null: balance minus frozen")
+            << QByteArray(R"({"balance":5,"frozen":2,"available":null})") << 5.0 << 3.0 << qint64(0);
+        QTest::newRow("available given") << QByteArray(R"({"balance":5,"frozen":2,"available":4})") << 5.0 << 4.0
+                                         << qint64(0);
         QTest::newRow("numeric text") << QByteArray(R"({"balance":"12.5"})") << 12.5 << 12.5 << qint64(0);
         QTest::newRow("garbage text") << QByteArray(R"({"balance":"abc"})") << 0.0 << 0.0 << qint64(0);
         QTest::newRow("fractional user id") << QByteArray(R"({"userId":7.9})") << 0.0 << 0.0 << qint64(7);
@@ -62,14 +67,18 @@ private Q_SLOTS:
     }
 
     void accountCacheFormKeepsOrderAndReadsBack() {
-        const CreditAccount a = CreditAccount::fromJson(obj(R"({"userId":9,"balance":100,"frozen":0.5,"totalRecharged":200,"totalConsumed":99.5,"status":1})"));
-        QCOMPARE(a.toOrderedJson().bytes(),
-                 QByteArray(R"({"userId":9,"balance":100.0,"frozen":0.5,"available":99.5,"totalRecharged":200.0,"totalConsumed":99.5,"status":1})"));
+        const CreditAccount a = CreditAccount::fromJson(
+            obj(R"({"userId":9,"balance":100,"frozen":0.5,"totalRecharged":200,"totalConsumed":99.5,"status":1})"));
+        QCOMPARE(
+            a.toOrderedJson().bytes(),
+            QByteArray(
+                R"({"userId":9,"balance":100.0,"frozen":0.5,"available":99.5,"totalRecharged":200.0,"totalConsumed":99.5,"status":1})"));
         QCOMPARE(CreditAccount::fromJson(a.toJson()), a);
     }
 
     void transactionTextsAreStrict() {
-        const QJsonObject good = obj(R"({"id":"3","txType":2,"amount":"-1.5","remark":"速答","modelCode":"deepseek-v3"})");
+        const QJsonObject good =
+            obj(R"({"id":"3","txType":2,"amount":"-1.5","remark":"速答","modelCode":"deepseek-v3"})");
         const CreditTransaction t = CreditTransaction::fromJson(good);
         QCOMPARE(t.id, qint64(3));
         QCOMPARE(t.amount, -1.5);
@@ -79,14 +88,16 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(json::KindError, CreditTransaction::fromJson(obj(R"({"remark":5})")));
         // One bad record fails the whole page.
         QVERIFY_THROWS_EXCEPTION(json::KindError, PageResult<CreditTransaction>::fromJson(
-                                                      obj(R"({"records":[{"remark":"a"},{"remark":5}],"total":2})"), &CreditTransaction::fromJson));
+                                                      obj(R"({"records":[{"remark":"a"},{"remark":5}],"total":2})"),
+                                                      &CreditTransaction::fromJson));
     }
 
     void transactionKeyOrder() {
         const QByteArray bytes = CreditTransaction{}.toOrderedJson().bytes();
         QStringList keys;
-        for (const char *k : {"id", "accountId", "userId", "txType", "amount", "balanceAfter", "frozenAfter", "bizType", "bizId",
-                              "modelCode", "promptTokens", "completionTokens", "unitPrice", "remark", "txTime"})
+        for (const char *k :
+             {"id", "accountId", "userId", "txType", "amount", "balanceAfter", "frozenAfter", "bizType", "bizId",
+              "modelCode", "promptTokens", "completionTokens", "unitPrice", "remark", "txTime"})
             keys << QLatin1String(k);
         qsizetype last = -1;
         for (const QString &k : keys) {
@@ -121,13 +132,15 @@ private Q_SLOTS:
     }
 
     void order() {
-        const RechargeOrder bare = RechargeOrder::fromJson(obj(R"({"orderNo":"RC1","payStatus":"1","payAmount":"100"})"));
+        const RechargeOrder bare =
+            RechargeOrder::fromJson(obj(R"({"orderNo":"RC1","payStatus":"1","payAmount":"100"})"));
         QCOMPARE(bare.payMethod, QStringLiteral("wechat"));
         QCOMPARE(bare.payStatus, 1);
         QCOMPARE(bare.payAmount, 100.0);
         QVERIFY(!bare.prepaidId);
         QCOMPARE(bare.prepaidIdLogText(), QStringLiteral("null"));
-        const RechargeOrder paid = RechargeOrder::fromJson(obj(R"({"orderNo":"RC2","payMethod":"alipay","prepaidId":"<form>abc</form>","tradeNo":null})"));
+        const RechargeOrder paid = RechargeOrder::fromJson(
+            obj(R"({"orderNo":"RC2","payMethod":"alipay","prepaidId":"<form>abc</form>","tradeNo":null})"));
         QCOMPARE(paid.prepaidIdLogText(), QStringLiteral("len=16"));
         QVERIFY(!paid.tradeNo);
         QVERIFY_THROWS_EXCEPTION(json::KindError, RechargeOrder::fromJson(obj(R"({"prepaidId":12})")));
@@ -139,8 +152,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<int>("count");
         QTest::addColumn<qint64>("total");
-        QTest::newRow("records and total") << QByteArray(R"({"records":[{},{}],"total":7,"pages":1,"current":1,"size":10})") << false << 2 << qint64(7);
-        QTest::newRow("no records: empty page with its total") << QByteArray(R"({"total":3})") << false << 0 << qint64(3);
+        QTest::newRow("records and total")
+            << QByteArray(R"({"records":[{},{}],"total":7,"pages":1,"current":1,"size":10})") << false << 2
+            << qint64(7);
+        QTest::newRow("no records: empty page with its total")
+            << QByteArray(R"({"total":3})") << false << 0 << qint64(3);
         QTest::newRow("null records") << QByteArray(R"({"records":null})") << false << 0 << qint64(0);
         QTest::newRow("total as text fails") << QByteArray(R"({"records":[],"total":"3"})") << true << 0 << qint64(0);
         QTest::newRow("pages as text fails") << QByteArray(R"({"records":[],"pages":"1"})") << true << 0 << qint64(0);
@@ -154,7 +170,8 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(qint64, total);
         if (fails) {
-            QVERIFY_THROWS_EXCEPTION(json::KindError, PageResult<RechargeOrder>::fromJson(obj(json), &RechargeOrder::fromJson));
+            QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                     PageResult<RechargeOrder>::fromJson(obj(json), &RechargeOrder::fromJson));
             return;
         }
         const auto p = PageResult<RechargeOrder>::fromJson(obj(json), &RechargeOrder::fromJson);
@@ -188,7 +205,8 @@ private Q_SLOTS:
     }
 
     void couponExample() {
-        const MyCoupon c = MyCoupon::fromJson(obj(R"({"couponCode":"ABCD12WXYZ","batchName":"春季活动","faceValue":"50","status":1})"));
+        const MyCoupon c = MyCoupon::fromJson(
+            obj(R"({"couponCode":"ABCD12WXYZ","batchName":"春季活动","faceValue":"50","status":1})"));
         QVERIFY(c.isUsable());
         QVERIFY(!c.expireAt);
         QCOMPARE(c.displayCode(), QStringLiteral("ABCD****WXYZ"));
@@ -201,12 +219,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("usable");
         QTest::addColumn<QString>("label");
         // "now" is 2025-03-10 12:00 UTC.
-        QTest::newRow("to be used, expired yesterday") << QByteArray(R"({"status":1,"expireAt":"2025-03-09T12:00:00Z"})") << false << QStringLiteral("已过期");
-        QTest::newRow("to be used, expires tomorrow") << QByteArray(R"({"status":1,"expireAt":"2025-03-11T12:00:00Z"})") << true << QStringLiteral("待使用");
-        QTest::newRow("to be used, expires this instant") << QByteArray(R"({"status":1,"expireAt":"2025-03-10T12:00:00Z"})") << true << QStringLiteral("待使用");
-        QTest::newRow("empty expiry is none") << QByteArray(R"({"status":1,"expireAt":""})") << true << QStringLiteral("待使用");
-        QTest::newRow("blank expiry is none") << QByteArray(R"({"status":1,"expireAt":"  "})") << true << QStringLiteral("待使用");
-        QTest::newRow("expiry of another kind is none") << QByteArray(R"({"status":1,"expireAt":12})") << true << QStringLiteral("待使用");
+        QTest::newRow("to be used, expired yesterday")
+            << QByteArray(R"({"status":1,"expireAt":"2025-03-09T12:00:00Z"})") << false << QStringLiteral("已过期");
+        QTest::newRow("to be used, expires tomorrow")
+            << QByteArray(R"({"status":1,"expireAt":"2025-03-11T12:00:00Z"})") << true << QStringLiteral("待使用");
+        QTest::newRow("to be used, expires this instant")
+            << QByteArray(R"({"status":1,"expireAt":"2025-03-10T12:00:00Z"})") << true << QStringLiteral("待使用");
+        QTest::newRow("empty expiry is none")
+            << QByteArray(R"({"status":1,"expireAt":""})") << true << QStringLiteral("待使用");
+        QTest::newRow("blank expiry is none")
+            << QByteArray(R"({"status":1,"expireAt":"  "})") << true << QStringLiteral("待使用");
+        QTest::newRow("expiry of another kind is none")
+            << QByteArray(R"({"status":1,"expireAt":12})") << true << QStringLiteral("待使用");
         QTest::newRow("redeemed") << QByteArray(R"({"status":2})") << false << QStringLiteral("已核销");
         QTest::newRow("expired") << QByteArray(R"({"status":3})") << false << QStringLiteral("已过期");
         QTest::newRow("voided") << QByteArray(R"({"status":4})") << false << QStringLiteral("已作废");
@@ -228,7 +252,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(json::KindError, RedeemResult::fromJson(obj(R"({"redeemedAt":"soon"})")));
         QVERIFY_THROWS_EXCEPTION(json::KindError, RedeemResult::fromJson(obj(R"({"redeemOrderNo":5})")));
         QVERIFY_THROWS_EXCEPTION(json::KindError, RedeemResult::fromJson(obj(R"({"newBalance":"5"})")));
-        const RedeemResult r = RedeemResult::fromJson(obj(R"({"couponCode":"C1","creditAmount":"500","faceValue":50,"newBalance":1200.5,"redeemedAt":"2025-03-01T10:00:00"})"));
+        const RedeemResult r = RedeemResult::fromJson(obj(
+            R"({"couponCode":"C1","creditAmount":"500","faceValue":50,"newBalance":1200.5,"redeemedAt":"2025-03-01T10:00:00"})"));
         QCOMPARE(r.couponCode, QStringLiteral("C1"));
         QCOMPARE(r.creditAmount, 500.0);
     }
@@ -247,10 +272,11 @@ private Q_SLOTS:
     }
 
     void couponCacheFormReadsBack() {
-        const MyCoupon c = MyCoupon::fromJson(
-            obj(R"({"couponCode":"C1","batchName":"b","faceValue":50,"creditAmount":0,"status":1,"claimedAt":"2025-03-01T10:00:00","redeemedAt":null,"expireAt":"2025-04-01T10:00:00Z"})"));
+        const MyCoupon c = MyCoupon::fromJson(obj(
+            R"({"couponCode":"C1","batchName":"b","faceValue":50,"creditAmount":0,"status":1,"claimedAt":"2025-03-01T10:00:00","redeemedAt":null,"expireAt":"2025-04-01T10:00:00Z"})"));
         const QByteArray bytes = c.toOrderedJson().bytes();
-        QVERIFY(bytes.startsWith(R"({"couponCode":"C1","batchName":"b","faceValue":50.0,"creditAmount":0.0,"status":1,"claimedAt":"2025-03-01T10:00:00.000","redeemedAt":null,"expireAt":"2025-04-01T10:00:00.000Z"})"));
+        QVERIFY(bytes.startsWith(
+            R"({"couponCode":"C1","batchName":"b","faceValue":50.0,"creditAmount":0.0,"status":1,"claimedAt":"2025-03-01T10:00:00.000","redeemedAt":null,"expireAt":"2025-04-01T10:00:00.000Z"})"));
         QCOMPARE(MyCoupon::fromJson(c.toJson()), c);
     }
 };

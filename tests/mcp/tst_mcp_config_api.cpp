@@ -14,7 +14,9 @@ const QString kServers = QStringLiteral("/api/mcp-server/list");
 const QString kConfigs = QStringLiteral("/api/user-mcp-config/list");
 const QString kSave = QStringLiteral("/api/user-mcp-config/save");
 
-QJsonObject obj(const char *text) { return json::parse(QByteArray(text))->toObject(); }
+QJsonObject obj(const char *text) {
+    return json::parse(QByteArray(text))->toObject();
+}
 
 McpServerMeta meta(const QString &name, bool requiresKey, bool globalEnabled) {
     McpServerMeta m;
@@ -59,21 +61,23 @@ private Q_SLOTS:
         McpConfigApi api;
         if (count < 0) {
             QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.listServers()));
-            QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[WARN] [McpConfigApi] listServers() failed | ")));
+            QVERIFY(
+                env.logLines().join('\n').contains(QStringLiteral("[WARN] [McpConfigApi] listServers() failed | ")));
             return;
         }
         QCOMPARE(testenv::run(api.listServers()).size(), count);
     }
 
     void models() {
-        const McpServerMeta m = McpServerMeta::fromJson(obj(R"({"name":"tushare-pro","priority":3.7,"requiresUserKey":true,"keyUrl":"tushare.pro/register"})"));
+        const McpServerMeta m = McpServerMeta::fromJson(
+            obj(R"({"name":"tushare-pro","priority":3.7,"requiresUserKey":true,"keyUrl":"tushare.pro/register"})"));
         QCOMPARE(m.priority, qint64(3));
         QCOMPARE(McpServerMeta::fromJson(obj(R"({"name":"x"})")).priority, qint64(99));
         QCOMPARE(McpServerMeta::fromJson(m.toJson()), m);
         QCOMPARE(McpServerMeta::fromJson(obj(R"({})")).keyUrl, std::nullopt);
 
-        const UserMcpConfig c = UserMcpConfig::fromJson(
-            obj(R"({"id":7,"userId":10001.9,"mcpServerName":"tushare-pro","apiKey":"ts-****9f3a","enabled":true,"createTime":"2025-02-10T09:00:00","updateTime":"not a time"})"));
+        const UserMcpConfig c = UserMcpConfig::fromJson(obj(
+            R"({"id":7,"userId":10001.9,"mcpServerName":"tushare-pro","apiKey":"ts-****9f3a","enabled":true,"createTime":"2025-02-10T09:00:00","updateTime":"not a time"})"));
         QCOMPARE(c.userId, qint64(10001));
         QVERIFY(c.hasKey());
         QCOMPARE(c.createTime, std::optional<QDateTime>(QDateTime(QDate(2025, 2, 10), QTime(9, 0))));
@@ -88,22 +92,26 @@ private Q_SLOTS:
     void keyNeverKept() {
         testenv::TestEnv env;
         const QString secret = QStringLiteral("ts-SECRET-8c1f0a9e3b7d");
-        const UserMcpConfig c = UserMcpConfig::fromJson(
-            QJsonObject{{QStringLiteral("mcpServerName"), QStringLiteral("tushare-pro")}, {QStringLiteral("apiKey"), secret},
-                        {QStringLiteral("enabled"), true}});
+        const UserMcpConfig c =
+            UserMcpConfig::fromJson(QJsonObject{{QStringLiteral("mcpServerName"), QStringLiteral("tushare-pro")},
+                                                {QStringLiteral("apiKey"), secret},
+                                                {QStringLiteral("enabled"), true}});
         QVERIFY(c.hasKey());
         QVERIFY(c.apiKey != secret);
         const McpServerDisplay row{meta(QStringLiteral("tushare-pro"), true, true), c};
-        LocalCache::saveList<McpServerDisplay>(QStringLiteral("cache_mcp_servers_10001"), {row, {meta(QStringLiteral("juhe-news"), true, true),
-                                                                                               config(QStringLiteral("juhe-news"), QString(), true)}});
+        LocalCache::saveList<McpServerDisplay>(
+            QStringLiteral("cache_mcp_servers_10001"),
+            {row,
+             {meta(QStringLiteral("juhe-news"), true, true), config(QStringLiteral("juhe-news"), QString(), true)}});
         QVERIFY(!env.readSupportFile(QStringLiteral("cache_mcp_servers_10001.json")).contains(secret.toUtf8()));
-        const QList<McpServerDisplay> back =
-            LocalCache::loadList<McpServerDisplay>(QStringLiteral("cache_mcp_servers_10001"), &McpServerDisplay::fromJson);
+        const QList<McpServerDisplay> back = LocalCache::loadList<McpServerDisplay>(
+            QStringLiteral("cache_mcp_servers_10001"), &McpServerDisplay::fromJson);
         QCOMPARE(back.size(), 2);
         QVERIFY(back.at(0).userConfig->hasKey() && back.at(0).isEnabled());
         QVERIFY(!back.at(1).userConfig->hasKey() && !back.at(1).canEnable());
         QCOMPARE(back.at(0), row);
-        QCOMPARE(McpServerDisplay::fromJson(QJsonObject{{QStringLiteral("meta"), row.meta.toJson()}}).userConfig, std::nullopt);
+        QCOMPARE(McpServerDisplay::fromJson(QJsonObject{{QStringLiteral("meta"), row.meta.toJson()}}).userConfig,
+                 std::nullopt);
     }
 
     void displayRules_data() {
@@ -135,8 +143,9 @@ private Q_SLOTS:
     }
 
     void merge() {
-        const QList<McpServerMeta> servers{meta(QStringLiteral("quen-rag"), true, false), meta(QStringLiteral("ferro-fin-base"), false, true),
-                                           meta(QStringLiteral("tushare-pro"), true, true), meta(QStringLiteral("Quen-Kline"), false, false)};
+        const QList<McpServerMeta> servers{
+            meta(QStringLiteral("quen-rag"), true, false), meta(QStringLiteral("ferro-fin-base"), false, true),
+            meta(QStringLiteral("tushare-pro"), true, true), meta(QStringLiteral("Quen-Kline"), false, false)};
         const QList<UserMcpConfig> configs{config(QStringLiteral("quen-rag"), std::nullopt, false),
                                            config(QStringLiteral("tushare-pro"), QString(), true),
                                            config(QStringLiteral("ferro-fin-base"), std::nullopt, true),
@@ -148,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(names, QStringList({"quen-rag", "tushare-pro", "Quen-Kline"}));
         // Built in: shown on and keyless whatever the service and the user say.
         QVERIFY(!rows.at(0).meta.requiresUserKey && rows.at(0).meta.globalEnabled && rows.at(0).isEnabled());
-        QVERIFY(rows.at(1).isEnabled());  // the last configuration of a name wins
+        QVERIFY(rows.at(1).isEnabled());   // the last configuration of a name wins
         QVERIFY(!rows.at(2).isEnabled());  // names compare exactly
         QVERIFY(McpConfigApi::merge({}, configs).isEmpty());
     }
@@ -157,16 +166,22 @@ private Q_SLOTS:
         testenv::TestEnv env;
         McpConfigApi api;
         const QList<McpServerDisplay> rows = testenv::run(api.getDisplayList());
-        QCOMPARE(rows.size(), 7);
+        const QJsonArray seeded = env.server().state<standin::McpState>().servers;
+        QCOMPARE(rows.size(), seeded.size() - 1);  // without the hidden server
         QCOMPARE(env.server().requests().at(0).path, kServers);
         QCOMPARE(env.server().requests().at(1).path, kConfigs);
-        QCOMPARE(rows.at(3).meta.name, QStringLiteral("quen-rag"));
-        QVERIFY(rows.at(3).isEnabled());
-        QCOMPARE(rows.at(4).meta.name, QStringLiteral("tushare-pro"));
-        QVERIFY(rows.at(4).isEnabled());
-        QCOMPARE(rows.at(5).meta.name, QStringLiteral("juhe-news"));
-        QVERIFY(!rows.at(5).canEnable());
-        QCOMPARE(rows.at(5).meta.priority, qint64(20));
+        const auto row = [&rows](const char *name) {
+            for (const McpServerDisplay &d : rows) {
+                if (d.meta.name == QLatin1String(name)) return d;
+            }
+            return McpServerDisplay{};
+        };
+        QVERIFY(row("quen-rag").isEnabled() && !row("quen-rag").meta.requiresUserKey);
+        QVERIFY(row("tushare-pro").isEnabled());
+        QVERIFY(!row("juhe-news").canEnable());
+        QCOMPARE(row("juhe-news").meta.priority, qint64(20));
+        QVERIFY(row("ths-ifind").canEnable() && !row("ths-ifind").isEnabled());
+        QVERIFY(row(McpConfigApi::kHiddenServer.toUtf8().constData()).meta.name.isEmpty());
 
         env.server().script("GET", kConfigs, Reply::error(500, QStringLiteral("down")));
         QVERIFY_THROWS_EXCEPTION(ApiError, testenv::run(api.getDisplayList()));
@@ -200,7 +215,8 @@ private Q_SLOTS:
         QVERIFY(testenv::run(api.save(QStringLiteral("quen-kline"), false)));
         QVERIFY(env.server().requests().isEmpty());
         QVERIFY(testenv::run(api.save(QStringLiteral("quen-kline"), true)));
-        QCOMPARE(env.server().requestsTo(kSave).last().body, QByteArray(R"({"mcpServerName":"quen-kline","enabled":true})"));
+        QCOMPARE(env.server().requestsTo(kSave).last().body,
+                 QByteArray(R"({"mcpServerName":"quen-kline","enabled":true})"));
 
         const QString secret = QStringLiteral("wc-SECRET-77aa11bb");
         QVERIFY(!testenv::run(api.save(QStringLiteral("wencai-screener"), true)));  // the stand-in wants a key first
@@ -216,7 +232,8 @@ private Q_SLOTS:
         QVERIFY(!testenv::run(api.save(QStringLiteral("tushare-pro"), true, secret)));
         QVERIFY(env.logLines().join('\n').contains(QStringLiteral("save(name=tushare-pro) failed | ")));
         QCOMPARE(env.linesWithSecrets({secret}), QStringList());
-        QVERIFY(McpConfigApi::isNoKeyMcp(QStringLiteral("quen-user-stock")) && !McpConfigApi::isNoKeyMcp(QStringLiteral("quen-User-stock")));
+        QVERIFY(McpConfigApi::isNoKeyMcp(QStringLiteral("quen-user-stock")) &&
+                !McpConfigApi::isNoKeyMcp(QStringLiteral("quen-User-stock")));
     }
 };
 

@@ -35,10 +35,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QList<qint64>>("ids");  // {-1}: the call fails
         QTest::newRow("data array") << QByteArray(R"({"code":200,"data":[{"id":1},{"id":2}]})") << QList<qint64>{1, 2};
-        QTest::newRow("data records") << QByteArray(R"({"data":{"records":[{"id":1},{"id":2}]}})") << QList<qint64>{1, 2};
-        QTest::newRow("records before list") << QByteArray(R"({"data":{"list":[{"id":9}],"records":[{"id":1}]}})") << QList<qint64>{1};
-        QTest::newRow("null records skipped") << QByteArray(R"({"data":{"records":null,"items":[{"id":4}]}})") << QList<qint64>{4};
-        QTest::newRow("data null: the body's items") << QByteArray(R"({"data":null,"items":[{"id":3}]})") << QList<qint64>{3};
+        QTest::newRow("data records") << QByteArray(R"({"data":{"records":[{"id":1},{"id":2}]}})")
+                                      << QList<qint64>{1, 2};
+        QTest::newRow("records before list")
+            << QByteArray(R"({"data":{"list":[{"id":9}],"records":[{"id":1}]}})") << QList<qint64>{1};
+        QTest::newRow("null records skipped")
+            << QByteArray(R"({"data":{"records":null,"items":[{"id":4}]}})") << QList<qint64>{4};
+        QTest::newRow("data null: the body's items")
+            << QByteArray(R"({"data":null,"items":[{"id":3}]})") << QList<qint64>{3};
         QTest::newRow("empty object") << QByteArray(R"({"data":{}})") << QList<qint64>{};
         QTest::newRow("element no object") << QByteArray(R"({"data":[{"id":1},"x"]})") << QList<qint64>{-1};
         QTest::newRow("records no array") << QByteArray(R"({"data":{"records":{"id":1}}})") << QList<qint64>{-1};
@@ -62,7 +66,8 @@ private Q_SLOTS:
     }
 
     void templateModel() {
-        const TaskTemplate legacy = TaskTemplate::fromJson(obj(R"({"id":2,"templateName":"技术面周度复盘","sort_order":3})"));
+        const TaskTemplate legacy =
+            TaskTemplate::fromJson(obj(R"({"id":2,"templateName":"技术面周度复盘","sort_order":3})"));
         QCOMPARE(legacy.sortOrder, std::optional<qint64>(3));
         QCOMPARE(legacy.needTarget, qint64(1));
         QCOMPARE(legacy.toJson().value(QStringLiteral("sortOrder")), QJsonValue(3));
@@ -71,11 +76,13 @@ private Q_SLOTS:
         QCOMPARE(TaskTemplate::fromJson(obj(R"({"needTarget":0})")).needTarget, qint64(0));
 
         const TaskTemplate plain = TaskTemplate::fromJson(obj(R"({"id":1})"));
-        QCOMPARE(keysOf(plain.toJsonBytes()), QStringList({"id", "templateName", "category", "defaultTaskName", "agentName", "defaultPrompt",
-                                                           "defaultCronType", "defaultExecuteTime", "description", "status", "needTarget"}));
+        QCOMPARE(keysOf(plain.toJsonBytes()),
+                 QStringList({"id", "templateName", "category", "defaultTaskName", "agentName", "defaultPrompt",
+                              "defaultCronType", "defaultExecuteTime", "description", "status", "needTarget"}));
         QCOMPARE(keysOf(legacy.toJsonBytes()).last(), QStringLiteral("sortOrder"));
         QCOMPARE(TaskTemplate::fromJson(legacy.toJson()), legacy);
-        for (const char *bad : {R"({"templateName":7})", R"({"status":"1"})", R"({"needTarget":true})", R"({"sortOrder":1.5})"}) {
+        for (const char *bad :
+             {R"({"templateName":7})", R"({"status":"1"})", R"({"needTarget":true})", R"({"sortOrder":1.5})"}) {
             QVERIFY_THROWS_EXCEPTION(json::KindError, TaskTemplate::fromJson(obj(bad)));
         }
     }
@@ -84,9 +91,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("items");  // -1: the page fails
         QTest::addColumn<qint64>("total");
-        QTest::newRow("records, no total") << QByteArray(R"({"data":{"records":[{"taskId":"a"},{"taskId":"b"}]}})") << 2 << qint64(2);
+        QTest::newRow("records, no total")
+            << QByteArray(R"({"data":{"records":[{"taskId":"a"},{"taskId":"b"}]}})") << 2 << qint64(2);
         QTest::newRow("empty list with total") << QByteArray(R"({"list":[],"total":15})") << 0 << qint64(15);
-        QTest::newRow("list before items") << QByteArray(R"({"data":{"items":[{"id":1}],"list":[{"id":2},{"id":3}],"total":null}})") << 2 << qint64(2);
+        QTest::newRow("list before items")
+            << QByteArray(R"({"data":{"items":[{"id":1}],"list":[{"id":2},{"id":3}],"total":null}})") << 2 << qint64(2);
         QTest::newRow("no rows at all") << QByteArray(R"({"code":0,"data":{"total":4}})") << 0 << qint64(4);
         QTest::newRow("data an array") << QByteArray(R"({"data":[{"taskId":"a"}]})") << -1 << qint64(0);
         QTest::newRow("total a text") << QByteArray(R"({"list":[],"total":"15"})") << -1 << qint64(0);
@@ -116,20 +125,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("taskId");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("source");
-        QTest::newRow("number id") << QByteArray(R"({"id":77})") << false << QStringLiteral("77") << int(TaskStatus::pending) << int(TaskSource::manual);
-        QTest::newRow("taskId before id") << QByteArray(R"({"taskId":"t1","id":5})") << false << QStringLiteral("t1") << 0 << 0;
-        QTest::newRow("null taskId falls to id") << QByteArray(R"({"taskId":null,"id":"x9"})") << false << QStringLiteral("x9") << 0 << 0;
-        QTest::newRow("lower-case status") << QByteArray(R"({"taskId":"a","status":"running"})") << false << QStringLiteral("a")
-                                           << int(TaskStatus::running) << 0;
-        QTest::newRow("unknown status") << QByteArray(R"({"taskId":"a","status":"QUEUED"})") << false << QStringLiteral("a") << 0 << 0;
-        QTest::newRow("taskType cron") << QByteArray(R"({"taskId":"a","taskType":"cron"})") << false << QStringLiteral("a") << 0
-                                       << int(TaskSource::cron);
-        QTest::newRow("taskSource wins") << QByteArray(R"({"taskId":"a","taskSource":"MANUAL","taskType":"CRON"})") << false
-                                         << QStringLiteral("a") << 0 << int(TaskSource::manual);
+        QTest::newRow("number id") << QByteArray(R"({"id":77})") << false << QStringLiteral("77")
+                                   << int(TaskStatus::pending) << int(TaskSource::manual);
+        QTest::newRow("taskId before id")
+            << QByteArray(R"({"taskId":"t1","id":5})") << false << QStringLiteral("t1") << 0 << 0;
+        QTest::newRow("null taskId falls to id")
+            << QByteArray(R"({"taskId":null,"id":"x9"})") << false << QStringLiteral("x9") << 0 << 0;
+        QTest::newRow("lower-case status") << QByteArray(R"({"taskId":"a","status":"running"})") << false
+                                           << QStringLiteral("a") << int(TaskStatus::running) << 0;
+        QTest::newRow("unknown status") << QByteArray(R"({"taskId":"a","status":"QUEUED"})") << false
+                                        << QStringLiteral("a") << 0 << 0;
+        QTest::newRow("taskType cron") << QByteArray(R"({"taskId":"a","taskType":"cron"})") << false
+                                       << QStringLiteral("a") << 0 << int(TaskSource::cron);
+        QTest::newRow("taskSource wins") << QByteArray(R"({"taskId":"a","taskSource":"MANUAL","taskType":"CRON"})")
+                                         << false << QStringLiteral("a") << 0 << int(TaskSource::manual);
         QTest::newRow("taskId a number") << QByteArray(R"({"taskId":77})") << true << QString() << 0 << 0;
-        QTest::newRow("taskName a number") << QByteArray(R"({"taskId":"a","taskName":5})") << true << QString() << 0 << 0;
-        QTest::newRow("cronTaskId a text") << QByteArray(R"({"taskId":"a","cronTaskId":"3"})") << true << QString() << 0 << 0;
-        QTest::newRow("costTime a fraction") << QByteArray(R"({"taskId":"a","costTime":1.5})") << true << QString() << 0 << 0;
+        QTest::newRow("taskName a number")
+            << QByteArray(R"({"taskId":"a","taskName":5})") << true << QString() << 0 << 0;
+        QTest::newRow("cronTaskId a text")
+            << QByteArray(R"({"taskId":"a","cronTaskId":"3"})") << true << QString() << 0 << 0;
+        QTest::newRow("costTime a fraction")
+            << QByteArray(R"({"taskId":"a","costTime":1.5})") << true << QString() << 0 << 0;
         QTest::newRow("status a number") << QByteArray(R"({"taskId":"a","status":1})") << true << QString() << 0 << 0;
     }
     void taskRowKinds() {
@@ -159,17 +175,20 @@ private Q_SLOTS:
         QCOMPARE(t.parentTaskId, std::optional<qint64>(101));
         QCOMPARE(TaskItem::fromJson(t.toJson()), t);
         const QByteArray bytes = t.toJsonBytes();
-        QCOMPARE(keysOf(bytes), QStringList({"taskId", "taskCode", "taskName", "taskSource", "cronTaskId", "cronTaskName", "status",
-                                             "startTime", "endTime", "costTime", "threadId", "userId", "nextTemplateId", "chainIndex",
-                                             "parentTaskId", "target", "prompt", "agentName", "localWorkDir", "cronExpr", "startDate",
-                                             "createTime"}));
+        QCOMPARE(
+            keysOf(bytes),
+            QStringList({"taskId",         "taskCode",   "taskName",     "taskSource", "cronTaskId", "cronTaskName",
+                         "status",         "startTime",  "endTime",      "costTime",   "threadId",   "userId",
+                         "nextTemplateId", "chainIndex", "parentTaskId", "target",     "prompt",     "agentName",
+                         "localWorkDir",   "cronExpr",   "startDate",    "createTime"}));
         QCOMPARE(json::rawMember(bytes, QStringLiteral("status")), QByteArray(R"("COMPLETED")"));
         QCOMPARE(json::rawMember(bytes, QStringLiteral("taskSource")), QByteArray(R"("CRON")"));
 
         const TaskItem empty = TaskItem::fromJson(QJsonObject());
         QCOMPARE(json::rawMember(empty.toJsonBytes(), QStringLiteral("cronTaskId")), QByteArray("null"));
         QCOMPARE(TaskItem::fromJson(empty.toJson()), empty);
-        for (int s = 0; s < 6; ++s) QCOMPARE(taskStatusFromString(taskStatusWire(TaskStatus(s)).toLower()), TaskStatus(s));
+        for (int s = 0; s < 6; ++s)
+            QCOMPARE(taskStatusFromString(taskStatusWire(TaskStatus(s)).toLower()), TaskStatus(s));
     }
 
     // The registration body's keys, as the server receives them.
@@ -187,8 +206,9 @@ private Q_SLOTS:
         QCOMPARE(created.value(QStringLiteral("ok")), QJsonValue(true));
         QVERIFY(created.value(QStringLiteral("cronTaskId")).toInteger() > 200);
         const QByteArray sentMinimal = env.server().requestsTo(kRegister).last().body;
-        QCOMPARE(keysOf(sentMinimal), QStringList({"taskName", "targetSubject", "userPrompt", "agentName", "cronExpr", "taskStatus", "startDate",
-                                                   "endDate", "needTarget", "notifyEnabled"}));
+        QCOMPARE(keysOf(sentMinimal),
+                 QStringList({"taskName", "targetSubject", "userPrompt", "agentName", "cronExpr", "taskStatus",
+                              "startDate", "endDate", "needTarget", "notifyEnabled"}));
         QCOMPARE(json::rawMember(sentMinimal, QStringLiteral("taskStatus")), QByteArray("1"));
         QCOMPARE(json::rawMember(sentMinimal, QStringLiteral("notifyEnabled")), QByteArray("false"));
 
@@ -203,9 +223,11 @@ private Q_SLOTS:
         full.notifyChannels = QStringList{QStringLiteral("conn_em_1001"), QStringLiteral("conn_fs_2001")};
         testenv::run(api.createCronTask(full));
         const QByteArray sentFull = env.server().requestsTo(kRegister).last().body;
-        QCOMPARE(keysOf(sentFull), QStringList({"taskName", "targetSubject", "userPrompt", "agentName", "localWorkDir", "cronExpr", "taskStatus",
-                                                "startDate", "endDate", "nextTemplateId", "needTarget", "notifyEnabled", "notifyChannels"}));
-        QCOMPARE(json::rawMember(sentFull, QStringLiteral("notifyChannels")), QByteArray(R"(["conn_em_1001","conn_fs_2001"])"));
+        QCOMPARE(keysOf(sentFull), QStringList({"taskName", "targetSubject", "userPrompt", "agentName", "localWorkDir",
+                                                "cronExpr", "taskStatus", "startDate", "endDate", "nextTemplateId",
+                                                "needTarget", "notifyEnabled", "notifyChannels"}));
+        QCOMPARE(json::rawMember(sentFull, QStringLiteral("notifyChannels")),
+                 QByteArray(R"(["conn_em_1001","conn_fs_2001"])"));
         QCOMPARE(testenv::run(api.list(1)).items.first().taskName, full.taskName);
     }
 
@@ -213,8 +235,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");  // empty: success
         QTest::newRow("ok") << QByteArray(R"({"ok":true,"cronTaskId":9,"extra":{"a":1}})") << QString();
-        QTest::newRow("refused with message") << QByteArray(R"({"ok":false,"message":"任务名称重复"})") << QStringLiteral("任务名称重复");
-        QTest::newRow("no ok") << QByteArray(R"({"code":200,"data":{"ok":true}})") << QStringLiteral("创建定时任务失败");
+        QTest::newRow("refused with message")
+            << QByteArray(R"({"ok":false,"message":"任务名称重复"})") << QStringLiteral("任务名称重复");
+        QTest::newRow("no ok") << QByteArray(R"({"code":200,"data":{"ok":true}})")
+                               << QStringLiteral("创建定时任务失败");
         QTest::newRow("ok a text") << QByteArray(R"({"ok":"true","message":404})") << QStringLiteral("404");
         QTest::newRow("plain string body") << QByteArray(R"("created")") << QStringLiteral("创建定时任务失败");
     }
@@ -289,11 +313,26 @@ private Q_SLOTS:
 
         testenv::run(api.remove(QStringLiteral("cron-101")));
         QCOMPARE(env.server().requests().last().queryValue(QStringLiteral("taskId")), QStringLiteral("cron-101"));
+        // The main task and its chain links went.
+        qint64 underMain = 0;
+        for (const QJsonValue &v : standin::demoTaskRows()) {
+            const QJsonObject o = v.toObject();
+            underMain += o.value(QStringLiteral("cronTaskId")).toInteger() == 101 ||
+                         o.value(QStringLiteral("parentTaskId")).toInteger() == 101;
+        }
+        QVERIFY(underMain > 1);
         const TaskListResponse left = testenv::run(api.list(1));
-        QCOMPARE(left.total, qint64(4));  // the root and its chain link went
-        for (const TaskItem &t : left.items) QVERIFY(t.cronTaskId != 101 && t.parentTaskId != 101);
-        QCOMPARE(left.items.at(0).status, TaskStatus::running);  // triggered
-        QCOMPARE(left.items.at(2).status, TaskStatus::running);  // rerun
+        QCOMPARE(left.total, qint64(standin::demoTaskRows().size()) - underMain);
+        const standin::TaskState &server = env.server().state<standin::TaskState>();
+        for (const QJsonValue &v : server.rows) {
+            const TaskItem t = TaskItem::fromJson(v.toObject());
+            QVERIFY(t.cronTaskId != 101 && t.parentTaskId != 101);
+        }
+        const auto statusOf = [&server](const QString &taskId) {
+            return TaskItem::fromJson(server.rows.at(server.indexOfTask(taskId)).toObject()).status;
+        };
+        QCOMPARE(statusOf(QStringLiteral("cron-103")), TaskStatus::running);  // triggered
+        QCOMPARE(statusOf(QStringLiteral("7001")), TaskStatus::running);      // rerun
     }
 
     // Ids in a path travel as one segment; an empty one sends nothing.
@@ -320,25 +359,34 @@ private Q_SLOTS:
         testenv::run(api.list(2, QStringLiteral("RUNNING"), QStringLiteral("茅台 & co+1")));
         const standin::Request r = env.server().requestsTo(kList).last();
         QCOMPARE(r.query.queryItems(QUrl::FullyDecoded),
-                 (QList<QPair<QString, QString>>{{"page", "2"}, {"pageSize", "10"}, {"status", "RUNNING"}, {"keyword", "茅台 & co+1"}}));
+                 (QList<QPair<QString, QString>>{
+                     {"page", "2"}, {"pageSize", "10"}, {"status", "RUNNING"}, {"keyword", "茅台 & co+1"}}));
         testenv::run(api.list(1));
         QCOMPARE(env.server().requestsTo(kList).last().query.queryItems().size(), 2);
+        QStringList named;
+        for (const QJsonValue &v : standin::demoTaskRows()) {
+            const QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("taskName")).toString().contains(QStringLiteral("宁德")))
+                named << o.value(QStringLiteral("taskId")).toString();
+        }
+        QVERIFY(!named.isEmpty());
         const TaskListResponse found = testenv::run(api.list(1, std::nullopt, QStringLiteral("宁德")));
-        QCOMPARE(found.total, qint64(1));
-        QCOMPARE(found.items.first().taskId, QStringLiteral("cron-103"));
+        QCOMPARE(found.total, qint64(named.size()));
+        QCOMPARE(found.items.first().taskId, named.first());
     }
 
     void formChoices() {
         testenv::TestEnv env;
         TaskApi api;
         const QList<QJsonObject> stocks = testenv::run(api.getStocks());
-        QCOMPARE(stocks.first().value(QStringLiteral("name")).toString(), QStringLiteral("贵州茅台"));
-        QCOMPARE(testenv::run(api.getModels()).size(), 5);
+        QCOMPARE(stocks.first().value(QStringLiteral("stockName")).toString(), QStringLiteral("贵州茅台"));
+        QCOMPARE(testenv::run(api.getModels()).size(), env.server().state<standin::TaskState>().models.size());
         env.server().script("GET", QStringLiteral("/api/task-center/stocks"), Reply::raw(R"({"data":{"list":[]}})"), 1);
         QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.getStocks()));
         env.server().script("GET", QStringLiteral("/api/task-center/models"), Reply::raw(R"([{"name":"a"},1])"), 1);
         QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.getModels()));
-        env.server().script("GET", QStringLiteral("/api/task-center/models"), Reply::raw(R"({"data":[{"name":"a"},1]})"), 1);
+        env.server().script("GET", QStringLiteral("/api/task-center/models"),
+                            Reply::raw(R"({"data":[{"name":"a"},1]})"), 1);
         QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.getModels()));
     }
 
@@ -352,7 +400,7 @@ private Q_SLOTS:
         TaskApi api;
         const QList<TaskItem> rows = testenv::run(api.list(1)).items;
         const QList<TaskTemplate> templates = testenv::run(api.getTemplates());
-        QCOMPARE(templates.size(), 5);
+        QCOMPARE(templates.size(), standin::demoTaskTemplates().size());
         QCOMPARE(templates.at(1).sortOrder, std::optional<qint64>(2));  // the stand-in's snake_case record
         const QString tasksKey = TaskItem::cacheKey(UserInfo{QStringLiteral("10001")});
         const QString templatesKey = TaskTemplate::cacheKey(UserInfo{QStringLiteral("10001")});
@@ -362,7 +410,8 @@ private Q_SLOTS:
         QCOMPARE(LocalCache::loadList<TaskTemplate>(templatesKey, &TaskTemplate::fromJson), templates);
         QVERIFY(LocalCache::loadList<TaskItem>(TaskItem::cacheKey(std::nullopt), &TaskItem::fromJson).isEmpty());
 
-        env.writeSupportFile(tasksKey + QStringLiteral(".json"), R"({"_v":1,"data":[{"taskId":"a"},{"taskId":"b","costTime":"9"}]})");
+        env.writeSupportFile(tasksKey + QStringLiteral(".json"),
+                             R"({"_v":1,"data":[{"taskId":"a"},{"taskId":"b","costTime":"9"}]})");
         QCOMPARE(LocalCache::loadList<TaskItem>(tasksKey, &TaskItem::fromJson).size(), 1);
     }
 };

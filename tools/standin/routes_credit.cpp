@@ -13,9 +13,12 @@ namespace {
 // {records, total, pages, current, size} of a 1-based page.
 QJsonObject page(const QList<QJsonObject> &all, const Request &r) {
     const int pageNum = qMax(1, r.queryValue(QStringLiteral("pageNum")).toInt());
-    const int pageSize = qBound(1, r.queryValue(QStringLiteral("pageSize")).isEmpty() ? 10 : r.queryValue(QStringLiteral("pageSize")).toInt(), 100);
+    const int pageSize = qBound(
+        1, r.queryValue(QStringLiteral("pageSize")).isEmpty() ? 10 : r.queryValue(QStringLiteral("pageSize")).toInt(),
+        100);
     QJsonArray records;
-    for (qsizetype i = qsizetype(pageNum - 1) * pageSize; i < all.size() && records.size() < pageSize; ++i) records.append(all[i]);
+    for (qsizetype i = qsizetype(pageNum - 1) * pageSize; i < all.size() && records.size() < pageSize; ++i)
+        records.append(all[i]);
     const qsizetype total = all.size();
     return {{QStringLiteral("records"), records},
             {QStringLiteral("total"), qint64(total)},
@@ -25,9 +28,12 @@ QJsonObject page(const QList<QJsonObject> &all, const Request &r) {
 }
 
 // The coupon service speaks {code: 0, message, data}.
-Reply couponOk(const QJsonValue &data) { return Reply::envelope(data, 0, QStringLiteral("success")); }
+Reply couponOk(const QJsonValue &data) {
+    return Reply::envelope(data, 0, QStringLiteral("success"));
+}
 Reply couponRefusal(int code, const QString &message) {
-    return Reply::json(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}, {QStringLiteral("data"), QJsonValue()}});
+    return Reply::json(QJsonObject{
+        {QStringLiteral("code"), code}, {QStringLiteral("message"), message}, {QStringLiteral("data"), QJsonValue()}});
 }
 
 }  // namespace
@@ -39,8 +45,10 @@ void installCreditRoutes(Server &server) {
         return s;
     };
 
-    server.route("GET", QStringLiteral("/api/credit/account"), [st](const Request &) { return Reply::envelope(st().accountJson()); });
-    server.route("GET", QStringLiteral("/api/credit/account/status"), [st](const Request &) { return Reply::envelope(st().statusJson()); });
+    server.route("GET", QStringLiteral("/api/credit/account"),
+                 [st](const Request &) { return Reply::envelope(st().accountJson()); });
+    server.route("GET", QStringLiteral("/api/credit/account/status"),
+                 [st](const Request &) { return Reply::envelope(st().statusJson()); });
 
     server.route("GET", QStringLiteral("/api/credit/transactions"), [st](const Request &r) {
         const QString type = r.queryValue(QStringLiteral("type"));
@@ -58,7 +66,8 @@ void installCreditRoutes(Server &server) {
     });
 
     server.route("GET", QStringLiteral("/api/credit/rate"), [st](const Request &) {
-        return Reply::envelope(QJsonObject{{QStringLiteral("cnyToCredit"), st().cnyToCredit}, {QStringLiteral("currency"), QStringLiteral("CNY")}});
+        return Reply::envelope(QJsonObject{{QStringLiteral("cnyToCredit"), st().cnyToCredit},
+                                           {QStringLiteral("currency"), QStringLiteral("CNY")}});
     });
 
     server.route("GET", QStringLiteral("/api/sys-param/by-code/RECHARGE_PRESET"), [st](const Request &) {
@@ -86,9 +95,10 @@ void installCreditRoutes(Server &server) {
         const QJsonObject body = r.json().toObject();
         const double amount = body.value(QStringLiteral("amount")).toDouble();
         const QString key = body.value(QStringLiteral("idempotencyKey")).toString();
-        QString method = body.value(QStringLiteral("method")).toString();
+        QString method =
+            s.payMethodOverride.isEmpty() ? body.value(QStringLiteral("method")).toString() : s.payMethodOverride;
         if (method.isEmpty()) method = QStringLiteral("wechat");
-        if (!(amount > 0) || amount > 50000) return Reply::error(400, QStringLiteral("充值金额无效"));
+        if (!(amount > 0) || amount > s.maxOrderAmount) return Reply::error(400, QStringLiteral("充值金额无效"));
         if (!key.isEmpty() && s.orderByIdempotencyKey.contains(key)) {
             if (const QJsonObject *o = s.order(s.orderByIdempotencyKey.value(key))) return Reply::envelope(*o);
         }
@@ -97,9 +107,13 @@ void installCreditRoutes(Server &server) {
         return Reply::envelope(o);
     });
 
+    // Each status check counts: a waiting order is paid at the configured check, as if the user
+    // had paid in the browser meanwhile.
     server.route("GET", QStringLiteral("/api/credit/recharge/orders/:orderNo"), [st](const Request &r) {
+        const QString no = r.params.value(QStringLiteral("orderNo"));
         st().expireOrders();
-        const QJsonObject *o = st().order(r.params.value(QStringLiteral("orderNo")));
+        st().countCheck(no);
+        const QJsonObject *o = st().order(no);
         return o ? Reply::envelope(*o) : Reply::error(404, QStringLiteral("订单不存在"));
     });
 
@@ -110,14 +124,16 @@ void installCreditRoutes(Server &server) {
         const QJsonObject *o = s.order(no);
         if (!o) return Reply::error(404, QStringLiteral("订单不存在"));
         if (o->value(QStringLiteral("payStatus")).toInt() == 0) s.pay(no);
-        if (o->value(QStringLiteral("payStatus")).toInt() != 1) return Reply::error(400, QStringLiteral("订单状态不允许确认"));
+        if (o->value(QStringLiteral("payStatus")).toInt() != 1)
+            return Reply::error(400, QStringLiteral("订单状态不允许确认"));
         return Reply::envelope(*s.order(no));
     });
 
     server.route("POST", QStringLiteral("/api/credit/recharge/orders/:orderNo/cancel"), [st](const Request &r) {
         QJsonObject *o = st().order(r.params.value(QStringLiteral("orderNo")));
         if (!o) return Reply::error(404, QStringLiteral("订单不存在"));
-        if (o->value(QStringLiteral("payStatus")).toInt() != 0) return Reply::error(400, QStringLiteral("订单状态不允许取消"));
+        if (o->value(QStringLiteral("payStatus")).toInt() != 0)
+            return Reply::error(400, QStringLiteral("订单状态不允许取消"));
         o->insert(QStringLiteral("payStatus"), 2);
         return Reply::envelope(*o);
     });
@@ -126,10 +142,11 @@ void installCreditRoutes(Server &server) {
     server.route("POST", QStringLiteral("/pay/mock/:orderNo"), [st](const Request &r) {
         const bool paid = st().pay(r.params.value(QStringLiteral("orderNo")));
         const QString text = paid ? QStringLiteral("支付成功，请返回客户端。") : QStringLiteral("订单不可支付。");
-        return Reply::raw(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>%1</p></body></html>")
-                              .arg(text)
-                              .toUtf8(),
-                          "text/html; charset=utf-8");
+        return Reply::raw(
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>%1</p></body></html>")
+                .arg(text)
+                .toUtf8(),
+            "text/html; charset=utf-8");
     });
 
     server.route("GET", QStringLiteral("/api/coupon/my"), [st](const Request &) {

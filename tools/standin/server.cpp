@@ -68,6 +68,7 @@ Server::Server(bool withDefaults, QObject *parent) : QAbstractHttpServer(parent)
     installChannelRoutes(*this);
     installTaskRoutes(*this);
     installMcpRoutes(*this);
+    installSettingsRoutes(*this);
     installUpdateRoutes(*this);
 }
 

@@ -128,6 +128,7 @@ void installBellRoutes(Server &server);
 void installChannelRoutes(Server &server);
 void installTaskRoutes(Server &server);
 void installMcpRoutes(Server &server);
+void installSettingsRoutes(Server &server);
 void installUpdateRoutes(Server &server);
 
 }  // namespace standin

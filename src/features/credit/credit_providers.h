@@ -6,9 +6,9 @@
 // out) both start again from that user's cache, and an answer fetched for the previous user is
 // dropped, so nobody sees or is gated by someone else's balance.
 
+#include "data/api/credit_api.h"
 #include "data/models/credit_models.h"
 #include "data/models/json_writer.h"
-#include "data/api/credit_api.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

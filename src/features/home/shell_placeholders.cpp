@@ -8,9 +8,13 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/styled_text.h"
+#include "features/credit/pages/account_center_page.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
 #include "features/home/pages/channel_bind_page.h"
+#include "features/home/pages/mcp_manage_page.h"
+#include "features/home/pages/settings_page.h"
+#include "features/home/tasks/tasks_page.h"
 #include "features/home/watchlist/watchlist_page.h"
 #include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/notification_panel.h"
@@ -427,10 +431,8 @@ ShellViewFactory ShellViewFactory::defaults() {
         page->setObjectName(QStringLiteral("ScenarioPage"));
         return page;
     };
-    f.tasksPage = [](QWidget *parent, std::function<void()>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("自动化"), parent);
-        page->setObjectName(QStringLiteral("TasksPage"));
-        return page;
+    f.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
+        return new TasksPage(std::move(onGoWatchlist), {}, parent);
     };
     f.watchlistPage = [](QWidget *parent,
                          std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
@@ -451,17 +453,19 @@ ShellViewFactory ShellViewFactory::defaults() {
     f.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
         return new NotificationPanel(std::move(callbacks), parent);
     };
-    f.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab, int) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("账户中心"), std::move(onClose), parent, initialTab);
+    f.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab,
+                         int initialRechargeMode) -> QWidget * {
+        return new AccountCenterPage(std::move(onClose), initialTab, initialRechargeMode,
+                                     AccountCenterPage::Host::overlay, {}, parent);
     };
     f.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("MCP 管理"), std::move(onClose), parent);
+        return new McpManagePage(std::move(onClose), parent);
     };
     f.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new ChannelBindPage(std::move(onClose), parent);
     };
     f.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("设置"), std::move(onClose), parent);
+        return new SettingsPage(std::move(onClose), parent);
     };
     f.about = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new AboutPage(std::move(onClose), parent);

@@ -1,0 +1,49 @@
+#include "data/api/password_api.h"
+
+#include "data/api/api_support.h"
+#include "data/models/json_reader.h"
+#include "data/models/json_writer.h"
+#include "utils/logger.h"
+
+namespace {
+
+const QString kTag = QStringLiteral("PasswordApi");
+const QString kFailed = QStringLiteral("密码修改失败，请稍后重试");
+
+// "message", else "detail", else "msg" of an answer, when it is a text.
+QString messageOf(const QJsonValue &body) {
+    if (!body.isObject()) return {};
+    return json::firstString(body.toObject(),
+                             {QStringLiteral("message"), QStringLiteral("detail"), QStringLiteral("msg")})
+        .value_or(QString());
+}
+
+}  // namespace
+
+QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPassword, QString newPassword) {
+    try {
+        json::ObjectWriter body;
+        body.add(u"oldPassword", currentPassword).add(u"newPassword", newPassword);
+        const HttpResponse r = co_await client_.post(kPath, body.bytes(), {.limit = callLimit});
+        const QJsonObject answer = r.data.isObject() ? r.data.toObject() : QJsonObject();
+        // An envelope may refuse with a 200: a code other than 0 or 200, or success false.
+        const QJsonValue code = answer.value(QStringLiteral("code"));
+        const bool codeRefuses = code.isDouble() && code.toInt() != 0 && code.toInt() != 200;
+        const QJsonValue success = answer.value(QStringLiteral("success"));
+        const bool successRefuses = success.isBool() && !success.toBool();
+        if (codeRefuses || successRefuses) {
+            const QString message = messageOf(r.data);
+            Logger::w(kTag, QStringLiteral("changePassword refused: code=%1").arg(json::toText(code)));
+            co_return Result{false, message.isEmpty() ? kFailed : message};
+        }
+        co_return Result{true, messageOf(r.data)};
+    } catch (const ApiError &e) {
+        Logger::w(kTag, apisupport::failureLine(QStringLiteral("changePassword() failed"), e.toString()));
+        const QString message = e.serverMessage();
+        co_return Result{false, message.isEmpty() ? kFailed : message};
+    } catch (const std::exception &e) {
+        Logger::w(kTag,
+                  apisupport::failureLine(QStringLiteral("changePassword() failed"), QString::fromUtf8(e.what())));
+    }
+    co_return Result{false, kFailed};
+}

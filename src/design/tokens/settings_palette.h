@@ -1,0 +1,29 @@
+#pragma once
+
+#include "design/theme/app_theme.h"
+
+#include <QColor>
+
+// Colours of the settings dialog and the MCP manager that the shared tokens do not hold: the
+// switch, the tinted boxes and badges, and the short notice at the bottom of the window. The full
+// colours (brand blue, green, red) are the shared ones.
+namespace SettingsPalette {
+
+struct SwitchColors {
+    QColor trackOn, trackOff, thumbOn, thumbOff, border;
+};
+SwitchColors switchColors(Brightness b, bool enabled);
+
+QColor tileFill(Brightness b);     // the square behind a server's puzzle piece
+QColor greenTint(Brightness b);    // ground of the "默认开启" badge and the save check
+QColor redTint(Brightness b);      // ground of the cancel cross and hover of "清空"
+QColor blueTint(Brightness b);     // the help dialog's link box, the "?" button
+QColor sectionFill(Brightness b);  // the boxes that group the settings rows
+QColor avatarDisc(Brightness b);   // the plain disc behind the avatar's letter
+QColor onAccent();                 // white on the brand blue
+QColor modalFill(Brightness b);    // the small dialogs over the settings and MCP dialogs
+QColor noticeFill();               // the short notice at the bottom of the window
+QColor noticeText();
+QColor dimLayer();  // black at 54 %
+
+}  // namespace SettingsPalette

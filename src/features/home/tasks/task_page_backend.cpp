@@ -1,0 +1,53 @@
+#include "features/home/tasks/task_page_backend.h"
+
+#include "data/api/task_api.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+class RestBackend : public TaskPageBackend {
+public:
+    explicit RestBackend(DioClient &client) : api_(client) {}
+    QCoro::Task<TaskListResponse> list(int page, std::optional<QString> keyword) override {
+        return api_.list(page, std::nullopt, std::move(keyword));
+    }
+    QCoro::Task<QList<TaskTemplate>> getTemplates() override { return api_.getTemplates(); }
+    QCoro::Task<> rerun(QString taskId) override { return api_.rerun(std::move(taskId)); }
+    QCoro::Task<> triggerCronTask(qint64 cronTaskId) override { return api_.triggerCronTask(cronTaskId); }
+    QCoro::Task<> remove(QString taskId) override { return api_.remove(std::move(taskId)); }
+
+private:
+    TaskApi api_;
+};
+
+class QtTimer : public TaskPageTimer {
+public:
+    QtTimer(std::chrono::milliseconds interval, bool repeating, std::function<void()> fire) : timer_(new QTimer) {
+        timer_->setSingleShot(!repeating);
+        timer_->setInterval(interval);
+        QObject::connect(timer_, &QTimer::timeout, timer_, std::move(fire));
+        timer_->start();
+    }
+    ~QtTimer() override {
+        if (!timer_) return;
+        timer_->stop();
+        // The handle may be destroyed from inside the timer's own signal.
+        timer_->deleteLater();
+    }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+}  // namespace
+
+std::shared_ptr<TaskPageBackend> makeRestTaskPageBackend(DioClient &client) {
+    return std::make_shared<RestBackend>(client);
+}
+
+std::unique_ptr<TaskPageTimer> TaskPageTimers::start(std::chrono::milliseconds interval, bool repeating,
+                                                     std::function<void()> fire) {
+    return std::make_unique<QtTimer>(interval, repeating, std::move(fire));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// The task page's own dialogs: a dimmed layer over the whole page with a centred card. A tap on the
+// dimmed area runs the layer's dismiss action (when it has one); taps on the card stay there.
+
+#include "data/models/task_models.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+#include <functional>
+
+class StyledText;
+
+class TaskPageLayer : public QWidget {
+    Q_OBJECT
+public:
+    TaskPageLayer(QWidget *page, int cardWidth, std::function<void()> onDismiss);
+    QWidget *card() const { return card_; }
+    QRect cardGeometry() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void placeCard();
+
+    QWidget *card_;
+    int cardWidth_;
+    std::function<void()> onDismiss_;
+    bool pressedOutside_ = false;
+};
+
+// A filled button with white text (the confirm buttons), or outlined in the border colour.
+class TaskDialogButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TaskDialogButton(const QString &text, std::function<QColor(const QWidget *)> fill, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {96, 36}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<QColor(const QWidget *)> fill_;  // empty: outlined
+};
+
+// The rerun and delete confirmations (400 wide): a title, a text, an optional amber note, "取消"
+// and the confirm button.
+class TaskConfirmLayer : public TaskPageLayer {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title, text, note, confirmText;
+        bool danger = false;  // red confirm button, else blue
+        std::function<void()> onCancel, onConfirm;
+    };
+    TaskConfirmLayer(QWidget *page, Options options);
+
+    static Options rerunOptions(const TaskItem &task, std::function<void()> onCancel, std::function<void()> onConfirm);
+    static Options deleteOptions(const TaskItem &task, std::function<void()> onCancel, std::function<void()> onConfirm);
+
+    const Options &options() const { return options_; }
+    QAbstractButton *cancelButton() const { return cancel_; }
+    QAbstractButton *confirmButton() const { return confirm_; }
+    static constexpr int kWidth = 400;
+
+private:
+    Options options_;
+    QAbstractButton *cancel_;
+    QAbstractButton *confirm_;
+};
+
+// Stands in for an overlay another area builds: its title, the task's name and "关闭".
+class TaskOverlayPlaceholder : public TaskPageLayer {
+    Q_OBJECT
+public:
+    TaskOverlayPlaceholder(QWidget *page, const QString &title, const QString &subtitle, std::function<void()> onClose,
+                           bool closeOnBackdrop = true);
+    QString title() const { return title_; }
+    QAbstractButton *closeButton() const { return close_; }
+
+private:
+    QString title_;
+    QAbstractButton *close_;
+};

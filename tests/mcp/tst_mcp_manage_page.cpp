@@ -1,0 +1,554 @@
+// The MCP manager against the stand-in: the merged rows and what each offers, the inert rows, the
+// switch and the key saves with their reloads, the cache first and the reload after a clear, the
+// key and help dialogs, the key kept out of logs and files, and pictures.
+#include "data/local/cache_event_bus.h"
+#include "data/local/local_cache.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/base_dialog.h"
+#include "features/home/pages/mcp_help_texts.h"
+#include "features/home/pages/mcp_key_dialogs.h"
+#include "features/home/pages/mcp_manage_page.h"
+#include "features/home/widgets/channel_controls.h"
+#include "features/home/widgets/toast.h"
+#include "screenshot.h"
+#include "standin/mcp_state.h"
+#include "standin/seed.h"
+#include "test_env.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListView>
+#include <QtTest>
+
+using standin::Reply;
+
+namespace {
+
+const QString kServers = QStringLiteral("/api/mcp-server/list");
+const QString kConfigs = QStringLiteral("/api/user-mcp-config/list");
+const QString kSave = QStringLiteral("/api/user-mcp-config/save");
+const QString kSupport = QStringLiteral("help@mirel-support.example");
+
+// The deployment's support address, which the help dialog shows.
+void setSupportAddress() {
+    SettingsStore::setString(QStringLiteral("operator_support_email"), kSupport);
+}
+
+UserInfo demoUser() {
+    const standin::DemoAccount &demo = standin::demoAccount();
+    UserInfo u;
+    u.userId = demo.userId;
+    u.username = demo.username;
+    u.nickname = demo.nickname;
+    return u;
+}
+
+QStringList toasts(ToastType type) {
+    QStringList out;
+    for (const ToastMessage &t : ToastNotifier::instance().state()) {
+        if (t.type == type) out << t.message;
+    }
+    return out;
+}
+
+// The seeded servers in order, less the hidden one.
+QStringList seededNames(testenv::TestEnv &env) {
+    QStringList out;
+    for (const QJsonValue &v : env.server().state<standin::McpState>().servers) {
+        const QString name = v.toObject().value(QStringLiteral("name")).toString();
+        if (name != McpConfigApi::kHiddenServer) out << name;
+    }
+    return out;
+}
+
+// Every file under the support and working directories holding `text`.
+QStringList filesHolding(testenv::TestEnv &env, const QByteArray &text) {
+    QStringList out;
+    for (const QString &root : {env.supportDir(), env.workDir()}) {
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text)) out << f.fileName();
+        }
+    }
+    return out;
+}
+
+// What a row shows: name, key present, switch value and whether it reacts.
+QStringList summary(const QList<McpServerDisplay> &rows) {
+    QStringList out;
+    for (const McpServerDisplay &d : rows)
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(d.meta.name)
+                   .arg(d.userConfig && d.userConfig->hasKey())
+                   .arg(d.isEnabled())
+                   .arg(McpManageState::switchUsable(d));
+    return out;
+}
+
+struct Shown {
+    QWidget window;
+    int closes = 0;
+    QList<QUrl> opened;
+    QPointer<McpManagePage> page;
+
+    explicit Shown(int width = 1100, int height = 820) {
+        setSupportAddress();
+        window.resize(width, height);
+        McpManagePage::Deps deps;
+        deps.openUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        page = new McpManagePage([this] { ++closes; }, &window, deps);
+        page->setGeometry(window.rect());
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    McpManageState &state() { return page->state(); }
+    QWidget *viewport() { return page->listView()->viewport(); }
+    void click(const QRect &r) { QTest::mouseClick(viewport(), Qt::LeftButton, {}, r.center()); }
+    McpServerRowDelegate::Parts parts(const QString &name) { return page->rowParts(name); }
+    const McpServerDisplay *row(const QString &name) {
+        const int i = state().model().indexOf(name);
+        return i < 0 ? nullptr : &state().model().at(i);
+    }
+};
+
+}  // namespace
+
+class TestMcpManagePage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        ApiKeyHelpDialog::copiedNoticeMs = 100;
+        ToastNotifier::instance().resetForTests();
+        UserNotifier::instance().setUser(demoUser());
+    }
+    void cleanup() { UserNotifier::instance().clear(); }
+
+    // The display list merged from the stand-in, one row per server: what each row shows and
+    // whether its switch reacts. keyButton "" means no "?" and no key button.
+    void mergedRows_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("badge");
+        QTest::addColumn<QString>("keyButton");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("built-in") << "quen-finance" << true << "" << true << false;
+        QTest::newRow("built-in, user switched it off") << "quen-kline" << true << "" << true << false;
+        QTest::newRow("built-in the service lists as keyed and off") << "quen-rag" << true << "" << true << false;
+        QTest::newRow("key saved, on") << "tushare-pro" << false << "编辑 Key" << true << true;
+        QTest::newRow("key saved, off") << "ths-ifind" << false << "编辑 Key" << false << true;
+        QTest::newRow("empty key") << "juhe-news" << false << "配置 Key" << false << false;
+        QTest::newRow("no configuration") << "eastmoney-miaoxiang" << false << "配置 Key" << false << false;
+    }
+    void mergedRows() {
+        QFETCH(QString, name);
+        QFETCH(bool, badge);
+        QFETCH(QString, keyButton);
+        QFETCH(bool, on);
+        QFETCH(bool, usable);
+        testenv::TestEnv env;
+        Shown s;
+        QTRY_VERIFY(s.page->showsList());
+        QCOMPARE(s.page->shownNames(), seededNames(env));
+        const McpServerDisplay *row = s.row(name);
+        QVERIFY(row);
+        QCOMPARE(McpConfigApi::isNoKeyMcp(name), badge);
+        const McpServerRowDelegate::Parts parts = s.parts(name);
+        QCOMPARE(parts.key.isEmpty(), keyButton.isEmpty());
+        QCOMPARE(parts.help.isEmpty(), keyButton.isEmpty());
+        if (!keyButton.isEmpty()) QCOMPARE(McpServerRowDelegate::keyButtonText(*row), keyButton);
+        QCOMPARE(row->isEnabled(), on);
+        QCOMPARE(McpManageState::switchUsable(*row), usable);
+        // The cache holds the shown rows, and the server's keys only as "there is one".
+        QCOMPARE(summary(LocalCache::loadList<McpServerDisplay>(QStringLiteral("cache_mcp_servers_10001"),
+                                                                &McpServerDisplay::fromJson)),
+                 summary(s.state().items()));
+        QVERIFY(filesHolding(env, "ts-demo-8c1f0a9e3b7d").isEmpty());
+        QVERIFY(filesHolding(env, standin::McpState::mask(QStringLiteral("ts-demo-8c1f0a9e3b7d")).toUtf8()).isEmpty());
+    }
+
+    // Built-in rows and rows without a key do nothing when their switch is tapped; a built-in row
+    // has nothing else to tap.
+    void inertRows() {
+        testenv::TestEnv env;
+        Shown s;
+        QTRY_VERIFY(s.page->showsList());
+        env.server().clearRequests();
+        for (const char *name : {"quen-finance", "quen-kline", "juhe-news", "eastmoney-miaoxiang"})
+            s.click(s.parts(QLatin1String(name)).toggle);
+        QCOMPARE(env.server().requestsTo(kSave).size(), 0);
+        s.click(s.parts(QStringLiteral("quen-kline")).card.adjusted(200, 0, -80, 0));
+        QCOMPARE(ModalCard::shownIn<ModalCard>(&s.window).size(), 0);
+        // Even asked directly, the state refuses a switch that does not react.
+        testenv::run(s.state().toggle(QStringLiteral("juhe-news"), true));
+        QCOMPARE(env.server().requests().size(), 0);
+        QVERIFY(toasts(ToastType::success).isEmpty() && toasts(ToastType::error).isEmpty());
+    }
+
+    // A usable switch saves the name and the new value only, reloads, and says so; a refused save
+    // says "操作失败" and reloads nothing.
+    void toggleSavesAndReloads() {
+        testenv::TestEnv env;
+        Shown s;
+        QTRY_VERIFY(s.page->showsList());
+        env.server().clearRequests();
+        s.click(s.parts(QStringLiteral("tushare-pro")).toggle);
+        QTRY_COMPARE(toasts(ToastType::success), QStringList{QStringLiteral("已禁用 tushare-pro")});
+        QCOMPARE(env.server().requestsTo(kSave).size(), 1);
+        QCOMPARE(env.server().requestsTo(kSave).first().body,
+                 QByteArray(R"({"mcpServerName":"tushare-pro","enabled":false})"));
+        QCOMPARE(env.server().requestsTo(kServers).size(), 1);
+        QVERIFY(!s.row(QStringLiteral("tushare-pro"))->isEnabled());
+
+        s.click(s.parts(QStringLiteral("ths-ifind")).toggle);
+        QTRY_COMPARE(toasts(ToastType::success).size(), 2);
+        QCOMPARE(toasts(ToastType::success).last(), QStringLiteral("已启用 ths-ifind"));
+        QVERIFY(s.row(QStringLiteral("ths-ifind"))->isEnabled());
+
+        env.server().clearRequests();
+        env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), false}}));
+        s.click(s.parts(QStringLiteral("ths-ifind")).toggle);
+        QTRY_COMPARE(toasts(ToastType::error), QStringList{QStringLiteral("操作失败")});
+        QCOMPARE(env.server().requestsTo(kServers).size(), 0);
+        QVERIFY(s.row(QStringLiteral("ths-ifind"))->isEnabled());  // nothing changed on screen
+    }
+
+    // The cached rows show at once and the server's replace them; an empty answer shows the empty
+    // state and keeps the cache; a failed fetch keeps what is shown.
+    void cacheThenFetch() {
+        testenv::TestEnv env;
+        McpServerDisplay cachedRow;
+        cachedRow.meta.name = QStringLiteral("cached-only");
+        cachedRow.meta.description = QStringLiteral("缓存中的数据源");
+        LocalCache::saveList<McpServerDisplay>(QStringLiteral("cache_mcp_servers_10001"), {cachedRow});
+        {
+            env.server().script("GET", kServers, Reply::hang(), 1);
+            Shown s;
+            QVERIFY(!s.page->showsSpinner());
+            QCOMPARE(s.page->shownNames(), QStringList{QStringLiteral("cached-only")});
+        }
+        {
+            Shown s;
+            QCOMPARE(s.page->shownNames(), QStringList{QStringLiteral("cached-only")});
+            QTRY_COMPARE(s.page->shownNames(), seededNames(env));
+        }
+        const QByteArray full = env.readSupportFile(QStringLiteral("cache_mcp_servers_10001.json"));
+        env.server().script("GET", kServers, Reply::envelope(QJsonArray()));
+        {
+            Shown s;
+            QTRY_VERIFY(s.page->showsEmpty());
+            QVERIFY(s.state().items().isEmpty());
+            QCOMPARE(env.readSupportFile(QStringLiteral("cache_mcp_servers_10001.json")), full);
+        }
+        env.server().script("GET", kServers, Reply::error(500, QStringLiteral("down")));
+        {
+            Shown s;
+            QCOMPARE(s.page->shownNames(), seededNames(env));  // from the cache
+            QTRY_VERIFY(
+                env.logLines().join('\n').contains(QStringLiteral("[ERROR] [McpManagePage] 加载 MCP 列表失败")));
+            QCOMPARE(s.page->shownNames(), seededNames(env));
+        }
+        LocalCache::clear(QStringLiteral("cache_mcp_servers_10001"));
+        {
+            Shown s;
+            QVERIFY(s.page->showsSpinner());
+            QTRY_VERIFY(s.page->showsEmpty());
+        }
+    }
+
+    // A cache clear while the dialog is open empties it, shows the spinner, and reloads from the
+    // server (the cache is gone).
+    void reloadsAfterCacheClear() {
+        testenv::TestEnv env;
+        Shown s;
+        QTRY_VERIFY(s.page->showsList());
+        env.server().clearRequests();
+        env.server().script("GET", kServers,
+                            Reply::envelope(env.server().state<standin::McpState>().servers).after(150), 1);
+        LocalCache::clearUserCache(QStringLiteral("10001"));
+        QTRY_VERIFY(s.page->showsSpinner());
+        QVERIFY(s.state().items().isEmpty());
+        QVERIFY(env.logLines().join('\n').contains(
+            QStringLiteral("[INFO] [McpManagePage] 收到缓存清除事件，清空 MCP 列表并重新加载")));
+        QTRY_COMPARE(s.page->shownNames(), seededNames(env));
+        QCOMPARE(env.server().requestsTo(kServers).size(), 1);
+        QVERIFY(QFile::exists(env.supportFile(QStringLiteral("cache_mcp_servers_10001.json"))));
+    }
+
+    // The key dialog: blanks do nothing; a key is saved trimmed with the server switched on, the
+    // dialog closes, the row offers "编辑 Key" and a usable switch; the key never reaches a log
+    // line or a file; a refused save closes with "保存失败".
+    void keyDialog() {
+        testenv::TestEnv env;
+        Shown s;
+        QTRY_VERIFY(s.page->showsList());
+        s.click(s.parts(QStringLiteral("juhe-news")).key);
+        QList<ApiKeyInputDialog *> open = ModalCard::shownIn<ApiKeyInputDialog>(&s.window);
+        QCOMPARE(open.size(), 1);
+        QPointer<ApiKeyInputDialog> d = open.first();
+        QCOMPARE(d->title(), QStringLiteral("配置 API Key"));
+        QCOMPARE(d->keyField()->placeholderText(), QStringLiteral("请输入 API Key"));
+        QCOMPARE(d->keyField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(d->keyField()->text(), QString());
+
+        env.server().clearRequests();
+        QTest::keyClicks(d->keyField(), QStringLiteral("   "));
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QVERIFY(d && d->isVisible() && !d->isSaving());
+        QCOMPARE(env.server().requests().size(), 0);
+
+        const QString secret = QStringLiteral("jh-SECRET-4f2a9c");
+        d->keyField()->clear();
+        QTest::keyClicks(d->keyField(), QStringLiteral("  ") + secret + QStringLiteral(" "));
+        env.server().script(
+            "POST", kSave,
+            [&env](const standin::Request &) {
+                return Reply::envelope(QJsonObject{{QStringLiteral("success"), true}}).after(100);
+            },
+            1);
+        // The real route stores the key once the scripted answer is gone.
+        env.server().state<standin::McpState>().configs[QStringLiteral("juhe-news")].insert(QStringLiteral("apiKey"),
+                                                                                            secret);
+        env.server().state<standin::McpState>().configs[QStringLiteral("juhe-news")].insert(QStringLiteral("enabled"),
+                                                                                            true);
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QVERIFY(d->isSaving());
+        QVERIFY(d->saveButton()->isBusy() && !d->saveButton()->isEnabled() && d->saveButton()->text().isEmpty());
+        QVERIFY(d->cancelButton()->isEnabled());
+        QTRY_VERIFY(!d);
+        QCOMPARE(env.server().requestsTo(kSave).first().body,
+                 "{\"mcpServerName\":\"juhe-news\",\"apiKey\":\"" + secret.toUtf8() + "\",\"enabled\":true}");
+        QTRY_COMPARE(toasts(ToastType::success), QStringList{QStringLiteral("Key 已保存，MCP 已启用")});
+        const McpServerDisplay *row = s.row(QStringLiteral("juhe-news"));
+        QCOMPARE(McpServerRowDelegate::keyButtonText(*row), QStringLiteral("编辑 Key"));
+        QVERIFY(row->isEnabled() && McpManageState::switchUsable(*row));
+
+        // Editing: the field starts empty, the hint says blank keeps the key.
+        d = s.page->openKeyDialog(QStringLiteral("juhe-news"));
+        QCOMPARE(d->title(), QStringLiteral("编辑 API Key"));
+        QCOMPARE(d->keyField()->placeholderText(), QStringLiteral("输入新的 API Key（留空则保持不变）"));
+        QCOMPARE(d->keyField()->text(), QString());
+        QTest::keyClicks(d->keyField(), secret + QStringLiteral("-2"));
+        QTest::keyClick(d->keyField(), Qt::Key_Return);
+        QTRY_COMPARE(toasts(ToastType::success).size(), 2);
+        QCOMPARE(toasts(ToastType::success).last(), QStringLiteral("Key 已更新，MCP 已启用"));
+        QVERIFY(!d);
+
+        env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), false}}));
+        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        QTest::keyClicks(d->keyField(), secret);
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(toasts(ToastType::error), QStringList{QStringLiteral("保存失败")});
+        QVERIFY(!d);
+
+        QCOMPARE(env.linesWithSecrets({secret}), QStringList());
+        QCOMPARE(filesHolding(env, secret.toUtf8()), QStringList());
+    }
+
+    // Without widgets: a blank key sends nothing; an answer that comes after the manager went
+    // neither closes the dialog nor reloads.
+    void keySaveWithoutWidgets() {
+        testenv::TestEnv env;
+        auto *state = new McpManageState();
+        testenv::run(state->load());
+        env.server().clearRequests();
+        int closed = 0;
+        QCOMPARE(testenv::run(state->saveKey(QStringLiteral("juhe-news"), QStringLiteral(" \t "), false,
+                                             [&closed] { ++closed; })),
+                 McpManageState::KeySave::ignored);
+        QCOMPARE(env.server().requests().size(), 0);
+        env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), true}}).after(100),
+                            1);
+        QCoro::Task<McpManageState::KeySave> pending =
+            state->saveKey(QStringLiteral("juhe-news"), QStringLiteral("jh-1"), false, [&closed] { ++closed; });
+        delete state;
+        QCOMPARE(testenv::run(std::move(pending)), McpManageState::KeySave::gone);
+        QCOMPARE(closed, 0);
+        QCOMPARE(env.server().requestsTo(kServers).size(), 0);
+        QVERIFY(toasts(ToastType::success).isEmpty());
+    }
+
+    // "取消", a tap outside and Escape close the key dialog; the key goes nowhere.
+    void keyDialogCloses() {
+        testenv::TestEnv env;
+        Shown s;
+        QTRY_VERIFY(s.page->showsList());
+        env.server().clearRequests();
+        QPointer<ApiKeyInputDialog> d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        QTest::keyClicks(d->keyField(), QStringLiteral("abc"));
+        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        QVERIFY(d->isClosed());
+        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(d->isClosed());
+        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        QTest::keyClick(d->keyField(), Qt::Key_Escape);
+        QVERIFY(d->isClosed());
+        QCOMPARE(env.server().requestsTo(kSave).size(), 0);
+        // The dialogs go with the manager (a sign-out takes the shell away).
+        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        QPointer<ApiKeyHelpDialog> help = s.page->openHelpDialog(QStringLiteral("tushare-pro"));
+        delete s.page.data();
+        QVERIFY(d->isClosed() && help->isClosed());
+    }
+
+    // The help texts and links by server.
+    void helpDialog_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("firstStep");
+        QTest::addColumn<QString>("notesHeading");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("eastmoney") << "eastmoney-miaoxiang"
+                                   << "① 登录东方财富妙想开放平台，注册账号；"
+                                   << "注意事项" << true;
+        QTest::newRow("ifind") << "ths-ifind" << mcphelp::steps(mcphelp::kIfind).first() << "注意事项" << true;
+        QTest::newRow("tdx") << "tdx-official" << mcphelp::steps(mcphelp::kTdx).first() << "注意事项" << true;
+        QTest::newRow("other without a key URL") << "juhe-news"
+                                                 << "① 前往该数据服务的官方开放平台注册并完成实名认证；"
+                                                 << "联系方式" << false;
+    }
+    void helpDialog() {
+        QFETCH(QString, name);
+        QFETCH(QString, firstStep);
+        QFETCH(QString, notesHeading);
+        QFETCH(bool, link);
+        testenv::TestEnv env;
+        Shown s;
+        QTRY_VERIFY(s.page->showsList());
+        s.click(s.parts(name).help);
+        const QList<ApiKeyHelpDialog *> open = ModalCard::shownIn<ApiKeyHelpDialog>(&s.window);
+        QCOMPARE(open.size(), 1);
+        ApiKeyHelpDialog *d = open.first();
+        QCOMPARE(d->title(), QStringLiteral("API Key 申请帮助"));
+        QVERIFY(d->stepsText().startsWith(QStringLiteral("如何申请 ") + name + QStringLiteral(" API Key\n\n") +
+                                          firstStep + QLatin1Char('\n')));
+        QCOMPARE(d->stepsText().count(QLatin1Char('\n')), 2 + 3 + 1);
+        QVERIFY(d->notesText().startsWith(QStringLiteral("\n") + notesHeading + QStringLiteral("：\n")));
+        if (notesHeading == QLatin1String("联系方式"))
+            QVERIFY(d->notesText().contains(QStringLiteral("如仍有疑问，请发送邮件至 ") + mcphelp::supportEmail() +
+                                            QStringLiteral("。")));
+        QCOMPARE(bool(d->keyLink()), link);
+        QCOMPARE(bool(d->openButton()), link);
+        QCOMPARE(bool(d->contactHint()), !link);
+        if (link) {
+            QTest::mouseClick(d->openButton(), Qt::LeftButton);
+            QCOMPARE(s.opened.size(), 1);
+            QCOMPARE(s.opened.first(), QUrl(*s.row(name)->meta.keyUrl));
+        }
+        // The mail link: a new mail to the support address with the subject filled in.
+        QTest::mouseClick(d->mailLink(), Qt::LeftButton);
+        const QUrl mail = s.opened.last();
+        QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(mail.path(), mcphelp::supportEmail());
+        QCOMPARE(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 name + QStringLiteral(" API Key 申请咨询"));
+        QTest::mouseClick(d->doneButton(), Qt::LeftButton);
+        QVERIFY(d->isClosed());
+    }
+
+    // Only http and https key URLs open; the copy button puts the address on the clipboard and
+    // shows a short notice.
+    void keyUrlRules_data() {
+        QTest::addColumn<QString>("keyUrl");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://open.example.com/apply?x=1" << true;
+        QTest::newRow("http, blanks around") << "  http://open.example.com/  " << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://open.example.com/" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("mailto as key URL") << "mailto:a@b.example" << false;
+        QTest::newRow("custom handler") << "ms-settings:privacy" << false;
+        QTest::newRow("no host") << "https:///apply" << false;
+        QTest::newRow("no scheme") << "open.example.com/apply" << false;
+        QTest::newRow("not a URL") << "http://exa mple.com" << false;
+    }
+    void keyUrlRules() {
+        QFETCH(QString, keyUrl);
+        QFETCH(bool, opens);
+        QCOMPARE(mcphelp::openableKeyUrl(keyUrl).has_value(), opens);
+        testenv::TestEnv env;
+        setSupportAddress();
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        QList<QUrl> opened;
+        auto *d = new ApiKeyHelpDialog(&window, QStringLiteral("some-service"), keyUrl, [&opened](const QUrl &u) {
+            opened << u;
+            return true;
+        });
+        d->open();
+        QTest::mouseClick(d->openButton(), Qt::LeftButton);
+        QTest::mouseClick(d->keyLink(), Qt::LeftButton);
+        QCOMPARE(opened.size(), opens ? 2 : 0);
+        QTest::mouseClick(d->copyButton(), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), mcphelp::supportEmail());
+        QWidget *notice = window.findChild<QWidget *>(QStringLiteral("BottomNotice"));
+        QVERIFY(notice && notice->isVisible());
+        QTRY_VERIFY(!window.findChild<QWidget *>(QStringLiteral("BottomNotice")));
+        QCOMPARE(mcphelp::supportEmail(), kSupport);
+    }
+
+    // Without a support address set, the dialog offers no mail link and no copy.
+    void noSupportAddress() {
+        testenv::TestEnv env;
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto *d = new ApiKeyHelpDialog(&window, QStringLiteral("some-service"), std::nullopt, {});
+        d->open();
+        QVERIFY(!d->mailLink() && !d->copyButton() && d->contactHint());
+        QVERIFY(d->notesText().contains(QStringLiteral("如仍有疑问，请联系客服。")));
+    }
+
+    // The dialog closes only through its close and footer buttons.
+    void closesOnlyThroughItsButtons() {
+        testenv::TestEnv env;
+        Shown s;
+        BaseDialog *dialog = s.page->dialog();
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(dialog->box(), Qt::LeftButton, {}, QPoint(30, 200));
+        QCOMPARE(s.closes, 0);
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->footerButton(), Qt::LeftButton);
+        QCOMPARE(s.closes, 2);
+        QCOMPARE(dialog->boxGeometry().width(), McpManagePage::kWidth);
+        QCOMPARE(dialog->boxGeometry().height(), McpManagePage::kHeight);
+    }
+
+    void screenshots() {
+        testenv::TestEnv env;
+        setSupportAddress();
+        const auto shoot = [&](const QString &name, const std::function<void(McpManagePage *)> &prepare) {
+            screenshot::renderBoth(
+                [&] {
+                    auto *host = new QWidget();
+                    host->setFixedSize(900, 760);
+                    auto *page = new McpManagePage([] {}, host);
+                    page->setGeometry(0, 0, 900, 760);
+                    (void)QTest::qWaitFor([page] { return page->showsList(); }, 5000);
+                    prepare(page);
+                    return host;
+                },
+                name, 900, 760);
+        };
+        shoot(QStringLiteral("mcp_manage"), [](McpManagePage *) {});
+        shoot(QStringLiteral("mcp_key_dialog"), [](McpManagePage *p) {
+            ApiKeyInputDialog *d = p->openKeyDialog(QStringLiteral("tushare-pro"));
+            QTest::keyClicks(d->keyField(), QStringLiteral("abcdef"));
+        });
+        shoot(QStringLiteral("mcp_help_dialog"),
+              [](McpManagePage *p) { p->openHelpDialog(QStringLiteral("ths-ifind")); });
+        shoot(QStringLiteral("mcp_help_generic"),
+              [](McpManagePage *p) { p->openHelpDialog(QStringLiteral("juhe-news")); });
+    }
+};
+
+QTEST_MAIN(TestMcpManagePage)
+#include "tst_mcp_manage_page.moc"

@@ -1,0 +1,703 @@
+// The settings dialog against the stand-in: the rules (masked address, password input), the stored
+// switches and the e-mail preference, the binding dialog it opens, the theme, the nickname, the
+// cache clear with its list refill, the password form, the user block, and pictures.
+#include "data/bootstrap/home_lists_bootstrap.h"
+#include "data/local/local_cache.h"
+#include "data/network/dio_client.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "design/theme/theme_mode_notifier.h"
+#include "design/widgets/app_button.h"
+#include "design/widgets/app_segmented.h"
+#include "design/widgets/base_dialog.h"
+#include "features/home/email_bind_dialog.h"
+#include "features/home/pages/change_password_dialog.h"
+#include "features/home/pages/settings_page.h"
+#include "features/home/pages/settings_rules.h"
+#include "features/home/pages/toggle_switch.h"
+#include "features/home/widgets/channel_controls.h"
+#include "features/home/widgets/confirm_dialog.h"
+#include "features/home/widgets/toast.h"
+#include "screenshot.h"
+#include "standin/auth_state.h"
+#include "standin/channel_state.h"
+#include "standin/seed.h"
+#include "test_env.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using standin::Reply;
+
+namespace {
+
+const QString kConnections = QStringLiteral("/api/channels/connections");
+const QString kPassword = QStringLiteral("/api/user/change-password");
+const QString kAddress = QStringLiteral("li.lei@example.cn");
+
+UserInfo demoUser(const QString &email) {
+    const standin::DemoAccount &demo = standin::demoAccount();
+    UserInfo u;
+    u.userId = demo.userId;
+    u.username = demo.username;
+    u.nickname = demo.nickname;
+    u.phone = QStringLiteral("138****0000");
+    u.email = email;
+    return u;
+}
+
+QStringList toasts(ToastType type) {
+    QStringList out;
+    for (const ToastMessage &t : ToastNotifier::instance().state()) {
+        if (t.type == type) out << t.message;
+    }
+    return out;
+}
+
+int requestsWith(testenv::TestEnv &env, const QByteArray &method, const QString &pathPart) {
+    int n = 0;
+    for (const standin::Request &r : env.server().requests()) n += r.method == method && r.path.contains(pathPart);
+    return n;
+}
+
+// The stand-in without an e-mail connection.
+void dropEmailConnection(testenv::TestEnv &env) {
+    QJsonArray kept;
+    for (const QJsonValue &v : env.server().state<standin::ChannelState>().connections) {
+        if (v.toObject().value(QStringLiteral("provider")).toString() != QLatin1String("email")) kept << v;
+    }
+    env.server().state<standin::ChannelState>().connections = kept;
+}
+
+QJsonObject emailConnection(bool pushEnabled) {
+    return QJsonObject{
+        {QStringLiteral("id"), QStringLiteral("conn_em_9")},
+        {QStringLiteral("provider"), QStringLiteral("email")},
+        {QStringLiteral("status"), QStringLiteral("connected")},
+        {QStringLiteral("metadata"),
+         QJsonObject{{QStringLiteral("preferences"), QJsonObject{{QStringLiteral("push_enabled"), pushEnabled}}}}}};
+}
+
+struct Shown {
+    QWidget window;
+    int closes = 0;
+    QStringList pictures;  // the avatar addresses asked for
+    QPointer<SettingsPage> page;
+
+    explicit Shown(SettingsPage::Deps deps = {}, int width = 1100, int height = 860) {
+        window.resize(width, height);
+        if (!deps.loadPicture) {
+            deps.loadPicture = [this](QString url) -> QCoro::Task<QImage> {
+                pictures << url;
+                QImage image;
+                if (url.endsWith(QLatin1String(".png"))) {
+                    image = QImage(8, 8, QImage::Format_RGB32);
+                    image.fill(Qt::darkCyan);
+                }
+                co_return image;
+            };
+        }
+        page = new SettingsPage([this] { ++closes; }, &window, deps);
+        page->setGeometry(window.rect());
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    SettingsState &state() { return page->state(); }
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    bool settled() { return state().preferenceSettled(); }
+};
+
+}  // namespace
+
+class TestSettingsPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        ToastNotifier::instance().resetForTests();
+        UserNotifier::instance().setUser(demoUser(QStringLiteral("zhangwei@example.com")));
+        HomeListsBootstrap::stepLimit = 2000ms;
+        HomeListsBootstrap::stepPause = 0ms;
+    }
+    void cleanup() { UserNotifier::instance().clear(); }
+
+    void maskEmail_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("five before @") << "zhang@example.com"
+                                       << "z***g@example.com";
+        QTest::newRow("three before @") << "abc@x.cn"
+                                        << "a*c@x.cn";
+        QTest::newRow("two before @") << "ab@x.cn"
+                                      << "**@x.cn";
+        QTest::newRow("one before @") << "a@x.cn"
+                                      << "*@x.cn";
+        QTest::newRow("nothing before @") << "@x.cn"
+                                          << "@x.cn";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("no @") << "zhang.example.com"
+                              << "zhang.example.com";
+        QTest::newRow("two @") << "a@b@c.cn"
+                               << "a@b@c.cn";
+        QTest::newRow("CJK local part") << "张伟明@x.cn"
+                                        << "张*明@x.cn";
+    }
+    void maskEmail() {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QCOMPARE(settingsrules::maskEmail(address), shown);
+    }
+
+    // The form refuses with a message; the texts count as typed (blanks are characters).
+    void passwordRules_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no current") << ""
+                                    << "abcdef"
+                                    << "abcdef"
+                                    << "请输入当前密码";
+        QTest::newRow("no new") << "old"
+                                << ""
+                                << "abcdef"
+                                << "请输入新密码";
+        QTest::newRow("no confirmation") << "old"
+                                         << "abcdef"
+                                         << ""
+                                         << "请再次输入新密码";
+        QTest::newRow("five characters") << "old"
+                                         << "abcde"
+                                         << "abcde"
+                                         << "新密码至少6位";
+        QTest::newRow("confirmation differs") << "old"
+                                              << "abcdef"
+                                              << "abcdeg"
+                                              << "两次输入的新密码不一致";
+        QTest::newRow("differs only by a blank") << "old"
+                                                 << "abcdef"
+                                                 << "abcdef "
+                                                 << "两次输入的新密码不一致";
+        QTest::newRow("six characters") << "old"
+                                        << "abcdef"
+                                        << "abcdef"
+                                        << "";
+        QTest::newRow("blanks count") << " "
+                                      << " abcde"
+                                      << " abcde"
+                                      << "";
+    }
+    void passwordRules() {
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(QString, confirm);
+        QFETCH(QString, message);
+        QCOMPARE(settingsrules::passwordError(current, next, confirm).value_or(QString()), message);
+    }
+
+    // Stored switches show at creation, defaults where absent; the e-mail switch then follows the
+    // e-mail channel's push preference and stores it.
+    void loadsSwitches_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("pushEnabled");
+        QTest::addColumn<QList<bool>>("shown");
+        QTest::newRow("nothing stored") << QByteArray("{}") << true << QList<bool>{true, true, true, false};
+        QTest::newRow("stored values")
+            << QByteArray(R"({"system_notify":false,"email_notify":true,"tray_resident":false,"auto_start":true})")
+            << false << QList<bool>{false, false, false, true};
+        QTest::newRow("not flags") << QByteArray(R"({"system_notify":"no","auto_start":1})") << true
+                                   << QList<bool>{true, true, true, false};
+    }
+    void loadsSwitches() {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, pushEnabled);
+        QFETCH(QList<bool>, shown);
+        testenv::TestEnv env;
+        env.writeSupportFile(QStringLiteral("settings.json"), stored);
+        SettingsStore::resetForTests();
+        dropEmailConnection(env);
+        env.server().state<standin::ChannelState>().connections.append(emailConnection(pushEnabled));
+        Shown s;
+        QVERIFY(!s.page->showsLoadingLayer());
+        QTRY_VERIFY(s.settled());
+        const QList<bool> now{s.page->systemNotifySwitch()->isOn(), s.page->emailNotifySwitch()->isOn(),
+                              s.page->trayResidentSwitch()->isOn(), s.page->autoStartSwitch()->isOn()};
+        QCOMPARE(now, shown);
+        QCOMPARE(SettingsStore::getBool(SettingsState::kEmailNotify), pushEnabled);
+        QVERIFY(toasts(ToastType::success).isEmpty());
+    }
+
+    // Without a channel, or without the service, the preference reads as off.
+    void preferenceOffWhenUnreachable() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(SettingsState::kEmailNotify, true);
+        env.server().script("GET", kConnections, Reply::error(503, QStringLiteral("down")));
+        Shown s;
+        QVERIFY(s.page->emailNotifySwitch()->isOn());
+        QTRY_VERIFY(s.settled());
+        QVERIFY(!s.page->emailNotifySwitch()->isOn());
+        QVERIFY(!SettingsStore::getBool(SettingsState::kEmailNotify));
+    }
+
+    // The read at opening answers after the user switched: the user's value stays, shown and stored.
+    void lateReadKeepsTheUsersSwitch() {
+        testenv::TestEnv env;
+        dropEmailConnection(env);
+        env.server().state<standin::ChannelState>().connections.append(emailConnection(true));
+        env.server().script(
+            "GET", kConnections,
+            Reply::envelope(QJsonObject{{QStringLiteral("connections"), QJsonArray{emailConnection(true)}}}).after(300),
+            1);
+        Shown s;
+        QVERIFY(!s.settled());
+        s.click(s.page->emailNotifySwitch());
+        QVERIFY(s.page->emailNotifySwitch()->isOn());
+        s.click(s.page->emailNotifySwitch());
+        QVERIFY(!s.page->emailNotifySwitch()->isOn());
+        QTRY_COMPARE(toasts(ToastType::success).size(), 2);
+        QTRY_VERIFY(s.settled());
+        QVERIFY(!s.page->emailNotifySwitch()->isOn());
+        QVERIFY(!SettingsStore::getBool(SettingsState::kEmailNotify));
+        QCOMPARE(toasts(ToastType::success),
+                 (QStringList{QStringLiteral("已开启邮件通知"), QStringLiteral("已关闭邮件通知")}));
+    }
+
+    // Switching on without an address leaves the switch off and opens the binding dialog; after a
+    // successful binding the switch turns on by itself, without a request to the service.
+    void emailSwitchOpensBinding() {
+        testenv::TestEnv env;
+        dropEmailConnection(env);
+        UserNotifier::instance().setUser(demoUser(QString()));
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        QCOMPARE(s.page->emailExplanationText(), QStringLiteral("绑定邮箱后接收任务邮件通知"));
+        s.click(s.page->emailNotifySwitch());
+        QVERIFY(!s.page->emailNotifySwitch()->isOn());
+        QCOMPARE(toasts(ToastType::error), QStringList{QStringLiteral("请先绑定邮箱后再开启邮件通知")});
+        QPointer<EmailBindDialog> d = s.window.findChild<EmailBindDialog *>();
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(d->title(), QStringLiteral("绑定邮箱"));
+
+        QTest::keyClicks(d->addressField(), kAddress);
+        s.click(d->codeButton());
+        QTRY_VERIFY(d->flow().countdown() > 0);
+        QTest::keyClicks(d->codeField(), standin::ChannelState::kDemoCode);
+        s.click(d->confirmButton());
+        QTRY_VERIFY(!d);
+        QTRY_VERIFY(s.page->emailNotifySwitch()->isOn());
+        QVERIFY(SettingsStore::getBool(SettingsState::kEmailNotify));
+        QVERIFY(toasts(ToastType::success).contains(QStringLiteral("已自动开启邮件通知")));
+        QCOMPARE(requestsWith(env, "PATCH", QStringLiteral("/preferences")), 0);
+        QCOMPARE(s.page->emailExplanationText(),
+                 QStringLiteral("任务状态变化时发送邮件至 ") + settingsrules::maskEmail(kAddress));
+
+        // Switching off without a bound address succeeds: there is no channel to update.
+        dropEmailConnection(env);
+        s.click(s.page->emailNotifySwitch());
+        QTRY_VERIFY(toasts(ToastType::success).contains(QStringLiteral("已关闭邮件通知")));
+        QVERIFY(!s.page->emailNotifySwitch()->isOn());
+        QCOMPARE(env.linesWithSecrets({standin::ChannelState::kDemoCode}), QStringList());
+    }
+
+    // Without widgets: the binding is asked for, its success turns the switch on after the frame;
+    // a switch already on is left alone.
+    void bindingWithoutWidgets() {
+        testenv::TestEnv env;
+        dropEmailConnection(env);
+        UserNotifier::instance().setUser(demoUser(QString()));
+        std::function<void()> onBound;
+        QList<std::function<void()>> frames;
+        SettingsDeps deps;
+        deps.openEmailBind = [&onBound](std::function<void()> bound) { onBound = std::move(bound); };
+        deps.afterFrame = [&frames](std::function<void()> work) { frames << std::move(work); };
+        SettingsState state(deps);
+        QTRY_VERIFY(state.preferenceSettled());
+        testenv::run(state.setEmailNotify(true));
+        QVERIFY(onBound && !state.emailNotify());
+        onBound();
+        QCOMPARE(frames.size(), 1);
+        frames.takeFirst()();  // still no address: nothing
+        QVERIFY(!state.emailNotify());
+        UserNotifier::instance().setUser(demoUser(kAddress));
+        onBound();
+        frames.takeFirst()();
+        QVERIFY(state.emailNotify() && SettingsStore::getBool(SettingsState::kEmailNotify));
+        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("已自动开启邮件通知")});
+        onBound();
+        QVERIFY(frames.isEmpty());  // already on
+        QCOMPARE(requestsWith(env, "PATCH", QString()), 0);
+    }
+
+    // A binding dialog closed without binding turns nothing on.
+    void bindingClosedKeepsOff() {
+        testenv::TestEnv env;
+        dropEmailConnection(env);
+        UserNotifier::instance().setUser(demoUser(QString()));
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        s.click(s.page->emailNotifySwitch());
+        QPointer<EmailBindDialog> d = s.window.findChild<EmailBindDialog *>();
+        QVERIFY(d);
+        s.click(d->cancelButton());
+        QTRY_VERIFY(!d);
+        QVERIFY(!s.page->emailNotifySwitch()->isOn());
+        QVERIFY(!toasts(ToastType::success).contains(QStringLiteral("已自动开启邮件通知")));
+    }
+
+    // A save the service refuses puts the switch and the setting back.
+    void failedSaveReverts() {
+        testenv::TestEnv env;
+        dropEmailConnection(env);
+        env.server().state<standin::ChannelState>().connections.append(emailConnection(false));
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        QVERIFY(!s.page->emailNotifySwitch()->isOn());
+        env.server().script("PATCH", QStringLiteral("/api/channels/connections/:id/preferences"),
+                            Reply::error(500, QStringLiteral("down")));
+        s.click(s.page->emailNotifySwitch());
+        QVERIFY(s.page->emailNotifySwitch()->isOn());  // at once
+        QTRY_COMPARE(toasts(ToastType::error), QStringList{QStringLiteral("通知偏好保存失败")});
+        QVERIFY(!s.page->emailNotifySwitch()->isOn());
+        QVERIFY(!SettingsStore::getBool(SettingsState::kEmailNotify));
+        // The save carried the other three switches as they are.
+        QCOMPARE(requestsWith(env, "PATCH", QStringLiteral("/preferences")), 1);
+    }
+
+    void localSwitches_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("initially");
+        QTest::addColumn<QString>("offText");
+        QTest::addColumn<QString>("onText");
+        QTest::newRow("system notify") << 0 << "system_notify" << true << "已关闭系统通知"
+                                       << "已开启系统通知";
+        QTest::newRow("tray resident") << 2 << "tray_resident" << true << "已关闭托盘驻留"
+                                       << "已开启托盘驻留";
+        QTest::newRow("auto start") << 3 << "auto_start" << false << "已关闭开机自启"
+                                    << "已开启开机自启";
+    }
+    void localSwitches() {
+        QFETCH(int, which);
+        QFETCH(QString, key);
+        QFETCH(bool, initially);
+        QFETCH(QString, offText);
+        QFETCH(QString, onText);
+        testenv::TestEnv env;
+        Shown s;
+        ToggleSwitch *sw = which == 0   ? s.page->systemNotifySwitch()
+                           : which == 2 ? s.page->trayResidentSwitch()
+                                        : s.page->autoStartSwitch();
+        QCOMPARE(sw->isOn(), initially);
+        s.click(sw);
+        QCOMPARE(sw->isOn(), !initially);
+        QCOMPARE(SettingsStore::getBool(key, initially), !initially);
+        s.click(sw);
+        QCOMPARE(SettingsStore::getBool(key, !initially), initially);
+        QCOMPARE(toasts(ToastType::success),
+                 initially ? (QStringList{offText, onText}) : (QStringList{onText, offText}));
+        // Nothing of it goes to the service.
+        QCOMPARE(requestsWith(env, "PATCH", QString()) + requestsWith(env, "POST", QString()), 0);
+        // A new dialog reads the stored value.
+        s.click(sw);
+        Shown again;
+        ToggleSwitch *other = which == 0   ? again.page->systemNotifySwitch()
+                              : which == 2 ? again.page->trayResidentSwitch()
+                                           : again.page->autoStartSwitch();
+        QCOMPARE(other->isOn(), !initially);
+    }
+
+    // "浅色" shows for the system mode; the selected segment does nothing; the other switches.
+    void theme() {
+        testenv::TestEnv env;
+        ThemeModeNotifier::instance().setMode(ThemeMode::system);
+        Shown s;
+        AppSegmented<bool> *seg = s.page->themeControl();
+        QCOMPARE(seg->selectedIndex(), 0);
+        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(0).center().toPoint());
+        QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::system);
+        QVERIFY(toasts(ToastType::success).isEmpty());
+        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(1).center().toPoint());
+        QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::dark);
+        QCOMPARE(SettingsStore::getString(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+        QCOMPARE(seg->selectedIndex(), 1);
+        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(1).center().toPoint());
+        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(0).center().toPoint());
+        QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::light);
+        QCOMPARE(toasts(ToastType::success),
+                 (QStringList{QStringLiteral("已切换为深色主题"), QStringLiteral("已切换为浅色主题")}));
+        ThemeModeNotifier::instance().setMode(ThemeMode::system);  // while the test's folder is in use
+    }
+
+    // Editing: blanks dropped on save, an empty name refused, at most 20 characters, a cancel
+    // puts back the signed-in user's nickname; only the nickname of the user changes.
+    void nickname() {
+        testenv::TestEnv env;
+        Shown s;
+        QCOMPARE(s.page->shownName(), standin::demoAccount().nickname);
+        QCOMPARE(s.page->usernameText(), standin::demoAccount().username);
+        s.click(s.page->editButton());
+        QVERIFY(s.state().isEditing() && s.page->nicknameEditor()->isVisible());
+        QCOMPARE(s.page->nicknameEditor()->text(), standin::demoAccount().nickname);
+        s.page->nicknameEditor()->setText(QStringLiteral("   "));
+        s.click(s.page->saveNicknameButton());
+        QCOMPARE(toasts(ToastType::error), QStringList{QStringLiteral("昵称不能为空")});
+        QVERIFY(s.state().isEditing());
+
+        s.page->nicknameEditor()->clear();
+        QTest::keyClicks(s.page->nicknameEditor(), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+        QCOMPARE(s.page->nicknameEditor()->text(), QStringLiteral("abcdefghijklmnopqrst"));
+        s.page->nicknameEditor()->setText(QStringLiteral("  投研小王  "));
+        QTest::keyClick(s.page->nicknameEditor(), Qt::Key_Return);
+        QVERIFY(!s.state().isEditing());
+        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("昵称更新成功")});
+        UserInfo expected = demoUser(QStringLiteral("zhangwei@example.com"));
+        expected.nickname = QStringLiteral("投研小王");
+        QCOMPARE(*UserNotifier::instance().state(), expected);
+        QCOMPARE(s.page->shownName(), QStringLiteral("投研小王"));
+        QCOMPARE(env.server().requests().size(), requestsWith(env, "GET", kConnections));  // nothing sent
+
+        s.click(s.page->editButton());
+        s.page->nicknameEditor()->setText(QStringLiteral("临时"));
+        s.click(s.page->cancelNicknameButton());
+        QVERIFY(!s.state().isEditing());
+        QCOMPARE(s.page->nicknameEditor()->text(), QStringLiteral("投研小王"));
+        QCOMPARE(UserNotifier::instance().state()->nickname, QStringLiteral("投研小王"));
+    }
+
+    // The user block follows the signed-in user: the picture when it loads, else the letter; the
+    // user name, else "已登录"; signed out, "用户".
+    void userBlock() {
+        testenv::TestEnv env;
+        Shown s;
+        QCOMPARE(s.page->avatar()->letter(), standin::demoAccount().nickname.left(1).toUpper());
+        QVERIFY(!s.page->avatar()->showsPicture());
+        QVERIFY(s.pictures.isEmpty());
+        UserInfo u = demoUser(kAddress);
+        u.nickname = QStringLiteral("alice");
+        u.avatar = QStringLiteral("https://cdn.example/a.png");
+        UserNotifier::instance().setUser(u);
+        QTRY_VERIFY(s.page->avatar()->showsPicture());
+        QCOMPARE(s.page->avatar()->letter(), QStringLiteral("A"));
+        QCOMPARE(s.page->emailExplanationText(), QStringLiteral("任务状态变化时发送邮件至 l****i@example.cn"));
+        u.avatar = QStringLiteral("https://cdn.example/broken");
+        u.username.clear();
+        UserNotifier::instance().setUser(u);
+        QTRY_COMPARE(s.pictures.size(), 2);
+        QVERIFY(!s.page->avatar()->showsPicture());
+        QCOMPARE(s.page->usernameText(), QStringLiteral("已登录"));
+        UserNotifier::instance().clear();
+        QCOMPARE(s.page->shownName(), QStringLiteral("用户"));
+        QCOMPARE(s.page->avatar()->letter(), QStringLiteral("用"));
+        QCOMPARE(s.page->emailExplanationText(), QStringLiteral("绑定邮箱后接收任务邮件通知"));
+    }
+
+    // Only http(s) pictures are fetched, without the session's headers.
+    void pictureFetch() {
+        testenv::TestEnv env;
+        QImage png(4, 4, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+        env.server().route("GET", QStringLiteral("/standin/avatar.png"),
+                           [bytes](const standin::Request &) { return Reply::raw(bytes, "image/png"); });
+        testenv::run(DioClient::instance().setToken(testenv::kSecretToken));
+        const QString url = env.server().baseUrl().toString() + QStringLiteral("/standin/avatar.png");
+        const QImage image = testenv::run(fetchPicture(url));
+        QCOMPARE(image.size(), QSize(4, 4));
+        QVERIFY(
+            env.server().requestsTo(QStringLiteral("/standin/avatar.png")).first().header("Authorization").isEmpty());
+        QVERIFY(testenv::run(fetchPicture(QStringLiteral("file:///etc/hostname"))).isNull());
+        QVERIFY(testenv::run(fetchPicture(url + QStringLiteral("-missing"))).isNull());
+        QVERIFY(DioClient::instance().token());  // a failed picture is no sign-out
+    }
+
+    // The confirmation, then the user's caches and settings go, the others stay, and the refill
+    // writes the home lists back.
+    void clearCacheAndRefill() {
+        testenv::TestEnv env;
+        for (const char *key : {"cache_watchlist_10001", "cache_tasks_10001", "cache_agents_10001"})
+            LocalCache::saveValue(QLatin1String(key), QJsonArray{QJsonObject{{QStringLiteral("stale"), true}}});
+        SettingsStore::setDouble(QStringLiteral("credit_rate"), 1.5);
+        SettingsStore::setString(QStringLiteral("recharge_presets"), QStringLiteral("[10,50]"));
+        SettingsStore::setInt(QStringLiteral("unread_count_10001"), 4);
+        SettingsStore::setBool(SettingsState::kSystemNotify, false);
+        SettingsStore::setBool(SettingsState::kAutoStart, true);
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        s.click(s.page->clearCacheButton());
+        QList<ConfirmDialog *> asked;
+        QTRY_COMPARE((asked = ConfirmDialog::shownIn(&s.window)).size(), 1);
+        QCOMPARE(asked.first()->options().title, QStringLiteral("清空缓存"));
+        QVERIFY(
+            asked.first()->options().text.startsWith(QStringLiteral("确认要清空当前账号全部本地缓存吗？\n\n将清除：")));
+        QCOMPARE(asked.first()->options().confirmText, QStringLiteral("确认清空"));
+        // A tap outside does not close it.
+        QTest::mouseClick(asked.first(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(ConfirmDialog::shownIn(&s.window).size(), 1);
+        s.click(asked.first()->confirmButton());
+        QTRY_COMPARE(toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
+        for (const char *key : {"credit_rate", "recharge_presets", "unread_count_10001"})
+            QVERIFY2(!SettingsStore::all().contains(QLatin1String(key)), key);
+        QVERIFY(!SettingsStore::getBool(SettingsState::kSystemNotify, true));
+        QVERIFY(SettingsStore::getBool(SettingsState::kAutoStart));
+        // The refill runs after the toast and fills the lists from the server.
+        QTRY_VERIFY(env.logLines().join('\n').contains(QStringLiteral("后台静默拉取完成：成功 5/5")));
+        for (const char *key :
+             {"cache_watchlist_10001", "cache_tasks_10001", "cache_agents_10001", "cache_templates_10001"}) {
+            const QList<QJsonObject> rows = LocalCache::loadObjects(QLatin1String(key));
+            QVERIFY2(!rows.isEmpty() && !rows.first().contains(QStringLiteral("stale")), key);
+        }
+        // Cancelling clears nothing.
+        s.click(s.page->clearCacheButton());
+        QTRY_COMPARE((asked = ConfirmDialog::shownIn(&s.window)).size(), 1);
+        s.click(asked.first()->cancelButton());
+        QTRY_COMPARE(ConfirmDialog::shownIn(&s.window).size(), 0);
+        QVERIFY(!LocalCache::loadObjects(QStringLiteral("cache_watchlist_10001")).isEmpty());
+        QCOMPARE(toasts(ToastType::success).size(), 1);
+    }
+
+    // Signed out, the caches of "default" go and no refill starts.
+    void clearCacheSignedOut() {
+        testenv::TestEnv env;
+        UserNotifier::instance().clear();
+        SettingsStore::setInt(QStringLiteral("unread_count_guest"), 2);
+        int refills = 0;
+        SettingsPage::Deps deps;
+        deps.state.refillLists = [&refills](QString) -> QCoro::Task<> {
+            ++refills;
+            co_return;
+        };
+        deps.confirmClear = [](QPointer<QWidget>) -> QCoro::Task<bool> { co_return true; };
+        Shown s(deps);
+        s.page->confirmClearCache();
+        QTRY_COMPARE(toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
+        QCOMPARE(refills, 0);
+        QVERIFY(!SettingsStore::all().contains(QStringLiteral("unread_count_guest")));
+    }
+
+    // The form: hidden fields with eyes, a refused input shows why, the service's refusal keeps
+    // the form, a change goes as typed (never trimmed) and closes it.
+    void passwordForm() {
+        testenv::TestEnv env;
+        standin::AuthState &auth = env.server().state<standin::AuthState>();
+        testenv::run(DioClient::instance().setToken(auth.issue(standin::demoAccount().userId).token));
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        s.click(s.page->changePasswordButton());
+        QList<ChangePasswordDialog *> open = ModalCard::shownIn<ChangePasswordDialog>(&s.window);
+        QCOMPARE(open.size(), 1);
+        QPointer<ChangePasswordDialog> d = open.first();
+        QCOMPARE(d->title(), QStringLiteral("修改密码"));
+        QCOMPARE(d->currentField()->placeholderText(), QStringLiteral("当前密码"));
+        QCOMPARE(d->newField()->placeholderText(), QStringLiteral("新密码（至少6位）"));
+        QCOMPARE(d->confirmField()->placeholderText(), QStringLiteral("确认新密码"));
+        for (QLineEdit *f : {d->currentField(), d->newField(), d->confirmField()})
+            QCOMPARE(f->echoMode(), QLineEdit::Password);
+        s.click(d->eyeButton(1));
+        QCOMPARE(d->newField()->echoMode(), QLineEdit::Normal);
+        s.click(d->eyeButton(1));
+        QCOMPARE(d->newField()->echoMode(), QLineEdit::Password);
+
+        env.server().clearRequests();
+        QTest::keyClicks(d->currentField(), standin::demoAccount().password);
+        QTest::keyClicks(d->newField(), QStringLiteral("abcde"));
+        QTest::keyClicks(d->confirmField(), QStringLiteral("abcde"));
+        s.click(d->confirmButton());
+        QCOMPARE(d->messageText(), QStringLiteral("新密码至少6位"));
+        QCOMPARE(env.server().requestsTo(kPassword).size(), 0);
+
+        // Wrong current password: the service's text, the form stays with its fields.
+        const QString next = QStringLiteral("  ") + testenv::kSecretPassword + QStringLiteral(" ");
+        d->currentField()->setText(QStringLiteral("wrong-one"));
+        d->newField()->setText(next);
+        d->confirmField()->setText(next);
+        s.click(d->confirmButton());
+        QVERIFY(d->form().isBusy());
+        QVERIFY(d->confirmButton()->isBusy() && !d->confirmButton()->isEnabled());
+        QTRY_VERIFY(!d->form().isBusy());
+        QCOMPARE(d->messageText(), QStringLiteral("当前密码错误"));
+        QVERIFY(d->isVisible() && d->newField()->text() == next);
+        QVERIFY(d->confirmButton()->isEnabled());
+
+        // The change, with the blanks as typed.
+        d->currentField()->setText(standin::demoAccount().password);
+        QTest::keyClick(d->confirmField(), Qt::Key_Return);
+        QTRY_VERIFY(!d);
+        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("密码修改成功")});
+        const QJsonObject sent = QJsonDocument::fromJson(env.server().requestsTo(kPassword).last().body).object();
+        QCOMPARE(sent.value(QStringLiteral("newPassword")).toString(), next);
+        QCOMPARE(sent.value(QStringLiteral("oldPassword")).toString(), standin::demoAccount().password);
+        QCOMPARE(auth.accounts.value(standin::demoAccount().username).password, next);
+        QCOMPARE(env.linesWithSecrets({next.trimmed(), standin::demoAccount().password}), QStringList());
+    }
+
+    // A tap outside or "取消" closes the form; nothing is sent.
+    void passwordFormCloses() {
+        testenv::TestEnv env;
+        Shown s;
+        QPointer<ChangePasswordDialog> d = s.page->openPasswordForm();
+        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!d);
+        d = s.page->openPasswordForm();
+        s.click(d->cancelButton());
+        QTRY_VERIFY(!d);
+        QCOMPARE(env.server().requestsTo(kPassword).size(), 0);
+    }
+
+    void closesOnlyThroughItsButtons() {
+        testenv::TestEnv env;
+        Shown s;
+        BaseDialog *dialog = s.page->dialog();
+        QCOMPARE(dialog->boxGeometry().size(), QSize(SettingsPage::kWidth, SettingsPage::kHeight));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(s.closes, 0);
+        s.click(dialog->closeButton());
+        s.click(dialog->footerButton());
+        QCOMPARE(s.closes, 2);
+    }
+
+    void screenshots() {
+        testenv::TestEnv env;
+        UserNotifier::instance().setUser(demoUser(QStringLiteral("zhangwei@example.com")));
+        const auto shoot = [&](const QString &name, const std::function<void(SettingsPage *)> &prepare) {
+            screenshot::renderBoth(
+                [&] {
+                    auto *host = new QWidget();
+                    host->setFixedSize(900, 780);
+                    auto *page = new SettingsPage([] {}, host);
+                    page->setGeometry(0, 0, 900, 780);
+                    (void)QTest::qWaitFor([page] { return page->state().preferenceSettled(); }, 5000);
+                    prepare(page);
+                    return host;
+                },
+                name, 900, 780);
+        };
+        shoot(QStringLiteral("settings"), [](SettingsPage *) {});
+        shoot(QStringLiteral("settings_bottom"), [](SettingsPage *p) {
+            auto *scroll = p->findChild<QScrollArea *>(QStringLiteral("SettingsScroll"));
+            scroll->widget()->adjustSize();
+            QApplication::processEvents();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        });
+        shoot(QStringLiteral("settings_clear_confirm"), [](SettingsPage *p) { p->confirmClearCache(); });
+        shoot(QStringLiteral("settings_editing"), [](SettingsPage *p) { p->state().startEditNickname(); });
+        shoot(QStringLiteral("settings_password"), [](SettingsPage *p) {
+            ChangePasswordDialog *d = p->openPasswordForm();
+            QTest::keyClicks(d->currentField(), QStringLiteral("abc"));
+            QTest::keyClicks(d->newField(), QStringLiteral("abc"));
+            QTest::keyClicks(d->confirmField(), QStringLiteral("abc"));
+            d->submit();
+        });
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settings_page.moc"
