@@ -25,7 +25,7 @@ QString report(int sections) {
         s += QStringLiteral("1. 跟踪月度销量与排产\n2. 跟踪电池装机与价格\n3. 跟踪海外政策\n\n");
         s += QStringLiteral("| 公司 | 代码 | 营收(亿元) | 同比 | 净利润(亿元) | PE |\n|---|---|---:|---:|---:|---:|\n");
         for (int r = 0; r < 8; ++r)
-            s += QStringLiteral("| 样本公司%1 | 30%2 | %3 | %4%% | %5 | %6 |\n")
+            s += QStringLiteral("| 样本公司%1 | 30%2 | %3 | %4% | %5 | %6 |\n")
                      .arg(r + 1)
                      .arg(1000 + i * 10 + r)
                      .arg(100 + r * 37 + i)
