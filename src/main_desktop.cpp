@@ -10,6 +10,7 @@
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"
 #include "platform/window_controller.h"
+#include "update/update_service.h"
 #include "utils/async.h"
 #include "utils/logger.h"
 #include "utils/resources.h"
@@ -109,6 +110,8 @@ int main(int argc, char *argv[]) {
     // 2. One instance: a second one ends at once.
     SingleInstance lock({Startup::mutexName(), Startup::kWindowTitle, true});
     if (!lock.acquire()) return 0;
+    // An upgrade frees the lock before it starts the new instance.
+    UpdateService::instance().platform.releaseInstanceLock = [&lock] { lock.release(); };
 
     DioClient &client = DioClient::instance();
     client.setBaseUrl(AppConfig::apiBaseUrl());

@@ -4,9 +4,12 @@
 #include "data/config/version_info.h"
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
+#include "platform/installer_runner.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHostAddress>
 
 namespace {
@@ -18,11 +21,20 @@ UpdateService &UpdateService::instance() {
     return *service;
 }
 
-UpdateService::UpdateService(DioClient &client) : client_(client) {}
+UpdateService::UpdateService(DioClient &client) : client_(client) {
+    platform.runInstaller = InstallerRunner::run;
+    platform.startDetached = InstallerRunner::startDetached;
+    platform.executablePath = [] { return QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(); };
+    platform.exitProcess = [](int code) { QCoreApplication::exit(code); };
+}
 
-QUrl UpdateService::updateBaseUrl() { return AppConfig::updateBaseUrl(); }
+QUrl UpdateService::updateBaseUrl() {
+    return AppConfig::updateBaseUrl();
+}
 
-bool UpdateService::isBelow(const QString &minVersion, qint64 minBuild) { return VersionInfo::isNewer(minVersion, minBuild); }
+bool UpdateService::isBelow(const QString &minVersion, qint64 minBuild) {
+    return VersionInfo::isNewer(minVersion, minBuild);
+}
 
 bool UpdateService::isTrustedUrl(const QUrl &url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
@@ -45,22 +57,26 @@ QCoro::Task<UpdateDecision> UpdateService::checkForUpdate(bool force) {
 QCoro::Task<UpdateDecision> UpdateService::decide(bool force) {
     const qint64 now = Clock::nowMs();
     // A clock set back counts as within the hour.
-    if (!force && lastCheckMs_ && now - *lastCheckMs_ < kCheckIntervalMs) co_return UpdateDecision::none(QStringLiteral("throttled"));
+    if (!force && lastCheckMs_ && now - *lastCheckMs_ < kCheckIntervalMs)
+        co_return UpdateDecision::none(QStringLiteral("throttled"));
     lastCheckMs_ = now;
 
     const std::optional<UpdateManifest> manifest = co_await fetchManifest();
     if (!manifest) co_return UpdateDecision::none(QStringLiteral("no manifest"));
     const UpdateRelease &latest = manifest->latest;
     if (latest.version.isEmpty()) co_return UpdateDecision::none(QStringLiteral("empty version"));
-    if (!VersionInfo::isNewer(latest.version, latest.build)) co_return UpdateDecision::none(QStringLiteral("already latest"));
-    const bool forced = manifest->policy.mandatory || isBelow(manifest->minSupported.version, manifest->minSupported.build);
+    if (!VersionInfo::isNewer(latest.version, latest.build))
+        co_return UpdateDecision::none(QStringLiteral("already latest"));
+    const bool forced =
+        manifest->policy.mandatory || isBelow(manifest->minSupported.version, manifest->minSupported.build);
     co_return UpdateDecision{true, forced, latest, QStringLiteral("new version")};
 }
 
 QCoro::Task<std::optional<UpdateManifest>> UpdateService::fetchManifest() {
     try {
         const QUrl base = updateBaseUrl();
-        if (!base.isValid() || base.host().isEmpty()) throw std::runtime_error("no update server address is configured");
+        if (!base.isValid() || base.host().isEmpty())
+            throw std::runtime_error("no update server address is configured");
         QString address = base.toString(QUrl::FullyEncoded);
         while (address.endsWith(QLatin1Char('/'))) address.chop(1);
         address += kManifestPath;
@@ -69,7 +85,8 @@ QCoro::Task<std::optional<UpdateManifest>> UpdateService::fetchManifest() {
             co_return std::nullopt;
         }
         const HttpResponse r = co_await client_.get(
-            address, {.noAuth = true, .connectTimeout = manifestConnectTimeout, .receiveTimeout = manifestReceiveTimeout});
+            address,
+            {.noAuth = true, .connectTimeout = manifestConnectTimeout, .receiveTimeout = manifestReceiveTimeout});
         if (r.status != 200) {
             Logger::w(kTag, QStringLiteral("manifest HTTP %1").arg(r.status));
             co_return std::nullopt;

@@ -6,10 +6,10 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 SingleInstance::Config config(const QString &name) {
@@ -34,33 +34,30 @@ private Q_SLOTS:
 
     void crashedHolderLeavesNothingHeld() {
         const QString name = QStringLiteral("crash-%1").arg(QCoreApplication::applicationPid());
-        const pid_t child = fork();
-        if (child == 0) {
-            SingleInstance held(config(name));
-            if (!held.acquire()) _exit(3);
-            pause();
-            _exit(0);
-        }
-        // Wait until the child holds the lock, then kill it without any clean-up.
-        bool childHolds = false;
-        for (int i = 0; i < 200 && !childHolds; ++i) {
+        // A fresh process of this test holds the lock (a fork of this threaded process could
+        // deadlock in the child), and is then killed without any clean-up.
+        QProcess holder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MIREL_TEST_HOLD_LOCK"), name);
+        holder.setProcessEnvironment(env);
+        holder.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readAll().trimmed(), QByteArray("held"));
+        {
             SingleInstance probe(config(name));
-            childHolds = !probe.acquire();
-            if (!childHolds) {
-                probe.release();
-                QTest::qWait(10);
-            }
+            QVERIFY(!probe.acquire());
         }
-        QVERIFY(childHolds);
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished());
         SingleInstance after(config(name));
         QVERIFY(after.acquire());
     }
 
     void trayMenuReportsKeys() {
         TrayService tray;
-        tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")}, {QString(), QString(), false},
+        tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")},
+                      {QString(), QString(), false},
                       {QStringLiteral("exit"), QStringLiteral("退出")}});
         QStringList clicked;
         tray.onMenuItemClick = [&](const QString &key) { clicked << key; };
@@ -100,6 +97,15 @@ private Q_SLOTS:
 };
 
 int main(int argc, char **argv) {
+    // The lock holder of crashedHolderLeavesNothingHeld: take the lock, say so, wait to be killed.
+    if (const QString name = qEnvironmentVariable("MIREL_TEST_HOLD_LOCK"); !name.isEmpty()) {
+        SingleInstance held(config(name));
+        if (!held.acquire()) return 3;
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        pause();
+        return 0;
+    }
     // The hot-key test needs the real X server when there is one.
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);

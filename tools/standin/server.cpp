@@ -181,15 +181,10 @@ void Server::respond(const std::shared_ptr<Pending> &pending, const Reply &reply
         r.writeHeader(h.first, h.second);
     }
     if (!hasType) r.writeHeader("Content-Type", "application/json");
-    r.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    if (reply.cutAfterBytes >= 0) {
-        // A connection that breaks off in the middle of the body.
-        r.writeBody(reply.body.left(reply.cutAfterBytes));
-        pending->socket->flush();
-        pending->socket->disconnectFromHost();
-        return;
-    }
+    const qint64 length = reply.announcedLength.value_or(reply.body.size());
+    if (length >= 0) r.writeHeader("Content-Length", QByteArray::number(length));
     r.writeBody(reply.body);
+    if (reply.closeAfterBody) pending->socket->disconnectFromHost();
 }
 
 void Server::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
