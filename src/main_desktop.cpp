@@ -5,6 +5,7 @@
 #include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
+#include "features/home/widgets/report_files/file_card.h"
 #include "platform/hot_key.h"
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"
@@ -102,6 +103,7 @@ int main(int argc, char *argv[]) {
     MirelApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(Startup::kAppTitle);
     initAppResources();
+    installFileCards();
     Startup::installMessageHandler();
     Startup::installChineseLocale(app);
 

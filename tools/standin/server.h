@@ -60,6 +60,13 @@ struct Reply {
         delayMs = ms;
         return *this;
     }
+    // Announces the whole body, sends its first `bytes` and hangs up.
+    Reply &cutAfter(int bytes) {
+        announcedLength = body.size();
+        body = body.left(bytes);
+        closeAfterBody = true;
+        return *this;
+    }
 };
 
 using Handler = std::function<Reply(const Request &)>;
