@@ -304,10 +304,7 @@ private Q_SLOTS:
         QVERIFY(readBytes(target).startsWith("%PDF"));
         const QString text = pdfText(target);
         QVERIFY2(text.contains(QStringLiteral("贵州茅台（600519）个股深度分析")), qPrintable(text.left(400)));
-        // The text layer is not exact: some ideographs come back as the radicals of the same shape
-        // (the font maps both to one glyph) and a few glyph runs lose a character, so the checks use
-        // texts that come back whole.
-        QVERIFY(text.contains(QStringLiteral("1505")) && text.contains(QStringLiteral("营业收")));
+        QVERIFY(text.contains(QStringLiteral("1505")) && text.contains(QStringLiteral("营业收入")));
         QCOMPARE(text.count(QStringLiteral("不构成任何投资建议")), 1);
 
         // A report that carries the notice already gets no second one.
@@ -318,7 +315,7 @@ private Q_SLOTS:
                                                 "text/markdown"));
         ex.run(&page, task);
         const QString again = pdfText(target);
-        QVERIFY2(again.contains(QStringLiteral("2025")) && again.contains(QStringLiteral("数据")), qPrintable(again));
+        QVERIFY2(again.contains(QStringLiteral("正文 2025Q1 数据")), qPrintable(again));
         QCOMPARE(again.count(QStringLiteral("不构成任何投资建议")), 1);
     }
 
