@@ -6,13 +6,13 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/tasks/task_export_dialog.h"
 #include "features/home/tasks/task_report_export.h"
-#include "features/home/tasks/task_report_pdf.h"
 #include "features/home/tasks/task_report_viewer.h"
 #include "features/home/tasks/tasks_page.h"
 #include "screenshot.h"
 #include "standin/task_state.h"
 #include "task_fakes.h"
 #include "test_env.h"
+#include "utils/pdf/md_to_pdf_converter.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroSignal>
@@ -152,7 +152,7 @@ private Q_SLOTS:
     }
 
     void riskNotice_data() {
-        const QString block = report_export::kRiskNoticeBlock;
+        const QString block = MdToPdfConverter::kRiskBlock;
         const QString sentence = QStringLiteral("澜策®为投研辅助工具，仅供参考");
         const QString heading = QStringLiteral("> **⚠️ 风险提示**");
         QTest::addColumn<QString>("text");
@@ -171,9 +171,9 @@ private Q_SLOTS:
     void riskNotice() {
         QFETCH(QString, text);
         QFETCH(QString, result);
-        QCOMPARE(report_export::withRiskNotice(text), result);
+        QCOMPARE(MdToPdfConverter::appendRiskDisclaimerToMarkdown(text), result);
         // Added once: a second pass changes nothing.
-        QCOMPARE(report_export::withRiskNotice(result), result);
+        QCOMPARE(MdToPdfConverter::appendRiskDisclaimerToMarkdown(result), result);
     }
 
     // ---- the export ----
@@ -194,7 +194,7 @@ private Q_SLOTS:
         const QString target = ex.folder.value() + QLatin1Char('/') + report_export::safeName(task.taskName) +
                                QStringLiteral("_20250501.md");
         const QString report = standin::demoTaskReports().value(QStringLiteral("cron-101"));
-        QCOMPARE(readText(target), report_export::withRiskNotice(report));
+        QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(report));
         QCOMPARE(readText(target).count(QStringLiteral("澜策®为投研辅助工具")), 1);
         QCOMPARE(ex.toasts, QStringList{QStringLiteral("报告已保存: ") + target});
         QCOMPARE(env.server().requests().last().path, QStringLiteral("/api/task-center/download/cron-101"));
@@ -205,7 +205,7 @@ private Q_SLOTS:
         env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
                             standin::Reply::raw("# 新版\n", "text/markdown"), 1);
         ex.run(&page, task);
-        QCOMPARE(readText(target), report_export::withRiskNotice(QStringLiteral("# 新版\n")));
+        QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(QStringLiteral("# 新版\n")));
         QCOMPARE(filesIn(ex.folder.value()).size(), 1);
     }
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
                 dirPermissions = d.permissions();
                 for (const QString &f : QDir(d.filePath()).entryList(QDir::Files)) seenFiles << f;
             }
-            return report_export::withRiskNotice(text);
+            return MdToPdfConverter::appendRiskDisclaimerToMarkdown(text);
         };
         ex.run(&page, demoRow(QStringLiteral("7002")));
         QCOMPARE(seenDirs.size(), 1);
@@ -250,7 +250,8 @@ private Q_SLOTS:
         QTemporaryDir out;
         QWidget page;
         Export ex(out.path());
-        const QByteArray bytes = report_export::withRiskNotice(QStringLiteral("# 已有提示\r\n\r\n正文")).toUtf8();
+        const QByteArray bytes =
+            MdToPdfConverter::appendRiskDisclaimerToMarkdown(QStringLiteral("# 已有提示\r\n\r\n正文")).toUtf8();
         env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
                             standin::Reply::raw(bytes, "text/markdown"));
         TaskItem task = demoRow(QStringLiteral("7002"));
@@ -303,21 +304,18 @@ private Q_SLOTS:
         QVERIFY(readBytes(target).startsWith("%PDF"));
         const QString text = pdfText(target);
         QVERIFY2(text.contains(QStringLiteral("贵州茅台（600519）个股深度分析")), qPrintable(text.left(400)));
-        // The text layer is not exact: some ideographs come back as the radicals of the same shape
-        // (the font maps both to one glyph) and a few glyph runs lose a character, so the checks use
-        // texts that come back whole.
-        QVERIFY(text.contains(QStringLiteral("1505")) && text.contains(QStringLiteral("营业收")));
+        QVERIFY(text.contains(QStringLiteral("1505")) && text.contains(QStringLiteral("营业收入")));
         QCOMPARE(text.count(QStringLiteral("不构成任何投资建议")), 1);
 
         // A report that carries the notice already gets no second one.
-        env.server().script(
-            "GET", QStringLiteral("/api/task-center/download/:taskId"),
-            standin::Reply::raw(
-                report_export::withRiskNotice(QStringLiteral("# 第二份\n\n正文 2025Q1 数据\n")).toUtf8(),
-                "text/markdown"));
+        env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
+                            standin::Reply::raw(MdToPdfConverter::appendRiskDisclaimerToMarkdown(
+                                                    QStringLiteral("# 第二份\n\n正文 2025Q1 数据\n"))
+                                                    .toUtf8(),
+                                                "text/markdown"));
         ex.run(&page, task);
         const QString again = pdfText(target);
-        QVERIFY2(again.contains(QStringLiteral("2025")) && again.contains(QStringLiteral("数据")), qPrintable(again));
+        QVERIFY2(again.contains(QStringLiteral("正文 2025Q1 数据")), qPrintable(again));
         QCOMPARE(again.count(QStringLiteral("不构成任何投资建议")), 1);
     }
 

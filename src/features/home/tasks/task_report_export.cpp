@@ -2,12 +2,12 @@
 
 #include "data/api/task_api.h"
 #include "data/network/api_error.h"
-#include "features/home/tasks/task_report_pdf.h"
+#include "features/home/widgets/report_files/report_download.h"
 #include "utils/logger.h"
+#include "utils/pdf/md_to_pdf_converter.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -41,19 +41,6 @@ Targets targets(const QString &folder, const QString &taskName, QDate day) {
 
 QString tempFileTemplate(const QString &taskId, qint64 epochMs) {
     return QStringLiteral("quen_task_%1_%2_XXXXXX.md").arg(safeName(taskId)).arg(epochMs);
-}
-
-const QString kRiskNoticeBlock = QStringLiteral(
-    "\n\n---\n\n> **⚠️ 风险提示**\n> "
-    "澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。\n");
-
-QString withRiskNotice(const QString &markdown) {
-    if (markdown.contains(QStringLiteral("澜策®为投研辅助工具")) &&
-        markdown.contains(QStringLiteral("⚠️ 风险提示")))
-        return markdown;
-    qsizetype end = markdown.size();
-    while (end > 0 && markdown.at(end - 1).isSpace()) --end;
-    return markdown.left(end) + kRiskNoticeBlock;
 }
 
 }  // namespace report_export
@@ -90,18 +77,15 @@ QString errorText(const std::exception &e) {
 ReportExportDeps ReportExportDeps::defaults() {
     ReportExportDeps d;
     d.chooseFormat = [](QPointer<QWidget> page) { return TaskExportFormatDialog::ask(page); };
-    d.pickFolder = [](QPointer<QWidget> page) -> QCoro::Task<std::optional<QString>> {
-        const QString folder =
-            QFileDialog::getExistingDirectory(page ? page->window() : nullptr, QStringLiteral("选择保存位置"));
-        if (folder.isEmpty()) co_return std::nullopt;
-        co_return folder;
-    };
+    d.pickFolder = [](QPointer<QWidget>) { return pickSaveDirectory(); };
     d.download = [](QString taskId) -> QCoro::Task<HttpResponse> {
         TaskApi api;
         co_return co_await api.download(std::move(taskId));
     };
-    d.convertToPdf = defaultReportPdfConverter();
-    d.appendRiskNotice = &report_export::withRiskNotice;
+    d.convertToPdf = [](QString markdown, QString path, QString title) {
+        return MdToPdfConverter::convertAndSave(std::move(markdown), std::move(path), std::move(title));
+    };
+    d.appendRiskNotice = &MdToPdfConverter::appendRiskDisclaimerToMarkdown;
     d.today = [] { return QDate::currentDate(); };
     d.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     d.toast = [](const QString &message, ToastType type) { ToastNotifier::instance().show(message, type); };

@@ -33,10 +33,6 @@ Targets targets(const QString &folder, const QString &taskName, QDate day);
 // "quen_task_<safe id>_<epoch ms>_XXXXXX.md" (QTemporaryFile fills in the X's).
 QString tempFileTemplate(const QString &taskId, qint64 epochMs);
 
-// The fixed risk notice block, and the Markdown with it at the end: unchanged when the text already
-// carries the notice's sentence and heading; else trailing white space is dropped and the block added.
-extern const QString kRiskNoticeBlock;
-QString withRiskNotice(const QString &markdown);
 
 }  // namespace report_export
 
