@@ -14,6 +14,7 @@
 #include "features/home/pages/channel_bind_page.h"
 #include "features/home/pages/mcp_manage_page.h"
 #include "features/home/pages/settings_page.h"
+#include "features/home/scenario/scenario_page.h"
 #include "features/home/tasks/tasks_page.h"
 #include "features/home/watchlist/watchlist_page.h"
 #include "features/home/widgets/bell_icon.h"
@@ -426,10 +427,8 @@ PlaceholderOverlayPage::PlaceholderOverlayPage(const QString &title, std::functi
 ShellViewFactory ShellViewFactory::defaults() {
     ShellViewFactory f;
     f.chatPage = [](QWidget *parent) -> ChatPageView * { return new PlaceholderChatPage(parent); };
-    f.scenarioPage = [](QWidget *parent, std::function<void(const Agent &)>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("智能体"), parent);
-        page->setObjectName(QStringLiteral("ScenarioPage"));
-        return page;
+    f.scenarioPage = [](QWidget *parent, std::function<void(const Agent &)> onAgentSelected) -> TabPage * {
+        return new ScenarioPage(std::move(onAgentSelected), ScenarioDeps{}, AccountCenterOpener{}, parent);
     };
     f.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
         return new TasksPage(std::move(onGoWatchlist), {}, parent);
