@@ -5,10 +5,12 @@
 #include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
+#include "features/home/widgets/report_files/file_card.h"
 #include "platform/hot_key.h"
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"
 #include "platform/window_controller.h"
+#include "update/update_service.h"
 #include "utils/async.h"
 #include "utils/logger.h"
 #include "utils/resources.h"
@@ -101,12 +103,15 @@ int main(int argc, char *argv[]) {
     MirelApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(Startup::kAppTitle);
     initAppResources();
+    installFileCards();
     Startup::installMessageHandler();
     Startup::installChineseLocale(app);
 
     // 2. One instance: a second one ends at once.
     SingleInstance lock({Startup::mutexName(), Startup::kWindowTitle, true});
     if (!lock.acquire()) return 0;
+    // An upgrade frees the lock before it starts the new instance.
+    UpdateService::instance().platform.releaseInstanceLock = [&lock] { lock.release(); };
 
     DioClient &client = DioClient::instance();
     client.setBaseUrl(AppConfig::apiBaseUrl());

@@ -1,15 +1,9 @@
 #include "update/update_controller.h"
 
-#include "design/tokens/app_colors.h"
-#include "design/tokens/app_fonts.h"
-#include "design/tokens/app_icons.h"
-#include "design/widgets/base_dialog.h"
-#include "design/widgets/styled_text.h"
+#include "update/update_dialog.h"
+#include "update/update_notice.h"
+#include "update/update_progress_dialog.h"
 #include "update/update_service.h"
-#include "utils/logger.h"
-
-#include <QPointer>
-#include <QVBoxLayout>
 
 UpdateController &UpdateController::instance() {
     static UpdateController controller(UpdateService::instance());
@@ -18,47 +12,29 @@ UpdateController &UpdateController::instance() {
 
 UpdateController::UpdateController(UpdateService &service) : service_(service) {}
 
-QWidget *UpdateController::showMessage(QWidget *context, const QString &title, const QString &text) {
-    QWidget *window = context->window();
-    auto *body = new QWidget();
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(20, 8, 20, 8);
-    auto *label = new StyledText(text, AppFonts::ui(14), tokenOf(AppColors::textPrimary), body);
-    label->setWrap(true);
-    col->addWidget(label);
-    auto holder = std::make_shared<QPointer<BaseDialog>>();
-    auto *dialog = new BaseDialog(BaseDialog::Options{.title = title,
-                                                      .iconGlyph = AppIcons::named(AppIcons::kInfo),
-                                                      .onClose =
-                                                          [holder] {
-                                                              if (*holder) (*holder)->deleteLater();
-                                                          },
-                                                      .body = body,
-                                                      .width = 400,
-                                                      .height = 240,
-                                                      .footerText = QStringLiteral("确定")},
-                                  window);
-    *holder = dialog;
-    dialog->setGeometry(window->rect());
-    dialog->show();
-    dialog->raise();
-    return dialog;
-}
-
-QCoro::Task<> UpdateController::checkAndPrompt(QWidget *context, bool force) {
+QCoro::Task<> UpdateController::checkAndPrompt(QWidget *context, bool force, bool quiet) {
     QPointer<QWidget> ctx(context);
     if (!ctx) co_return;
-    UpdateDecision decision;
-    try {
-        decision = co_await service_.checkForUpdate(force);
-    } catch (const std::exception &e) {
-        Logger::e(QStringLiteral("Update"), QStringLiteral("checkAndPrompt failed"), QString::fromUtf8(e.what()));
-        decision = UpdateDecision::none(QStringLiteral("check failed"));
-    }
+    const UpdateDecision decision = co_await service_.checkForUpdate(force);
     if (!ctx) co_return;
     if (decision.hasUpdate && decision.release) {
-        showMessage(ctx, QStringLiteral("发现新版本"), QStringLiteral("发现新版本 v%1").arg(decision.release->version));
+        if (!decision.force) {
+            const bool upgrade = co_await showUpdateDialog(ctx, *decision.release);
+            if (!upgrade || !ctx) co_return;
+        }
+        co_await performWithProgress(ctx, *decision.release, decision.force);
         co_return;
     }
-    showMessage(ctx, QStringLiteral("检查更新"), QStringLiteral("当前已是最新版本"));
+    if (!quiet) showOutcome(ctx, decision.reason);
+}
+
+QCoro::Task<> UpdateController::performWithProgress(QPointer<QWidget> context, UpdateRelease release, bool forced) {
+    if (!context) co_return;
+    // A forced upgrade leaves nothing to go back to; one the user chose may be closed after a failure.
+    showUpdateProgressDialog(context, service_, !forced);
+    co_await service_.upgrade(std::move(release));
+}
+
+void UpdateController::showOutcome(QWidget *context, const QString &reason) {
+    new UpdateNoticeDialog(context->window(), UpdateNoticeDialog::kindFor(reason));
 }

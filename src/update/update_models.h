@@ -48,3 +48,14 @@ struct UpdateDecision {
 
     static UpdateDecision none(const QString &reason) { return UpdateDecision{false, false, std::nullopt, reason}; }
 };
+
+// The stages of an upgrade; the service emits all but idle, which only starts a progress view.
+enum class UpdateStage { idle, downloading, verifying, installing, failed };
+
+struct UpdateProgress {
+    UpdateStage stage = UpdateStage::idle;
+    std::optional<double> progress;  // 0..1
+    std::optional<QString> message;
+
+    bool operator==(const UpdateProgress &) const = default;
+};

@@ -4,9 +4,12 @@
 #include "data/config/version_info.h"
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
+#include "platform/installer_runner.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHostAddress>
 
 namespace {
@@ -18,7 +21,12 @@ UpdateService &UpdateService::instance() {
     return *service;
 }
 
-UpdateService::UpdateService(DioClient &client) : client_(client) {}
+UpdateService::UpdateService(DioClient &client) : client_(client) {
+    platform.runInstaller = InstallerRunner::run;
+    platform.startDetached = InstallerRunner::startDetached;
+    platform.executablePath = [] { return QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(); };
+    platform.exitProcess = [](int code) { QCoreApplication::exit(code); };
+}
 
 QUrl UpdateService::updateBaseUrl() {
     return AppConfig::updateBaseUrl();

@@ -4,8 +4,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class DioClient;
@@ -13,6 +15,10 @@ class DioClient;
 // Fetches the update manifest, throttles unforced checks to one an hour and decides whether a
 // newer release exists and whether it is forced. A manifest, or a release's download address,
 // that is not https (plain http on loopback aside, for tests) is taken as no manifest at all.
+//
+// An upgrade downloads the installer into the private update folder, runs it only when its
+// SHA-256 matches the manifest's, and on success starts the app anew and ends this process.
+// Its progress goes to one listener as events; it never fails to its caller.
 class UpdateService {
 public:
     static UpdateService &instance();
@@ -37,9 +43,45 @@ public:
     // The time of the last check that was not throttled (epoch ms), none before the first.
     std::optional<qint64> lastCheckMs() const { return lastCheckMs_; }
 
+    // What the upgrade asks of the machine; tests replace it.
+    struct Platform {
+        // The installer's exit code; throws when it cannot be run.
+        std::function<QCoro::Task<int>(QString program, QStringList arguments)> runInstaller;
+        std::function<bool(const QString &program, QString *error)> startDetached;
+        std::function<QString()> executablePath;  // the running executable, resolved
+        std::function<void(int code)> exitProcess;
+        // Frees the single-instance lock so that the new instance may take it; the entry sets it.
+        std::function<void()> releaseInstanceLock;
+    };
+    Platform platform;
+
+    static inline std::chrono::milliseconds downloadConnectTimeout{10000};
+    static inline std::chrono::milliseconds downloadReceiveTimeout{300000};
+
+    // Never fails: the outcome is told by events, the log and, on success, the end of the process.
+    // A second call while one runs is refused.
+    QCoro::Task<> upgrade(UpdateRelease release);
+    bool isUpgrading() const { return upgrading_; }
+
+    using ProgressListener = std::function<void(const UpdateProgress &)>;
+    // The one listener; events are dropped while none is set.
+    void setProgressListener(ProgressListener listener) { listener_ = std::move(listener); }
+    bool hasProgressListener() const { return bool(listener_); }
+
+    // The private update folder, created when missing; throws when it cannot be made private.
+    static QString tmpDir();
+    static QString installerPathFor(const UpdateRelease &release);
+
 private:
     QCoro::Task<UpdateDecision> decide(bool force);
+    QCoro::Task<> performUpgrade(UpdateRelease release);
+    QCoro::Task<bool> silentInstall(QString installerPath);
+    void relaunch();
+    void emitProgress(UpdateStage stage, std::optional<double> progress, std::optional<QString> message);
+    static void cleanupFile(const QString &installerPath);
 
     DioClient &client_;
     std::optional<qint64> lastCheckMs_;
+    bool upgrading_ = false;
+    ProgressListener listener_;
 };

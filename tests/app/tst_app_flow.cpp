@@ -17,7 +17,9 @@
 #include "screenshot.h"
 #include "standin/auth_state.h"
 #include "standin/seed.h"
+#include "standin/update_state.h"
 #include "test_env.h"
+#include "update/update_notice.h"
 #include "utils/async.h"
 
 #include <QApplication>
@@ -250,12 +252,14 @@ private Q_SLOTS:
         QWidget window;
         window.resize(1000, 700);
         window.show();
+        env.server().state<standin::UpdateState>().rawManifest = QByteArray(R"({"latest":{"version":"1.0.6"}})");
         AboutPage about([] {}, &window);
         about.checkForUpdate();
         QTRY_VERIFY(!about.isChecking());
         QVERIFY(!env.server().requestsTo(QStringLiteral("/updates/mirel/latest.json")).isEmpty());
-        // The stand-in's manifest is the app's own version or newer; either way the user is told.
-        QCOMPARE(window.findChildren<BaseDialog *>().size(), 2);
+        const auto notices = UpdateNoticeDialog::shownIn(&window);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first()->text(), QStringLiteral("当前已是最新版本"));
     }
 };
 

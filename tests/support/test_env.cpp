@@ -4,6 +4,7 @@
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/network/token_store.h"
+#include "update/update_bootstrap.h"
 #include "utils/app_paths.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
@@ -26,6 +27,7 @@ TestEnv::TestEnv(bool startServer) : lines_(std::make_shared<QStringList>()) {
     TokenStore::setBackend(makeMemoryBackend());
     TokenStore::resetForTests();
     Clock::setNowForTests({});
+    UpdateBootstrap::startupCheckEnabled = false;
     auto lines = lines_;
     observer_ = Logger::addObserver([lines](const QString &line) { lines->append(line); });
     DioClient &client = DioClient::instance();

@@ -4,6 +4,7 @@
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "features/home/home_shell_state.h"
+#include "features/home/tasks/task_detail_drawer.h"
 #include "features/home/tasks/task_page_layers.h"
 #include "features/home/tasks/task_rules.h"
 #include "features/home/tasks/task_tree_view.h"
@@ -423,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(detail->objectName(), QStringLiteral("TaskDetailDrawer"));
         QCOMPARE(page->state()->detailTask()->taskId, QStringLiteral("cron-301"));
         QCOMPARE(detail->geometry(), page->rect());
-        QTest::mouseClick(qobject_cast<TaskOverlayPlaceholder *>(detail)->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<TaskDetailDrawer *>(detail)->footerButton(), Qt::LeftButton);
         QVERIFY(!page->overlay(QStringLiteral("detail")));
         QVERIFY(!page->state()->detailTask());
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The stand-in's credit account, ledger, recharge orders and coupons (one demo user).
+// The stand-in's credit account, ledger, recharge orders and coupons (one demo user), seeded from
+// seed/credit.json.
 
 #include <QDateTime>
 #include <QHash>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <cmath>
 #include <optional>
+
+#include "standin/seed.h"
 
 namespace standin {
 
@@ -25,11 +28,17 @@ struct CreditState {
     double warningThreshold = 10.0;
     double stopThreshold = 1.0;
     double cnyToCredit = 10.0;
-    QStringList presets{QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"),
-                        QStringLiteral("1000")};
+    QStringList presets;
     bool alipayConfigured = true;  // false: orders carry the "PAY_PENDING" placeholder payload
     bool wechatBound = true;       // false: the coupon service refuses with 4301
     QString payPageBase;           // where the mock cashier page posts to (the server's own address)
+    QString payMethodOverride;     // "wechat": new orders are WeChat orders with a QR payload
+    // A waiting order is paid at this many status checks (0: only through the cashier page or a
+    // confirmation), and closes (status 4) this long after it was made.
+    int paidAfterChecks = 3;
+    qint64 orderLifetimeSecs = 900;
+    double maxOrderAmount = 100000;
+    QHash<QString, int> checksByOrder;
 
     QList<QJsonObject> transactions;  // newest first
     QList<QJsonObject> orders;        // newest first
@@ -124,15 +133,23 @@ struct CreditState {
         return nullptr;
     }
 
-    // Unpaid orders close after 15 minutes.
+    // Unpaid orders close once their time is up.
     void expireOrders() {
         const QDateTime now = QDateTime::currentDateTime();
         for (QJsonObject &o : orders) {
             if (o.value(QStringLiteral("payStatus")).toInt() != 0) continue;
             const QDateTime expire = QDateTime::fromString(o.value(QStringLiteral("expireTime")).toString(),
                                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (expire.isValid() && expire < now) o.insert(QStringLiteral("payStatus"), 4);
+            if (expire.isValid() && expire <= now) o.insert(QStringLiteral("payStatus"), 4);
         }
+    }
+
+    // One status check of an order by the client; a waiting order is paid at the configured check.
+    void countCheck(const QString &orderNo) {
+        const QJsonObject *o = order(orderNo);
+        if (!o || o->value(QStringLiteral("payStatus")).toInt() != 0) return;
+        const int checks = ++checksByOrder[orderNo];
+        if (paidAfterChecks > 0 && checks >= paidAfterChecks) pay(orderNo);
     }
 
     QJsonObject createOrder(double amount, const QString &method) {
@@ -161,7 +178,7 @@ struct CreditState {
                       {QStringLiteral("prepaidId"), payload},
                       {QStringLiteral("paidAt"), QJsonValue::Null},
                       {QStringLiteral("createdAt"), timeText(now)},
-                      {QStringLiteral("expireTime"), timeText(now.addSecs(15 * 60))}};
+                      {QStringLiteral("expireTime"), timeText(now.addSecs(orderLifetimeSecs))}};
         orders.prepend(o);
         return o;
     }
@@ -188,94 +205,95 @@ struct CreditState {
     }
 
 private:
+    // The demo data of tools/standin/seed/credit.json, with times relative to now.
     void seed() {
+        const QJsonObject data = standin::seed(QStringLiteral("credit"));
         const QDateTime now = QDateTime::currentDateTime();
-        const auto ago = [&now](int days, int hour, int minute) {
-            QDateTime t = now.addDays(-days);
-            t.setTime(QTime(hour, minute, 12));
+        const auto at = [&now](int daysAgo, const QString &time) {
+            QDateTime t = now.addDays(-daysAgo);
+            t.setTime(QTime::fromString(time, QStringLiteral("HH:mm")).addSecs(12));
             return t;
         };
-        struct Entry {
-            int days, hour, minute, txType;
-            double amount;
-            const char *bizType, *bizId, *model, *remark;
-        };
+        const QJsonObject account = data.value(QStringLiteral("account")).toObject();
+        userId = account.value(QStringLiteral("userId")).toInteger(userId);
+        accountId = account.value(QStringLiteral("accountId")).toInteger(accountId);
+        accountStatus = account.value(QStringLiteral("status")).toInt(accountStatus);
+        warningThreshold = account.value(QStringLiteral("warningThreshold")).toDouble(warningThreshold);
+        stopThreshold = account.value(QStringLiteral("stopThreshold")).toDouble(stopThreshold);
+        cnyToCredit = data.value(QStringLiteral("cnyToCredit")).toDouble(cnyToCredit);
+        for (const QJsonValue &v : data.value(QStringLiteral("presets")).toArray()) presets << v.toString();
+        wechatBound = data.value(QStringLiteral("wechatBound")).toBool(wechatBound);
+        const QJsonObject rules = data.value(QStringLiteral("orderRules")).toObject();
+        paidAfterChecks = rules.value(QStringLiteral("paidAfterChecks")).toInt(paidAfterChecks);
+        orderLifetimeSecs = rules.value(QStringLiteral("lifetimeSeconds")).toInteger(orderLifetimeSecs);
+        maxOrderAmount = rules.value(QStringLiteral("maxAmount")).toDouble(maxOrderAmount);
+
         // Oldest first, so every balanceAfter follows from the one before.
-        const Entry entries[] = {
-            {40, 9, 30, 1, 500.0, "coupon_redeem", "CR202501050001", "", "新用户注册礼现金券兑换"},
-            {36, 20, 17, 1, 2000.0, "recharge", "RC202501080001", "", "现金充值 200.00 元"},
-            {33, 10, 2, 2, -3.42, "chat_run", "run-0001", "deepseek-v3", "速答：贵州茅台(600519)最新估值水平"},
-            {31, 14, 40, 2, -18.6, "chat_run", "run-0002", "deepseek-r1", "深度研究：宁德时代(300750)产业链格局"},
-            {29, 9, 51, 2, -2.15, "chat_run", "run-0003", "deepseek-v3", "速答：招商银行(600036)分红政策"},
-            {27, 16, 8, 2, -25.3, "chat_run", "run-0004", "deepseek-r1", "深度研究：比亚迪(002594)技术面与资金面"},
-            {24, 11, 27, 2, -4.08, "chat_run", "run-0005", "qwen-max", "速答：中国平安(601318)保险业务结构"},
-            {21, 15, 33, 2, -31.75, "task_run", "task-0001", "deepseek-r1", "定时任务：自选股每日复盘"},
-            {19, 10, 45, 2, -2.6, "chat_run", "run-0006", "deepseek-v3", "速答：隆基绿能(601012)产能情况"},
-            {16, 13, 12, 2, -22.4, "chat_run", "run-0007", "deepseek-r1", "深度研究：半导体设备国产化进展"},
-            {14, 9, 5, 2, -3.9, "chat_run", "run-0008", "qwen-max", "速答：五粮液(000858)渠道库存"},
-            {12, 20, 18, 2, -28.1, "task_run", "task-0002", "deepseek-r1", "定时任务：自选股每日复盘"},
-            {11, 8, 0, 3, 6.5, "refund", "task-0002", "deepseek-r1", "任务中断退款"},
-            {10, 17, 40, 4, 20.0, "adjust", "ADJ-0001", "", "客服补偿"},
-            {9, 10, 36, 2, -1.85, "chat_run", "run-0009", "deepseek-v3", "速答：美的集团(000333)海外收入占比"},
-            {7, 14, 22, 2, -19.95, "chat_run", "run-0010", "deepseek-r1", "深度研究：中际旭创(300308)光模块需求"},
-            {5, 9, 48, 2, -3.3, "chat_run", "run-0011", "deepseek-v3", "速答：长江电力(600900)来水情况"},
-            {3, 15, 10, 2, -26.7, "task_run", "task-0003", "deepseek-r1", "定时任务：自选股每日复盘"},
-            {2, 11, 3, 2, -2.45, "chat_run", "run-0012", "qwen-max", "速答：紫金矿业(601899)铜金产量"},
-            {1, 16, 55, 2, -17.2, "chat_run", "run-0013", "deepseek-r1", "深度研究：贵州茅台(600519)基本面分析"},
-            {0, 9, 20, 5, -12.0, "freeze", "task-0004", "deepseek-r1", "定时任务运行预冻结"},
-        };
-        for (const Entry &e : entries) {
-            const double credits = std::fabs(e.amount);
-            const bool usage = e.txType == 2;
-            book(e.txType, e.amount, QString::fromUtf8(e.bizType), QString::fromUtf8(e.bizId),
-                 QString::fromUtf8(e.model), usage ? qint64(credits * 900) : 0, usage ? qint64(credits * 310) : 0,
-                 usage ? 0.002 : 0.0, QString::fromUtf8(e.remark), ago(e.days, e.hour, e.minute));
+        for (const QJsonValue &v : data.value(QStringLiteral("ledger")).toArray()) {
+            const QJsonObject e = v.toObject();
+            const int txType = e.value(QStringLiteral("txType")).toInt();
+            const double amount = e.value(QStringLiteral("amount")).toDouble();
+            const double credits = std::fabs(amount);
+            const bool usage = txType == 2;
+            book(txType, amount, e.value(QStringLiteral("bizType")).toString(),
+                 e.value(QStringLiteral("bizId")).toString(), e.value(QStringLiteral("model")).toString(),
+                 usage ? qint64(credits * 900) : 0, usage ? qint64(credits * 310) : 0, usage ? 0.002 : 0.0,
+                 e.value(QStringLiteral("remark")).toString(),
+                 at(e.value(QStringLiteral("daysAgo")).toInt(), e.value(QStringLiteral("time")).toString()));
         }
 
-        const auto seedOrder = [&](int days, double amount, int status, const QString &method) {
-            QJsonObject o{
-                {QStringLiteral("orderNo"), QStringLiteral("RC%1%2")
-                                                .arg(ago(days, 20, 15).toString(QStringLiteral("yyyyMMddHHmmss")))
-                                                .arg(9000 + days)},
+        int n = 0;
+        for (const QJsonValue &v : data.value(QStringLiteral("orders")).toArray()) {
+            const QJsonObject e = v.toObject();
+            const QDateTime created =
+                at(e.value(QStringLiteral("daysAgo")).toInt(), e.value(QStringLiteral("time")).toString());
+            const int status = e.value(QStringLiteral("status")).toInt();
+            const double amount = e.value(QStringLiteral("amount")).toDouble();
+            const QString method = e.value(QStringLiteral("method")).toString();
+            const QString no =
+                QStringLiteral("RC%1%2").arg(created.toString(QStringLiteral("yyyyMMddHHmmss"))).arg(9001 + n++);
+            const QString payload = e.value(QStringLiteral("payload")).toString();
+            QJsonValue prepaid;
+            if (payload == QLatin1String("qr")) prepaid = QStringLiteral("weixin://wxpay/bizpayurl?pr=") + no.right(8);
+            if (payload == QLatin1String("pending")) prepaid = QStringLiteral("PAY_PENDING_") + no;
+            const QDateTime expire = e.contains(QStringLiteral("expireInDays"))
+                                         ? now.addDays(e.value(QStringLiteral("expireInDays")).toInt())
+                                         : created.addSecs(15 * 60);
+            orders.append(QJsonObject{
+                {QStringLiteral("orderNo"), no},
                 {QStringLiteral("userId"), userId},
                 {QStringLiteral("payAmount"), amount},
                 {QStringLiteral("creditAmount"), round2(amount * cnyToCredit)},
                 {QStringLiteral("payMethod"), method},
                 {QStringLiteral("payStatus"), status},
-                {QStringLiteral("tradeNo"),
-                 status == 1 ? QJsonValue(QStringLiteral("2025010822001410001")) : QJsonValue()},
-                {QStringLiteral("prepaidId"), QJsonValue::Null},
-                {QStringLiteral("paidAt"), status == 1 ? QJsonValue(timeText(ago(days, 20, 17))) : QJsonValue()},
-                {QStringLiteral("createdAt"), timeText(ago(days, 20, 15))},
-                {QStringLiteral("expireTime"), timeText(ago(days, 20, 30))}};
-            orders.append(o);
-        };
-        seedOrder(6, 100.0, 4, QStringLiteral("alipay"));
-        seedOrder(20, 50.0, 2, QStringLiteral("alipay"));
-        seedOrder(36, 200.0, 1, QStringLiteral("alipay"));
+                {QStringLiteral("tradeNo"), status == 1 || status == 3
+                                                ? QJsonValue(QStringLiteral("2025%1").arg(created.toMSecsSinceEpoch()))
+                                                : QJsonValue()},
+                {QStringLiteral("prepaidId"), prepaid},
+                {QStringLiteral("paidAt"),
+                 status == 1 || status == 3 ? QJsonValue(timeText(created.addSecs(120))) : QJsonValue()},
+                {QStringLiteral("createdAt"), timeText(created)},
+                {QStringLiteral("expireTime"), timeText(expire)}});
+        }
 
-        const auto couponJson = [&](const QString &code, const QString &batch, double face, double credits, int status,
-                                    int claimedDaysAgo, std::optional<int> redeemedDaysAgo,
-                                    std::optional<int> expireInDays) {
-            return QJsonObject{{QStringLiteral("couponCode"), code},
-                               {QStringLiteral("batchName"), batch},
-                               {QStringLiteral("faceValue"), face},
-                               {QStringLiteral("creditAmount"), credits},
-                               {QStringLiteral("status"), status},
-                               {QStringLiteral("claimedAt"), isoText(now.addDays(-claimedDaysAgo))},
-                               {QStringLiteral("redeemedAt"),
-                                redeemedDaysAgo ? QJsonValue(isoText(now.addDays(-*redeemedDaysAgo))) : QJsonValue()},
-                               {QStringLiteral("expireAt"),
-                                expireInDays ? QJsonValue(isoText(now.addDays(*expireInDays))) : QJsonValue()}};
-        };
-        coupons << couponJson(QStringLiteral("MRLSPRING2025A8"), QStringLiteral("春季投研体验活动"), 50.0, 0.0, 1, 3,
-                              std::nullopt, 27)
-                << couponJson(QStringLiteral("MRLVIP88"), QStringLiteral("VIP 专享券"), 100.0, 0.0, 1, 1, std::nullopt,
-                              std::nullopt)
-                << couponJson(QStringLiteral("MRLNEWUSER0016"), QStringLiteral("新用户注册礼"), 50.0, 500.0, 2, 41, 40,
-                              10)
-                << couponJson(QStringLiteral("MRLWINTER24X9"), QStringLiteral("冬季回馈"), 30.0, 0.0, 3, 90,
-                              std::nullopt, -30);
+        for (const QJsonValue &v : data.value(QStringLiteral("coupons")).toArray()) {
+            const QJsonObject e = v.toObject();
+            const auto days = [&](const char *key) -> QJsonValue {
+                const QJsonValue d = e.value(QLatin1String(key));
+                return d.isDouble() ? QJsonValue(isoText(now.addDays(-d.toInt()))) : QJsonValue();
+            };
+            const QJsonValue expire = e.value(QStringLiteral("expireInDays"));
+            coupons << QJsonObject{
+                {QStringLiteral("couponCode"), e.value(QStringLiteral("code")).toString()},
+                {QStringLiteral("batchName"), e.value(QStringLiteral("batch")).toString()},
+                {QStringLiteral("faceValue"), e.value(QStringLiteral("face")).toDouble()},
+                {QStringLiteral("creditAmount"), e.value(QStringLiteral("credits")).toDouble()},
+                {QStringLiteral("status"), e.value(QStringLiteral("status")).toInt()},
+                {QStringLiteral("claimedAt"), days("claimedDaysAgo")},
+                {QStringLiteral("redeemedAt"), days("redeemedDaysAgo")},
+                {QStringLiteral("expireAt"),
+                 expire.isDouble() ? QJsonValue(isoText(now.addDays(expire.toInt()))) : QJsonValue()}};
+        }
     }
 };
 

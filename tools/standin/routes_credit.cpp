@@ -95,9 +95,10 @@ void installCreditRoutes(Server &server) {
         const QJsonObject body = r.json().toObject();
         const double amount = body.value(QStringLiteral("amount")).toDouble();
         const QString key = body.value(QStringLiteral("idempotencyKey")).toString();
-        QString method = body.value(QStringLiteral("method")).toString();
+        QString method =
+            s.payMethodOverride.isEmpty() ? body.value(QStringLiteral("method")).toString() : s.payMethodOverride;
         if (method.isEmpty()) method = QStringLiteral("wechat");
-        if (!(amount > 0) || amount > 50000) return Reply::error(400, QStringLiteral("充值金额无效"));
+        if (!(amount > 0) || amount > s.maxOrderAmount) return Reply::error(400, QStringLiteral("充值金额无效"));
         if (!key.isEmpty() && s.orderByIdempotencyKey.contains(key)) {
             if (const QJsonObject *o = s.order(s.orderByIdempotencyKey.value(key))) return Reply::envelope(*o);
         }
@@ -106,9 +107,13 @@ void installCreditRoutes(Server &server) {
         return Reply::envelope(o);
     });
 
+    // Each status check counts: a waiting order is paid at the configured check, as if the user
+    // had paid in the browser meanwhile.
     server.route("GET", QStringLiteral("/api/credit/recharge/orders/:orderNo"), [st](const Request &r) {
+        const QString no = r.params.value(QStringLiteral("orderNo"));
         st().expireOrders();
-        const QJsonObject *o = st().order(r.params.value(QStringLiteral("orderNo")));
+        st().countCheck(no);
+        const QJsonObject *o = st().order(no);
         return o ? Reply::envelope(*o) : Reply::error(404, QStringLiteral("订单不存在"));
     });
 

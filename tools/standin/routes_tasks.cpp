@@ -75,6 +75,15 @@ const QJsonArray &demoTaskRows() {
     return rows;
 }
 
+const QHash<QString, QString> &demoTaskReports() {
+    static const QHash<QString, QString> reports = TaskState().reports;
+    return reports;
+}
+
+QJsonObject demoTaskDetail(const QString &taskId) {
+    return TaskState().details.value(taskId);
+}
+
 const QJsonArray &demoTaskTemplates() {
     static const QJsonArray templates = seed(QStringLiteral("tasks")).value(QStringLiteral("templates")).toArray();
     return templates;
@@ -89,6 +98,8 @@ TaskState::TaskState() {
     nextCronId = data.value(QStringLiteral("nextCronId")).toInteger(nextCronId);
     listsToFinish = data.value(QStringLiteral("runListsToFinish")).toInt(listsToFinish);
 
+    const QJsonObject seededDetails = data.value(QStringLiteral("details")).toObject();
+    for (auto it = seededDetails.begin(); it != seededDetails.end(); ++it) details.insert(it.key(), it->toObject());
     const QJsonObject given = data.value(QStringLiteral("reports")).toObject();
     const QString body = data.value(QStringLiteral("reportBody")).toString();
     for (const QJsonValue &v : std::as_const(rows)) {
@@ -216,7 +227,29 @@ void installTaskRoutes(Server &server) {
         detail.insert(QStringLiteral("hasReport"), tasks.reports.contains(taskId));
         detail.insert(QStringLiteral("steps"), QJsonArray{QStringLiteral("获取行情与财务数据"),
                                                           QStringLiteral("生成分析报告"), QStringLiteral("推送通知")});
-        if (numeric && tasks.cronTasks.contains(n)) detail.insert(QStringLiteral("cronTask"), tasks.cronTasks.value(n));
+        // A cron task's own settings, as the registration stored them.
+        const qint64 cronId = detail.value(QStringLiteral("cronTaskId")).toInteger(-1);
+        if (tasks.cronTasks.contains(cronId)) {
+            const QJsonObject cron = tasks.cronTasks.value(cronId);
+            if (numeric && cronId == n) detail.insert(QStringLiteral("cronTask"), cron);
+            for (const char *key :
+                 {"targetSubject", "cronExpr", "startDate", "endDate", "notifyEnabled", "notifyChannels"}) {
+                const QJsonValue v = cron.value(QLatin1String(key));
+                if (!v.isUndefined()) detail.insert(QLatin1String(key), v);
+            }
+        }
+        for (const QJsonValue &m : std::as_const(tasks.models)) {
+            const QJsonObject model = m.toObject();
+            if (model.value(QStringLiteral("value")) == detail.value(QStringLiteral("agentName")))
+                detail.insert(QStringLiteral("agentDisplayName"), model.value(QStringLiteral("label")));
+        }
+        const QJsonObject extra = tasks.details.value(taskId);
+        for (auto it = extra.begin(); it != extra.end(); ++it) {
+            if (it->isNull())
+                detail.remove(it.key());
+            else
+                detail.insert(it.key(), *it);
+        }
         return Reply::envelope(detail);
     });
 

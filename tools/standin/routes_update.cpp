@@ -30,10 +30,12 @@ void installUpdateRoutes(Server &server) {
             if (!latest.contains(QStringLiteral("url")))
                 latest.insert(QStringLiteral("url"),
                               server.baseUrl().toString() + QStringLiteral("/updates/mirel/") + u.installerName());
-            if (!latest.contains(QStringLiteral("sha256")))
+            if (!latest.contains(QStringLiteral("sha256"))) {
+                const QByteArray hashed = u.wrongDigest ? u.installer + QByteArray("tampered") : u.installer;
                 latest.insert(
                     QStringLiteral("sha256"),
-                    QString::fromLatin1(QCryptographicHash::hash(u.installer, QCryptographicHash::Sha256).toHex()));
+                    QString::fromLatin1(QCryptographicHash::hash(hashed, QCryptographicHash::Sha256).toHex()));
+            }
             manifest.insert(QStringLiteral("latest"), latest);
         }
         return Reply::json(manifest);
@@ -42,7 +44,22 @@ void installUpdateRoutes(Server &server) {
         const UpdateState &u = server.state<UpdateState>();
         if (r.params.value(QStringLiteral("file")) != u.installerName())
             return Reply::error(404, QStringLiteral("not found"));
-        return Reply::raw(u.installer, "application/octet-stream");
+        Reply reply = Reply::raw(u.installer, "application/octet-stream");
+        switch (u.delivery) {
+            case UpdateState::Delivery::whole:
+                break;
+            case UpdateState::Delivery::cut:
+                reply.announcedLength = reply.body.size();
+                reply.body.truncate(reply.body.size() / 2);
+                reply.closeAfterBody = true;
+                break;
+            case UpdateState::Delivery::unsized:
+                reply.announcedLength = -1;
+                reply.closeAfterBody = true;
+                reply.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
+                break;
+        }
+        return reply;
     });
 }
 

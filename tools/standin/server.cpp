@@ -196,8 +196,10 @@ void Server::respond(const std::shared_ptr<Pending> &pending, const Reply &reply
         r.writeHeader(h.first, h.second);
     }
     if (!hasType) r.writeHeader("Content-Type", "application/json");
-    r.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    const qint64 length = reply.announcedLength.value_or(reply.body.size());
+    if (length >= 0) r.writeHeader("Content-Length", QByteArray::number(length));
     r.writeBody(reply.body);
+    if (reply.closeAfterBody) pending->socket->disconnectFromHost();
 }
 
 void Server::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {

@@ -14,6 +14,7 @@
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <typeindex>
 #include <unordered_map>
 
@@ -40,6 +41,10 @@ struct Reply {
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
     bool never = false;  // hold the request open and never answer
+    // Transfers that go wrong: the length announced in place of the body's (-1: none, the close
+    // ends the body), and the connection closed right after the body.
+    std::optional<qint64> announcedLength;
+    bool closeAfterBody = false;
 
     static Reply json(const QJsonValue &value, int status = 200);
     // {"code": code, "message": message, "data": data}
@@ -53,6 +58,13 @@ struct Reply {
     }
     Reply &after(int ms) {
         delayMs = ms;
+        return *this;
+    }
+    // Announces the whole body, sends its first `bytes` and hangs up.
+    Reply &cutAfter(int bytes) {
+        announcedLength = body.size();
+        body = body.left(bytes);
+        closeAfterBody = true;
         return *this;
     }
 };

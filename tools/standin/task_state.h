@@ -16,6 +16,9 @@ struct TaskState {
     QJsonArray rows;                      // newest first
     QMap<qint64, QJsonObject> cronTasks;  // cron-task id → its definition
     QHash<QString, QString> reports;      // task id → Markdown
+    // task id → what the detail route adds to (or overrides in) the row: push settings, dates,
+    // display names. A null value there removes the key.
+    QHash<QString, QJsonObject> details;
     QJsonArray stocks;
     QJsonArray models;
     qint64 nextCronId = 200;
@@ -32,5 +35,8 @@ struct TaskState {
 // The demo rows exactly as the list route sends them (newest first), and the demo templates.
 const QJsonArray &demoTaskRows();
 const QJsonArray &demoTaskTemplates();
+// The demo reports (task id → Markdown) and what the detail route adds to a row.
+const QHash<QString, QString> &demoTaskReports();
+QJsonObject demoTaskDetail(const QString &taskId);
 
 }  // namespace standin

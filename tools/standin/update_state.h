@@ -15,6 +15,11 @@ struct UpdateState {
     QJsonObject manifest;                   // without "url"/"sha256" in "latest" they are filled in
     std::optional<QByteArray> rawManifest;  // served as it is when set
     QByteArray installer;
+    // How the installer goes out: whole, cut off halfway (its full length announced), or with no
+    // length (the close ends it).
+    enum class Delivery { whole, cut, unsized };
+    Delivery delivery = Delivery::whole;
+    bool wrongDigest = false;  // the digest filled into the manifest is not the installer's
 
     UpdateState();
     QString installerName() const { return QStringLiteral("MIREL-Setup-%1.exe").arg(version); }

@@ -208,6 +208,10 @@ QCoro::Task<HttpResponse> DioClient::download(const QString &path, const QString
     co_return response;
 }
 
+QCoro::Task<HttpResponse> DioClient::download(const QString &path, QFile &sink, RequestOptions options) {
+    co_return co_await send("GET", path, {}, std::move(options), &sink);
+}
+
 QCoro::Task<HttpResponse> DioClient::request(QByteArray method, QString path, QByteArray body, RequestOptions o) {
     co_return co_await send(std::move(method), std::move(path), std::move(body), std::move(o), nullptr);
 }
@@ -277,7 +281,13 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
         dataArrived();
         if (downloadSink) downloadSink->write(raw->readAll());
     });
-    if (o.onProgress) QObject::connect(raw, &QNetworkReply::downloadProgress, &guard, o.onProgress);
+    if (o.onProgress)
+        QObject::connect(raw, &QNetworkReply::downloadProgress, &guard,
+                         [raw, report = o.onProgress](qint64 received, qint64 total) {
+                             // Without a length Qt still ends with received as the total; the total stays unknown.
+                             if (!raw->header(QNetworkRequest::ContentLengthHeader).isValid()) total = -1;
+                             report(received, total);
+                         });
     if (o.cancel) {
         if (o.cancel->isCancelled()) abortAs(ErrorKind::cancel);
         QObject::connect(o.cancel.get(), &CancelToken::cancelled, &guard, [&] { abortAs(ErrorKind::cancel); });

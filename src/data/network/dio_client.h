@@ -72,6 +72,8 @@ public:
     QCoro::Task<HttpResponse> request(QByteArray method, QString path, QByteArray body, RequestOptions options);
     // Streams the answer into a file (written as it arrives); the response's body stays empty.
     QCoro::Task<HttpResponse> download(const QString &path, const QString &filePath, RequestOptions options = {});
+    // The same into a file the caller has opened and keeps (which may, say, hash what it writes).
+    QCoro::Task<HttpResponse> download(const QString &path, QFile &sink, RequestOptions options = {});
 
     void setBaseUrl(const QUrl &url) { baseUrl_ = url; }
     QUrl baseUrl() const { return baseUrl_; }

@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/credit_palette.h"
 #include "design/widgets/app_num_text.h"
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_providers.h"
@@ -20,9 +21,9 @@ constexpr char16_t kBolt = 0xea0b;
 
 QColor statusColor(const CreditBalanceStatus &s, const QWidget *w) {
     if (s.loading) return AppColors::textTertiary(w);
-    if (s.status == QLatin1String("critical")) return AppColors::red();
-    if (s.status == QLatin1String("warning")) return AppColors::amber();
-    return AppColors::brandBlue();
+    if (s.status == QLatin1String("critical")) return CreditPalette::danger();
+    if (s.status == QLatin1String("warning")) return CreditPalette::warning();
+    return CreditPalette::brand();
 }
 }  // namespace
 

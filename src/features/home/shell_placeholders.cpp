@@ -9,11 +9,13 @@
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/row_list_view.h"
 #include "design/widgets/styled_text.h"
+#include "features/credit/pages/account_center_page.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
 #include "features/home/pages/channel_bind_page.h"
 #include "features/home/pages/mcp_manage_page.h"
 #include "features/home/pages/settings_page.h"
+#include "features/home/scenario/scenario_page.h"
 #include "features/home/tasks/tasks_page.h"
 #include "features/home/watchlist/watchlist_page.h"
 #include "features/home/widgets/bell_icon.h"
@@ -491,10 +493,8 @@ PlaceholderOverlayPage::PlaceholderOverlayPage(const QString &title, std::functi
 ShellViewFactory ShellViewFactory::defaults() {
     ShellViewFactory factory;
     factory.chatPage = [](QWidget *parent) -> ChatPageView * { return new PlaceholderChatPage(parent); };
-    factory.scenarioPage = [](QWidget *parent, std::function<void(const Agent &)>) -> TabPage * {
-        auto *page = new PlaceholderTabPage(QStringLiteral("智能体"), parent);
-        page->setObjectName(QStringLiteral("ScenarioPage"));
-        return page;
+    factory.scenarioPage = [](QWidget *parent, std::function<void(const Agent &)> onAgentSelected) -> TabPage * {
+        return new ScenarioPage(std::move(onAgentSelected), ScenarioDeps{}, AccountCenterOpener{}, parent);
     };
     factory.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
         return new TasksPage(std::move(onGoWatchlist), {}, parent);
@@ -518,8 +518,10 @@ ShellViewFactory ShellViewFactory::defaults() {
     factory.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
         return new NotificationPanel(std::move(callbacks), parent);
     };
-    factory.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab, int) -> QWidget * {
-        return new PlaceholderOverlayPage(QStringLiteral("账户中心"), std::move(onClose), parent, initialTab);
+    factory.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab,
+                         int initialRechargeMode) -> QWidget * {
+        return new AccountCenterPage(std::move(onClose), initialTab, initialRechargeMode,
+                                     AccountCenterPage::Host::overlay, {}, parent);
     };
     factory.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new McpManagePage(std::move(onClose), parent);

@@ -223,14 +223,16 @@ private:
                                  ? QTextBlockFormat::MarkerType::Checked
                                  : QTextBlockFormat::MarkerType::Unchecked);
             startBlock(bf, base);
-            if (ordered) {
+            if (ordered || !style_.bulletMarker.isEmpty()) {
                 // Numbers are written out (Qt's lists cannot start at another number), hanging
                 // in the indent so wrapped lines align with the text.
-                const QString marker = QStringLiteral("%1. ").arg(number++);
+                const QString marker = ordered ? QStringLiteral("%1. ").arg(number++) : style_.bulletMarker;
+                QTextCharFormat mf = base;
+                if (style_.listMarkerBold) mf.setFontWeight(QFont::Bold);
                 QTextBlockFormat numbered = cursor_.blockFormat();
-                numbered.setTextIndent(-QFontMetricsF(base.font()).horizontalAdvance(marker));
+                numbered.setTextIndent(-QFontMetricsF(mf.font()).horizontalAdvance(marker));
                 cursor_.setBlockFormat(numbered);
-                cursor_.insertText(marker, base);
+                cursor_.insertText(marker, mf);
             } else {
                 if (!bullets) {
                     QTextListFormat lf;
@@ -347,7 +349,7 @@ private:
         beforeFrame();
         QTextTableFormat tf;
         tf.setProperty(kRuleProperty, true);
-        tf.setBorder(1);
+        tf.setBorder(style_.ruleWidth);
         tf.setBorderBrush(invisible(style_.text));
         tf.setBorderCollapse(true);
         tf.setCellSpacing(0);
@@ -358,7 +360,7 @@ private:
         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         QTextTable *t = cursor_.insertTable(1, 1, tf);
         QTextTableCellFormat cell;
-        cell.setTopBorder(1);
+        cell.setTopBorder(style_.ruleWidth);
         cell.setTopBorderBrush(style_.rule.isValid() ? QBrush(style_.rule) : invisible(style_.text));
         cell.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         cell.setLeftBorder(0);
@@ -381,7 +383,7 @@ private:
         const qreal top = beforeFrame();
         QTextTableFormat tf;
         tf.setTopMargin(top);
-        tf.setBorder(1);
+        tf.setBorder(style_.tableBorderWidth);
         tf.setBorderBrush(style_.tableBorder);
         tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         tf.setBorderCollapse(true);
@@ -389,9 +391,11 @@ private:
         tf.setCellPadding(style_.tableCellPadding);
         tf.setBottomMargin(style_.blockSpacing);
         tf.setLeftMargin(ctx.indent * style_.listIndent);
+        if (style_.tableFullWidth) tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         tf.setHeaderRowCount(n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size())
                                                                               : 0);
         QTextTable *t = cursor_.insertTable(int(rows.size()), columns, tf);
+        const QFont cellFont = style_.tableFont.value_or(style_.body);
         for (int r = 0; r < rows.size(); ++r) {
             const Node &tr = *rows[r];
             for (int c = 0; c < tr.children.size(); ++c) {
@@ -405,13 +409,14 @@ private:
                 }
                 cursor_ = cell.firstCursorPosition();
                 QTextBlockFormat bf;
-                setLineHeight(bf, style_.tableLineHeight, style_.body);
+                setLineHeight(bf, style_.tableLineHeight, cellFont);
                 const QString align = cellNode.attribute(QStringLiteral("align"));
                 if (align == QLatin1String("center"))
                     bf.setAlignment(Qt::AlignHCenter);
                 else if (align == QLatin1String("right"))
                     bf.setAlignment(Qt::AlignRight);
                 QTextCharFormat cf = base;
+                if (style_.tableFont) cf.setFont(*style_.tableFont);
                 if (header) cf.setFontWeight(QFont::DemiBold);
                 cursor_.setBlockFormat(bf);
                 cursor_.mergeBlockCharFormat(cf);
@@ -436,7 +441,7 @@ private:
         if (tag == QLatin1String("strong")) {
             f.setFontWeight(QFont::Bold);
         } else if (tag == QLatin1String("em")) {
-            f.setFontItalic(true);
+            f.setFontItalic(style_.emphasisItalic);
             if (style_.emphasis.isValid()) f.setForeground(style_.emphasis);
         } else if (tag == QLatin1String("del")) {
             f.setFontStrikeOut(true);

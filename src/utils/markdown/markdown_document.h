@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QTextFormat>
 #include <array>
+#include <optional>
 
 class QTextDocument;
 class QUrl;
@@ -53,11 +54,20 @@ struct DocumentStyle {
     QColor tableBorder;
     QColor tableHeaderBackground;  // invalid: none
     qreal tableCellPadding = 6;
+    qreal tableBorderWidth = 1;
+    bool tableFullWidth = false;     // tables span the text width (else as wide as their content)
+    std::optional<QFont> tableFont;  // cell text; none: the body font
+    qreal ruleWidth = 1;
 
     QColor link;
     bool linkUnderline = true;
     QColor emphasis;  // invalid: the surrounding colour
+    bool emphasisItalic = true;
     qreal listIndent = 22;
+    // Empty: bullets are the list's own discs. Otherwise this text is written before each item of
+    // an unordered list, hanging in the indent like the numbers of an ordered one.
+    QString bulletMarker;
+    bool listMarkerBold = false;  // numbers and written bullets in bold
 
     bool operator==(const DocumentStyle &) const = default;
 };

@@ -89,6 +89,8 @@ void addText(Node &parent, const QString &text) {
 
 class Converter {
 public:
+    explicit Converter(bool softBreaksAsLineBreaks) : softBreaksAsLineBreaks_(softBreaksAsLineBreaks) {}
+
     void convertChildren(cmark_node *node, Node &out) {
         for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c)) convert(c, out);
     }
@@ -146,7 +148,10 @@ private:
                 addText(parent, str(cmark_node_get_literal(node)));
                 return;
             case CMARK_NODE_SOFTBREAK:
-                addText(parent, QStringLiteral(" "));
+                if (softBreaksAsLineBreaks_)
+                    parent.children.append(Node::element(QStringLiteral("br")));
+                else
+                    addText(parent, QStringLiteral(" "));
                 return;
             case CMARK_NODE_LINEBREAK:
                 parent.children.append(Node::element(QStringLiteral("br")));
@@ -227,6 +232,8 @@ private:
         if (!body.children.isEmpty()) tableNode.children.append(std::move(body));
         parent.children.append(std::move(tableNode));
     }
+
+    bool softBreaksAsLineBreaks_;
 };
 
 cmark_parser *newParser() {
@@ -246,13 +253,13 @@ cmark_parser *newParser() {
 
 }  // namespace
 
-Node parse(const QString &markdownText) {
+Node parse(const QString &markdownText, bool softBreaksAsLineBreaks) {
     const QByteArray utf8 = markdownText.toUtf8();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(newParser());
     cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
     std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
     Node body = Node::element(QStringLiteral("body"));
-    if (root) Converter().convertChildren(root.get(), body);
+    if (root) Converter(softBreaksAsLineBreaks).convertChildren(root.get(), body);
     return body;
 }
 

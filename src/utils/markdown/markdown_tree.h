@@ -35,6 +35,8 @@ struct Node {
     bool operator==(const Node &) const = default;
 };
 
-Node parse(const QString &markdownText);
+// A line break inside a paragraph is a space, or with `softBreaksAsLineBreaks` a "br" (the PDF
+// export keeps the report's lines as written).
+Node parse(const QString &markdownText, bool softBreaksAsLineBreaks = false);
 
 }  // namespace markdown

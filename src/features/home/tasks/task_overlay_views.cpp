@@ -2,26 +2,21 @@
 
 #include "features/home/pages/channel_bind_page.h"
 #include "features/home/shell_views.h"
-#include "features/home/tasks/task_page_layers.h"
-#include "utils/logger.h"
+#include "features/home/tasks/task_detail_drawer.h"
+#include "features/home/tasks/task_report_export.h"
+#include "features/home/tasks/task_report_viewer.h"
 
 TaskOverlayViews TaskOverlayViews::defaults() {
     TaskOverlayViews v;
     v.detailDrawer = [](QWidget *page, const TaskItem &task, std::function<void()> onClose) -> QWidget * {
-        auto *w = new TaskOverlayPlaceholder(page, QStringLiteral("任务详情"), task.taskName, std::move(onClose));
-        w->setObjectName(QStringLiteral("TaskDetailDrawer"));
-        return w;
+        return new TaskDetailDrawer(page, task, std::move(onClose));
     };
     v.reportViewer = [](QWidget *page, const TaskItem &task, std::function<void()> onClose,
-                        std::function<void(const TaskItem &)>) -> QWidget * {
-        auto *w = new TaskOverlayPlaceholder(page, task.taskName, QStringLiteral("由澜策®智能体自动生成"),
-                                             std::move(onClose));
-        w->setObjectName(QStringLiteral("TaskReportViewer"));
-        return w;
+                        std::function<void(const TaskItem &)> onExport) -> QWidget * {
+        return new TaskReportViewer(page, task, std::move(onClose), std::move(onExport));
     };
-    v.exportReport = [](QPointer<QWidget>, TaskItem task) -> QCoro::Task<> {
-        Logger::i(QStringLiteral("TasksPage"), QStringLiteral("export of %1 is not wired yet").arg(task.taskId));
-        co_return;
+    v.exportReport = [](QPointer<QWidget> page, TaskItem task) -> QCoro::Task<> {
+        return exportTaskReport(std::move(page), std::move(task));
     };
     v.accountCenter = [](QWidget *window, std::function<void()> onClose, int initialTab) -> QWidget * {
         return ShellViewFactory::defaults().accountCenter(window, std::move(onClose), initialTab, 0);

@@ -3,7 +3,7 @@
 // The overlays the task page hosts over its content, as the page sees them: what it gives each and
 // when it builds it. The page builds an overlay while its state is set and destroys it when the
 // state clears; each fills the page (the page keeps its geometry) and draws its own dimmed layer.
-// The defaults are placeholders until the real views exist.
+// The defaults are the real views; tests give their own.
 
 #include "data/models/task_models.h"
 

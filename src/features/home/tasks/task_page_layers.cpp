@@ -176,28 +176,3 @@ TaskConfirmLayer::Options TaskConfirmLayer::deleteOptions(const TaskItem &task, 
     o.onConfirm = std::move(onConfirm);
     return o;
 }
-
-TaskOverlayPlaceholder::TaskOverlayPlaceholder(QWidget *page, const QString &title, const QString &subtitle,
-                                               std::function<void()> onClose, bool closeOnBackdrop)
-    : TaskPageLayer(page, 520, closeOnBackdrop ? onClose : std::function<void()>()), title_(title) {
-    auto *col = new QVBoxLayout(card_);
-    col->setContentsMargins(24, 22, 24, 20);
-    col->setSpacing(10);
-    col->addWidget(
-        new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), card_));
-    if (!subtitle.isEmpty()) {
-        auto *sub = new StyledText(subtitle, AppFonts::ui(14), tokenOf(&AppColors::textSecondary), card_);
-        sub->setWrap(true);
-        col->addWidget(sub);
-    }
-    col->addSpacing(12);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    close_ = new TaskDialogButton(QStringLiteral("关闭"), {}, card_);
-    row->addWidget(close_);
-    col->addLayout(row);
-    connect(close_, &QAbstractButton::clicked, this, [onClose] {
-        if (onClose) onClose();
-    });
-    placeCard();
-}

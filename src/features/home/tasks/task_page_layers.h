@@ -70,17 +70,3 @@ private:
     QAbstractButton *cancel_;
     QAbstractButton *confirm_;
 };
-
-// Stands in for an overlay another area builds: its title, the task's name and "关闭".
-class TaskOverlayPlaceholder : public TaskPageLayer {
-    Q_OBJECT
-public:
-    TaskOverlayPlaceholder(QWidget *page, const QString &title, const QString &subtitle, std::function<void()> onClose,
-                           bool closeOnBackdrop = true);
-    QString title() const { return title_; }
-    QAbstractButton *closeButton() const { return close_; }
-
-private:
-    QString title_;
-    QAbstractButton *close_;
-};

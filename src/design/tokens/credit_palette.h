@@ -1,0 +1,64 @@
+#pragma once
+
+// The colours of the account centre (balance, recharge, orders, records, coupons) that the shared
+// tokens do not have. Every painted credit widget builds its style struct here for the brightness
+// it is drawn in.
+
+#include "design/theme/app_theme.h"
+
+#include <QColor>
+
+namespace CreditPalette {
+
+// Fixed colours, the same in both themes.
+QColor brand();        // #2563EB
+QColor success();      // #22C55E
+QColor danger();       // #EF4444
+QColor warning();      // #F59E0B
+QColor info();         // #3B82F6
+QColor neutral();      // #737373, the unknown record type
+QColor onColour();     // white text on a filled colour
+QColor transparent();  // no fill
+QColor qrModule();     // the dark squares of a QR code
+// `colour` at `percent` opacity: the soft fills behind icons, pills and boxes.
+QColor soft(const QColor &colour, int percent = 10);
+
+// The card of the account centre and of its dialogs.
+struct CardStyle {
+    QColor fill, border, shadow;
+    QColor backdrop;  // the dimmed area around the card when it lies over the shell
+    QColor divider;
+    static CardStyle of(Brightness b);
+};
+
+// The balance card: a blue diagonal gradient with white text.
+struct BalanceCardStyle {
+    QColor from, to;
+    QColor text, textSoft;
+    QColor pillFill;
+    static BalanceCardStyle of(Brightness b);
+};
+
+// Tabs, chips and the segmented mode switch: the selected item is brand blue.
+struct SelectableStyle {
+    QColor selectedFill, selectedText, selectedBorder;
+    QColor fill, text, subText, border, hover;
+    static SelectableStyle of(Brightness b);
+};
+
+// Small boxes: the red error box, the amber warning box, the highlighted info rows.
+struct NoticeStyle {
+    QColor errorFill, errorBorder, errorText;
+    QColor warningFill, warningIcon;
+    QColor infoFill;
+    static NoticeStyle of(Brightness b);
+};
+
+// Buttons that are not the primary AppButton: outlined, text and small filled ones.
+struct ButtonStyle {
+    QColor outline, text, hover, disabledText;
+    QColor filled, onFilled;
+    static ButtonStyle of(Brightness b);
+};
+
+}  // namespace CreditPalette

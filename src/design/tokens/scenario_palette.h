@@ -1,0 +1,102 @@
+#pragma once
+
+// The colours of the scenario tab ("智能体"): its headers, section headers, agent cards, states
+// and credit dialogs, one style struct per painted widget, built for a brightness.
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/app_elevation.h"
+
+#include <QColor>
+#include <QList>
+
+class QWidget;
+
+namespace ScenarioPalette {
+
+// The wide header's accent bar and texts, and the narrow header's blue band.
+struct HeaderStyle {
+    QColor accentBar, title, subtitle;
+    QColor bandFrom, bandTo, bandText;
+
+    static HeaderStyle of(Brightness b);
+};
+
+// A section's title, its count badge and its note.
+struct SectionStyle {
+    QColor title, badgeFill, badgeText, note;
+
+    static SectionStyle of(Brightness b);
+};
+
+// The blue "对话" button of both cards.
+struct ChatButtonStyle {
+    QColor fill, hoverFill, text;
+
+    static ChatButtonStyle of(Brightness b);
+};
+
+// A research agent's card in the grid.
+struct AgentCardStyle {
+    QColor fill, hoverFill;
+    QColor border, hoverBorder;
+    QList<BoxShadow> hoverShadow;
+    QColor tileFill, tileIcon;
+    QColor name, description;
+    ChatButtonStyle chat;
+
+    static AgentCardStyle of(Brightness b);
+};
+
+// The orchestrating agent's wide card.
+struct OrchestratorCardStyle {
+    QColor fill, hoverFill;
+    QColor border, hoverBorder;
+    QList<BoxShadow> hoverShadow;
+    QColor accentBar;
+    QColor tileFrom, tileTo, tileIcon;
+    QColor name, description;
+    ChatButtonStyle chat;
+
+    static OrchestratorCardStyle of(Brightness b);
+};
+
+// Loading and empty states.
+struct StateStyle {
+    QColor spinner, emptyIconFill, emptyIcon, emptyText;
+
+    static StateStyle of(Brightness b);
+};
+
+// The low-credit and credit-exhausted dialogs.
+struct DialogStyle {
+    QColor dim, boxFill, boxBorder;
+    QColor clearLayer;  // under a page that dims by itself
+    QColor title, text;
+    QColor warningIcon, errorIcon;
+    QColor plainText, plainHoverFill;
+    QColor outlineBorder, outlineText, outlineHoverFill;
+    QColor filledFill, filledHoverFill, filledText;
+
+    static DialogStyle of(Brightness b);
+};
+
+inline HeaderStyle headerOf(const QWidget *w) {
+    return HeaderStyle::of(AppTheme::brightnessOf(w));
+}
+inline SectionStyle sectionOf(const QWidget *w) {
+    return SectionStyle::of(AppTheme::brightnessOf(w));
+}
+inline AgentCardStyle agentCardOf(const QWidget *w) {
+    return AgentCardStyle::of(AppTheme::brightnessOf(w));
+}
+inline OrchestratorCardStyle orchestratorCardOf(const QWidget *w) {
+    return OrchestratorCardStyle::of(AppTheme::brightnessOf(w));
+}
+inline StateStyle stateOf(const QWidget *w) {
+    return StateStyle::of(AppTheme::brightnessOf(w));
+}
+inline DialogStyle dialogOf(const QWidget *w) {
+    return DialogStyle::of(AppTheme::brightnessOf(w));
+}
+
+}  // namespace ScenarioPalette

@@ -1,0 +1,39 @@
+#pragma once
+
+// The colours of the update prompts: the new-version dialog, the progress dialog and the notice,
+// built for a brightness.
+
+#include "design/theme/app_theme.h"
+
+#include <QColor>
+
+class QWidget;
+
+namespace UpdatePalette {
+
+struct DialogStyle {
+    QColor dim;  // the layer behind a dialog
+    QColor boxFill, boxBorder;
+    QColor title, label, value, heading, notes, link;
+    QColor accent, onAccent, accentDisabled, onAccentDisabled;
+    QColor quietText, quietHoverFill;  // "稍后" and "关闭"
+    QColor track;                      // behind the progress bar
+    QColor stageText, failedText;
+    QColor success, failure;  // the notice's icon
+
+    static DialogStyle of(Brightness b);
+};
+
+// The release notes' Markdown.
+struct NotesColors {
+    QColor text, heading, inlineCode, codeSurface, codeBorder, quoteText, quoteBar, rule, tableBorder, tableHeader,
+        link;
+
+    static NotesColors of(Brightness b);
+};
+
+inline DialogStyle dialogOf(const QWidget *w) {
+    return DialogStyle::of(AppTheme::brightnessOf(w));
+}
+
+}  // namespace UpdatePalette

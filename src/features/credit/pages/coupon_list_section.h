@@ -1,0 +1,104 @@
+#pragma once
+
+// The coupons tab: every coupon of the user as a card, filtered by a status tab, with "用券充值"
+// on each usable one. Cached coupons show first; the server's answer replaces them.
+
+#include "data/api/coupon_api.h"
+#include "data/models/coupon_models.h"
+
+#include <QAbstractListModel>
+#include <QCoro/QCoroTask>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CreditChip;
+class PullToRefresh;
+class QListView;
+class QStackedLayout;
+
+// The coupons of one status tab.
+class CouponListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    void setCoupons(const QList<MyCoupon> &coupons);
+    const MyCoupon &coupon(int row) const { return coupons_.at(row); }
+    const QList<MyCoupon> &coupons() const { return coupons_; }
+
+private:
+    QList<MyCoupon> coupons_;
+};
+
+// Paints a coupon card; a release on its "用券充值" button reports the row.
+class CouponCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    // Where the button of a usable coupon lies within its item's rectangle.
+    static QRect buttonRect(const QRect &item, const MyCoupon &coupon);
+    static int cardHeight(const MyCoupon &coupon);
+
+Q_SIGNALS:
+    void redeemPressed(int row);
+};
+
+class CouponListSection : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kTag = QStringLiteral("CouponList");
+    explicit CouponListSection(std::function<void(const MyCoupon &)> onRedeem, QWidget *parent = nullptr);
+    ~CouponListSection() override;
+
+    // "cache_coupons_" + the user's id, "default" without a user.
+    static QString cacheKey();
+
+    const QList<MyCoupon> &coupons() const { return coupons_; }
+    bool isLoading() const { return loading_; }
+    const std::optional<QString> &error() const { return error_; }
+    std::optional<int> selectedStatus() const { return status_; }
+    void selectStatus(std::optional<int> status);
+    QListView *listView() const { return list_; }
+    CouponListModel *model() const { return model_; }
+    PullToRefresh *pullToRefresh() const { return pull_; }
+    QList<CreditChip *> statusChips() const { return chips_; }
+    // "loading", "error", "empty", "emptyTab" or "list": what the body shows.
+    QString shownState() const;
+
+    QCoro::Task<> loadCoupons();
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    void onCacheCleared();
+    void refreshView();
+
+    std::function<void(const MyCoupon &)> onRedeem_;
+    std::unique_ptr<CouponApi> api_;
+    QList<MyCoupon> coupons_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    bool errorIsBinding_ = false;
+    std::optional<int> status_;
+    quint64 sequence_ = 0;
+
+    QList<CreditChip *> chips_;
+    QStackedLayout *stack_;
+    QWidget *loadingView_;
+    QWidget *errorView_;
+    QWidget *errorBox_ = nullptr;
+    QWidget *emptyView_;
+    QWidget *emptyTabView_;
+    QListView *list_;
+    CouponListModel *model_;
+    PullToRefresh *pull_;
+};

@@ -1,0 +1,419 @@
+#include "features/credit/pages/credit_widgets.h"
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/credit_palette.h"
+#include "design/widgets/styled_text.h"
+#include "utils/async.h"
+
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+// ---- CreditButton ----
+
+CreditButton::CreditButton(const QString &text, Kind kind, QWidget *parent, const QString &glyph, int height,
+                           qreal textSize)
+    : QAbstractButton(parent), kind_(kind), glyph_(glyph), height_(height), textSize_(textSize) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void CreditButton::setGlyph(const QString &glyph) {
+    glyph_ = glyph;
+    updateGeometry();
+    update();
+}
+
+QSize CreditButton::sizeHint() const {
+    const QFontMetrics fm(AppFonts::ui(textSize_, AppFonts::kMedium));
+    int w = fm.horizontalAdvance(text()) + 32;
+    if (!glyph_.isEmpty()) w += int(textSize_ + 4) + 6;
+    return {w, height_};
+}
+
+void CreditButton::enterEvent(QEnterEvent *event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void CreditButton::leaveEvent(QEvent *event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void CreditButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const Brightness b = AppTheme::brightnessOf(this);
+    const auto s = CreditPalette::ButtonStyle::of(b);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = qMin<qreal>(10, height() / 2.0);
+    QColor ink;
+    switch (kind_) {
+        case Kind::filled: {
+            QColor fill = isEnabled() ? s.filled : AppColors::surfaceHover(b);
+            if (isEnabled() && (hovered_ || isDown())) fill = fill.darker(108);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawRoundedRect(box, radius, radius);
+            ink = isEnabled() ? s.onFilled : s.disabledText;
+            break;
+        }
+        case Kind::outlined:
+        case Kind::danger: {
+            const QColor outline = kind_ == Kind::danger ? CreditPalette::soft(CreditPalette::danger(), 60) : s.outline;
+            p.setPen(QPen(isEnabled() ? outline : s.outline, 1));
+            p.setBrush(isEnabled() && hovered_ ? s.hover : CreditPalette::transparent());
+            p.drawRoundedRect(box, radius, radius);
+            ink = !isEnabled() ? s.disabledText : kind_ == Kind::danger ? CreditPalette::danger() : s.text;
+            break;
+        }
+        case Kind::text:
+            if (isEnabled() && hovered_) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(s.hover);
+                p.drawRoundedRect(box, radius, radius);
+            }
+            ink = isEnabled() ? CreditPalette::brand() : s.disabledText;
+            break;
+    }
+    const QFont font = AppFonts::ui(textSize_, AppFonts::kMedium);
+    const QFontMetrics fm(font);
+    const int textW = fm.horizontalAdvance(text());
+    const int glyphW = glyph_.isEmpty() ? 0 : int(textSize_ + 4) + 6;
+    int x = (width() - textW - glyphW) / 2;
+    p.setPen(ink);
+    if (!glyph_.isEmpty()) {
+        p.setFont(AppFonts::icons(textSize_ + 4));
+        p.drawText(QRect(x, 0, int(textSize_ + 4), height()), Qt::AlignCenter, glyph_);
+        x += glyphW;
+    }
+    p.setFont(font);
+    p.drawText(QRect(x, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- CreditChip ----
+
+CreditChip::CreditChip(const QString &text, QWidget *parent, int height) : QAbstractButton(parent), height_(height) {
+    setText(text);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize CreditChip::sizeHint() const {
+    return {QFontMetrics(AppFonts::ui(13, AppFonts::kMedium)).horizontalAdvance(text()) + 28, height_};
+}
+
+void CreditChip::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
+    const bool on = isChecked();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(on ? s.selectedBorder : s.border, 1));
+    p.setBrush(on ? s.selectedFill : (underMouse() ? s.hover : s.fill));
+    p.drawRoundedRect(box, height() / 2.0, height() / 2.0);
+    p.setFont(AppFonts::ui(13, on ? AppFonts::kSemiBold : AppFonts::kMedium));
+    p.setPen(on ? s.selectedText : s.text);
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- CreditPill ----
+
+CreditPill::CreditPill(const QString &glyph, const QString &text, ColorToken fill, ColorToken ink, QWidget *parent,
+                       qreal textSize)
+    : QWidget(parent), glyph_(glyph), text_(text), fill_(std::move(fill)), ink_(std::move(ink)), textSize_(textSize) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CreditPill::setText(const QString &text) {
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void CreditPill::setColours(ColorToken fill, ColorToken ink) {
+    fill_ = std::move(fill);
+    ink_ = std::move(ink);
+    update();
+}
+
+QSize CreditPill::sizeHint() const {
+    const QFontMetrics fm(AppFonts::ui(textSize_, AppFonts::kMedium));
+    int w = fm.horizontalAdvance(text_) + 16;
+    if (!glyph_.isEmpty()) w += int(textSize_) + 4;
+    return {w, int(textSize_ * 1.9)};
+}
+
+void CreditPill::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill_(this));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.setPen(ink_(this));
+    int x = 8;
+    if (!glyph_.isEmpty()) {
+        p.setFont(AppFonts::icons(textSize_));
+        p.drawText(QRect(x, 0, int(textSize_), height()), Qt::AlignCenter, glyph_);
+        x += int(textSize_) + 4;
+    }
+    p.setFont(AppFonts::ui(textSize_, AppFonts::kMedium));
+    p.drawText(QRect(x, 0, width() - x - 6, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+}
+
+// ---- CreditBox ----
+
+CreditBox::CreditBox(ColorToken fill, ColorToken border, qreal radius, QWidget *parent)
+    : QWidget(parent), fill_(std::move(fill)), border_(std::move(border)), radius_(radius) {}
+
+void CreditBox::setColours(ColorToken fill, ColorToken border) {
+    fill_ = std::move(fill);
+    border_ = std::move(border);
+    update();
+}
+
+void CreditBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor border = border_ ? border_(this) : CreditPalette::transparent();
+    p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
+    p.setBrush(fill_ ? fill_(this) : CreditPalette::transparent());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+}
+
+// ---- CreditSpinner ----
+
+CreditSpinner::CreditSpinner(int size, ColorToken colour, QWidget *parent)
+    : QWidget(parent), colour_(std::move(colour)), anim_(new QVariantAnimation(this)) {
+    setFixedSize(size, size);
+    anim_->setStartValue(0.0);
+    anim_->setEndValue(360.0);
+    anim_->setDuration(900);
+    anim_->setLoopCount(-1);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void CreditSpinner::showEvent(QShowEvent *) {
+    anim_->start();
+}
+
+void CreditSpinner::hideEvent(QHideEvent *) {
+    anim_->stop();
+}
+
+void CreditSpinner::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = qMax(2.0, width() / 10.0);
+    p.setPen(QPen(colour_(this), pen, Qt::SolidLine, Qt::RoundCap));
+    const qreal inset = pen / 2 + 1;
+    p.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), int(-anim_->currentValue().toDouble() * 16),
+              270 * 16);
+}
+
+// ---- CreditDivider ----
+
+CreditDivider::CreditDivider(QWidget *parent, bool vertical) : QWidget(parent), vertical_(vertical) {
+    if (vertical)
+        setFixedWidth(1);
+    else
+        setFixedHeight(1);
+}
+
+void CreditDivider::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), CreditPalette::CardStyle::of(AppTheme::brightnessOf(this)).divider);
+}
+
+// ---- FlowLayout ----
+
+FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing)
+    : QLayout(parent), hSpacing_(hSpacing), vSpacing_(vSpacing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    while (QLayoutItem *item = takeAt(0)) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item) {
+    items_.append(item);
+}
+
+QLayoutItem *FlowLayout::takeAt(int index) {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+void FlowLayout::setGeometry(const QRect &rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+QSize FlowLayout::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem *item : items_) size = size.expandedTo(item->minimumSize());
+    return size;
+}
+
+int FlowLayout::arrange(const QRect &rect, bool apply) const {
+    int x = rect.x(), y = rect.y(), lineHeight = 0;
+    for (QLayoutItem *item : items_) {
+        if (item->isEmpty()) continue;
+        const QSize hint = item->sizeHint();
+        if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+            x = rect.x();
+            y += lineHeight + vSpacing_;
+            lineHeight = 0;
+        }
+        if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + hSpacing_;
+        lineHeight = qMax(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y();
+}
+
+// ---- states ----
+
+StyledText *creditText(const QString &text, qreal size, int weight, ColorToken colour, QWidget *parent) {
+    return new StyledText(text, AppFonts::ui(size, weight), std::move(colour), parent);
+}
+
+QWidget *creditEmptyState(const QString &glyph, ColorToken glyphColour, const QStringList &lines, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(16, 24, 16, 24);
+    col->setSpacing(8);
+    col->addStretch(1);
+    auto *icon = new IconView(glyph, 44, std::move(glyphColour), box);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    for (int i = 0; i < lines.size(); ++i) {
+        auto *t = creditText(lines[i], i == 0 ? 14 : 12, i == 0 ? AppFonts::kMedium : AppFonts::kRegular,
+                             i == 0 ? tokenOf(AppColors::textSecondary) : tokenOf(AppColors::textTertiary), box);
+        t->setAlignment(Qt::AlignCenter);
+        t->setWrap(true);
+        col->addWidget(t);
+    }
+    col->addStretch(1);
+    return box;
+}
+
+QWidget *creditLoadingState(QWidget *parent) {
+    auto *box = new QWidget(parent);
+    auto *col = new QVBoxLayout(box);
+    col->addStretch(1);
+    col->addWidget(new CreditSpinner(28, fixedColor(CreditPalette::brand()), box), 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    return box;
+}
+
+// ---- CreditScrollBar ----
+
+CreditScrollBar::CreditScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, parent) {
+    setAttribute(Qt::WA_Hover);
+    setFixedWidth(kWidth);
+}
+
+void CreditScrollBar::enterEvent(QEnterEvent *event) {
+    hovered_ = true;
+    update();
+    QScrollBar::enterEvent(event);
+}
+
+void CreditScrollBar::leaveEvent(QEvent *event) {
+    hovered_ = false;
+    update();
+    QScrollBar::leaveEvent(event);
+}
+
+void CreditScrollBar::paintEvent(QPaintEvent *) {
+    if (maximum() <= minimum()) return;
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect groove = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, this);
+    const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const Brightness b = AppTheme::brightnessOf(this);
+    p.setBrush(hovered_ || isSliderDown() ? AppColors::textTertiary(b) : AppColors::textQuaternary(b));
+    const QRectF handle = QRectF(2, slider.top(), width() - 4, slider.height())
+                              .intersected(QRectF(0, groove.top(), width(), groove.height()));
+    p.drawRoundedRect(handle, (width() - 4) / 2.0, (width() - 4) / 2.0);
+}
+
+void useCreditScrollBar(QAbstractScrollArea *area) {
+    area->setVerticalScrollBar(new CreditScrollBar(area));
+}
+
+// ---- PullToRefresh ----
+
+PullToRefresh::PullToRefresh(QAbstractScrollArea *area, std::function<QCoro::Task<>()> refresh)
+    : QObject(area), area_(area), refresh_(std::move(refresh)) {
+    area->viewport()->installEventFilter(this);
+}
+
+void PullToRefresh::trigger() {
+    if (refreshing_ || !refresh_) return;
+    detach(run());
+}
+
+QCoro::Task<> PullToRefresh::run() {
+    QPointer<PullToRefresh> self(this);
+    refreshing_ = true;
+    Q_EMIT refreshingChanged(true);
+    const auto refresh = refresh_;
+    co_await refresh();
+    if (!self) co_return;
+    refreshing_ = false;
+    wheel_ = 0;
+    Q_EMIT refreshingChanged(false);
+}
+
+bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
+    const bool atTop = area_->verticalScrollBar()->value() <= area_->verticalScrollBar()->minimum();
+    switch (event->type()) {
+        case QEvent::Wheel: {
+            const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            if (atTop && dy > 0) {
+                wheel_ += dy;
+                if (wheel_ >= kWheelThreshold) {
+                    wheel_ = 0;
+                    trigger();
+                }
+            } else {
+                wheel_ = 0;
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+            dragStartY_ = atTop ? int(static_cast<QMouseEvent *>(event)->position().y()) : -1;
+            break;
+        case QEvent::MouseMove:
+            if (dragStartY_ >= 0 && static_cast<QMouseEvent *>(event)->position().y() - dragStartY_ >= kDragThreshold) {
+                dragStartY_ = -1;
+                trigger();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            dragStartY_ = -1;
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+// Small views shared by the account centre's tabs and dialogs: buttons, pills, boxes, a spinner,
+// a wrapping row, an empty state and the pull-to-refresh gesture of its lists.
+
+#include "design/widgets/color_token.h"
+#include "design/widgets/styled_text.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTask>
+#include <QLayout>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+
+class QAbstractScrollArea;
+class QVariantAnimation;
+class QVBoxLayout;
+
+// A button of the credit screens other than the primary AppButton.
+class CreditButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Kind {
+        filled,    // brand blue with white text
+        outlined,  // subtle outline, secondary text
+        text,      // no frame, brand text
+        danger,    // red outline and text
+    };
+    CreditButton(const QString &text, Kind kind, QWidget *parent = nullptr, const QString &glyph = {}, int height = 40,
+                 qreal textSize = 14);
+    void setGlyph(const QString &glyph);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    Kind kind_;
+    QString glyph_;
+    int height_;
+    qreal textSize_;
+    bool hovered_ = false;
+};
+
+// A selectable chip: brand blue filled and outlined when checked, plain otherwise.
+class CreditChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    CreditChip(const QString &text, QWidget *parent = nullptr, int height = 32);
+    QSize sizeHint() const override;
+
+protected:
+    // The owner decides what is selected; a tap only reports itself.
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int height_;
+};
+
+// A rounded pill: an optional glyph and a text on a fill.
+class CreditPill : public QWidget {
+    Q_OBJECT
+public:
+    CreditPill(const QString &glyph, const QString &text, ColorToken fill, ColorToken ink, QWidget *parent = nullptr,
+               qreal textSize = 12);
+    void setText(const QString &text);
+    void setColours(ColorToken fill, ColorToken ink);
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString glyph_, text_;
+    ColorToken fill_, ink_;
+    qreal textSize_;
+};
+
+// A rounded box with a fill and an optional border around a laid-out body.
+class CreditBox : public QWidget {
+    Q_OBJECT
+public:
+    CreditBox(ColorToken fill, ColorToken border, qreal radius, QWidget *parent = nullptr);
+    void setColours(ColorToken fill, ColorToken border);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ColorToken fill_, border_;
+    qreal radius_;
+};
+
+// A turning arc.
+class CreditSpinner : public QWidget {
+    Q_OBJECT
+public:
+    CreditSpinner(int size, ColorToken colour, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ColorToken colour_;
+    QVariantAnimation *anim_;
+};
+
+// A hairline across the width.
+class CreditDivider : public QWidget {
+    Q_OBJECT
+public:
+    explicit CreditDivider(QWidget *parent = nullptr, bool vertical = false);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool vertical_;
+};
+
+// Items left to right, wrapping onto new lines.
+class FlowLayout : public QLayout {
+public:
+    FlowLayout(QWidget *parent, int hSpacing, int vSpacing);
+    ~FlowLayout() override;
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem *itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override;
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override;
+
+private:
+    int arrange(const QRect &rect, bool apply) const;
+    QList<QLayoutItem *> items_;
+    int hSpacing_, vSpacing_;
+};
+
+// A centred glyph over one or more lines of text, for empty lists and errors.
+QWidget *creditEmptyState(const QString &glyph, ColorToken glyphColour, const QStringList &lines,
+                          QWidget *parent = nullptr);
+// A centred spinner.
+QWidget *creditLoadingState(QWidget *parent = nullptr);
+// A text in the given style (plain text).
+StyledText *creditText(const QString &text, qreal size, int weight, ColorToken colour, QWidget *parent = nullptr);
+
+// A thin vertical scroll bar: only its handle is drawn, in the quaternary text colour.
+class CreditScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit CreditScrollBar(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {kWidth, QScrollBar::sizeHint().height()}; }
+    static constexpr int kWidth = 8;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool hovered_ = false;
+};
+// Gives a scroll area (a list view too) the thin scroll bar.
+void useCreditScrollBar(QAbstractScrollArea *area);
+
+// The desktop form of pull-to-refresh: turning the wheel upwards while the list is already at its
+// top (or dragging it down from there) runs `refresh` once; nothing more starts until it ends.
+class PullToRefresh : public QObject {
+    Q_OBJECT
+public:
+    PullToRefresh(QAbstractScrollArea *area, std::function<QCoro::Task<>()> refresh);
+    bool isRefreshing() const { return refreshing_; }
+    // What the gesture starts; tests call it directly.
+    void trigger();
+    static constexpr int kWheelThreshold = 240;  // two notches
+    static constexpr int kDragThreshold = 64;
+
+Q_SIGNALS:
+    void refreshingChanged(bool refreshing);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<> run();
+    QAbstractScrollArea *area_;
+    std::function<QCoro::Task<>()> refresh_;
+    bool refreshing_ = false;
+    int wheel_ = 0;
+    int dragStartY_ = -1;
+};

@@ -1,0 +1,39 @@
+#include "features/credit/pages/qr_code_view.h"
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/credit_palette.h"
+
+#include <qrencode.h>
+#include <QPainter>
+
+QrMatrix QrMatrix::encode(const QString &text) {
+    QrMatrix m;
+    const QByteArray utf8 = text.toUtf8();
+    QRcode *code = QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_M);
+    if (!code) return m;
+    m.size = code->width;
+    m.modules.reserve(m.size * m.size);
+    for (int i = 0; i < m.size * m.size; ++i) m.modules.append(code->data[i] & 1);
+    QRcode_free(code);
+    return m;
+}
+
+QrCodeView::QrCodeView(const QString &text, QWidget *parent) : QWidget(parent), matrix_(QrMatrix::encode(text)) {
+    setFixedSize(kSize, kSize);
+}
+
+void QrCodeView::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    if (AppTheme::brightnessOf(this) == Brightness::dark) p.fillRect(rect(), CreditPalette::onColour());
+    if (matrix_.size == 0) return;
+    const qreal module = qreal(kSize - 2 * kMargin) / matrix_.size;
+    p.setPen(Qt::NoPen);
+    p.setBrush(CreditPalette::qrModule());
+    for (int y = 0; y < matrix_.size; ++y) {
+        for (int x = 0; x < matrix_.size; ++x) {
+            if (!matrix_.at(x, y)) continue;
+            // Neighbouring squares overlap by a hair so no seams show between them.
+            p.drawRect(QRectF(kMargin + x * module, kMargin + y * module, module + 0.25, module + 0.25));
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The lower part of the account tab: the mode switch, then in cash mode the form, the order card
+// or the success card of the RechargeFlow, and in coupon mode the embedded redeem form.
+
+#include "data/models/coupon_models.h"
+
+#include <QWidget>
+#include <functional>
+
+class AppButton;
+class CreditChip;
+class QAbstractButton;
+class QLineEdit;
+class QVBoxLayout;
+class RechargeFlow;
+class RedeemCouponDialog;
+class StyledText;
+
+class RechargeSection : public QWidget {
+    Q_OBJECT
+public:
+    RechargeSection(RechargeFlow *flow, std::function<void(const RedeemResult &)> onRedeemed,
+                    QWidget *parent = nullptr);
+
+    // What the cash mode shows: "form", "order" or "success"; "coupon" in coupon mode.
+    QString shownView() const;
+    QList<QAbstractButton *> presetChips() const { return presetChips_; }
+    QLineEdit *customField() const { return custom_; }
+    QWidget *customBox() const { return customBox_; }
+    StyledText *creditsValue() const { return credits_; }
+    StyledText *errorBox() const { return errorText_; }
+    AppButton *submitButton() const { return submit_; }
+    QAbstractButton *modeButton(int mode) const;
+    RedeemCouponDialog *redeemForm() const { return redeem_; }
+    QWidget *orderCard() const { return orderCard_; }
+    QWidget *successCard() const { return successCard_; }
+    // A control of the order or success card by its object name ("OrderCancel", "OrderPaid",
+    // "OrderOpenAlipay", "OrderBack", "SuccessBack").
+    QAbstractButton *cardButton(const QString &name) const;
+
+private:
+    void buildForm();
+    void rebuildPresets();
+    void refreshForm();
+    void refreshMode();
+    void refreshOrder();
+    QWidget *buildOrderCard();
+    QWidget *buildSuccessCard();
+    QWidget *alipayBlock();
+
+    RechargeFlow *flow_;
+    std::function<void(const RedeemResult &)> onRedeemed_;
+    QList<QAbstractButton *> modeButtons_;
+    QWidget *cash_;
+    QVBoxLayout *cashLayout_;
+    QWidget *form_;
+    QWidget *presetsHost_;
+    QList<QAbstractButton *> presetChips_;
+    QWidget *customBox_;
+    QLineEdit *custom_;
+    StyledText *credits_;
+    QWidget *errorBox_;
+    StyledText *errorText_;
+    AppButton *submit_;
+    QWidget *orderCard_ = nullptr;
+    QWidget *successCard_ = nullptr;
+    RedeemCouponDialog *redeem_ = nullptr;
+    QList<double> shownPresets_;
+};

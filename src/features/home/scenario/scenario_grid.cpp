@@ -1,0 +1,349 @@
+#include "features/home/scenario/scenario_grid.h"
+
+#include "data/config/agent_icons.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/scenario_palette.h"
+#include "design/widgets/box_shadow.h"
+#include "features/home/scenario/scenario_widgets.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kHalfGap = ScenarioRules::kGridSpacing / 2.0;
+
+QColor mix(const QColor &a, const QColor &b, qreal t) {
+    const auto lerp = [t](qreal x, qreal y) { return x + (y - x) * t; };
+    return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
+                            float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
+}
+
+QFont nameFont() {
+    return AppFonts::ui(13, AppFonts::kSemiBold);
+}
+QFont descriptionFont() {
+    return AppFonts::ui(12);
+}
+
+}  // namespace
+
+// ---- model ----
+
+AgentCardRow AgentCardRow::of(const Agent &agent) {
+    return {agent, ScenarioRules::shownName(agent), AgentIcons::getIcon(agent.name, agent.description)};
+}
+
+int AgentListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant AgentListModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const AgentCardRow &r = rows_[index.row()];
+    switch (role) {
+        case Qt::DisplayRole:
+            return r.shownName;
+        case NameRole:
+            return r.agent.name;
+        case DescriptionRole:
+            return r.agent.description;
+        case IconRole:
+            return r.icon;
+        default:
+            return {};
+    }
+}
+
+void AgentListModel::setAgents(const QList<Agent> &agents) {
+    QList<AgentCardRow> rows;
+    rows.reserve(agents.size());
+    for (const Agent &a : agents) rows << AgentCardRow::of(a);
+    const qsizetype oldN = rows_.size(), newN = rows.size();
+    qsizetype head = 0;
+    while (head < oldN && head < newN && rows_[head].agent.name == rows[head].agent.name) ++head;
+    qsizetype tail = 0;
+    while (tail < oldN - head && tail < newN - head &&
+           rows_[oldN - 1 - tail].agent.name == rows[newN - 1 - tail].agent.name)
+        ++tail;
+    const qsizetype oldMid = oldN - head - tail, newMid = newN - head - tail;
+    if (oldMid > 0) {
+        beginRemoveRows({}, int(head), int(head + oldMid - 1));
+        rows_.remove(head, oldMid);
+        endRemoveRows();
+    }
+    if (newMid > 0) {
+        beginInsertRows({}, int(head), int(head + newMid - 1));
+        for (qsizetype k = 0; k < newMid; ++k) rows_.insert(head + k, rows[head + k]);
+        endInsertRows();
+    }
+    // The names now run as in `rows`; what is left are content changes of the rows that stayed.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows_[i] != rows[i]) {
+            rows_[i] = rows[i];
+            const QModelIndex ix = index(int(i));
+            Q_EMIT dataChanged(ix, ix);
+        }
+    }
+}
+
+// ---- layout and painting ----
+
+AgentCardLayout AgentCardLayout::of(const QRectF &cell) {
+    AgentCardLayout l;
+    l.card = cell.adjusted(kHalfGap, kHalfGap, -kHalfGap, -kHalfGap);
+    const qreal cy = l.card.center().y();
+    l.tile = QRectF(l.card.left() + kPadding, cy - kTile / 2, kTile, kTile);
+    const QSizeF chat = ChatButtonPaint::size(true);
+    l.chat = QRectF(l.card.right() - kPadding - chat.width(), cy - chat.height() / 2, chat.width(), chat.height());
+    const qreal left = l.tile.right() + 12, right = l.chat.left() - 10;
+    const qreal w = qMax<qreal>(0, right - left);
+    const qreal nameH = QFontMetricsF(nameFont()).height(), descH = QFontMetricsF(descriptionFont()).height();
+    const qreal top = cy - (nameH + 3 + descH) / 2;
+    l.name = QRectF(left, top, w, nameH);
+    l.description = QRectF(left, top + nameH + 3, w, descH);
+    return l;
+}
+
+AgentCardDelegate::AgentCardDelegate(AgentGridView *view) : QStyledItemDelegate(view), view_(view) {}
+
+QSize AgentCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+    return view_->gridSize();
+}
+
+void AgentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &, const QModelIndex &index) const {
+    const AgentListModel *model = view_->agentModel();
+    if (!model || index.row() >= model->rowCount()) return;
+    const AgentCardRow &row = model->at(index.row());
+    const AgentCardLayout l = AgentCardLayout::of(view_->cellRect(index.row()));
+    const ScenarioPalette::AgentCardStyle s = ScenarioPalette::agentCardOf(view_);
+    const qreal hover = view_->hoverLevel(index.row());
+
+    QPainter &p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (hover > 0) {
+        QList<BoxShadow> shadows = s.hoverShadow;
+        for (BoxShadow &sh : shadows) sh.color.setAlphaF(sh.color.alphaF() * float(hover));
+        BoxShadows::paint(p, l.card, AgentCardLayout::kRadius, shadows);
+    }
+    QPainterPath card;
+    card.addRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), AgentCardLayout::kRadius, AgentCardLayout::kRadius);
+    p.fillPath(card, mix(s.fill, s.hoverFill, hover));
+    p.setPen(QPen(mix(s.border, s.hoverBorder, hover), 1.0));
+    p.drawPath(card);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.tileFill);
+    p.drawRoundedRect(l.tile, 10, 10);
+    paintAgentGlyph(p, l.tile, row.icon, 20, s.tileIcon);
+
+    p.setFont(nameFont());
+    p.setPen(s.name);
+    p.drawText(l.name, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(p.font()).elidedText(row.shownName, Qt::ElideRight, l.name.width()));
+    p.setFont(descriptionFont());
+    p.setPen(s.description);
+    p.drawText(l.description, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(p.font()).elidedText(row.agent.description, Qt::ElideRight, l.description.width()));
+
+    ChatButtonPaint::paint(p, l.chat, s.chat, true, view_->chatHovered(index.row()));
+    p.restore();
+}
+
+// ---- view ----
+
+AgentGridView::AgentGridView(QWidget *parent) : QListView(parent) {
+    setObjectName(QStringLiteral("ScenarioAgentGrid"));
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setItemDelegate(new AgentCardDelegate(this));
+    hoverTick_.setInterval(16);
+    connect(&hoverTick_, &QTimer::timeout, this, &AgentGridView::stepHover);
+}
+
+void AgentGridView::setAgentModel(AgentListModel *model) {
+    model_ = model;
+    setModel(model);
+    const auto rowsChanged = [this] {
+        hover_.clear();
+        hoverRow_ = -1;
+        updateGeometry();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, rowsChanged);
+}
+
+void AgentGridView::setWindowWidth(int windowWidth) {
+    const ScenarioRules::GridSpec spec = ScenarioRules::gridFor(windowWidth);
+    if (spec == spec_) return;
+    spec_ = spec;
+    updateGrid();
+    updateGeometry();
+}
+
+QSize AgentGridView::cellFor(int viewWidth, ScenarioRules::GridSpec spec) {
+    // A pixel short of the width: the list wraps a row that fills it exactly.
+    return {qMax(1, (viewWidth - 1) / spec.columns), cellHeightFor(viewWidth, spec)};
+}
+
+int AgentGridView::cellHeightFor(int viewWidth, ScenarioRules::GridSpec spec) {
+    const double cardW = qMax(0.0, double(viewWidth) / spec.columns - ScenarioRules::kGridSpacing);
+    return int(std::lround(cardW / spec.aspect)) + ScenarioRules::kGridSpacing;
+}
+
+QRectF AgentGridView::cellRect(int row) const {
+    const double w = double(viewport()->width()) / spec_.columns;
+    const int h = cellHeightFor(viewport()->width(), spec_);
+    return {(row % spec_.columns) * w, double((row / spec_.columns) * h), w, double(h)};
+}
+
+int AgentGridView::heightForWidth(int width) const {
+    const int n = model_ ? model_->rowCount() : 0;
+    if (n == 0) return 0;
+    const int rows = (n + spec_.columns - 1) / spec_.columns;
+    return rows * cellHeightFor(width, spec_);
+}
+
+QSize AgentGridView::sizeHint() const {
+    const int w = qMax(width(), 320);
+    return {w, heightForWidth(w)};
+}
+
+void AgentGridView::updateGrid() {
+    const QSize grid = cellFor(width(), spec_);
+    if (grid != gridSize()) setGridSize(grid);
+}
+
+void AgentGridView::resizeEvent(QResizeEvent *event) {
+    QListView::resizeEvent(event);
+    updateGrid();
+}
+
+QRect AgentGridView::cardRect(int row) const {
+    if (!model_ || row < 0 || row >= model_->rowCount()) return {};
+    return AgentCardLayout::of(cellRect(row)).card.toRect();
+}
+
+QRect AgentGridView::chatRect(int row) const {
+    if (!model_ || row < 0 || row >= model_->rowCount()) return {};
+    return AgentCardLayout::of(cellRect(row)).chat.toRect();
+}
+
+int AgentGridView::rowAt(const QPoint &pos, bool *onChat) const {
+    if (!model_ || pos.x() < 0 || pos.y() < 0) return -1;
+    const double w = double(viewport()->width()) / spec_.columns;
+    const int h = cellHeightFor(viewport()->width(), spec_);
+    const int column = int(pos.x() / w);
+    if (column >= spec_.columns || h <= 0) return -1;
+    const int row = pos.y() / h * spec_.columns + column;
+    if (row >= model_->rowCount()) return -1;
+    const AgentCardLayout l = AgentCardLayout::of(cellRect(row));
+    if (!l.card.contains(pos)) return -1;
+    if (onChat) *onChat = l.chat.contains(pos);
+    return row;
+}
+
+void AgentGridView::mouseMoveEvent(QMouseEvent *event) {
+    bool onChat = false;
+    const int row = rowAt(event->position().toPoint(), &onChat);
+    setHover(row, onChat);
+    viewport()->setCursor(row < 0 ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void AgentGridView::leaveEvent(QEvent *event) {
+    QListView::leaveEvent(event);
+    setHover(-1, false);
+}
+
+void AgentGridView::mousePressEvent(QMouseEvent *event) {
+    pressedRow_ = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
+    event->accept();
+}
+
+void AgentGridView::mouseDoubleClickEvent(QMouseEvent *event) {
+    mousePressEvent(event);
+}
+
+void AgentGridView::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+    const int pressed = std::exchange(pressedRow_, -1);
+    if (event->button() != Qt::LeftButton || pressed < 0) return;
+    // A tap anywhere on the card, its button included, chooses the agent.
+    if (rowAt(event->position().toPoint()) != pressed) return;
+    if (onChoose) onChoose(model_->at(pressed).agent);
+}
+
+void AgentGridView::wheelEvent(QWheelEvent *event) {
+    // The grid never scrolls itself: the page's scroll area takes the wheel.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            QCoreApplication::sendEvent(area->verticalScrollBar(), event);
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void AgentGridView::setHover(int row, bool onChat) {
+    const bool chatChanged = row == hoverRow_ && onChat != overChat_;
+    overChat_ = onChat;
+    if (row != hoverRow_) {
+        const int previous = hoverRow_;
+        hoverRow_ = row;
+        if (previous >= 0) updateCard(previous);
+        if (row >= 0 && !hover_.contains(row)) hover_.insert(row, 0.0);
+        if (!hoverTick_.isActive()) {
+            hoverClock_.start();
+            hoverTick_.start();
+        }
+    }
+    if (chatChanged || row >= 0) updateCard(row);
+}
+
+void AgentGridView::stepHover() {
+    const qreal step = qMax<qint64>(1, hoverClock_.restart()) / qreal(kHoverMs);
+    bool moving = false;
+    for (auto it = hover_.begin(); it != hover_.end();) {
+        const qreal target = it.key() == hoverRow_ ? 1.0 : 0.0;
+        const qreal v = target > it.value() ? qMin(target, it.value() + step) : qMax(target, it.value() - step);
+        it.value() = v;
+        updateCard(it.key());
+        if (v != target) moving = true;
+        if (v == 0.0 && target == 0.0)
+            it = hover_.erase(it);
+        else
+            ++it;
+    }
+    if (!moving) hoverTick_.stop();
+}
+
+void AgentGridView::updateCard(int row) {
+    if (!model_ || row < 0 || row >= model_->rowCount()) return;
+    viewport()->update(cellRect(row).toAlignedRect().adjusted(-12, -12, 12, 12));
+}

@@ -1,0 +1,44 @@
+#include "platform/folder_picker.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace {
+
+// A window-modal dialog that is awaited, not run in a nested event loop.
+class SystemFolderPicker : public FolderPicker {
+public:
+    QCoro::Task<std::optional<QString>> pickFolder(QString title) override {
+        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->open();
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        std::optional<QString> chosen;
+        if (dialog) {
+            const QStringList files = dialog->selectedFiles();
+            if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty()) chosen = files.first();
+            dialog->deleteLater();
+        }
+        co_return chosen;
+    }
+};
+
+FolderPicker *&override_() {
+    static FolderPicker *picker = nullptr;
+    return picker;
+}
+
+}  // namespace
+
+FolderPicker &FolderPicker::current() {
+    static SystemFolderPicker system;
+    return override_() ? *override_() : system;
+}
+
+void FolderPicker::setForTests(FolderPicker *picker) {
+    override_() = picker;
+}

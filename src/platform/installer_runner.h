@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+// The installer could not be run: not started, not signed, or it crashed.
+class InstallerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs a downloaded installer and starts programs for the self-update, never blocking the UI
+// thread. On Windows the installer runs only when its Authenticode signature verifies, and it is
+// started through the shell so that it may ask for elevation; elsewhere the file runs as given
+// (the tests give a script).
+namespace InstallerRunner {
+
+// The installer's exit code once it has ended; throws InstallerError when it cannot be run.
+QCoro::Task<int> run(QString program, QStringList arguments);
+
+// Starts a program without waiting for it; false with the reason when it did not start.
+bool startDetached(const QString &program, QString *error);
+
+}  // namespace InstallerRunner

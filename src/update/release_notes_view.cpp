@@ -1,0 +1,47 @@
+#include "update/release_notes_view.h"
+
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/update_palette.h"
+
+ReleaseNotesView::ReleaseNotesView(const QString &markdown, QWidget *parent)
+    : MarkdownView(&ReleaseNotesView::styleFor, parent) {
+    setObjectName(QStringLiteral("ReleaseNotesView"));
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setCursor(Qt::ArrowCursor);
+    setMarkdown(markdown);
+}
+
+markdown::DocumentStyle ReleaseNotesView::styleFor(Brightness brightness, double) {
+    // 13 px as the rest of the dialog, whatever the window's text scale.
+    const auto c = UpdatePalette::NotesColors::of(brightness);
+    markdown::DocumentStyle s;
+    s.body = AppFonts::ui(13);
+    s.text = c.text;
+    s.lineHeight = 1.6;
+    s.blockSpacing = 6;
+    s.listItemSpacing = 2;
+    const qreal headingSizes[6] = {16, 15, 14, 13, 13, 13};
+    for (int i = 0; i < 6; ++i) {
+        s.headings[i] = AppFonts::ui(headingSizes[i], AppFonts::kSemiBold);
+        s.headingColors[i] = c.heading;
+    }
+    s.headingTopSpacing = 6;
+    s.inlineCode = AppFonts::number(12);
+    s.inlineCodeText = c.inlineCode;
+    s.inlineCodeBackground = c.codeSurface;
+    s.codeBlock = AppFonts::number(12);
+    s.codeBlockText = c.text;
+    s.codeBlockBackground = c.codeSurface;
+    s.codeBlockBorder = c.codeBorder;
+    s.codeBlockBoxInDocument = false;  // MarkdownView draws the rounded boxes
+    s.quoteText = c.quoteText;
+    s.quoteBar = c.quoteBar;
+    s.rule = c.rule;
+    s.tableBorder = c.tableBorder;
+    s.tableHeaderBackground = c.tableHeader;
+    s.link = c.link;
+    s.listIndent = 20;
+    return s;
+}

@@ -1,0 +1,152 @@
+#include "update/update_dialog.h"
+
+#include "data/config/version_info.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/styled_text.h"
+#include "update/release_notes_view.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char16_t kUpdateGlyph = 0xe923;  // "update"
+
+// A label and a value on one line.
+QWidget *infoRow(const QString &label, const QString &value, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new StyledText(label, AppFonts::ui(13), updateTone(&UpdatePalette::DialogStyle::label), row));
+    auto *text = new StyledText(value, AppFonts::ui(13, AppFonts::kSemiBold),
+                                updateTone(&UpdatePalette::DialogStyle::value), row);
+    text->setElide(Qt::ElideMiddle);
+    h->addWidget(text, 1);
+    return row;
+}
+
+}  // namespace
+
+UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
+    : UpdateDialogFrame(window, kBodyWidth + 2 * kPadding, false), release_(std::move(release)) {
+    setObjectName(QStringLiteral("UpdateDialog"));
+    auto *col = new QVBoxLayout(box());
+    col->setContentsMargins(kPadding, kPadding, kPadding, kPadding - 4);
+    col->setSpacing(16);
+
+    titleRow_ = new QWidget(box());
+    auto *title = new QHBoxLayout(titleRow_);
+    title->setContentsMargins(0, 0, 0, 0);
+    title->setSpacing(8);
+    title->addWidget(
+        new IconView(AppIcons::named(kUpdateGlyph), 24, updateTone(&UpdatePalette::DialogStyle::accent), titleRow_));
+    title->addWidget(new StyledText(QStringLiteral("发现新版本"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                    updateTone(&UpdatePalette::DialogStyle::title), titleRow_),
+                     1);
+    col->addWidget(titleRow_);
+
+    content_ = new QWidget();
+    auto *body = new QVBoxLayout(content_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(infoRow(QStringLiteral("当前版本"), VersionInfo::version, content_));
+    body->addSpacing(8);
+    body->addWidget(infoRow(QStringLiteral("最新版本"), release_.version, content_));
+    body->addSpacing(16);
+    body->addWidget(new StyledText(QStringLiteral("更新内容："), AppFonts::ui(12),
+                                   updateTone(&UpdatePalette::DialogStyle::heading), content_));
+    body->addSpacing(8);
+    const QString notes = release_.releaseNotes.trimmed();
+    defaultNotes_ = notes.isEmpty();
+    if (defaultNotes_) {
+        auto *text =
+            new StyledText(kDefaultNotes, AppFonts::ui(13), updateTone(&UpdatePalette::DialogStyle::notes), content_);
+        text->setWrap(true);
+        body->addWidget(text);
+    } else {
+        body->addWidget(new ReleaseNotesView(release_.releaseNotes, content_));
+    }
+    body->addStretch(1);
+
+    scroll_ = new QScrollArea(box());
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // setWidget() turns it on
+    col->addWidget(scroll_);
+
+    buttonRow_ = new QWidget(box());
+    auto *buttons = new QHBoxLayout(buttonRow_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    later_ = new UpdateTextButton(QStringLiteral("稍后"), false, buttonRow_);
+    upgrade_ = new UpdateFilledButton(QStringLiteral("立即升级"), buttonRow_);
+    buttons->addWidget(later_);
+    buttons->addWidget(upgrade_);
+    col->addWidget(buttonRow_);
+
+    connect(later_, &QAbstractButton::clicked, this, [this] { answer(false); });
+    connect(upgrade_, &QAbstractButton::clicked, this, [this] {
+        if (starting_) return;
+        starting_ = true;
+        later_->setEnabled(false);
+        upgrade_->setEnabled(false);
+        upgrade_->setText(QStringLiteral("准备中…"));
+        answer(true);
+    });
+    present();
+    relayout();
+}
+
+UpdateDialog::~UpdateDialog() {
+    // Nobody waits for ever on a dialog that went without an answer.
+    if (!answered_) {
+        answered_ = true;
+        Q_EMIT finished(false);
+    }
+}
+
+QAbstractButton *UpdateDialog::upgradeButton() const {
+    return upgrade_;
+}
+
+QList<UpdateDialog *> UpdateDialog::shownIn(QWidget *window) {
+    QList<UpdateDialog *> out;
+    for (UpdateDialog *d : window->findChildren<UpdateDialog *>(Qt::FindDirectChildrenOnly)) {
+        if (d->isVisible() && !d->answered_) out << d;
+    }
+    return out;
+}
+
+int UpdateDialog::boxHeightFor(int availableHeight) {
+    const int chrome =
+        kPadding + (kPadding - 4) + titleRow_->sizeHint().height() + buttonRow_->sizeHint().height() + 2 * 16;
+    const int wanted = content_->layout()->totalHeightForWidth(box()->width() - 2 * kPadding);
+    const int shown = qMax(0, qMin(wanted, availableHeight - chrome));
+    scroll_->setFixedHeight(shown);
+    return chrome + shown;
+}
+
+void UpdateDialog::answer(bool upgrade) {
+    if (answered_) return;
+    answered_ = true;
+    hide();
+    deleteLater();
+    Q_EMIT finished(upgrade);
+}
+
+QCoro::Task<bool> showUpdateDialog(QPointer<QWidget> context, UpdateRelease release) {
+    if (!context) co_return false;
+    auto *dialog = new UpdateDialog(context->window(), std::move(release));
+    const bool upgrade = co_await qCoro(dialog, &UpdateDialog::finished);
+    co_return upgrade;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "design/tokens/update_palette.h"
+#include "design/widgets/color_token.h"
+#include "design/widgets/window_overlay.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// The frame the update prompts share: a dimmed layer over the whole window with a rounded box in
+// its middle, as wide as asked and as high as its content (at most the window's height less a
+// margin). A click outside the box calls dismissed() when the prompt allows it.
+class UpdateDialogFrame : public WindowOverlay {
+    Q_OBJECT
+public:
+    UpdateDialogFrame(QWidget *window, int boxWidth, bool dismissible);
+    QWidget *box() const { return box_; }
+
+    static constexpr int kRadius = 14, kPadding = 24, kMargin = 24;
+
+protected:
+    virtual void dismissed() {}
+    // The box's height for the room there is; the default is its layout's.
+    virtual int boxHeightFor(int availableHeight);
+    void relayout();
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QWidget *box_;
+    int boxWidth_;
+    bool dismissible_;
+};
+
+// A flat text button: the quiet kind ("稍后", "关闭") or the accent text ("确定").
+class UpdateTextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    UpdateTextButton(const QString &text, bool accent, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool accent_;
+};
+
+// The filled accent button ("立即升级"); paler while disabled.
+class UpdateFilledButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit UpdateFilledButton(const QString &text, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A turning arc in the accent colour.
+class UpdateSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpdateSpinner(int size, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {size_, size_}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int size_;
+    qreal angle_ = 0;
+    QVariantAnimation *turn_;
+};
+
+// A colour of the update palette, read at paint time.
+inline ColorToken updateTone(QColor UpdatePalette::DialogStyle::*member) {
+    return [member](const QWidget *w) { return UpdatePalette::dialogOf(w).*member; };
+}

@@ -1,0 +1,166 @@
+#include "update/update_progress_dialog.h"
+
+#include "design/tokens/app_fonts.h"
+#include "design/widgets/styled_text.h"
+#include "update/update_files.h"
+#include "update/update_service.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// 8 px high, rounded, the accent over a pale track.
+class ProgressBar : public QWidget {
+public:
+    explicit ProgressBar(QWidget *parent) : QWidget(parent) { setFixedHeight(8); }
+    void setFraction(double f) {
+        fraction_ = std::clamp(f, 0.0, 1.0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto style = UpdatePalette::dialogOf(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF r(rect());
+        p.setBrush(style.track);
+        p.drawRoundedRect(r, 4, 4);
+        if (fraction_ <= 0) return;
+        p.setBrush(style.accent);
+        p.drawRoundedRect(QRectF(r.x(), r.y(), qMax(r.height(), r.width() * fraction_), r.height()), 4, 4);
+    }
+
+private:
+    double fraction_ = 0;
+};
+
+}  // namespace
+
+UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &service, bool closableOnFailure)
+    : UpdateDialogFrame(window, kWidth, false), service_(service), closableOnFailure_(closableOnFailure) {
+    setObjectName(QStringLiteral("UpdateProgressDialog"));
+    auto *col = new QVBoxLayout(box());
+    col->setContentsMargins(kPadding, kPadding + 4, kPadding, kPadding + 4);
+    col->setSpacing(0);
+
+    indicator_ = new QStackedWidget(box());
+    auto *spinnerPage = new QWidget(indicator_);
+    auto *spinnerRow = new QHBoxLayout(spinnerPage);
+    spinnerRow->setContentsMargins(0, 0, 0, 0);
+    spinnerRow->addStretch(1);
+    spinnerRow->addWidget(new UpdateSpinner(36, spinnerPage));
+    spinnerRow->addStretch(1);
+    auto *barPage = new QWidget(indicator_);
+    auto *barCol = new QVBoxLayout(barPage);
+    barCol->setContentsMargins(0, 0, 0, 0);
+    barCol->setSpacing(12);
+    bar_ = new ProgressBar(barPage);
+    barCol->addWidget(bar_);
+    percent_ = new StyledText(QString(), AppFonts::ui(20, AppFonts::kSemiBold),
+                              updateTone(&UpdatePalette::DialogStyle::accent), barPage);
+    percent_->setAlignment(Qt::AlignCenter);
+    barCol->addWidget(percent_);
+    indicator_->addWidget(spinnerPage);
+    indicator_->addWidget(barPage);
+    col->addWidget(indicator_);
+    col->addSpacing(16);
+
+    text_ = new StyledText(QString(), AppFonts::ui(13), updateTone(&UpdatePalette::DialogStyle::stageText), box());
+    text_->setWrap(true);
+    text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    col->addWidget(text_);
+
+    closeRow_ = new QWidget(box());
+    auto *closeRow = new QHBoxLayout(closeRow_);
+    closeRow->setContentsMargins(0, 16, 0, 0);
+    closeRow->addStretch(1);
+    close_ = new UpdateTextButton(QStringLiteral("关闭"), false, closeRow_);
+    closeRow->addWidget(close_);
+    closeRow->addStretch(1);
+    col->addWidget(closeRow_);
+    connect(close_, &QAbstractButton::clicked, this, [this] {
+        hide();
+        deleteLater();
+    });
+
+    refresh();
+    present();
+    relayout();
+    QTimer::singleShot(0, this, &UpdateProgressDialog::subscribe);
+}
+
+void UpdateProgressDialog::subscribe() {
+    if (subscribed_) return;
+    subscribed_ = true;
+    // The listener outlives the dialog and ignores events once it is gone.
+    service_.setProgressListener([self = QPointer<UpdateProgressDialog>(this)](const UpdateProgress &event) {
+        if (self) self->apply(event);
+    });
+}
+
+void UpdateProgressDialog::apply(const UpdateProgress &event) {
+    stage_ = event.stage;
+    fraction_ = event.progress;
+    message_ = event.message.value_or(QString());
+    refresh();
+}
+
+bool UpdateProgressDialog::showsBar() const {
+    return stage_ == UpdateStage::downloading && fraction_.has_value();
+}
+
+QString UpdateProgressDialog::stageText(UpdateStage stage, const QString &message) {
+    switch (stage) {
+        case UpdateStage::downloading:
+            return message.isEmpty() ? QStringLiteral("正在下载更新…") : message;
+        case UpdateStage::verifying:
+            return QStringLiteral("正在校验安装包完整性…");
+        case UpdateStage::installing:
+            return QStringLiteral("正在安装新版，请稍候…");
+        case UpdateStage::failed:
+            return QStringLiteral("升级失败，请稍后重试");
+        case UpdateStage::idle:
+            break;
+    }
+    return QStringLiteral("准备中…");
+}
+
+QList<UpdateProgressDialog *> UpdateProgressDialog::shownIn(QWidget *window) {
+    QList<UpdateProgressDialog *> out;
+    for (auto *d : window->findChildren<UpdateProgressDialog *>(Qt::FindDirectChildrenOnly)) {
+        if (d->isVisible()) out << d;
+    }
+    return out;
+}
+
+void UpdateProgressDialog::refresh() {
+    const bool bar = showsBar();
+    indicator_->setCurrentIndex(bar ? 1 : 0);
+    indicator_->setFixedHeight(bar ? 8 + 12 + percent_->sizeHint().height() : 36);
+    if (bar) {
+        static_cast<ProgressBar *>(bar_)->setFraction(*fraction_);
+        percent_->setText(UpdateFiles::percentText(*fraction_));
+    }
+    text_->setText(stageText());
+    const QString face = (bar ? QStringLiteral("▮") : QString()) + stageText();
+    if (history_.isEmpty() || history_.last() != face) history_ << face;
+    text_->setColor(updateTone(stage_ == UpdateStage::failed ? &UpdatePalette::DialogStyle::failedText
+                                                             : &UpdatePalette::DialogStyle::stageText));
+    closeRow_->setVisible(stage_ == UpdateStage::failed && closableOnFailure_);
+    if (isVisible()) relayout();
+}
+
+UpdateProgressDialog *showUpdateProgressDialog(QWidget *context, UpdateService &service, bool closableOnFailure) {
+    if (!context) return nullptr;
+    return new UpdateProgressDialog(context->window(), service, closableOnFailure);
+}
+
+bool UpdateProgressDialog::canClose() const {
+    return !closeRow_->isHidden();
+}

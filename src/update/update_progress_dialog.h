@@ -1,0 +1,61 @@
+#pragma once
+
+#include "update/update_dialog_frame.h"
+#include "update/update_models.h"
+
+#include <QPointer>
+
+class QStackedWidget;
+class StyledText;
+class UpdateService;
+
+// The progress of an upgrade: a bar with its percentage while the download's size is known, else
+// a spinner, and the stage's text (red once it failed). No title, no buttons, no closing by a click
+// outside; after a failure of an upgrade the user chose, a "关闭" button appears.
+class UpdateProgressDialog : public UpdateDialogFrame {
+    Q_OBJECT
+public:
+    UpdateProgressDialog(QWidget *window, UpdateService &service, bool closableOnFailure);
+
+    static constexpr int kWidth = 360;
+
+    UpdateStage stage() const { return stage_; }
+    std::optional<double> fraction() const { return fraction_; }
+    QString message() const { return message_; }
+    QString stageText() const { return stageText(stage_, message_); }
+    bool showsBar() const;
+    // Every face shown so far, in order: the stage text, with "▮" in front while the bar shows.
+    const QStringList &history() const { return history_; }
+    // Shown only after the failure of an upgrade the user chose.
+    QAbstractButton *closeButton() const { return close_; }
+    bool canClose() const;
+
+    static QString stageText(UpdateStage stage, const QString &message);
+    // The open dialogs of a window (tests find them here).
+    static QList<UpdateProgressDialog *> shownIn(QWidget *window);
+
+    // Takes the service's events from the next turn of the event loop on (the upgrade's first
+    // event, sent in this turn, is not shown: the dialog starts with its own text).
+    void subscribe();
+    void apply(const UpdateProgress &event);
+
+private:
+    void refresh();
+
+    UpdateService &service_;
+    bool closableOnFailure_;
+    bool subscribed_ = false;
+    UpdateStage stage_ = UpdateStage::downloading;
+    std::optional<double> fraction_;
+    QString message_;
+    QStringList history_;
+    QStackedWidget *indicator_;
+    QWidget *bar_;
+    StyledText *percent_;
+    StyledText *text_;
+    QWidget *closeRow_;
+    QAbstractButton *close_;
+};
+
+// Opens the progress dialog over the context's window without waiting for it.
+UpdateProgressDialog *showUpdateProgressDialog(QWidget *context, UpdateService &service, bool closableOnFailure);

@@ -1,0 +1,468 @@
+#include "utils/pdf/font_face.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace pdf::fontface {
+
+namespace {
+
+struct Malformed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr quint32 tag(const char (&t)[5]) {
+    return (quint32(quint8(t[0])) << 24) | (quint32(quint8(t[1])) << 16) | (quint32(quint8(t[2])) << 8) |
+           quint32(quint8(t[3]));
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray &data) : d_(data) {}
+    quint16 u16(qint64 at) const {
+        check(at, 2);
+        return qFromBigEndian<quint16>(d_.constData() + at);
+    }
+    quint32 u32(qint64 at) const {
+        check(at, 4);
+        return qFromBigEndian<quint32>(d_.constData() + at);
+    }
+    QByteArray bytes(qint64 at, qint64 length) const {
+        check(at, length);
+        return d_.mid(at, length);
+    }
+    void check(qint64 at, qint64 length) const {
+        if (at < 0 || length < 0 || at + length > d_.size()) throw Malformed("font data ends early");
+    }
+
+private:
+    const QByteArray &d_;
+};
+
+struct Table {
+    quint32 tag = 0;
+    quint32 offset = 0;
+    quint32 length = 0;
+};
+
+struct Face {
+    quint32 version = 0;
+    std::vector<Table> tables;
+    const Table *find(quint32 t) const {
+        for (const Table &table : tables)
+            if (table.tag == t) return &table;
+        return nullptr;
+    }
+};
+
+std::vector<quint32> faceOffsets(const Reader &r) {
+    if (r.u32(0) == tag("ttcf")) {
+        const quint32 count = r.u32(8);
+        if (count == 0 || count > 256) throw Malformed("bad collection");
+        std::vector<quint32> offsets;
+        for (quint32 i = 0; i < count; ++i) offsets.push_back(r.u32(12 + 4 * i));
+        return offsets;
+    }
+    return {0};
+}
+
+Face readFace(const Reader &r, quint32 at) {
+    Face f;
+    f.version = r.u32(at);
+    if (f.version != 0x00010000 && f.version != tag("OTTO") && f.version != tag("true"))
+        throw Malformed("not a TrueType or OpenType font");
+    const quint16 count = r.u16(at + 4);
+    for (quint16 i = 0; i < count; ++i) {
+        const qint64 rec = at + 12 + 16 * i;
+        Table t{r.u32(rec), r.u32(rec + 8), r.u32(rec + 12)};
+        r.check(t.offset, t.length);
+        f.tables.push_back(t);
+    }
+    return f;
+}
+
+QString utf16be(const QByteArray &raw) {
+    QString s;
+    for (qsizetype i = 0; i + 1 < raw.size(); i += 2)
+        s.append(QChar(char16_t((quint8(raw[i]) << 8) | quint8(raw[i + 1]))));
+    return s;
+}
+
+// A name record of the Windows platform, English where given.
+std::optional<QString> nameOf(const Reader &r, const Face &f, quint16 nameId) {
+    const Table *t = f.find(tag("name"));
+    if (!t) return std::nullopt;
+    const quint16 count = r.u16(t->offset + 2);
+    const quint32 strings = t->offset + r.u16(t->offset + 4);
+    std::optional<QString> any;
+    for (quint16 i = 0; i < count; ++i) {
+        const qint64 rec = t->offset + 6 + 12 * i;
+        const quint16 platform = r.u16(rec), encoding = r.u16(rec + 2), language = r.u16(rec + 4);
+        if (r.u16(rec + 6) != nameId || platform != 3 || (encoding != 1 && encoding != 10)) continue;
+        const QString value = utf16be(r.bytes(strings + r.u16(rec + 10), r.u16(rec + 8)));
+        if (language == 0x0409) return value;
+        if (!any) any = value;
+    }
+    return any;
+}
+
+using CharMap = std::map<char32_t, quint16>;
+
+CharMap readFormat4(const Reader &r, quint32 at) {
+    CharMap map;
+    const quint16 segments = r.u16(at + 6) / 2;
+    const qint64 ends = at + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                 ranges = deltas + 2 * segments;
+    for (quint16 i = 0; i < segments; ++i) {
+        const quint16 end = r.u16(ends + 2 * i), start = r.u16(starts + 2 * i), delta = r.u16(deltas + 2 * i);
+        const quint16 rangeOffset = r.u16(ranges + 2 * i);
+        for (quint32 c = start; c <= end && c != 0xFFFF; ++c) {
+            quint16 g = 0;
+            if (rangeOffset == 0) {
+                g = quint16(c + delta);
+            } else {
+                g = r.u16(ranges + 2 * i + rangeOffset + 2 * (c - start));
+                if (g != 0) g = quint16(g + delta);
+            }
+            if (g != 0) map[c] = g;
+        }
+    }
+    return map;
+}
+
+CharMap readFormat12(const Reader &r, quint32 at) {
+    CharMap map;
+    const quint32 groups = r.u32(at + 12);
+    for (quint32 i = 0; i < groups; ++i) {
+        const qint64 g = at + 16 + 12 * qint64(i);
+        const quint32 start = r.u32(g), end = r.u32(g + 4), glyph = r.u32(g + 8);
+        if (end < start || end > 0x10FFFF) throw Malformed("bad character map group");
+        for (quint32 c = start; c <= end; ++c)
+            if (const quint32 gid = glyph + (c - start); gid != 0 && gid <= 0xFFFF) map[c] = quint16(gid);
+    }
+    return map;
+}
+
+// The Unicode map: a full-range subtable where there is one, else the BMP one.
+// The font's own BMP subtable (format 4), kept where a rebuilt one would not fit its format.
+QByteArray originalFormat4(const Reader &r, const Face &f) {
+    const Table *t = f.find(tag("cmap"));
+    if (!t) return {};
+    const quint16 count = r.u16(t->offset + 2);
+    for (quint16 i = 0; i < count; ++i) {
+        const qint64 rec = t->offset + 4 + 8 * i;
+        const quint32 at = t->offset + r.u32(rec + 4);
+        if (r.u16(rec) == 3 && r.u16(rec + 2) == 1 && r.u16(at) == 4) return r.bytes(at, r.u16(at + 2));
+    }
+    return {};
+}
+
+CharMap readCharMap(const Reader &r, const Face &f) {
+    const Table *t = f.find(tag("cmap"));
+    if (!t) return {};
+    const quint16 count = r.u16(t->offset + 2);
+    std::optional<quint32> full, bmp;
+    for (quint16 i = 0; i < count; ++i) {
+        const qint64 rec = t->offset + 4 + 8 * i;
+        const quint16 platform = r.u16(rec), encoding = r.u16(rec + 2);
+        const quint32 at = t->offset + r.u32(rec + 4);
+        const quint16 format = r.u16(at);
+        const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+        if (!unicode) continue;
+        if (format == 12 && !full) full = at;
+        if (format == 4 && !bmp) bmp = at;
+    }
+    if (full) return readFormat12(r, *full);
+    if (bmp) return readFormat4(r, *bmp);
+    return {};
+}
+
+CharMap withoutSharedRadicals(const CharMap &map) {
+    std::unordered_map<quint16, bool> usedElsewhere;
+    for (const auto &[c, g] : map)
+        if (!isRadical(c)) usedElsewhere[g] = true;
+    CharMap out;
+    for (const auto &[c, g] : map)
+        if (!isRadical(c) || !usedElsewhere.count(g)) out.emplace(c, g);
+    return out;
+}
+
+void put16(QByteArray &b, quint16 v) {
+    b.append(char(v >> 8));
+    b.append(char(v & 0xFF));
+}
+void put32(QByteArray &b, quint32 v) {
+    put16(b, quint16(v >> 16));
+    put16(b, quint16(v & 0xFFFF));
+}
+void set16(QByteArray &b, qsizetype at, quint16 v) {
+    if (at + 2 > b.size()) throw Malformed("table too short");
+    b[at] = char(v >> 8);
+    b[at + 1] = char(v & 0xFF);
+}
+void set32(QByteArray &b, qsizetype at, quint32 v) {
+    set16(b, at, quint16(v >> 16));
+    set16(b, at + 2, quint16(v & 0xFFFF));
+}
+
+struct Run {
+    char32_t first, last;
+    quint16 glyph;  // of `first`; glyphs rise with the code points
+};
+
+std::vector<Run> runsOf(const CharMap &map, bool bmpOnly) {
+    std::vector<Run> runs;
+    for (const auto &[c, g] : map) {
+        if (bmpOnly && c >= 0xFFFF) break;
+        if (!runs.empty() && runs.back().last + 1 == c && runs.back().glyph + (c - runs.back().first) == g)
+            runs.back().last = c;
+        else
+            runs.push_back({c, c, g});
+    }
+    return runs;
+}
+
+// A format-4 subtable of delta segments; none when the map needs more room than the format has.
+std::optional<QByteArray> format4(const CharMap &map) {
+    std::vector<Run> runs = runsOf(map, true);
+    runs.push_back({0xFFFF, 0xFFFF, 0});  // the closing segment (maps to glyph 0)
+    const qsizetype segments = qsizetype(runs.size());
+    const qsizetype length = 16 + 8 * segments;
+    if (length > 0xFFFF) return std::nullopt;
+    int power = 1;
+    while (power * 2 <= segments) power *= 2;
+    QByteArray b;
+    put16(b, 4);
+    put16(b, quint16(length));
+    put16(b, 0);
+    put16(b, quint16(2 * segments));
+    put16(b, quint16(2 * power));
+    put16(b, quint16(std::log2(power)));
+    put16(b, quint16(2 * segments - 2 * power));
+    for (const Run &run : runs) put16(b, quint16(run.last));
+    put16(b, 0);
+    for (const Run &run : runs) put16(b, quint16(run.first));
+    for (const Run &run : runs) put16(b, run.first == 0xFFFF ? 1 : quint16(run.glyph - run.first));
+    for (qsizetype i = 0; i < segments; ++i) put16(b, 0);
+    return b;
+}
+
+QByteArray format12(const CharMap &map) {
+    const std::vector<Run> runs = runsOf(map, false);
+    QByteArray b;
+    put16(b, 12);
+    put16(b, 0);
+    put32(b, quint32(16 + 12 * runs.size()));
+    put32(b, 0);
+    put32(b, quint32(runs.size()));
+    for (const Run &run : runs) {
+        put32(b, run.first);
+        put32(b, run.last);
+        put32(b, run.glyph);
+    }
+    return b;
+}
+
+// A full-range subtable of the cleaned map (the one text engines pick) and a BMP one for systems
+// that ask for it: rebuilt, or the font's own when a rebuilt one does not fit.
+QByteArray cmapTable(const CharMap &map, const QByteArray &ownFormat4) {
+    std::optional<QByteArray> bmp = format4(map);
+    if (!bmp && !ownFormat4.isEmpty()) bmp = ownFormat4;
+    const QByteArray full = format12(map);
+    QByteArray b;
+    const quint16 count = bmp ? 3 : 2;
+    const quint32 first = 4 + 8 * count;
+    put16(b, 0);
+    put16(b, count);
+    // Records in platform/encoding order; the two full-range records share one subtable.
+    put16(b, 0);
+    put16(b, 4);
+    put32(b, first + (bmp ? quint32(bmp->size()) : 0));
+    if (bmp) {
+        put16(b, 3);
+        put16(b, 1);
+        put32(b, first);
+    }
+    put16(b, 3);
+    put16(b, 10);
+    put32(b, first + (bmp ? quint32(bmp->size()) : 0));
+    if (bmp) b += *bmp;
+    b += full;
+    return b;
+}
+
+QByteArray nameTable(const std::vector<std::pair<quint16, QString>> &names) {
+    QByteArray strings;
+    QByteArray records;
+    for (const auto &[id, value] : names) {
+        QByteArray encoded;
+        for (const QChar ch : value) put16(encoded, ch.unicode());
+        put16(records, 3);
+        put16(records, 1);
+        put16(records, 0x0409);
+        put16(records, id);
+        put16(records, quint16(encoded.size()));
+        put16(records, quint16(strings.size()));
+        strings += encoded;
+    }
+    QByteArray b;
+    put16(b, 0);
+    put16(b, quint16(names.size()));
+    put16(b, quint16(6 + records.size()));
+    return b + records + strings;
+}
+
+quint32 checksum(const QByteArray &data) {
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < data.size(); i += 4) {
+        quint32 word = 0;
+        for (int k = 0; k < 4; ++k) word = (word << 8) | (i + k < data.size() ? quint8(data[i + k]) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+QString postScriptSafe(const QString &s) {
+    QString out;
+    for (const QChar c : s)
+        if (c.unicode() < 128 && c.isLetterOrNumber()) out.append(c);
+    return out;
+}
+
+}  // namespace
+
+bool isRadical(char32_t c) {
+    return c >= 0x2E80 && c <= 0x2FDF;
+}
+
+QStringList faceFamilies(const QByteArray &file) {
+    QStringList families;
+    try {
+        const Reader r(file);
+        for (const quint32 at : faceOffsets(r)) families.append(nameOf(r, readFace(r, at), 1).value_or(QString()));
+    } catch (const Malformed &) {
+        return {};
+    }
+    return families;
+}
+
+std::map<char32_t, quint16> characterMap(const QByteArray &file, int index) {
+    try {
+        const Reader r(file);
+        const std::vector<quint32> offsets = faceOffsets(r);
+        if (index < 0 || index >= int(offsets.size())) return {};
+        return readCharMap(r, readFace(r, offsets[index]));
+    } catch (const Malformed &) {
+        return {};
+    }
+}
+
+QList<std::array<int, 3>> characterMapSubtables(const QByteArray &file, int index) {
+    QList<std::array<int, 3>> out;
+    try {
+        const Reader r(file);
+        const std::vector<quint32> offsets = faceOffsets(r);
+        if (index < 0 || index >= int(offsets.size())) return {};
+        const Face face = readFace(r, offsets[index]);
+        const Table *t = face.find(tag("cmap"));
+        if (!t) return {};
+        for (quint16 i = 0; i < r.u16(t->offset + 2); ++i) {
+            const qint64 rec = t->offset + 4 + 8 * i;
+            out.append({r.u16(rec), r.u16(rec + 2), r.u16(t->offset + r.u32(rec + 4))});
+        }
+    } catch (const Malformed &) {
+        return {};
+    }
+    return out;
+}
+
+std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, const QString &family, bool bold,
+                                         QString *error) {
+    try {
+        const Reader r(file);
+        const std::vector<quint32> offsets = faceOffsets(r);
+        if (index < 0 || index >= int(offsets.size())) throw Malformed("no such face");
+        const Face face = readFace(r, offsets[index]);
+        if (!face.find(tag("cmap")) || !face.find(tag("head"))) throw Malformed("no character map or header");
+        const CharMap map = withoutSharedRadicals(readCharMap(r, face));
+        if (map.empty()) throw Malformed("no Unicode character map");
+
+        const QString style = bold ? QStringLiteral("Bold") : QStringLiteral("Regular");
+        std::vector<std::pair<quint16, QString>> names;
+        auto keep = [&](quint16 id) {
+            if (const auto v = nameOf(r, face, id)) names.emplace_back(id, *v);
+        };
+        keep(0);
+        names.emplace_back(1, family);
+        names.emplace_back(2, style);
+        names.emplace_back(3, family + QLatin1Char(' ') + style);
+        names.emplace_back(4, family + QLatin1Char(' ') + style);
+        keep(5);
+        const QString ps = postScriptSafe(nameOf(r, face, 6).value_or(QString()));
+        names.emplace_back(6, ps.isEmpty() ? postScriptSafe(family) + QLatin1Char('-') + style : ps);
+        keep(13);
+        keep(14);
+
+        std::vector<std::pair<quint32, QByteArray>> tables;
+        for (const Table &t : face.tables) {
+            if (t.tag == tag("DSIG")) continue;  // a signature no longer matches
+            QByteArray data = r.bytes(t.offset, t.length);
+            if (t.tag == tag("cmap")) {
+                data = cmapTable(map, originalFormat4(r, face));
+            } else if (t.tag == tag("name")) {
+                data = nameTable(names);
+            } else if (t.tag == tag("head")) {
+                if (data.size() < 54) throw Malformed("font header too short");
+                set32(data, 8, 0);  // checkSumAdjustment, set below
+                quint16 macStyle = quint16((quint8(data.at(44)) << 8) | quint8(data.at(45)));
+                set16(data, 44, bold ? (macStyle | 1) : (macStyle & ~1));
+            } else if (t.tag == tag("OS/2") && data.size() >= 64) {
+                set16(data, 4, bold ? 700 : 400);
+                quint16 selection = quint16((quint8(data.at(62)) << 8) | quint8(data.at(63)));
+                const bool italic = selection & 1;
+                selection &= ~((1 << 5) | (1 << 6));
+                selection |= bold ? (1 << 5) : (italic ? 0 : (1 << 6));
+                set16(data, 62, selection);
+            }
+            tables.emplace_back(t.tag, std::move(data));
+        }
+        if (!std::any_of(tables.begin(), tables.end(), [](const auto &t) { return t.first == tag("name"); }))
+            tables.emplace_back(tag("name"), nameTable(names));
+        std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+        const quint16 count = quint16(tables.size());
+        int power = 1;
+        while (power * 2 <= count) power *= 2;
+        QByteArray out;
+        put32(out, face.version);
+        put16(out, count);
+        put16(out, quint16(16 * power));
+        put16(out, quint16(std::log2(power)));
+        put16(out, quint16(16 * count - 16 * power));
+        quint32 at = 12 + 16 * count;
+        qsizetype headAt = -1;
+        for (const auto &[t, data] : tables) {
+            put32(out, t);
+            put32(out, checksum(data));
+            put32(out, at);
+            put32(out, quint32(data.size()));
+            if (t == tag("head")) headAt = at;
+            at += quint32((data.size() + 3) & ~3);
+        }
+        for (const auto &[t, data] : tables) {
+            out += data;
+            while (out.size() % 4) out.append('\0');
+        }
+        if (headAt >= 0) set32(out, headAt + 8, 0xB1B0AFBA - checksum(out));
+        return out;
+    } catch (const Malformed &e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace pdf::fontface

@@ -1,0 +1,41 @@
+#pragma once
+
+// OpenType/TrueType font files (.ttf, .otf) and collections (.ttc, .otc) read as data, and one
+// face of such a file rewritten as a font of its own for the PDF export.
+//
+// The PDF writer tells readers which character each glyph stands for by looking the glyph up in
+// the font's character map and taking the lowest code point that maps to it. CJK fonts map the
+// radicals (U+2E80..U+2FDF) to the glyphs of the ideographs they look like, so "风险" would be
+// copied out of the PDF as "⻛险" and a search for it would fail. The rewritten face leaves those
+// radicals out of its map wherever an ideograph shares their glyph.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <map>
+#include <optional>
+
+namespace pdf::fontface {
+
+// The family names (name ID 1, English where given) of the faces of a font file, in order; empty
+// when the data is not a font.
+QStringList faceFamilies(const QByteArray &file);
+
+// Face `index` of `file` as a standalone font named `family`, style "Bold" or "Regular" with its
+// weight marked to match (so a regular font can serve as the bold face), and the character map
+// described above. None (and *error set) when the data cannot be read as a font.
+std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, const QString &family, bool bold,
+                                         QString *error = nullptr);
+
+// The character map of face `index`: code point → glyph. Empty when there is none.
+std::map<char32_t, quint16> characterMap(const QByteArray &file, int index = 0);
+
+// The character map's subtables of face `index` as (platform, encoding, format).
+QList<std::array<int, 3>> characterMapSubtables(const QByteArray &file, int index = 0);
+
+// The radicals that may be dropped from a map.
+bool isRadical(char32_t codePoint);
+
+}  // namespace pdf::fontface

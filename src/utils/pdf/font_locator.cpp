@@ -1,0 +1,117 @@
+#include "utils/pdf/font_locator.h"
+
+#include "utils/logger.h"
+#include "utils/pdf/font_face.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QStandardPaths>
+
+namespace pdf {
+
+namespace {
+
+const QString kTag = QStringLiteral("MdToPdf");
+
+// Where Linux distributions put Noto Sans CJK; the first that exists is used.
+QString notoPath(bool bold) {
+    const QString weight = bold ? QStringLiteral("Bold") : QStringLiteral("Regular");
+    QStringList dirs = {QStringLiteral("/usr/share/fonts/opentype/noto"), QStringLiteral("/usr/share/fonts/noto-cjk"),
+                        QStringLiteral("/usr/share/fonts/google-noto-cjk"),
+                        QStringLiteral("/usr/share/fonts/opentype/noto-cjk"), QStringLiteral("/usr/share/fonts/noto")};
+    dirs += QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+    const QStringList names = {QStringLiteral("NotoSansCJK-%1.ttc").arg(weight),
+                               QStringLiteral("NotoSansCJKsc-%1.otf").arg(weight),
+                               QStringLiteral("NotoSansSC-%1.otf").arg(weight)};
+    for (const QString &dir : dirs)
+        for (const QString &name : names)
+            if (QFileInfo::exists(dir + QLatin1Char('/') + name)) return dir + QLatin1Char('/') + name;
+    return dirs.first() + QLatin1Char('/') + names.first();
+}
+
+// Reads one candidate and prepares its face; none after a warning.
+std::optional<QByteArray> tryLoadFont(const FontCandidate &c, const QString &family, bool bold) {
+    if (!QFileInfo::exists(c.path)) {
+        Logger::w(kTag, QStringLiteral("字体文件不存在: ") + c.path);
+        return std::nullopt;
+    }
+    QFile file(c.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Logger::w(kTag, QStringLiteral("字体加载失败: %1, error=%2").arg(c.path, file.errorString()));
+        return std::nullopt;
+    }
+    const QByteArray data = file.readAll();
+    const QStringList families = fontface::faceFamilies(data);
+    const int index = std::max(0, int(families.indexOf(c.preferredFamily)));
+    QString error;
+    std::optional<QByteArray> face = fontface::standaloneFace(data, index, family, bold, &error);
+    if (!face) Logger::w(kTag, QStringLiteral("字体加载失败: %1, error=%2").arg(c.path, error));
+    return face;
+}
+
+bool registerFace(const QByteArray &face, const QString &path) {
+    if (QFontDatabase::addApplicationFontFromData(face) >= 0) return true;
+    Logger::w(kTag, QStringLiteral("字体加载失败: %1, error=the font database refused the font").arg(path));
+    return false;
+}
+
+}  // namespace
+
+FontCandidates defaultFontCandidates() {
+    const QString noto = QStringLiteral("Noto Sans CJK SC");
+    FontCandidates c;
+    c.regular = {{QStringLiteral("C:/Windows/Fonts/Deng.ttf"), {}},
+                 {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}},
+                 {notoPath(false), noto}};
+    c.bold = {{QStringLiteral("C:/Windows/Fonts/Dengb.ttf"), {}},
+              {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}},
+              {notoPath(true), noto}};
+    return c;
+}
+
+FontLocator::FontLocator(FontCandidates candidates) : candidates_(std::move(candidates)) {}
+
+FontLocator &FontLocator::shared() {
+    static FontLocator locator;
+    return locator;
+}
+
+std::optional<PdfFonts> FontLocator::fonts() {
+    if (done_) return fonts_;
+    done_ = true;
+    ++loads_;
+    // A family of our own: the system may hold a font of the same name whose map was not cleaned.
+    static int serial = 0;
+    const QString family = QStringLiteral("Mirel PDF Sans %1").arg(++serial);
+
+    PdfFonts found;
+    std::optional<FontCandidate> regular;
+    for (const FontCandidate &c : std::as_const(candidates_.regular)) {
+        const std::optional<QByteArray> face = tryLoadFont(c, family, false);
+        if (face && registerFace(*face, c.path)) {
+            regular = c;
+            found.regularPath = c.path;
+            break;
+        }
+    }
+    if (!regular) return std::nullopt;
+    for (const FontCandidate &c : std::as_const(candidates_.bold)) {
+        const std::optional<QByteArray> face = tryLoadFont(c, family, true);
+        if (face && registerFace(*face, c.path)) {
+            found.boldPath = c.path;
+            break;
+        }
+    }
+    if (found.boldPath.isEmpty()) {
+        // The regular font marked bold, so bold text is drawn in it rather than emboldened.
+        if (const std::optional<QByteArray> face = tryLoadFont(*regular, family, true);
+            face && registerFace(*face, regular->path))
+            found.boldPath = regular->path;
+    }
+    found.family = family;
+    fonts_ = found;
+    return fonts_;
+}
+
+}  // namespace pdf

@@ -1,0 +1,182 @@
+#include "utils/pdf/md_to_pdf_converter.h"
+
+#include "design/tokens/report_palette.h"
+#include "utils/logger.h"
+#include "utils/markdown/markdown_document.h"
+#include "utils/pdf/font_locator.h"
+#include "utils/pdf/pdf_markdown.h"
+#include "utils/save_file.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <stdexcept>
+
+const QString MdToPdfConverter::kRiskSentence = QStringLiteral("澜策®为投研辅助工具");
+const QString MdToPdfConverter::kRiskHeading = QStringLiteral("⚠️ 风险提示");
+const QString MdToPdfConverter::kRiskBlock = QStringLiteral(
+    "\n\n---\n\n> **⚠️ 风险提示**\n> "
+    "澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。\n");
+
+namespace {
+
+const QString kTag = QStringLiteral("MdToPdf");
+constexpr qreal kUnit = MdToPdfConverter::kResolution / 72.0;
+
+pdf::FontLocator *&testLocator() {
+    static pdf::FontLocator *locator = nullptr;
+    return locator;
+}
+
+pdf::FontLocator &locator() {
+    return testLocator() ? *testLocator() : pdf::FontLocator::shared();
+}
+
+QString appendRiskDisclaimer(const QString &markdown) {
+    if (markdown.contains(MdToPdfConverter::kRiskSentence) && markdown.contains(MdToPdfConverter::kRiskHeading))
+        return markdown;
+    QString s = markdown;
+    if (s.endsWith(QLatin1Char('\n'))) s.chop(1);
+    while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+    return s + MdToPdfConverter::kRiskBlock;
+}
+
+// A heading never ends a page: when the block after it starts on the next page, the heading
+// goes there too.
+void keepHeadingsWithNext(QTextDocument &doc, qreal pageHeight) {
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
+        QTextBlockFormat format = b.blockFormat();
+        if (format.headingLevel() == 0 || format.pageBreakPolicy() != QTextFormat::PageBreak_Auto) continue;
+        const QRectF heading = layout->blockBoundingRect(b);
+        const QRectF next = layout->blockBoundingRect(b.next());
+        const int page = int(heading.top() / pageHeight);
+        const bool atPageTop = heading.top() - page * pageHeight < 1;
+        if (atPageTop || int(next.top() / pageHeight) == page) continue;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(format);
+    }
+}
+
+// The bottom of the content on each page: a table row moved on to the next page leaves its cell
+// borders drawn down to the page's end, which the page's clip leaves out.
+QList<qreal> contentBottoms(QTextDocument &doc, qreal pageHeight, int pages) {
+    QList<qreal> bottoms(pages, 0);
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines) continue;
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QRectF r = lines->lineAt(i).rect().translated(origin);
+            const int page = std::clamp(int(r.top() / pageHeight), 0, pages - 1);
+            bottoms[page] = std::max(bottoms[page], r.bottom());
+        }
+    }
+    return bottoms;
+}
+
+// Paints the laid-out document page by page, with the title above and the page numbers below.
+void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, const QString &family) {
+    using C = MdToPdfConverter;
+    const qreal bodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
+    const qreal bodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
+    const qreal left = C::kMargin * kUnit, top = C::kMargin * kUnit;
+    doc.setPageSize(QSizeF(bodyWidth, bodyHeight));
+    keepHeadingsWithNext(doc, bodyHeight);
+    const int pages = doc.pageCount();
+
+    const ReportPalette::PdfColors colors = ReportPalette::pdf();
+    const QFont small = pdf::pdfFont(family, 9, false, kUnit);
+    const QRectF headerBand(left, top, bodyWidth, C::kHeaderHeight * kUnit);
+    const QRectF footerBand(left, (C::kPageHeight - C::kMargin - C::kFooterHeight) * kUnit, bodyWidth,
+                            C::kFooterHeight * kUnit);
+    const QString shownTitle = QFontMetricsF(small).elidedText(title, Qt::ElideRight, bodyWidth);
+    // Room below the last line for a cell's or code block's padding and its border.
+    const qreal below = 12 * kUnit;
+    const QList<qreal> bottoms = contentBottoms(doc, bodyHeight, pages);
+
+    QPainter painter;
+    if (!painter.begin(&writer)) throw std::runtime_error("the PDF writer cannot start a page");
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, colors.text);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !writer.newPage()) throw std::runtime_error("the PDF writer cannot add a page");
+        painter.setFont(small);
+        painter.setPen(colors.titleFooter);
+        painter.drawText(headerBand, Qt::AlignRight | Qt::AlignTop, shownTitle);
+        painter.drawText(footerBand, Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
+
+        painter.save();
+        const qreal end = std::min((page + 1) * bodyHeight, bottoms[page] + below);
+        const QRectF clip(0, page * bodyHeight, bodyWidth, std::max<qreal>(0, end - page * bodyHeight));
+        painter.translate(left, top + C::kHeaderHeight * kUnit - page * bodyHeight);
+        painter.setClipRect(clip);
+        context.clip = clip;
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    painter.end();
+}
+
+}  // namespace
+
+void MdToPdfConverter::setFontLocatorForTests(pdf::FontLocator *l) {
+    testLocator() = l;
+}
+
+QString MdToPdfConverter::appendRiskDisclaimerToMarkdown(const QString &markdown) {
+    return appendRiskDisclaimer(markdown);
+}
+
+std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, const QString &title) {
+    const QString text = appendRiskDisclaimer(markdown);
+    const std::optional<pdf::PdfFonts> fonts = locator().fonts();
+    if (!fonts) return std::nullopt;
+
+    const QFontMetricsF body(pdf::pdfFont(fonts->family, 11, false, kUnit));
+    const markdown::Node tree =
+        pdf::pdfTree(markdown::parse(text, true), [&body](char32_t c) { return body.inFontUcs4(uint(c)); });
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        writer.setResolution(kResolution);
+        writer.setTitle(title);
+        // Laid out without a paint device: every size in the style is in the writer's units
+        // already (fonts in pixels), and a device would scale lengths by its resolution again.
+        QTextDocument doc;
+        doc.setUseDesignMetrics(true);
+        markdown::build(tree, doc, pdf::pdfStyle(fonts->family, kUnit));
+        paintPages(writer, doc, title, fonts->family);
+    }
+    return buffer.data();
+}
+
+QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString markdown, QString outputPath,
+                                                                     QString title) {
+    try {
+        const std::optional<QByteArray> bytes = convert(markdown, title);
+        if (!bytes) {
+            Logger::w(kTag, QStringLiteral("PDF转换失败: convert返回null（字体加载失败）"));
+            co_return std::nullopt;
+        }
+        QString error;
+        if (!SaveFile::writeReplacing(outputPath, *bytes, &error)) throw std::runtime_error(error.toStdString());
+        co_return outputPath;
+    } catch (const std::exception &e) {
+        Logger::e(kTag, QStringLiteral("PDF转换/保存异常"), QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}

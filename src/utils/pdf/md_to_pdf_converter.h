@@ -1,0 +1,43 @@
+#pragma once
+
+// Markdown reports as A4 PDF documents with Chinese text: the title at the top right of every
+// page, "第 x 页 / 共 n 页" at the bottom, and the product's risk notice appended once. Also the
+// rule that appends that notice to a saved Markdown report.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace pdf {
+class FontLocator;
+}
+
+class MdToPdfConverter {
+public:
+    MdToPdfConverter() = delete;
+
+    static const QString kRiskSentence;  // "澜策®为投研辅助工具"
+    static const QString kRiskHeading;   // "⚠️ 风险提示"
+    static const QString kRiskBlock;     // the rule and the quoted notice that are appended
+
+    // The text unchanged when it holds both markers; else without its trailing white space and
+    // with the notice block appended.
+    static QString appendRiskDisclaimerToMarkdown(const QString &markdown);
+
+    // The PDF of the text (the notice appended), or none when no Chinese font can be loaded.
+    // Other failures are raised.
+    static std::optional<QByteArray> convert(const QString &markdown, const QString &title);
+
+    // Converts and writes the PDF to `outputPath` (replacing a file there); gives the path, or none
+    // after a logged failure. Never raises.
+    static QCoro::Task<std::optional<QString>> convertAndSave(QString markdown, QString outputPath, QString title);
+
+    // Page geometry in points.
+    static constexpr qreal kPageWidth = 595.28, kPageHeight = 841.89, kMargin = 40;
+    static constexpr qreal kHeaderHeight = 20, kFooterHeight = 20;  // title and page-number bands
+    static constexpr int kResolution = 720;                         // device units: 10 per point
+
+    // Tests: the fonts come from this locator; nullptr: the shared one.
+    static void setFontLocatorForTests(pdf::FontLocator *locator);
+};

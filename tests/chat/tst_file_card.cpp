@@ -1,0 +1,292 @@
+// The report file card on screen: what it shows per group, the "下载" menu, taps, the busy state,
+// the bubble's file area, a seeded report of the stand-in opened and saved as MD and PDF from an
+// answer, and pictures of the card in both themes.
+#include "bubble_samples.h"
+#include "data/api/conversation_api.h"
+#include "features/home/widgets/bubble_parts.h"
+#include "features/home/widgets/message_bubble.h"
+#include "features/home/widgets/report_files/file_card.h"
+#include "features/home/widgets/report_files/file_card_state.h"
+#include "features/home/widgets/report_files/report_download.h"
+#include "features/home/widgets/toast.h"
+#include "pdf_read.h"
+#include "report_fakes.h"
+#include "screenshot.h"
+#include "standin/chat_state.h"
+#include "test_env.h"
+#include "utils/async.h"
+#include "utils/pdf/md_to_pdf_converter.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using standin::Reply;
+
+namespace {
+
+const QString kThread = QStringLiteral("thread-card");
+const QString kOutputs = QStringLiteral("/mnt/user-data/outputs/");
+const QString kSeededAgent = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02");
+
+AttachedFile file(const QString &name) {
+    return AttachedFile::fromServerPath(kOutputs + name, kThread);
+}
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<FileCard *> cardsOf(QWidget *w) {
+    return w ? w->findChildren<FileCard *>() : QList<FileCard *>();
+}
+
+QStringList toastTexts() {
+    QStringList out;
+    for (const ToastMessage &t : ToastNotifier::instance().state()) out << t.message;
+    return out;
+}
+
+// A folder picker that answers only when its gate opens.
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void open();
+};
+
+class HangingPicker : public FolderPicker {
+public:
+    HangingPicker() { FolderPicker::setForTests(this); }
+    ~HangingPicker() override { FolderPicker::setForTests(nullptr); }
+    Gate gate;
+    QCoro::Task<std::optional<QString>> pickFolder(QString) override {
+        co_await qCoro(&gate, &Gate::open);
+        co_return std::nullopt;
+    }
+};
+
+}  // namespace
+
+class TestFileCard : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testenv::TestEnv> env_;
+    std::unique_ptr<QTemporaryDir> dirs_;
+    QString saveDir_;
+
+    void addArtifact(const QString &name, const QByteArray &content) {
+        standin::ChatState &s = env_->server().state<standin::ChatState>();
+        if (!s.thread(kThread)) s.createThread(kThread, QJsonObject{}, QDateTime::currentDateTimeUtc());
+        s.addArtifact(*s.thread(kThread), kOutputs + name, content, QDateTime::currentDateTimeUtc());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { screenshot::applyTheme(Brightness::light); }
+    void init() {
+        env_ = std::make_unique<testenv::TestEnv>();
+        dirs_ = std::make_unique<QTemporaryDir>();
+        saveDir_ = dirs_->filePath(QStringLiteral("save"));
+        QDir().mkpath(saveDir_);
+        ReportFiles::setTempReportDirForTests(dirs_->filePath(QStringLiteral("reports")));
+        ToastNotifier::instance().resetForTests();
+    }
+    void cleanup() {
+        MessageBubble::setFileAreaFactory({});
+        ReportFiles::setTempReportDirForTests(QString());
+        ToastNotifier::instance().resetForTests();
+        env_.reset();
+        dirs_.reset();
+    }
+
+    void contents_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("meta");
+        QTest::addColumn<bool>("pdfBadge");
+        QTest::newRow("markdown and pdf")
+            << QStringList{QStringLiteral("周报.md"), QStringLiteral("周报.pdf")} << QStringLiteral("周报")
+            << QStringLiteral("报告已完成 · 点击查看 · MD · PDF") << true;
+        QTest::newRow("spreadsheet") << QStringList{QStringLiteral("data.xlsx")} << QStringLiteral("data")
+                                     << QStringLiteral("报告已完成 · 点击查看 · XLSX") << false;
+        QTest::newRow("kind that is only saved") << QStringList{QStringLiteral("tool.exe")} << QStringLiteral("tool")
+                                                 << QStringLiteral("报告已完成 · EXE") << false;
+        QTest::newRow("no extension") << QStringList{QStringLiteral("README")} << QStringLiteral("README")
+                                      << QStringLiteral("报告已完成") << false;
+    }
+    void contents() {
+        QFETCH(QStringList, names);
+        QFETCH(QString, name);
+        QFETCH(QString, meta);
+        QFETCH(bool, pdfBadge);
+        QList<AttachedFile> files;
+        for (const QString &n : names) files << file(n);
+        FileCard card(files);
+        QCOMPARE(card.state().reportName(), name);
+        QCOMPARE(card.metaLine(), meta);
+        QCOMPARE(card.state().hasPdf(), pdfBadge);
+        QCOMPARE(card.height(), FileCard::kHeight);
+        QVERIFY(card.maximumWidth() <= FileCard::kMaxWidth);
+    }
+
+    // "下载" opens the menu below itself; its entries start the PDF and MD saves.
+    void downloadMenu() {
+        FakeFolderPicker picker;  // cancels
+        QWidget host;
+        auto *card = new FileCard({file(QStringLiteral("周报.md"))}, &host);
+        host.resize(600, 100);
+        card->resize(480, FileCard::kHeight);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QTRY_VERIFY(card->formatMenu() && card->formatMenu()->isVisible());
+        FormatMenu *menu = card->formatMenu();
+        const QPoint below = card->mapToGlobal(card->downloadButtonRect().bottomRight());
+        QVERIFY(menu->geometry().top() > below.y());
+        QVERIFY(qAbs(menu->geometry().right() - below.x()) <= 1);
+        QCOMPARE(FormatMenu::entries().size(), 2);
+        QCOMPARE(FormatMenu::entries()[0].label + FormatMenu::entries()[0].hint, QStringLiteral("PDF适合打印和分享"));
+        QCOMPARE(FormatMenu::entries()[1].label + FormatMenu::entries()[1].hint,
+                 QStringLiteral("MD适合编辑和查看源文"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(0).center());
+        QTRY_COMPARE(picker.titles.size(), 1);
+        QTRY_VERIFY(!card->formatMenu());
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QTRY_VERIFY(card->formatMenu());
+        QTest::mouseClick(card->formatMenu(), Qt::LeftButton, {}, card->formatMenu()->rowRect(1).center());
+        QTRY_COMPARE(picker.titles.size(), 2);
+        QVERIFY(toastTexts().isEmpty());
+    }
+
+    // A tap fetches and opens; while that runs the card shows a spinner and ignores taps and the menu.
+    void tapOpensAndBusyIgnoresTaps() {
+        FakeOpener opener;
+        addArtifact(QStringLiteral("r.md"), "# r\n");
+        env_->server().script(
+            "GET", QStringLiteral("/api/deerflow/api/threads/:id/artifacts/*"),
+            [](const standin::Request &) { return Reply::raw("# r\n").after(300); }, 1);
+        QWidget host;
+        auto *card = new FileCard({file(QStringLiteral("r.md"))}, &host);
+        card->resize(480, FileCard::kHeight);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!card->spinner()->isVisible());
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 30));
+        QTRY_VERIFY(card->state().busy());
+        QVERIFY(card->spinner()->isVisible());
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 30));
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QVERIFY(!card->formatMenu());
+        QTRY_VERIFY(!card->state().busy());
+        QVERIFY(!card->spinner()->isVisible());
+        QTRY_COMPARE(opener.opened.size(), 1);
+        QCOMPARE(env_->server()
+                     .requestsTo(QStringLiteral("/api/deerflow/api/threads/") + kThread + QStringLiteral("/artifacts") +
+                                 kOutputs + QStringLiteral("r.md"))
+                     .size(),
+                 1);
+    }
+
+    void fileAreaOfAnAnswer() {
+        ChatMessage m = samples::assistant(QStringLiteral("报告已生成"));
+        QVERIFY(!makeFileArea(m, nullptr));
+        m.attachedFiles = {file(QStringLiteral("周报.md")), file(QStringLiteral("data.xlsx")),
+                           file(QStringLiteral("周报.pdf"))};
+        std::unique_ptr<QWidget> area(makeFileArea(m, nullptr));
+        const QList<FileCard *> cards = cardsOf(area.get());
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards[0]->state().files().size(), 2);
+        QCOMPARE(cards[0]->state().reportName(), QStringLiteral("周报"));
+        QCOMPARE(cards[1]->state().reportName(), QStringLiteral("data"));
+
+        // Registered, the bubble shows them, and new cards when the files change.
+        installFileCards();
+        MessageBubble bubble(m);
+        QCOMPARE(cardsOf(bubble.fileArea()).size(), 2);
+        m.attachedFiles.append(file(QStringLiteral("附录.md")));
+        bubble.setMessage(m);
+        QCOMPARE(cardsOf(bubble.fileArea()).size(), 3);
+    }
+
+    // The seeded research answer of the stand-in: its report opened, saved as MD and as PDF.
+    void seededReportFromAnAnswer() {
+        FakeFolderPicker picker;
+        FakeOpener opener;
+        picker.answer = saveDir_;
+        ConversationApi api;
+        const QJsonArray artifacts = testenv::run(api.listThreadArtifacts(kSeededAgent));
+        QCOMPARE(artifacts.size(), 1);
+        const QString path = artifacts[0].toObject().value(QStringLiteral("virtual_path")).toString();
+        ChatMessage m = samples::assistant(QStringLiteral("已完成宁德时代产业链研究。"));
+        m.attachedFiles = {AttachedFile::fromServerPath(path, kSeededAgent)};
+        installFileCards();
+        MessageBubble bubble(m);
+        const QList<FileCard *> cards = cardsOf(bubble.fileArea());
+        QCOMPARE(cards.size(), 1);
+        FileCardState &state = cards[0]->state();
+        QCOMPARE(state.reportName(), QStringLiteral("宁德时代产业链研究报告"));
+
+        testenv::run(state.handleOpen());
+        QTRY_COMPARE(opener.opened.size(), 1);
+        const QByteArray original = readAll(QDir::fromNativeSeparators(opener.opened[0]));
+        QVERIFY(QString::fromUtf8(original).contains(QStringLiteral("宁德时代(300750)产业链研究报告")));
+
+        testenv::run(state.downloadByFormat(QStringLiteral("md")));
+        const QString md = saveDir_ + QStringLiteral("/宁德时代产业链研究报告.md");
+        QCOMPARE(readAll(md), MdToPdfConverter::appendRiskDisclaimerToMarkdown(QString::fromUtf8(original)).toUtf8());
+
+        testenv::run(state.downloadByFormat(QStringLiteral("pdf")));
+        const QString pdf = saveDir_ + QStringLiteral("/宁德时代产业链研究报告.pdf");
+        const QString text = pdfread::compactText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("宁德时代(300750)产业链研究报告")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("锂资源天齐锂业企稳")));
+        QCOMPARE(pdfread::count(text, QStringLiteral("澜策®为投研辅助工具")), 1);
+        QCOMPARE(pdfread::info(pdf).value(QStringLiteral("Title")), QStringLiteral("宁德时代产业链研究报告"));
+        pdfread::page(pdf, 1, 80, QStringLiteral("file_card_seeded_pdf"));
+        QCOMPARE(toastTexts(),
+                 (QStringList{QStringLiteral("报告已保存至: ") + md, QStringLiteral("PDF 已保存至: ") + pdf}));
+
+        // The next tap opens the saved Markdown copy.
+        testenv::run(state.handleOpen());
+        QTRY_COMPARE(opener.opened.size(), 2);
+        QCOMPARE(opener.opened[1], QDir::toNativeSeparators(md));
+    }
+
+    void pictures() {
+        HangingPicker hanging;
+        auto make = [] {
+            ChatMessage m = samples::assistant(QStringLiteral("已完成研究，报告见下方。"));
+            m.attachedFiles = {
+                file(QStringLiteral("贵州茅台(600519)深度研究报告.md")),
+                file(QStringLiteral("贵州茅台(600519)深度研究报告.pdf")), file(QStringLiteral("财务数据.xlsx")),
+                file(QStringLiteral("一个名字非常非常长的行业产业链上下游深度跟踪研究报告第三季度修订版.md"))};
+            auto *page = new QWidget();
+            auto *l = new QVBoxLayout(page);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->setSpacing(16);
+            l->addWidget(new MessageBubble(m));
+            auto *busy = new FileCard({file(QStringLiteral("正在保存.md"))}, page);
+            l->addWidget(busy, 0, Qt::AlignLeft);
+            auto *menuRow = new QHBoxLayout();
+            menuRow->addWidget(new FormatMenu(page, false));
+            menuRow->addStretch();
+            l->addLayout(menuRow);
+            // Busy: a save waits for its folder.
+            detach(busy->state().downloadByFormat(QStringLiteral("md")));
+            return page;
+        };
+        installFileCards();
+        const auto [light, dark] = screenshot::renderBoth(make, QStringLiteral("file_cards"), 900);
+        QVERIFY(!light.isNull() && !dark.isNull());
+        QVERIFY(light != dark);
+        Q_EMIT hanging.gate.open();
+    }
+};
+
+QTEST_MAIN(TestFileCard)
+#include "tst_file_card.moc"

@@ -1,0 +1,91 @@
+#include "pdf_read.h"
+
+#include "screenshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace pdfread {
+
+namespace {
+
+QByteArray runTool(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    return p.readAllStandardOutput();
+}
+
+QStringList pageArgs(int first, int last) {
+    QStringList a{QStringLiteral("-f"), QString::number(first)};
+    if (last > 0) a << QStringLiteral("-l") << QString::number(last);
+    return a;
+}
+
+}  // namespace
+
+QString rawText(const QString &pdfPath, int firstPage, int lastPage) {
+    QStringList args = pageArgs(firstPage, lastPage);
+    args << QStringLiteral("-enc") << QStringLiteral("UTF-8") << pdfPath << QStringLiteral("-");
+    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), args));
+}
+
+QString text(const QString &pdfPath, int firstPage, int lastPage) {
+    QString t = rawText(pdfPath, firstPage, lastPage).normalized(QString::NormalizationForm_KC);
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return t;
+}
+
+QString compactText(const QString &pdfPath, int firstPage, int lastPage) {
+    QString t = text(pdfPath, firstPage, lastPage);
+    t.remove(QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption));
+    return t;
+}
+
+QHash<QString, QString> info(const QString &pdfPath) {
+    QHash<QString, QString> out;
+    const QString all = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdfPath}));
+    for (const QString &line : all.split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0) out.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    return out;
+}
+
+int pageCount(const QString &pdfPath) {
+    return info(pdfPath).value(QStringLiteral("Pages"), QStringLiteral("-1")).toInt();
+}
+
+QStringList fonts(const QString &pdfPath) {
+    QStringList out;
+    const QStringList lines =
+        QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {pdfPath})).split(QLatin1Char('\n'));
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList cols = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cols.size() >= 5) out << cols.first() + QStringLiteral(" emb=") + cols[cols.size() - 5];
+    }
+    return out;
+}
+
+QImage page(const QString &pdfPath, int pageNumber, int dpi, const QString &name) {
+    QTemporaryDir dir;
+    const QString prefix = dir.path() + QStringLiteral("/p");
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                         QString::number(pageNumber), QStringLiteral("-l"), QString::number(pageNumber),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfPath, prefix});
+    QImage image(prefix + QStringLiteral(".png"));
+    if (!name.isEmpty() && !image.isNull()) screenshot::save(image, name);
+    return image;
+}
+
+int count(const QString &haystack, const QString &needle) {
+    if (needle.isEmpty()) return 0;
+    int n = 0;
+    for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.size())) ++n;
+    return n;
+}
+
+}  // namespace pdfread

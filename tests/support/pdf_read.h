@@ -1,0 +1,30 @@
+#pragma once
+
+// PDFs read back the way a person's viewer would: the text layer through pdftotext, the document
+// facts through pdfinfo and pdffonts, and pages as pictures through pdftoppm (poppler-utils).
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace pdfread {
+
+// The text of pages first..last (0: to the end), NFKC-normalised (CJK fonts name some glyphs by
+// their radicals), tabs as spaces.
+QString text(const QString &pdfPath, int firstPage = 1, int lastPage = 0);
+// The same with every white space removed, for comparing CJK lines whose spacing the reader guesses.
+QString compactText(const QString &pdfPath, int firstPage = 1, int lastPage = 0);
+// The text exactly as pdftotext gives it.
+QString rawText(const QString &pdfPath, int firstPage = 1, int lastPage = 0);
+// pdfinfo's "Key: value" lines.
+QHash<QString, QString> info(const QString &pdfPath);
+int pageCount(const QString &pdfPath);
+// The names of the embedded fonts (pdffonts), with whether each is embedded.
+QStringList fonts(const QString &pdfPath);
+// Page `page` rendered at `dpi`; saved as <name>.png in the screenshot folder when a name is given.
+QImage page(const QString &pdfPath, int page, int dpi = 72, const QString &name = QString());
+// Occurrences of `needle` in `haystack`.
+int count(const QString &haystack, const QString &needle);
+
+}  // namespace pdfread

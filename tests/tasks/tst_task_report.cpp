@@ -1,0 +1,678 @@
+// The report viewer (content, empty, failed, the download in every state, what a report may not do,
+// its size) and the export (names, the risk notice once, Markdown and PDF files read back, the
+// failures and the toasts, the private temporary folder, the format dialog), against the stand-in;
+// screenshots of the viewer in both themes.
+#include "design/widgets/markdown_view.h"
+#include "design/widgets/styled_text.h"
+#include "features/home/tasks/task_export_dialog.h"
+#include "features/home/tasks/task_report_export.h"
+#include "features/home/tasks/task_report_viewer.h"
+#include "features/home/tasks/tasks_page.h"
+#include "screenshot.h"
+#include "standin/task_state.h"
+#include "task_fakes.h"
+#include "test_env.h"
+#include "utils/pdf/md_to_pdf_converter.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroSignal>
+#include <QDirIterator>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QDate kDay(2025, 5, 1);
+
+TaskItem demoRow(const QString &taskId) {
+    for (const QJsonValue &v : standin::demoTaskRows()) {
+        if (v.toObject().value(QStringLiteral("taskId")).toString() == taskId) return TaskItem::fromJson(v.toObject());
+    }
+    qFatal("no demo row %s", qPrintable(taskId));
+}
+
+QString readText(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
+    return QString::fromUtf8(f.readAll());
+}
+
+QByteArray readBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList filesIn(const QString &dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QString pdfText(const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// An export with every outside step answered by the test: a format, a folder, a fixed day; the toasts
+// are recorded. The download is the stand-in's unless replaced.
+struct Export {
+    std::optional<ReportFormat> format = ReportFormat::md;
+    std::optional<QString> folder;
+    QStringList toasts;
+    ReportExportDeps deps;
+
+    explicit Export(const QString &dir) : folder(dir) {
+        deps.chooseFormat = [this](QPointer<QWidget>) -> QCoro::Task<std::optional<ReportFormat>> {
+            co_return std::optional<ReportFormat>(format);
+        };
+        deps.pickFolder = [this](QPointer<QWidget>) -> QCoro::Task<std::optional<QString>> {
+            co_return std::optional<QString>(folder);  // a copy: g++ 12 would move the member out
+        };
+        deps.today = [] { return kDay; };
+        deps.nowMs = [] { return qint64(1746057600000); };
+        deps.toast = [this](const QString &message, ToastType) { toasts << message; };
+    }
+    void run(QWidget *page, const TaskItem &task) {
+        testenv::run(exportTaskReport(QPointer<QWidget>(page), task, deps));
+    }
+};
+
+// A page-sized host for one viewer.
+struct Host {
+    std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
+    int closed = 0;
+    QList<TaskItem> exported;
+    QPointer<TaskReportViewer> viewer;
+
+    explicit Host(const TaskItem &task, TaskReportFetch fetch = {}, QSize size = {1200, 800}) {
+        page->resize(size);
+        page->show();
+        viewer = new TaskReportViewer(
+            page.get(), task, [this] { ++closed; }, [this](const TaskItem &t) { exported << t; }, std::move(fetch));
+        viewer->show();
+    }
+};
+
+// A fetch the test releases.
+struct Held {
+    std::shared_ptr<TaskEndSignal> gate = std::make_shared<TaskEndSignal>();
+    TaskReportFetch fetch(ReportData answer, bool fail = false) {
+        return [gate = gate, answer, fail](QString) -> QCoro::Task<ReportData> {
+            co_await qCoro(gate.get(), &TaskEndSignal::ended);
+            if (fail) throw ApiError(ErrorKind::connectionError, QStringLiteral("断开"));
+            co_return answer;
+        };
+    }
+    void release() {
+        Q_EMIT gate->ended();
+        drainEvents();
+    }
+};
+
+}  // namespace
+
+class TestTaskReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // ---- names and the notice ----
+
+    void exportNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("colon, space and slash") << "报告: A/B" << kDay << "/out/报告_ A_B_20250501.md";
+        QTest::newRow("empty name: the date alone") << "" << kDay << "/out/_20250501.md";
+        QTest::newRow("all nine characters")
+            << "a\\b/c:d*e?f\"g<h>i|j" << kDay << "/out/a_b_c_d_e_f_g_h_i_j_20250501.md";
+        QTest::newRow("dots stay, padding") << "v1.2 周报" << QDate(2026, 1, 9) << "/out/v1.2 周报_20260109.md";
+    }
+    void exportNames() {
+        QFETCH(QString, name);
+        QFETCH(QDate, day);
+        QFETCH(QString, markdown);
+        const report_export::Targets t = report_export::targets(QStringLiteral("/out"), name, day);
+        QCOMPARE(t.markdown, markdown);
+        QCOMPARE(t.pdf, markdown.chopped(3) + QStringLiteral(".pdf"));
+    }
+
+    void tempName() {
+        QCOMPARE(report_export::tempFileTemplate(QStringLiteral("cron/1:x"), 1746057600123),
+                 QStringLiteral("quen_task_cron_1_x_1746057600123_XXXXXX.md"));
+    }
+
+    void riskNotice_data() {
+        const QString block = MdToPdfConverter::kRiskBlock;
+        const QString sentence = QStringLiteral("澜策®为投研辅助工具，仅供参考");
+        const QString heading = QStringLiteral("> **⚠️ 风险提示**");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("appended") << "# 报告\n\n正文\n"
+                                  << "# 报告\n\n正文" + block;
+        QTest::newRow("trailing white space dropped") << "正文  \n\n\t\n"
+                                                      << "正文" + block;
+        QTest::newRow("empty") << "" << block;
+        QTest::newRow("already there") << "正文" + block << "正文" + block;
+        QTest::newRow("both anywhere: kept as it is") << heading + "\n" + sentence + "\n\n正文\n"
+                                                      << heading + "\n" + sentence + "\n\n正文\n";
+        QTest::newRow("the sentence alone is not enough") << sentence << sentence + block;
+        QTest::newRow("the heading alone is not enough") << heading << heading + block;
+    }
+    void riskNotice() {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QCOMPARE(MdToPdfConverter::appendRiskDisclaimerToMarkdown(text), result);
+        // Added once: a second pass changes nothing.
+        QCOMPARE(MdToPdfConverter::appendRiskDisclaimerToMarkdown(result), result);
+    }
+
+    // ---- the export ----
+
+    // MD: the report saved under its name and the day, the notice appended once, the toast; the
+    // download waited in a private folder that is gone afterwards.
+    void exportMarkdown() {
+        testenv::TestEnv env;
+        QTemporaryDir out, tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+        QWidget page;
+        Export ex(out.path() + QStringLiteral("/年报/2025"));  // made with its parents
+        const TaskItem task = demoRow(QStringLiteral("cron-101"));
+        ex.run(&page, task);
+
+        const QString target = ex.folder.value() + QLatin1Char('/') + report_export::safeName(task.taskName) +
+                               QStringLiteral("_20250501.md");
+        const QString report = standin::demoTaskReports().value(QStringLiteral("cron-101"));
+        QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(report));
+        QCOMPARE(readText(target).count(QStringLiteral("澜策®为投研辅助工具")), 1);
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("报告已保存: ") + target});
+        QCOMPARE(env.server().requests().last().path, QStringLiteral("/api/task-center/download/cron-101"));
+        QVERIFY(!env.logLines().filter(QStringLiteral("[INFO] [TasksPage] 导出报告 cron-101")).isEmpty());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        // The same day again replaces the file.
+        env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
+                            standin::Reply::raw("# 新版\n", "text/markdown"), 1);
+        ex.run(&page, task);
+        QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(QStringLiteral("# 新版\n")));
+        QCOMPARE(filesIn(ex.folder.value()).size(), 1);
+    }
+
+    // The download waits in an owner-only folder of its own, under a name nobody can guess.
+    void privateTemporaryFile() {
+        testenv::TestEnv env;
+        QTemporaryDir out, tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+        QWidget page;
+        Export ex(out.path());
+        QStringList seenDirs, seenFiles;
+        QFile::Permissions dirPermissions;
+        // The notice is added while the download still waits in its temporary file: look there then.
+        ex.deps.appendRiskNotice = [&](const QString &text) {
+            for (const QFileInfo &d : QDir(tmp.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                seenDirs << d.fileName();
+                dirPermissions = d.permissions();
+                for (const QString &f : QDir(d.filePath()).entryList(QDir::Files)) seenFiles << f;
+            }
+            return MdToPdfConverter::appendRiskDisclaimerToMarkdown(text);
+        };
+        ex.run(&page, demoRow(QStringLiteral("7002")));
+        QCOMPARE(seenDirs.size(), 1);
+        QVERIFY2(seenDirs.first().startsWith(QStringLiteral("quen_reports_")), qPrintable(seenDirs.first()));
+        QCOMPARE(dirPermissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                   QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+        // The file itself may have no name in the folder at all (an unnamed temporary file).
+        for (const QString &f : std::as_const(seenFiles))
+            QVERIFY2(f.startsWith(QStringLiteral("quen_task_7002_1746057600000_")) &&
+                         f.endsWith(QStringLiteral(".md")) &&
+                         f != QStringLiteral("quen_task_7002_1746057600000_XXXXXX.md"),
+                     qPrintable(f));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // Markdown that already carries the notice is saved byte for byte; an empty name gives "_<date>".
+    void markdownWithNotice() {
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        QWidget page;
+        Export ex(out.path());
+        const QByteArray bytes =
+            MdToPdfConverter::appendRiskDisclaimerToMarkdown(QStringLiteral("# 已有提示\r\n\r\n正文")).toUtf8();
+        env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
+                            standin::Reply::raw(bytes, "text/markdown"));
+        TaskItem task = demoRow(QStringLiteral("7002"));
+        task.taskName.clear();
+        ex.run(&page, task);
+        QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("_20250501.md")});
+        QCOMPARE(readBytes(out.filePath(QStringLiteral("_20250501.md"))), bytes);
+    }
+
+    // Bytes that are not UTF-8: saved as they came, the notice skipped with a warning, still a success.
+    void markdownNotUtf8() {
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        QWidget page;
+        Export ex(out.path());
+        const QByteArray bytes("# \xff\xfe report\n", 13);
+        env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
+                            standin::Reply::raw(bytes, "application/octet-stream"));
+        const TaskItem task = demoRow(QStringLiteral("7002"));
+        ex.run(&page, task);
+        const QString target = report_export::targets(out.path(), task.taskName, kDay).markdown;
+        QCOMPARE(readBytes(target), bytes);
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("报告已保存: ") + target});
+        QCOMPARE(env.logLines()
+                     .filter(QStringLiteral("[WARN] [TasksPage] MD导出文件追加风险提示失败 path=") + target)
+                     .size(),
+                 1);
+
+        // The PDF path cannot read them.
+        ex.format = ReportFormat::pdf;
+        ex.toasts.clear();
+        ex.run(&page, task);
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("导出失败: 报告文件不是有效的 UTF-8 文本")});
+        QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [TasksPage] 导出报告失败")).size(), 1);
+        QCOMPARE(filesIn(out.path()).size(), 1);  // no PDF
+    }
+
+    // PDF: the converter's file, read back: the report's text and the notice once.
+    void exportPdf() {
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        QWidget page;
+        Export ex(out.path());
+        ex.format = ReportFormat::pdf;
+        const TaskItem task = demoRow(QStringLiteral("cron-101"));
+        ex.run(&page, task);
+        const QString target = report_export::targets(out.path(), task.taskName, kDay).pdf;
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 已保存: ") + target});
+        QCOMPARE(filesIn(out.path()), QStringList{QFileInfo(target).fileName()});
+        QVERIFY(readBytes(target).startsWith("%PDF"));
+        const QString text = pdfText(target);
+        QVERIFY2(text.contains(QStringLiteral("贵州茅台（600519）个股深度分析")), qPrintable(text.left(400)));
+        QVERIFY(text.contains(QStringLiteral("1505")) && text.contains(QStringLiteral("营业收入")));
+        QCOMPARE(text.count(QStringLiteral("不构成任何投资建议")), 1);
+
+        // A report that carries the notice already gets no second one.
+        env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
+                            standin::Reply::raw(MdToPdfConverter::appendRiskDisclaimerToMarkdown(
+                                                    QStringLiteral("# 第二份\n\n正文 2025Q1 数据\n"))
+                                                    .toUtf8(),
+                                                "text/markdown"));
+        ex.run(&page, task);
+        const QString again = pdfText(target);
+        QVERIFY2(again.contains(QStringLiteral("正文 2025Q1 数据")), qPrintable(again));
+        QCOMPARE(again.count(QStringLiteral("不构成任何投资建议")), 1);
+    }
+
+    // The converter gives none (no Chinese font): no file, the conversion toast.
+    void pdfConversionFails() {
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        QWidget page;
+        Export ex(out.path());
+        ex.format = ReportFormat::pdf;
+        QStringList titles;
+        ex.deps.convertToPdf = [&titles](QString, QString, QString title) -> QCoro::Task<std::optional<QString>> {
+            titles << title;
+            co_return std::nullopt;
+        };
+        TaskItem task = demoRow(QStringLiteral("7002"));
+        task.taskName = QStringLiteral("报告: A/B");
+        ex.run(&page, task);
+        QCOMPARE(titles, QStringList{QStringLiteral("报告: A/B")});  // the title as it is
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式")});
+        QCOMPARE(filesIn(out.path()), QStringList());
+    }
+
+    // Nothing chosen, nothing done; unusable and failed downloads.
+    void stopsAndFailures() {
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        QWidget page;
+        const TaskItem task = demoRow(QStringLiteral("7002"));
+        const auto downloads = [&env] {
+            int n = 0;
+            for (const standin::Request &r : env.server().requests())
+                n += r.path.startsWith(QStringLiteral("/api/task-center/download/"));
+            return n;
+        };
+
+        Export dismissed(out.path());
+        dismissed.format.reset();
+        dismissed.run(&page, task);
+        Export noFolder(out.path());
+        noFolder.folder.reset();
+        noFolder.run(&page, task);
+        QCOMPARE(dismissed.toasts + noFolder.toasts, QStringList());
+        QCOMPARE(downloads(), 0);
+
+        Export ex(out.path());
+        env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
+                            standin::Reply::raw("# x\n", "text/markdown", 201), 1);
+        ex.run(&page, task);
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("导出失败")});
+
+        ex.toasts.clear();
+        ex.run(&page, demoRow(QStringLiteral("7001")));  // no report: 404
+        QCOMPARE(ex.toasts.size(), 1);
+        QVERIFY2(ex.toasts.first().startsWith(QStringLiteral("导出失败: ")) &&
+                     ex.toasts.first().contains(QStringLiteral("404")),
+                 qPrintable(ex.toasts.first()));
+        QVERIFY(!ex.toasts.first().contains(QStringLiteral("Exception: ")));
+        QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [TasksPage] 导出报告失败")).size(), 1);
+        QCOMPARE(filesIn(out.path()), QStringList());
+    }
+
+    // A page that went while the export ran hears nothing of its success, but the file is saved.
+    void pageGoneMeanwhile() {
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        auto page = std::make_unique<QWidget>();
+        Export ex(out.path());
+        auto gate = std::make_shared<TaskEndSignal>();
+        ex.deps.pickFolder = [gate, folder = out.path()](QPointer<QWidget>) -> QCoro::Task<std::optional<QString>> {
+            co_await qCoro(gate.get(), &TaskEndSignal::ended);
+            co_return folder;
+        };
+        bool done = false;
+        auto running = [&]() -> QCoro::Task<> {
+            co_await exportTaskReport(QPointer<QWidget>(page.get()), demoRow(QStringLiteral("7002")), ex.deps);
+            done = true;
+        }();
+        page.reset();
+        Q_EMIT gate->ended();
+        QTRY_VERIFY(done);
+        QCOMPARE(ex.toasts, QStringList());
+        QCOMPARE(filesIn(out.path()).size(), 1);
+    }
+
+    // The real format dialog: "MD" goes on to the folder; Escape and a tap outside answer nothing.
+    void formatDialog() {
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        const auto open = [&window](std::optional<ReportFormat> *answer, bool *done) {
+            return [](QWidget *w, std::optional<ReportFormat> *a, bool *d) -> QCoro::Task<> {
+                *a = co_await TaskExportFormatDialog::ask(QPointer<QWidget>(w));
+                *d = true;
+            }(&window, answer, done);
+        };
+        const auto shown = [&window] { return TaskWindowDialog::shownIn<TaskExportFormatDialog>(&window); };
+
+        std::optional<ReportFormat> answer;
+        bool done = false;
+        auto first = open(&answer, &done);
+        QCOMPARE(shown().size(), 1);
+        TaskExportFormatDialog *dialog = shown().first();
+        QCOMPARE(dialog->findChild<StyledText *>()->text(), QStringLiteral("选择导出格式"));
+        QCOMPARE(dialog->pdfOption()->text(), QStringLiteral("PDF"));
+        QCOMPARE(dialog->mdOption()->text(), QStringLiteral("MD"));
+        QTest::mouseClick(dialog->mdOption(), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(answer, std::optional<ReportFormat>(ReportFormat::md));
+
+        done = false;
+        auto second = open(&answer, &done);
+        QTest::mouseClick(shown().first()->pdfOption(), Qt::LeftButton);
+        QTRY_VERIFY(done);
+        QCOMPARE(answer, std::optional<ReportFormat>(ReportFormat::pdf));
+
+        done = false;
+        auto third = open(&answer, &done);
+        QTest::keyClick(shown().first(), Qt::Key_Escape);
+        QTRY_VERIFY(done);
+        QCOMPARE(answer, std::nullopt);
+
+        done = false;
+        auto fourth = open(&answer, &done);
+        QTest::mouseClick(shown().first(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(done);
+        QCOMPARE(answer, std::nullopt);
+    }
+
+    // ---- the viewer ----
+
+    // The report from the stand-in as Markdown, the risk card under it, the footer.
+    void viewerContent() {
+        testenv::TestEnv env;
+        const TaskItem task = demoRow(QStringLiteral("cron-101"));
+        Host host(task);
+        QCOMPARE(host.viewer->phase(), TaskReportViewer::Phase::loading);
+        QTRY_COMPARE(host.viewer->phase(), TaskReportViewer::Phase::content);
+        QCOMPARE(env.server().requests().last().path, QStringLiteral("/api/task-center/report/cron-101"));
+        QCOMPARE(host.viewer->markdownView()->markdown(), standin::demoTaskReports().value(QStringLiteral("cron-101")));
+        QVERIFY(host.viewer->markdownView()->isVisible());
+        QVERIFY(host.viewer->riskCard()->isVisible());
+        QVERIFY(host.viewer->riskCard()->geometry().top() >
+                host.viewer->markdownView()->mapTo(host.viewer->riskCard()->parentWidget(), QPoint(0, 0)).y());
+        QCOMPARE(host.viewer->findChild<StyledText *>(QStringLiteral("TaskReportTitle"))->text(), task.taskName);
+        QCOMPARE(
+            host.viewer->findChild<StyledText *>(QStringLiteral("TaskReportFooter"))->text(),
+            QStringLiteral("— 澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。 —"));
+        QVERIFY(!host.viewer->markdownView()->followsLinks());
+        QVERIFY(host.viewer->markdownView()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+
+    // Raw HTML stays text, nothing is fetched for an image, links are not followed.
+    void viewerSafety() {
+        testenv::TestEnv env;
+        const QString base = env.server().baseUrl().toString();
+        const QString md = QStringLiteral(
+                               "# 标题\n\n<script>alert(1)</script>\n\n<b>粗</b> 与 <img src=\"%1/pixel.png\">\n\n"
+                               "![图](%1/chart.png)\n\n[外链](https://example.com/a) [脚本](javascript:alert(1))\n")
+                               .arg(base);
+        Held held;
+        Host host(demoRow(QStringLiteral("cron-101")), held.fetch(ReportData{md}));
+        held.release();
+        QTRY_COMPARE(host.viewer->phase(), TaskReportViewer::Phase::content);
+        MarkdownView *view = host.viewer->markdownView();
+        const QString plain = view->document()->toPlainText();
+        QVERIFY2(plain.contains(QStringLiteral("<script>alert(1)</script>")), qPrintable(plain));
+        QVERIFY(plain.contains(QStringLiteral("<b>粗</b>")));
+        QSignalSpy opened(view, &MarkdownView::linkOpenRequested);
+        for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                QVERIFY(!it.fragment().charFormat().isImageFormat());
+                if (!it.fragment().charFormat().isAnchor()) continue;
+                const QRect r = view->cursorRect([&] {
+                    QTextCursor c(view->document());
+                    c.setPosition(it.fragment().position() + 1);
+                    return c;
+                }());
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+            }
+        }
+        drainEvents();
+        QCOMPARE(opened.count(), 0);
+        for (const standin::Request &r : env.server().requests())
+            QVERIFY2(!r.path.endsWith(QStringLiteral(".png")), qPrintable(r.path));
+    }
+
+    // An empty report; a failed request; "下载" runs the export in every state and keeps the viewer.
+    void viewerStates() {
+        testenv::TestEnv env;
+        {
+            Host host(demoRow(QStringLiteral("7005")));
+            QTRY_COMPARE(host.viewer->phase(), TaskReportViewer::Phase::empty);
+            QStringList texts;
+            for (StyledText *t : host.viewer->findChildren<StyledText *>())
+                if (t->isVisible()) texts << t->text();
+            QVERIFY(texts.contains(QStringLiteral("暂无报告内容")));
+            QTest::mouseClick(host.viewer->downloadButton(), Qt::LeftButton);
+            QCOMPARE(host.exported.size(), 1);
+            QCOMPARE(host.exported.first().taskId, QStringLiteral("7005"));
+        }
+        {
+            Host host(demoRow(QStringLiteral("7001")));  // no report: 404
+            QTRY_COMPARE(host.viewer->phase(), TaskReportViewer::Phase::failed);
+            QCOMPARE(host.viewer->errorText(), QStringLiteral("报告加载失败"));
+            QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [ReportViewer] 加载报告失败")).size(), 1);
+            QTest::mouseClick(host.viewer->downloadButton(), Qt::LeftButton);
+            QCOMPARE(host.exported.size(), 1);
+            QCOMPARE(host.closed, 0);
+        }
+        {
+            Held held;
+            Host host(demoRow(QStringLiteral("7002")), held.fetch(ReportData{QStringLiteral("# x")}));
+            QTest::mouseClick(host.viewer->downloadButton(), Qt::LeftButton);  // while loading
+            QCOMPARE(host.exported.size(), 1);
+            QCOMPARE(host.viewer->phase(), TaskReportViewer::Phase::loading);
+            held.release();
+            QCOMPARE(host.viewer->phase(), TaskReportViewer::Phase::content);
+            QTest::mouseClick(host.viewer->downloadButton(), Qt::LeftButton);
+            QCOMPARE(host.exported.size(), 2);
+            QCOMPARE(host.closed, 0);
+            QVERIFY(host.viewer);
+        }
+    }
+
+    // The cross and the dimmed area close it, the panel does not; a late report changes nothing.
+    void viewerClosing() {
+        testenv::TestEnv env(false);
+        Held held;
+        auto host =
+            std::make_unique<Host>(demoRow(QStringLiteral("7002")), held.fetch(ReportData{QStringLiteral("# x")}));
+        TaskReportViewer *v = host->viewer;
+        QCOMPARE(v->closeButton()->toolTip(), QStringLiteral("关闭"));
+        QTest::mouseClick(v, Qt::LeftButton, {}, v->cardGeometry().center());
+        QCOMPARE(host->closed, 0);
+        QTest::mouseClick(v->closeButton(), Qt::LeftButton);
+        QCOMPARE(host->closed, 1);
+        QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(host->closed, 2);
+        delete v;
+        held.release();
+        QVERIFY(!host->viewer);
+    }
+
+    // 90 % of the window's width but at most 960, 85 % of its height, centred.
+    void viewerSize_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("panel");
+        QTest::newRow("wide") << QSize(1400, 900) << QRect(220, 67, 960, 765);
+        QTest::newRow("narrow") << QSize(800, 600) << QRect(40, 45, 720, 510);
+    }
+    void viewerSize() {
+        QFETCH(QSize, window);
+        QFETCH(QRect, panel);
+        testenv::TestEnv env(false);
+        Held held;
+        Host host(demoRow(QStringLiteral("7002")), held.fetch(ReportData{}), window);
+        QCOMPARE(host.viewer->cardGeometry(), panel);
+        held.release();
+    }
+
+    // The page's own overlays are these views: "报告" opens the viewer, its "下载" the format choice.
+    void hostedByThePage() {
+        testenv::TestEnv env;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        TasksPageOptions options;
+        options.deps.timers = std::make_shared<ManualTaskTimers>();
+        options.deps.followTabs = false;
+        options.autoStart = false;
+        auto *page = new TasksPage([] {}, std::move(options), &window);
+        layout->addWidget(page);
+        window.resize(1200, 800);
+        window.show();
+        page->state()->openReport(demoRow(QStringLiteral("cron-next-102")));
+        auto *viewer = qobject_cast<TaskReportViewer *>(page->overlay(QStringLiteral("report")));
+        QVERIFY(viewer);
+        QTRY_COMPARE(viewer->phase(), TaskReportViewer::Phase::content);
+        QTest::mouseClick(viewer->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(TaskWindowDialog::shownIn<TaskExportFormatDialog>(&window).size(), 1);
+        QTest::keyClick(TaskWindowDialog::shownIn<TaskExportFormatDialog>(&window).first(), Qt::Key_Escape);
+        drainEvents();
+        QVERIFY(page->overlay(QStringLiteral("report")));  // the viewer stays
+        QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
+        QVERIFY(!page->state()->reportTask());
+    }
+
+    void screenshots() {
+        testenv::TestEnv env;
+        const auto make = [](const QString &taskId, TaskReportViewer::Phase phase) {
+            return [=]() -> QWidget * {
+                auto backend = std::make_shared<FakeTaskBackend>();
+                backend->autoList = [](int, std::optional<QString>) {
+                    QList<TaskItem> rows;
+                    for (const QJsonValue &v : standin::demoTaskRows()) rows << TaskItem::fromJson(v.toObject());
+                    return page(rows.mid(0, 10), rows.size());
+                };
+                backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
+                TasksPageOptions options;
+                options.deps.backend = backend;
+                options.deps.timers = std::make_shared<ManualTaskTimers>();
+                options.deps.followTabs = false;
+                options.autoStart = false;
+                auto *p = new TasksPage([] {}, std::move(options));
+                p->setFixedHeight(800);
+                p->resize(1200, 800);
+                p->state()->start();
+                drainEvents();
+                p->state()->openReport(demoRow(taskId));
+                auto *viewer = qobject_cast<TaskReportViewer *>(p->overlay(QStringLiteral("report")));
+                if (!viewer || !QTest::qWaitFor([&] { return viewer->phase() == phase; }, 5000))
+                    qWarning("the viewer did not load");
+                return p;
+            };
+        };
+        const auto [light, dark] =
+            screenshot::renderBoth(make(QStringLiteral("cron-101"), TaskReportViewer::Phase::content),
+                                   QStringLiteral("task_report_viewer"), 1200);
+        QVERIFY(light != dark);
+        screenshot::renderBoth(make(QStringLiteral("cron-101"), TaskReportViewer::Phase::content),
+                               QStringLiteral("task_report_viewer_narrow"), 760);
+        screenshot::renderBoth(make(QStringLiteral("7005"), TaskReportViewer::Phase::empty),
+                               QStringLiteral("task_report_empty"), 1200);
+        screenshot::renderBoth(make(QStringLiteral("7001"), TaskReportViewer::Phase::failed),
+                               QStringLiteral("task_report_failed"), 1200);
+
+        // The risk card at the end of the report, scrolled into view, and the format choice.
+        const auto scrolled = [=]() -> QWidget * {
+            QWidget *w = make(QStringLiteral("7002"), TaskReportViewer::Phase::content)();
+            auto *viewer =
+                qobject_cast<TaskReportViewer *>(static_cast<TasksPage *>(w)->overlay(QStringLiteral("report")));
+            if (viewer) {
+                auto *area = viewer->findChild<QScrollArea *>();
+                if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            }
+            return w;
+        };
+        screenshot::renderBoth(scrolled, QStringLiteral("task_report_short"), 1200);
+        const auto choice = [] {
+            auto *w = new QWidget;
+            w->setFixedSize(900, 560);
+            return w;
+        };
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            screenshot::Shot shot = screenshot::render(choice(), b, 900, 560, 0);
+            auto *dialog = new TaskExportFormatDialog(shot.host);
+            QCoreApplication::processEvents();
+            const QImage image = shot.host->grab().toImage();
+            screenshot::save(image, QStringLiteral("task_export_format_") +
+                                        (b == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark")));
+            Q_UNUSED(dialog);
+            delete shot.host;
+        }
+    }
+};
+
+QTEST_MAIN(TestTaskReport)
+#include "tst_task_report.moc"
