@@ -519,7 +519,7 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new NotificationPanel(std::move(callbacks), parent);
     };
     factory.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab,
-                         int initialRechargeMode) -> QWidget * {
+                               int initialRechargeMode) -> QWidget * {
         return new AccountCenterPage(std::move(onClose), initialTab, initialRechargeMode,
                                      AccountCenterPage::Host::overlay, {}, parent);
     };

@@ -33,7 +33,6 @@ Targets targets(const QString &folder, const QString &taskName, QDate day);
 // "quen_task_<safe id>_<epoch ms>_XXXXXX.md" (QTemporaryFile fills in the X's).
 QString tempFileTemplate(const QString &taskId, qint64 epochMs);
 
-
 }  // namespace report_export
 
 // Converts Markdown into a PDF under a title and writes it to a path, replacing a file there; gives
