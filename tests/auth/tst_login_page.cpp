@@ -6,7 +6,9 @@
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "features/auth/login_page.h"
+#include "features/auth/privacy_consent_dialog.h"
 #include "login_fakes.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
@@ -15,8 +17,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Brightness)
 
 using namespace std::chrono_literals;
 
@@ -121,6 +127,34 @@ private Q_SLOTS:
         QVERIFY(h.timers->fireNext());
         QCOMPARE(h.router.currentRoute().name, RouteName::mainLayout);
         QCOMPARE(h.router.depth(), 1);
+    }
+
+    // The login page's bar follows the theme; the consent box stays light, and so does its bar.
+    void slimScrollBars_data() {
+        QTest::addColumn<Brightness>("theme");
+        QTest::addColumn<bool>("consent");
+        QTest::addColumn<Brightness>("barLook");
+        QTest::newRow("login page, light") << Brightness::light << false << Brightness::light;
+        QTest::newRow("login page, dark") << Brightness::dark << false << Brightness::dark;
+        QTest::newRow("consent dialog, light") << Brightness::light << true << Brightness::light;
+        QTest::newRow("consent dialog, dark") << Brightness::dark << true << Brightness::light;
+    }
+    void slimScrollBars() {
+        QFETCH(Brightness, theme);
+        QFETCH(bool, consent);
+        QFETCH(Brightness, barLook);
+        testenv::TestEnv env;
+        Harness h;
+        screenshot::applyTheme(Brightness::light);
+        QWidget window;
+        window.resize(1200, 800);
+        QWidget *screen = consent ? static_cast<QWidget *>(new PrivacyConsentDialog(&window))
+                                  : new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
+        screenshot::applyTheme(theme);
+        const auto *scroll = screen->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->styleSheet(), slimScrollBarSheet({}, barLook));
+        screenshot::applyTheme(Brightness::light);
     }
 
     void screenshots() {

@@ -82,11 +82,4 @@ DialogStyle DialogStyle::of(Brightness b) {
     return s;
 }
 
-ScrollStyle ScrollStyle::of(Brightness b) {
-    ScrollStyle s;
-    s.handle = dark(b) ? themeColor(0xFFFFFF, 18) : themeColor(0x000000, 18);
-    s.handleHover = dark(b) ? themeColor(0xFFFFFF, 32) : themeColor(0x000000, 32);
-    return s;
-}
-
 }  // namespace WatchlistPalette

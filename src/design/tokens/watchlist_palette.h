@@ -57,13 +57,6 @@ struct DialogStyle {
     static DialogStyle of(Brightness b);
 };
 
-// The slim scroll bars of the grid and the result list.
-struct ScrollStyle {
-    QColor handle, handleHover;
-
-    static ScrollStyle of(Brightness b);
-};
-
 inline CardStyle cardOf(const QWidget *w) {
     return CardStyle::of(AppTheme::brightnessOf(w));
 }

@@ -14,6 +14,7 @@
 #include "design/widgets/app_segmented.h"
 #include "design/widgets/app_surface.h"
 #include "design/widgets/brand_logo.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "features/auth/wechat_result.h"
 #include "features/legal/legal_pages.h"
@@ -193,6 +194,7 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    useSlimScrollBar(scroll);
     auto *content = new QWidget();
     content->setAutoFillBackground(false);
     auto *outer = new QHBoxLayout(content);

@@ -7,6 +7,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/auth_palette.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "features/legal/legal_pages.h"
 
@@ -121,6 +122,8 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
+    // The box stays light in either theme, and so does its bar.
+    useSlimScrollBar(scroll, {.brightness = Brightness::light});
     auto *body = new QWidget();
     body->setAutoFillBackground(false);
     auto *bodyCol = new QVBoxLayout(body);

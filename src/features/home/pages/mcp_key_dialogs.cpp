@@ -5,6 +5,7 @@
 #include "design/tokens/settings_icons.h"
 #include "design/tokens/settings_palette.h"
 #include "design/widgets/app_input.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/pages/mcp_help_texts.h"
 #include "features/home/widgets/channel_controls.h"
@@ -188,7 +189,7 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    keepScrollBarSlim(scroll);
+    useSlimScrollBar(scroll);
     auto *content = new QWidget(scroll);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 4, 0);

@@ -5,6 +5,7 @@
 #include "design/tokens/settings_icons.h"
 #include "design/tokens/settings_palette.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/pages/mcp_key_dialogs.h"
 #include "features/home/pages/modal_card.h"
@@ -244,7 +245,7 @@ McpManagePage::McpManagePage(std::function<void()> onClose, QWidget *parent, Dep
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
-    keepScrollBarSlim(list_);
+    useSlimScrollBar(list_);
     delegate_ = new McpServerRowDelegate(list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(&state_->model());

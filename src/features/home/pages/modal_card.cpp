@@ -6,13 +6,11 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
 
-#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,45 +35,10 @@ private:
     BaseDialog *dialog_;
 };
 
-QString slimScrollBar(Brightness b) {
-    return QStringLiteral(
-               "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
-               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-               "QScrollBar::handle:vertical:hover { background: %2; }"
-               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(AppColors::borderSubtle(b).name(QColor::HexArgb), AppColors::textQuaternary(b).name(QColor::HexArgb));
-}
-
-class SlimScrollBar : public QObject {
-public:
-    explicit SlimScrollBar(QAbstractScrollArea *area) : QObject(area), area_(area) { apply(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == area_ && event->type() == QEvent::PaletteChange) apply();
-        return false;
-    }
-
-private:
-    void apply() {
-        const Brightness b = AppTheme::brightnessOf(area_);
-        if (styledFor_ == int(b)) return;
-        styledFor_ = int(b);
-        area_->verticalScrollBar()->setStyleSheet(slimScrollBar(b));
-    }
-    QAbstractScrollArea *area_;
-    int styledFor_ = -1;
-};
-
 }  // namespace
 
 void holdDimTaps(BaseDialog *dialog) {
     if (dialog) dialog->installEventFilter(new DimTapHold(dialog));
-}
-
-void keepScrollBarSlim(QAbstractScrollArea *area) {
-    if (area) area->installEventFilter(new SlimScrollBar(area));
 }
 
 ModalCard::ModalCard(QWidget *window, const QString &title, int contentWidth, const QString &titleGlyph)

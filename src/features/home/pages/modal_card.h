@@ -10,7 +10,6 @@
 #include <QPointer>
 
 class BaseDialog;
-class QAbstractScrollArea;
 class QHBoxLayout;
 class QVBoxLayout;
 class StyledText;
@@ -18,10 +17,6 @@ class StyledText;
 // The settings and MCP dialogs close only through their close and footer buttons: taps on the
 // dimmed area around the box are taken here and close nothing.
 void holdDimTaps(BaseDialog *dialog);
-
-// A slim vertical scroll bar without arrows in the colours of the area's theme, kept on the theme
-// when it changes.
-void keepScrollBarSlim(QAbstractScrollArea *area);
 
 class ModalCard : public WindowOverlay {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "design/tokens/settings_palette.h"
 #include "design/widgets/app_segmented.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/email_bind_dialog.h"
 #include "features/home/pages/change_password_dialog.h"
@@ -229,7 +230,7 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    keepScrollBarSlim(scroll);
+    useSlimScrollBar(scroll);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget turns it on
 

@@ -69,7 +69,7 @@ ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, Acc
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
-    useSlimScrollBar(scroll_);
+    useSlimScrollBar(scroll_, kWatchlistScrollBar);
     auto *content = new QWidget(scroll_);
     auto *col = new QVBoxLayout(content);
     // The grid reaches half a gap past its cards; everything else is inset by as much.

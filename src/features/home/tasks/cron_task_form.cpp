@@ -100,7 +100,7 @@ void CronTaskForm::build() {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
-    applySlimScrollBar(scroll_);
+    useSlimScrollBar(scroll_, kTaskScrollBar);
     auto *content = new QWidget(scroll_);
     content_ = content;
     content->setAutoFillBackground(false);

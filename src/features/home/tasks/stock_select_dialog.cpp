@@ -115,7 +115,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
         viewport()->setCursor(Qt::PointingHandCursor);
-        applySlimScrollBar(this);
+        useSlimScrollBar(this, kTaskScrollBar);
     }
 
 protected:

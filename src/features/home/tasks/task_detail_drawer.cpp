@@ -117,7 +117,7 @@ TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<v
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
-    applySlimScrollBar(scroll_);
+    useSlimScrollBar(scroll_, kTaskScrollBar);
     body_->addWidget(scroll_);
     col->addWidget(body_, 1);
 

@@ -186,7 +186,7 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
-    applySlimScrollBar(scroll_);
+    useSlimScrollBar(scroll_, kTaskScrollBar);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *inner = new QVBoxLayout(content);

@@ -24,7 +24,7 @@ TaskTreeView::TaskTreeView(TaskTreeModel *model, TaskRowCallbacks callbacks, QWi
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, 0);
-    applySlimScrollBar(this);
+    useSlimScrollBar(this, kTaskScrollBar);
 }
 
 std::optional<QRect> TaskTreeView::buttonRect(int row, RowAction action, int child) const {

@@ -8,12 +8,9 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/tasks/task_row_style.h"
 
-#include <QAbstractScrollArea>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -243,38 +240,3 @@ QString TaskEmptyView::title() const {
 }
 
 void TaskEmptyView::paintEvent(QPaintEvent *) {}
-
-namespace {
-
-QString slimStyle(const QWidget *w) {
-    return QStringLiteral(
-               "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-               "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(AppColors::textQuaternary(w).name(QColor::HexArgb));
-}
-
-class SlimScrollBarFollower : public QObject {
-public:
-    explicit SlimScrollBarFollower(QAbstractScrollArea *area) : QObject(area), area_(area) {
-        area->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == area_ && event->type() == QEvent::PaletteChange)
-            area_->verticalScrollBar()->setStyleSheet(slimStyle(area_));
-        return false;
-    }
-
-private:
-    QAbstractScrollArea *area_;
-};
-
-}  // namespace
-
-void applySlimScrollBar(QAbstractScrollArea *area) {
-    area->verticalScrollBar()->setStyleSheet(slimStyle(area));
-    new SlimScrollBarFollower(area);
-}

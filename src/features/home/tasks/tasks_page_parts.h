@@ -3,10 +3,11 @@
 // The pieces of the task page around its list: the search field, the amber notice strip, the
 // loading view and the empty state.
 
+#include "design/widgets/slim_scroll_bar.h"
+
 #include <QWidget>
 #include <functional>
 
-class QAbstractScrollArea;
 class QLineEdit;
 class QAbstractButton;
 class QVariantAnimation;
@@ -85,5 +86,6 @@ private:
     QWidget *icon_;
 };
 
-// A slim vertical scroll bar in the theme's colours for a task list; it follows theme switches.
-void applySlimScrollBar(QAbstractScrollArea *area);
+// The task lists' slim scroll bar: flush with the edge, rounder, one quiet colour.
+inline constexpr SlimScrollBarLook kTaskScrollBar{
+    .margins = {0, 0, 0, 0}, .radius = 4, .colours = &ScrollBarPalette::SlimBarStyle::quiet};

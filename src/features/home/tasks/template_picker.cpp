@@ -177,7 +177,7 @@ TemplateCardList::TemplateCardList(TemplateListModel *model, std::function<void(
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
-    applySlimScrollBar(this);
+    useSlimScrollBar(this, kTaskScrollBar);
 }
 
 void TemplateCardList::mousePressEvent(QMouseEvent *event) {

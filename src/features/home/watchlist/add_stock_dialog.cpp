@@ -222,7 +222,7 @@ AddStockResultsView::AddStockResultsView(AddStockResultsModel *model, QWidget *p
     setObjectName(QStringLiteral("AddStockResults"));
     setModel(model);
     setItemDelegate(new ResultDelegate(this));
-    useSlimScrollBar(this);
+    useSlimScrollBar(this, kWatchlistScrollBar);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);

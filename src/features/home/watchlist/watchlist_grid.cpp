@@ -277,7 +277,7 @@ WatchlistGridView::WatchlistGridView(QWidget *parent) : QListView(parent) {
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setItemDelegate(new StockCardDelegate(this));
-    useSlimScrollBar(this);
+    useSlimScrollBar(this, kWatchlistScrollBar);
     hoverTick_.setInterval(16);
     connect(&hoverTick_, &QTimer::timeout, this, &WatchlistGridView::stepHover);
     tooltipTimer_.setSingleShot(true);

@@ -6,14 +6,12 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QVariantAnimation>
 
 namespace {
@@ -106,58 +104,6 @@ void WatchlistSearchField::paintEvent(QPaintEvent *) {
         p.setPen(QPen(focused ? s.searchFocusBorder : s.searchBorder, bw));
         p.drawPath(path);
     }
-}
-
-// ---- scroll bar ----
-
-namespace {
-
-QString rgba(const QColor &c) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
-
-// Restyles the bar when the theme's brightness changes (a style sheet set here changes the palette
-// again, so only a new brightness counts).
-class SlimScrollBar : public QObject {
-public:
-    explicit SlimScrollBar(QScrollBar *bar) : QObject(bar), bar_(bar) {
-        bar->installEventFilter(this);
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == bar_ && event->type() == QEvent::PaletteChange) apply();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void apply() {
-        const Brightness b = AppTheme::brightnessOf(bar_->parentWidget() ? bar_->parentWidget() : bar_);
-        if (applied_ && b == brightness_) return;
-        applied_ = true;
-        brightness_ = b;
-        const WatchlistPalette::ScrollStyle s = WatchlistPalette::ScrollStyle::of(b);
-        bar_->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-                                           "QScrollBar::handle:vertical { background: %1; border-radius: 2px;"
-                                           " min-height: 32px; }"
-                                           "QScrollBar::handle:vertical:hover { background: %2; }"
-                                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
-                                           " { height: 0px; }"
-                                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-                                           " { background: transparent; }")
-                                .arg(rgba(s.handle), rgba(s.handleHover)));
-    }
-
-    QScrollBar *bar_;
-    Brightness brightness_ = Brightness::light;
-    bool applied_ = false;
-};
-
-}  // namespace
-
-void useSlimScrollBar(QAbstractScrollArea *area) {
-    new SlimScrollBar(area->verticalScrollBar());
 }
 
 // ---- spinner ----

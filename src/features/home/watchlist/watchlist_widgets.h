@@ -3,11 +3,11 @@
 // Small views shared by the watchlist tab and its add-stock dialog.
 
 #include "design/widgets/base_dialog.h"  // IconButton
+#include "design/widgets/slim_scroll_bar.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 
-class QAbstractScrollArea;
 class QLineEdit;
 class QVariantAnimation;
 
@@ -44,9 +44,9 @@ private:
     IconButton *clear_;
 };
 
-// Gives a scroll area's vertical bar a slim look in the current theme's colours, and keeps it so
-// when the theme changes.
-void useSlimScrollBar(QAbstractScrollArea *area);
+// The stock lists' slim scroll bar: inset on every side, in translucent ink.
+inline constexpr SlimScrollBarLook kWatchlistScrollBar{
+    .margins = {2, 2, 2, 2}, .radius = 2, .colours = &ScrollBarPalette::SlimBarStyle::ink};
 
 // A small spinner that turns while shown.
 class WatchlistSpinner : public QWidget {

@@ -6,6 +6,7 @@
 #include "design/tokens/notification_icons.h"
 #include "design/tokens/notification_palette.h"
 #include "design/widgets/box_shadow.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/widgets/channel_controls.h"
 #include "features/home/widgets/notification_format.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -74,17 +74,6 @@ QString glyphText(notices::Glyph g) {
             break;
     }
     return NotificationIcons::glyph(NotificationIcons::kNotice);
-}
-
-// A slim scroll bar in the theme's colours, without arrows.
-QString slimScrollBar(Brightness b) {
-    return QStringLiteral(
-               "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
-               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-               "QScrollBar::handle:vertical:hover { background: %2; }"
-               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(AppColors::borderSubtle(b).name(QColor::HexArgb), AppColors::textQuaternary(b).name(QColor::HexArgb));
 }
 
 }  // namespace
@@ -281,7 +270,7 @@ NotificationPanel::NotificationPanel(NotificationPanelCallbacks callbacks, QWidg
     body_->addWidget(list_);
     col->addWidget(body_, 1);
 
-    applyScrollBarStyle();
+    useSlimScrollBar(list_);
     connect(delegate_, &NoticeCardDelegate::tapped, st, &NotificationPanelState::tapItem);
     connect(delegate_, &NoticeCardDelegate::deleteRequested, st,
             [st](const QString &id) { detach(st->deleteItem(id)); });
@@ -346,18 +335,6 @@ void NotificationPanel::paintEvent(QPaintEvent *) {
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     p.fillPath(path, AppColors::surface(this));
     p.fillRect(QRectF(0, header_->height(), width(), 1), AppColors::borderSubtle(this));
-}
-
-void NotificationPanel::applyScrollBarStyle() {
-    const Brightness b = AppTheme::brightnessOf(this);
-    if (styledFor_ == int(b)) return;
-    styledFor_ = int(b);
-    list_->verticalScrollBar()->setStyleSheet(slimScrollBar(b));
-}
-
-void NotificationPanel::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange) applyScrollBarStyle();
-    NotificationPanelView::changeEvent(event);
 }
 
 void NotificationPanel::mousePressEvent(QMouseEvent *event) {

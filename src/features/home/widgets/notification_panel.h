@@ -63,11 +63,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void sync();
-    void applyScrollBarStyle();
     int wantedHeight() const;
 
     NotificationPanelState *state_;
@@ -77,5 +75,4 @@ private:
     AccentButton *clear_;
     QStackedWidget *body_;
     QListView *list_;
-    int styledFor_ = -1;  // the brightness the scroll bar was styled for
 };
