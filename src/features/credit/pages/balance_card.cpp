@@ -4,6 +4,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/app_num_text.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_icons.h"
 #include "features/credit/credit_providers.h"
@@ -33,7 +34,7 @@ BalanceCard::BalanceCard(QWidget *parent) : QWidget(parent) {
     auto *loadingRow = new QHBoxLayout(loading_);
     loadingRow->setContentsMargins(0, 0, 0, 0);
     loadingRow->setSpacing(8);
-    loadingRow->addWidget(new CreditSpinner(16, cardText(), loading_));
+    loadingRow->addWidget(new ArcSpinner(16, cardText(), ArcStroke::scaled(16), loading_));
     loadingRow->addWidget(creditText(QStringLiteral("加载中..."), 13, AppFonts::kRegular, cardText(), loading_));
     loadingRow->addStretch(1);
     col->addWidget(loading_);

@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/credit_palette.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/styled_text.h"
 #include "utils/async.h"
 
@@ -14,7 +15,6 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
 // ---- CreditButton ----
@@ -196,36 +196,6 @@ void CreditBox::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
 }
 
-// ---- CreditSpinner ----
-
-CreditSpinner::CreditSpinner(int size, ColorToken colour, QWidget *parent)
-    : QWidget(parent), colour_(std::move(colour)), anim_(new QVariantAnimation(this)) {
-    setFixedSize(size, size);
-    anim_->setStartValue(0.0);
-    anim_->setEndValue(360.0);
-    anim_->setDuration(900);
-    anim_->setLoopCount(-1);
-    connect(anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-}
-
-void CreditSpinner::showEvent(QShowEvent *) {
-    anim_->start();
-}
-
-void CreditSpinner::hideEvent(QHideEvent *) {
-    anim_->stop();
-}
-
-void CreditSpinner::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = qMax(2.0, width() / 10.0);
-    p.setPen(QPen(colour_(this), pen, Qt::SolidLine, Qt::RoundCap));
-    const qreal inset = pen / 2 + 1;
-    p.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), int(-anim_->currentValue().toDouble() * 16),
-              270 * 16);
-}
-
 // ---- CreditDivider ----
 
 CreditDivider::CreditDivider(QWidget *parent, bool vertical) : QWidget(parent), vertical_(vertical) {
@@ -316,7 +286,8 @@ QWidget *creditLoadingState(QWidget *parent) {
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->addStretch(1);
-    col->addWidget(new CreditSpinner(28, fixedColor(CreditPalette::brand()), box), 0, Qt::AlignHCenter);
+    col->addWidget(new ArcSpinner(28, fixedColor(CreditPalette::brand()), ArcStroke::scaled(28), box), 0,
+                   Qt::AlignHCenter);
     col->addStretch(1);
     return box;
 }

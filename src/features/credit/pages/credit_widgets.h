@@ -14,7 +14,6 @@
 #include <functional>
 
 class QAbstractScrollArea;
-class QVariantAnimation;
 class QVBoxLayout;
 
 // A button of the credit screens other than the primary AppButton.
@@ -95,22 +94,6 @@ protected:
 private:
     ColorToken fill_, border_;
     qreal radius_;
-};
-
-// A turning arc.
-class CreditSpinner : public QWidget {
-    Q_OBJECT
-public:
-    CreditSpinner(int size, ColorToken colour, QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    ColorToken colour_;
-    QVariantAnimation *anim_;
 };
 
 // A hairline across the width.

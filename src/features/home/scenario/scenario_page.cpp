@@ -1,5 +1,7 @@
 #include "features/home/scenario/scenario_page.h"
 
+#include "design/tokens/scenario_palette.h"
+#include "design/widgets/arc_spinner.h"
 #include "features/home/scenario/credit_gate_dialog.h"
 #include "features/home/scenario/scenario_grid.h"
 #include "features/home/scenario/scenario_widgets.h"
@@ -59,7 +61,9 @@ ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, Acc
     loadingPane_ = new QWidget(body_);
     auto *loading = new QVBoxLayout(loadingPane_);
     loading->setContentsMargins(0, 48, 0, 0);
-    loading->addWidget(new ScenarioSpinner(28, loadingPane_), 0, Qt::AlignHCenter | Qt::AlignTop);
+    loading->addWidget(new ArcSpinner(
+                           28, [](const QWidget *w) { return ScenarioPalette::stateOf(w).spinner; }, {}, loadingPane_),
+                       0, Qt::AlignHCenter | Qt::AlignTop);
     loading->addStretch(1);
     emptyPane_ = new ScenarioEmptyState(body_);
 

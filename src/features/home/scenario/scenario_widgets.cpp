@@ -299,31 +299,7 @@ void OrchestratorCard::paintEvent(QPaintEvent *) {
     ChatButtonPaint::paint(p, button, s.chat, false, overButton_);
 }
 
-// ---- spinner and empty state ----
-
-ScenarioSpinner::ScenarioSpinner(int size, QWidget *parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
-    setFixedSize(size, size);
-    anim_->setStartValue(0.0);
-    anim_->setEndValue(360.0);
-    anim_->setDuration(900);
-    anim_->setLoopCount(-1);
-    connect(anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-}
-
-void ScenarioSpinner::showEvent(QShowEvent *) {
-    anim_->start();
-}
-
-void ScenarioSpinner::hideEvent(QHideEvent *) {
-    anim_->stop();
-}
-
-void ScenarioSpinner::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ScenarioPalette::stateOf(this).spinner, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
-}
+// ---- empty state ----
 
 ScenarioEmptyState::ScenarioEmptyState(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ScenarioEmptyState"));

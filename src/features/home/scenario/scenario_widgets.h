@@ -104,21 +104,6 @@ private:
     BoxShadowEffect *shadow_;
 };
 
-// A small spinner that turns while shown.
-class ScenarioSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit ScenarioSpinner(int size = 28, QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QVariantAnimation *anim_;
-};
-
 // A tinted circle with the robot icon, over "暂无可用智能体".
 class ScenarioEmptyState : public QWidget {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/watchlist_palette.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/watchlist/add_stock_dialog.h"
 #include "features/home/watchlist/remove_stock_dialog.h"
@@ -155,7 +156,9 @@ WatchlistPage::WatchlistPage(StartChat onStartChat, WatchlistDeps deps, QWidget 
     loadingPane_ = new QWidget(body_);
     auto *loading = new QVBoxLayout(loadingPane_);
     loading->setContentsMargins(0, 24, 0, 0);
-    loading->addWidget(new WatchlistSpinner(24, loadingPane_), 0, Qt::AlignHCenter | Qt::AlignTop);
+    loading->addWidget(new ArcSpinner(
+                           24, [](const QWidget *w) { return WatchlistPalette::stateOf(w).spinner; }, {}, loadingPane_),
+                       0, Qt::AlignHCenter | Qt::AlignTop);
     loading->addStretch(1);
     model_ = new WatchlistModel(this);
     grid_ = new WatchlistGridView(body_);

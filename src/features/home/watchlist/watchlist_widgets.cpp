@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 namespace {
 constexpr int kSearchGlyph = 58124;  // magnifier
@@ -104,31 +103,6 @@ void WatchlistSearchField::paintEvent(QPaintEvent *) {
         p.setPen(QPen(focused ? s.searchFocusBorder : s.searchBorder, bw));
         p.drawPath(path);
     }
-}
-
-// ---- spinner ----
-
-WatchlistSpinner::WatchlistSpinner(int size, QWidget *parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
-    setFixedSize(size, size);
-    anim_->setStartValue(0.0);
-    anim_->setEndValue(360.0);
-    anim_->setDuration(900);
-    anim_->setLoopCount(-1);
-    connect(anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-}
-
-void WatchlistSpinner::showEvent(QShowEvent *) {
-    anim_->start();
-}
-void WatchlistSpinner::hideEvent(QHideEvent *) {
-    anim_->stop();
-}
-
-void WatchlistSpinner::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(WatchlistPalette::stateOf(this).spinner, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(rect()).adjusted(3, 3, -3, -3), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
 }
 
 // ---- banner button ----

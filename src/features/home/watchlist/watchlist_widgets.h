@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class QLineEdit;
-class QVariantAnimation;
 
 // A one-line search field: a magnifier, the text with its hint, and a clear button while the text
 // is not empty. The clear button empties the field (textEdited("") follows).
@@ -47,21 +46,6 @@ private:
 // The stock lists' slim scroll bar: inset on every side, in translucent ink.
 inline constexpr SlimScrollBarLook kWatchlistScrollBar{
     .margins = {2, 2, 2, 2}, .radius = 2, .colours = &ScrollBarPalette::SlimBarStyle::ink};
-
-// A small spinner that turns while shown.
-class WatchlistSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit WatchlistSpinner(int size = 24, QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QVariantAnimation *anim_;
-};
 
 // "添加自选" on the compact header's banner: a plus and the label on a translucent white fill.
 class BannerButton : public QAbstractButton {
