@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/yes_no_overlay.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -10,7 +10,7 @@ class QAbstractButton;
 
 // A small yes/no dialog centred over a window on a dimmed layer: a title, a text, "取消" and a
 // confirm button (red text, or red filled with white text).
-class ConfirmDialog : public WindowOverlay {
+class ConfirmDialog : public YesNoOverlay {
     Q_OBJECT
 public:
     struct Options {
@@ -27,32 +27,16 @@ public:
     static QCoro::Task<bool> ask(QPointer<QWidget> context, Options options);
 
     ConfirmDialog(QWidget *window, Options options);
-    ~ConfirmDialog() override;
 
     QAbstractButton *cancelButton() const { return cancel_; }
     QAbstractButton *confirmButton() const { return confirm_; }
-    QWidget *box() const { return box_; }
     const Options &options() const { return options_; }
 
     // The shown dialogs of a window (tests find them here).
-    static QList<ConfirmDialog *> shownIn(QWidget *window);
-
-Q_SIGNALS:
-    void finished(bool yes);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void ownerGone() override { answer(false); }
+    static QList<ConfirmDialog *> shownIn(QWidget *window) { return YesNoOverlay::shownIn<ConfirmDialog>(window); }
 
 private:
-    void answer(bool yes);
-
     Options options_;
-    QWidget *box_;
     QAbstractButton *cancel_;
     QAbstractButton *confirm_;
-    bool answered_ = false;
 };
