@@ -4,6 +4,7 @@
 // handler or wait until the test settles them, timers that fire only when the test says so, and
 // builders for run messages.
 
+#include "fake_calls.h"
 #include "features/home/chat/chat_backend.h"
 #include "features/home/chat/chat_session.h"
 
@@ -21,25 +22,7 @@
 
 namespace chatfake {
 
-// One call to the fake backend, answered by settle().
-struct Deferred {
-    bool done = false;
-    std::any value;
-    std::exception_ptr error;
-    std::coroutine_handle<> waiter;
-
-    void settle() {
-        done = true;
-        if (auto handle = std::exchange(waiter, std::coroutine_handle<>())) handle.resume();
-    }
-    struct Awaiter {
-        Deferred *deferred;
-        bool await_ready() const noexcept { return deferred->done; }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { deferred->waiter = handle; }
-        void await_resume() const noexcept {}
-    };
-    Awaiter operator co_await() { return Awaiter{this}; }
-};
+using fakecall::Deferred;
 
 struct Call {
     QString op;
@@ -48,52 +31,8 @@ struct Call {
     std::shared_ptr<Deferred> deferred;
 };
 
-class FakeBackend : public ChatBackend {
+class FakeBackend : public ChatBackend, public fakecall::CallLog<Call> {
 public:
-    using Handler = std::function<std::any(const Call &)>;
-
-    QList<Call> calls;
-    // op → the answer at once (may throw); an empty std::any leaves that call waiting for the test.
-    QHash<QString, Handler> handlers;
-
-    QList<Call> callsTo(const QString &op) const {
-        QList<Call> out;
-        for (const Call &c : calls) {
-            if (c.op == op) out << c;
-        }
-        return out;
-    }
-    int count(const QString &op) const { return int(callsTo(op).size()); }
-    // The oldest call of `op` still waiting.
-    std::shared_ptr<Deferred> pending(const QString &op) const {
-        for (const Call &c : calls) {
-            if (c.op == op && !c.deferred->done) return c.deferred;
-        }
-        return nullptr;
-    }
-    template <class T>
-    bool resolve(const QString &op, T value) {
-        auto deferred = pending(op);
-        if (!deferred) return false;
-        deferred->value = std::move(value);
-        deferred->settle();
-        return true;
-    }
-    bool resolveVoid(const QString &op) {
-        auto deferred = pending(op);
-        if (!deferred) return false;
-        deferred->settle();
-        return true;
-    }
-    template <class E>
-    bool fail(const QString &op, E error) {
-        auto deferred = pending(op);
-        if (!deferred) return false;
-        deferred->error = std::make_exception_ptr(std::move(error));
-        deferred->settle();
-        return true;
-    }
-
     QCoro::Task<Thread> createThread(std::optional<QString> assistantId, json::ObjectWriter metadata) override {
         co_return co_await dispatch<Thread>(QStringLiteral("createThread"),
                                             (QStringList() << assistantId.value_or(QString())), metadata.bytes());
@@ -137,66 +76,17 @@ public:
 private:
     template <class T>
     QCoro::Task<T> dispatch(QString op, QStringList args, QByteArray body = {}, bool isVoid = false) {
-        auto deferred = std::make_shared<Deferred>();
-        calls.append(Call{op, args, body, deferred});
-        if (const Handler handler = handlers.value(op)) {
-            try {
-                deferred->value = handler(Call(calls.last()));
-                deferred->done = deferred->value.has_value();  // an empty answer leaves the call waiting
-            } catch (...) {
-                deferred->error = std::current_exception();
-                deferred->done = true;
-            }
-        }
-        co_await *deferred;
-        if (deferred->error) std::rethrow_exception(deferred->error);
-        if (isVoid) co_return T();
-        co_return std::any_cast<T>(deferred->value);
+        return CallLog::dispatch<T>(Call{op, args, body, nullptr}, isVoid);
     }
 };
 
 // Timers that fire only when the test fires them.
-class ManualTimers : public ChatTimers {
+class ManualTimers : public ChatTimers, public fakecall::ManualTimerBank<ChatTimer> {
 public:
-    struct Entry {
-        std::chrono::milliseconds interval;
-        bool repeating;
-        std::function<void()> fire;
-        bool active = true;
-    };
-    std::vector<std::shared_ptr<Entry>> entries;
-
     std::unique_ptr<ChatTimer> start(std::chrono::milliseconds interval, bool repeating,
                                      std::function<void()> fire) override {
-        auto entry = std::make_shared<Entry>(Entry{interval, repeating, std::move(fire)});
-        entries.push_back(entry);
-        return std::make_unique<Handle>(entry);
+        return add(interval, repeating, std::move(fire));
     }
-    // Fires the newest running timer of this interval; false when there is none.
-    bool fire(std::chrono::milliseconds interval) {
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            std::shared_ptr<Entry> entry = *it;
-            if (!entry->active || entry->interval != interval) continue;
-            if (!entry->repeating) entry->active = false;
-            auto callback = entry->fire;
-            callback();
-            return true;
-        }
-        return false;
-    }
-    int active(std::chrono::milliseconds interval) const {
-        int count = 0;
-        for (const auto &e : entries) count += e->active && e->interval == interval;
-        return count;
-    }
-
-private:
-    struct Handle : ChatTimer {
-        explicit Handle(std::shared_ptr<Entry> shared) : entry(std::move(shared)) {}
-        ~Handle() override { entry->active = false; }
-        bool isActive() const override { return entry->active; }
-        std::shared_ptr<Entry> entry;
-    };
 };
 
 // ---- Builders ----

@@ -5,6 +5,7 @@
 // test says so, and a cashier opener that records what it was asked to open.
 
 #include "data/api/credit_api.h"
+#include "fake_calls.h"
 #include "features/credit/cashier_page.h"
 #include "features/credit/credit_timers.h"
 
@@ -22,25 +23,7 @@
 
 namespace creditfake {
 
-// One call to the fake client, answered by settle().
-struct Deferred {
-    bool done = false;
-    std::any value;
-    std::exception_ptr error;
-    std::coroutine_handle<> waiter;
-
-    void settle() {
-        done = true;
-        if (auto h = std::exchange(waiter, std::coroutine_handle<>())) h.resume();
-    }
-    struct Awaiter {
-        Deferred *d;
-        bool await_ready() const noexcept { return d->done; }
-        void await_suspend(std::coroutine_handle<> h) noexcept { d->waiter = h; }
-        void await_resume() const noexcept {}
-    };
-    Awaiter operator co_await() { return Awaiter{this}; }
-};
+using fakecall::Deferred;
 
 struct Call {
     QString op;
@@ -48,58 +31,12 @@ struct Call {
     std::shared_ptr<Deferred> deferred;
 };
 
-class FakeCreditApi : public CreditApi {
+class FakeCreditApi : public CreditApi, public fakecall::CallLog<Call> {
 public:
-    using Handler = std::function<std::any(const Call &)>;
-
-    QList<Call> calls;
-    // op → the answer at once (may throw); an empty std::any leaves that call waiting.
-    QHash<QString, Handler> handlers;
-
-    int count(const QString &op) const {
-        int n = 0;
-        for (const Call &c : calls) n += c.op == op;
-        return n;
-    }
-    QList<Call> callsTo(const QString &op) const {
-        QList<Call> out;
-        for (const Call &c : calls) {
-            if (c.op == op) out << c;
-        }
-        return out;
-    }
     // Calls of `op` still waiting.
-    int pendingCount(const QString &op) const {
-        int n = 0;
-        for (const Call &c : calls) n += c.op == op && !c.deferred->done;
-        return n;
-    }
-    std::shared_ptr<Deferred> pending(const QString &op, int nth = 0) const {
-        for (const Call &c : calls) {
-            if (c.op == op && !c.deferred->done && nth-- == 0) return c.deferred;
-        }
-        return nullptr;
-    }
-    template <class T>
-    bool resolve(const QString &op, T value, int nth = 0) {
-        auto d = pending(op, nth);
-        if (!d) return false;
-        d->value = std::move(value);
-        d->settle();
-        return true;
-    }
-    bool resolveVoid(const QString &op) {
-        auto d = pending(op);
-        if (!d) return false;
-        d->settle();
-        return true;
-    }
+    int pendingCount(const QString &op) const { return waiting(op); }
     bool fail(const QString &op, const QString &message = QStringLiteral("boom"), int nth = 0) {
-        auto d = pending(op, nth);
-        if (!d) return false;
-        d->error = std::make_exception_ptr(std::runtime_error(message.toStdString()));
-        d->settle();
-        return true;
+        return CallLog::fail(op, std::runtime_error(message.toStdString()), nth);
     }
 
     QCoro::Task<CreditAccount> getAccount() override {
@@ -147,73 +84,20 @@ public:
     }
 
 private:
+    // A void call answers at once when it has a handler.
     template <class T>
     QCoro::Task<T> dispatch(QString op, QStringList args, bool isVoid = false) {
-        auto d = std::make_shared<Deferred>();
-        calls.append(Call{op, args, d});
-        if (const Handler h = handlers.value(op)) {
-            try {
-                d->value = h(Call(calls.last()));
-                d->done = d->value.has_value() || isVoid;
-            } catch (...) {
-                d->error = std::current_exception();
-                d->done = true;
-            }
-        }
-        co_await *d;
-        if (d->error) std::rethrow_exception(d->error);
-        if (isVoid) co_return T();
-        co_return std::any_cast<T>(d->value);
+        return CallLog::dispatch<T>(Call{op, args, nullptr}, isVoid, Empty::answers);
     }
 };
 
 // Timers that fire only when the test fires them.
-class ManualTimers : public CreditTimers {
+class ManualTimers : public CreditTimers, public fakecall::ManualTimerBank<CreditTimer> {
 public:
-    struct Entry {
-        std::chrono::milliseconds interval;
-        bool repeating;
-        std::function<void()> fire;
-        bool active = true;
-    };
-    std::vector<std::shared_ptr<Entry>> entries;
-
     std::unique_ptr<CreditTimer> start(std::chrono::milliseconds interval, bool repeating,
                                        std::function<void()> fire) override {
-        auto e = std::make_shared<Entry>(Entry{interval, repeating, std::move(fire)});
-        entries.push_back(e);
-        return std::make_unique<Handle>(e);
+        return add(interval, repeating, std::move(fire));
     }
-    // Fires the newest running timer of this interval; false when there is none.
-    bool fire(std::chrono::milliseconds interval) {
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            std::shared_ptr<Entry> e = *it;
-            if (!e->active || e->interval != interval) continue;
-            if (!e->repeating) e->active = false;
-            auto f = e->fire;
-            f();
-            return true;
-        }
-        return false;
-    }
-    int active(std::chrono::milliseconds interval) const {
-        int n = 0;
-        for (const auto &e : entries) n += e->active && e->interval == interval;
-        return n;
-    }
-    int activeCount() const {
-        int n = 0;
-        for (const auto &e : entries) n += e->active;
-        return n;
-    }
-
-private:
-    struct Handle : CreditTimer {
-        explicit Handle(std::shared_ptr<Entry> e) : entry(std::move(e)) {}
-        ~Handle() override { entry->active = false; }
-        bool isActive() const override { return entry->active; }
-        std::shared_ptr<Entry> entry;
-    };
 };
 
 class FakeCashier : public CashierOpener {

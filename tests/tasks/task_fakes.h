@@ -5,6 +5,7 @@
 
 #include "data/api/api_support.h"
 #include "data/network/api_error.h"
+#include "fake_calls.h"
 #include "features/home/tasks/cron_task_form_state.h"
 #include "features/home/tasks/task_page_backend.h"
 #include "utils/time_limit.h"
@@ -249,33 +250,18 @@ inline TaskListResponse page(QList<TaskItem> rows, qint64 total) {
     return TaskListResponse{std::move(rows), total};
 }
 
-class ManualTaskTimers : public TaskPageTimers {
+class ManualTaskTimers : public TaskPageTimers, public fakecall::ManualTimerBank<TaskPageTimer> {
 public:
-    struct Entry {
-        std::chrono::milliseconds interval;
-        bool repeating;
-        std::function<void()> fire;
-        bool active = true;
-    };
-    std::vector<std::shared_ptr<Entry>> entries;
-
     std::unique_ptr<TaskPageTimer> start(std::chrono::milliseconds interval, bool repeating,
                                          std::function<void()> fire) override {
-        auto e = std::make_shared<Entry>(Entry{interval, repeating, std::move(fire)});
-        entries.push_back(e);
-        return std::make_unique<Handle>(e);
+        return add(interval, repeating, std::move(fire));
     }
-    // Fires the oldest running timer of this interval; false when there is none.
+    // Fires the oldest running timer of this interval, then lets what it set going run; false when
+    // there is none.
     bool fire(std::chrono::milliseconds interval) {
-        for (const auto &e : std::vector<std::shared_ptr<Entry>>(entries)) {
-            if (!e->active || e->interval != interval) continue;
-            if (!e->repeating) e->active = false;
-            auto f = e->fire;
-            f();
-            drainEvents();
-            return true;
-        }
-        return false;
+        if (!ManualTimerBank::fire(interval, Pick::oldest)) return false;
+        drainEvents();
+        return true;
     }
     // The intervals of the running one-shot timers (retry waits, limits), oldest first.
     QList<qint64> waits() const {
@@ -285,16 +271,4 @@ public:
         }
         return out;
     }
-    int active(std::chrono::milliseconds interval) const {
-        int n = 0;
-        for (const auto &e : entries) n += e->active && e->interval == interval;
-        return n;
-    }
-
-private:
-    struct Handle : TaskPageTimer {
-        explicit Handle(std::shared_ptr<Entry> e) : entry(std::move(e)) {}
-        ~Handle() override { entry->active = false; }
-        std::shared_ptr<Entry> entry;
-    };
 };
