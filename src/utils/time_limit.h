@@ -2,7 +2,10 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QTimer>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 // Fired once when a watched task has ended.
 class TaskEndSignal : public QObject {
@@ -15,3 +18,22 @@ Q_SIGNALS:
 // rethrown); false when the limit ran out first: the task then goes on by itself, its result and
 // any later error are dropped.
 QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limit);
+
+// The same race with the limit on an injected timer, so tests fire it by hand: `startLimit` starts
+// a timer that calls `onLimit` and returns its handle, which cancels the timer when dropped.
+using LimitStarter = std::function<std::shared_ptr<void>(std::function<void()> onLimit)>;
+QCoro::Task<bool> awaitWithinLimit(QCoro::Task<> task, LimitStarter startLimit);
+
+// A single shot on QTimer as a feature's timer handle (`Handle` is its interface): the pending shot
+// belongs to a context object of its own, so dropping the handle cancels it, also from inside the
+// shot's own callback (Qt's single-shot object is separate and deletes itself).
+template <class Handle>
+class QtSingleShot : public Handle {
+public:
+    QtSingleShot(std::chrono::milliseconds interval, std::function<void()> fire) : context_(new QObject) {
+        QTimer::singleShot(interval, context_.get(), std::move(fire));
+    }
+
+private:
+    std::unique_ptr<QObject> context_;
+};

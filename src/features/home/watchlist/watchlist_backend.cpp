@@ -1,10 +1,7 @@
 #include "features/home/watchlist/watchlist_backend.h"
 
 #include "data/network/dio_client.h"
-
-#include <QObject>
-#include <QTimer>
-#include <exception>
+#include "utils/time_limit.h"
 
 RestWatchlistBackend::RestWatchlistBackend(DioClient &client) : client_(client), stocks_(client) {}
 RestWatchlistBackend::RestWatchlistBackend() : RestWatchlistBackend(DioClient::instance()) {}
@@ -28,77 +25,14 @@ QCoro::Task<QList<StockDictItem>> RestWatchlistBackend::searchCode(QString code)
     co_return co_await api.fallbackSearch(std::move(code));
 }
 
-namespace {
-
-// The pending single shot belongs to the context object; deleting it cancels the shot, also from
-// inside the shot's own callback (Qt's single-shot object is separate and deletes itself).
-class QtWatchlistTimer : public WatchlistTimer {
-public:
-    QtWatchlistTimer(std::chrono::milliseconds interval, std::function<void()> fire) : context_(new QObject) {
-        QTimer::singleShot(interval, context_.get(), std::move(fire));
-    }
-
-private:
-    std::unique_ptr<QObject> context_;
-};
-
-struct Race {
-    bool ended = false;
-    bool timedOut = false;
-    std::exception_ptr error;
-    std::coroutine_handle<> waiter;
-    std::unique_ptr<WatchlistTimer> limit;
-
-    void wake() {
-        if (auto h = std::exchange(waiter, std::coroutine_handle<>())) h.resume();
-    }
-};
-
-struct RaceWait {
-    std::shared_ptr<Race> race;
-    bool await_ready() const noexcept { return race->ended || race->timedOut; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { race->waiter = h; }
-    void await_resume() const noexcept {}
-};
-
-// Runs the raced task; when it ends first, it wakes the waiter. A function of its own rather than a
-// lambda: it outlives the call that starts it.
-QCoro::Task<> runRace(QCoro::Task<> task, std::shared_ptr<Race> race) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        race->error = std::current_exception();
-    }
-    if (race->timedOut) co_return;
-    race->ended = true;
-    race->limit.reset();
-    race->wake();
-}
-
-}  // namespace
-
 std::unique_ptr<WatchlistTimer> WatchlistTimers::startSingleShot(std::chrono::milliseconds interval,
                                                                  std::function<void()> fire) {
-    return std::make_unique<QtWatchlistTimer>(interval, std::move(fire));
+    return std::make_unique<QtSingleShot<WatchlistTimer>>(interval, std::move(fire));
 }
 
 QCoro::Task<bool> awaitWithinTimer(QCoro::Task<> task, std::shared_ptr<WatchlistTimers> timers,
                                    std::chrono::milliseconds limit) {
-    auto race = std::make_shared<Race>();
-    runRace(std::move(task), race);
-    if (!race->ended) {
-        race->limit = timers->startSingleShot(limit, [w = std::weak_ptr<Race>(race)] {
-            const auto r = w.lock();
-            if (!r || r->ended) return;
-            r->timedOut = true;
-            r->wake();
-        });
-        // A named awaiter: GCC 12 destroys a member of a braced temporary awaiter twice (here the
-        // shared pointer, which freed the race while its task still ran).
-        RaceWait wait{race};
-        co_await wait;
-    }
-    if (race->timedOut) co_return false;
-    if (race->error) std::rethrow_exception(race->error);
-    co_return true;
+    return awaitWithinLimit(std::move(task), [timers, limit](std::function<void()> onLimit) -> std::shared_ptr<void> {
+        return timers->startSingleShot(limit, std::move(onLimit));
+    });
 }

@@ -1,0 +1,98 @@
+// A task raced against an injected limit: whichever comes first decides, and what comes later is
+// dropped without harm.
+#include "fake_calls.h"
+#include "utils/time_limit.h"
+
+#include <QtTest>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// The limit's timer, fired by the test.
+struct ManualLimit {
+    std::function<void()> onLimit;
+    std::weak_ptr<void> handle;
+    int started = 0;
+    LimitStarter starter() {
+        return [this](std::function<void()> fire) -> std::shared_ptr<void> {
+            ++started;
+            onLimit = std::move(fire);
+            auto h = std::make_shared<int>(0);
+            handle = h;
+            return h;
+        };
+    }
+    bool running() const { return !handle.expired(); }
+};
+
+QCoro::Task<> waitFor(std::shared_ptr<fakecall::Deferred> d) {
+    co_await *d;
+    if (d->error) std::rethrow_exception(d->error);
+}
+
+enum class Outcome { inTime, threw, late };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+class TestTimeLimit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void race_data() {
+        QTest::addColumn<bool>("endsAtOnce");
+        QTest::addColumn<bool>("limitFirst");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::newRow("ends before it is awaited") << true << false << false << Outcome::inTime;
+        QTest::newRow("fails before it is awaited") << true << false << true << Outcome::threw;
+        QTest::newRow("ends in time") << false << false << false << Outcome::inTime;
+        QTest::newRow("fails in time") << false << false << true << Outcome::threw;
+        QTest::newRow("limit first, then it ends") << false << true << false << Outcome::late;
+        QTest::newRow("limit first, then it fails") << false << true << true << Outcome::late;
+    }
+    void race() {
+        QFETCH(bool, endsAtOnce);
+        QFETCH(bool, limitFirst);
+        QFETCH(bool, fails);
+        QFETCH(Outcome, outcome);
+        ManualLimit limit;
+        auto work = std::make_shared<fakecall::Deferred>();
+        const auto settleWork = [&] {
+            if (fails) work->error = std::make_exception_ptr(std::runtime_error("boom"));
+            work->settle();
+        };
+        if (endsAtOnce) settleWork();
+
+        std::optional<Outcome> got;
+        [](QCoro::Task<bool> race, std::optional<Outcome> *out) -> QCoro::Task<> {
+            try {
+                *out = co_await std::move(race) ? Outcome::inTime : Outcome::late;
+            } catch (const std::runtime_error &) {
+                *out = Outcome::threw;
+            }
+        }(awaitWithinLimit(waitFor(work), limit.starter()), &got);
+
+        // A task that is already over starts no timer.
+        QCOMPARE(limit.started, endsAtOnce ? 0 : 1);
+        if (!endsAtOnce) {
+            QVERIFY(!got);
+            QVERIFY(limit.running());
+            if (limitFirst) {
+                limit.onLimit();
+                QVERIFY(got);
+                settleWork();  // too late: dropped
+            } else {
+                settleWork();
+                QVERIFY(got);
+                QVERIFY(!limit.running());  // the limit's timer goes with the answer
+                limit.onLimit();            // a stray late shot changes nothing
+            }
+        }
+        QCOMPARE(*got, outcome);
+    }
+};
+
+QTEST_MAIN(TestTimeLimit)
+#include "tst_time_limit.moc"
