@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,17 +22,3 @@ QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limi
 // a timer that calls `onLimit` and returns its handle, which cancels the timer when dropped.
 using LimitStarter = std::function<std::shared_ptr<void>(std::function<void()> onLimit)>;
 QCoro::Task<bool> awaitWithinLimit(QCoro::Task<> task, LimitStarter startLimit);
-
-// A single shot on QTimer as a feature's timer handle (`Handle` is its interface): the pending shot
-// belongs to a context object of its own, so dropping the handle cancels it, also from inside the
-// shot's own callback (Qt's single-shot object is separate and deletes itself).
-template <class Handle>
-class QtSingleShot : public Handle {
-public:
-    QtSingleShot(std::chrono::milliseconds interval, std::function<void()> fire) : context_(new QObject) {
-        QTimer::singleShot(interval, context_.get(), std::move(fire));
-    }
-
-private:
-    std::unique_ptr<QObject> context_;
-};

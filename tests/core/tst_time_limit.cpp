@@ -1,6 +1,7 @@
 // A task raced against an injected limit: whichever comes first decides, and what comes later is
-// dropped without harm.
+// dropped without harm. And the QTimer handles behind the features' timer interfaces.
 #include "fake_calls.h"
+#include "utils/qt_timer_handles.h"
 #include "utils/time_limit.h"
 
 #include <QtTest>
@@ -32,6 +33,14 @@ QCoro::Task<> waitFor(std::shared_ptr<fakecall::Deferred> d) {
 }
 
 enum class Outcome { inTime, threw, late };
+
+struct Handle {
+    virtual ~Handle() = default;
+    virtual bool isActive() const = 0;
+};
+struct ShotHandle {
+    virtual ~ShotHandle() = default;
+};
 
 }  // namespace
 
@@ -91,6 +100,44 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(*got, outcome);
+    }
+
+    // A handle may be dropped from inside its own callback; a dropped one never fires again.
+    void timerHandles_data() {
+        QTest::addColumn<bool>("repeating");
+        QTest::newRow("once") << false;
+        QTest::newRow("repeating") << true;
+    }
+    void timerHandles() {
+        QFETCH(bool, repeating);
+        int fired = 0;
+        std::unique_ptr<Handle> timer;
+        timer = std::make_unique<QtTimerHandle<Handle>>(std::chrono::milliseconds(1), repeating, [&] {
+            if (++fired == 3 || !repeating) timer.reset();
+        });
+        QVERIFY(timer->isActive());
+        QTRY_VERIFY(!timer);
+        QCOMPARE(fired, repeating ? 3 : 1);
+
+        bool shot = false;
+        std::unique_ptr<ShotHandle> once;
+        once = std::make_unique<QtSingleShot<ShotHandle>>(std::chrono::milliseconds(1), [&] {
+            shot = true;
+            once.reset();
+        });
+        QTRY_VERIFY(shot);
+        QVERIFY(!once);
+
+        // Dropped before it is due: it never fires.
+        bool stray = false;
+        auto dropped = std::make_unique<QtSingleShot<ShotHandle>>(std::chrono::milliseconds(1), [&] { stray = true; });
+        dropped.reset();
+        auto later = std::make_unique<QtTimerHandle<Handle>>(std::chrono::milliseconds(1), false, [] {});
+        later.reset();
+        bool after = false;
+        QTimer::singleShot(5, [&] { after = true; });
+        QTRY_VERIFY(after);
+        QVERIFY(!stray);
     }
 };
 

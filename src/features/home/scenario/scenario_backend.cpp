@@ -2,6 +2,7 @@
 
 #include "data/api/agent_api.h"
 #include "data/network/dio_client.h"
+#include "utils/qt_timer_handles.h"
 #include "utils/time_limit.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,7 @@
 #include "features/home/tasks/task_page_backend.h"
 
 #include "data/api/task_api.h"
-
-#include <QPointer>
-#include <QTimer>
+#include "utils/qt_timer_handles.h"
 
 namespace {
 
@@ -22,25 +20,6 @@ private:
     TaskApi api_;
 };
 
-class QtTimer : public TaskPageTimer {
-public:
-    QtTimer(std::chrono::milliseconds interval, bool repeating, std::function<void()> fire) : timer_(new QTimer) {
-        timer_->setSingleShot(!repeating);
-        timer_->setInterval(interval);
-        QObject::connect(timer_, &QTimer::timeout, timer_, std::move(fire));
-        timer_->start();
-    }
-    ~QtTimer() override {
-        if (!timer_) return;
-        timer_->stop();
-        // The handle may be destroyed from inside the timer's own signal.
-        timer_->deleteLater();
-    }
-
-private:
-    QPointer<QTimer> timer_;
-};
-
 }  // namespace
 
 std::shared_ptr<TaskPageBackend> makeRestTaskPageBackend(DioClient &client) {
@@ -49,5 +28,5 @@ std::shared_ptr<TaskPageBackend> makeRestTaskPageBackend(DioClient &client) {
 
 std::unique_ptr<TaskPageTimer> TaskPageTimers::start(std::chrono::milliseconds interval, bool repeating,
                                                      std::function<void()> fire) {
-    return std::make_unique<QtTimer>(interval, repeating, std::move(fire));
+    return std::make_unique<QtTimerHandle<TaskPageTimer>>(interval, repeating, std::move(fire));
 }

@@ -1,6 +1,7 @@
 #include "features/home/watchlist/watchlist_backend.h"
 
 #include "data/network/dio_client.h"
+#include "utils/qt_timer_handles.h"
 #include "utils/time_limit.h"
 
 RestWatchlistBackend::RestWatchlistBackend(DioClient &client) : client_(client), stocks_(client) {}
