@@ -9,6 +9,7 @@
 #include "design/widgets/arc_spinner.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
+#include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_text.h"
 #include "screenshot.h"
 #include "test_env.h"
@@ -409,6 +410,34 @@ private Q_SLOTS:
         QStringList shown;
         for (StyledText *t : footer.operatorLines()) shown << t->text();
         QCOMPARE(shown, lines);
+    }
+
+    // The fill inside, the hairline on the edge, the corners cut round; an empty token draws nothing.
+    void roundedBox_data() {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("bordered");
+        QTest::newRow("fill and border") << true << true;
+        QTest::newRow("fill only") << true << false;
+        QTest::newRow("border only") << false << true;
+    }
+    void roundedBox() {
+        QFETCH(bool, filled);
+        QFETCH(bool, bordered);
+        const QColor fill = AppColors::brandBlue(), line = AppColors::red();
+        QWidget host;
+        host.setAutoFillBackground(true);
+        host.resize(120, 80);
+        auto *box = new RoundedBox(filled ? fixedColor(fill) : ColorToken(), bordered ? fixedColor(line) : ColorToken(),
+                                   12, &host);
+        box->setGeometry(10, 10, 100, 60);
+        const QImage img = host.grab().toImage();
+        const QColor ground = img.pixelColor(2, 2);
+        QVERIFY(near(img.pixelColor(60, 40), filled ? fill : ground, 2));
+        if (bordered) QVERIFY(near(img.pixelColor(60, 10), line, 60));
+        QVERIFY(near(img.pixelColor(11, 11), ground, 2));  // outside the rounded corner
+
+        box->setColours(fixedColor(line), {});
+        QVERIFY(near(box->grab().toImage().pixelColor(50, 30), line, 2));
     }
 
     // The arc is drawn in its colour, inside the widget, and turns only while it is shown.

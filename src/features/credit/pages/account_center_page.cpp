@@ -105,7 +105,7 @@ AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialT
     auto *header = new QHBoxLayout();
     header->setContentsMargins(24, 20, 16, 8);
     header->setSpacing(10);
-    auto *accent = new CreditBox(fixedColor(CreditPalette::brand()), {}, 2, card_);
+    auto *accent = new RoundedBox(fixedColor(CreditPalette::brand()), {}, 2, card_);
     accent->setFixedSize(4, 20);
     header->addWidget(accent);
     header->addWidget(

@@ -210,7 +210,7 @@ CreditRecordsList::CreditRecordsList(std::optional<DateRange> dateRange, std::sh
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
 
-    totals_ = new CreditBox(tokenOf(AppColors::surfaceElevated), tokenOf(AppColors::borderSubtle), 12, this);
+    totals_ = new RoundedBox(tokenOf(AppColors::surfaceElevated), tokenOf(AppColors::borderSubtle), 12, this);
     auto *totalsRow = new QHBoxLayout(totals_);
     totalsRow->setContentsMargins(0, 0, 0, 0);
     totalsRow->setSpacing(0);

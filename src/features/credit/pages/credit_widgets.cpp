@@ -176,26 +176,6 @@ void CreditPill::paintEvent(QPaintEvent *) {
     p.drawText(QRect(x, 0, width() - x - 6, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
 }
 
-// ---- CreditBox ----
-
-CreditBox::CreditBox(ColorToken fill, ColorToken border, qreal radius, QWidget *parent)
-    : QWidget(parent), fill_(std::move(fill)), border_(std::move(border)), radius_(radius) {}
-
-void CreditBox::setColours(ColorToken fill, ColorToken border) {
-    fill_ = std::move(fill);
-    border_ = std::move(border);
-    update();
-}
-
-void CreditBox::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor border = border_ ? border_(this) : CreditPalette::transparent();
-    p.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
-    p.setBrush(fill_ ? fill_(this) : CreditPalette::transparent());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-}
-
 // ---- CreditDivider ----
 
 CreditDivider::CreditDivider(QWidget *parent, bool vertical) : QWidget(parent), vertical_(vertical) {

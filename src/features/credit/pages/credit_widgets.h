@@ -4,6 +4,7 @@
 // a wrapping row, an empty state and the pull-to-refresh gesture of its lists.
 
 #include "design/widgets/color_token.h"
+#include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_text.h"
 
 #include <QAbstractButton>
@@ -79,21 +80,6 @@ private:
     QString glyph_, text_;
     ColorToken fill_, ink_;
     qreal textSize_;
-};
-
-// A rounded box with a fill and an optional border around a laid-out body.
-class CreditBox : public QWidget {
-    Q_OBJECT
-public:
-    CreditBox(ColorToken fill, ColorToken border, qreal radius, QWidget *parent = nullptr);
-    void setColours(ColorToken fill, ColorToken border);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    ColorToken fill_, border_;
-    qreal radius_;
 };
 
 // A hairline across the width.

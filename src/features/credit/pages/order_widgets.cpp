@@ -67,8 +67,8 @@ QWidget *wechatQrBlock(const RechargeOrder &order, QWidget *parent, bool inDialo
         col->addWidget(creditEmptyState(CreditIcons::glyph(CreditIcons::kWarning), fixedColor(CreditPalette::warning()),
                                         {QStringLiteral("支付参数异常"), QStringLiteral("请关闭后重新充值")}, block));
     } else {
-        auto *box = new CreditBox(fixedColor(CreditPalette::soft(CreditPalette::warning(), 10)),
-                                  fixedColor(CreditPalette::soft(CreditPalette::warning(), 40)), 12, block);
+        auto *box = new RoundedBox(fixedColor(CreditPalette::soft(CreditPalette::warning(), 10)),
+                                   fixedColor(CreditPalette::soft(CreditPalette::warning(), 40)), 12, block);
         box->setFixedSize(QrCodeView::kSize, QrCodeView::kSize);
         auto *inner = new QVBoxLayout(box);
         inner->addStretch(1);

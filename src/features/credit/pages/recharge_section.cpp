@@ -179,7 +179,7 @@ RechargeSection::RechargeSection(RechargeFlow *flow, std::function<void(const Re
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
 
-    auto *track = new CreditBox(
+    auto *track = new RoundedBox(
         [](const QWidget *w) { return CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(w)).fill; },
         cardBorder(), 12, this);
     auto *segments = new QHBoxLayout(track);
@@ -302,8 +302,8 @@ void RechargeSection::buildForm() {
     col->addLayout(creditsRow);
 
     const auto notice = [](const QWidget *w) { return CreditPalette::NoticeStyle::of(AppTheme::brightnessOf(w)); };
-    errorBox_ = new CreditBox([notice](const QWidget *w) { return notice(w).errorFill; },
-                              [notice](const QWidget *w) { return notice(w).errorBorder; }, 10, form_);
+    errorBox_ = new RoundedBox([notice](const QWidget *w) { return notice(w).errorFill; },
+                               [notice](const QWidget *w) { return notice(w).errorBorder; }, 10, form_);
     auto *errRow = new QHBoxLayout(errorBox_);
     errRow->setContentsMargins(12, 10, 12, 10);
     errorText_ = creditText(QString(), 13, AppFonts::kRegular, fixedColor(CreditPalette::danger()), errorBox_);
@@ -400,7 +400,7 @@ QWidget *RechargeSection::buildOrderCard() {
     auto *outer = new QVBoxLayout(host);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
-    auto *card = new CreditBox(cardFill(), cardBorder(), 14, host);
+    auto *card = new RoundedBox(cardFill(), cardBorder(), 14, host);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(18, 16, 18, 16);
     col->setSpacing(8);
@@ -499,12 +499,12 @@ QWidget *RechargeSection::alipayBlock() {
 
 QWidget *RechargeSection::buildSuccessCard() {
     const RechargeOrder &order = *flow_->currentOrder();
-    auto *card = new CreditBox(cardFill(), cardBorder(), 14, cash_);
+    auto *card = new RoundedBox(cardFill(), cardBorder(), 14, cash_);
     card->setObjectName(QStringLiteral("RechargeSuccessCard"));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(24, 28, 24, 22);
     col->setSpacing(10);
-    auto *circle = new CreditBox(fixedColor(CreditPalette::soft(CreditPalette::success(), 14)), {}, 36, card);
+    auto *circle = new RoundedBox(fixedColor(CreditPalette::soft(CreditPalette::success(), 14)), {}, 36, card);
     circle->setFixedSize(72, 72);
     auto *circleLayout = new QVBoxLayout(circle);
     circleLayout->setContentsMargins(0, 0, 0, 0);

@@ -160,8 +160,8 @@ RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *par
     col->addWidget(body_, 1);
 
     // Footer: the submit error, then the buttons.
-    errorBanner_ = new CreditBox(fixedColor(CreditPalette::NoticeStyle::of(Brightness::light).errorFill),
-                                 fixedColor(CreditPalette::NoticeStyle::of(Brightness::light).errorBorder), 10, this);
+    errorBanner_ = new RoundedBox(fixedColor(CreditPalette::NoticeStyle::of(Brightness::light).errorFill),
+                                  fixedColor(CreditPalette::NoticeStyle::of(Brightness::light).errorBorder), 10, this);
     auto *banner = new QHBoxLayout(errorBanner_);
     banner->setContentsMargins(12, 8, 8, 8);
     banner->setSpacing(8);
@@ -371,8 +371,8 @@ void RedeemCouponDialog::rebuildBody() {
             col->addWidget(option);
             optionButtons_ << option;
         }
-        auto *preview = new CreditBox(fixedColor(CreditPalette::soft(CreditPalette::brand(), 8)),
-                                      fixedColor(CreditPalette::soft(CreditPalette::brand(), 25)), 12, content);
+        auto *preview = new RoundedBox(fixedColor(CreditPalette::soft(CreditPalette::brand(), 8)),
+                                       fixedColor(CreditPalette::soft(CreditPalette::brand(), 25)), 12, content);
         auto *row = new QHBoxLayout(preview);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(8);

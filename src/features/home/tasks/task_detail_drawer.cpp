@@ -7,6 +7,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_overlay_palette.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/tasks/task_mini_button.h"
 #include "features/home/tasks/task_row_style.h"
@@ -27,21 +28,12 @@ const QString kTag = QStringLiteral("TaskDetail");
 const QString kLoadFailed = QStringLiteral("加载详情失败");
 constexpr int kStatusHeight = 120;  // the spinner's and the error's room
 
-// The rounded card that holds the rows.
-class RowsCard : public QWidget {
-public:
-    explicit RowsCard(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Brightness b = AppTheme::brightnessOf(this);
-        p.setPen(QPen(TaskOverlayPalette::detailCardBorder(b), 1));
-        p.setBrush(TaskOverlayPalette::detailCardFill(b));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
+QColor cardFill(const QWidget *w) {
+    return TaskOverlayPalette::detailCardFill(AppTheme::brightnessOf(w));
+}
+QColor cardBorder(const QWidget *w) {
+    return TaskOverlayPalette::detailCardBorder(AppTheme::brightnessOf(w));
+}
 
 }  // namespace
 
@@ -181,7 +173,7 @@ QWidget *TaskDetailDrawer::buildContent() {
     content->setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(24, 6, 24, 6);
-    rowsCard_ = new RowsCard(content);
+    rowsCard_ = new RoundedBox(cardFill, cardBorder, 12, content);
     auto *rows = new QVBoxLayout(rowsCard_);
     rows->setContentsMargins(16, 14, 16, 16);
     rows->setSpacing(10);

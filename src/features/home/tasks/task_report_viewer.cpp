@@ -7,6 +7,7 @@
 #include "design/tokens/task_overlay_palette.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/markdown_view.h"
+#include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/tasks/task_mini_button.h"
 #include "features/home/tasks/task_report_style.h"
@@ -90,22 +91,6 @@ protected:
 
 private:
     static constexpr int kIcon = 16;
-};
-
-// The rounded card that holds the rendered report.
-class ContentCard : public QWidget {
-public:
-    explicit ContentCard(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Brightness b = AppTheme::brightnessOf(this);
-        p.setPen(QPen(TaskOverlayPalette::detailCardBorder(b), 1));
-        p.setBrush(AppColors::surfaceElevated(b));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
 };
 
 }  // namespace
@@ -192,7 +177,9 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     auto *inner = new QVBoxLayout(content);
     inner->setContentsMargins(24, 4, 24, 16);
     inner->setSpacing(16);
-    auto *card = new ContentCard(content);
+    auto *card = new RoundedBox(
+        tokenOf(AppColors::surfaceElevated),
+        [](const QWidget *w) { return TaskOverlayPalette::detailCardBorder(AppTheme::brightnessOf(w)); }, 12, content);
     auto *cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(24, 20, 24, 20);
     markdown_ = new MarkdownView([](Brightness b, double) { return task_report::markdownStyle(b); }, card);
