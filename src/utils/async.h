@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTimer>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 // Starts a task nobody waits for. Whatever it throws is logged as ERROR "Uncaught" and goes no
 // further: exceptions never cross the event loop.
@@ -21,6 +22,27 @@ void detach(QCoro::Task<T> task) {
                       QStringLiteral("unknown error"));
         }
     }(std::move(task));
+}
+
+// What an awaited task gave, or, when it threw, what it threw as text.
+template <class T>
+struct Attempt {
+    std::optional<T> value;
+    QString failure;
+};
+
+// Awaits `task` and catches what it throws.
+template <class T>
+QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
+    Attempt<T> out;
+    try {
+        out.value = co_await std::move(task);
+    } catch (const std::exception &e) {
+        out.failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        out.failure = QStringLiteral("unknown error");
+    }
+    co_return out;
 }
 
 inline QCoro::Task<> sleepMs(std::chrono::milliseconds ms) {

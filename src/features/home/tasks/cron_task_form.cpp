@@ -95,12 +95,7 @@ void CronTaskForm::build() {
     head->addWidget(close_);
     col->addWidget(header);
 
-    scroll_ = new QScrollArea(card_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    useSlimScrollBar(scroll_, kTaskScrollBar);
+    scroll_ = taskOverlayScroll(card_);
     auto *content = new QWidget(scroll_);
     content_ = content;
     content->setAutoFillBackground(false);

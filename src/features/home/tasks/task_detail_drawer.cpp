@@ -104,12 +104,7 @@ TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<v
     error_->setAlignment(Qt::AlignCenter);
     error_->setWrap(true);
     body_->addWidget(error_);
-    scroll_ = new QScrollArea(body_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    useSlimScrollBar(scroll_, kTaskScrollBar);
+    scroll_ = taskOverlayScroll(body_);
     body_->addWidget(scroll_);
     col->addWidget(body_, 1);
 
@@ -134,22 +129,14 @@ QCoro::Task<> TaskDetailDrawer::loadDetail() {
     const auto fetch = fetch_;
     const quint64 generation = ++loadGeneration_;
     const auto stillShown = [&] { return self && self->loadGeneration_ == generation; };
-    std::optional<QJsonObject> detail;
-    QString failure;
-    try {
-        detail = co_await fetch(task_.taskId);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
-    if (!detail) {
-        Logger::e(kTag, kLoadFailed, failure);
+    const Attempt<QJsonObject> detail = co_await attempt(fetch(task_.taskId));
+    if (!detail.value) {
+        Logger::e(kTag, kLoadFailed, detail.failure);
         if (stillShown()) showError(kLoadFailed);
         co_return;
     }
     if (!stillShown()) co_return;
-    showDetail(*detail);
+    showDetail(*detail.value);
 }
 
 void TaskDetailDrawer::showDetail(const QJsonObject &detail) {

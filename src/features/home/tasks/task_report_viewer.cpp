@@ -166,12 +166,7 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     emptyText->setText(QStringLiteral("暂无报告内容"));
     body_->addWidget(empty_);
 
-    scroll_ = new QScrollArea(body_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    useSlimScrollBar(scroll_, kTaskScrollBar);
+    scroll_ = taskOverlayScroll(body_);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *inner = new QVBoxLayout(content);
@@ -263,24 +258,16 @@ QCoro::Task<> TaskReportViewer::loadReport() {
     const auto fetch = fetch_;
     const quint64 generation = ++loadGeneration_;
     const auto stillShown = [&] { return self && self->loadGeneration_ == generation; };
-    std::optional<ReportData> report;
-    QString failure;
-    try {
-        report = co_await fetch(task_.taskId);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("unknown error");
-    }
-    if (!report) {
-        Logger::e(kTag, QStringLiteral("加载报告失败"), failure);
+    const Attempt<ReportData> report = co_await attempt(fetch(task_.taskId));
+    if (!report.value) {
+        Logger::e(kTag, QStringLiteral("加载报告失败"), report.failure);
         if (!stillShown()) co_return;
         error_->setText(QStringLiteral("报告加载失败"));
         showPhase(Phase::failed);
         co_return;
     }
     if (!stillShown()) co_return;
-    content_ = report->content;
+    content_ = report.value->content;
     if (content_.isEmpty()) {
         showPhase(Phase::empty);
         co_return;

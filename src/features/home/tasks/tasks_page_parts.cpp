@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -240,3 +241,13 @@ QString TaskEmptyView::title() const {
 }
 
 void TaskEmptyView::paintEvent(QPaintEvent *) {}
+
+QScrollArea *taskOverlayScroll(QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    useSlimScrollBar(scroll, kTaskScrollBar);
+    return scroll;
+}

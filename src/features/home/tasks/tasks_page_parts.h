@@ -86,6 +86,11 @@ private:
     QWidget *icon_;
 };
 
+class QScrollArea;
+
+// The scroll area of a task overlay's body: frameless, transparent, vertical only, with the slim bar.
+QScrollArea *taskOverlayScroll(QWidget *parent);
+
 // The task lists' slim scroll bar: flush with the edge, rounder, one quiet colour.
 inline constexpr SlimScrollBarLook kTaskScrollBar{
     .margins = {0, 0, 0, 0}, .radius = 4, .colours = &ScrollBarPalette::SlimBarStyle::quiet};
