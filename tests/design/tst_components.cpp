@@ -9,6 +9,7 @@
 #include "design/widgets/arc_spinner.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
+#include "design/widgets/card_grid.h"
 #include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_text.h"
 #include "screenshot.h"
@@ -410,6 +411,44 @@ private Q_SLOTS:
         QStringList shown;
         for (StyledText *t : footer.operatorLines()) shown << t->text();
         QCOMPARE(shown, lines);
+    }
+
+    // Levels move by the time that passed, towards 1 for the hovered card and 0 for the others; a
+    // card that faded out is forgotten, and the tick stops once nothing moves.
+    void hoverFades() {
+        QStringList repainted;
+        HoverFades<QString> fades(200, QString(), [&](const QString &k) { repainted << k; });
+        QVERIFY(!fades.moveTo(QString()));
+        QVERIFY(fades.moveTo(QStringLiteral("a")));
+        QVERIFY(!fades.moveTo(QStringLiteral("a")));
+        QVERIFY(fades.isFading());
+        fades.advance(50);
+        QCOMPARE(fades.level(QStringLiteral("a")), 0.25);
+        fades.advance(500);  // never past 1
+        QCOMPARE(fades.level(QStringLiteral("a")), 1.0);
+        QVERIFY(!fades.isFading());
+
+        repainted.clear();
+        QVERIFY(fades.moveTo(QStringLiteral("b")));
+        QCOMPARE(repainted, QStringList{QStringLiteral("a")});  // the card it left
+        QCOMPARE(fades.hovered(), QStringLiteral("b"));
+        fades.advance(100);
+        QCOMPARE(fades.level(QStringLiteral("a")), 0.5);
+        QCOMPARE(fades.level(QStringLiteral("b")), 0.5);
+        QVERIFY(fades.moveTo(QString()));  // off every card: both fade out
+        fades.advance(100);
+        QCOMPARE(fades.level(QStringLiteral("a")), 0.0);
+        QCOMPARE(fades.level(QStringLiteral("b")), 0.0);
+        QVERIFY(!fades.isFading());
+        repainted.clear();
+        fades.advance(100);  // both were forgotten: nothing to repaint
+        QVERIFY(repainted.isEmpty());
+
+        QVERIFY(fades.moveTo(QStringLiteral("c")));
+        fades.advance(100);
+        fades.clear();
+        QCOMPARE(fades.hovered(), QString());
+        QCOMPARE(fades.level(QStringLiteral("c")), 0.0);
     }
 
     // The fill inside, the hairline on the edge, the corners cut round; an empty token draws nothing.

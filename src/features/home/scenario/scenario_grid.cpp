@@ -161,29 +161,12 @@ void AgentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &, c
 
 AgentGridView::AgentGridView(QWidget *parent) : QListView(parent) {
     setObjectName(QStringLiteral("ScenarioAgentGrid"));
-    setViewMode(QListView::ListMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setUniformItemSizes(true);
-    setSpacing(0);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpCardGrid(this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setItemDelegate(new AgentCardDelegate(this));
-    hoverTick_.setInterval(16);
-    connect(&hoverTick_, &QTimer::timeout, this, &AgentGridView::stepHover);
 }
 
 void AgentGridView::setAgentModel(AgentListModel *model) {
@@ -191,7 +174,6 @@ void AgentGridView::setAgentModel(AgentListModel *model) {
     setModel(model);
     const auto rowsChanged = [this] {
         hover_.clear();
-        hoverRow_ = -1;
         updateGeometry();
     };
     connect(model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
@@ -311,36 +293,10 @@ void AgentGridView::wheelEvent(QWheelEvent *event) {
 }
 
 void AgentGridView::setHover(int row, bool onChat) {
-    const bool chatChanged = row == hoverRow_ && onChat != overChat_;
+    const bool chatChanged = row == hover_.hovered() && onChat != overChat_;
     overChat_ = onChat;
-    if (row != hoverRow_) {
-        const int previous = hoverRow_;
-        hoverRow_ = row;
-        if (previous >= 0) updateCard(previous);
-        if (row >= 0 && !hover_.contains(row)) hover_.insert(row, 0.0);
-        if (!hoverTick_.isActive()) {
-            hoverClock_.start();
-            hoverTick_.start();
-        }
-    }
+    hover_.moveTo(row);
     if (chatChanged || row >= 0) updateCard(row);
-}
-
-void AgentGridView::stepHover() {
-    const qreal step = qMax<qint64>(1, hoverClock_.restart()) / qreal(kHoverMs);
-    bool moving = false;
-    for (auto it = hover_.begin(); it != hover_.end();) {
-        const qreal target = it.key() == hoverRow_ ? 1.0 : 0.0;
-        const qreal v = target > it.value() ? qMin(target, it.value() + step) : qMax(target, it.value() - step);
-        it.value() = v;
-        updateCard(it.key());
-        if (v != target) moving = true;
-        if (v == 0.0 && target == 0.0)
-            it = hover_.erase(it);
-        else
-            ++it;
-    }
-    if (!moving) hoverTick_.stop();
 }
 
 void AgentGridView::updateCard(int row) {

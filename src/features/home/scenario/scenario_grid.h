@@ -5,14 +5,12 @@
 // scroll itself: it is as tall as its rows (height for width) inside the page's scroll area.
 
 #include "data/models/agent_models.h"
+#include "design/widgets/card_grid.h"
 #include "features/home/scenario/scenario_rules.h"
 
 #include <QAbstractListModel>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <functional>
 
 struct AgentCardRow {
@@ -91,8 +89,8 @@ public:
     // In viewport coordinates.
     QRect cardRect(int row) const;
     QRect chatRect(int row) const;
-    qreal hoverLevel(int row) const { return hover_.value(row, 0.0); }
-    bool chatHovered(int row) const { return row == hoverRow_ && overChat_; }
+    qreal hoverLevel(int row) const { return hover_.level(row); }
+    bool chatHovered(int row) const { return row == hover_.hovered() && overChat_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -107,15 +105,11 @@ private:
     int rowAt(const QPoint &pos, bool *onChat = nullptr) const;
     void updateGrid();
     void setHover(int row, bool onChat);
-    void stepHover();
     void updateCard(int row);
 
     AgentListModel *model_ = nullptr;
     ScenarioRules::GridSpec spec_;
-    int hoverRow_ = -1;
     bool overChat_ = false;
-    QHash<int, qreal> hover_;
-    QTimer hoverTick_;
-    QElapsedTimer hoverClock_;
+    HoverFades<int> hover_{kHoverMs, -1, [this](const int &row) { updateCard(row); }};
     int pressedRow_ = -1;
 };

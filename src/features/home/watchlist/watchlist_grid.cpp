@@ -258,28 +258,11 @@ void StockCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
 WatchlistGridView::WatchlistGridView(QWidget *parent) : QListView(parent) {
     setObjectName(QStringLiteral("WatchlistGrid"));
-    setViewMode(QListView::ListMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setUniformItemSizes(true);
-    setSpacing(0);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpCardGrid(this);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(24);
-    setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
     setItemDelegate(new StockCardDelegate(this));
     useSlimScrollBar(this, kWatchlistScrollBar);
-    hoverTick_.setInterval(16);
-    connect(&hoverTick_, &QTimer::timeout, this, &WatchlistGridView::stepHover);
     tooltipTimer_.setSingleShot(true);
     tooltipTimer_.setInterval(kTooltipDelayMs);
     connect(&tooltipTimer_, &QTimer::timeout, this, &WatchlistGridView::showTooltip);
@@ -416,40 +399,14 @@ bool WatchlistGridView::viewportEvent(QEvent *event) {
 }
 
 void WatchlistGridView::setHover(const QString &code, CardPart part) {
-    const bool controlChanged = code != hoverCode_ || part != hoverPart_;
-    if (code != hoverCode_) {
-        const QString previous = hoverCode_;
-        hoverCode_ = code;
-        if (!previous.isEmpty()) updateCard(previous);
-        if (!code.isEmpty() && !hover_.contains(code)) hover_.insert(code, 0.0);
-        if (!hoverTick_.isActive()) {
-            hoverClock_.start();
-            hoverTick_.start();
-        }
-    }
+    const bool controlChanged = code != hover_.hovered() || part != hoverPart_;
+    hover_.moveTo(code);
     hoverPart_ = part;
     if (!controlChanged) return;
     if (!code.isEmpty()) updateCard(code);
     QToolTip::hideText();
     tooltipTimer_.stop();
     if (part == CardPart::pin || part == CardPart::remove) tooltipTimer_.start();
-}
-
-void WatchlistGridView::stepHover() {
-    const qreal step = qMax<qint64>(1, hoverClock_.restart()) / qreal(kHoverMs);
-    bool moving = false;
-    for (auto it = hover_.begin(); it != hover_.end();) {
-        const qreal target = it.key() == hoverCode_ ? 1.0 : 0.0;
-        const qreal v = target > it.value() ? qMin(target, it.value() + step) : qMax(target, it.value() - step);
-        it.value() = v;
-        updateCard(it.key());
-        if (v != target) moving = true;
-        if (v == 0.0 && target == 0.0)
-            it = hover_.erase(it);
-        else
-            ++it;
-    }
-    if (!moving) hoverTick_.stop();
 }
 
 void WatchlistGridView::updateCard(const QString &code) {
@@ -459,8 +416,8 @@ void WatchlistGridView::updateCard(const QString &code) {
 }
 
 void WatchlistGridView::showTooltip() {
-    if (!model_ || hoverCode_.isEmpty()) return;
-    const int row = model_->rowOf(hoverCode_);
+    if (!model_ || hover_.hovered().isEmpty()) return;
+    const int row = model_->rowOf(hover_.hovered());
     if (row < 0) return;
     const QString text = tooltipFor(hoverPart_, model_->at(row).isPinned());
     if (text.isEmpty()) return;

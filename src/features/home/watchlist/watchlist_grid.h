@@ -3,11 +3,10 @@
 // The watchlist grid: a list model of cards, a delegate that paints one card, and a list view in a
 // wrapping left-to-right flow that lays out and paints only the cards in view.
 
+#include "design/widgets/card_grid.h"
 #include "features/home/watchlist/watchlist_rules.h"
 
 #include <QAbstractListModel>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -86,8 +85,8 @@ public:
     CardPart partAt(const QPoint &pos, int *row = nullptr) const;
     QRect partRect(int row, CardPart part) const;
     // How far the hover look has faded in for a card, 0 to 1.
-    qreal hoverLevel(const QString &code) const { return hover_.value(code, 0.0); }
-    CardPart hoveredPart(const QString &code) const { return code == hoverCode_ ? hoverPart_ : CardPart::none; }
+    qreal hoverLevel(const QString &code) const { return hover_.level(code); }
+    CardPart hoveredPart(const QString &code) const { return code == hover_.hovered() ? hoverPart_ : CardPart::none; }
     static QString tooltipFor(CardPart part, bool pinned);
 
 protected:
@@ -102,7 +101,6 @@ protected:
 private:
     void updateGrid();
     void setHover(const QString &code, CardPart part);
-    void stepHover();
     void updateCard(const QString &code);
     void showTooltip();
 
@@ -111,11 +109,8 @@ private:
     int columns_ = kNarrowColumns;
     int cardHeight_ = kNarrowCardHeight;
 
-    QString hoverCode_;
     CardPart hoverPart_ = CardPart::none;
-    QHash<QString, qreal> hover_;
-    QTimer hoverTick_;
-    QElapsedTimer hoverClock_;
+    HoverFades<QString> hover_{kHoverMs, QString(), [this](const QString &code) { updateCard(code); }};
     QTimer tooltipTimer_;
     int pressedRow_ = -1;
     CardPart pressedPart_ = CardPart::none;
