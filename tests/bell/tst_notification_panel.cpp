@@ -16,6 +16,7 @@
 #include "standin/bell_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 #include "utils/async.h"
 
 #include "design/tokens/app_fonts.h"
@@ -36,15 +37,6 @@ namespace {
 const QString kNotices = QStringLiteral("/api/bell/notices");
 
 const QDateTime kNow(QDate(2026, 3, 12), QTime(9, 7), Qt::LocalTime);
-
-UserInfo demoUser() {
-    const standin::DemoAccount &demo = standin::demoAccount();
-    UserInfo u;
-    u.userId = demo.userId;
-    u.username = demo.username;
-    u.nickname = demo.nickname;
-    return u;
-}
 
 QJsonObject notice(const QString &id, bool read, const QString &type = QStringLiteral("info"), qint64 ageMinutes = 5) {
     return QJsonObject{{"id", id},
@@ -93,7 +85,7 @@ QList<NotificationItem> cachedNotices() {
 class TestNotificationPanel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { UserNotifier::instance().setUser(demoUser()); }
+    void init() { UserNotifier::instance().setUser(fixture::demoUser()); }
     void cleanup() { UserNotifier::instance().clear(); }
 
     void relativeTime_data() {
@@ -324,7 +316,7 @@ private Q_SLOTS:
                      : panel.showsEmpty() ? QStringLiteral("empty")
                                           : QStringLiteral("list"));
         });
-        LocalCache::clearUserCache(demoUser().userId);  // deletes the file and announces the clear
+        LocalCache::clearUserCache(fixture::demoUser().userId);  // deletes the file and announces the clear
         QTRY_VERIFY(panel.showsEmpty());
         QCOMPARE(seen, (QStringList{"spinner", "empty"}));
         QVERIFY(panel.state().isEmpty());
@@ -411,7 +403,7 @@ private Q_SLOTS:
         QCOMPARE(page->state().activeThreadId(), chat.threadId);
         QCOMPARE(page->state().currentPage(), PageKey::chat);
         QTRY_COMPARE(bell->unreadCount(), unread - 1);
-        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_") + demoUser().userId), unread - 1);
+        QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_") + fixture::demoUser().userId), unread - 1);
 
         page->state().toggleNotifPanel();
         panel->state().tapItem(firstOf(QStringLiteral("task_failed")).id);

@@ -13,6 +13,7 @@
 #include "standin/channel_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,23 +29,9 @@ const QString kConnections = QStringLiteral("/api/channels/connections");
 const QString kSend = QStringLiteral("/api/notifications/send");
 
 UserInfo demoUser(const QString &email) {
-    const standin::DemoAccount &demo = standin::demoAccount();
-    UserInfo u;
-    u.userId = demo.userId;
-    u.username = demo.username;
-    u.nickname = demo.nickname;
+    UserInfo u = fixture::demoUserWithEmail(email);
     u.avatar = QStringLiteral("https://cdn.example/a.png");
-    u.phone = QStringLiteral("138****0000");
-    u.email = email;
     return u;
-}
-
-QStringList toasts(ToastType type) {
-    QStringList out;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) {
-        if (t.type == type) out << t.message;
-    }
-    return out;
 }
 
 QJsonArray array(const QByteArray &json) {
@@ -197,7 +184,7 @@ private Q_SLOTS:
         env.server().script("GET", kProviders, Reply::error(500, QStringLiteral("boom")));
         Shown s;
         QTRY_VERIFY(s.settled());
-        QCOMPARE(toasts(ToastType::error), QStringList{QStringLiteral("加载渠道数据失败，请稍后重试")});
+        QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("加载渠道数据失败，请稍后重试")});
         QVERIFY(s.page->showsEmptyBox());
         for (const QString &provider : {channelcards::kEmail, channelcards::kFeishuWebhook}) {
             QCOMPARE(s.page->providerAction(provider)->text(), QStringLiteral("去绑定"));
@@ -235,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(test->text(), QStringLiteral("发送中..."));
         QVERIFY(!test->isEnabled() && test->isBusy());
         QTRY_COMPARE(test->text(), QStringLiteral("测试通知 (30s)"));
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("测试通知已发送，请查收对应渠道消息")});
+        QCOMPARE(fixture::toasts(ToastType::success),
+                 QStringList{QStringLiteral("测试通知已发送，请查收对应渠道消息")});
         QVERIFY(!test->isEnabled());
         QCOMPARE(env.server().requestsTo(kSend).size(), 1);
         QCOMPARE(env.server().requestsTo(kSend).first().json().toObject().value("connectionId").toString(), id);
@@ -257,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(test->text(), QStringLiteral("测试通知"));
         QVERIFY(test->isEnabled());
         QCOMPARE(s.tickers->active(), 0);
-        const QStringList errors = toasts(ToastType::error);
+        const QStringList errors = fixture::toasts(ToastType::error);
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().startsWith(QStringLiteral("测试通知发送失败：")));
         QVERIFY(!errors.first().contains(QStringLiteral("Exception: ")));
@@ -295,7 +283,7 @@ private Q_SLOTS:
         const UserInfo left = *UserNotifier::instance().state();
         QCOMPARE(left.phone, QStringLiteral("138****0000"));
         QCOMPARE(left.avatar, QStringLiteral("https://cdn.example/a.png"));
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("解绑成功")});
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("解绑成功")});
         QTRY_COMPARE(env.server().requestsTo(kConnections).size(), 1);  // the refresh after it
         QCOMPARE(s.page->providerAction(channelcards::kEmail)->text(), QStringLiteral("去绑定"));
     }
@@ -335,8 +323,8 @@ private Q_SLOTS:
         ToastNotifier::instance().resetForTests();
         testenv::run(s.state().disconnect(s.state().connections().at(1)));
         QVERIFY(s.page->shownConnectionIds().contains("e2"));
-        QCOMPARE(toasts(ToastType::error).size(), 1);
-        QVERIFY(toasts(ToastType::error).first().startsWith(QStringLiteral("解绑失败：")));
+        QCOMPARE(fixture::toasts(ToastType::error).size(), 1);
+        QVERIFY(fixture::toasts(ToastType::error).first().startsWith(QStringLiteral("解绑失败：")));
         QVERIFY(!s.state().isUnbinding("e2"));
     }
 

@@ -10,6 +10,7 @@
 #include "standin/channel_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -22,29 +23,10 @@ const QString kConnect = QStringLiteral("/api/channels/email/connect");
 const QString kVerify = QStringLiteral("/api/channels/email/verify");
 const QString kAddress = QStringLiteral("li.lei@example.cn");
 
-UserInfo user(const QString &email) {
-    const standin::DemoAccount &demo = standin::demoAccount();
-    UserInfo u;
-    u.userId = demo.userId;
-    u.username = demo.username;
-    u.nickname = demo.nickname;
-    u.phone = QStringLiteral("138****0000");
-    u.email = email;
-    return u;
-}
-
 Reply answer(int status, const QByteArray &body, const QByteArray &retryAfter = {}) {
     Reply r = Reply::raw(body, "application/json", status);
     if (!retryAfter.isEmpty()) r.headers.append(qMakePair(QByteArray("retry-after"), retryAfter));
     return r;
-}
-
-QStringList toasts(ToastType type) {
-    QStringList out;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) {
-        if (t.type == type) out << t.message;
-    }
-    return out;
 }
 
 // A window with one dialog over it; `events` records the host's callbacks in order.
@@ -86,7 +68,7 @@ class TestEmailBindDialog : public QObject {
 private Q_SLOTS:
     void init() {
         ToastNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(user(QString()));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(QString()));
     }
     void cleanup() { UserNotifier::instance().clear(); }
 
@@ -99,7 +81,7 @@ private Q_SLOTS:
             QCOMPARE(o.dialog->addressField()->text(), QString());
             QVERIFY(o.dialog->confirmButton()->isVisible());
         }
-        UserNotifier::instance().setUser(user(kAddress));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(kAddress));
         Opened o;
         QCOMPARE(o.dialog->title(), QStringLiteral("邮箱管理"));
         QCOMPARE(o.dialog->boundAddressText(), kAddress);
@@ -167,7 +149,7 @@ private Q_SLOTS:
         Opened o;
         o.typeAddress(text);
         o.click(o.dialog->codeButton());
-        QCOMPARE(toasts(ToastType::error), QStringList{toast});
+        QCOMPARE(fixture::toasts(ToastType::error), QStringList{toast});
         QVERIFY(env.server().requestsTo(kConnect).isEmpty());
         QVERIFY(o.dialog->codeButton()->isEnabled());
     }
@@ -214,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(o.flow().countdown(), seconds);
         QCOMPARE(o.dialog->codeButton()->text(), QStringLiteral("%1s").arg(seconds));
         QVERIFY(!o.dialog->codeButton()->isEnabled());
-        QCOMPARE(toasts(ToastType::error), errorToast.isEmpty() ? QStringList() : QStringList{errorToast});
+        QCOMPARE(fixture::toasts(ToastType::error), errorToast.isEmpty() ? QStringList() : QStringList{errorToast});
         QCOMPARE(o.flow().lastSentAddress(), errorToast.isEmpty() ? kAddress : QString());
 
         // A press during the countdown sends nothing.
@@ -268,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(!o.dialog);
         QCOMPARE(UserNotifier::instance().state()->email, kAddress);
         QCOMPARE(UserNotifier::instance().state()->phone, QStringLiteral("138****0000"));
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("邮箱绑定成功 ✅")});
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("邮箱绑定成功 ✅")});
         QCOMPARE(o.tickers->active(), 0);  // the countdown went with the dialog
         QCOMPARE(env.server().requestsTo(kVerify).size(), 1);
         QCOMPARE(env.linesWithSecrets({kAddress}), QStringList());
@@ -305,7 +287,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!o.dialog || !o.flow().isBinding());
         QCOMPARE(env.server().requestsTo(kVerify).first().body,
                  QByteArray(R"({"email":")") + kAddress.toUtf8() + QByteArray(R"(","code":"246810"})"));
-        QCOMPARE(toasts(success ? ToastType::success : ToastType::error), QStringList{toast});
+        QCOMPARE(fixture::toasts(success ? ToastType::success : ToastType::error), QStringList{toast});
         QCOMPARE(UserNotifier::instance().state()->email, storedEmail);
         const QStringList expected =
             success ? QStringList{QStringLiteral("bound"), QStringLiteral("close")} : QStringList();
@@ -333,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(o.events, QStringList{QStringLiteral("close")});
         QTRY_COMPARE(o.events, (QStringList{QStringLiteral("close"), QStringLiteral("bound")}));
         QCOMPARE(UserNotifier::instance().state()->email, kAddress);
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("邮箱绑定成功 ✅")});
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("邮箱绑定成功 ✅")});
     }
 
     // Unbinding switches the open dialog to the bind form, the old address still in its field;
@@ -341,7 +323,7 @@ private Q_SLOTS:
     void unbindSwitchesFace() {
         testenv::TestEnv env;
         const QString seeded = QStringLiteral("zhangwei@example.com");
-        UserNotifier::instance().setUser(user(seeded));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(seeded));
         Opened o;
         o.click(o.dialog->unbindButton());
         QCOMPARE(o.dialog->unbindButton()->text(), QStringLiteral("解绑中..."));
@@ -349,18 +331,18 @@ private Q_SLOTS:
         QTRY_COMPARE(o.dialog->title(), QStringLiteral("绑定邮箱"));
         QCOMPARE(UserNotifier::instance().state()->email, QString());
         QCOMPARE(UserNotifier::instance().state()->nickname, standin::demoAccount().nickname);
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("已解绑")});
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("已解绑")});
         QVERIFY(o.dialog->addressField()->isVisible());
         QCOMPARE(o.dialog->addressField()->text(), seeded);
         QCOMPARE(o.dialog->codeField()->text(), QString());
         QVERIFY(o.events.isEmpty());
 
         // No connection left on the server: the face follows the user state, not the list.
-        UserNotifier::instance().setUser(user(seeded));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(seeded));
         Opened again;
         again.click(again.dialog->unbindButton());
         QTRY_VERIFY(!again.flow().isUnbinding());
-        QCOMPARE(toasts(ToastType::error), QStringList{QStringLiteral("当前未绑定邮箱，无需解绑")});
+        QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("当前未绑定邮箱，无需解绑")});
         QCOMPARE(again.dialog->title(), QStringLiteral("邮箱管理"));
         QCOMPARE(UserNotifier::instance().state()->email, seeded);
     }
@@ -419,7 +401,7 @@ private Q_SLOTS:
             d->addressField()->setText(QStringLiteral("li.lei@"));
             d->codeField()->setText(QStringLiteral("12a"));
         });
-        UserNotifier::instance().setUser(user(kAddress));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(kAddress));
         shoot(QStringLiteral("email_bind_bound"), [](EmailBindDialog *) {});
     }
 };

@@ -6,6 +6,7 @@
 #include "screenshot.h"
 #include "standin/channel_state.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 #include "utils/async.h"
 
 #include <QLineEdit>
@@ -17,14 +18,6 @@ namespace {
 
 const QString kConnect = QStringLiteral("/api/channels/feishu-webhook/connect");
 const QString kPrefixMessage = QStringLiteral("Webhook 地址必须以 https://open.feishu.cn/open-apis/bot/v2/hook/ 开头");
-
-QStringList toasts(ToastType type) {
-    QStringList out;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) {
-        if (t.type == type) out << t.message;
-    }
-    return out;
-}
 
 struct Opened {
     QWidget window;
@@ -110,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(env.server().requestsTo(kConnect).size(), 1);
         QCOMPARE(env.server().requestsTo(kConnect).first().body,
                  QByteArray(R"({"webhook_url":")") + url.toUtf8() + "\"}");
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("飞书绑定成功，测试消息已发送 ✅")});
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("飞书绑定成功，测试消息已发送 ✅")});
         QCOMPARE(env.linesWithSecrets({url}), QStringList());
     }
 
@@ -135,7 +128,7 @@ private Q_SLOTS:
         o.type(url);
         o.dialog->bindButton()->click();
         QTRY_VERIFY(!o.dialog->isBinding());
-        QCOMPARE(toasts(ToastType::error), QStringList{toast});
+        QCOMPARE(fixture::toasts(ToastType::error), QStringList{toast});
         QCOMPARE(env.server().requestsTo(kConnect).size(), 1);
         // The dialog stays with the URL as typed, ready for another try.
         QCOMPARE(o.dialog->urlField()->text(), url);

@@ -10,6 +10,7 @@
 #include "features/home/widgets/toast.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -17,18 +18,10 @@
 
 namespace centerrig {
 
-inline UserInfo demoUser() {
-    UserInfo u;
-    u.userId = standin::demoAccount().userId;
-    u.username = standin::demoAccount().username;
-    u.nickname = standin::demoAccount().nickname;
-    return u;
-}
-
 // Signs the demo user in (or nobody out) and starts the credit providers from that state.
 inline void signIn(bool signedIn = true) {
     if (signedIn)
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
     else
         UserNotifier::instance().clear();
     CreditStatusNotifier::instance().resetForTests();

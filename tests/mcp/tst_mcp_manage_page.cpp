@@ -15,6 +15,7 @@
 #include "standin/mcp_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -36,23 +37,6 @@ const QString kSupport = QStringLiteral("help@mirel-support.example");
 // The deployment's support address, which the help dialog shows.
 void setSupportAddress() {
     SettingsStore::setString(QStringLiteral("operator_support_email"), kSupport);
-}
-
-UserInfo demoUser() {
-    const standin::DemoAccount &demo = standin::demoAccount();
-    UserInfo u;
-    u.userId = demo.userId;
-    u.username = demo.username;
-    u.nickname = demo.nickname;
-    return u;
-}
-
-QStringList toasts(ToastType type) {
-    QStringList out;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) {
-        if (t.type == type) out << t.message;
-    }
-    return out;
 }
 
 // The seeded servers in order, less the hidden one.
@@ -127,7 +111,7 @@ private Q_SLOTS:
     void init() {
         ApiKeyHelpDialog::copiedNoticeMs = 100;
         ToastNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
     }
     void cleanup() { UserNotifier::instance().clear(); }
 
@@ -189,7 +173,7 @@ private Q_SLOTS:
         // Even asked directly, the state refuses a switch that does not react.
         testenv::run(s.state().toggle(QStringLiteral("juhe-news"), true));
         QCOMPARE(env.server().requests().size(), 0);
-        QVERIFY(toasts(ToastType::success).isEmpty() && toasts(ToastType::error).isEmpty());
+        QVERIFY(fixture::toasts(ToastType::success).isEmpty() && fixture::toasts(ToastType::error).isEmpty());
     }
 
     // A usable switch saves the name and the new value only, reloads, and says so; a refused save
@@ -200,7 +184,7 @@ private Q_SLOTS:
         QTRY_VERIFY(s.page->showsList());
         env.server().clearRequests();
         s.click(s.parts(QStringLiteral("tushare-pro")).toggle);
-        QTRY_COMPARE(toasts(ToastType::success), QStringList{QStringLiteral("已禁用 tushare-pro")});
+        QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("已禁用 tushare-pro")});
         QCOMPARE(env.server().requestsTo(kSave).size(), 1);
         QCOMPARE(env.server().requestsTo(kSave).first().body,
                  QByteArray(R"({"mcpServerName":"tushare-pro","enabled":false})"));
@@ -208,14 +192,14 @@ private Q_SLOTS:
         QVERIFY(!s.row(QStringLiteral("tushare-pro"))->isEnabled());
 
         s.click(s.parts(QStringLiteral("ths-ifind")).toggle);
-        QTRY_COMPARE(toasts(ToastType::success).size(), 2);
-        QCOMPARE(toasts(ToastType::success).last(), QStringLiteral("已启用 ths-ifind"));
+        QTRY_COMPARE(fixture::toasts(ToastType::success).size(), 2);
+        QCOMPARE(fixture::toasts(ToastType::success).last(), QStringLiteral("已启用 ths-ifind"));
         QVERIFY(s.row(QStringLiteral("ths-ifind"))->isEnabled());
 
         env.server().clearRequests();
         env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), false}}));
         s.click(s.parts(QStringLiteral("ths-ifind")).toggle);
-        QTRY_COMPARE(toasts(ToastType::error), QStringList{QStringLiteral("操作失败")});
+        QTRY_COMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("操作失败")});
         QCOMPARE(env.server().requestsTo(kServers).size(), 0);
         QVERIFY(s.row(QStringLiteral("ths-ifind"))->isEnabled());  // nothing changed on screen
     }
@@ -325,7 +309,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!d);
         QCOMPARE(env.server().requestsTo(kSave).first().body,
                  "{\"mcpServerName\":\"juhe-news\",\"apiKey\":\"" + secret.toUtf8() + "\",\"enabled\":true}");
-        QTRY_COMPARE(toasts(ToastType::success), QStringList{QStringLiteral("Key 已保存，MCP 已启用")});
+        QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("Key 已保存，MCP 已启用")});
         const McpServerDisplay *row = s.row(QStringLiteral("juhe-news"));
         QCOMPARE(McpServerRowDelegate::keyButtonText(*row), QStringLiteral("编辑 Key"));
         QVERIFY(row->isEnabled() && McpManageState::switchUsable(*row));
@@ -337,15 +321,15 @@ private Q_SLOTS:
         QCOMPARE(d->keyField()->text(), QString());
         QTest::keyClicks(d->keyField(), secret + QStringLiteral("-2"));
         QTest::keyClick(d->keyField(), Qt::Key_Return);
-        QTRY_COMPARE(toasts(ToastType::success).size(), 2);
-        QCOMPARE(toasts(ToastType::success).last(), QStringLiteral("Key 已更新，MCP 已启用"));
+        QTRY_COMPARE(fixture::toasts(ToastType::success).size(), 2);
+        QCOMPARE(fixture::toasts(ToastType::success).last(), QStringLiteral("Key 已更新，MCP 已启用"));
         QVERIFY(!d);
 
         env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), false}}));
         d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
         QTest::keyClicks(d->keyField(), secret);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(toasts(ToastType::error), QStringList{QStringLiteral("保存失败")});
+        QTRY_COMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("保存失败")});
         QVERIFY(!d);
 
         QCOMPARE(env.linesWithSecrets({secret}), QStringList());
@@ -372,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(testenv::run(std::move(pending)), McpManageState::KeySave::gone);
         QCOMPARE(closed, 0);
         QCOMPARE(env.server().requestsTo(kServers).size(), 0);
-        QVERIFY(toasts(ToastType::success).isEmpty());
+        QVERIFY(fixture::toasts(ToastType::success).isEmpty());
     }
 
     // "取消", a tap outside and Escape close the key dialog; the key goes nowhere.

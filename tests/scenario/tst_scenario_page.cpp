@@ -19,6 +19,7 @@
 #include "screenshot.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -36,19 +37,6 @@ namespace {
 
 const QString kAgentsPath = QStringLiteral("/api/uc/agents");
 const QString kOrchestrator = AgentConfig::orderedNames().first();
-
-UserInfo demoUser() {
-    UserInfo u;
-    u.userId = QStringLiteral("10001");
-    u.username = QStringLiteral("demo");
-    return u;
-}
-
-QStringList toasts() {
-    QStringList out;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) out << t.message;
-    return out;
-}
 
 QList<Agent> standinAgents(testenv::TestEnv &env) {
     QList<Agent> out;
@@ -132,7 +120,7 @@ private Q_SLOTS:
         ToastNotifier::instance().resetForTests();
         CurrentTabNotifier::instance().resetForTests();
         CreditStatusNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
     }
     void cleanup() { UserNotifier::instance().clear(); }
 
@@ -283,8 +271,8 @@ private Q_SLOTS:
         const QStringList expected{s.page->model()->at(1).agent.name, s.page->model()->at(0).agent.name, kOrchestrator,
                                    kOrchestrator};
         QTRY_COMPARE(names(s.chosen), expected);
-        QCOMPARE(toasts().first(), QStringLiteral("已选择 ") + s.page->model()->at(1).shownName);
-        QCOMPARE(toasts().size(), 4);
+        QCOMPARE(fixture::toasts().first(), QStringLiteral("已选择 ") + s.page->model()->at(1).shownName);
+        QCOMPARE(fixture::toasts().size(), 4);
     }
 
     // "warning": "去充值" chooses nothing and opens the account centre, whose close returns to the
@@ -310,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(centrePage->currentTab(), 0);
         QCOMPARE(centre->geometry(), s.window.rect());
         QVERIFY(s.chosen.isEmpty());
-        QVERIFY(toasts().isEmpty());
+        QVERIFY(fixture::toasts().isEmpty());
         QTest::mouseClick(centrePage->footerButton(), Qt::LeftButton);
         QTRY_VERIFY(!s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
         QVERIFY(s.page->isVisible());
@@ -361,7 +349,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.dialog());
         QCOMPARE(opened, button == QLatin1String("去充值") ? QList<QWidget *>{s.page} : QList<QWidget *>{});
         QVERIFY(s.chosen.isEmpty());
-        QVERIFY(toasts().isEmpty());
+        QVERIFY(fixture::toasts().isEmpty());
     }
 
     // In the home shell: the tab is the real page, loads after its first frame and again when the
@@ -394,8 +382,8 @@ private Q_SLOTS:
         QTRY_COMPARE(shell->pageStack()->currentIndex(), pageIndex(PageKey::chat));
         auto *chat = static_cast<PlaceholderChatPage *>(shell->chatPage());
         QCOMPARE(chat->inputs().agentName, std::optional<QString>(picked.name));
-        QVERIFY2(toasts().contains(QStringLiteral("已选择 ") + page->model()->at(0).shownName),
-                 qPrintable(toasts().join(QLatin1Char('|'))));
+        QVERIFY2(fixture::toasts().contains(QStringLiteral("已选择 ") + page->model()->at(0).shownName),
+                 qPrintable(fixture::toasts().join(QLatin1Char('|'))));
     }
 
     // The wheel over the grid scrolls the page.

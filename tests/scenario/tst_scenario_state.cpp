@@ -11,6 +11,7 @@
 #include "features/home/widgets/toast.h"
 #include "scenario_fakes.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 #include "utils/clock.h"
 
 #include <QFile>
@@ -27,13 +28,6 @@ Q_DECLARE_METATYPE(CreditChoice)
 namespace {
 
 const QString kKey = QStringLiteral("cache_agents_10001");
-
-UserInfo demoUser() {
-    UserInfo u;
-    u.userId = QStringLiteral("10001");
-    u.username = QStringLiteral("demo");
-    return u;
-}
 
 // A dialog answer that the test gives when it likes.
 struct Gate {
@@ -105,12 +99,6 @@ bool logged(const testenv::TestEnv &env, const QString &part) {
     return false;
 }
 
-QStringList toasts() {
-    QStringList out;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) out << t.message;
-    return out;
-}
-
 }  // namespace
 
 class TestScenarioState : public QObject {
@@ -119,7 +107,7 @@ private Q_SLOTS:
     void init() {
         ToastNotifier::instance().resetForTests();
         CurrentTabNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
     }
     void cleanup() {
         UserNotifier::instance().clear();
@@ -374,7 +362,7 @@ private Q_SLOTS:
         testenv::run(rig.state->startChat(picked));
         QCOMPARE(rig.lowTexts, available < 10 ? QStringList{"余额不足 10，建议充值"} : QStringList{});
         QCOMPARE(rig.selected, chosen ? QList<Agent>{picked} : QList<Agent>{});
-        QCOMPARE(toasts(), chosen ? QStringList{"已选择 技术分析与交易"} : QStringList{});
+        QCOMPARE(fixture::toasts(), chosen ? QStringList{"已选择 技术分析与交易"} : QStringList{});
         QCOMPARE(rig.accountCentres, accountCentres);
         if (chosen) QCOMPARE(ToastNotifier::instance().state().first().type, ToastType::success);
         // The credits are fetched on the next turn, only after a choice.
@@ -424,7 +412,7 @@ private Q_SLOTS:
         rig.exhausted->answer(answer);
         QCOMPARE(rig.accountCentres, answer == CreditChoice::recharge ? 1 : 0);
         QVERIFY(rig.selected.isEmpty());
-        QVERIFY(toasts().isEmpty());
+        QVERIFY(fixture::toasts().isEmpty());
         QCOMPARE(rig.timers->runPosted(), 0);
         QVERIFY(rig.lowTexts.isEmpty());
     }

@@ -23,6 +23,7 @@
 #include "standin/channel_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -40,25 +41,6 @@ namespace {
 const QString kConnections = QStringLiteral("/api/channels/connections");
 const QString kPassword = QStringLiteral("/api/user/change-password");
 const QString kAddress = QStringLiteral("li.lei@example.cn");
-
-UserInfo demoUser(const QString &email) {
-    const standin::DemoAccount &demo = standin::demoAccount();
-    UserInfo u;
-    u.userId = demo.userId;
-    u.username = demo.username;
-    u.nickname = demo.nickname;
-    u.phone = QStringLiteral("138****0000");
-    u.email = email;
-    return u;
-}
-
-QStringList toasts(ToastType type) {
-    QStringList out;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) {
-        if (t.type == type) out << t.message;
-    }
-    return out;
-}
 
 int requestsWith(testenv::TestEnv &env, const QByteArray &method, const QString &pathPart) {
     int n = 0;
@@ -120,7 +102,7 @@ class TestSettingsPage : public QObject {
 private Q_SLOTS:
     void init() {
         ToastNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(demoUser(QStringLiteral("zhangwei@example.com")));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(QStringLiteral("zhangwei@example.com")));
         HomeListsBootstrap::stepLimit = 2000ms;
         HomeListsBootstrap::stepPause = 0ms;
     }
@@ -230,7 +212,7 @@ private Q_SLOTS:
                               s.page->trayResidentSwitch()->isOn(), s.page->autoStartSwitch()->isOn()};
         QCOMPARE(now, shown);
         QCOMPARE(SettingsStore::getBool(SettingsState::kEmailNotify), pushEnabled);
-        QVERIFY(toasts(ToastType::success).isEmpty());
+        QVERIFY(fixture::toasts(ToastType::success).isEmpty());
     }
 
     // Without a channel, or without the service, the preference reads as off.
@@ -260,11 +242,11 @@ private Q_SLOTS:
         QVERIFY(s.page->emailNotifySwitch()->isOn());
         s.click(s.page->emailNotifySwitch());
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
-        QTRY_COMPARE(toasts(ToastType::success).size(), 2);
+        QTRY_COMPARE(fixture::toasts(ToastType::success).size(), 2);
         QTRY_VERIFY(s.settled());
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QVERIFY(!SettingsStore::getBool(SettingsState::kEmailNotify));
-        QCOMPARE(toasts(ToastType::success),
+        QCOMPARE(fixture::toasts(ToastType::success),
                  (QStringList{QStringLiteral("已开启邮件通知"), QStringLiteral("已关闭邮件通知")}));
     }
 
@@ -273,13 +255,13 @@ private Q_SLOTS:
     void emailSwitchOpensBinding() {
         testenv::TestEnv env;
         dropEmailConnection(env);
-        UserNotifier::instance().setUser(demoUser(QString()));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(QString()));
         Shown s;
         QTRY_VERIFY(s.settled());
         QCOMPARE(s.page->emailExplanationText(), QStringLiteral("绑定邮箱后接收任务邮件通知"));
         s.click(s.page->emailNotifySwitch());
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
-        QCOMPARE(toasts(ToastType::error), QStringList{QStringLiteral("请先绑定邮箱后再开启邮件通知")});
+        QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("请先绑定邮箱后再开启邮件通知")});
         QPointer<EmailBindDialog> d = s.window.findChild<EmailBindDialog *>();
         QVERIFY(d && d->isVisible());
         QCOMPARE(d->title(), QStringLiteral("绑定邮箱"));
@@ -292,7 +274,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!d);
         QTRY_VERIFY(s.page->emailNotifySwitch()->isOn());
         QVERIFY(SettingsStore::getBool(SettingsState::kEmailNotify));
-        QVERIFY(toasts(ToastType::success).contains(QStringLiteral("已自动开启邮件通知")));
+        QVERIFY(fixture::toasts(ToastType::success).contains(QStringLiteral("已自动开启邮件通知")));
         QCOMPARE(requestsWith(env, "PATCH", QStringLiteral("/preferences")), 0);
         QCOMPARE(s.page->emailExplanationText(),
                  QStringLiteral("任务状态变化时发送邮件至 ") + settingsrules::maskEmail(kAddress));
@@ -300,7 +282,7 @@ private Q_SLOTS:
         // Switching off without a bound address succeeds: there is no channel to update.
         dropEmailConnection(env);
         s.click(s.page->emailNotifySwitch());
-        QTRY_VERIFY(toasts(ToastType::success).contains(QStringLiteral("已关闭邮件通知")));
+        QTRY_VERIFY(fixture::toasts(ToastType::success).contains(QStringLiteral("已关闭邮件通知")));
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QCOMPARE(env.linesWithSecrets({standin::ChannelState::kDemoCode}), QStringList());
     }
@@ -310,7 +292,7 @@ private Q_SLOTS:
     void bindingWithoutWidgets() {
         testenv::TestEnv env;
         dropEmailConnection(env);
-        UserNotifier::instance().setUser(demoUser(QString()));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(QString()));
         std::function<void()> onBound;
         QList<std::function<void()>> frames;
         SettingsDeps deps;
@@ -324,11 +306,11 @@ private Q_SLOTS:
         QCOMPARE(frames.size(), 1);
         frames.takeFirst()();  // still no address: nothing
         QVERIFY(!state.emailNotify());
-        UserNotifier::instance().setUser(demoUser(kAddress));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(kAddress));
         onBound();
         frames.takeFirst()();
         QVERIFY(state.emailNotify() && SettingsStore::getBool(SettingsState::kEmailNotify));
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("已自动开启邮件通知")});
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("已自动开启邮件通知")});
         onBound();
         QVERIFY(frames.isEmpty());  // already on
         QCOMPARE(requestsWith(env, "PATCH", QString()), 0);
@@ -338,7 +320,7 @@ private Q_SLOTS:
     void bindingClosedKeepsOff() {
         testenv::TestEnv env;
         dropEmailConnection(env);
-        UserNotifier::instance().setUser(demoUser(QString()));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(QString()));
         Shown s;
         QTRY_VERIFY(s.settled());
         s.click(s.page->emailNotifySwitch());
@@ -347,7 +329,7 @@ private Q_SLOTS:
         s.click(d->cancelButton());
         QTRY_VERIFY(!d);
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
-        QVERIFY(!toasts(ToastType::success).contains(QStringLiteral("已自动开启邮件通知")));
+        QVERIFY(!fixture::toasts(ToastType::success).contains(QStringLiteral("已自动开启邮件通知")));
     }
 
     // A save the service refuses puts the switch and the setting back.
@@ -362,7 +344,7 @@ private Q_SLOTS:
                             Reply::error(500, QStringLiteral("down")));
         s.click(s.page->emailNotifySwitch());
         QVERIFY(s.page->emailNotifySwitch()->isOn());  // at once
-        QTRY_COMPARE(toasts(ToastType::error), QStringList{QStringLiteral("通知偏好保存失败")});
+        QTRY_COMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("通知偏好保存失败")});
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QVERIFY(!SettingsStore::getBool(SettingsState::kEmailNotify));
         // The save carried the other three switches as they are.
@@ -399,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(SettingsStore::getBool(key, initially), !initially);
         s.click(sw);
         QCOMPARE(SettingsStore::getBool(key, !initially), initially);
-        QCOMPARE(toasts(ToastType::success),
+        QCOMPARE(fixture::toasts(ToastType::success),
                  initially ? (QStringList{offText, onText}) : (QStringList{onText, offText}));
         // Nothing of it goes to the service.
         QCOMPARE(requestsWith(env, "PATCH", QString()) + requestsWith(env, "POST", QString()), 0);
@@ -421,7 +403,7 @@ private Q_SLOTS:
         QCOMPARE(seg->selectedIndex(), 0);
         QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(0).center().toPoint());
         QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::system);
-        QVERIFY(toasts(ToastType::success).isEmpty());
+        QVERIFY(fixture::toasts(ToastType::success).isEmpty());
         QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(1).center().toPoint());
         QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::dark);
         QCOMPARE(SettingsStore::getString(QStringLiteral("theme_mode")), QStringLiteral("dark"));
@@ -429,7 +411,7 @@ private Q_SLOTS:
         QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(1).center().toPoint());
         QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(0).center().toPoint());
         QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::light);
-        QCOMPARE(toasts(ToastType::success),
+        QCOMPARE(fixture::toasts(ToastType::success),
                  (QStringList{QStringLiteral("已切换为深色主题"), QStringLiteral("已切换为浅色主题")}));
         ThemeModeNotifier::instance().setMode(ThemeMode::system);  // while the test's folder is in use
     }
@@ -446,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(s.page->nicknameEditor()->text(), standin::demoAccount().nickname);
         s.page->nicknameEditor()->setText(QStringLiteral("   "));
         s.click(s.page->saveNicknameButton());
-        QCOMPARE(toasts(ToastType::error), QStringList{QStringLiteral("昵称不能为空")});
+        QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("昵称不能为空")});
         QVERIFY(s.state().isEditing());
 
         s.page->nicknameEditor()->clear();
@@ -455,8 +437,8 @@ private Q_SLOTS:
         s.page->nicknameEditor()->setText(QStringLiteral("  投研小王  "));
         QTest::keyClick(s.page->nicknameEditor(), Qt::Key_Return);
         QVERIFY(!s.state().isEditing());
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("昵称更新成功")});
-        UserInfo expected = demoUser(QStringLiteral("zhangwei@example.com"));
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("昵称更新成功")});
+        UserInfo expected = fixture::demoUserWithEmail(QStringLiteral("zhangwei@example.com"));
         expected.nickname = QStringLiteral("投研小王");
         QCOMPARE(*UserNotifier::instance().state(), expected);
         QCOMPARE(s.page->shownName(), QStringLiteral("投研小王"));
@@ -478,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(s.page->avatar()->letter(), standin::demoAccount().nickname.left(1).toUpper());
         QVERIFY(!s.page->avatar()->showsPicture());
         QVERIFY(s.pictures.isEmpty());
-        UserInfo u = demoUser(kAddress);
+        UserInfo u = fixture::demoUserWithEmail(kAddress);
         u.nickname = QStringLiteral("alice");
         u.avatar = QStringLiteral("https://cdn.example/a.png");
         UserNotifier::instance().setUser(u);
@@ -543,7 +525,7 @@ private Q_SLOTS:
         QTest::mouseClick(asked.first(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(ConfirmDialog::shownIn(&s.window).size(), 1);
         s.click(asked.first()->confirmButton());
-        QTRY_COMPARE(toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
+        QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
         for (const char *key : {"credit_rate", "recharge_presets", "unread_count_10001"})
             QVERIFY2(!SettingsStore::all().contains(QLatin1String(key)), key);
         QVERIFY(!SettingsStore::getBool(SettingsState::kSystemNotify, true));
@@ -561,7 +543,7 @@ private Q_SLOTS:
         s.click(asked.first()->cancelButton());
         QTRY_COMPARE(ConfirmDialog::shownIn(&s.window).size(), 0);
         QVERIFY(!LocalCache::loadObjects(QStringLiteral("cache_watchlist_10001")).isEmpty());
-        QCOMPARE(toasts(ToastType::success).size(), 1);
+        QCOMPARE(fixture::toasts(ToastType::success).size(), 1);
     }
 
     // Signed out, the caches of "default" go and no refill starts.
@@ -578,7 +560,7 @@ private Q_SLOTS:
         deps.confirmClear = [](QPointer<QWidget>) -> QCoro::Task<bool> { co_return true; };
         Shown s(deps);
         s.page->confirmClearCache();
-        QTRY_COMPARE(toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
+        QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
         QCOMPARE(refills, 0);
         QVERIFY(!SettingsStore::all().contains(QStringLiteral("unread_count_guest")));
     }
@@ -631,7 +613,7 @@ private Q_SLOTS:
         d->currentField()->setText(standin::demoAccount().password);
         QTest::keyClick(d->confirmField(), Qt::Key_Return);
         QTRY_VERIFY(!d);
-        QCOMPARE(toasts(ToastType::success), QStringList{QStringLiteral("密码修改成功")});
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("密码修改成功")});
         const QJsonObject sent = QJsonDocument::fromJson(env.server().requestsTo(kPassword).last().body).object();
         QCOMPARE(sent.value(QStringLiteral("newPassword")).toString(), next);
         QCOMPARE(sent.value(QStringLiteral("oldPassword")).toString(), standin::demoAccount().password);
@@ -666,7 +648,7 @@ private Q_SLOTS:
 
     void screenshots() {
         testenv::TestEnv env;
-        UserNotifier::instance().setUser(demoUser(QStringLiteral("zhangwei@example.com")));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(QStringLiteral("zhangwei@example.com")));
         const auto shoot = [&](const QString &name, const std::function<void(SettingsPage *)> &prepare) {
             screenshot::renderBoth(
                 [&] {

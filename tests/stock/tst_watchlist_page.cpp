@@ -20,6 +20,7 @@
 #include "features/home/widgets/toast.h"
 #include "screenshot.h"
 #include "standin/stock_state.h"
+#include "ui_fixtures.h"
 #include "watchlist_fakes.h"
 
 #include <QApplication>
@@ -33,19 +34,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-UserInfo demoUser() {
-    UserInfo u;
-    u.userId = QStringLiteral("10001");
-    u.username = QStringLiteral("demo");
-    return u;
-}
-
-QStringList toasts() {
-    QStringList out;
-    for (const ToastMessage &t : ToastNotifier::instance().state()) out << t.message;
-    return out;
-}
 
 // A widget filling a window of the given size in a theme, shown; the caller deletes the host.
 screenshot::Shot shoot(QWidget *widget, Brightness b, int width, int height) {
@@ -128,7 +116,7 @@ private Q_SLOTS:
     // starts a chat, the pin control pins, the delete control asks first.
     void desktopGrid() {
         testenv::TestEnv env;
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
         Shown s(env, 1280);
         QTRY_COMPARE(s.page->model()->rowCount(), 5);
         QVERIFY(s.page->desktopLayout());
@@ -168,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(s.page->model()->at(0).code, second.code);
         QVERIFY(s.page->model()->at(0).isPinned());
         QVERIFY(!s.page->model()->at(1).isPinned());
-        QCOMPARE(toasts(), QStringList{"已置顶"});
+        QCOMPARE(fixture::toasts(), QStringList{"已置顶"});
         QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/user-stock/pin")).size(), 1);
 
         // Removal: "取消" keeps the card, "删除" removes it.
@@ -185,7 +173,7 @@ private Q_SLOTS:
         QTRY_COMPARE(RemoveStockDialog::shownIn(&s.window).size(), 1);
         QTest::mouseClick(RemoveStockDialog::shownIn(&s.window).first()->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(s.page->model()->rowCount(), 4);
-        QCOMPARE(toasts().last(), QStringLiteral("已删除自选"));
+        QCOMPARE(fixture::toasts().last(), QStringLiteral("已删除自选"));
         QCOMPARE(s.page->model()->rowOf(code), -1);
         // A tap outside the dialog answers no.
         s.click(0, CardPart::remove);
@@ -199,7 +187,7 @@ private Q_SLOTS:
     // cards; the search filters at every keystroke and the clear button brings every stock back.
     void compactAndSearch() {
         testenv::TestEnv env;
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
         Shown s(env, 800);
         QTRY_COMPARE(s.page->model()->rowCount(), 5);
         QVERIFY(!s.page->desktopLayout());
@@ -228,7 +216,7 @@ private Q_SLOTS:
 
     void emptyState() {
         testenv::TestEnv env;
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
         env.server().state<standin::StockState>().seedWatchlists = false;
         Shown s(env, 1280);
         QTRY_VERIFY(!env.server().requestsTo(QStringLiteral("/api/user-stock/list")).isEmpty());
@@ -242,7 +230,7 @@ private Q_SLOTS:
     // "添加" adding at once, "已添加" afterwards, and a tap outside closing it.
     void addDialog() {
         testenv::TestEnv env;
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
         auto timers = std::make_shared<wlfake::ManualTimers>();
         WatchlistDeps deps;
         deps.timers = timers;
@@ -274,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->search().addingCode(), std::optional<QString>(wanted.code));
         QTRY_VERIFY(s.page->state().isAdded(wanted.code));
         QTRY_VERIFY(!dialog->search().addingCode());
-        QCOMPARE(toasts().last(), QStringLiteral("添加 %1 成功").arg(wanted.name));
+        QCOMPARE(fixture::toasts().last(), QStringLiteral("添加 %1 成功").arg(wanted.name));
         QCOMPARE(s.page->model()->rowCount(), 6);
         QCOMPARE(s.page->model()->rowOf(wanted.code), 1);  // after the pinned card
         // "添加" on a row already added does nothing.
@@ -296,7 +284,7 @@ private Q_SLOTS:
     // opens the chat tab with the prompt about that stock.
     void insideTheShell() {
         testenv::TestEnv env;
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         CreditStatusNotifier::instance().resetForTests();
         QStackedWidget host;
@@ -357,7 +345,7 @@ private Q_SLOTS:
 
     void screenshots() {
         testenv::TestEnv env;
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
         // The packaged dictionary, so a short query finds more than a page.
         StockDictManager dict(DioClient::instance());
         wlfake::writeFreshDictionary(env, StockDictManager::loadFromAssets());
