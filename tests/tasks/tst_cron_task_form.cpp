@@ -15,6 +15,7 @@
 #include "standin/credit_state.h"
 #include "standin/task_state.h"
 #include "task_fakes.h"
+#include "tasks_page_host.h"
 #include "test_env.h"
 #include "utils/async.h"
 
@@ -517,10 +518,7 @@ private Q_SLOTS:
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        TasksPageOptions options;
-        options.deps.timers = std::make_shared<ManualTaskTimers>();
-        options.deps.followTabs = false;
-        auto *page = new TasksPage([] {}, std::move(options), &window);
+        auto *page = new TasksPage([] {}, testTasksPageOptions(nullptr, true), &window);
         layout->addWidget(page);
         window.resize(1200, 860);
         window.show();

@@ -16,6 +16,7 @@
 #include "standin/task_state.h"
 #include "task_expect.h"
 #include "task_fakes.h"
+#include "tasks_page_host.h"
 #include "test_env.h"
 
 #include <QAbstractButton>
@@ -71,9 +72,7 @@ std::unique_ptr<Shown> showPage() {
     s->window = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(s->window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    TasksPageOptions options;
-    options.deps.timers = std::make_shared<ManualTaskTimers>();
-    options.deps.followTabs = false;
+    TasksPageOptions options = testTasksPageOptions(nullptr, true);
     Shown *raw = s.get();
     options.overlays.accountCenter = [raw](QWidget *window, std::function<void()> onClose,
                                            int initialTab) -> QWidget * {

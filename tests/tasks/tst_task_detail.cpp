@@ -10,6 +10,7 @@
 #include "screenshot.h"
 #include "standin/task_state.h"
 #include "task_fakes.h"
+#include "tasks_page_host.h"
 #include "test_env.h"
 
 #include <QAbstractButton>
@@ -427,12 +428,7 @@ private Q_SLOTS:
                     return r;
                 };
                 backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
-                TasksPageOptions options;
-                options.deps.backend = backend;
-                options.deps.timers = std::make_shared<ManualTaskTimers>();
-                options.deps.followTabs = false;
-                options.autoStart = false;
-                auto *page = new TasksPage([] {}, std::move(options));
+                auto *page = new TasksPage([] {}, testTasksPageOptions(backend));
                 page->setFixedHeight(760);
                 page->resize(1200, 760);
                 page->state()->start();

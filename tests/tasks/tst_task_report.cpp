@@ -11,6 +11,7 @@
 #include "screenshot.h"
 #include "standin/task_state.h"
 #include "task_fakes.h"
+#include "tasks_page_host.h"
 #include "test_env.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
@@ -585,11 +586,7 @@ private Q_SLOTS:
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        TasksPageOptions options;
-        options.deps.timers = std::make_shared<ManualTaskTimers>();
-        options.deps.followTabs = false;
-        options.autoStart = false;
-        auto *page = new TasksPage([] {}, std::move(options), &window);
+        auto *page = new TasksPage([] {}, testTasksPageOptions(), &window);
         layout->addWidget(page);
         window.resize(1200, 800);
         window.show();
@@ -617,12 +614,7 @@ private Q_SLOTS:
                     return page(rows.mid(0, 10), rows.size());
                 };
                 backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
-                TasksPageOptions options;
-                options.deps.backend = backend;
-                options.deps.timers = std::make_shared<ManualTaskTimers>();
-                options.deps.followTabs = false;
-                options.autoStart = false;
-                auto *p = new TasksPage([] {}, std::move(options));
+                auto *p = new TasksPage([] {}, testTasksPageOptions(backend));
                 p->setFixedHeight(800);
                 p->resize(1200, 800);
                 p->state()->start();

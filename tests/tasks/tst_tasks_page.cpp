@@ -14,6 +14,7 @@
 #include "screenshot.h"
 #include "standin/task_state.h"
 #include "task_fakes.h"
+#include "tasks_page_host.h"
 #include "test_env.h"
 
 #include <QAbstractButton>
@@ -449,12 +450,7 @@ private Q_SLOTS:
             return [=]() -> QWidget * {
                 auto backend = std::make_shared<FakeTaskBackend>();
                 setup(*backend);
-                TasksPageOptions options;
-                options.deps.backend = backend;
-                options.deps.timers = std::make_shared<ManualTaskTimers>();
-                options.deps.followTabs = false;
-                options.autoStart = false;
-                auto *page = new TasksPage([] {}, std::move(options));
+                auto *page = new TasksPage([] {}, testTasksPageOptions(backend));
                 page->setFixedHeight(760);
                 if (autoStart) page->state()->start();
                 if (!keyword.isEmpty()) page->state()->setKeyword(keyword);
