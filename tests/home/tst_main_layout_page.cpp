@@ -14,6 +14,8 @@
 #include "features/home/shell_placeholders.h"
 #include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/confirm_dialog.h"
+#include "features/home/widgets/left_sidebar.h"
+#include "features/home/widgets/sidebar_history_list.h"
 #include "features/home/widgets/toast.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
@@ -87,7 +89,7 @@ QString expectedBalance(testenv::TestEnv &env) {
 }
 
 bool shellSettled(MainLayoutPage *page) {
-    auto *sidebar = qobject_cast<PlaceholderSidebar *>(page->sidebar());
+    auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
     return !page->state().isLoadingHistories() && !page->state().histories().isEmpty() && sidebar &&
            CreditStatusNotifier::instance().state().loading == false;
 }
@@ -114,8 +116,8 @@ private Q_SLOTS:
         MainLayoutPage *page = shown.page;
         QVERIFY(page->scaffold()->desktop());
         QTRY_VERIFY(shellSettled(page));
-        auto *sidebar = static_cast<PlaceholderSidebar *>(page->sidebar());
-        QCOMPARE(sidebar->list()->rowCount(), seededThreads(env));
+        auto *sidebar = static_cast<LeftSidebar *>(page->sidebar());
+        QCOMPARE(sidebar->historyList()->rowCount(), seededThreads(env));
         QCOMPARE(sidebar->props().userInfo->nickname, standin::demoAccount().nickname);
         auto *chip = page->findChild<CreditBalanceChip *>();
         QVERIFY(chip && chip->isVisible());
@@ -239,8 +241,8 @@ private Q_SLOTS:
         MainLayoutPage *page = shown.page;
         QTRY_COMPARE(page->state().histories().size(), 20);
         QTRY_VERIFY(!page->state().isLoadingHistories());
-        auto *list = static_cast<PlaceholderSidebar *>(page->sidebar())->list();
-        QScrollBar *bar = list->view()->verticalScrollBar();
+        SidebarHistoryList *list = static_cast<LeftSidebar *>(page->sidebar())->historyList();
+        QScrollBar *bar = list->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);
         bar->setValue(50);
         QVERIFY(!page->state().isLoadingHistories());  // far from the end: no page asked for
@@ -259,7 +261,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shellSettled(page));
         QTRY_VERIFY(!ToastNotifier::instance().state().isEmpty());  // the coupon hint
         ToastNotifier::instance().resetForTests();
-        PlaceholderHistoryList *list = static_cast<PlaceholderSidebar *>(page->sidebar())->list();
+        SidebarHistoryList *list = static_cast<LeftSidebar *>(page->sidebar())->historyList();
         QTRY_VERIFY(list->paintedRows() >= list->rowCount());
         const auto rowsPainted = [&](const std::function<void()> &change) {
             if (!testenv::drainPosted()) return -1;
@@ -271,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(rowsPainted([&] { page->state().handleNotifUnreadChanged(page->state().unreadCount() + 5); }), 0);
         const QString id = page->state().histories().at(1).threadId;
         QCOMPARE(rowsPainted([&] { page->state().renameHistory(id, QStringLiteral("新的标题")); }), 1);
-        QCOMPARE(list->view()->model()->index(1, 0).data().toString(), QStringLiteral("新的标题"));
+        QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("新的标题"));
         QTRY_COMPARE(BackgroundAction::pending(), 0);
     }
 
