@@ -45,13 +45,11 @@ public:
         setFixedHeight(compact ? 44 : 40);
     }
     void setSelected(bool selected) {
-        if (selected == isChecked()) return;
-        setCheckable(true);
-        setChecked(selected);
-        setCheckable(false);
+        if (selected == selected_) return;
+        selected_ = selected;
         update();
     }
-    bool selected() const { return isChecked(); }
+    bool selected() const { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -88,6 +86,7 @@ protected:
 private:
     int codePoint_;
     bool compact_;
+    bool selected_ = false;
 };
 
 // Shows a button's tooltip above it rather than under the pointer.

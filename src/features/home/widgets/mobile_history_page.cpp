@@ -120,9 +120,13 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     search_->setFrame(false);
     search_->setFont(AppFonts::ui(14));
     search_->setPlaceholderText(QStringLiteral("搜索对话..."));
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
+    search_->setFocusPolicy(Qt::ClickFocus);  // no focus of its own when the page shows
     {
+        // The box is light in both themes, so is its text.
         const Style light = Style::of(Brightness::light);
+        search_->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }")
+                .arg(light.searchText.name()));
         QPalette palette = search_->palette();
         palette.setColor(QPalette::Text, light.searchText);
         palette.setColor(QPalette::PlaceholderText, light.searchHint);
@@ -179,6 +183,7 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     emptyCol->addStretch(2);
     body_->addWidget(list_);
     body_->addWidget(empty_);
+    col->addSpacing(6);
     col->addWidget(body_, 1);
 
     for (QAbstractButton *button : {wideNewChat_, bandNewChat_, emptyButton_})
