@@ -19,6 +19,7 @@ public:
     std::function<void(const QModelIndex &)> onMenu;
 
     QRect partRect(const QModelIndex &index, Part part) const;
+    QRect tagRect(const QModelIndex &index) const override;
 
     static constexpr int kCardHeight = 72, kCardHeightNoTime = 56;
     static constexpr int kLongPressMs = 500;
@@ -26,7 +27,6 @@ public:
 protected:
     int partAt(const QModelIndex &index, const QPoint &pos) const override;
     void activate(const QModelIndex &index, int part) override;
-    QRect tagRect(const QModelIndex &index) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

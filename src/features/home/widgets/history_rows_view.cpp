@@ -5,6 +5,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -154,6 +155,20 @@ void HistoryRowsView::leaveEvent(QEvent *event) {
     RowListView::leaveEvent(event);
     clearHover();
     QToolTip::hideText();
+}
+
+// The list paints the rows under the bounding box of what needs painting; rows far apart that
+// changed together would repaint every row between them. Each part is painted on its own.
+void HistoryRowsView::paintEvent(QPaintEvent *event) {
+    const QRegion region = event->region();
+    if (region.rectCount() <= 1) {
+        RowListView::paintEvent(event);
+        return;
+    }
+    for (const QRect &rect : region) {
+        QPaintEvent part(rect);
+        RowListView::paintEvent(&part);
+    }
 }
 
 bool HistoryRowsView::viewportEvent(QEvent *event) {

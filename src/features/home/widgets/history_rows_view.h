@@ -43,6 +43,9 @@ public:
     int paintedRows() const { return painted_; }  // rows painted so far, the paging row not counted
     void countPaint() const { ++painted_; }
 
+    // The mode badge of a row in the viewport, empty when it shows none.
+    virtual QRect tagRect(const QModelIndex &index) const = 0;
+
     static constexpr int kTipDelayMs = 300;
     static constexpr int kNoPart = 0;
 
@@ -54,8 +57,6 @@ protected:
     virtual int partAt(const QModelIndex &index, const QPoint &pos) const = 0;
     // A tap that pressed and released on the same part of a row.
     virtual void activate(const QModelIndex &index, int part) = 0;
-    // The mode badge of a row in the viewport, empty when it shows none.
-    virtual QRect tagRect(const QModelIndex &index) const = 0;
     virtual bool reactsToPointer(const QModelIndex &index) const { return index.isValid(); }
     // The thread of a shown row.
     static QString threadOf(const QModelIndex &index) { return index.data(HistoryListModel::ThreadIdRole).toString(); }
@@ -65,6 +66,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void hover(const QPoint &pos);
     void clearHover();

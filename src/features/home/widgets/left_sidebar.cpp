@@ -243,7 +243,7 @@ bool LeftSidebar::showsHistory() const {
 }
 
 void LeftSidebar::showEmptyState() {
-    const bool empty = list_->rows()->sourceModel() == nullptr || list_->rows()->sourceModel()->rowCount() == 0;
+    const bool empty = list_->rowCount() == 0;
     empty_->setText(status_.isLoading ? QStringLiteral("加载中...") : QStringLiteral("暂无对话"));
     historyArea_->setCurrentWidget(empty ? static_cast<QWidget *>(empty_) : list_);
 }

@@ -51,6 +51,7 @@ public:
 
     // Geometry of a row's parts, in the viewport (tests tap them).
     QRect partRect(const QModelIndex &index, Part part) const;
+    QRect tagRect(const QModelIndex &index) const override;
 
     static constexpr int kRowHeight = 52, kRowHeightNoTime = 40;
     static constexpr int kButton = 24;
@@ -58,7 +59,6 @@ public:
 protected:
     int partAt(const QModelIndex &index, const QPoint &pos) const override;
     void activate(const QModelIndex &index, int part) override;
-    QRect tagRect(const QModelIndex &index) const override;
     bool reactsToPointer(const QModelIndex &index) const override;
 
 private:

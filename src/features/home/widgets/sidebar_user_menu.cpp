@@ -158,7 +158,7 @@ QAbstractButton *UserMenuLayer::entry(const QString &label) const {
 }
 
 void UserMenuLayer::confirmLogout() {
-    if (confirm_) return;
+    if (confirm_ && confirm_->isVisible()) return;  // asked already; an answered one is on its way out
     ConfirmDialog::Options options;
     options.title = QStringLiteral("确认退出");
     options.titleSize = 16;
