@@ -14,7 +14,9 @@
 #include "features/home/shell_placeholders.h"
 #include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/confirm_dialog.h"
+#include "features/home/widgets/history_card_list.h"
 #include "features/home/widgets/left_sidebar.h"
+#include "features/home/widgets/mobile_history_page.h"
 #include "features/home/widgets/sidebar_history_list.h"
 #include "features/home/widgets/toast.h"
 #include "layout/scaffolds.h"
@@ -249,6 +251,44 @@ private Q_SLOTS:
         QCOMPARE(page->state().histories().size(), 20);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(page->state().histories().size(), 23);
+        QVERIFY(!page->state().hasMoreHistories());
+    }
+
+    // In the narrow layout the history page's list pages the same way: the sidebar is not laid out.
+    void historyPageScrollPages() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        env.server().script("POST", QStringLiteral("/api/deerflow/api/threads/search"), [](const standin::Request &r) {
+            const int offset = r.json().toObject().value(QStringLiteral("offset")).toInt();
+            QJsonArray out;
+            for (int i = offset; i < (offset == 0 ? 20 : offset + 3); ++i) {
+                const QString at =
+                    QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * i).toString(Qt::ISODate);
+                out.append(QJsonObject{{QStringLiteral("thread_id"), QStringLiteral("p%1").arg(i)},
+                                       {QStringLiteral("updated_at"), at},
+                                       {QStringLiteral("metadata"),
+                                        QJsonObject{{QStringLiteral("title"), QStringLiteral("对话 %1").arg(i)}}}});
+            }
+            return standin::Reply::json(out);
+        });
+        Shown shown(720, 640);
+        MainLayoutPage *page = shown.page;
+        QVERIFY(!page->scaffold()->desktop());
+        QTRY_COMPARE(page->state().histories().size(), 20);
+        QTRY_VERIFY(!page->state().isLoadingHistories());
+        page->state().nav(PageKey::history);
+        auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());
+        QVERIFY(history);
+        QTRY_VERIFY(history->isVisible());
+        QVERIFY(!page->sidebar()->scrollMetrics());
+        QCOMPARE(history->cardList()->rowCount(), 20);
+        QScrollBar *bar = history->cardList()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(50);
+        QCOMPARE(page->state().histories().size(), 20);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page->state().histories().size(), 23);
+        QTRY_COMPARE(history->cardList()->rowCount(), 23);
         QVERIFY(!page->state().hasMoreHistories());
     }
 
