@@ -30,8 +30,8 @@ ConfirmDialog::ConfirmDialog(QWidget *window, Options options)
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(24, 24, 24, 16);
     col->setSpacing(16);
-    col->addWidget(
-        new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), panel));
+    col->addWidget(new StyledText(options_.title, AppFonts::ui(options_.titleSize, AppFonts::kSemiBold),
+                                  tokenOf(AppColors::textPrimary), panel));
     auto *text = new StyledText(options_.text, AppFonts::ui(13), tokenOf(AppColors::textSecondary), panel);
     text->setWrap(true);
     text->setLineHeight(1.5);
