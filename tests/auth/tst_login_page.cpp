@@ -129,20 +129,18 @@ private Q_SLOTS:
         QCOMPARE(h.router.depth(), 1);
     }
 
-    // The login page's bar follows the theme; the consent box stays light, and so does its bar.
+    // The slim bar of the login page and of the consent dialog, in the theme's colours.
     void slimScrollBars_data() {
         QTest::addColumn<Brightness>("theme");
         QTest::addColumn<bool>("consent");
-        QTest::addColumn<Brightness>("barLook");
-        QTest::newRow("login page, light") << Brightness::light << false << Brightness::light;
-        QTest::newRow("login page, dark") << Brightness::dark << false << Brightness::dark;
-        QTest::newRow("consent dialog, light") << Brightness::light << true << Brightness::light;
-        QTest::newRow("consent dialog, dark") << Brightness::dark << true << Brightness::light;
+        QTest::newRow("login page, light") << Brightness::light << false;
+        QTest::newRow("login page, dark") << Brightness::dark << false;
+        QTest::newRow("consent dialog, light") << Brightness::light << true;
+        QTest::newRow("consent dialog, dark") << Brightness::dark << true;
     }
     void slimScrollBars() {
         QFETCH(Brightness, theme);
         QFETCH(bool, consent);
-        QFETCH(Brightness, barLook);
         testenv::TestEnv env;
         Harness h;
         screenshot::applyTheme(Brightness::light);
@@ -150,10 +148,14 @@ private Q_SLOTS:
         window.resize(1200, 800);
         QWidget *screen = consent ? static_cast<QWidget *>(new PrivacyConsentDialog(&window))
                                   : new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
+        screen->resize(window.size());
+        screen->show();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         screenshot::applyTheme(theme);
         const auto *scroll = screen->findChild<QScrollArea *>();
         QVERIFY(scroll);
-        QCOMPARE(scroll->verticalScrollBar()->styleSheet(), slimScrollBarSheet({}, barLook));
+        QCOMPARE(scroll->verticalScrollBar()->styleSheet(), slimScrollBarSheet({}, theme));
         screenshot::applyTheme(Brightness::light);
     }
 

@@ -119,14 +119,6 @@ private Q_SLOTS:
         }
     }
 
-    void fixedBrightnessStays() {
-        screenshot::applyTheme(Brightness::light);
-        ListHost host;
-        useSlimScrollBar(&host.list, {.brightness = Brightness::light});
-        screenshot::applyTheme(Brightness::dark);
-        QCOMPARE(host.list.verticalScrollBar()->styleSheet(), slimScrollBarSheet({}, Brightness::light));
-    }
-
     void sheetsDifferByTheme() {
         // The two themes must not share a handle colour, or switching would show nothing.
         for (auto colours : {&ScrollBarPalette::SlimBarStyle::of, &ScrollBarPalette::SlimBarStyle::quiet,

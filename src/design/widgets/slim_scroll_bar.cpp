@@ -49,7 +49,7 @@ protected:
 
 private:
     void apply() {
-        const Brightness b = look_.brightness.value_or(groundBrightness(area_));
+        const Brightness b = groundBrightness(area_);
         if (styledFor_ == int(b)) return;
         styledFor_ = int(b);
         area_->verticalScrollBar()->setStyleSheet(slimScrollBarSheet(look_, b));

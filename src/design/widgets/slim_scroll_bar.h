@@ -8,7 +8,6 @@
 
 #include <QMargins>
 #include <QString>
-#include <optional>
 
 class QAbstractScrollArea;
 
@@ -18,12 +17,10 @@ struct SlimScrollBarLook {
     int radius = 3;
     int minHandle = 32;
     ScrollBarPalette::SlimBarStyle (*colours)(Brightness) = &ScrollBarPalette::SlimBarStyle::of;
-    std::optional<Brightness> brightness;  // for a surface that keeps one look in either theme
 };
 
 // The bar's style sheet for one brightness.
 QString slimScrollBarSheet(const SlimScrollBarLook &look, Brightness brightness);
 
-// Styles the area's vertical bar now and again on every change of brightness (unless the look fixes
-// one). A null area is ignored.
+// Styles the area's vertical bar now and again on every change of brightness. A null area is ignored.
 void useSlimScrollBar(QAbstractScrollArea *area, const SlimScrollBarLook &look = {});

@@ -122,8 +122,7 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
-    // The box stays light in either theme, and so does its bar.
-    useSlimScrollBar(scroll, {.brightness = Brightness::light});
+    useSlimScrollBar(scroll);
     auto *body = new QWidget();
     body->setAutoFillBackground(false);
     auto *bodyCol = new QVBoxLayout(body);
