@@ -39,10 +39,6 @@ AgentCardRow AgentCardRow::of(const Agent &agent) {
     return {agent, ScenarioRules::shownName(agent), AgentIcons::getIcon(agent.name, agent.description)};
 }
 
-int AgentListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
 QVariant AgentListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size()) return {};
     const AgentCardRow &r = rows_[index.row()];
@@ -64,32 +60,7 @@ void AgentListModel::setAgents(const QList<Agent> &agents) {
     QList<AgentCardRow> rows;
     rows.reserve(agents.size());
     for (const Agent &a : agents) rows << AgentCardRow::of(a);
-    const qsizetype oldN = rows_.size(), newN = rows.size();
-    qsizetype head = 0;
-    while (head < oldN && head < newN && rows_[head].agent.name == rows[head].agent.name) ++head;
-    qsizetype tail = 0;
-    while (tail < oldN - head && tail < newN - head &&
-           rows_[oldN - 1 - tail].agent.name == rows[newN - 1 - tail].agent.name)
-        ++tail;
-    const qsizetype oldMid = oldN - head - tail, newMid = newN - head - tail;
-    if (oldMid > 0) {
-        beginRemoveRows({}, int(head), int(head + oldMid - 1));
-        rows_.remove(head, oldMid);
-        endRemoveRows();
-    }
-    if (newMid > 0) {
-        beginInsertRows({}, int(head), int(head + newMid - 1));
-        for (qsizetype k = 0; k < newMid; ++k) rows_.insert(head + k, rows[head + k]);
-        endInsertRows();
-    }
-    // The names now run as in `rows`; what is left are content changes of the rows that stayed.
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows_[i] != rows[i]) {
-            rows_[i] = rows[i];
-            const QModelIndex ix = index(int(i));
-            Q_EMIT dataChanged(ix, ix);
-        }
-    }
+    replaceRows(rows, [](const AgentCardRow &r) { return r.agent.name; });
 }
 
 // ---- layout and painting ----

@@ -6,6 +6,7 @@
 
 #include "data/models/agent_models.h"
 #include "design/widgets/card_grid.h"
+#include "design/widgets/keyed_rows_model.h"
 #include "features/home/scenario/scenario_rules.h"
 
 #include <QAbstractListModel>
@@ -21,22 +22,16 @@ struct AgentCardRow {
     static AgentCardRow of(const Agent &agent);
 };
 
-class AgentListModel : public QAbstractListModel {
+class AgentListModel : public KeyedRowsModel<AgentCardRow> {
     Q_OBJECT
 public:
     enum Role { NameRole = Qt::UserRole + 1, DescriptionRole, IconRole };
 
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex &parent = {}) const override;
+    using KeyedRowsModel::KeyedRowsModel;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    const AgentCardRow &at(int row) const { return rows_.at(row); }
-    // Replaces the rows, announcing only what changed: the unchanged ends stay, the middle is
-    // removed and inserted, and rows whose content changed get dataChanged.
+    // Replaces the rows, announcing only what changed (rows are named by the agent's name).
     void setAgents(const QList<Agent> &agents);
-
-private:
-    QList<AgentCardRow> rows_;
 };
 
 // Where the parts of a card lie within its grid cell.

@@ -73,10 +73,6 @@ void drawGlyph(QPainter &p, const QRectF &box, const QString &glyph, qreal size,
 
 // ---- model ----
 
-int WatchlistModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
 QVariant WatchlistModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size()) return {};
     const DisplayStock &s = rows_[index.row()];
@@ -102,57 +98,8 @@ int WatchlistModel::rowOf(const QString &code) const {
 }
 
 void WatchlistModel::setStocks(const QList<DisplayStock> &rows) {
-    const qsizetype oldN = rows_.size(), newN = rows.size();
-    qsizetype head = 0;
-    while (head < oldN && head < newN && rows_[head].code == rows[head].code) ++head;
-    qsizetype tail = 0;
-    while (tail < oldN - head && tail < newN - head && rows_[oldN - 1 - tail].code == rows[newN - 1 - tail].code)
-        ++tail;
-    const qsizetype oldMid = oldN - head - tail, newMid = newN - head - tail;
-
-    const auto sameCodes = [](const QList<DisplayStock> &a, qsizetype ai, const QList<DisplayStock> &b, qsizetype bi,
-                              qsizetype n) {
-        for (qsizetype k = 0; k < n; ++k) {
-            if (a[ai + k].code != b[bi + k].code) return false;
-        }
-        return true;
-    };
-    if (oldMid == 0 && newMid == 0) {
-        // Same cards in the same order.
-    } else if (oldMid == newMid && oldMid >= 2 && rows_[head + oldMid - 1].code == rows[head].code &&
-               sameCodes(rows_, head, rows, head + 1, oldMid - 1)) {
-        // One card moved up (a pin).
-        const int from = int(head + oldMid - 1), to = int(head);
-        beginMoveRows({}, from, from, {}, to);
-        rows_.move(from, to);
-        endMoveRows();
-    } else if (oldMid == newMid && oldMid >= 2 && rows_[head].code == rows[head + newMid - 1].code &&
-               sameCodes(rows_, head + 1, rows, head, oldMid - 1)) {
-        // One card moved down (an unpin).
-        const int from = int(head), to = int(head + oldMid);
-        beginMoveRows({}, from, from, {}, to);
-        rows_.move(from, to - 1);
-        endMoveRows();
-    } else {
-        if (oldMid > 0) {
-            beginRemoveRows({}, int(head), int(head + oldMid - 1));
-            rows_.remove(head, oldMid);
-            endRemoveRows();
-        }
-        if (newMid > 0) {
-            beginInsertRows({}, int(head), int(head + newMid - 1));
-            for (qsizetype k = 0; k < newMid; ++k) rows_.insert(head + k, rows[head + k]);
-            endInsertRows();
-        }
-    }
-    // The codes now run as in `rows`; what is left are content changes of the rows that stayed.
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows_[i] != rows[i]) {
-            rows_[i] = rows[i];
-            const QModelIndex ix = index(int(i));
-            Q_EMIT dataChanged(ix, ix);
-        }
-    }
+    replaceRows(
+        rows, [](const DisplayStock &r) { return r.code; }, Moves::oneAtATime);
 }
 
 // ---- layout and painting ----

@@ -4,6 +4,7 @@
 // wrapping left-to-right flow that lays out and paints only the cards in view.
 
 #include "design/widgets/card_grid.h"
+#include "design/widgets/keyed_rows_model.h"
 #include "features/home/watchlist/watchlist_rules.h"
 
 #include <QAbstractListModel>
@@ -12,24 +13,18 @@
 #include <QTimer>
 #include <functional>
 
-class WatchlistModel : public QAbstractListModel {
+class WatchlistModel : public KeyedRowsModel<WatchlistRules::DisplayStock> {
     Q_OBJECT
 public:
     enum Role { CodeRole = Qt::UserRole + 1, IndustryRole, PinnedRole };
 
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex &parent = {}) const override;
+    using KeyedRowsModel::KeyedRowsModel;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    const WatchlistRules::DisplayStock &at(int row) const { return rows_.at(row); }
-    const QList<WatchlistRules::DisplayStock> &rows() const { return rows_; }
     int rowOf(const QString &code) const;
-    // Replaces the rows, announcing only what changed: the unchanged ends stay, one card that moved
-    // is a move, and rows whose content changed get dataChanged.
+    // Replaces the rows, announcing only what changed (rows are named by their code; one card that
+    // moved, pinned or unpinned, is a move).
     void setStocks(const QList<WatchlistRules::DisplayStock> &rows);
-
-private:
-    QList<WatchlistRules::DisplayStock> rows_;
 };
 
 // The parts of a card a pointer can be over.
