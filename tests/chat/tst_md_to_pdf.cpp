@@ -1,5 +1,6 @@
 // The Markdown-to-PDF export read back as a reader sees it: pdftotext for the text layer, pdfinfo
 // for the pages, pdftoppm for the look; the risk-notice rule; the font locator and its face.
+#include "markdown_dump.h"
 #include "pdf_read.h"
 #include "test_env.h"
 #include "utils/markdown/markdown_tree.h"
@@ -19,18 +20,7 @@ using markdown::Node;
 
 namespace {
 
-// The tree as a compact text: tag[attr=value](children), text in quotes.
-QString dump(const Node &n) {
-    if (n.isText()) return QLatin1Char('"') + n.text + QLatin1Char('"');
-    QString s = n.tag;
-    for (const auto &[k, v] : n.attributes) s += QStringLiteral("[%1=%2]").arg(k, v);
-    if (!n.children.isEmpty()) {
-        QStringList parts;
-        for (const Node &c : n.children) parts << dump(c);
-        s += QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    return s;
-}
+using markdown_dump::dump;
 
 QString nfkc(const QString &s) {
     return s.normalized(QString::NormalizationForm_KC);

@@ -1,6 +1,7 @@
 // The Markdown tree (cmark-gfm with its four extensions), the document built from it, and the
 // read-only view: raw HTML stays text, nothing is loaded, links open only for http(s).
 #include "design/widgets/markdown_view.h"
+#include "markdown_dump.h"
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"
 
@@ -19,18 +20,7 @@ using markdown::Node;
 
 namespace {
 
-// The tree as a compact text: tag[attr=value](children), text in quotes.
-QString dump(const Node &n) {
-    if (n.isText()) return QLatin1Char('"') + n.text + QLatin1Char('"');
-    QString s = n.tag;
-    for (const auto &[k, v] : n.attributes) s += QStringLiteral("[%1=%2]").arg(k, v);
-    if (!n.children.isEmpty()) {
-        QStringList parts;
-        for (const Node &c : n.children) parts << dump(c);
-        s += QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    return s;
-}
+using markdown_dump::dump;
 
 QString body(const QString &md) {
     const QString d = dump(markdown::parse(md));
