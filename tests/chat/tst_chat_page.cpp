@@ -23,6 +23,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -448,17 +449,22 @@ private Q_SLOTS:
         credit.frozen = 0;
         CreditStatusNotifier::instance().resetForTests();
         testenv::run(CreditStatusNotifier::instance().fetch());
-        auto make = [backend] {
+        // The page fills the window as it does in the shell; once at its end, once at its start.
+        auto make = [backend](bool atTop) {
             ChatPageDeps deps;
             deps.session.backend = backend;
             deps.session.timers = std::make_shared<ManualTimers>();
             deps.session.followApplicationState = false;
             auto *page = new ChatPage(deps);
+            page->setMinimumHeight(900 - 48);
             page->setInputs({.activeThreadId = kThread});
-            QTimer::singleShot(0, page, [page] { page->messageList()->scrollToBottom(); });
+            if (atTop) {
+                QTimer::singleShot(0, page, [page] { page->messageList()->verticalScrollBar()->setValue(0); });
+            }
             return page;
         };
-        const auto [light, dark] = screenshot::renderBoth(make, name, width, 900);
+        screenshot::renderBoth([make] { return make(true); }, name + QStringLiteral("_top"), width, 900);
+        const auto [light, dark] = screenshot::renderBoth([make] { return make(false); }, name, width, 900);
         QVERIFY(!light.isNull() && !dark.isNull());
         QVERIFY(light.pixelColor(light.width() / 2, 60) != dark.pixelColor(dark.width() / 2, 60));
         // The welcome state, with its tabs and a low balance banner.
@@ -468,6 +474,7 @@ private Q_SLOTS:
             deps.session.timers = std::make_shared<ManualTimers>();
             deps.session.followApplicationState = false;
             auto *page = new ChatPage(deps);
+            page->setMinimumHeight(800 - 48);
             page->setInputs({});
             return page;
         };
