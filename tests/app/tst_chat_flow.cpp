@@ -173,6 +173,12 @@ private Q_SLOTS:
         QVERIFY(again->message().content.startsWith(QStringLiteral("## 投研简报")));
         QVERIFY(again->toolSteps() && again->toolSteps()->isVisible());
         screenshot::save(app.grab().toImage(), QStringLiteral("chat_flow_back"));
+
+        // The narrow layout shows the same page in its chat tab.
+        app.resize(480, 900);
+        QTRY_VERIFY(chat->isVisible() && chat->width() <= 480);
+        QTRY_VERIFY(chat->messageList()->bubbleAt(1));
+        screenshot::save(app.grab().toImage(), QStringLiteral("chat_flow_narrow"));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "screenshot.h"
 #include "test_env.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -64,6 +65,23 @@ private Q_SLOTS:
     void initTestCase() {
         env_ = std::make_unique<testenv::TestEnv>(false);
         screenshot::applyTheme(Brightness::light);
+    }
+
+    // Narrowed through a very small width (as when the window changes layout), a question's row
+    // is as tall as its bubble at the final width, not at the width it passed through.
+    void rowHeightsFollowTheLastWidth() {
+        Stage s(
+            {samples::user(QStringLiteral("请分析贵州茅台的基本面")), samples::assistant(QStringLiteral("好的。"))});
+        QTRY_VERIFY(s.view->bubbleAt(0));
+        for (const int width : {160, 480}) {
+            s.host->resize(width, 700);
+            QApplication::processEvents();
+        }
+        const int cw = s.view->contentWidth();
+        MessageBubble fresh(samples::user(QStringLiteral("请分析贵州茅台的基本面")));
+        fresh.resize(cw, 100);
+        QCOMPARE(s.view->rowRect(0).height(), fresh.heightForWidth(cw));
+        QCOMPARE(s.view->bubbleAt(0)->height(), fresh.heightForWidth(cw));
     }
 
     void buildsOnlyWhatIsInView() {

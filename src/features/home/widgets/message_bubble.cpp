@@ -293,7 +293,11 @@ void MessageBubble::updateUserWidth() {
     for (const QString &line : message_.content.split(QLatin1Char('\n')))
         natural = std::max(natural, fm.horizontalAdvance(line));
     const int boxW = std::min(maxBox, int(std::ceil(natural)) + 2 * UserBox::kPadH + 2);
-    if (userBox_->width() != boxW || userBox_->minimumWidth() != boxW) userBox_->setFixedWidth(boxW);
+    if (userBox_->width() != boxW || userBox_->minimumWidth() != boxW) {
+        userBox_->setFixedWidth(boxW);
+        // The cached heights are those of the old box width.
+        invalidateAll(outer_);
+    }
 }
 
 void MessageBubble::applyAssistant() {

@@ -214,7 +214,11 @@ void MessageListView::settleLayouts() {
 bool MessageListView::measure(int r) {
     Row &row = rows_[r];
     if (!row.bubble) return false;
-    const int h = std::max(1, row.bubble->heightForWidth(contentWidth()));
+    // A question's box follows the bubble's own width, so the bubble takes the new width before it
+    // is measured; else the height of the width it had stays.
+    const int width = contentWidth();
+    if (row.bubble->width() != width) row.bubble->resize(width, row.bubble->height());
+    const int h = std::max(1, row.bubble->heightForWidth(width));
     const bool changed = h != row.height;
     row.height = h;
     row.measured = true;
