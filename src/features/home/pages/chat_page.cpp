@@ -110,6 +110,9 @@ void ChatPage::build() {
 
     list_ = new MessageListView(centre_);
     list_->setObjectName(QStringLiteral("MessageList"));
+    // The page's own background runs on under the list, as under the welcome area.
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);
     list_->setCallbacks({.retry =
                              [this] {
                                  if (session_) detach(session_->regenerate());

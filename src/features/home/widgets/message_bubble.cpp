@@ -275,10 +275,14 @@ void MessageBubble::applyUser() {
         place(kAnswer, box);
     }
     if (userText_->text() != message_.content) userText_->setText(message_.content);
-    updateUserWidth();
+    updateUserWidth(width());
 }
 
-void MessageBubble::updateUserWidth() {
+void MessageBubble::fitToWidth(int width) {
+    updateUserWidth(width);
+}
+
+void MessageBubble::updateUserWidth(int rowWidth) {
     if (!userBox_) return;
     const double scale = AppTextStyle::scaleFactor(this);
     if (scale != userScale_) {
@@ -286,7 +290,7 @@ void MessageBubble::updateUserWidth() {
         userScale_ = scale;
     }
     // As wide as the text needs, at most three quarters of the row.
-    const int rowW = width() > 0 ? width() : 600;
+    const int rowW = rowWidth > 0 ? rowWidth : 600;
     const int maxBox = std::max(80, int((rowW - BubbleAvatar::kSize - kAvatarGap) * kUserMaxFraction));
     const QFontMetricsF fm(userText_->font());
     qreal natural = 0;
@@ -466,7 +470,7 @@ QSize MessageBubble::sizeHint() const {
 
 void MessageBubble::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    updateUserWidth();
+    updateUserWidth(width());
 }
 
 void MessageBubble::changeEvent(QEvent *event) {

@@ -214,10 +214,10 @@ void MessageListView::settleLayouts() {
 bool MessageListView::measure(int r) {
     Row &row = rows_[r];
     if (!row.bubble) return false;
-    // A question's box follows the bubble's own width, so the bubble takes the new width before it
-    // is measured; else the height of the width it had stays.
+    // A question's box follows the row's width: it is sized for the new width before the bubble
+    // is measured, else the height of the width it had (or of a bubble not laid out yet) stays.
     const int width = contentWidth();
-    if (row.bubble->width() != width) row.bubble->resize(width, row.bubble->height());
+    row.bubble->fitToWidth(width);
     const int h = std::max(1, row.bubble->heightForWidth(width));
     const bool changed = h != row.height;
     row.height = h;
