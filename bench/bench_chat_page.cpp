@@ -37,8 +37,9 @@ long residentKb() {
 QString answerText(int i, int sections) {
     QString s = QStringLiteral("## 第 %1 个问题的结论\n\n").arg(i);
     for (int k = 0; k < sections; ++k) {
-        s += QStringLiteral("### 要点 %1\n\n公司作为行业龙头，品牌壁垒深厚，渠道改革持续推进，**盈利能力**保持稳定，"
-                            "估值处于历史中枢附近。\n\n- 营收同比增长 %2%\n- 毛利率 91.2%\n\n")
+        s += QStringLiteral(
+                 "### 要点 %1\n\n公司作为行业龙头，品牌壁垒深厚，渠道改革持续推进，**盈利能力**保持稳定，"
+                 "估值处于历史中枢附近。\n\n- 营收同比增长 %2%\n- 毛利率 91.2%\n\n")
                  .arg(k + 1)
                  .arg(10 + k);
         s += k % 2 == 0 ? QStringLiteral("| 指标 | 2023 | 2024 |\n|---|---:|---:|\n| 营收 | 1476.9 | 1708.9 |\n\n")
@@ -84,9 +85,9 @@ std::shared_ptr<FakeBackend> instantBackend(std::shared_ptr<QString> answer, std
     h[QStringLiteral("listThreadArtifacts")] = [](const Call &) { return std::any(QJsonArray()); };
     h[QStringLiteral("startRun")] = [](const Call &) { return std::any(QStringLiteral("run-b")); };
     h[QStringLiteral("getRunMessages")] = [answer](const Call &) {
-        return std::any(page({msg(1, QStringLiteral("run-b"), humanRecord(QStringLiteral("h"), QStringLiteral("问"))),
-                              msg(2, QStringLiteral("run-b"),
-                                  aiRecord(QStringLiteral("a"), *answer, QStringLiteral("先检索。")))}));
+        return std::any(page(
+            {msg(1, QStringLiteral("run-b"), humanRecord(QStringLiteral("h"), QStringLiteral("问"))),
+             msg(2, QStringLiteral("run-b"), aiRecord(QStringLiteral("a"), *answer, QStringLiteral("先检索。")))}));
     };
     return backend;
 }
