@@ -509,7 +509,8 @@ private Q_SLOTS:
     void spreadsheetGroup() {
         FakeFolderPicker picker;
         picker.answer = saveDir_;
-        const QByteArray xlsx("PK\x03\x04\x14\x00\x00\x00\x08\x00\xff\xfe binary", 22);
+        static constexpr char kXlsx[] = "PK\x03\x04\x14\x00\x00\x00\x08\x00\xff\xfe binary";
+        const QByteArray xlsx(kXlsx, sizeof kXlsx - 1);
         addArtifact(QStringLiteral("data.xlsx"), xlsx);
         FileCardState state({file(QStringLiteral("data.xlsx"))});
         QVERIFY(!state.hasPdf());

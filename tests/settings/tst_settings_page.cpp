@@ -264,8 +264,12 @@ private Q_SLOTS:
         QTRY_VERIFY(s.settled());
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QVERIFY(!SettingsStore::getBool(SettingsState::kEmailNotify));
-        QCOMPARE(toasts(ToastType::success),
-                 (QStringList{QStringLiteral("已开启邮件通知"), QStringLiteral("已关闭邮件通知")}));
+        // The two requests run side by side, so their answers (and toasts) may come in either order.
+        QStringList shown = toasts(ToastType::success);
+        shown.sort();
+        QStringList expected{QStringLiteral("已开启邮件通知"), QStringLiteral("已关闭邮件通知")};
+        expected.sort();
+        QCOMPARE(shown, expected);
     }
 
     // Switching on without an address leaves the switch off and opens the binding dialog; after a

@@ -107,8 +107,10 @@ private Q_SLOTS:
         QCOMPARE(login.count(), route == QLatin1String("login") ? 1 : 0);
         QCOMPARE(main.count(), route == QLatin1String("main") ? 1 : 0);
         if (route == QLatin1String("login")) QCOMPARE(DioClient::instance().loginType, LoginType::withSwitch);
-        // Late answers have had their chance to arrive by now; they must change nothing.
-        QTest::qWait(250);
+        // Late answers must change nothing once they have gone out and been handled.
+        QTRY_COMPARE_WITH_TIMEOUT(env.server().delayedReplies(), 0, 10000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         const bool hasToken = DioClient::instance().token().has_value();
         QCOMPARE(hasToken, sessionKept);
         QCOMPARE(run(TokenStore::read()).has_value(), sessionKept);

@@ -390,10 +390,11 @@ private Q_SLOTS:
             co_return folder;
         };
         bool done = false;
-        auto running = [&]() -> QCoro::Task<> {
-            co_await exportTaskReport(QPointer<QWidget>(page.get()), demoRow(QStringLiteral("7002")), ex.deps);
-            done = true;
-        }();
+        // Its values as parameters: the lambda object is gone once the task is suspended.
+        auto running = [](QPointer<QWidget> host, ReportExportDeps deps, bool *finished) -> QCoro::Task<> {
+            co_await exportTaskReport(host, demoRow(QStringLiteral("7002")), std::move(deps));
+            *finished = true;
+        }(QPointer<QWidget>(page.get()), ex.deps, &done);
         page.reset();
         Q_EMIT gate->ended();
         QTRY_VERIFY(done);

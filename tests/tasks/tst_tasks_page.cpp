@@ -391,8 +391,8 @@ private Q_SLOTS:
         confirm = qobject_cast<TaskConfirmLayer *>(page->overlay(QStringLiteral("rerun")));
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts(), QStringList{"定时任务已触发"});
-        QCOMPARE(env.server().requests().at(env.server().requests().size() - 2).path,
-                 QStringLiteral("/api/cron/task/109/trigger"));
+        // Other loads of the page may come between, so look for the call, not its place.
+        QCOMPARE(env.server().requestsTo(QStringLiteral("/api/cron/task/109/trigger")).size(), 1);
         QTRY_VERIFY(env.server().requestsTo(kList).size() >= 2);
         const TaskTreeEntry after = model->entry(rowOfTask(model, QStringLiteral("cron-107")));
         QCOMPARE(after.group.children.at(childIndex(after, QStringLiteral("cron-next-109"))).status,

@@ -179,7 +179,11 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         return true;
     }
     if (reply.delayMs > 0) {
-        QTimer::singleShot(reply.delayMs, this, [this, pending, reply] { respond(pending, reply); });
+        ++delayed_;
+        QTimer::singleShot(reply.delayMs, this, [this, pending, reply] {
+            --delayed_;
+            respond(pending, reply);
+        });
         return true;
     }
     respond(pending, reply);

@@ -92,6 +92,8 @@ public:
     QList<Request> requests() const { return requests_; }
     QList<Request> requestsTo(const QString &path) const;
     void clearRequests() { requests_.clear(); }
+    // Replies held back by Reply::after() that have not gone out yet.
+    int delayedReplies() const { return delayed_; }
 
     // In-memory state of an area, created on first use; one per server.
     template <class T>
@@ -123,6 +125,7 @@ private:
     QList<std::shared_ptr<Pending>> held_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     quint16 port_ = 0;
+    int delayed_ = 0;
 };
 
 // Each area installs its in-memory routes (one file per area).

@@ -385,11 +385,13 @@ QCoro::Task<> PullToRefresh::run() {
 }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
-    const bool atTop = area_->verticalScrollBar()->value() <= area_->verticalScrollBar()->minimum();
+    // Asked only for input events: the viewport also reports events while the area is being
+    // destroyed, when it is no longer a scroll area.
+    const auto atTop = [this] { return area_->verticalScrollBar()->value() <= area_->verticalScrollBar()->minimum(); };
     switch (event->type()) {
         case QEvent::Wheel: {
             const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-            if (atTop && dy > 0) {
+            if (dy > 0 && atTop()) {
                 wheel_ += dy;
                 if (wheel_ >= kWheelThreshold) {
                     wheel_ = 0;
@@ -401,7 +403,7 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
             break;
         }
         case QEvent::MouseButtonPress:
-            dragStartY_ = atTop ? int(static_cast<QMouseEvent *>(event)->position().y()) : -1;
+            dragStartY_ = atTop() ? int(static_cast<QMouseEvent *>(event)->position().y()) : -1;
             break;
         case QEvent::MouseMove:
             if (dragStartY_ >= 0 && static_cast<QMouseEvent *>(event)->position().y() - dragStartY_ >= kDragThreshold) {

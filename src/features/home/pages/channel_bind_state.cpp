@@ -116,7 +116,8 @@ QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
     if (isUnbinding(id)) co_return;
     QPointer<ChannelBindState> self(this);
     if (!deps_.confirmUnbind) co_return;
-    const bool yes = co_await deps_.confirmUnbind(channelcards::unbindQuestion(connection));
+    const auto confirm = deps_.confirmUnbind;  // outlives this state if it goes meanwhile
+    const bool yes = co_await confirm(channelcards::unbindQuestion(connection));
     if (!self || !yes) co_return;
     unbinding_.insert(id);
     Q_EMIT changed();

@@ -332,7 +332,8 @@ void SettingsPage::confirmClearCache() {
 
 QCoro::Task<> SettingsPage::askAndClear() {
     QPointer<SettingsPage> self(this);
-    const bool yes = co_await deps_.confirmClear(QPointer<QWidget>(this));
+    const auto confirm = deps_.confirmClear;  // outlives the page if it goes meanwhile
+    const bool yes = co_await confirm(QPointer<QWidget>(this));
     if (!self || !yes) co_return;
     state_->doClearCache();
 }

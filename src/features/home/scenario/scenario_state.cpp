@@ -156,7 +156,7 @@ QCoro::Task<> ScenarioState::startChat(Agent agent) {
     }
     if (status.status == QLatin1String("warning")) {
         CreditChoice choice = CreditChoice::dismissed;
-        if (deps_.askLowCredit) choice = co_await deps_.askLowCredit(ScenarioRules::lowCreditText(status.message));
+        if (const auto ask = deps_.askLowCredit) choice = co_await ask(ScenarioRules::lowCreditText(status.message));
         if (!self) co_return;
         if (choice == CreditChoice::recharge && deps_.openAccountCenter) deps_.openAccountCenter();
         if (choice != CreditChoice::proceed) co_return;
@@ -169,7 +169,8 @@ QCoro::Task<> ScenarioState::startChat(Agent agent) {
 QCoro::Task<> ScenarioState::showExhaustedThenMaybeRecharge(QString text) {
     if (!deps_.showCreditExhausted) co_return;
     QPointer<ScenarioState> self(this);
-    const CreditChoice choice = co_await deps_.showCreditExhausted(std::move(text));
+    const auto show = deps_.showCreditExhausted;  // outlives this state if it goes meanwhile
+    const CreditChoice choice = co_await show(std::move(text));
     if (!self) co_return;
     if (choice == CreditChoice::recharge && deps_.openAccountCenter) deps_.openAccountCenter();
 }

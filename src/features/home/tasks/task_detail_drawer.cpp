@@ -138,12 +138,14 @@ TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<v
 
 QCoro::Task<> TaskDetailDrawer::loadDetail() {
     QPointer<TaskDetailDrawer> self(this);
+    // The fetch runs on in this frame even if the view (and so fetch_) goes meanwhile.
+    const auto fetch = fetch_;
     const quint64 generation = ++loadGeneration_;
     const auto stillShown = [&] { return self && self->loadGeneration_ == generation; };
     std::optional<QJsonObject> detail;
     QString failure;
     try {
-        detail = co_await fetch_(task_.taskId);
+        detail = co_await fetch(task_.taskId);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {

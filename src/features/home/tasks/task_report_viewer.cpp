@@ -272,12 +272,14 @@ QWidget *TaskReportViewer::buildMessage(char16_t g, ColorToken color, StyledText
 
 QCoro::Task<> TaskReportViewer::loadReport() {
     QPointer<TaskReportViewer> self(this);
+    // The fetch runs on in this frame even if the view (and so fetch_) goes meanwhile.
+    const auto fetch = fetch_;
     const quint64 generation = ++loadGeneration_;
     const auto stillShown = [&] { return self && self->loadGeneration_ == generation; };
     std::optional<ReportData> report;
     QString failure;
     try {
-        report = co_await fetch_(task_.taskId);
+        report = co_await fetch(task_.taskId);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
