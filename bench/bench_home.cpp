@@ -13,6 +13,8 @@
 #include "data/providers/user_notifier.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_placeholders.h"
+#include "features/home/widgets/left_sidebar.h"
+#include "features/home/widgets/sidebar_history_list.h"
 #include "features/home/widgets/toast.h"
 #include "standin/server.h"
 #include "utils/app_paths.h"
@@ -74,7 +76,7 @@ struct Home {
         window.show();
         settle();
     }
-    PlaceholderHistoryList *sidebarList() const { return static_cast<PlaceholderSidebar *>(page->sidebar())->list(); }
+    SidebarHistoryList *sidebarList() const { return static_cast<LeftSidebar *>(page->sidebar())->historyList(); }
     // Runs whatever is due, outside the measured part.
     static void settle() {
         for (int round = 0; round < 5; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -14,6 +14,10 @@
 #include "features/home/shell_placeholders.h"
 #include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/confirm_dialog.h"
+#include "features/home/widgets/history_card_list.h"
+#include "features/home/widgets/left_sidebar.h"
+#include "features/home/widgets/mobile_history_page.h"
+#include "features/home/widgets/sidebar_history_list.h"
 #include "features/home/widgets/toast.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
@@ -90,7 +94,7 @@ QString expectedBalance(testenv::TestEnv &env) {
 }
 
 bool shellSettled(MainLayoutPage *page) {
-    auto *sidebar = qobject_cast<PlaceholderSidebar *>(page->sidebar());
+    auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
     return !page->state().isLoadingHistories() && !page->state().histories().isEmpty() && sidebar &&
            CreditStatusNotifier::instance().state().loading == false;
 }
@@ -117,8 +121,8 @@ private Q_SLOTS:
         MainLayoutPage *page = shown.page;
         QVERIFY(page->scaffold()->desktop());
         QTRY_VERIFY(shellSettled(page));
-        auto *sidebar = static_cast<PlaceholderSidebar *>(page->sidebar());
-        QCOMPARE(sidebar->list()->rowCount(), seededThreads(env));
+        auto *sidebar = static_cast<LeftSidebar *>(page->sidebar());
+        QCOMPARE(sidebar->historyList()->rowCount(), seededThreads(env));
         QCOMPARE(sidebar->props().userInfo->nickname, standin::demoAccount().nickname);
         auto *chip = page->findChild<CreditBalanceChip *>();
         QVERIFY(chip && chip->isVisible());
@@ -242,14 +246,52 @@ private Q_SLOTS:
         MainLayoutPage *page = shown.page;
         QTRY_COMPARE(page->state().histories().size(), 20);
         QTRY_VERIFY(!page->state().isLoadingHistories());
-        auto *list = static_cast<PlaceholderSidebar *>(page->sidebar())->list();
-        QScrollBar *bar = list->view()->verticalScrollBar();
+        SidebarHistoryList *list = static_cast<LeftSidebar *>(page->sidebar())->historyList();
+        QScrollBar *bar = list->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);
         bar->setValue(50);
         QVERIFY(!page->state().isLoadingHistories());  // far from the end: no page asked for
         QCOMPARE(page->state().histories().size(), 20);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(page->state().histories().size(), 23);
+        QVERIFY(!page->state().hasMoreHistories());
+    }
+
+    // In the narrow layout the history page's list pages the same way: the sidebar is not laid out.
+    void historyPageScrollPages() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        env.server().script("POST", QStringLiteral("/api/deerflow/api/threads/search"), [](const standin::Request &r) {
+            const int offset = r.json().toObject().value(QStringLiteral("offset")).toInt();
+            QJsonArray out;
+            for (int i = offset; i < (offset == 0 ? 20 : offset + 3); ++i) {
+                const QString at =
+                    QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC).addSecs(-60 * i).toString(Qt::ISODate);
+                out.append(QJsonObject{{QStringLiteral("thread_id"), QStringLiteral("p%1").arg(i)},
+                                       {QStringLiteral("updated_at"), at},
+                                       {QStringLiteral("metadata"),
+                                        QJsonObject{{QStringLiteral("title"), QStringLiteral("对话 %1").arg(i)}}}});
+            }
+            return standin::Reply::json(out);
+        });
+        Shown shown(720, 640);
+        MainLayoutPage *page = shown.page;
+        QVERIFY(!page->scaffold()->desktop());
+        QTRY_COMPARE(page->state().histories().size(), 20);
+        QTRY_VERIFY(!page->state().isLoadingHistories());
+        page->state().nav(PageKey::history);
+        auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());
+        QVERIFY(history);
+        QTRY_VERIFY(history->isVisible());
+        QVERIFY(!page->sidebar()->scrollMetrics());
+        QCOMPARE(history->cardList()->rowCount(), 20);
+        QScrollBar *bar = history->cardList()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(50);
+        QCOMPARE(page->state().histories().size(), 20);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page->state().histories().size(), 23);
+        QTRY_COMPARE(history->cardList()->rowCount(), 23);
         QVERIFY(!page->state().hasMoreHistories());
     }
 
@@ -262,7 +304,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shellSettled(page));
         QTRY_VERIFY(!ToastNotifier::instance().state().isEmpty());  // the coupon hint
         ToastNotifier::instance().resetForTests();
-        PlaceholderHistoryList *list = static_cast<PlaceholderSidebar *>(page->sidebar())->list();
+        SidebarHistoryList *list = static_cast<LeftSidebar *>(page->sidebar())->historyList();
         QTRY_VERIFY(list->paintedRows() >= list->rowCount());
         const auto rowsPainted = [&](const std::function<void()> &change) {
             if (!testenv::drainPosted()) return -1;
@@ -274,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(rowsPainted([&] { page->state().handleNotifUnreadChanged(page->state().unreadCount() + 5); }), 0);
         const QString id = page->state().histories().at(1).threadId;
         QCOMPARE(rowsPainted([&] { page->state().renameHistory(id, QStringLiteral("新的标题")); }), 1);
-        QCOMPARE(list->view()->model()->index(1, 0).data().toString(), QStringLiteral("新的标题"));
+        QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("新的标题"));
         QTRY_COMPARE(BackgroundAction::pending(), 0);
     }
 

@@ -20,6 +20,8 @@
 #include "features/home/tasks/tasks_page.h"
 #include "features/home/watchlist/watchlist_page.h"
 #include "features/home/widgets/bell_icon.h"
+#include "features/home/widgets/left_sidebar.h"
+#include "features/home/widgets/mobile_history_page.h"
 #include "features/home/widgets/notification_panel.h"
 #include "layout/scaffolds.h"
 
@@ -508,10 +510,10 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new AccountTabPage(std::move(callbacks), parent);
     };
     factory.sidebar = [](QWidget *parent, SidebarCallbacks callbacks) -> SidebarView * {
-        return new PlaceholderSidebar(std::move(callbacks), parent);
+        return new LeftSidebar(std::move(callbacks), parent);
     };
     factory.historyPage = [](QWidget *parent, HistoryViewCallbacks callbacks) -> HistoryListView * {
-        return new PlaceholderHistoryPage(std::move(callbacks), parent);
+        return new MobileHistoryPage(std::move(callbacks), parent);
     };
     factory.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
         return new BellIcon(std::move(onTap), parent);

@@ -68,8 +68,8 @@ ConfirmDialog::ConfirmDialog(QWidget *window, Options options) : WindowOverlay(w
     auto *col = new QVBoxLayout(box_);
     col->setContentsMargins(24, 24, 24, 16);
     col->setSpacing(16);
-    col->addWidget(
-        new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), box_));
+    col->addWidget(new StyledText(options_.title, AppFonts::ui(options_.titleSize, AppFonts::kSemiBold),
+                                  tokenOf(AppColors::textPrimary), box_));
     auto *text = new StyledText(options_.text, AppFonts::ui(13), tokenOf(AppColors::textSecondary), box_);
     text->setWrap(true);
     text->setLineHeight(1.5);

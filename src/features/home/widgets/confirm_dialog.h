@@ -15,6 +15,7 @@ class ConfirmDialog : public WindowOverlay {
 public:
     struct Options {
         QString title;
+        qreal titleSize = 20;
         QString text;
         QString cancelText = QStringLiteral("取消");
         QString confirmText;

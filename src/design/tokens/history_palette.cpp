@@ -1,0 +1,113 @@
+#include "design/tokens/history_palette.h"
+
+#include "design/tokens/app_colors.h"
+
+namespace HistoryPalette {
+
+namespace {
+bool dark(Brightness b) {
+    return b == Brightness::dark;
+}
+ModeTagStyle tag(quint32 from, quint32 to) {
+    return {themeColor(from), themeColor(to), themeColor(to, 35), themeColor(0xFFFFFF)};
+}
+}  // namespace
+
+ModeTagStyle agentDirectTag() {
+    return tag(0xF59E0B, 0xF97316);
+}
+ModeTagStyle deepTag() {
+    return tag(0x2563EB, 0x1D4ED8);
+}
+ModeTagStyle quickTag() {
+    return tag(0x00B5D8, 0x0088A8);
+}
+
+SidebarStyle SidebarStyle::of(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    QColor border = theme.outline;
+    border.setAlphaF(dark(b) ? 0.15 : 0.20);
+    return {.fill = theme.surfaceContainerLow,
+            .border = border,
+            .selectedFill = AppColors::primarySoftFill(b),
+            .accent = AppColors::brandBlue(),
+            .label = AppColors::textSecondary(b),
+            .icon = AppColors::textTertiary(b),
+            .headerText = AppColors::textSecondary(b),
+            .headerIcon = AppColors::textTertiary(b),
+            .newChatIcon = AppColors::textSecondary(b),
+            .emptyText = AppColors::textTertiary(b)};
+}
+
+SidebarRowStyle SidebarRowStyle::of(Brightness b) {
+    return {.activeFill = AppColors::surfaceElevated(b),
+            .hoverFill = AppColors::primarySoftFill(b),
+            .accent = AppColors::brandBlue(),
+            .title = AppColors::textSecondary(b),
+            .time = AppColors::textTertiary(b),
+            .button = AppColors::textTertiary(b),
+            .buttonHover = AppColors::surfaceHover(b),
+            .deleteIcon = AppColors::red(),
+            .confirmIcon = AppColors::green(),
+            .cancelIcon = AppColors::red(),
+            .fieldFill = AppTheme::of(b).inputFill,
+            .fieldBorder = AppColors::borderSubtle(b),
+            .fieldFocusBorder = AppColors::brandBlue(),
+            .fieldText = AppColors::textPrimary(b),
+            .endText = AppColors::textQuaternary(b)};
+}
+
+UserMenuStyle UserMenuStyle::of(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    return {.badgeFrom = themeColor(0x2563EB, dark(b) ? 30 : 18),
+            .badgeTo = AppColors::surfaceElevated(b),
+            .badgeBorder = AppColors::borderSubtle(b),
+            .initial = AppColors::brandBlue(),
+            .name = AppColors::textSecondary(b),
+            .openFill = AppColors::surfaceElevated(b),
+            .cardFill = theme.surfaceContainerHighest,
+            .cardBorder = AppColors::borderSubtle(b),
+            .shadow = themeColor(0x000000, dark(b) ? 40 : 14),
+            .itemText = AppColors::textPrimary(b),
+            .itemIcon = AppColors::textSecondary(b),
+            .itemHover = AppColors::surfaceHover(b),
+            .danger = AppColors::red(),
+            .divider = AppColors::borderSubtle(b)};
+}
+
+HistoryPageStyle HistoryPageStyle::of(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    return {.title = AppColors::textPrimary(b),
+            .subtitle = AppColors::textTertiary(b),
+            .button = AppColors::brandBlue(),
+            .onButton = AppColors::onPrimaryFill(b),
+            .band = dark(b) ? themeColor(0x1A3352) : themeColor(0x1D4ED8),
+            .searchFill = dark(b) ? themeColor(0xFFFFFF, 90) : themeColor(0xFFFFFF),
+            .searchText = AppColors::textPrimary(Brightness::light),
+            .searchHint = AppColors::textTertiary(Brightness::light),
+            .searchIcon = AppColors::textTertiary(Brightness::light),
+            .bandButtonFill = themeColor(0xFFFFFF, 20),
+            .onBandButton = themeColor(0xFFFFFF),
+            .cardFill = theme.surfaceContainerHigh,
+            .activeFill = themeColor(0x2563EB, 10),
+            .activeBorder = AppColors::brandBlue(),
+            .pinnedShadow = themeColor(0x2563EB, dark(b) ? 30 : 18),
+            .cardTitle = AppColors::textPrimary(b),
+            .activeTitle = AppColors::brandBlue(),
+            .time = AppColors::textTertiary(b),
+            .handle = AppColors::textTertiary(b),
+            .pinChipFill = themeColor(0x2563EB, 12),
+            .pinChipText = AppColors::brandBlue(),
+            .emptyIcon = AppColors::textQuaternary(b),
+            .emptyTitle = AppColors::textSecondary(b),
+            .emptyText = AppColors::textTertiary(b),
+            .endText = AppColors::textQuaternary(b),
+            .sheetFill = theme.surfaceContainerHigh,
+            .sheetHandle = AppColors::textQuaternary(b),
+            .sheetText = AppColors::textPrimary(b),
+            .sheetIcon = AppColors::textSecondary(b),
+            .accent = AppColors::brandBlue(),
+            .danger = AppColors::red()};
+}
+
+}  // namespace HistoryPalette
