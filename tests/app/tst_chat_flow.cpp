@@ -16,8 +16,10 @@
 #include "features/home/widgets/bubble_parts.h"
 #include "features/home/widgets/chat_input.h"
 #include "features/home/widgets/chat_page_parts.h"
+#include "features/home/widgets/left_sidebar.h"
 #include "features/home/widgets/message_bubble.h"
 #include "features/home/widgets/message_list_view.h"
+#include "features/home/widgets/sidebar_history_list.h"
 #include "features/home/widgets/tool_steps_section.h"
 #include "features/splash/splash_controller.h"
 #include "screenshot.h"
@@ -66,6 +68,22 @@ void ask(ChatPage *chat, const QString &question) {
 MessageBubble *lastBubble(ChatPage *chat) {
     MessageListView *list = chat->messageList();
     return list->rowCount() ? list->bubbleAt(list->rowCount() - 1) : nullptr;
+}
+
+// Taps the sidebar's history row of `threadId`, as a user picks a conversation.
+bool tapHistoryRow(MainLayoutPage *shell, const QString &threadId) {
+    auto *sidebar = qobject_cast<LeftSidebar *>(shell->sidebar());
+    if (!sidebar) return false;
+    SidebarHistoryList *list = sidebar->historyList();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QModelIndex index = list->rowIndex(row);
+        if (index.data(HistoryListModel::ThreadIdRole).toString() != threadId) continue;
+        const QPoint at = list->partRect(index, SidebarHistoryList::body).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        return true;
+    }
+    return false;
 }
 
 bool answered(ChatPage *chat) {
@@ -153,17 +171,17 @@ private Q_SLOTS:
         QVERIFY(!stopped.streaming);
         QCOMPARE(chat->header()->countsText(), QStringLiteral("2 条对话 · 2 条回复"));
 
-        // Another thread and back: each shows its own transcript.
+        // Another thread and back, picked in the sidebar: each shows its own transcript.
         const standin::DemoThread other = standin::demoThreads().first();
         QVERIFY(other.id != firstThread);
-        shell->state().selectFromSidebar(other.id);
+        QTRY_VERIFY(tapHistoryRow(shell, other.id));
         QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(other.id));
         QTRY_COMPARE(chat->pageState(), chat_page_rules::PageState::conversation);
         QTRY_VERIFY(!chat->session()->messages().isEmpty());
         for (const ChatMessage &message : chat->session()->messages())
             QVERIFY(message.content != QStringLiteral("请分析贵州茅台的基本面"));
 
-        shell->state().selectFromSidebar(firstThread);
+        QTRY_VERIFY(tapHistoryRow(shell, firstThread));
         QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(firstThread));
         QTRY_COMPARE(chat->pageState(), chat_page_rules::PageState::conversation);
         QTRY_VERIFY(chat->session()->messages().size() >= 2);
