@@ -12,6 +12,7 @@
 #include "screenshot.h"
 #include "test_env.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -64,6 +65,42 @@ private Q_SLOTS:
     void initTestCase() {
         env_ = std::make_unique<testenv::TestEnv>(false);
         screenshot::applyTheme(Brightness::light);
+    }
+
+    // Narrowed through a very small width (as when the window changes layout), a question's row
+    // is as tall as its bubble at the final width, not at the width it passed through.
+    void rowHeightsFollowTheLastWidth() {
+        const QList<ChatMessage> exchange{samples::user(QStringLiteral("请分析贵州茅台的基本面")),
+                                          samples::assistant(QStringLiteral("好的。"))};
+        Stage s(exchange);
+        QTRY_VERIFY(s.view->bubbleAt(0));
+        // The row's height is what the shown bubble, laid out at the list's width, needs.
+        auto fits = [&s] {
+            MessageBubble *question = s.view->bubbleAt(0);
+            const int cw = s.view->contentWidth();
+            return question && question->width() == cw && s.view->rowRect(0).height() == question->heightForWidth(cw) &&
+                   question->height() == question->heightForWidth(cw) &&
+                   question->avatar()->geometry().right() < question->width();
+        };
+        for (const int width : {160, 480}) {
+            s.host->resize(width, 700);
+            QApplication::processEvents();
+        }
+        QVERIFY(fits());
+        QVERIFY(s.view->rowRect(0).height() < 120);  // one line of text, not the wrapped one of 160 px
+
+        // Rows built anew while the list is hidden (another thread restored behind the loading
+        // state) are measured at the list's width too.
+        s.host->resize(1000, 700);
+        QApplication::processEvents();
+        s.view->hide();
+        s.model.reset(exchange);
+        QApplication::processEvents();
+        s.view->show();
+        QApplication::processEvents();
+        QTRY_VERIFY(s.view->bubbleAt(0));
+        QVERIFY(fits());
+        QVERIFY(s.view->bubbleAt(0)->userText()->width() < s.view->contentWidth() / 2);
     }
 
     void buildsOnlyWhatIsInView() {

@@ -74,7 +74,10 @@ struct Shown {
     Shown(int width, int height) {
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        page = new MainLayoutPage(routes.router, &window);
+        // The shell's own rules are checked against the stand-in chat page, which records its inputs.
+        MainLayoutPage::Options options;
+        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new PlaceholderChatPage(parent); };
+        page = new MainLayoutPage(routes.router, std::move(options), &window);
         col->addWidget(page);
         window.resize(width, height);
         window.show();

@@ -10,6 +10,7 @@
 #include "features/credit/credit_providers.h"
 #include "features/credit/pages/account_center_page.h"
 #include "features/home/main_layout_page.h"
+#include "features/home/pages/chat_page.h"
 #include "features/home/scenario/credit_gate_dialog.h"
 #include "features/home/scenario/scenario_grid.h"
 #include "features/home/scenario/scenario_page.h"
@@ -380,8 +381,9 @@ private Q_SLOTS:
         const Agent picked = page->model()->at(0).agent;
         QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, page->grid()->chatRect(0).center());
         QTRY_COMPARE(shell->pageStack()->currentIndex(), pageIndex(PageKey::chat));
-        auto *chat = static_cast<PlaceholderChatPage *>(shell->chatPage());
-        QCOMPARE(chat->inputs().agentName, std::optional<QString>(picked.name));
+        auto *chat = qobject_cast<ChatPage *>(shell->chatPage());
+        QVERIFY(chat && chat->session());
+        QCOMPARE(chat->session()->inputs().agentName, std::optional<QString>(picked.name));
         QVERIFY2(fixture::toasts().contains(QStringLiteral("已选择 ") + page->model()->at(0).shownName),
                  qPrintable(fixture::toasts().join(QLatin1Char('|'))));
     }

@@ -11,12 +11,14 @@
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/main_layout_page.h"
+#include "features/home/pages/chat_page.h"
 #include "features/home/shell_placeholders.h"
 #include "features/home/watchlist/add_stock_dialog.h"
 #include "features/home/watchlist/remove_stock_dialog.h"
 #include "features/home/watchlist/watchlist_grid.h"
 #include "features/home/watchlist/watchlist_page.h"
 #include "features/home/watchlist/watchlist_widgets.h"
+#include "features/home/widgets/chat_input.h"
 #include "features/home/widgets/toast.h"
 #include "screenshot.h"
 #include "standin/stock_state.h"
@@ -308,8 +310,10 @@ private Q_SLOTS:
         QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {},
                           page->grid()->partRect(0, CardPart::chat).center());
         QCOMPARE(shell->pageStack()->currentIndex(), pageIndex(PageKey::chat));
-        auto *chat = static_cast<PlaceholderChatPage *>(shell->chatPage());
-        QCOMPARE(chat->promptsSeen(), QStringList{"请帮我分析一下 贵州茅台（600519）的投资价值与近期走势"});
+        // The chat page places the prompt into its input.
+        auto *chat = qobject_cast<ChatPage *>(shell->chatPage());
+        QVERIFY(chat);
+        QCOMPARE(chat->input()->text(), QStringLiteral("请帮我分析一下 贵州茅台（600519）的投资价值与近期走势"));
         UserNotifier::instance().clear();
     }
 

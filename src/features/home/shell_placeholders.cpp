@@ -13,6 +13,7 @@
 #include "features/home/account_tab_page.h"
 #include "features/home/pages/about_page.h"
 #include "features/home/pages/channel_bind_page.h"
+#include "features/home/pages/chat_page.h"
 #include "features/home/pages/mcp_manage_page.h"
 #include "features/home/pages/settings_page.h"
 #include "features/home/scenario/scenario_page.h"
@@ -494,7 +495,7 @@ PlaceholderOverlayPage::PlaceholderOverlayPage(const QString &title, std::functi
 
 ShellViewFactory ShellViewFactory::defaults() {
     ShellViewFactory factory;
-    factory.chatPage = [](QWidget *parent) -> ChatPageView * { return new PlaceholderChatPage(parent); };
+    factory.chatPage = [](QWidget *parent) -> ChatPageView * { return new ChatPage(parent); };
     factory.scenarioPage = [](QWidget *parent, std::function<void(const Agent &)> onAgentSelected) -> TabPage * {
         return new ScenarioPage(std::move(onAgentSelected), ScenarioDeps{}, AccountCenterOpener{}, parent);
     };

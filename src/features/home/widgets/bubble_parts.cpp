@@ -152,8 +152,8 @@ void ClampedText::paintEvent(QPaintEvent *) {
 
 // ---- ChatSpinner ----
 
-ChatSpinner::ChatSpinner(int size, ColorFor color, QWidget *parent)
-    : QWidget(parent), size_(size), color_(std::move(color)) {
+ChatSpinner::ChatSpinner(int size, ColorFor color, QWidget *parent, qreal stroke)
+    : QWidget(parent), size_(size), color_(std::move(color)), stroke_(stroke) {
     setFixedSize(size, size);
     turn_ = new QVariantAnimation(this);
     turn_->setStartValue(0.0);
@@ -180,7 +180,7 @@ void ChatSpinner::hideEvent(QHideEvent *event) {
 void ChatSpinner::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = std::max(1.5, size_ / 8.0);
+    const qreal stroke = stroke_ > 0 ? stroke_ : std::max(1.5, size_ / 8.0);
     QPen pen(color_(AppTheme::brightnessOf(this)), stroke);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);

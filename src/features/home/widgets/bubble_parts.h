@@ -55,7 +55,8 @@ class ChatSpinner : public QWidget {
     Q_OBJECT
 public:
     using ColorFor = std::function<QColor(Brightness)>;
-    ChatSpinner(int size, ColorFor color, QWidget *parent = nullptr);
+    // A stroke of 0 takes one eighth of the size (at least 1.5).
+    ChatSpinner(int size, ColorFor color, QWidget *parent = nullptr, qreal stroke = 0);
     bool isTurning() const;
     QSize sizeHint() const override { return QSize(size_, size_); }
 
@@ -67,6 +68,7 @@ protected:
 private:
     int size_;
     ColorFor color_;
+    qreal stroke_;
     QVariantAnimation *turn_;
 };
 

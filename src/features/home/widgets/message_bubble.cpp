@@ -275,10 +275,14 @@ void MessageBubble::applyUser() {
         place(kAnswer, box);
     }
     if (userText_->text() != message_.content) userText_->setText(message_.content);
-    updateUserWidth();
+    updateUserWidth(width());
 }
 
-void MessageBubble::updateUserWidth() {
+void MessageBubble::fitToWidth(int width) {
+    updateUserWidth(width);
+}
+
+void MessageBubble::updateUserWidth(int rowWidth) {
     if (!userBox_) return;
     const double scale = AppTextStyle::scaleFactor(this);
     if (scale != userScale_) {
@@ -286,14 +290,18 @@ void MessageBubble::updateUserWidth() {
         userScale_ = scale;
     }
     // As wide as the text needs, at most three quarters of the row.
-    const int rowW = width() > 0 ? width() : 600;
+    const int rowW = rowWidth > 0 ? rowWidth : 600;
     const int maxBox = std::max(80, int((rowW - BubbleAvatar::kSize - kAvatarGap) * kUserMaxFraction));
     const QFontMetricsF fm(userText_->font());
     qreal natural = 0;
     for (const QString &line : message_.content.split(QLatin1Char('\n')))
         natural = std::max(natural, fm.horizontalAdvance(line));
     const int boxW = std::min(maxBox, int(std::ceil(natural)) + 2 * UserBox::kPadH + 2);
-    if (userBox_->width() != boxW || userBox_->minimumWidth() != boxW) userBox_->setFixedWidth(boxW);
+    if (userBox_->width() != boxW || userBox_->minimumWidth() != boxW) {
+        userBox_->setFixedWidth(boxW);
+        // The cached heights are those of the old box width.
+        invalidateAll(outer_);
+    }
 }
 
 void MessageBubble::applyAssistant() {
@@ -462,7 +470,7 @@ QSize MessageBubble::sizeHint() const {
 
 void MessageBubble::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    updateUserWidth();
+    updateUserWidth(width());
 }
 
 void MessageBubble::changeEvent(QEvent *event) {

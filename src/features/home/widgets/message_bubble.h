@@ -83,6 +83,9 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // Sizes a question's box for a row of `width` before the bubble has that width, so that
+    // heightForWidth(width) is the height it will have there.
+    void fitToWidth(int width);
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -104,7 +107,7 @@ private:
     void applyCopy();
     void place(Slot slot, QWidget *widget);
     void remove(Slot slot);
-    void updateUserWidth();
+    void updateUserWidth(int rowWidth);
     void copyContent();
 
     ChatMessage message_;

@@ -214,7 +214,11 @@ void MessageListView::settleLayouts() {
 bool MessageListView::measure(int r) {
     Row &row = rows_[r];
     if (!row.bubble) return false;
-    const int h = std::max(1, row.bubble->heightForWidth(contentWidth()));
+    // A question's box follows the row's width: it is sized for the new width before the bubble
+    // is measured, else the height of the width it had (or of a bubble not laid out yet) stays.
+    const int width = contentWidth();
+    row.bubble->fitToWidth(width);
+    const int h = std::max(1, row.bubble->heightForWidth(width));
     const bool changed = h != row.height;
     row.height = h;
     row.measured = true;

@@ -1,0 +1,75 @@
+#include "design/tokens/chat_page_palette.h"
+
+#include "design/tokens/app_colors.h"
+
+namespace ChatPagePalette {
+
+namespace {
+bool dark(Brightness b) {
+    return b == Brightness::dark;
+}
+}  // namespace
+
+HeaderStyle header(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    QColor fill = theme.surface;
+    fill.setAlphaF(0.9);
+    return {fill,
+            themeColor(0x000000, dark(b) ? 20 : 4),
+            AppColors::textTertiary(b),
+            theme.surfaceContainerLow,
+            AppColors::borderSubtle(b),
+            AppColors::textSecondary(b),
+            themeColor(0x2563EB)};
+}
+
+BannerStyle banner(Brightness b, bool critical) {
+    if (critical) {
+        const QColor deep = themeColor(0xB91C1C);
+        return {dark(b) ? themeColor(0xEF4444, 14) : themeColor(0xFEF2F2),
+                dark(b) ? themeColor(0xF87171) : deep,
+                dark(b) ? themeColor(0xFCA5A5) : deep,
+                dark(b) ? themeColor(0xFCA5A5) : deep,
+                deep,
+                themeColor(0xFFFFFF)};
+    }
+    const QColor deep = themeColor(0xC2410C);
+    return {dark(b) ? themeColor(0xF97316, 14) : themeColor(0xFFF7ED),
+            dark(b) ? themeColor(0xFB923C) : deep,
+            dark(b) ? themeColor(0xFDBA74) : deep,
+            dark(b) ? themeColor(0xFDBA74) : deep,
+            deep,
+            themeColor(0xFFFFFF)};
+}
+
+ModeTabsStyle modeTabs(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    QColor border = theme.outline;
+    border.setAlphaF(0.5);
+    return {theme.primary,
+            theme.primary,
+            theme.primary,
+            theme.onPrimary,
+            border,
+            AppColors::textSecondary(b),
+            AppColors::textSecondary(b)};
+}
+
+StatusStyle status(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    return {theme.primary,
+            AppColors::textTertiary(b),
+            themeColor(0xEF4444),
+            AppColors::textPrimary(b),
+            AppColors::textTertiary(b),
+            theme.outline,
+            theme.primary,
+            AppColors::primarySoftFill(b)};
+}
+
+SnackBarStyle snackBar(Brightness) {
+    return {themeColor(0x1E293B), themeColor(0xF59E0B), themeColor(0xFFFFFF), themeColor(0x3B82F6),
+            themeColor(0x000000, 25)};
+}
+
+}  // namespace ChatPagePalette
