@@ -4,7 +4,7 @@
 // handler or wait until the test settles them, timers that fire only when the test says so, and
 // builders for run messages.
 
-#include "fake_calls.h"
+#include "../support/fake_calls.h"  // by path: benchmarks use the fakes too
 #include "features/home/chat/chat_backend.h"
 #include "features/home/chat/chat_session.h"
 

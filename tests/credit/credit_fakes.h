@@ -4,8 +4,8 @@
 // at once through a handler or wait until the test settles them, timers that fire only when the
 // test says so, and a cashier opener that records what it was asked to open.
 
+#include "../support/fake_calls.h"  // by path: benchmarks use the fakes too
 #include "data/api/credit_api.h"
-#include "fake_calls.h"
 #include "features/credit/cashier_page.h"
 #include "features/credit/credit_timers.h"
 

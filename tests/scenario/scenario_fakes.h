@@ -4,8 +4,8 @@
 // once or wait until the test settles them, timers that fire only when the test says so, and
 // builders of agents.
 
+#include "../support/fake_calls.h"  // by path: benchmarks use the fakes too
 #include "data/models/agent_models.h"
-#include "fake_calls.h"
 #include "features/home/scenario/scenario_backend.h"
 
 #include <QHash>

@@ -4,10 +4,10 @@
 // wait until the test settles them, timers that fire only when the test says so, and builders of
 // watchlist rows and dictionary files.
 
+#include "../support/fake_calls.h"  // by path: benchmarks use the fakes too
 #include "data/local/stock_dict_manager.h"
 #include "data/models/stock_dict_models.h"
 #include "data/models/stock_models.h"
-#include "fake_calls.h"
 #include "features/home/watchlist/watchlist_backend.h"
 #include "test_env.h"
 #include "utils/clock.h"

@@ -3,9 +3,9 @@
 // Task rows built in one line, a task backend whose every answer the test gives by hand, and timers
 // that fire only when the test fires them.
 
+#include "../support/fake_calls.h"  // by path: benchmarks use the fakes too
 #include "data/api/api_support.h"
 #include "data/network/api_error.h"
-#include "fake_calls.h"
 #include "features/home/tasks/cron_task_form_state.h"
 #include "features/home/tasks/task_page_backend.h"
 #include "utils/time_limit.h"
