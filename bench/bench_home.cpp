@@ -12,7 +12,7 @@
 #include "data/network/token_store.h"
 #include "data/providers/user_notifier.h"
 #include "features/home/main_layout_page.h"
-#include "features/home/shell_placeholders.h"
+#include "features/home/shell_views.h"
 #include "features/home/widgets/left_sidebar.h"
 #include "features/home/widgets/sidebar_history_list.h"
 #include "features/home/widgets/toast.h"

@@ -11,7 +11,7 @@
 #include "features/home/email_bind_dialog.h"
 #include "features/home/feishu_webhook_bind_dialog.h"
 #include "features/home/main_layout_page.h"
-#include "features/home/shell_placeholders.h"
+#include "features/home/shell_views.h"
 #include "features/home/widgets/bell_icon.h"
 #include "features/home/widgets/confirm_dialog.h"
 #include "features/home/widgets/history_card_list.h"
@@ -37,6 +37,26 @@
 #include <QtTest>
 
 using namespace std::chrono_literals;
+
+// A chat page that records what the shell gives it.
+class RecordingChatPage : public ChatPageView {
+    Q_OBJECT
+public:
+    explicit RecordingChatPage(QWidget *parent = nullptr) : ChatPageView(parent) {
+        setObjectName(QStringLiteral("ChatPage"));
+    }
+    void setInputs(const ChatPageInputs &inputs) override {
+        inputs_ = inputs;
+        if (inputs.initialPrompt) prompts_ << *inputs.initialPrompt;
+    }
+    const ChatPageInputs &inputs() const { return inputs_; }
+    // Every prompt the page was given, in order (it sees each for one update only).
+    const QStringList &promptsSeen() const { return prompts_; }
+
+private:
+    ChatPageInputs inputs_;
+    QStringList prompts_;
+};
 
 namespace {
 
@@ -76,7 +96,7 @@ struct Shown {
         col->setContentsMargins(0, 0, 0, 0);
         // The shell's own rules are checked against the stand-in chat page, which records its inputs.
         MainLayoutPage::Options options;
-        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new PlaceholderChatPage(parent); };
+        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new RecordingChatPage(parent); };
         page = new MainLayoutPage(routes.router, std::move(options), &window);
         col->addWidget(page);
         window.resize(width, height);
@@ -174,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(!layer->panel()->isVisible());
 
         // A watchlist card's chat: the chat page sees the prompt for one update only.
-        auto *chat = static_cast<PlaceholderChatPage *>(page->chatPage());
+        auto *chat = static_cast<RecordingChatPage *>(page->chatPage());
         st.startChatWithStock(QStringLiteral("300750"), QStringLiteral("宁德时代"));
         QTRY_VERIFY(!chat->inputs().initialPrompt);
         QCOMPARE(chat->promptsSeen(),

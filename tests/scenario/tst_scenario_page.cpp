@@ -15,7 +15,7 @@
 #include "features/home/scenario/scenario_grid.h"
 #include "features/home/scenario/scenario_page.h"
 #include "features/home/scenario/scenario_widgets.h"
-#include "features/home/shell_placeholders.h"
+#include "features/home/shell_views.h"
 #include "features/home/widgets/toast.h"
 #include "screenshot.h"
 #include "standin/chat_state.h"

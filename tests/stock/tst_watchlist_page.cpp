@@ -12,7 +12,7 @@
 #include "features/credit/credit_providers.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/pages/chat_page.h"
-#include "features/home/shell_placeholders.h"
+#include "features/home/shell_views.h"
 #include "features/home/watchlist/add_stock_dialog.h"
 #include "features/home/watchlist/remove_stock_dialog.h"
 #include "features/home/watchlist/watchlist_grid.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 // The views the home shell hosts, as the shell sees them: what it gives each one and what it
-// calls on it. The tab pages and overlays of the other areas derive from these; until they exist
-// the shell shows the placeholders of shell_placeholders.h (see ShellViewFactory).
+// calls on it. The tab pages and overlays of the other areas derive from these; ShellViewFactory
+// builds them (shell_view_factory.cpp), and tests give the shell fakes in their place.
 
 #include "data/models/agent_models.h"
 #include "data/models/conversation_models.h"
@@ -107,7 +107,7 @@ struct AccountTabCallbacks {
     std::function<void()> onAccountCenter, onMcpManage, onSettings, onLogout;
 };
 
-// Builds every hosted view; the defaults are the real views where they exist, else placeholders.
+// Builds every hosted view: the defaults are the real views of every area; tests put fakes in their place.
 struct ShellViewFactory {
     std::function<ChatPageView *(QWidget *parent)> chatPage;
     std::function<TabPage *(QWidget *parent, std::function<void(const Agent &)> onAgentSelected)> scenarioPage;
