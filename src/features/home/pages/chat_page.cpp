@@ -2,6 +2,7 @@
 
 #include "app/mirel_app.h"
 #include "data/providers/user_notifier.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "features/credit/account_center.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/scenario/credit_gate_dialog.h"
@@ -105,6 +106,7 @@ void ChatPage::build() {
     welcomeArea_->setFrameShape(QFrame::NoFrame);
     welcomeArea_->setWidgetResizable(true);
     welcomeArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useSlimScrollBar(welcomeArea_);
     welcomeArea_->viewport()->setAutoFillBackground(false);
     welcomeArea_->setAutoFillBackground(false);
 

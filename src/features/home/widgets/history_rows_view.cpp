@@ -1,6 +1,7 @@
 #include "features/home/widgets/history_rows_view.h"
 
 #include "design/tokens/app_fonts.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "features/home/widgets/history_mode_tag.h"
 
 #include <QHelpEvent>
@@ -22,6 +23,7 @@ HistoryRowsView::HistoryRowsView(QWidget *parent)
     setLayoutRoles({HistoryListModel::TimeRole, HistoryRowsProxy::FooterStateRole});
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useSlimScrollBar(this);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,6 +1,7 @@
 #include "features/home/widgets/message_list_view.h"
 
 #include "data/providers/user_notifier.h"
+#include "design/widgets/slim_scroll_bar.h"
 #include "features/home/widgets/bubble_rules.h"
 #include "features/home/widgets/message_bubble.h"
 
@@ -23,6 +24,7 @@ MessageListView::MessageListView(QWidget *parent) : QAbstractScrollArea(parent) 
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
+    useSlimScrollBar(this);
 }
 
 MessageListView::~MessageListView() {
