@@ -3,9 +3,7 @@
 #include "data/local/conversation_cache.h"
 #include "data/local/local_cache.h"
 #include "data/providers/user_notifier.h"
-
-#include <QPointer>
-#include <QTimer>
+#include "utils/qt_timer_handles.h"
 
 QCoro::Task<Thread> RestChatBackend::createThread(std::optional<QString> assistantId, json::ObjectWriter metadata) {
     co_return co_await conversations_.createOrdered(std::move(assistantId), std::move(metadata));
@@ -87,31 +85,7 @@ QList<Agent> ChatStore::loadAgents() {
     return LocalCache::loadList<Agent>(key, &Agent::fromJson);
 }
 
-namespace {
-
-class QtChatTimer : public ChatTimer {
-public:
-    QtChatTimer(std::chrono::milliseconds interval, bool repeating, std::function<void()> fire) : timer_(new QTimer) {
-        timer_->setSingleShot(!repeating);
-        timer_->setInterval(interval);
-        QObject::connect(timer_, &QTimer::timeout, timer_, std::move(fire));
-        timer_->start();
-    }
-    ~QtChatTimer() override {
-        if (!timer_) return;
-        timer_->stop();
-        // The handle may be destroyed from inside the timer's own signal.
-        timer_->deleteLater();
-    }
-    bool isActive() const override { return timer_ && timer_->isActive(); }
-
-private:
-    QPointer<QTimer> timer_;
-};
-
-}  // namespace
-
 std::unique_ptr<ChatTimer> ChatTimers::start(std::chrono::milliseconds interval, bool repeating,
                                              std::function<void()> fire) {
-    return std::make_unique<QtChatTimer>(interval, repeating, std::move(fire));
+    return std::make_unique<QtTimerHandle<ChatTimer>>(interval, repeating, std::move(fire));
 }
