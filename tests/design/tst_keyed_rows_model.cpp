@@ -13,9 +13,9 @@ struct Item {
 };
 
 // "a b c" → keys a, b, c (content 0); "b=1" → key b with content 1.
-QList<Item> items(const QString &spec) {
+QList<Item> items(const QString &text) {
     QList<Item> out;
-    for (const QString &word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = word.split(QLatin1Char('='));
         out << Item{parts[0], parts.size() > 1 ? parts[1].toInt() : 0};
     }

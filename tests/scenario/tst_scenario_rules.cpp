@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(ScenarioRules::gridFor(windowWidth), (ScenarioRules::GridSpec{columns, aspect}));
     }
 
-    // A cell holds a card and a gap of 12; the card has the spec's proportions.
+    // A cell holds a card and a gap of 12; the card keeps the grid's aspect ratio.
     void cells_data() {
         QTest::addColumn<int>("viewWidth");
         QTest::addColumn<int>("windowWidth");
