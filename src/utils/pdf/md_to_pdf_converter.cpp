@@ -69,6 +69,7 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
     // Room below the last line for a cell's or code block's padding and its border.
     const qreal below = 12 * kUnit;
     const QList<qreal> bottoms = pdf::contentBottoms(doc, pages);
+    const QList<qreal> tops = pdf::contentTops(doc, pages);
 
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("the PDF writer cannot start a page");
@@ -83,7 +84,9 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
                          QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
 
         painter.save();
-        const qreal end = std::min((page + 1) * bodyHeight, bottoms[page] + below);
+        // Up to the first line of the next page, which Qt would draw here too when it reaches above
+        // that page's top.
+        const qreal end = std::min({(page + 1) * bodyHeight, bottoms[page] + below, tops[page + 1] - 1});
         const QRectF clip(0, page * bodyHeight, bodyWidth, std::max<qreal>(0, end - page * bodyHeight));
         painter.translate(left, top + C::kHeaderHeight * kUnit - page * bodyHeight);
         painter.setClipRect(clip);

@@ -109,6 +109,26 @@ QList<qreal> contentBottoms(QTextDocument &doc, int pages) {
     return bottoms;
 }
 
+QList<qreal> contentTops(QTextDocument &doc, int pages) {
+    const qreal pageHeight = doc.pageSize().height();
+    QList<qreal> tops;
+    for (int p = 0; p <= pages; ++p) tops.append((p + 1) * pageHeight);
+    if (pages <= 0) return tops;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines) continue;
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const QRectF r = line.rect().translated(origin);
+            const int page = std::clamp(pageOf(r.top() + line.ascent(), pageHeight), 0, pages - 1);
+            tops[page] = std::min(tops[page], r.top());
+        }
+    }
+    return tops;
+}
+
 QString undrawnText(QTextDocument &doc) {
     const qreal pageHeight = doc.pageSize().height();
     const int pages = doc.pageCount();

@@ -23,6 +23,8 @@ void splitBlocksAtPageEnds(QTextDocument &doc);
 
 // The bottom of the laid-out lines on each of the `pages` pages, in document coordinates.
 QList<qreal> contentBottoms(QTextDocument &doc, int pages);
+// The top of the laid-out lines on each page, and one more entry past the last page (the page's end).
+QList<qreal> contentTops(QTextDocument &doc, int pages);
 
 // The first text the pages would not show whole: a block with text but without lines, a line
 // without height, below the last page or across a page's end. Empty when everything is drawn.
