@@ -28,15 +28,24 @@ void keepHeadingsWithNext(QTextDocument &doc) {
     if (pageHeight <= 0) return;
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     const QTextFrame *root = doc.rootFrame();
+    // The page of a block's first line: a block that does not fit keeps its top on the page before
+    // and has its lines moved on.
+    auto firstLinePage = [&](const QTextBlock &b) {
+        const QRectF rect = layout->blockBoundingRect(b);
+        const QTextLayout *lines = b.layout();
+        if (!lines || lines->lineCount() == 0) return pageOf(rect.top(), pageHeight);
+        const QTextLine line = lines->lineAt(0);
+        return pageOf(rect.top() + line.y() + line.ascent(), pageHeight);
+    };
     for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
         if (!isRootHeading(b, root)) continue;
-        const qreal headingTop = layout->blockBoundingRect(b).top();
-        if (pageOf(layout->blockBoundingRect(b.next()).top(), pageHeight) == pageOf(headingTop, pageHeight)) continue;
+        const int page = firstLinePage(b);
+        if (firstLinePage(b.next()) == page) continue;
         // Headings directly above this one move with it.
         QTextBlock first = b;
         while (first.previous().isValid() && isRootHeading(first.previous(), root)) first = first.previous();
         const qreal top = layout->blockBoundingRect(first).top();
-        if (top - pageOf(top, pageHeight) * pageHeight < 1) continue;  // already at a page's top
+        if (top - firstLinePage(first) * pageHeight < 1) continue;  // already at a page's top
         QTextBlockFormat format = first.blockFormat();
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
