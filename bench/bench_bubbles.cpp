@@ -3,6 +3,7 @@
 // tick's update of the streaming bubble while a long Markdown answer grows.
 #include "data/models/chat_message.h"
 #include "design/theme/app_theme.h"
+#include "features/home/widgets/chat_markdown_style.h"
 #include "features/home/widgets/message_bubble.h"
 #include "features/home/widgets/message_list_view.h"
 #include "utils/logger.h"
@@ -216,6 +217,38 @@ void BM_MarkdownParts(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_MarkdownParts)->Arg(24)->Unit(benchmark::kMillisecond);
+
+// One word behind `depth` nested quotes, parsed, built in the chat's style and laid out: the cost
+// grows linearly with the depth (nested quotes once nested one table per level and doubled the
+// layout time per level).
+void BM_QuoteDepth(benchmark::State &state) {
+    const QString text = QStringLiteral("> ").repeated(int(state.range(0))) + QStringLiteral("a");
+    const markdown::DocumentStyle style = chat_markdown::style(Brightness::light, 1.0);
+    QTextDocument doc;
+    for (auto _ : state) {
+        markdown::build(markdown::parse(text), doc, style);
+        doc.setTextWidth(800);
+        benchmark::DoNotOptimize(doc.size());
+        doc.setTextWidth(-1);
+    }
+}
+BENCHMARK(BM_QuoteDepth)->RangeMultiplier(2)->Range(1, 64)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A chain of nested quotes with a paragraph at every level (text grows with the depth).
+void BM_QuoteChain(benchmark::State &state) {
+    QString text;
+    for (int i = 1; i <= state.range(0); ++i)
+        text += QStringLiteral("> ").repeated(i) + QStringLiteral("第 %1 层的引用文字，带一点长度。\n").arg(i);
+    const markdown::DocumentStyle style = chat_markdown::style(Brightness::light, 1.0);
+    QTextDocument doc;
+    for (auto _ : state) {
+        markdown::build(markdown::parse(text), doc, style);
+        doc.setTextWidth(800);
+        benchmark::DoNotOptimize(doc.size());
+        doc.setTextWidth(-1);
+    }
+}
+BENCHMARK(BM_QuoteChain)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond);
 
 // Resident memory added by a restored 200-message thread shown in the lazy list.
 void BM_ListMemory(benchmark::State &state) {

@@ -1,6 +1,7 @@
 // The Markdown-to-PDF export of a 30-page research report (headings, paragraphs of Chinese text,
 // lists and tables): the steady cost once the fonts are loaded (target: at most 1 s), the first
-// export of a process (fonts located and read), and the file size.
+// export of a process (fonts located and read), and the file size; and a 40-section report of short
+// sections, where headings fall near many page ends.
 #include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
@@ -63,6 +64,37 @@ void BM_ThirtyPageReport(benchmark::State &state) {
     state.counters["chars"] = double(text.size());
 }
 BENCHMARK(BM_ThirtyPageReport)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The shape of the report that once lost its second half, 40 sections of it: a heading, a paragraph
+// of three sentences of about 57 characters, a two-item list and a closing line per section.
+QString fortySections() {
+    QString s;
+    for (int i = 1; i <= 40; ++i) {
+        s += QStringLiteral("## 第 %1 节\n\n").arg(i);
+        for (int k = 0; k < 3; ++k)
+            s += QStringLiteral(
+                     "第%1节第%"
+                     "2句：公司所处行业景气度持续回升，核心产品的市场份额稳步提升，盈利能力与现金流表现优于同业平均水平"
+                     "并保持稳定增长。")
+                     .arg(i)
+                     .arg(k);
+        s += QStringLiteral("\n\n- 第%1节要点一：收入增长\n- 第%1节要点二：利润改善\n\n第%1节小结：维持推荐评级。\n\n")
+                 .arg(i);
+    }
+    return s;
+}
+
+void BM_FortySections(benchmark::State &state) {
+    const QString text = fortySections();
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = *MdToPdfConverter::convert(text, QStringLiteral("四十节报告"));
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["pages"] = pagesOf(pdf);
+    state.counters["bytes"] = double(pdf.size());
+}
+BENCHMARK(BM_FortySections)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The first export of a process: the fonts are located, read and registered too.
 void BM_FirstExportWithFonts(benchmark::State &state) {

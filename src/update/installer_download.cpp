@@ -72,13 +72,6 @@ QCoro::Task<QString> downloadInstaller(DioClient &client, InstallerDownload requ
     part.close();
     if (part.writeFailed())
         throw std::runtime_error(("cannot write " + partPath + ": " + part.errorString()).toStdString());
-    // The announced length counts the bytes on the wire; a compressed answer is unpacked here.
-    const QByteArray encoding = response.header("Content-Encoding").trimmed().toLower();
-    bool lengthKnown = false;
-    const qint64 announced = response.header("Content-Length").toLongLong(&lengthKnown);
-    if (lengthKnown && (encoding.isEmpty() || encoding == "identity") && announced != part.written())
-        throw std::runtime_error(
-            QStringLiteral("the transfer ended after %1 of %2 bytes").arg(part.written()).arg(announced).toStdString());
     replaceFile(partPath, request.installerPath);
     co_return part.hexDigest();
 }

@@ -15,6 +15,7 @@
 #include "utils/pdf/md_to_pdf_converter.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -53,6 +54,14 @@ QStringList toastTexts(ToastType type) {
 
 QStringList entries(const QString &dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Every file below `dir`, relative to it.
+QStringList filesUnder(const QString &dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
+    return out;
 }
 
 }  // namespace
@@ -297,6 +306,7 @@ private Q_SLOTS:
         QTest::newRow("cut connection") << 0;
         QTest::newRow("not found") << 1;
         QTest::newRow("server error") << 2;
+        QTest::newRow("short body ended in good order") << 3;
     }
     void failedDownloadLeavesNothing() {
         QFETCH(int, mode);
@@ -307,6 +317,7 @@ private Q_SLOTS:
         if (mode == 0) env_->server().script("GET", pattern, Reply::raw(big, "text/markdown").cutAfter(100 * 1024));
         if (mode == 1) env_->server().script("GET", pattern, Reply::error(404, QStringLiteral("Artifact not found")));
         if (mode == 2) env_->server().script("GET", pattern, Reply::error(500, QStringLiteral("boom")));
+        if (mode == 3) env_->server().script("GET", pattern, Reply::raw(big, "text/markdown").endEarly(100 * 1024));
         // An older copy of the same name stays as it was.
         writeFile(saveDir_ + QStringLiteral("/old.md"), "old");
         // A cut is seen either as a failed reply or as a short body; repeated, both ways are met.
@@ -317,7 +328,7 @@ private Q_SLOTS:
             QVERIFY(logged(QStringLiteral("[ERROR] [AttachedFile] 下载 artifact 失败: ") + kOutputs + name));
             QVERIFY_THROWS_EXCEPTION(std::exception,
                                      testenv::run(ReportFiles::downloadArtifactToTemp(kOutputs + name, kThread)));
-            QVERIFY(entries(tempDir_).isEmpty());
+            QVERIFY(filesUnder(tempDir_).isEmpty());
         }
     }
 
@@ -367,8 +378,15 @@ private Q_SLOTS:
                  QFileDevice::Permissions());
         QVERIFY(info.permissions().testFlag(QFileDevice::WriteOwner));
         addArtifact(QStringLiteral("r.md"), kReport);
-        QCOMPARE(testenv::run(ReportFiles::downloadArtifactToTemp(kOutputs + QStringLiteral("r.md"), kThread)),
-                 expected + QStringLiteral("/r.md"));
+        const QString copy =
+            testenv::run(ReportFiles::downloadArtifactToTemp(kOutputs + QStringLiteral("r.md"), kThread));
+        QCOMPARE(copy,
+                 ReportFiles::reportCopyFolder(kThread, kOutputs + QStringLiteral("r.md")) + QStringLiteral("/r.md"));
+        QVERIFY(copy.startsWith(expected + QLatin1Char('/')));
+        // Each folder on the way is the user's alone.
+        for (QString dir = QFileInfo(copy).path(); dir != expected; dir = QFileInfo(dir).path())
+            QCOMPARE(QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                     QFileDevice::Permissions());
         QVERIFY(entries(outside).isEmpty());
         QDir(expected).removeRecursively();
         QStandardPaths::setTestModeEnabled(false);
@@ -401,6 +419,50 @@ private Q_SLOTS:
     // ---- the card's flows
 
     // "MD": saved with the notice appended; opening then uses that copy until it is gone.
+    // Reports of one name in other threads or at other paths keep copies of their own: a tap opens
+    // its own report, and a PDF export removes only its own fetched copy. The same report fetched
+    // again replaces its copy.
+    void copiesNeverCollide() {
+        FakeFolderPicker picker;
+        FakeOpener opener;
+        picker.answer = saveDir_;
+        const QString other = QStringLiteral("thread-8");
+        addArtifact(QStringLiteral("周报.md"), "# A 周报\n");
+        addArtifact(QStringLiteral("周报.md"), "# B 周报\n", other);
+        addArtifact(QStringLiteral("旧/周报.md"), "# C 周报\n");
+        FileCardState a({file(QStringLiteral("周报.md"))});
+        FileCardState b({file(QStringLiteral("周报.md"), other)});
+        FileCardState c({file(QStringLiteral("旧/周报.md"))});
+        testenv::run(a.handleOpen());
+        testenv::run(b.handleOpen());
+        testenv::run(c.handleOpen());
+        QTRY_COMPARE(opener.opened.size(), 3);
+        const QString pathA = QDir::fromNativeSeparators(opener.opened[0]);
+        const QString pathB = QDir::fromNativeSeparators(opener.opened[1]);
+        const QString pathC = QDir::fromNativeSeparators(opener.opened[2]);
+        QCOMPARE(QSet<QString>({pathA, pathB, pathC}).size(), 3);
+        QCOMPARE(readAll(pathA), QByteArray("# A 周报\n"));
+        QCOMPARE(readAll(pathB), QByteArray("# B 周报\n"));
+        QCOMPARE(readAll(pathC), QByteArray("# C 周报\n"));
+
+        // B's PDF export fetches and removes B's copy only.
+        testenv::run(b.downloadByFormat(QStringLiteral("pdf")));
+        QVERIFY(pdfread::compactText(saveDir_ + QStringLiteral("/周报.pdf")).contains(QStringLiteral("B周报")));
+        QCOMPARE(readAll(pathA), QByteArray("# A 周报\n"));
+        QCOMPARE(readAll(pathC), QByteArray("# C 周报\n"));
+        testenv::run(a.handleOpen());
+        QTRY_COMPARE(opener.opened.size(), 4);
+        QCOMPARE(QDir::fromNativeSeparators(opener.opened[3]), pathA);
+
+        // A later fetch of the same report overwrites its copy.
+        for (auto &artifact : chat().thread(kThread)->artifacts)
+            if (artifact.virtualPath == kOutputs + QStringLiteral("周报.md")) artifact.content = "# A2\n";
+        QCOMPARE(testenv::run(ReportFiles::downloadArtifactToTemp(kOutputs + QStringLiteral("周报.md"), kThread)),
+                 pathA);
+        QCOMPARE(readAll(pathA), QByteArray("# A2\n"));
+        QCOMPARE(filesUnder(tempDir_).size(), 2);
+    }
+
     void saveMarkdownThenOpenCopy() {
         FakeFolderPicker picker;
         FakeOpener opener;
@@ -428,7 +490,9 @@ private Q_SLOTS:
         // Once the copy is gone, the next tap fetches into the private folder.
         QFile::remove(saved);
         testenv::run(state.handleOpen());
-        const QString fetched = tempDir_ + QStringLiteral("/周报.md");
+        const QString fetched =
+            ReportFiles::reportCopyFolder(kThread, kOutputs + QStringLiteral("周报.md")) + QStringLiteral("/周报.md");
+        QVERIFY(fetched.startsWith(tempDir_ + QLatin1Char('/')));
         QTRY_COMPARE(opener.opened.size(), 2);
         QCOMPARE(opener.opened.last(), QDir::toNativeSeparators(fetched));
         QCOMPARE(readAll(fetched), kReport);
@@ -465,7 +529,7 @@ private Q_SLOTS:
         testenv::run(state.downloadByFormat(QStringLiteral("pdf")));
         QCOMPARE(toastTexts(ToastType::error).last(), QStringLiteral("PDF 下载失败：文件不是有效的 UTF-8 文本"));
         QVERIFY(!QFileInfo::exists(saveDir_ + QStringLiteral("/gbk.pdf")));
-        QVERIFY(entries(tempDir_).isEmpty());
+        QVERIFY(filesUnder(tempDir_).isEmpty());
     }
 
     // "PDF": converted under the report name; the file name made safe, the title kept.
@@ -488,7 +552,7 @@ private Q_SLOTS:
         QCOMPARE(copy.threadId, std::optional<QString>(kThread));
         QVERIFY(copy.size > 0);
         // The fetched Markdown is gone from the private folder.
-        QVERIFY(entries(tempDir_).isEmpty());
+        QVERIFY(filesUnder(tempDir_).isEmpty());
     }
 
     void pdfConversionFails() {
@@ -501,7 +565,7 @@ private Q_SLOTS:
         testenv::run(state.downloadByFormat(QStringLiteral("pdf")));
         QCOMPARE(toastTexts(ToastType::error), QStringList{QStringLiteral("PDF 转换失败，请尝试下载 MD 格式")});
         QVERIFY(entries(saveDir_).isEmpty());
-        QVERIFY(entries(tempDir_).isEmpty());
+        QVERIFY(filesUnder(tempDir_).isEmpty());
         QVERIFY(state.copies().isEmpty());
     }
 

@@ -5,6 +5,7 @@
 #include "test_env.h"
 
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -226,6 +227,37 @@ private Q_SLOTS:
         const HttpResponse r = run(DioClient::instance().get(QStringLiteral("/api/raw")));
         QVERIFY(r.data.isString());
         QCOMPARE(r.data.toString(), QStringLiteral("not json{"));
+    }
+
+    // An answer shorter than the length it announced fails, in memory and into a file, even when
+    // the network layer finished it without an error; a whole one passes.
+    void shortAnswerFails_data() {
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("in memory, short") << false << false;
+        QTest::newRow("into a file, short") << true << false;
+        QTest::newRow("in memory, whole") << false << true;
+        QTest::newRow("into a file, whole") << true << true;
+    }
+    void shortAnswerFails() {
+        QFETCH(bool, toFile);
+        QFETCH(bool, whole);
+        testenv::TestEnv env;
+        const QByteArray body(64 * 1024, 'r');
+        standin::Reply reply = standin::Reply::raw(body, "application/octet-stream");
+        env.server().script("GET", QStringLiteral("/api/blob"), whole ? reply : reply.endEarly(1000));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("blob"));
+        const auto err = failure(toFile ? DioClient::instance().download(QStringLiteral("/api/blob"), path)
+                                        : DioClient::instance().get(QStringLiteral("/api/blob")));
+        if (whole) {
+            QVERIFY(!err);
+            return;
+        }
+        QVERIFY(err);
+        QCOMPARE(err->kind(), ErrorKind::connectionError);
+        QVERIFY2(err->message().contains(QStringLiteral("the answer ended after 1000 of 65536 bytes")),
+                 qPrintable(err->message()));
     }
 
     void connectionRefused() {

@@ -227,6 +227,110 @@ private Q_SLOTS:
         QCOMPARE(grown.toHtml(), fresh.toHtml());
     }
 
+    // Texts that grow through an empty block (an empty list item, an empty heading) end as a build
+    // from scratch would make them: removing from behind an empty block must not take its format.
+    void incrementalWithEmptyBlocks_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("empty item, then a paragraph") << QStringList{"-\n\n  f", "-\n\n  foo"};
+        QTest::newRow("empty level-2 heading") << QStringList{"# 标题\n\n##\n\n正", "# 标题\n\n##\n\n正文"};
+        QTest::newRow("empty item in a list") << QStringList{"- a\n-\n\nx", "- a\n-\n\nxy"};
+        QTest::newRow("empty quote") << QStringList{"# t\n\n>\n\n末", "# t\n\n>\n\n末尾"};
+        QStringList prefixes;
+        const QString all = QStringLiteral("#\n\n-\n\n  foo\n\n##\n\n- \n- b\n\n1.\n\n> \n\n尾声 end");
+        for (int n = 1; n <= all.size(); ++n) prefixes << all.left(n);
+        QTest::newRow("every prefix of a text of empty blocks") << prefixes;
+    }
+    void incrementalWithEmptyBlocks() {
+        QFETCH(QStringList, steps);
+        const markdown::DocumentStyle style = plainStyle();
+        QTextDocument grown;
+        markdown::DocumentBuilder builder(grown);
+        for (const QString &step : steps) {
+            const markdown::Node tree = markdown::parse(step);
+            builder.build(tree, style);
+            QTextDocument fresh;
+            markdown::build(tree, fresh, style);
+            QVERIFY2(grown.toHtml() == fresh.toHtml(), qPrintable(step));
+        }
+    }
+
+    // Nesting past any sane depth: the tree stops descending and keeps the text, so neither the
+    // reader nor the builder runs out of stack.
+    void deepNesting_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("16,000 levels of emphasis")
+            << QString(16000, QLatin1Char('*')) + QStringLiteral("深") + QString(16000, QLatin1Char('*'))
+            << QStringLiteral("深");
+        QTest::newRow("50,000 nested quotes")
+            << QStringLiteral("> ").repeated(50000) + QStringLiteral("底") << QStringLiteral("底");
+        QTest::newRow("5,000 nested lists")
+            << QStringLiteral("- ").repeated(5000) + QStringLiteral("项") << QStringLiteral("项");
+        QTest::newRow("nested quotes with blocks") << QStringLiteral("> ").repeated(60) + QStringLiteral("# 题\n") +
+                                                          QStringLiteral("> ").repeated(60) + QStringLiteral("    code")
+                                                   << QStringLiteral("题 code");
+    }
+    void deepNesting() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, kept);
+        const markdown::Node tree = markdown::parse(markdown);
+        int depth = 0;
+        for (const Node *n = &tree; !n->children.isEmpty(); n = &n->children.last()) ++depth;
+        QVERIFY2(depth <= 34, qPrintable(QString::number(depth)));
+        QVERIFY2(tree.plainText().contains(kept), qPrintable(tree.plainText().right(80)));
+        QTextDocument doc;
+        markdown::build(tree, doc, plainStyle());
+        QVERIFY(doc.toPlainText().contains(kept));
+    }
+
+    // Nested quotes are tables only three deep; deeper levels indent inside the deepest one, up to
+    // eight levels. The text of every level stays.
+    void nestedQuotesBounded_data() {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("indents");
+        QTest::newRow("1") << 1 << 1 << 0;
+        QTest::newRow("3") << 3 << 3 << 0;
+        QTest::newRow("5") << 5 << 3 << 2;
+        QTest::newRow("8") << 8 << 3 << 5;
+        QTest::newRow("16") << 16 << 3 << 5;
+    }
+    void nestedQuotesBounded() {
+        QFETCH(int, levels);
+        QFETCH(int, frames);
+        QFETCH(int, indents);
+        markdown::DocumentStyle style = plainStyle();
+        style.quoteBarWidth = 2;
+        style.quotePadding = 12;
+        QString md;
+        for (int i = 1; i <= levels; ++i) md += QStringLiteral("> ").repeated(i) + QStringLiteral("层%1\n").arg(i);
+        QTextDocument doc;
+        markdown::build(md, doc, style);
+        int deepest = 0;
+        for (QTextFrame *f : childFrames(doc.rootFrame())) {
+            int d = 0;
+            for (QTextFrame *p = f; p != doc.rootFrame(); p = p->parentFrame()) ++d;
+            deepest = std::max(deepest, d);
+        }
+        QCOMPARE(deepest, frames);
+        QTextBlock last;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (b.text().startsWith(QStringLiteral("层"))) last = b;
+        }
+        QCOMPARE(last.text(), QStringLiteral("层%1").arg(levels));
+        QCOMPARE(last.blockFormat().leftMargin(), indents * 14.0);
+        for (int i = 1; i <= levels; ++i) QVERIFY(doc.toPlainText().contains(QStringLiteral("层%1").arg(i)));
+    }
+
+    // An image is never loaded; its alt text stands in its place.
+    void imageShowsAltText() {
+        QTextDocument doc;
+        markdown::build(QStringLiteral("前 ![走势图](https://img.example/a.png) 后\n\n![](https://img.example/b.png)"),
+                        doc, plainStyle());
+        QVERIFY2(doc.toPlainText().startsWith(QStringLiteral("前 走势图 后")), qPrintable(doc.toPlainText()));
+        QVERIFY(!hasImageFormat(doc));
+    }
+
     // A quote has its bar on the left and no other border.
     void quoteBarOnly() {
         QTextDocument doc;

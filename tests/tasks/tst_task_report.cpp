@@ -2,10 +2,12 @@
 // its size) and the export (names, the risk notice once, Markdown and PDF files read back, the
 // failures and the toasts, the private temporary folder, the format dialog), against the stand-in;
 // screenshots of the viewer in both themes.
+#include "design/tokens/app_fonts.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/tasks/task_export_dialog.h"
 #include "features/home/tasks/task_report_export.h"
+#include "features/home/tasks/task_report_style.h"
 #include "features/home/tasks/task_report_viewer.h"
 #include "features/home/tasks/tasks_page.h"
 #include "screenshot.h"
@@ -22,7 +24,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -208,6 +212,28 @@ private Q_SLOTS:
         ex.run(&page, task);
         QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(QStringLiteral("# 新版\n")));
         QCOMPARE(filesIn(ex.folder.value()).size(), 1);
+    }
+
+    // A link planted where the Markdown goes is replaced; the file it points to stays as it was.
+    void markdownThroughPlantedLink() {
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        QWidget page;
+        Export ex(out.path());
+        const TaskItem task = demoRow(QStringLiteral("cron-101"));
+        const QString victim = out.filePath(QStringLiteral("victim.txt"));
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("keep");
+        v.close();
+        const QString target = report_export::targets(out.path(), task.taskName, kDay).markdown;
+        QVERIFY(QFile::link(victim, target));
+        ex.run(&page, task);
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(readBytes(victim), QByteArray("keep"));
+        const QString report = standin::demoTaskReports().value(QStringLiteral("cron-101"));
+        QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(report));
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("报告已保存: ") + target});
     }
 
     // The download waits in an owner-only folder of its own, under a name nobody can guess.
@@ -469,6 +495,26 @@ private Q_SLOTS:
             QStringLiteral("— 澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。 —"));
         QVERIFY(!host.viewer->markdownView()->followsLinks());
         QVERIFY(host.viewer->markdownView()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+
+    // Table cells take the table font, 13 px, the header row semi-bold; the body text stays 14 px.
+    void viewerTableFont() {
+        QTextDocument doc;
+        markdown::build(QStringLiteral("正文\n\n| 指标 | 值 |\n|---|---|\n| ROE | 31% |"), doc,
+                        task_report::markdownStyle(Brightness::light));
+        QTextTable *table = nullptr;
+        for (QTextFrame *f : doc.rootFrame()->childFrames())
+            if (!table) table = qobject_cast<QTextTable *>(f);
+        QVERIFY(table);
+        auto fontAt = [table](int row, int column) {
+            return QTextCursor(table->cellAt(row, column).firstCursorPosition()).charFormat().font();
+        };
+        auto pixels = [](const QFont &f) { return f.pixelSize() > 0 ? qreal(f.pixelSize()) : f.pointSizeF(); };
+        QCOMPARE(pixels(fontAt(0, 0)), pixels(AppFonts::ui(13)));
+        QCOMPARE(fontAt(0, 0).weight(), QFont::DemiBold);
+        QCOMPARE(pixels(fontAt(1, 1)), pixels(AppFonts::ui(13)));
+        QCOMPARE(fontAt(1, 1).weight(), QFont::Normal);
+        QCOMPARE(pixels(doc.begin().charFormat().font()), pixels(AppFonts::ui(14)));
     }
 
     // Raw HTML stays text, nothing is fetched for an image, links are not followed.

@@ -265,8 +265,9 @@ private Q_SLOTS:
 
     // Transfers that go wrong leave neither an installer nor its ".part".
     void brokenDownloads_data() {
-        QTest::addColumn<int>("kind");  // 0 cut short, 1 not found, 2 nothing listening
+        QTest::addColumn<int>("kind");  // 0 cut short, 1 not found, 2 nothing listening, 3 short but finished
         QTest::newRow("cut short") << 0;
+        QTest::newRow("short body ended in good order") << 3;
         QTest::newRow("404") << 1;
         QTest::newRow("refused") << 2;
     }
@@ -275,6 +276,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         UpdateRelease release = updatefx::serve(env, QByteArray(512 * 1024, 'x'));
         if (kind == 0) env.server().state<standin::UpdateState>().delivery = standin::UpdateState::Delivery::cut;
+        if (kind == 3) env.server().state<standin::UpdateState>().delivery = standin::UpdateState::Delivery::endsEarly;
         if (kind == 1) release.url += QStringLiteral(".gone");
         if (kind == 2) release.url = QStringLiteral("http://127.0.0.1:9/MIREL-Setup-1.0.7.exe");
         UpdateService service(DioClient::instance());

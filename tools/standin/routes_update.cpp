@@ -53,6 +53,9 @@ void installUpdateRoutes(Server &server) {
                 reply.body.truncate(reply.body.size() / 2);
                 reply.closeAfterBody = true;
                 break;
+            case UpdateState::Delivery::endsEarly:
+                reply.endEarly(int(reply.body.size() / 2));
+                break;
             case UpdateState::Delivery::unsized:
                 reply.announcedLength = -1;
                 reply.closeAfterBody = true;

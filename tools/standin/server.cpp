@@ -202,7 +202,14 @@ void Server::respond(const std::shared_ptr<Pending> &pending, const Reply &reply
     if (!hasType) r.writeHeader("Content-Type", "application/json");
     const qint64 length = reply.announcedLength.value_or(reply.body.size());
     if (length >= 0) r.writeHeader("Content-Length", QByteArray::number(length));
-    r.writeBody(reply.body);
+    if (reply.chunked) {
+        r.writeHeader("Transfer-Encoding", "chunked");
+        QByteArray chunks;
+        if (!reply.body.isEmpty()) chunks = QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+        r.writeBody(chunks + "0\r\n\r\n");
+    } else {
+        r.writeBody(reply.body);
+    }
     if (reply.closeAfterBody) pending->socket->disconnectFromHost();
 }
 

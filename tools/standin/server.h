@@ -45,6 +45,7 @@ struct Reply {
     // ends the body), and the connection closed right after the body.
     std::optional<qint64> announcedLength;
     bool closeAfterBody = false;
+    bool chunked = false;  // the body goes out as one chunk and the end-of-body chunk
 
     static Reply json(const QJsonValue &value, int status = 200);
     // {"code": code, "message": message, "data": data}
@@ -65,6 +66,14 @@ struct Reply {
         announcedLength = body.size();
         body = body.left(bytes);
         closeAfterBody = true;
+        return *this;
+    }
+    // Announces the whole body but sends only its first `bytes`, as a chunked body that ends in
+    // good order on a connection kept open: the client's network layer sees a finished answer.
+    Reply &endEarly(int bytes) {
+        announcedLength = body.size();
+        body = body.left(bytes);
+        chunked = true;
         return *this;
     }
 };

@@ -15,9 +15,9 @@ struct UpdateState {
     QJsonObject manifest;                   // without "url"/"sha256" in "latest" they are filled in
     std::optional<QByteArray> rawManifest;  // served as it is when set
     QByteArray installer;
-    // How the installer goes out: whole, cut off halfway (its full length announced), or with no
-    // length (the close ends it).
-    enum class Delivery { whole, cut, unsized };
+    // How the installer goes out: whole, cut off halfway (its full length announced), half of it
+    // ended in good order (its full length announced), or with no length (the close ends it).
+    enum class Delivery { whole, cut, endsEarly, unsized };
     Delivery delivery = Delivery::whole;
     bool wrongDigest = false;  // the digest filled into the manifest is not the installer's
 

@@ -116,6 +116,19 @@ QString kindMessage(ErrorKind kind, int status, std::chrono::milliseconds connec
     return cause;
 }
 
+// An answer that ended before the length it announced: Qt may still finish such a reply without an
+// error (a connection closed after part of the body, or a chunked body shorter than its length).
+// A compressed answer announces the bytes on the wire and is not compared.
+std::optional<QString> cutShort(const QByteArray &method, int status, const HttpResponse &response, qint64 received) {
+    if (method == "HEAD" || status == 204 || status == 304) return std::nullopt;
+    const QByteArray encoding = response.header("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return std::nullopt;
+    bool known = false;
+    const qint64 announced = response.header("Content-Length").trimmed().toLongLong(&known);
+    if (!known || announced == received) return std::nullopt;
+    return QStringLiteral("the answer ended after %1 of %2 bytes").arg(received).arg(announced);
+}
+
 struct DeleteLater {
     void operator()(QObject *o) const {
         if (o) o->deleteLater();
@@ -277,9 +290,13 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     };
     QObject::connect(raw, &QNetworkReply::requestSent, &guard, dataArrived);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &guard, dataArrived);
+    qint64 received = 0;
     QObject::connect(raw, &QNetworkReply::readyRead, &guard, [&] {
         dataArrived();
-        if (downloadSink) downloadSink->write(raw->readAll());
+        if (!downloadSink) return;
+        const QByteArray chunk = raw->readAll();
+        received += chunk.size();
+        downloadSink->write(chunk);
     });
     if (o.onProgress)
         QObject::connect(raw, &QNetworkReply::downloadProgress, &guard,
@@ -301,6 +318,7 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     HttpResponse response;
     response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray rest = raw->isOpen() ? raw->readAll() : QByteArray();
+    received += rest.size();
     if (downloadSink) {
         downloadSink->write(rest);
     } else {
@@ -312,10 +330,13 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     std::optional<ErrorKind> kind = abortedAs;
     if (!kind && response.status > 0 && (response.status < 200 || response.status > 299)) kind = ErrorKind::badResponse;
     if (!kind && raw->error() != QNetworkReply::NoError) kind = classify(raw->error());
+    const std::optional<QString> shortBy = kind ? std::nullopt : cutShort(method, response.status, response, received);
+    if (shortBy) kind = ErrorKind::connectionError;
     if (!kind) co_return response;
 
-    const QString cause =
-        (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? raw->errorString() : QString();
+    const QString cause = shortBy                                                                ? *shortBy
+                          : (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? raw->errorString()
+                                                                                                 : QString();
     ApiError error(*kind, kindMessage(*kind, response.status, connectTo, receiveTo, o.limit, cause));
     error.withRequest(method, url).withCause(cause);
     if (response.status > 0)

@@ -42,6 +42,11 @@ QBrush invisible(const QColor &base) {
     return c;
 }
 
+// Quotes nest as one-cell tables up to this depth (each level of nested tables doubles the layout
+// time); deeper quotes are indented inside the deepest one, up to the depth honoured.
+constexpr int kQuoteFramesMax = 3;
+constexpr int kQuoteDepthHonoured = 8;
+
 bool isBlockTag(const QString &tag) {
     static const QStringList blocks = {QStringLiteral("p"),    QStringLiteral("h1"),         QStringLiteral("h2"),
                                        QStringLiteral("h3"),   QStringLiteral("h4"),         QStringLiteral("h5"),
@@ -104,7 +109,12 @@ private:
         int indent = 0;      // list depth
         bool tight = false;  // paragraphs of a tight list item take no spacing
         bool inQuote = false;
+        int quoteDepth = 0;
+        qreal quoteIndent = 0;  // the indent of quotes nested past the last frame
     };
+
+    // The left margin of a frame or table (blocks take the list depth as their indent).
+    qreal frameLeft(const Context &ctx) const { return ctx.indent * style_.listIndent + ctx.quoteIndent; }
 
     // Starts a block: the fresh empty block at the cursor is used when there is one.
     void startBlock(const QTextBlockFormat &bf, const QTextCharFormat &cf) {
@@ -157,6 +167,7 @@ private:
         setLineHeight(bf, style_.lineHeight, style_.body);
         bf.setBottomMargin(bottom);
         bf.setIndent(ctx.indent);
+        if (ctx.quoteIndent > 0) bf.setLeftMargin(ctx.quoteIndent);
         return bf;
     }
 
@@ -198,6 +209,7 @@ private:
         bf.setTopMargin(cursor_.block().previous().isValid() || !fresh_ ? style_.headingTopSpacing : 0);
         bf.setBottomMargin(style_.blockSpacing);
         bf.setIndent(ctx.indent);
+        if (ctx.quoteIndent > 0) bf.setLeftMargin(ctx.quoteIndent);
         QTextCharFormat cf = base;
         cf.setFont(style_.headings[i]);
         if (style_.headingColors[i].isValid() && !ctx.inQuote) cf.setForeground(style_.headingColors[i]);
@@ -285,7 +297,7 @@ private:
         ff.setProperty(kCodeBlockProperty, true);
         ff.setPadding(style_.codeBlockPadding);
         ff.setBottomMargin(style_.blockSpacing);
-        ff.setLeftMargin(ctx.indent * style_.listIndent);
+        ff.setLeftMargin(frameLeft(ctx));
         if (style_.codeBlockBoxInDocument) {
             if (style_.codeBlockBackground.isValid()) ff.setBackground(style_.codeBlockBackground);
             if (style_.codeBlockBorder.isValid()) {
@@ -309,6 +321,17 @@ private:
     }
 
     void quote(const Node &n, const QTextCharFormat &base, const Context &ctx) {
+        if (ctx.quoteDepth >= kQuoteFramesMax) {
+            // Past the frames: an indent per level, in the same colours.
+            Context inner = ctx;
+            inner.quoteDepth = ctx.quoteDepth + 1;
+            if (inner.quoteDepth <= kQuoteDepthHonoured)
+                inner.quoteIndent += style_.quoteBarWidth + style_.quotePadding;
+            QTextCharFormat cf = base;
+            cf.setForeground(style_.quoteText);
+            blocks(n.children, cf, inner);
+            return;
+        }
         const qreal top = beforeFrame();
         QTextTableFormat tf;
         tf.setTopMargin(top);
@@ -319,7 +342,7 @@ private:
         tf.setCellSpacing(0);
         tf.setCellPadding(0);
         tf.setBottomMargin(style_.blockSpacing);
-        tf.setLeftMargin(ctx.indent * style_.listIndent);
+        tf.setLeftMargin(frameLeft(ctx));
         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         QTextTable *t = cursor_.insertTable(1, 1, tf);
         QTextTableCellFormat cell;
@@ -339,6 +362,7 @@ private:
         cf.setForeground(style_.quoteText);
         Context inner;
         inner.inQuote = true;
+        inner.quoteDepth = ctx.quoteDepth + 1;
         blocks(n.children, cf, inner);
         trimLastSpacing();
         leave(t);
@@ -356,7 +380,7 @@ private:
         tf.setCellPadding(0);
         tf.setTopMargin(style_.blockSpacing / 2);
         tf.setBottomMargin(style_.blockSpacing);
-        tf.setLeftMargin(ctx.indent * style_.listIndent);
+        tf.setLeftMargin(frameLeft(ctx));
         tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         QTextTable *t = cursor_.insertTable(1, 1, tf);
         QTextTableCellFormat cell;
@@ -390,7 +414,7 @@ private:
         tf.setCellSpacing(0);
         tf.setCellPadding(style_.tableCellPadding);
         tf.setBottomMargin(style_.blockSpacing);
-        tf.setLeftMargin(ctx.indent * style_.listIndent);
+        tf.setLeftMargin(frameLeft(ctx));
         if (style_.tableFullWidth) tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         tf.setHeaderRowCount(n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size())
                                                                               : 0);
@@ -462,7 +486,10 @@ private:
             cursor_.insertText(QString(QChar::LineSeparator), fmt);
             return;
         } else if (tag == QLatin1String("img")) {
-            return;  // images are not shown and never loaded
+            // Never loaded: the alt text stands in its place.
+            const QString alt = n.attribute(QStringLiteral("alt"));
+            if (!alt.isEmpty()) cursor_.insertText(alt, fmt);
+            return;
         } else if (isBlockTag(tag)) {
             // A block inside inline content (not produced by the parser): keep its text.
             cursor_.insertText(n.plainText(), fmt);
@@ -502,6 +529,13 @@ void DocumentBuilder::build(const Node &root, const DocumentStyle &style) {
         const int limit = int(std::min(previous_.size(), children.size()));
         while (from < limit && previous_[from] == children[from]) ++from;
         from = std::min(from, int(previous_.size()) - 1);
+        // Removing from the end of an empty block drops that block and its format (the block
+        // that remains takes the next one's), so the node that made it is built again too.
+        while (from > 0 && !checkpoints_[from].fresh) {
+            const QTextBlock before = doc_.findBlock(checkpoints_[from].position);
+            if (!before.isValid() || before.length() > 1) break;
+            --from;
+        }
     }
     Builder(doc_, style).run(children, from, checkpoints_);
     rebuiltFrom_ = from;

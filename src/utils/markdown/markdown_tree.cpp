@@ -48,6 +48,9 @@ Node Node::textNode(const QString &text) {
 
 namespace {
 
+// Elements nest at most this deep; the text below is kept as text.
+constexpr int kMaxTreeDepth = 32;
+
 struct ParserDeleter {
     void operator()(cmark_parser *p) const { cmark_parser_free(p); }
 };
@@ -87,12 +90,50 @@ void addText(Node &parent, const QString &text) {
     parent.children.append(Node::textNode(text));
 }
 
+// The text of everything below `node`, read without recursion; blocks and breaks become spaces.
+QString textBelow(cmark_node *node) {
+    QString out;
+    cmark_iter *iter = cmark_iter_new(node);
+    for (cmark_event_type e = cmark_iter_next(iter); e != CMARK_EVENT_DONE; e = cmark_iter_next(iter)) {
+        cmark_node *n = cmark_iter_get_node(iter);
+        if (n == node) continue;
+        const cmark_node_type type = cmark_node_get_type(n);
+        if (e == CMARK_EVENT_ENTER) {
+            switch (type) {
+                case CMARK_NODE_TEXT:
+                case CMARK_NODE_CODE:
+                case CMARK_NODE_HTML_INLINE:
+                case CMARK_NODE_CODE_BLOCK:
+                case CMARK_NODE_HTML_BLOCK:
+                    out += str(cmark_node_get_literal(n));
+                    break;
+                case CMARK_NODE_SOFTBREAK:
+                case CMARK_NODE_LINEBREAK:
+                    out += QLatin1Char(' ');
+                    break;
+                default:
+                    break;
+            }
+        } else if ((type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK && !out.endsWith(QLatin1Char(' '))) {
+            out += QLatin1Char(' ');
+        }
+    }
+    cmark_iter_free(iter);
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return out.trimmed();
+}
+
 class Converter {
 public:
     explicit Converter(bool softBreaksAsLineBreaks) : softBreaksAsLineBreaks_(softBreaksAsLineBreaks) {}
 
     void convertChildren(cmark_node *node, Node &out) {
+        // Below a sane depth only the text is kept: the reader recurses, and 50,000 nested quotes
+        // would overflow the stack.
+        if (depth_ >= kMaxTreeDepth) return addText(out, textBelow(node));
+        ++depth_;
         for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c)) convert(c, out);
+        --depth_;
     }
 
 private:
@@ -234,6 +275,7 @@ private:
     }
 
     bool softBreaksAsLineBreaks_;
+    int depth_ = 0;
 };
 
 cmark_parser *newParser() {

@@ -5,6 +5,7 @@
 #include "utils/markdown/markdown_document.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/pdf_markdown.h"
+#include "utils/pdf/pdf_pages.h"
 #include "utils/save_file.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,10 +13,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <algorithm>
 #include <stdexcept>
 
@@ -48,41 +46,6 @@ QString appendRiskDisclaimer(const QString &markdown) {
     return s + MdToPdfConverter::kRiskBlock;
 }
 
-// A heading never ends a page: when the block after it starts on the next page, the heading
-// goes there too.
-void keepHeadingsWithNext(QTextDocument &doc, qreal pageHeight) {
-    QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
-        QTextBlockFormat format = b.blockFormat();
-        if (format.headingLevel() == 0 || format.pageBreakPolicy() != QTextFormat::PageBreak_Auto) continue;
-        const QRectF heading = layout->blockBoundingRect(b);
-        const QRectF next = layout->blockBoundingRect(b.next());
-        const int page = int(heading.top() / pageHeight);
-        const bool atPageTop = heading.top() - page * pageHeight < 1;
-        if (atPageTop || int(next.top() / pageHeight) == page) continue;
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(b).setBlockFormat(format);
-    }
-}
-
-// The bottom of the content on each page: a table row moved on to the next page leaves its cell
-// borders drawn down to the page's end, which the page's clip leaves out.
-QList<qreal> contentBottoms(QTextDocument &doc, qreal pageHeight, int pages) {
-    QList<qreal> bottoms(pages, 0);
-    QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QTextLayout *lines = b.layout();
-        if (!lines) continue;
-        const QPointF origin = layout->blockBoundingRect(b).topLeft();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QRectF r = lines->lineAt(i).rect().translated(origin);
-            const int page = std::clamp(int(r.top() / pageHeight), 0, pages - 1);
-            bottoms[page] = std::max(bottoms[page], r.bottom());
-        }
-    }
-    return bottoms;
-}
-
 // Paints the laid-out document page by page, with the title above and the page numbers below.
 void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, const QString &family) {
     using C = MdToPdfConverter;
@@ -90,7 +53,11 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
     const qreal bodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
     const qreal left = C::kMargin * kUnit, top = C::kMargin * kUnit;
     doc.setPageSize(QSizeF(bodyWidth, bodyHeight));
-    keepHeadingsWithNext(doc, bodyHeight);
+    pdf::keepHeadingsWithNext(doc);
+    pdf::splitBlocksAtPageEnds(doc);
+    // A page that leaves out laid-out text is a failed export, never a saved one.
+    if (const QString lost = pdf::undrawnText(doc); !lost.isEmpty())
+        throw std::runtime_error("laid-out text would not be drawn: " + lost.left(40).toStdString());
     const int pages = doc.pageCount();
 
     const ReportPalette::PdfColors colors = ReportPalette::pdf();
@@ -101,7 +68,8 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
     const QString shownTitle = QFontMetricsF(small).elidedText(title, Qt::ElideRight, bodyWidth);
     // Room below the last line for a cell's or code block's padding and its border.
     const qreal below = 12 * kUnit;
-    const QList<qreal> bottoms = contentBottoms(doc, bodyHeight, pages);
+    const QList<qreal> bottoms = pdf::contentBottoms(doc, pages);
+    const QList<qreal> tops = pdf::contentTops(doc, pages);
 
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("the PDF writer cannot start a page");
@@ -116,7 +84,9 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
                          QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
 
         painter.save();
-        const qreal end = std::min((page + 1) * bodyHeight, bottoms[page] + below);
+        // Up to the first line of the next page, which Qt would draw here too when it reaches above
+        // that page's top.
+        const qreal end = std::min({(page + 1) * bodyHeight, bottoms[page] + below, tops[page + 1] - 1});
         const QRectF clip(0, page * bodyHeight, bodyWidth, std::max<qreal>(0, end - page * bodyHeight));
         painter.translate(left, top + C::kHeaderHeight * kUnit - page * bodyHeight);
         painter.setClipRect(clip);

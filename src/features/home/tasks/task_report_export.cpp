@@ -5,10 +5,10 @@
 #include "features/home/widgets/report_files/report_download.h"
 #include "utils/logger.h"
 #include "utils/pdf/md_to_pdf_converter.h"
+#include "utils/save_file.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -61,11 +61,10 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes) {
     throw std::runtime_error(message.toStdString());
 }
 
+// A link planted at the target is replaced, never written through.
 void writeWhole(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("无法写入 %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fail(QStringLiteral("无法写入 %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!SaveFile::writeReplacing(path, bytes, &error)) fail(QStringLiteral("无法写入 %1: %2").arg(path, error));
 }
 
 QString errorText(const std::exception &e) {

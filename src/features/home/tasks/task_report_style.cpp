@@ -39,6 +39,7 @@ markdown::DocumentStyle markdownStyle(Brightness brightness) {
     s.tableBorder = c.tableBorder;
     s.tableHeaderBackground = c.tableHeader;
     s.tableCellPadding = 8;
+    s.tableFont = AppFonts::ui(13);  // header cells semi-bold
     s.link = c.link;
     s.linkUnderline = true;
     s.listIndent = 22;

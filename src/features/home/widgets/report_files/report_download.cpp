@@ -7,6 +7,7 @@
 #include "utils/logger.h"
 #include "utils/save_file.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,11 @@ void ensurePrivateFolder(const QString &folder) {
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// A folder name for an outside text: its digest, so any thread id or path makes one safe name.
+QString reportCopyDigest(const QString &text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
 // Steps shared by both downloads; raises every failure.
 QCoro::Task<QString> fetchInto(QString folder, QString serverPath, QString threadId, DioClient *client, bool temp) {
     const std::optional<QString> name = localFileName(serverPath);
@@ -50,13 +56,6 @@ QCoro::Task<QString> fetchInto(QString folder, QString serverPath, QString threa
     options.query.addQueryItem(QStringLiteral("download"), QStringLiteral("true"));
     const HttpResponse response =
         co_await (client ? *client : DioClient::instance()).get(requestPath, std::move(options));
-    // A connection that breaks off may still end as a finished reply: the announced length tells.
-    const QByteArray length = response.header("Content-Length");
-    const QByteArray encoding = response.header("Content-Encoding").trimmed().toLower();
-    bool known = false;
-    const qint64 expected = length.trimmed().toLongLong(&known);
-    if (known && (encoding.isEmpty() || encoding == "identity") && expected != response.body.size())
-        throw ReportFileError(QStringLiteral("下载不完整：收到 %1 / %2 字节").arg(response.body.size()).arg(expected));
     QString error;
     if (!SaveFile::writeReplacing(target, response.body, &error)) throw ReportFileError(error);
     Logger::w(kTag, (temp ? QStringLiteral("artifact 下载到临时目录完成: %1 (%2)")
@@ -92,9 +91,17 @@ QCoro::Task<std::optional<QString>> downloadArtifactToLocal(QString targetFolder
     co_return std::nullopt;
 }
 
+QString reportCopyFolder(const QString &threadId, const QString &serverPath) {
+    const QString thread = tempReportDir() + QLatin1Char('/') + reportCopyDigest(threadId);
+    ensurePrivateFolder(thread);
+    const QString folder = thread + QLatin1Char('/') + reportCopyDigest(serverPath);
+    ensurePrivateFolder(folder);
+    return folder;
+}
+
 QCoro::Task<QString> downloadArtifactToTemp(QString serverPath, QString threadId, DioClient *client) {
     try {
-        co_return co_await fetchInto(tempReportDir(), serverPath, threadId, client, true);
+        co_return co_await fetchInto(reportCopyFolder(threadId, serverPath), serverPath, threadId, client, true);
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("下载 artifact 到临时目录失败: ") + serverPath, QString::fromUtf8(e.what()),
                   Logger::currentStack());

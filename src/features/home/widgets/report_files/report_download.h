@@ -29,12 +29,15 @@ public:
 // user only. Created when missing.
 QString tempReportDir();
 void setTempReportDirForTests(const QString &dir);  // empty: the real one
+// The folder of one report's fetched copy: one per thread, and in it one per server path, so a
+// report only ever replaces its own earlier copy. Created (owner-only) when missing.
+QString reportCopyFolder(const QString &threadId, const QString &serverPath);
 
 // Saves the artifact as <targetFolder>/<name>; the saved path, or none after a logged failure. A
 // folder that cannot be created is raised.
 QCoro::Task<std::optional<QString>> downloadArtifactToLocal(QString targetFolder, QString serverPath, QString threadId,
                                                             DioClient *client = nullptr);
-// The same into the private report folder; a failure is logged and raised.
+// The same into the report's folder in the private report folder; a failure is logged and raised.
 QCoro::Task<QString> downloadArtifactToTemp(QString serverPath, QString threadId, DioClient *client = nullptr);
 
 // The whole file as UTF-8: ReportFileError when it cannot be read, NotUtf8Error when it is not valid UTF-8.

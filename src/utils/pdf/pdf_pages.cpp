@@ -1,0 +1,169 @@
+#include "utils/pdf/pdf_pages.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
+#include <algorithm>
+
+namespace pdf {
+
+namespace {
+
+bool isRootHeading(const QTextBlock &b, const QTextFrame *root) {
+    return b.blockFormat().headingLevel() > 0 && QTextCursor(b).currentFrame() == root;
+}
+
+int pageOf(qreal y, qreal pageHeight) {
+    return int(y / pageHeight);
+}
+
+}  // namespace
+
+void keepHeadingsWithNext(QTextDocument &doc) {
+    const qreal pageHeight = doc.pageSize().height();
+    if (pageHeight <= 0) return;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QTextFrame *root = doc.rootFrame();
+    // The page of a block's first line: a block that does not fit keeps its top on the page before
+    // and has its lines moved on.
+    auto firstLinePage = [&](const QTextBlock &b) {
+        const QRectF rect = layout->blockBoundingRect(b);
+        const QTextLayout *lines = b.layout();
+        if (!lines || lines->lineCount() == 0) return pageOf(rect.top(), pageHeight);
+        const QTextLine line = lines->lineAt(0);
+        return pageOf(rect.top() + line.y() + line.ascent(), pageHeight);
+    };
+    for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
+        if (!isRootHeading(b, root)) continue;
+        const int page = firstLinePage(b);
+        if (firstLinePage(b.next()) == page) continue;
+        // Headings directly above this one move with it.
+        QTextBlock first = b;
+        while (first.previous().isValid() && isRootHeading(first.previous(), root)) first = first.previous();
+        const qreal top = layout->blockBoundingRect(first).top();
+        if (top - firstLinePage(first) * pageHeight < 1) continue;  // already at a page's top
+        QTextBlockFormat format = first.blockFormat();
+        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(first).setBlockFormat(format);
+        // A full layout (setting the page size starts one; it runs as far as it is asked for).
+        doc.setPageSize(doc.pageSize());
+    }
+}
+
+void splitBlocksAtPageEnds(QTextDocument &doc) {
+    const qreal pageHeight = doc.pageSize().height();
+    if (pageHeight <= 0) return;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    struct Split {
+        int position;
+        QTextBlockFormat format;
+        QTextCharFormat charFormat;
+    };
+    QList<Split> splits;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines || lines->lineCount() < 2) continue;
+        const qreal top = layout->blockBoundingRect(b).top();
+        auto pageOfLine = [&](int i) {
+            const QTextLine line = lines->lineAt(i);
+            return pageOf(top + line.y() + line.ascent(), pageHeight);
+        };
+        QTextBlockFormat rest = b.blockFormat();
+        rest.setTopMargin(0);
+        rest.setTextIndent(0);
+        rest.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        rest.setMarker(QTextBlockFormat::MarkerType::NoMarker);
+        rest.setHeadingLevel(b.blockFormat().headingLevel());
+        if (const QTextList *list = b.textList()) rest.setIndent(list->format().indent());
+        for (int i = 1; i < lines->lineCount(); ++i)
+            if (pageOfLine(i) != pageOfLine(i - 1))
+                splits.append({b.position() + lines->lineAt(i).textStart(), rest, b.charFormat()});
+    }
+    if (splits.isEmpty()) return;
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    for (qsizetype i = splits.size() - 1; i >= 0; --i) {
+        cursor.setPosition(splits[i].position);
+        QTextBlockFormat before = cursor.blockFormat();
+        before.setBottomMargin(0);
+        cursor.setBlockFormat(before);
+        cursor.insertBlock(splits[i].format, splits[i].charFormat);
+        if (QTextList *list = cursor.block().textList()) list->remove(cursor.block());
+    }
+    cursor.endEditBlock();
+    doc.setPageSize(doc.pageSize());
+}
+
+QList<qreal> contentBottoms(QTextDocument &doc, int pages) {
+    const qreal pageHeight = doc.pageSize().height();
+    QList<qreal> bottoms(pages, 0);
+    if (pages <= 0) return bottoms;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines) continue;
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const QRectF r = line.rect().translated(origin);
+            const int page = std::clamp(pageOf(r.top() + line.ascent(), pageHeight), 0, pages - 1);
+            bottoms[page] = std::max(bottoms[page], r.bottom());
+        }
+    }
+    return bottoms;
+}
+
+QList<qreal> contentTops(QTextDocument &doc, int pages) {
+    const qreal pageHeight = doc.pageSize().height();
+    QList<qreal> tops;
+    for (int p = 0; p <= pages; ++p) tops.append((p + 1) * pageHeight);
+    if (pages <= 0) return tops;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines) continue;
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const QRectF r = line.rect().translated(origin);
+            const int page = std::clamp(pageOf(r.top() + line.ascent(), pageHeight), 0, pages - 1);
+            tops[page] = std::min(tops[page], r.top());
+        }
+    }
+    return tops;
+}
+
+QString undrawnText(QTextDocument &doc) {
+    const qreal pageHeight = doc.pageSize().height();
+    const int pages = doc.pageCount();
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        if (text.trimmed().isEmpty()) continue;
+        const QTextLayout *lines = b.layout();
+        if (!lines || lines->lineCount() == 0) return text;
+        const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+        if (last.textStart() + last.textLength() < text.size()) return text;
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            if (line.textLength() == 0) continue;
+            const QRectF r = line.rect().translated(origin);
+            // A line belongs to the page of its baseline (a fixed line height may lift its top a
+            // little above the page's); its descent must end on that page too.
+            const qreal baseline = r.top() + line.ascent();
+            const int page = pageOf(baseline, pageHeight);
+            const bool crossesEnd = baseline + line.descent() > (page + 1) * pageHeight + 1;
+            if (r.height() <= 0 || baseline < 0 || page >= pages || crossesEnd)
+                return text.mid(line.textStart(), line.textLength());
+        }
+    }
+    return {};
+}
+
+}  // namespace pdf

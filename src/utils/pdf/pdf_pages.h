@@ -1,0 +1,33 @@
+#pragma once
+
+// How a laid-out report document is cut into pages: where headings force a new page, where each
+// page's content ends, and whether every text that was laid out is drawn on some page. The page
+// height is the document's page size.
+
+#include <QList>
+#include <QString>
+
+class QTextDocument;
+
+namespace pdf {
+
+// A heading never ends a page: when the block after a heading starts on the next page, the heading
+// (with the headings directly above it) starts that page. The document is laid out again in full
+// after every such move, as Qt's incremental layout would leave the blocks after it without height.
+void keepHeadingsWithNext(QTextDocument &doc);
+
+// Splits every block that runs across a page's end where the page ends (the lines keep their
+// places): Qt also draws the line just above a page's clip, which would write the last line of a
+// page into the next page's text a second time, out of sight.
+void splitBlocksAtPageEnds(QTextDocument &doc);
+
+// The bottom of the laid-out lines on each of the `pages` pages, in document coordinates.
+QList<qreal> contentBottoms(QTextDocument &doc, int pages);
+// The top of the laid-out lines on each page, and one more entry past the last page (the page's end).
+QList<qreal> contentTops(QTextDocument &doc, int pages);
+
+// The first text the pages would not show whole: a block with text but without lines, a line
+// without height, below the last page or across a page's end. Empty when everything is drawn.
+QString undrawnText(QTextDocument &doc);
+
+}  // namespace pdf
