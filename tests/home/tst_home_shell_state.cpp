@@ -591,7 +591,8 @@ private Q_SLOTS:
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/c")).size(), 3);
         const QJsonObject last = env.server().requestsTo(kThreads + QStringLiteral("/c")).last().json().toObject();
         QCOMPARE(last.value(QStringLiteral("metadata")).toObject(),
-                 (QJsonObject{{QStringLiteral("title"), QStringLiteral("新标题")}}));
+                 (QJsonObject{{QStringLiteral("title"), QStringLiteral("新标题")},
+                              {QStringLiteral("user_title"), QStringLiteral("新标题")}}));
     }
 
     // Failures before the server takes a patch: the attempts made and whether the last error is logged.
