@@ -400,7 +400,8 @@ private Q_SLOTS:
         const NotificationItem chat = firstOf(QStringLiteral("chat_completed"));
         panel->state().tapItem(chat.id);
         QVERIFY(!page->state().notifPanelShown());
-        QCOMPARE(page->state().activeThreadId(), chat.threadId);
+        // The conversation opens once the server has confirmed it.
+        QTRY_COMPARE(page->state().activeThreadId(), chat.threadId);
         QCOMPARE(page->state().currentPage(), PageKey::chat);
         QTRY_COMPARE(bell->unreadCount(), unread - 1);
         QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_") + fixture::demoUser().userId), unread - 1);

@@ -595,6 +595,35 @@ private Q_SLOTS:
                               {QStringLiteral("user_title"), QStringLiteral("新标题")}}));
     }
 
+    // A notice opens its conversation only when the server still has it; for a gone one the user
+    // is told and stays where they were.
+    void noticeOfGoneThread() {
+        testenv::TestEnv env;
+        Shell shell;
+        shell.startAndSettle();
+        HomeShellState &st = *shell.state;
+        const QString reading = standin::demoThreads().at(0).id, other = standin::demoThreads().at(1).id;
+        st.selectFromSidebar(reading);
+        QCOMPARE(st.activeThreadId(), std::optional<QString>(reading));
+        st.toggleNotifPanel();
+        st.openThreadFromNotice(QStringLiteral("gone-thread"));
+        QVERIFY(!st.notifPanelShown());
+        const auto goneToast = [] {
+            const auto &toasts = ToastNotifier::instance().state();
+            return std::any_of(toasts.begin(), toasts.end(), [](const ToastMessage &t) {
+                return t.message == QStringLiteral("该对话已不存在") && t.type == ToastType::error;
+            });
+        };
+        QTRY_VERIFY(goneToast());
+        QCOMPARE(st.activeThreadId(), std::optional<QString>(reading));
+        QCOMPARE(st.currentPage(), PageKey::chat);
+
+        st.nav(PageKey::watchlist);
+        st.openThreadFromNotice(other);
+        QTRY_COMPARE(st.activeThreadId(), std::optional<QString>(other));
+        QCOMPARE(st.currentPage(), PageKey::chat);
+    }
+
     // Failures before the server takes a patch: the attempts made and whether the last error is logged.
     void backgroundRetries_data() {
         QTest::addColumn<int>("failures");
