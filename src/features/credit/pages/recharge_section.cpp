@@ -125,6 +125,25 @@ private:
     RechargeFlow *flow_;
 };
 
+// The custom amount's field: the typed amount in the bold number font, its hint "金额" in the
+// 13 px text of "或输入" and "元" and in their tertiary colour, on their line, so an empty field
+// never reads as a typed value.
+class CustomAmountField : public QLineEdit {
+public:
+    explicit CustomAmountField(QWidget *parent) : QLineEdit(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QLineEdit::paintEvent(event);
+        if (!text().isEmpty() || placeholderText().isEmpty()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(AppFonts::ui(13));
+        p.setPen(AppColors::textTertiary(this));
+        p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, placeholderText());
+    }
+};
+
 // The only pay method: "支付宝" with a filled radio mark.
 class PayMethodChip : public QAbstractButton {
 public:
@@ -261,7 +280,7 @@ void RechargeSection::buildForm() {
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
     row->addWidget(creditText(QStringLiteral("或输入"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
-    custom_ = new QLineEdit(box);
+    custom_ = new CustomAmountField(box);
     custom_->setObjectName(QStringLiteral("CustomAmount"));
     custom_->setPlaceholderText(QStringLiteral("金额"));
     custom_->setMaxLength(RechargeRules::kCustomMaxLength);
@@ -272,6 +291,9 @@ void RechargeSection::buildForm() {
     custom_->setFrame(false);
     QPalette pal = custom_->palette();
     pal.setColor(QPalette::Base, CreditPalette::transparent());
+    // The field draws its hint itself (CustomAmountField).
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::PlaceholderText, CreditPalette::transparent());
     custom_->setPalette(pal);
     custom_->setStyleSheet(
         QStringLiteral("QLineEdit { border: none; padding: 0px; background-color: palette(base); font-size: 15px; }"));
