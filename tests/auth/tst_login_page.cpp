@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::keyClicks(page->captchaInput()->field(), QStringLiteral("XXXX"));
         QWidget *button = page->loginButton();
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->mapTo(&window, button->rect().center()));
-        (void)window.grab();  // a whole frame with the pressed, loading button
+        (void)window.grab();                                  // a whole frame with the pressed, loading button
         QTRY_VERIFY(page->errorBanner()->isVisibleTo(page));  // the wrong captcha's answer
         (void)window.grab();
     }

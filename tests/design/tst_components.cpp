@@ -2,6 +2,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_check_box.h"
+#include "design/widgets/app_date_calendar.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/app_num_text.h"
 #include "design/widgets/app_risk_footer.h"
@@ -19,6 +20,7 @@
 
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -101,6 +103,36 @@ private Q_SLOTS:
         QCOMPARE(ticked.pixelColor(corner), AppColors::brandBlue());
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(!box->isChecked());
+    }
+
+    // The one calendar of every date picker: Monday first, weekends in the secondary text colour,
+    // days out of bounds greyed, the arrows in the icon font; it follows a theme switch.
+    void dateCalendar() {
+        screenshot::applyTheme(Brightness::light);
+        const QDate first(2025, 3, 5), last(2025, 3, 28);
+        AppDateCalendar calendar(first, last, QDate(2025, 3, 12));
+        QCOMPARE(calendar.firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(calendar.verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+        QCOMPARE(calendar.selectedDate(), QDate(2025, 3, 12));
+        QCOMPARE(calendar.weekdayTextFormat(Qt::Sunday).foreground().color(),
+                 AppColors::textSecondary(Brightness::light));
+        QCOMPARE(calendar.dateTextFormat(QDate(2025, 3, 4)).foreground().color(),
+                 AppColors::textQuaternary(Brightness::light));
+        QVERIFY(!calendar.dateTextFormat().contains(QDate(2025, 3, 5)));
+        auto *next = calendar.findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"));
+        QVERIFY(next && next->icon().isNull() && next->text() == QString(QChar(0xe5cc)));
+        screenshot::applyTheme(Brightness::dark);
+        QCOMPARE(calendar.weekdayTextFormat(Qt::Sunday).foreground().color(),
+                 AppColors::textSecondary(Brightness::dark));
+        QCOMPARE(calendar.dateTextFormat(QDate(2025, 3, 4)).foreground().color(),
+                 AppColors::textQuaternary(Brightness::dark));
+        screenshot::applyTheme(Brightness::light);
+
+        AppTimePicker time(QTime(23, 59));
+        QCOMPARE(time.displayFormat(), QStringLiteral("HH:mm"));
+        QCOMPARE(time.text(), QStringLiteral("23:59"));
+        QVERIFY(time.wrapping());
+        QVERIFY(time.minimumHeight() >= AppTimePicker::kMinHeight);
     }
 
     void appButtonTaps() {
