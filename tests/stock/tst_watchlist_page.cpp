@@ -154,14 +154,8 @@ private Q_SLOTS:
         QTRY_COMPARE(s.grid()->hoverLevel(QStringLiteral("600519")), 1.0);
 
         // Pin the second card: it moves to the front, 贵州茅台 loses its badge.
-        QTest::mouseMove(s.grid()->viewport(), s.grid()->partRect(1, CardPart::pin).center());
-        QTRY_COMPARE(s.grid()->hoveredPart(second.code), CardPart::pin);
         s.click(1, CardPart::pin);
         QCOMPARE(s.page->model()->at(0).code, second.code);
-        // The pointer now lies on 贵州茅台's pin: the hover and its tooltip follow that card.
-        QTRY_COMPARE(s.grid()->hoveredPart(QStringLiteral("600519")), CardPart::pin);
-        QCOMPARE(s.grid()->hoveredPart(second.code), CardPart::none);
-        QTRY_COMPARE(QToolTip::text(), QStringLiteral("置顶"));
         QVERIFY(s.page->model()->at(0).isPinned());
         QVERIFY(!s.page->model()->at(1).isPinned());
         QCOMPARE(fixture::toasts(), QStringList{"已置顶"});

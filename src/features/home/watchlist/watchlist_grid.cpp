@@ -218,23 +218,6 @@ WatchlistGridView::WatchlistGridView(QWidget *parent) : QListView(parent) {
 void WatchlistGridView::setStockModel(WatchlistModel *model) {
     model_ = model;
     setModel(model);
-    // After a pin or a removal the cards move under a still pointer.
-    const auto later = [this] { QTimer::singleShot(0, this, &WatchlistGridView::rehover); };
-    connect(model, &QAbstractItemModel::rowsMoved, this, later);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, later);
-    connect(model, &QAbstractItemModel::rowsInserted, this, later);
-    connect(model, &QAbstractItemModel::modelReset, this, later);
-}
-
-void WatchlistGridView::rehover() {
-    if (!model_ || !pointer_) return;
-    executeDelayedItemsLayout();
-    int row = -1;
-    const CardPart part = partAt(*pointer_, &row);
-    // Forces a new hover, so a tooltip of the card that was here goes and the one now here follows.
-    hoverPart_ = CardPart::none;
-    hover_.moveTo(QString());
-    setHover(row >= 0 ? model_->at(row).code : QString(), part);
 }
 
 void WatchlistGridView::setWindowWidth(int windowWidth) {
@@ -307,7 +290,6 @@ QString WatchlistGridView::tooltipFor(CardPart part, bool pinned) {
 }
 
 void WatchlistGridView::mouseMoveEvent(QMouseEvent *event) {
-    pointer_ = event->position().toPoint();
     int row = -1;
     const CardPart part = partAt(event->position().toPoint(), &row);
     setHover(row >= 0 ? model_->at(row).code : QString(), part);
@@ -316,7 +298,6 @@ void WatchlistGridView::mouseMoveEvent(QMouseEvent *event) {
 
 void WatchlistGridView::leaveEvent(QEvent *event) {
     QListView::leaveEvent(event);
-    pointer_.reset();
     setHover(QString(), CardPart::none);
 }
 

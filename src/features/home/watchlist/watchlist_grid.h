@@ -12,7 +12,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <functional>
-#include <optional>
 
 class WatchlistModel : public KeyedRowsModel<WatchlistRules::DisplayStock> {
     Q_OBJECT
@@ -99,8 +98,6 @@ private:
     void setHover(const QString &code, CardPart part);
     void updateCard(const QString &code);
     void showTooltip();
-    // The hover of what lies under the pointer now, after the cards moved.
-    void rehover();
 
     WatchlistModel *model_ = nullptr;
     int windowWidth_ = 0;
@@ -108,7 +105,6 @@ private:
     int cardHeight_ = kNarrowCardHeight;
 
     CardPart hoverPart_ = CardPart::none;
-    std::optional<QPoint> pointer_;  // in the viewport, while the pointer is over it
     HoverFades<QString> hover_{kHoverMs, QString(), [this](const QString &code) { updateCard(code); }};
     QTimer tooltipTimer_;
     int pressedRow_ = -1;
