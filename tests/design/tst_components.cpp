@@ -91,6 +91,7 @@ private Q_SLOTS:
     void checkBoxLooks() {
         QFETCH(Brightness, brightness);
         auto *box = new AppCheckBox();
+        box->setFocusPolicy(Qt::NoFocus);  // a focused box is outlined in the accent blue
         screenshot::Shot shot = screenshot::render(box, brightness, 200);
         Host host(shot.host);
         QCOMPARE(box->size(), QSize(AppCheckBox::kBox, AppCheckBox::kBox));

@@ -347,7 +347,11 @@ private Q_SLOTS:
         st.selectAgent(agent);
         QCOMPARE(st.currentPage(), PageKey::chat);
         QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::history);  // the agent choice leaves it
+        env.server().script("GET", kThreads + QStringLiteral("/t1"),
+                            Reply::json(threadJson(QStringLiteral("t1"), QStringLiteral("甲"),
+                                                   QStringLiteral("2025-06-03T10:00:00Z"))));
         st.openThreadFromNotice(QStringLiteral("t1"));
+        QTRY_COMPARE(st.activeThreadId(), QStringLiteral("t1"));  // once the server knows the thread
         QCOMPARE(st.chatInputs().agentName, agent.name);
 
         // The scenario tab clears the agent and keeps the thread.
@@ -686,7 +690,13 @@ private Q_SLOTS:
         agent.name = QStringLiteral("Technical-Analysis-Trading-Agent");
         st.selectFromHistoryPage(QStringLiteral("t1"));
         st.selectAgent(agent);
+        env.server().script("GET", kThreads + QStringLiteral("/t1"),
+                            Reply::json(threadJson(QStringLiteral("t1"), QStringLiteral("甲"),
+                                                   QStringLiteral("2025-06-03T10:00:00Z"))));
         st.openThreadFromNotice(QStringLiteral("t1"));
+        QTRY_COMPARE(st.activeThreadId(), QStringLiteral("t1"));  // once the server knows the thread
+        QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).size(), 1);
+        env.server().clearRequests();  // the look-ups; what follows counts the deletion's requests
         st.nav(PageKey::history);
 
         // Cancelled: nothing changes, nothing is sent.

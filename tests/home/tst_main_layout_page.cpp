@@ -261,8 +261,9 @@ private Q_SLOTS:
         QCOMPARE(shown.routes.router.depth(), depth + 1);
         auto *policy = qobject_cast<LegalPage *>(shown.routes.router.currentPage());
         QVERIFY(policy);
-        QVERIFY(std::any_of(policy->findChildren<StyledText *>().begin(), policy->findChildren<StyledText *>().end(),
-                            [](StyledText *t) { return t->text() == QStringLiteral("隐私政策"); }));
+        QStringList texts;
+        for (StyledText *t : policy->findChildren<StyledText *>()) texts << t->text();
+        QVERIFY2(texts.contains(QStringLiteral("隐私政策")), qPrintable(texts.mid(0, 4).join('|')));
         QVERIFY(!page->state().overlays().settings);
         QTest::mouseClick(policy->backButton(), Qt::LeftButton);
         QTRY_COMPARE(shown.routes.router.depth(), depth);

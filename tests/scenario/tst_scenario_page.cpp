@@ -170,7 +170,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("aspect");
         QTest::newRow("1540") << 1540 << 4 << 2.6;
         QTest::newRow("900: four would be too narrow") << 900 << 3 << 2.0;
-        QTest::newRow("899") << 899 << 3 << 2.0;
+        QTest::newRow("860: three would be too narrow") << 860 << 2 << 2.6;
         QTest::newRow("700: two") << 700 << 2 << 2.6;
         QTest::newRow("600: one") << 600 << 1 << 3.5;
         QTest::newRow("599") << 599 << 1 << 3.5;

@@ -11,6 +11,7 @@
 #include "design/widgets/app_input.h"
 #include "design/widgets/app_segmented.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_text.h"
 #include "features/home/email_bind_dialog.h"
 #include "features/home/pages/change_password_dialog.h"
 #include "features/home/pages/settings_page.h"

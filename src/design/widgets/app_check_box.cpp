@@ -12,6 +12,7 @@
 AppCheckBox::AppCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent) {
     setCursor(Qt::PointingHandCursor);
     setFont(AppFonts::ui(kTextSize));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize AppCheckBox::sizeHint() const {
