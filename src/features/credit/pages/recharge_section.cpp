@@ -131,17 +131,25 @@ private:
 class CustomAmountField : public QLineEdit {
 public:
     explicit CustomAmountField(QWidget *parent) : QLineEdit(parent) {}
+    // Kept here, not as the line edit's placeholder, which a style sheet would draw in the field's font.
+    void setHint(const QString &hint) {
+        hint_ = hint;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override {
         QLineEdit::paintEvent(event);
-        if (!text().isEmpty() || placeholderText().isEmpty()) return;
+        if (!text().isEmpty() || hint_.isEmpty()) return;
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(AppFonts::ui(13));
         p.setPen(AppColors::textTertiary(this));
-        p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, placeholderText());
+        p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, hint_);
     }
+
+private:
+    QString hint_;
 };
 
 // The only pay method: "支付宝" with a filled radio mark.
@@ -280,9 +288,10 @@ void RechargeSection::buildForm() {
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
     row->addWidget(creditText(QStringLiteral("或输入"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
-    custom_ = new CustomAmountField(box);
+    auto *customField = new CustomAmountField(box);
+    customField->setHint(QStringLiteral("金额"));
+    custom_ = customField;
     custom_->setObjectName(QStringLiteral("CustomAmount"));
-    custom_->setPlaceholderText(QStringLiteral("金额"));
     custom_->setMaxLength(RechargeRules::kCustomMaxLength);
     custom_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), custom_));
     custom_->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -291,9 +300,6 @@ void RechargeSection::buildForm() {
     custom_->setFrame(false);
     QPalette pal = custom_->palette();
     pal.setColor(QPalette::Base, CreditPalette::transparent());
-    // The field draws its hint itself (CustomAmountField).
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        pal.setColor(group, QPalette::PlaceholderText, CreditPalette::transparent());
     custom_->setPalette(pal);
     custom_->setStyleSheet(
         QStringLiteral("QLineEdit { border: none; padding: 0px; background-color: palette(base); font-size: 15px; }"));
