@@ -82,16 +82,35 @@ private:
     QPixmap image_;
 };
 
-// The narrow app bar: its fill, the title or brand at the left, the bell at the right.
+// The narrow app bar: its fill, the title or brand at the left, the bell and the window controls at
+// the right. On a desktop the narrow window is still frameless, so the bar is its caption too.
 class AppBar : public QWidget {
 public:
-    explicit AppBar(QWidget *parent) : QWidget(parent) { setFixedHeight(56); }
+    explicit AppBar(QWidget *parent) : QWidget(parent), controls_(new WindowControls(this)), drag_(controls_) {
+        setFixedHeight(56);
+    }
+    WindowControls *controls() const { return controls_; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.fillRect(rect(), ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this)).fill);
     }
+    void mousePressEvent(QMouseEvent *event) override {
+        if (!drag_.press(event)) QWidget::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override { drag_.move(event); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        drag_.release();
+        QWidget::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override {
+        if (!drag_.doubleClick(event)) QWidget::mouseDoubleClickEvent(event);
+    }
+
+private:
+    WindowControls *controls_;
+    WindowDragArea drag_;
 };
 
 // The 24 px strip under the app bar with its gradient; the wave lies over its lower edge.
@@ -557,8 +576,9 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions
     col->setSpacing(0);
 
     auto *bar = new AppBar(this);
+    appBar_ = bar;
     auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 0, 8, 0);
+    barRow->setContentsMargins(16, 0, 0, 0);
     barRow->setSpacing(0);
     brand_ = new QWidget(bar);
     auto *brandRow = new QHBoxLayout(brand_);
@@ -587,6 +607,9 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions
         if (actions_.toggleNotifPanel) actions_.toggleNotifPanel();
     });
     barRow->addWidget(bell_);
+    barRow->addSpacing(4);
+    bar->controls()->setGlyphColor(barStyle.content);
+    barRow->addWidget(bar->controls());
     col->addWidget(bar);
 
     auto *strip = new WaveStrip(this);
@@ -641,6 +664,16 @@ void MobileScaffold::applyPage(PageKey page) {
         static_cast<NavButton *>(navButtons_[index])->setSelected(index == selected_);
     // The wave takes the colour of the page under it.
     wave_->setColor(backgroundTop(isDark(this)));
+}
+
+WindowControls *MobileScaffold::windowControls() const {
+    return static_cast<AppBar *>(appBar_)->controls();
+}
+
+void MobileScaffold::changeEvent(QEvent *event) {
+    ScaffoldFrame::changeEvent(event);
+    // A theme switch changes the page colour under the wave.
+    if (event->type() == QEvent::PaletteChange) wave_->setColor(backgroundTop(isDark(this)));
 }
 
 void MobileScaffold::applyUnreadCount(int count) {

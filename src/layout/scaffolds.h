@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 
+class WindowControls;
+
 // The notification panel a frame mounts: the view and its `visible` input.
 struct NotificationPanelHandle {
     QWidget *widget = nullptr;
@@ -195,7 +197,8 @@ private:
     bool sidebarCollapsed_ = false;
 };
 
-// App bar with a wave, page stack with the overlays over it, bottom navigation.
+// App bar (with the window controls and the drag area of the frameless window) and its wave, page
+// stack with the overlays over it, bottom navigation.
 class MobileScaffold : public ScaffoldFrame {
     Q_OBJECT
 public:
@@ -215,10 +218,17 @@ public:
     NotificationBell *bell() const { return bell_; }
     QList<QAbstractButton *> navButtons() const { return navButtons_; }
     QWidget *body() const { return body_; }
+    QWidget *appBar() const { return appBar_; }
+    WindowControls *windowControls() const;
+    NavBarWave *wave() const { return wave_; }
 
     static constexpr int kStripHeight = 24, kWaveHeight = 16, kNavIconSize = 22;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    QWidget *appBar_;
     QWidget *brand_;
     QWidget *title_;
     NotificationBell *bell_;

@@ -44,6 +44,11 @@ void WindowButton::setGlyph(const QString &glyph) {
     update();
 }
 
+void WindowButton::setGlyphColor(const QColor &color) {
+    glyphColor_ = color;
+    update();
+}
+
 void WindowButton::enterEvent(QEnterEvent *event) {
     hovered_ = true;
     update();
@@ -59,7 +64,7 @@ void WindowButton::leaveEvent(QEvent *event) {
 void WindowButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const auto style = ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(this));
-    QColor icon = AppColors::textPrimary(this);
+    QColor icon = glyphColor_.isValid() ? glyphColor_ : AppColors::textPrimary(this);
     if (hovered_) {
         if (isClose_) {
             painter.fillRect(rect(), style.closeHover);
@@ -74,17 +79,13 @@ void WindowButton::paintEvent(QPaintEvent *) {
     painter.drawText(rect(), Qt::AlignCenter, glyph_);
 }
 
-// ---- WindowTitleBar ----
+// ---- WindowControls ----
 
-WindowTitleBar::WindowTitleBar(QWidget *leading, QWidget *actions, QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("WindowTitleBar"));
-    setFixedHeight(kHeight);
+WindowControls::WindowControls(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("WindowControls"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 1);  // the bottom border
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    if (leading) row->addWidget(leading);
-    row->addStretch(1);
-    if (actions) row->addWidget(actions, 0, Qt::AlignVCenter);
     minimize_ = new WindowButton(AppIcons::named(AppIcons::kMinimize), false, this);
     maximize_ = new WindowButton(AppIcons::named(AppIcons::kMaximize), false, this);
     close_ = new WindowButton(AppIcons::named(AppIcons::kClose), true, this);
@@ -94,11 +95,11 @@ WindowTitleBar::WindowTitleBar(QWidget *leading, QWidget *actions, QWidget *pare
 
     connect(minimize_, &QAbstractButton::clicked, this,
             [] { guarded("minimize", [] { WindowController::instance().minimize(); }); });
-    connect(maximize_, &QAbstractButton::clicked, this, &WindowTitleBar::toggleMaximized);
+    connect(maximize_, &QAbstractButton::clicked, this, &WindowControls::toggleMaximized);
     connect(close_, &QAbstractButton::clicked, this,
             [] { guarded("close", [] { WindowController::instance().close(); }); });
 
-    QPointer<WindowTitleBar> self(this);
+    QPointer<WindowControls> self(this);
     listener_ = WindowController::instance().addListener([self](WindowEvent event) {
         if (!self) return;
         switch (event) {
@@ -118,11 +119,15 @@ WindowTitleBar::WindowTitleBar(QWidget *leading, QWidget *actions, QWidget *pare
     checkMaximized();
 }
 
-WindowTitleBar::~WindowTitleBar() {
+WindowControls::~WindowControls() {
     WindowController::instance().removeListener(listener_);
 }
 
-void WindowTitleBar::checkMaximized() {
+void WindowControls::setGlyphColor(const QColor &color) {
+    for (WindowButton *button : {minimize_, maximize_, close_}) button->setGlyphColor(color);
+}
+
+void WindowControls::checkMaximized() {
     bool maximized = false;
     try {
         maximized = WindowController::instance().isMaximized();
@@ -133,16 +138,62 @@ void WindowTitleBar::checkMaximized() {
     setMaximized(maximized);
 }
 
-void WindowTitleBar::setMaximized(bool maximized) {
+void WindowControls::setMaximized(bool maximized) {
     maximized_ = maximized;
     maximize_->setGlyph(AppIcons::named(maximized ? AppIcons::kRestore : AppIcons::kMaximize));
 }
 
-void WindowTitleBar::toggleMaximized() {
+void WindowControls::toggleMaximized() {
     if (maximized_)
         guarded("unmaximize", [] { WindowController::instance().unmaximize(); });
     else
         guarded("maximize", [] { WindowController::instance().maximize(); });
+}
+
+// ---- WindowDragArea ----
+
+bool WindowDragArea::press(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return false;
+    pressed_ = true;
+    dragging_ = false;
+    pressPos_ = event->position().toPoint();
+    event->accept();
+    return true;
+}
+
+void WindowDragArea::move(QMouseEvent *event) {
+    if (!pressed_ || dragging_) return;
+    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragging_ = true;
+    guarded("startDragging", [] { WindowController::instance().startDragging(); });
+}
+
+void WindowDragArea::release() {
+    pressed_ = false;
+    dragging_ = false;
+}
+
+bool WindowDragArea::doubleClick(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return false;
+    pressed_ = false;
+    if (controls_) controls_->toggleMaximized();
+    event->accept();
+    return true;
+}
+
+// ---- WindowTitleBar ----
+
+WindowTitleBar::WindowTitleBar(QWidget *leading, QWidget *actions, QWidget *parent)
+    : QWidget(parent), controls_(new WindowControls(this)), drag_(controls_) {
+    setObjectName(QStringLiteral("WindowTitleBar"));
+    setFixedHeight(kHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 1);  // the bottom border
+    row->setSpacing(0);
+    if (leading) row->addWidget(leading);
+    row->addStretch(1);
+    if (actions) row->addWidget(actions, 0, Qt::AlignVCenter);
+    row->addWidget(controls_);
 }
 
 void WindowTitleBar::paintEvent(QPaintEvent *) {
@@ -153,29 +204,18 @@ void WindowTitleBar::paintEvent(QPaintEvent *) {
 }
 
 void WindowTitleBar::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    pressed_ = true;
-    dragging_ = false;
-    pressPos_ = event->position().toPoint();
-    event->accept();
+    if (!drag_.press(event)) QWidget::mousePressEvent(event);
 }
 
 void WindowTitleBar::mouseMoveEvent(QMouseEvent *event) {
-    if (!pressed_ || dragging_) return;
-    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
-    dragging_ = true;
-    guarded("startDragging", [] { WindowController::instance().startDragging(); });
+    drag_.move(event);
 }
 
 void WindowTitleBar::mouseReleaseEvent(QMouseEvent *event) {
-    pressed_ = false;
-    dragging_ = false;
+    drag_.release();
     QWidget::mouseReleaseEvent(event);
 }
 
 void WindowTitleBar::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-    pressed_ = false;
-    toggleMaximized();
-    event->accept();
+    if (!drag_.doubleClick(event)) QWidget::mouseDoubleClickEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
+#include "design/tokens/app_colors.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/slim_scroll_bar.h"
@@ -110,6 +111,14 @@ private Q_SLOTS:
         page->agreementBox()->setChecked(true);
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
         QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("wrong"));
+        // The client's one password field: hidden text and an eye that shows it.
+        auto *eye = qobject_cast<QAbstractButton *>(page->passwordInput()->trailing());
+        QVERIFY(eye);
+        QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Password);
+        eye->click();
+        QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Normal);
+        eye->click();
+        QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Password);
         QTest::keyClicks(page->captchaInput()->field(), QStringLiteral("XXXX"));
         QTest::mouseClick(page->loginButton(), Qt::LeftButton);
         QTRY_VERIFY(page->errorBanner()->isVisibleTo(page));
@@ -127,6 +136,32 @@ private Q_SLOTS:
         QVERIFY(h.timers->fireNext());
         QCOMPARE(h.router.currentRoute().name, RouteName::mainLayout);
         QCOMPARE(h.router.depth(), 1);
+    }
+
+    // A press of 登录 repaints the button (label, then spinner) with one painter at a time: Qt
+    // warns of a second painter on the same device, which this test turns into a failure.
+    void loginPressPaintsCleanly() {
+        testenv::TestEnv env;
+        Harness h;
+        QWidget window;
+        window.resize(1200, 800);
+        auto *page = new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
+        page->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!page->controller().captchaId().isEmpty());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter|Painter not active")));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          page->agreementBox()->mapTo(&window, page->agreementBox()->rect().center()));
+        QTRY_VERIFY(page->agreementBox()->isChecked());
+        QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
+        QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("demo123"));
+        QTest::keyClicks(page->captchaInput()->field(), QStringLiteral("XXXX"));
+        QWidget *button = page->loginButton();
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->mapTo(&window, button->rect().center()));
+        (void)window.grab();                           // a whole frame with the pressed, loading button
+        QTRY_VERIFY(!page->controller().isLoading());  // the answer came
+        (void)window.grab();
     }
 
     // The slim bar of the login page and of the consent dialog, in the theme's colours.
@@ -156,6 +191,38 @@ private Q_SLOTS:
         const auto *scroll = screen->findChild<QScrollArea *>();
         QVERIFY(scroll);
         QCOMPARE(scroll->verticalScrollBar()->styleSheet(), slimScrollBarSheet({}, theme));
+        screenshot::applyTheme(Brightness::light);
+    }
+
+    // "拒绝退出" is written in the secondary text colour of the theme in force, not the faint
+    // colour of a disabled button; it follows a theme switch.
+    void consentRejectColour_data() {
+        QTest::addColumn<Brightness>("theme");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void consentRejectColour() {
+        QFETCH(Brightness, theme);
+        testenv::TestEnv env;
+        screenshot::applyTheme(theme == Brightness::dark ? Brightness::light : Brightness::dark);
+        QWidget window;
+        window.resize(1200, 800);
+        auto *dialog = new PrivacyConsentDialog(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        screenshot::applyTheme(theme);
+        QAbstractButton *reject = dialog->rejectButton();
+        const QImage image = reject->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        const QColor ground = image.pixelColor(int(6 * dpr), int(reject->height() / 2 * dpr));
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        QColor ink = ground;
+        for (int x = int(reject->width() / 3 * dpr); x < int(reject->width() * 2 / 3 * dpr); ++x)
+            for (int y = int(reject->height() / 3 * dpr); y < int(reject->height() * 2 / 3 * dpr); ++y)
+                if (distance(image.pixelColor(x, y), ground) > distance(ink, ground)) ink = image.pixelColor(x, y);
+        QVERIFY2(screenshot::near(ink, AppColors::textSecondary(theme), 45), qPrintable(ink.name()));
         screenshot::applyTheme(Brightness::light);
     }
 

@@ -4,6 +4,8 @@
 #include "data/local/local_cache.h"
 #include "data/models/json_reader.h"
 #include "standin/bell_state.h"
+#include "standin/chat_state.h"
+#include "standin/seed.h"
 #include "utils/clock.h"
 
 #include <QtTest>
@@ -187,7 +189,12 @@ private Q_SLOTS:
         QCOMPARE(first.noticeList.size(), 6);
         QCOMPARE(first.totalUnread, qint64(4));
         QCOMPARE(first.noticeList.first().type, QStringLiteral("chat_completed"));
-        QCOMPARE(first.noticeList.first().threadId, std::optional<QString>(QStringLiteral("th_8f2c1a7e")));
+        QCOMPARE(first.noticeList.first().threadId, std::optional<QString>(standin::demoThreads().first().id));
+        // Every notice of a conversation points to one the chat seed has, so a demo tap opens it.
+        for (const NotificationItem &n : first.noticeList) {
+            if (!n.threadId) continue;
+            QVERIFY2(env.server().state<standin::ChatState>().thread(*n.threadId), qPrintable(*n.threadId));
+        }
         QCOMPARE(testenv::run(api.getUnreadCount()), qint64(4));
 
         testenv::run(api.markAsRead({first.noticeList.at(0).id, first.noticeList.at(1).id}));

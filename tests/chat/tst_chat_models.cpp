@@ -167,6 +167,13 @@ private Q_SLOTS:
         QTest::newRow("values title wins over a rename")
             << QByteArray(R"({"thread_id":"t","values":{"title":"原标题"},"metadata":{"title":"改名后"}})")
             << QStringLiteral("原标题");
+        QTest::newRow("a rename's user title wins over values")
+            << QByteArray(
+                   R"({"thread_id":"t","values":{"title":"原标题"},"metadata":{"title":"改名后","user_title":"改名后"}})")
+            << QStringLiteral("改名后");
+        QTest::newRow("empty user title: values")
+            << QByteArray(R"({"thread_id":"t","values":{"title":"原标题"},"metadata":{"user_title":""}})")
+            << QStringLiteral("原标题");
         QTest::newRow("metadata title is not filtered")
             << QByteArray(R"({"thread_id":"t","metadata":{"title":"见 /mnt/user-data/outputs/a.md"}})")
             << QStringLiteral("见 /mnt/user-data/outputs/a.md");

@@ -434,7 +434,7 @@ private Q_SLOTS:
         QCOMPARE(rig.page->couponList(), kept);
     }
 
-    // From a coupon card: the modal form, a snack bar, the toast, and a new coupon list.
+    // From a coupon card: the modal form, the toast, and a new coupon list.
     void redeemInTheModalForm() {
         centerrig::Rig rig(3);
         CouponListSection *coupons = rig.page->couponList();
@@ -455,9 +455,8 @@ private Q_SLOTS:
         const int version = rig.page->couponListVersion();
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!rig.page->openRedeemDialog());
-        QVERIFY(MessageBar::current(rig.window.get()));
-        QCOMPARE(MessageBar::current(rig.window.get())->text(),
-                 QStringLiteral("核销成功：+") + credits + QStringLiteral(" 积分"));
+        // One word of success: the toast, with no snack bar saying the same.
+        QVERIFY(!MessageBar::current(rig.window.get()));
         QCOMPARE(toastCount(QStringLiteral("优惠券核销成功：+") + credits + QStringLiteral(" 积分")), 1);
         QCOMPARE(rig.page->couponListVersion(), version + 1);
         QTRY_COMPARE(rig.page->couponList()->shownState(), QStringLiteral("list"));

@@ -1,6 +1,8 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/app_check_box.h"
+#include "design/widgets/app_date_calendar.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/app_num_text.h"
 #include "design/widgets/app_risk_footer.h"
@@ -18,6 +20,7 @@
 
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -70,6 +73,67 @@ private Q_SLOTS:
         Host offHost(off.host);
         QCOMPARE(off.at(6, mid), AppTheme::of(brightness).surfaceContainerHigh);
         QVERIFY(near(off.at(grey->width() / 2, grey->height() + 2), canvas, 1));  // no glow
+        // Its label is in the disabled text colour, not the white of an enabled one.
+        const QColor fill = AppTheme::of(brightness).surfaceContainerHigh;
+        QColor ink = fill;
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        for (int x = 10; x < grey->width() - 10; ++x)
+            for (int y = 8; y < grey->height() - 8; ++y)
+                if (distance(off.at(x, y), fill) > distance(ink, fill)) ink = off.at(x, y);
+        QVERIFY2(near(ink, AppTheme::of(brightness).disabledButtonText, 24), qPrintable(ink.name()));
+    }
+
+    // The check box stands out on both canvases: its outline is the secondary text colour, a tick
+    // fills it with the accent blue.
+    void checkBoxLooks_data() { addThemes(); }
+    void checkBoxLooks() {
+        QFETCH(Brightness, brightness);
+        auto *box = new AppCheckBox();
+        box->setFocusPolicy(Qt::NoFocus);  // a focused box is outlined in the accent blue
+        screenshot::Shot shot = screenshot::render(box, brightness, 200);
+        Host host(shot.host);
+        QCOMPARE(box->size(), QSize(AppCheckBox::kBox, AppCheckBox::kBox));
+        const int mid = box->height() / 2;
+        QVERIFY2(near(shot.at(0, mid), AppColors::textSecondary(brightness), 40), qPrintable(shot.at(0, mid).name()));
+        QCOMPARE(shot.at(mid, mid), AppTheme::of(brightness).inputFill);
+        box->setChecked(true);
+        const QImage ticked = shot.host->grab().toImage();
+        const QPoint corner = box->mapTo(shot.host, QPoint(3, 3)) * ticked.devicePixelRatio();
+        QCOMPARE(ticked.pixelColor(corner), AppColors::brandBlue());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!box->isChecked());
+    }
+
+    // The one calendar of every date picker: Monday first, weekends in the secondary text colour,
+    // days out of bounds greyed, the arrows in the icon font; it follows a theme switch.
+    void dateCalendar() {
+        screenshot::applyTheme(Brightness::light);
+        const QDate first(2025, 3, 5), last(2025, 3, 28);
+        AppDateCalendar calendar(first, last, QDate(2025, 3, 12));
+        QCOMPARE(calendar.firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(calendar.verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+        QCOMPARE(calendar.selectedDate(), QDate(2025, 3, 12));
+        QCOMPARE(calendar.weekdayTextFormat(Qt::Sunday).foreground().color(),
+                 AppColors::textSecondary(Brightness::light));
+        QCOMPARE(calendar.dateTextFormat(QDate(2025, 3, 4)).foreground().color(),
+                 AppColors::textQuaternary(Brightness::light));
+        QVERIFY(!calendar.dateTextFormat().contains(QDate(2025, 3, 5)));
+        auto *next = calendar.findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"));
+        QVERIFY(next && next->icon().isNull() && next->text() == QString(QChar(0xe5cc)));
+        screenshot::applyTheme(Brightness::dark);
+        QCOMPARE(calendar.weekdayTextFormat(Qt::Sunday).foreground().color(),
+                 AppColors::textSecondary(Brightness::dark));
+        QCOMPARE(calendar.dateTextFormat(QDate(2025, 3, 4)).foreground().color(),
+                 AppColors::textQuaternary(Brightness::dark));
+        screenshot::applyTheme(Brightness::light);
+
+        AppTimePicker time(QTime(23, 59));
+        QCOMPARE(time.displayFormat(), QStringLiteral("HH:mm"));
+        QCOMPARE(time.text(), QStringLiteral("23:59"));
+        QVERIFY(time.wrapping());
+        QVERIFY(time.minimumHeight() >= AppTimePicker::kMinHeight);
     }
 
     void appButtonTaps() {

@@ -33,6 +33,7 @@ struct Page {
         cb.onAccountCenter = [this] { calls << QStringLiteral("accountCenter"); };
         cb.onMcpManage = [this] { calls << QStringLiteral("mcp"); };
         cb.onSettings = [this] { calls << QStringLiteral("settings"); };
+        cb.onPrivacyPolicy = [this] { calls << QStringLiteral("privacy"); };
         cb.onLogout = [this] { calls << QStringLiteral("logout"); };
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
@@ -302,8 +303,8 @@ private Q_SLOTS:
         const QList<QAbstractButton *> rows = p.page->menuRows();
         QCOMPARE(rows.size(), 4);
         QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(60, 20));  // the theme row itself does nothing
-        QTest::mouseClick(rows[1], Qt::LeftButton);
-        QCOMPARE(p.calls, QStringList{QStringLiteral("settings")});
+        QTest::mouseClick(rows[1], Qt::LeftButton);  // 隐私政策: the policy itself, not the settings
+        QCOMPARE(p.calls, QStringList{QStringLiteral("privacy")});
 
         // 连接管理: the channel card as a modal layer that only its own close button ends.
         QTest::mouseClick(rows[2], Qt::LeftButton);

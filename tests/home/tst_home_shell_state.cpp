@@ -347,7 +347,11 @@ private Q_SLOTS:
         st.selectAgent(agent);
         QCOMPARE(st.currentPage(), PageKey::chat);
         QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::history);  // the agent choice leaves it
+        env.server().script("GET", kThreads + QStringLiteral("/t1"),
+                            Reply::json(threadJson(QStringLiteral("t1"), QStringLiteral("甲"),
+                                                   QStringLiteral("2025-06-03T10:00:00Z"))));
         st.openThreadFromNotice(QStringLiteral("t1"));
+        QTRY_COMPARE(st.activeThreadId(), QStringLiteral("t1"));  // once the server knows the thread
         QCOMPARE(st.chatInputs().agentName, agent.name);
 
         // The scenario tab clears the agent and keeps the thread.
@@ -591,7 +595,37 @@ private Q_SLOTS:
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/c")).size(), 3);
         const QJsonObject last = env.server().requestsTo(kThreads + QStringLiteral("/c")).last().json().toObject();
         QCOMPARE(last.value(QStringLiteral("metadata")).toObject(),
-                 (QJsonObject{{QStringLiteral("title"), QStringLiteral("新标题")}}));
+                 (QJsonObject{{QStringLiteral("title"), QStringLiteral("新标题")},
+                              {QStringLiteral("user_title"), QStringLiteral("新标题")}}));
+    }
+
+    // A notice opens its conversation only when the server still has it; for a gone one the user
+    // is told and stays where they were.
+    void noticeOfGoneThread() {
+        testenv::TestEnv env;
+        Shell shell;
+        shell.startAndSettle();
+        HomeShellState &st = *shell.state;
+        const QString reading = standin::demoThreads().at(0).id, other = standin::demoThreads().at(1).id;
+        st.selectFromSidebar(reading);
+        QCOMPARE(st.activeThreadId(), std::optional<QString>(reading));
+        st.toggleNotifPanel();
+        st.openThreadFromNotice(QStringLiteral("gone-thread"));
+        QVERIFY(!st.notifPanelShown());
+        const auto goneToast = [] {
+            const auto &toasts = ToastNotifier::instance().state();
+            return std::any_of(toasts.begin(), toasts.end(), [](const ToastMessage &t) {
+                return t.message == QStringLiteral("该对话已不存在") && t.type == ToastType::error;
+            });
+        };
+        QTRY_VERIFY(goneToast());
+        QCOMPARE(st.activeThreadId(), std::optional<QString>(reading));
+        QCOMPARE(st.currentPage(), PageKey::chat);
+
+        st.nav(PageKey::watchlist);
+        st.openThreadFromNotice(other);
+        QTRY_COMPARE(st.activeThreadId(), std::optional<QString>(other));
+        QCOMPARE(st.currentPage(), PageKey::chat);
     }
 
     // Failures before the server takes a patch: the attempts made and whether the last error is logged.
@@ -656,7 +690,13 @@ private Q_SLOTS:
         agent.name = QStringLiteral("Technical-Analysis-Trading-Agent");
         st.selectFromHistoryPage(QStringLiteral("t1"));
         st.selectAgent(agent);
+        env.server().script("GET", kThreads + QStringLiteral("/t1"),
+                            Reply::json(threadJson(QStringLiteral("t1"), QStringLiteral("甲"),
+                                                   QStringLiteral("2025-06-03T10:00:00Z"))));
         st.openThreadFromNotice(QStringLiteral("t1"));
+        QTRY_COMPARE(st.activeThreadId(), QStringLiteral("t1"));  // once the server knows the thread
+        QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).size(), 1);
+        env.server().clearRequests();  // the look-ups; what follows counts the deletion's requests
         st.nav(PageKey::history);
 
         // Cancelled: nothing changes, nothing is sent.

@@ -494,6 +494,14 @@ private Q_SLOTS:
         QCOMPARE(shown.sidebar->userButton()->initialText(), initial);
     }
 
+    // A pinned row's badge and title start where every other row's do: its pin mark is at the end.
+    void pinnedRowsKeepTheIndent() {
+        Shown shown;
+        SidebarHistoryList *list = shown.list();
+        QVERIFY(sampleRows().at(0).pinned && !sampleRows().at(1).pinned);
+        QCOMPARE(list->tagRect(list->rowIndex(0)).left(), list->tagRect(list->rowIndex(1)).left());
+    }
+
     // The badge by kind, and its tooltip once the pointer has rested on it.
     void modeTag_data() {
         QTest::addColumn<bool>("agentDirect");

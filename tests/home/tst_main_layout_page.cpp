@@ -3,6 +3,7 @@
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
+#include "design/widgets/styled_text.h"
 #include "design/widgets/window_overlay.h"
 #include "features/auth/privacy_consent_dialog.h"
 #include "features/credit/credit_balance_chip.h"
@@ -19,6 +20,7 @@
 #include "features/home/widgets/mobile_history_page.h"
 #include "features/home/widgets/sidebar_history_list.h"
 #include "features/home/widgets/toast.h"
+#include "features/legal/legal_pages.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
 #include "standin/bell_state.h"
@@ -217,6 +219,54 @@ private Q_SLOTS:
         QCOMPARE(page->historySlot()->currentWidget(), page->historyPage());
         QVERIFY(page->scaffold()->mobile()->showsBrand());
         QCOMPARE(page->scaffold()->mobile()->selectedIndex(), 0);
+    }
+
+    // Widening the window while on 我的 shows the chat the user had, with its sidebar entry; the
+    // desktop frame has no 我的 page.
+    void wideningFromAccountShowsChat() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(600, 900);
+        MainLayoutPage *page = shown.page;
+        QVERIFY(page->scaffold()->mobile());
+        page->state().nav(PageKey::account);
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::account));
+        shown.window.resize(1280, 800);
+        QTRY_VERIFY(page->scaffold()->desktop());
+        QCOMPARE(page->state().currentPage(), PageKey::chat);
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::chat));
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::chat);
+        QCOMPARE(static_cast<LeftSidebar *>(page->sidebar())->props().currentPage, PageKey::chat);
+        // Another narrow tab stays as it is.
+        shown.window.resize(600, 900);
+        QTRY_VERIFY(page->scaffold()->mobile());
+        page->state().nav(PageKey::watchlist);
+        shown.window.resize(1280, 800);
+        QTRY_VERIFY(page->scaffold()->desktop());
+        QCOMPARE(page->state().currentPage(), PageKey::watchlist);
+    }
+
+    // 我的 › 隐私政策 opens the privacy policy as a full page that its back action leaves.
+    void accountPrivacyRowOpensPolicy() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(600, 900);
+        MainLayoutPage *page = shown.page;
+        shown.routes.router.replaceAll(Route::loginWith(LoginType::withSwitch));  // a route to go back to
+        const int depth = shown.routes.router.depth();
+        page->state().nav(PageKey::account);
+        auto *tab = qobject_cast<AccountTabPage *>(page->pageStack()->widget(pageIndex(PageKey::account)));
+        QVERIFY(tab);
+        QTest::mouseClick(tab->menuRows().at(1), Qt::LeftButton);
+        QCOMPARE(shown.routes.router.depth(), depth + 1);
+        auto *policy = qobject_cast<LegalPage *>(shown.routes.router.currentPage());
+        QVERIFY(policy);
+        QStringList texts;
+        for (StyledText *t : policy->findChildren<StyledText *>()) texts << t->text();
+        QVERIFY2(texts.contains(QStringLiteral("隐私政策")), qPrintable(texts.mid(0, 4).join('|')));
+        QVERIFY(!page->state().overlays().settings);
+        QTest::mouseClick(policy->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown.routes.router.depth(), depth);
     }
 
     void deleteAsksFirst() {

@@ -3,6 +3,7 @@
 #include "layout/scaffolds.h"
 #include "layout/window_title_bar.h"
 #include "platform/window_controller.h"
+#include "screenshot.h"
 #include "test_env.h"
 
 #include <QHBoxLayout>
@@ -268,6 +269,61 @@ private Q_SLOTS:
         QVERIFY(toggle->isCollapsed());
         QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(f.calls.last(), QStringLiteral("collapse"));
+    }
+
+    // The narrow frame of the frameless desktop window keeps its caption: the window buttons and a
+    // bar that drags the window.
+    void narrowWindowControls() {
+        testenv::TestEnv env(false);
+        WindowController &wc = WindowController::instance();
+        wc.setChannel(nullptr);
+        Fixture f;
+        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        scaffold.resize(480, 800);
+        wc.setWindow(&scaffold);
+        scaffold.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scaffold));
+        QTRY_VERIFY(scaffold.mobile());
+        WindowControls *controls = scaffold.mobile()->windowControls();
+        QVERIFY(controls && controls->isVisible());
+        QWindow *handle = scaffold.windowHandle();
+        const auto centre = [&](QWidget *w) { return w->mapTo(&scaffold, w->rect().center()); };
+        QTest::mouseClick(handle, Qt::LeftButton, {}, centre(controls->maximizeButton()));
+        QTRY_VERIFY(scaffold.isMaximized());
+        QTest::mouseClick(handle, Qt::LeftButton, {}, centre(controls->maximizeButton()));
+        QTRY_VERIFY(!scaffold.isMaximized());
+
+        QWidget *bar = scaffold.mobile()->appBar();
+        const QPoint start = bar->mapTo(&scaffold, QPoint(bar->width() / 2, bar->height() / 2));
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, start + QPoint(40, 0));
+        QTRY_VERIFY(wc.service().isDragging());
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(40, 0));
+        QTRY_VERIFY(!wc.service().isDragging());
+
+        QTest::mouseClick(handle, Qt::LeftButton, {}, centre(controls->closeButton()));
+        QTRY_VERIFY(!scaffold.isVisible());
+        wc.setWindow(nullptr);
+    }
+
+    // The wave under the narrow app bar takes the page colour of the theme in force, also after a
+    // theme switch on the same tab.
+    void waveFollowsTheme() {
+        testenv::TestEnv env(false);
+        screenshot::applyTheme(Brightness::light);
+        Fixture f;
+        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        scaffold.resize(480, 800);
+        scaffold.show();
+        QTRY_VERIFY(scaffold.mobile());
+        ScaffoldState state;
+        state.currentPage = PageKey::account;
+        scaffold.setState(state);
+        QCOMPARE(scaffold.mobile()->wave()->color(), ScaffoldFrame::backgroundTop(false));
+        screenshot::applyTheme(Brightness::dark);
+        QTRY_COMPARE(scaffold.mobile()->wave()->color(), ScaffoldFrame::backgroundTop(true));
+        screenshot::applyTheme(Brightness::light);
+        QTRY_COMPARE(scaffold.mobile()->wave()->color(), ScaffoldFrame::backgroundTop(false));
     }
 
     void titleBar() {

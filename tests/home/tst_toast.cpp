@@ -1,12 +1,16 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/widgets/window_overlay.h"
 #include "fake_single_shots.h"
+#include "features/home/widgets/message_bar.h"
 #include "features/home/widgets/toast.h"
 #include "screenshot.h"
 #include "test_env.h"
 #include "utils/clock.h"
 
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -17,6 +21,12 @@ QStringList messages() {
     for (const ToastMessage &t : ToastNotifier::instance().state()) out << t.message;
     return out;
 }
+
+// A dialog's dimming over the whole of its parent.
+class DimLayer : public WindowOverlay {
+public:
+    explicit DimLayer(QWidget *parent) : WindowOverlay(parent, QColor(0, 0, 0, 200)) { present(); }
+};
 
 // Counts mouse presses, to see that taps go through the toast layer.
 class PressCounter : public QWidget {
@@ -38,6 +48,40 @@ private Q_SLOTS:
     void cleanup() { ToastNotifier::instance().resetForTests(); }
 
     void lifetimeIsThreeSeconds() { QCOMPARE(ToastNotifier::kLifetime, 3000ms); }
+
+    // The message bar is as wide as its whole text and draws all of it; only a window too narrow
+    // for the text makes it elide.
+    void messageBarShowsItsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("redeem") << QStringLiteral("核销成功：+1000.00 积分") << 800 << true;
+        QTest::newRow("small amount") << QStringLiteral("核销成功：+50.00 积分") << 800 << true;
+        QTest::newRow("latin") << QStringLiteral("Copied 1,234.56 credits") << 800 << true;
+        QTest::newRow("short") << QStringLiteral("已复制") << 800 << true;
+        QTest::newRow("narrow window") << QStringLiteral("核销成功：+1000.00 积分，已计入您的账户余额") << 200 << false;
+    }
+    void messageBarShowsItsText() {
+        QFETCH(QString, text);
+        QFETCH(int, windowWidth);
+        QFETCH(bool, whole);
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(windowWidth, 400);
+        window.show();
+        MessageBar *bar = MessageBar::show(&window, text);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), text);
+        const qreal advance = QFontMetricsF(AppFonts::ui(14)).horizontalAdvance(text);
+        if (whole) {
+            QVERIFY2(bar->width() - 48 >= advance,
+                     qPrintable(QStringLiteral("%1 < %2").arg(bar->width() - 48).arg(advance)));
+            QCOMPARE(bar->shownText(), text);
+        } else {
+            QCOMPARE(bar->width(), windowWidth - 32);
+            QVERIFY(bar->shownText().endsWith(QChar(0x2026)));
+        }
+    }
 
     // Three toasts stack in the order raised; each goes when its own lifetime, started at its own
     // show, ends, whatever the others do.
@@ -100,6 +144,56 @@ private Q_SLOTS:
         ToastNotifier::instance().show(QStringLiteral("登录已过期"), ToastType::error);
         QCOMPARE(ToastNotifier::instance().state().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(ToastNotifier::instance().state().isEmpty(), 1000);
+    }
+
+    // A toast lies over a dialog's dimming, whether the dialog opened before or after it, and
+    // whether the dialog belongs to the window or to the view under the provider; a provider
+    // shown inside the dialog draws the toasts once, in its own area.
+    void aboveDialogDimming() {
+        testenv::TestEnv env(false);
+        ToastNotifier::setLifetimeForTests(1h);
+        screenshot::applyTheme(Brightness::light);
+        QWidget window;
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto *shell = new QWidget;
+        auto *provider = new ToastProvider(shell);
+        col->addWidget(provider);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto cardFill = [&] {
+            const QList<QRect> cards = provider->layer()->cardRects();
+            if (cards.isEmpty()) return QColor();
+            const QImage image = window.grab().toImage();
+            const QPoint at = provider->layer()->mapTo(&window, QPoint(cards[0].left() + 3, cards[0].center().y()));
+            return image.pixelColor(at * image.devicePixelRatio());
+        };
+
+        auto *before = new DimLayer(&window);  // a window dialog opened first
+        ToastNotifier::instance().show(QStringLiteral("已添加"), ToastType::success);
+        QTRY_COMPARE(cardFill(), AppColors::green());
+        delete before;
+        ToastNotifier::instance().resetForTests();
+        ToastNotifier::instance().show(QStringLiteral("已添加"), ToastType::success);
+        auto *after = new DimLayer(&window);  // and one opened over a shown toast
+        QTRY_COMPARE(cardFill(), AppColors::green());
+        auto *inShell = new DimLayer(shell);  // a layer of the view under the provider
+        QTRY_COMPARE(cardFill(), AppColors::green());
+        delete inShell;
+
+        // A provider inside the dialog: its layer draws, the window's stays blank.
+        auto *inner = new ToastProvider(new QWidget, after);
+        inner->setGeometry(100, 100, 500, 400);
+        inner->show();
+        QTRY_VERIFY(inner->layer()->isVisible());
+        QVERIFY(provider->layer()->isOutranked());
+        QVERIFY(!inner->layer()->isOutranked());
+        QCOMPARE(inner->layer()->parentWidget(), &window);
+        QCOMPARE(inner->layer()->geometry(), QRect(100, 100, 500, 400));
+        delete after;  // the inner provider goes with it
+        QTRY_VERIFY(!provider->layer()->isOutranked());
+        QTRY_COMPARE(cardFill(), AppColors::green());
     }
 
     void layerLayout_data() {

@@ -162,14 +162,17 @@ private Q_SLOTS:
         QVERIFY(first.icon != 0);
     }
 
-    // Columns, card proportions, the 12 gap and the 32 margin by the window's width.
+    // Columns, card proportions, the 12 gap and the 32 margin by the window's width; no card is
+    // narrower than 270, so long agent names keep their room.
     void gridColumns_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
         QTest::addColumn<double>("aspect");
-        QTest::newRow("900") << 900 << 4 << 2.6;
-        QTest::newRow("899") << 899 << 3 << 2.0;
-        QTest::newRow("600") << 600 << 3 << 2.0;
+        QTest::newRow("1540") << 1540 << 4 << 2.6;
+        QTest::newRow("900: four would be too narrow") << 900 << 3 << 2.0;
+        QTest::newRow("860: three would be too narrow") << 860 << 2 << 2.6;
+        QTest::newRow("700: two") << 700 << 2 << 2.6;
+        QTest::newRow("600: one") << 600 << 1 << 3.5;
         QTest::newRow("599") << 599 << 1 << 3.5;
     }
     void gridColumns() {
@@ -187,6 +190,7 @@ private Q_SLOTS:
         for (int row = 0; row < s.grid()->model()->rowCount(); ++row)
             inFirstRow += s.card(row).top() == s.card(0).top();
         QCOMPARE(inFirstRow, columns);
+        QVERIFY2(s.card(0).width() >= ScenarioRules::kMinCardWidth, qPrintable(QString::number(s.card(0).width())));
         const QRect c0 = s.card(0), c1 = s.card(1);
         QVERIFY2(qAbs(double(c0.width()) / c0.height() - aspect) < 0.05,
                  qPrintable(QStringLiteral("%1x%2").arg(c0.width()).arg(c0.height())));

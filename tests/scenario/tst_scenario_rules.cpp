@@ -65,6 +65,32 @@ private Q_SLOTS:
         QCOMPARE(ScenarioRules::gridFor(windowWidth), (ScenarioRules::GridSpec{columns, aspect}));
     }
 
+    // Fewer columns than the window's band when a card would be narrower than 270 (a cell of 282).
+    void fitGrid_data() {
+        QTest::addColumn<int>("bandColumns");
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("aspect");
+        QTest::newRow("four fit") << 4 << 1128 << 4 << 2.6;
+        QTest::newRow("four, a pixel short") << 4 << 1127 << 3 << 2.0;
+        QTest::newRow("three fit") << 3 << 846 << 3 << 2.0;
+        QTest::newRow("three, a pixel short") << 3 << 845 << 2 << 2.6;
+        QTest::newRow("two fit") << 3 << 564 << 2 << 2.6;
+        QTest::newRow("one") << 3 << 563 << 1 << 3.5;
+        QTest::newRow("wide view, band of one") << 1 << 1400 << 1 << 3.5;
+        QTest::newRow("no width") << 4 << 0 << 1 << 3.5;
+    }
+    void fitGrid() {
+        QFETCH(int, bandColumns);
+        QFETCH(int, viewWidth);
+        QFETCH(int, columns);
+        QFETCH(double, aspect);
+        const ScenarioRules::GridSpec band =
+            bandColumns == 4 ? ScenarioRules::gridFor(1540) : ScenarioRules::gridFor(bandColumns == 3 ? 600 : 0);
+        QCOMPARE(band.columns, bandColumns);
+        QCOMPARE(ScenarioRules::fitGrid(band, viewWidth), (ScenarioRules::GridSpec{columns, aspect}));
+    }
+
     // A cell holds a card and a gap of 12; the card keeps the grid's aspect ratio.
     void cells_data() {
         QTest::addColumn<int>("viewWidth");

@@ -8,8 +8,10 @@
 #include "data/providers/user_notifier.h"
 #include "design/theme/theme_mode_notifier.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/app_input.h"
 #include "design/widgets/app_segmented.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_text.h"
 #include "features/home/email_bind_dialog.h"
 #include "features/home/pages/change_password_dialog.h"
 #include "features/home/pages/settings_page.h"
@@ -596,6 +598,14 @@ private Q_SLOTS:
         QTest::keyClicks(d->currentField(), standin::demoAccount().password);
         QTest::keyClicks(d->newField(), QStringLiteral("abcde"));
         QTest::keyClicks(d->confirmField(), QStringLiteral("abcde"));
+        // Filled fields have lost their hints; the labels above them still name them.
+        QStringList labels;
+        for (QLineEdit *f : {d->currentField(), d->newField(), d->confirmField()}) {
+            auto *input = qobject_cast<AppInput *>(f->parentWidget()->parentWidget());
+            QVERIFY(input && input->labelView()->isVisible());
+            labels << input->labelView()->text();
+        }
+        QCOMPARE(labels, (QStringList{"当前密码", "新密码", "确认新密码"}));
         s.click(d->confirmButton());
         QCOMPARE(d->messageText(), QStringLiteral("新密码至少6位"));
         QCOMPARE(env.server().requestsTo(kPassword).size(), 0);

@@ -79,8 +79,8 @@ private Q_SLOTS:
                                          << "每周? 16:00";
         QTest::newRow("monthly") << "0 0 8 15 * ?"
                                  << "每月15号 08:00";
-        QTest::newRow("monthly, last day as written") << "0 0 18 L * ?"
-                                                      << "每月L号 18:00";
+        QTest::newRow("monthly, last day") << "0 0 18 L * ?"
+                                           << "每月最后一天 18:00";
         QTest::newRow("daily") << "0 5 18 * * ?"
                                << "每天 18:05";
         QTest::newRow("daily, with a year field") << "0 45 8 * * ? 2025"

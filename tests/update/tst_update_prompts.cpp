@@ -6,6 +6,7 @@
 
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
+#include "design/tokens/app_colors.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/pages/about_page.h"
 #include "update/release_notes_view.h"
@@ -422,6 +423,35 @@ private Q_SLOTS:
         QVERIFY(about.isChecking());
         QTest::mouseClick(UpdateDialog::shownIn(w.get()).first()->laterButton(), Qt::LeftButton);
         QTRY_VERIFY(!about.isChecking());
+    }
+
+    // The website row is a link only when there is an address; its "—" is plain text.
+    void aboutWebsiteRow_data() {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("none") << ""
+                              << "—" << false;
+        QTest::newRow("set") << "https://lance.example.cn"
+                             << "https://lance.example.cn" << true;
+    }
+    void aboutWebsiteRow() {
+        QFETCH(QString, website);
+        QFETCH(QString, shown);
+        QFETCH(bool, link);
+        testenv::TestEnv env(false);
+        SettingsStore::setString(QStringLiteral("operator_website"), website);
+        auto w = window();
+        AboutPage about([] {}, w.get());
+        StyledText *value = nullptr;
+        for (StyledText *t : about.findChildren<StyledText *>()) {
+            if (t->text() != shown) continue;
+            value = t;  // the website row comes first
+            break;
+        }
+        QVERIFY(value);
+        QCOMPARE(value->textFont().underline(), link);
+        QCOMPARE(value->currentColor() == AppColors::textPrimary(value), !link);
     }
 
     void screenshots() {

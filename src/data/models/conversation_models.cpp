@@ -74,6 +74,9 @@ Thread Thread::fromJson(const QJsonObject &o) {
 }
 
 QString Thread::title() const {
+    // The agent rewrites the values title as the thread runs; a name the user gave wins over it.
+    const QString fromUser = nonEmptyText(metadata, "user_title");
+    if (!fromUser.isEmpty()) return fromUser;
     const QString fromValues = nonEmptyText(values, "title");
     if (!fromValues.isEmpty()) {
         const QString filtered = filterTitleSuffix(fromValues);

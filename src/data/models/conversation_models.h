@@ -41,7 +41,8 @@ struct Thread {
     std::optional<QString> updatedAt;
 
     static Thread fromJson(const QJsonObject &o);
-    // values "title" (filtered) when that leaves text, else metadata "title", else "新对话".
+    // metadata "user_title" (a rename) when it is text, else values "title" (filtered) when that
+    // leaves text, else metadata "title", else "新对话".
     QString title() const;
     QString mode() const;        // "agent" when metadata "taskType" is "agent", else "chat"
     bool isAgentDirect() const;  // metadata "agent_name" is non-empty text

@@ -43,8 +43,9 @@ CollapseToggleStyle CollapseToggleStyle::of(Brightness brightness) {
 
 TitleBarStyle TitleBarStyle::of(Brightness brightness) {
     const bool dark = isDark(brightness);
-    return {.fill = dark ? themeColor(0x1F1F1F) : themeColor(0xFFFFFF),
-            .bottomBorder = dark ? themeColor(0x303030) : themeColor(0xE0E0E0),
+    // Dark: the theme's navy surface and its high step as the rule, like the sidebar beside it.
+    return {.fill = dark ? themeColor(0x1E293B) : themeColor(0xFFFFFF),
+            .bottomBorder = dark ? themeColor(0x334155) : themeColor(0xE0E0E0),
             .buttonHover = dark ? themeColor(0xFFFFFF, 10) : themeColor(0x000000, 5),
             .closeHover = themeColor(0xE81123),
             .closeHoverIcon = themeColor(0xFFFFFF)};

@@ -45,7 +45,8 @@ DocumentPageStyle DocumentPageStyle::of(Brightness brightness) {
 }
 
 InfoBoxStyle InfoBoxStyle::of(Brightness brightness) {
-    return {.fill = brightness == Brightness::dark ? themeColor(0x252525) : themeColor(0xFFFFFF),
+    // Dark: a raised step of the theme's navy surfaces, not a neutral grey on them.
+    return {.fill = brightness == Brightness::dark ? themeColor(0x263248) : themeColor(0xFFFFFF),
             .link = AppColors::brandBlue(),
             .rule = QColor(128, 128, 128, 50)};
 }

@@ -1,5 +1,6 @@
 #include "design/widgets/app_button.h"
 
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_elevation.h"
 #include "design/tokens/app_fonts.h"
@@ -102,7 +103,8 @@ void AppButton::paintEvent(QPaintEvent *) {
         painter.fillPath(shape, AppTheme::of(this).surfaceContainerHigh);
     }
 
-    const QColor white = AppColors::onPrimaryFill(this);
+    // A disabled label is greyed as well, so the grey button does not read as one that can be pressed.
+    const QColor white = enabled || loading_ ? AppColors::onPrimaryFill(this) : AppTheme::of(this).disabledButtonText;
     if (loading_) {
         const QRectF spinner(box.center().x() - kSpinnerSize / 2.0, box.center().y() - kSpinnerSize / 2.0, kSpinnerSize,
                              kSpinnerSize);

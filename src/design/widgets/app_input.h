@@ -20,6 +20,10 @@ public:
     AppInput(const QString &label, const QString &hint, bool obscure = false, QWidget *trailing = nullptr,
              std::optional<SizeLimits> trailingLimits = std::nullopt, QWidget *parent = nullptr);
 
+    // The one password field of the client: the text hidden as "•" and an eye at its end (the
+    // trailing view) that shows or hides it; the label stays above however the field is filled.
+    static AppInput *password(const QString &label, const QString &hint, QWidget *parent = nullptr);
+
     QLineEdit *field() const { return field_; }
     QString text() const;
     void setText(const QString &text);

@@ -149,5 +149,9 @@ QRectF BoxShadowEffect::boundingRectFor(const QRectF &rect) const {
 void BoxShadowEffect::draw(QPainter *painter) {
     const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
     BoxShadows::paint(*painter, box, radius_, shadows_);
-    drawSource(painter);
+    // The source as a finished picture: drawn straight into this painter, a source that repaints
+    // itself while it is drawn (a pressed, loading button) would open a second painter on the device.
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(offset, source);
 }

@@ -9,6 +9,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/auth_palette.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/app_check_box.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/app_segmented.h"
@@ -340,14 +341,14 @@ QWidget *LoginPage::buildPasswordForm() {
     col->setSpacing(16);
     username_ =
         new AppInput(QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false, nullptr, std::nullopt, form);
-    password_ = new AppInput(QStringLiteral("密码"), QStringLiteral("请输入密码"), true, nullptr, std::nullopt, form);
+    password_ = AppInput::password(QStringLiteral("密码"), QStringLiteral("请输入密码"), form);
     captchaBox_ = new CaptchaBox();
     captcha_ = new AppInput(QStringLiteral("验证码"), QStringLiteral("请输入右侧验证码"), false, captchaBox_,
                             AppInput::SizeLimits{QSize(100, 40), QSize(100, 40)}, form);
     col->addWidget(username_);
     col->addWidget(password_);
     col->addWidget(captcha_);
-    autoLogin_ = new QCheckBox(QStringLiteral("自动登录"), form);
+    autoLogin_ = new AppCheckBox(QStringLiteral("自动登录"), form);
     autoLogin_->setChecked(true);
     col->addWidget(autoLogin_);
     loginButton_ = new AppButton(QStringLiteral("登 录"), {}, form);
@@ -393,8 +394,8 @@ QWidget *LoginPage::buildAgreementRow() {
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
-    agreeBox_ = new QCheckBox(row);
-    agreeBox_->setFixedSize(20, 20);
+    agreeBox_ = new AppCheckBox(QString(), row);
+    agreeBox_->setFixedSize(AppCheckBox::kBox, AppCheckBox::kBox);
     agreeBox_->setObjectName(QStringLiteral("AgreementBox"));
     auto toggle = [this] { agreeBox_->setChecked(!agreeBox_->isChecked()); };
     const ColorToken blue = fixedColor(AuthPalette::LoginStyle::of(Brightness::light).link);

@@ -76,6 +76,15 @@ private:
     QPointer<LegalPage> page_;
 };
 
+// "拒绝退出" in the theme's secondary text colour: a choice the user can take, not a disabled one.
+QString rejectButtonStyle(const QWidget *context) {
+    return QStringLiteral(
+               "QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+               "border-radius: 10px; }")
+        .arg(AuthPalette::css(AppColors::textSecondary(context)),
+             AuthPalette::css(AuthPalette::ConsentStyle::of(Brightness::light).buttonBorder));
+}
+
 QPushButton *button(const QString &text, bool filled, QWidget *parent) {
     auto *pushButton = new QPushButton(text, parent);
     pushButton->setCursor(Qt::PointingHandCursor);
@@ -85,9 +94,7 @@ QPushButton *button(const QString &text, bool filled, QWidget *parent) {
     pushButton->setStyleSheet(
         filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; }")
                      .arg(AuthPalette::css(style.buttonFill), AuthPalette::css(style.onButton))
-               : QStringLiteral("QPushButton { background: transparent; color: palette(mid); border: 1px solid %1; "
-                                "border-radius: 10px; }")
-                     .arg(AuthPalette::css(style.buttonBorder)));
+               : rejectButtonStyle(parent));
     return pushButton;
 }
 
@@ -175,6 +182,12 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     connect(privacyLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makePrivacyPolicyPage); });
 
     present();
+}
+
+void PrivacyConsentDialog::changeEvent(QEvent *event) {
+    WindowOverlay::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && reject_)
+        static_cast<QPushButton *>(reject_)->setStyleSheet(rejectButtonStyle(this));
 }
 
 QCoro::Task<> PrivacyConsentDialog::checkAndShow(QWidget *context) {

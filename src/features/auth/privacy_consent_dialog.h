@@ -36,6 +36,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // The home layout went (a 401, a logout): the dialog goes with it, unanswered.
     void ownerGone() override { close(); }
 
@@ -47,7 +48,7 @@ private:
 
     QWidget *box_;
     QAbstractButton *agree_;
-    QAbstractButton *reject_;
+    QAbstractButton *reject_ = nullptr;
     QAbstractButton *agreementLink_;
     QAbstractButton *privacyLink_;
     QPointer<WindowOverlay> documentLayer_;

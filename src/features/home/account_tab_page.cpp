@@ -463,7 +463,7 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
         menuCol->addWidget(row);
     }
     connect(privacyRow, &QAbstractButton::clicked, this, [this] {
-        if (callbacks_.onSettings) callbacks_.onSettings();
+        if (callbacks_.onPrivacyPolicy) callbacks_.onPrivacyPolicy();
     });
     connect(channelRow, &QAbstractButton::clicked, this, &AccountTabPage::openChannelBind);
     connect(clearRow, &QAbstractButton::clicked, this, &AccountTabPage::confirmClearCache);

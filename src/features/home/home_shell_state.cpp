@@ -6,6 +6,7 @@
 #include "data/local/cache_event_bus.h"
 #include "data/local/local_cache.h"
 #include "data/local/stock_dict_manager.h"
+#include "data/network/api_error.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
@@ -143,12 +144,14 @@ void HomeShellState::clearAgent() {
 
 // The chat's inputs changed: the lists follow the thread it shows.
 void HomeShellState::chatChanged() {
+    ++chatGeneration_;
     history_->model()->setSelected(activeThreadId_);
     Q_EMIT chatInputsChanged();
 }
 
 void HomeShellState::setPage(PageKey page) {
     if (page == currentPage_) return;
+    ++chatGeneration_;
     currentPage_ = page;
     Q_EMIT currentPageChanged(page);
 }
@@ -282,10 +285,39 @@ void HomeShellState::closeNotifPanel() {
 
 void HomeShellState::openThreadFromNotice(const QString &threadId) {
     showNotifPanel_ = false;
-    activeThreadId_ = threadId;
     Q_EMIT overlaysChanged();
+    detach(openThreadIfItExists(threadId));
+}
+
+// A notice may outlive its conversation: a gone thread would open as a blank chat in place of the
+// one the user was reading, so it is looked up first.
+QCoro::Task<> HomeShellState::openThreadIfItExists(QString threadId) {
+    QPointer<HomeShellState> self(this);
+    const int generation = ++chatGeneration_;
+    ConversationApi api = conversations_;
+    bool gone = false;
+    try {
+        co_await api.get(threadId);
+    } catch (const ApiError &e) {
+        gone = e.status() == 404;
+    } catch (const std::exception &) {
+        // Any other failure: the chat page loads the thread itself and says what went wrong.
+    }
+    // The user chose another page or chat meanwhile: that choice stands.
+    if (!self || generation != self->chatGeneration_) co_return;
+    if (gone) {
+        ToastNotifier::instance().show(QStringLiteral("该对话已不存在"), ToastType::error);
+        co_return;
+    }
+    self->activeThreadId_ = threadId;
+    self->setPage(PageKey::chat);
+    self->chatChanged();
+}
+
+void HomeShellState::showChatOnDesktop() {
+    if (currentPage_ != PageKey::account) return;
+    CurrentTabNotifier::instance().set(PageKey::chat);
     setPage(PageKey::chat);
-    chatChanged();
 }
 
 void HomeShellState::openTasksFromNotice(const QString &) {

@@ -97,9 +97,12 @@ public:
     void toggleNotifPanel();
     void closeNotifPanel();
     void handleNotifUnreadChanged(int count);
+    // Opens the notice's conversation once the server knows it; a gone one is only reported.
     void openThreadFromNotice(const QString &threadId);
     void openTasksFromNotice(const QString &runId);
     void toggleSidebar();
+    // The desktop frame took over: 我的 has no place there, so the chat shows instead.
+    void showChatOnDesktop();
     void handleLogout();
     // Key-down events; true when handled.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
@@ -134,6 +137,7 @@ Q_SIGNALS:
     void creditChanged();   // the credit account or balance status
 
 private:
+    QCoro::Task<> openThreadIfItExists(QString threadId);
     void loadCachedUnreadCount();
     void startNotificationPolling();
     QCoro::Task<> pollUnreadCount();
@@ -160,6 +164,7 @@ private:
     bool sidebarCollapsed_ = false;
 
     std::optional<QString> activeThreadId_;
+    int chatGeneration_ = 0;  // every change of page or chat; a late notice open checks it
     ConversationHistory *history_ = nullptr;
 
     QMetaObject::Connection cacheClearedSub_;

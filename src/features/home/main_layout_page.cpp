@@ -7,6 +7,7 @@
 #include "features/home/account_tab_page.h"
 #include "features/home/widgets/confirm_dialog.h"
 #include "features/home/widgets/toast.h"
+#include "features/legal/legal_pages.h"
 #include "layout/scaffolds.h"
 #include "utils/async.h"
 
@@ -82,6 +83,7 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     accountCallbacks.onAccountCenter = [st] { st->setOverlay(Overlay::accountCenter, true); };
     accountCallbacks.onMcpManage = [st] { st->setOverlay(Overlay::mcpManage, true); };
     accountCallbacks.onSettings = [st] { st->setOverlay(Overlay::settings, true); };
+    accountCallbacks.onPrivacyPolicy = [this] { pushPrivacyPolicy(router_); };
     accountCallbacks.onLogout = [st] { st->handleLogout(); };
     account_ = views_.accountTab(pageStack_, accountCallbacks);
     if (auto *tab = qobject_cast<AccountTabPage *>(account_)) tab->makeChannelBindPage = views_.channelBind;
@@ -142,6 +144,9 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     actions.closeOverlay = [st](Overlay overlay) { st->setOverlay(overlay, false); };
     actions.toggleSidebar = [st] { st->toggleSidebar(); };
     scaffold_ = new AdaptiveScaffold(std::move(parts), std::move(actions));
+    connect(scaffold_, &AdaptiveScaffold::frameChanged, this, [this] {
+        if (scaffold_->desktop()) state_->showChatOnDesktop();
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -104,7 +104,7 @@ public:
 };
 
 struct AccountTabCallbacks {
-    std::function<void()> onAccountCenter, onMcpManage, onSettings, onLogout;
+    std::function<void()> onAccountCenter, onMcpManage, onSettings, onPrivacyPolicy, onLogout;
 };
 
 // Builds every hosted view: the defaults are the real views of every area; tests put fakes in their place.

@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/credit_palette.h"
+#include "design/widgets/app_date_calendar.h"
 #include "features/credit/pages/credit_widgets.h"
 
 #include <QCalendarWidget>
@@ -24,34 +25,8 @@ DatePickerDialog::DatePickerDialog(QWidget *window, const DateRules::PickerBound
     col->setSpacing(12);
     col->addWidget(
         creditText(QStringLiteral("选择日期"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), box_));
-    calendar_ = new QCalendarWidget(box_);
-    calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    calendar_->setFirstDayOfWeek(Qt::Monday);
-    calendar_->setGridVisible(false);
-    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar_->setDateRange(bounds.first, bounds.last);
-    calendar_->setSelectedDate(bounds.initial);
-    // The selected day in the brand blue.
-    QPalette pal = calendar_->palette();
-    pal.setColor(QPalette::Highlight, CreditPalette::brand());
-    pal.setColor(QPalette::HighlightedText, CreditPalette::onColour());
-    calendar_->setPalette(pal);
-    QTextCharFormat weekend;
-    weekend.setForeground(AppColors::textSecondary(window));
-    calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
-    calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
-    // Days outside the bounds cannot be picked; they are drawn like the neighbouring months' days.
-    const auto greyOutside = [this, bounds, window](int year, int month) {
-        calendar_->setDateTextFormat(QDate(), QTextCharFormat());
-        QTextCharFormat outside;
-        outside.setForeground(AppColors::textQuaternary(window));
-        const QDate first(year, month, 1);
-        for (QDate d = first.addDays(-7); d < first.addMonths(1).addDays(14); d = d.addDays(1)) {
-            if (d < bounds.first || d > bounds.last) calendar_->setDateTextFormat(d, outside);
-        }
-    };
-    greyOutside(bounds.initial.year(), bounds.initial.month());
-    connect(calendar_, &QCalendarWidget::currentPageChanged, this, greyOutside);
+    // The client's one calendar; days outside the bounds cannot be picked and are greyed.
+    calendar_ = new AppDateCalendar(bounds.first, bounds.last, bounds.initial, box_);
     col->addWidget(calendar_, 1);
     auto *row = new QHBoxLayout();
     row->addStretch(1);

@@ -125,6 +125,33 @@ private:
     RechargeFlow *flow_;
 };
 
+// The custom amount's field: the typed amount in the bold number font, its hint "金额" in the
+// 13 px text of "或输入" and "元" and in their tertiary colour, on their line, so an empty field
+// never reads as a typed value.
+class CustomAmountField : public QLineEdit {
+public:
+    explicit CustomAmountField(QWidget *parent) : QLineEdit(parent) {}
+    // Kept here, not as the line edit's placeholder, which a style sheet would draw in the field's font.
+    void setHint(const QString &hint) {
+        hint_ = hint;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QLineEdit::paintEvent(event);
+        if (!text().isEmpty() || hint_.isEmpty()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(AppFonts::ui(13));
+        p.setPen(AppColors::textTertiary(this));
+        p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, hint_);
+    }
+
+private:
+    QString hint_;
+};
+
 // The only pay method: "支付宝" with a filled radio mark.
 class PayMethodChip : public QAbstractButton {
 public:
@@ -261,9 +288,10 @@ void RechargeSection::buildForm() {
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
     row->addWidget(creditText(QStringLiteral("或输入"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
-    custom_ = new QLineEdit(box);
+    auto *customField = new CustomAmountField(box);
+    customField->setHint(QStringLiteral("金额"));
+    custom_ = customField;
     custom_->setObjectName(QStringLiteral("CustomAmount"));
-    custom_->setPlaceholderText(QStringLiteral("金额"));
     custom_->setMaxLength(RechargeRules::kCustomMaxLength);
     custom_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), custom_));
     custom_->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -13,7 +13,6 @@
 #include "features/credit/credit_icons.h"
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/recharge_rules.h"
-#include "features/home/widgets/message_bar.h"
 #include "utils/async.h"
 #include "utils/logger.h"
 
@@ -298,9 +297,7 @@ QCoro::Task<> RedeemCouponDialog::submit() {
                             QString::number(result.creditAmount) + QStringLiteral(" 积分"));
         if (!self) co_return;
         submitting_ = false;
-        if (!options_.embedded)
-            MessageBar::show(this, QStringLiteral("核销成功：+") + RechargeRules::money(result.creditAmount) +
-                                       QStringLiteral(" 积分"));
+        // The success is told once, by the asker's toast: a snack bar too would repeat its words.
         if (options_.onRedeemed) options_.onRedeemed(result);
         if (!self) co_return;
         if (options_.embedded) {

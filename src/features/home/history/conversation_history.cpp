@@ -206,11 +206,13 @@ void ConversationHistory::rename(const QString &threadId, const QString &title) 
     }
     saveToCache();
     ToastNotifier::instance().show(QStringLiteral("已重命名"), ToastType::success);
-    BackgroundAction::start(timers_, QStringLiteral("重命名 threadId=") + threadId,
-                            [api = ConversationApi(conversations_), threadId, title]() mutable -> QCoro::Task<> {
-                                QJsonObject metadata{{QStringLiteral("title"), title}};
-                                co_await api.patch(threadId, std::move(metadata));
-                            });
+    BackgroundAction::start(
+        timers_, QStringLiteral("重命名 threadId=") + threadId,
+        [api = ConversationApi(conversations_), threadId, title]() mutable -> QCoro::Task<> {
+            // "user_title" keeps the rename over the agent's own values title.
+            QJsonObject metadata{{QStringLiteral("title"), title}, {QStringLiteral("user_title"), title}};
+            co_await api.patch(threadId, std::move(metadata));
+        });
 }
 
 void ConversationHistory::setPinned(const QString &threadId, bool pinned) {

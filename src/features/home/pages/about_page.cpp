@@ -141,7 +141,9 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     auto *infoCol = new QVBoxLayout(info);
     infoCol->setContentsMargins(16, 16, 16, 16);
     infoCol->setSpacing(14);
-    infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), valueOrDash(OperatorInfo::website()), true, info));
+    // Without an address the "—" is plain text, not a link to nowhere.
+    infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), valueOrDash(OperatorInfo::website()),
+                               !OperatorInfo::website().isEmpty(), info));
     infoCol->addWidget(infoRow(58380, QStringLiteral("增值电信业务经营许可证"),
                                valueOrDash(OperatorInfo::telecomLicence()), false, info));
     infoCol->addWidget(infoRow(57992, QStringLiteral("ICP 备案"), valueOrDash(OperatorInfo::icpFiling()), false, info));

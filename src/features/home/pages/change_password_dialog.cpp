@@ -2,41 +2,13 @@
 
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
-#include "design/tokens/settings_icons.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/widgets/channel_controls.h"
 #include "utils/async.h"
 
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// The eye at the end of a field: crossed out while the text is hidden, open while it shows.
-class EyeButton : public QAbstractButton {
-public:
-    explicit EyeButton(QWidget *parent) : QAbstractButton(parent) {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFixedSize(22, 22);
-        setToolTip(QStringLiteral("显示/隐藏密码"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(AppFonts::icons(18));
-        p.setPen(AppColors::textTertiary(this));
-        const char16_t glyph = isChecked() ? SettingsIcons::kVisibility : SettingsIcons::kVisibilityOff;
-        p.drawText(rect(), Qt::AlignCenter, SettingsIcons::glyph(glyph));
-    }
-};
-
-}  // namespace
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget *window, DioClient *client)
     : ModalCard(window, QStringLiteral("修改密码"), kFieldWidth) {
@@ -44,16 +16,13 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget *window, DioClient *client)
     form_ = new PasswordChangeForm(client, this);
     const QString hints[3] = {QStringLiteral("当前密码"), QStringLiteral("新密码（至少6位）"),
                               QStringLiteral("确认新密码")};
+    // Labels above the fields: a filled field has lost its hint, its label still says what it is.
+    const QString labels[3] = {QStringLiteral("当前密码"), QStringLiteral("新密码"), QStringLiteral("确认新密码")};
     for (int i = 0; i < 3; ++i) {
-        auto *eye = new EyeButton(nullptr);
-        eyes_[i] = eye;
-        fields_[i] = new AppInput(QString(), hints[i], true, eye, std::nullopt, card());
-        fields_[i]->labelView()->hide();
+        fields_[i] = AppInput::password(labels[i], hints[i], card());
+        eyes_[i] = qobject_cast<QAbstractButton *>(fields_[i]->trailing());
         fields_[i]->setFixedWidth(kFieldWidth);
-        fields_[i]->field()->setContextMenuPolicy(Qt::NoContextMenu);
-        AppInput *field = fields_[i];
-        connect(eye, &QAbstractButton::toggled, field, [field](bool shown) { field->setObscure(!shown); });
-        bodyLayout()->addWidget(field);
+        bodyLayout()->addWidget(fields_[i]);
     }
     message_ = new StyledText(QString(), AppFonts::ui(12), fixedColor(AppColors::red()), card());
     message_->setObjectName(QStringLiteral("PasswordFormMessage"));

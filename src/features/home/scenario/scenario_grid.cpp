@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -170,17 +171,27 @@ int AgentGridView::cellHeightFor(int viewWidth, ScenarioRules::GridSpec spec) {
     return int(std::lround(cardW / spec.aspect)) + ScenarioRules::kGridSpacing;
 }
 
+ScenarioRules::GridSpec AgentGridView::specFor(int viewWidth) const {
+    return ScenarioRules::fitGrid(spec_, viewWidth);
+}
+
+int AgentGridView::columns() const {
+    return specFor(viewport()->width()).columns;
+}
+
 QRectF AgentGridView::cellRect(int row) const {
-    const double w = double(viewport()->width()) / spec_.columns;
-    const int h = cellHeightFor(viewport()->width(), spec_);
-    return {(row % spec_.columns) * w, double((row / spec_.columns) * h), w, double(h)};
+    const ScenarioRules::GridSpec spec = specFor(viewport()->width());
+    const double w = double(viewport()->width()) / spec.columns;
+    const int h = cellHeightFor(viewport()->width(), spec);
+    return {(row % spec.columns) * w, double((row / spec.columns) * h), w, double(h)};
 }
 
 int AgentGridView::heightForWidth(int width) const {
     const int n = model_ ? model_->rowCount() : 0;
     if (n == 0) return 0;
-    const int rows = (n + spec_.columns - 1) / spec_.columns;
-    return rows * cellHeightFor(width, spec_);
+    const ScenarioRules::GridSpec spec = specFor(width);
+    const int rows = (n + spec.columns - 1) / spec.columns;
+    return rows * cellHeightFor(width, spec);
 }
 
 QSize AgentGridView::sizeHint() const {
@@ -189,8 +200,11 @@ QSize AgentGridView::sizeHint() const {
 }
 
 void AgentGridView::updateGrid() {
-    const QSize grid = cellFor(width(), spec_);
+    const ScenarioRules::GridSpec spec = specFor(width());
+    const QSize grid = cellFor(width(), spec);
     if (grid != gridSize()) setGridSize(grid);
+    // Fewer or more columns change the height the grid needs.
+    if (std::exchange(shownColumns_, spec.columns) != spec.columns) updateGeometry();
 }
 
 void AgentGridView::resizeEvent(QResizeEvent *event) {
@@ -210,11 +224,12 @@ QRect AgentGridView::chatRect(int row) const {
 
 int AgentGridView::rowAt(const QPoint &pos, bool *onChat) const {
     if (!model_ || pos.x() < 0 || pos.y() < 0) return -1;
-    const double w = double(viewport()->width()) / spec_.columns;
-    const int h = cellHeightFor(viewport()->width(), spec_);
+    const ScenarioRules::GridSpec spec = specFor(viewport()->width());
+    const double w = double(viewport()->width()) / spec.columns;
+    const int h = cellHeightFor(viewport()->width(), spec);
     const int column = int(pos.x() / w);
-    if (column >= spec_.columns || h <= 0) return -1;
-    const int row = pos.y() / h * spec_.columns + column;
+    if (column >= spec.columns || h <= 0) return -1;
+    const int row = pos.y() / h * spec.columns + column;
     if (row >= model_->rowCount()) return -1;
     const AgentCardLayout l = AgentCardLayout::of(cellRect(row));
     if (!l.card.contains(pos)) return -1;

@@ -66,7 +66,7 @@ public:
     // The window's width picks the columns and the cards' proportions.
     void setWindowWidth(int windowWidth);
     ScenarioRules::GridSpec spec() const { return spec_; }
-    int columns() const { return spec_.columns; }
+    int columns() const;  // as laid out now: the window's grid, fewer when cards would be too narrow
 
     // The view reaches half a gap beyond the cards on each side; each cell holds a card and a gap.
     // The list places its items on whole-pixel cells (cellFor); the cards are painted and hit on
@@ -98,12 +98,14 @@ protected:
 
 private:
     int rowAt(const QPoint &pos, bool *onChat = nullptr) const;
+    ScenarioRules::GridSpec specFor(int viewWidth) const;
     void updateGrid();
     void setHover(int row, bool onChat);
     void updateCard(int row);
 
     AgentListModel *model_ = nullptr;
     ScenarioRules::GridSpec spec_;
+    int shownColumns_ = 0;
     bool overChat_ = false;
     HoverFades<int> hover_{kHoverMs, -1, [this](const int &row) { updateCard(row); }};
     int pressedRow_ = -1;

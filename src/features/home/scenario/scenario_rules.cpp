@@ -37,6 +37,14 @@ GridSpec gridFor(int windowWidth) {
     return {1, 3.5};
 }
 
+GridSpec fitGrid(GridSpec byWindow, int viewWidth) {
+    const int fitting = qBound(1, viewWidth / (kMinCardWidth + kGridSpacing), qMax(1, byWindow.columns));
+    if (fitting == byWindow.columns) return byWindow;
+    if (fitting == 1) return {1, 3.5};
+    if (fitting == 2) return {2, 2.6};
+    return {3, 2.0};
+}
+
 QString selectedToast(const Agent &agent) {
     return QStringLiteral("已选择 ") + shownName(agent);
 }

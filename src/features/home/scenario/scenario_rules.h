@@ -42,6 +42,12 @@ struct GridSpec {
 };
 GridSpec gridFor(int windowWidth);
 
+// The narrowest card that still shows a long agent name beside its tile and chat button.
+inline constexpr int kMinCardWidth = 270;
+// The window's grid, with fewer columns when its cards would be narrower than kMinCardWidth in a
+// grid `viewWidth` wide; the cards' ratio follows the columns: 2.0 for 3, 2.6 for 2, 3.5 for 1.
+GridSpec fitGrid(GridSpec byWindow, int viewWidth);
+
 // The toast after a choice.
 QString selectedToast(const Agent &agent);
 // The dialogs' texts: the status's message, else a fixed text.

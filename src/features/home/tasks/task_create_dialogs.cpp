@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/app_date_calendar.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/tasks/task_create_gate.h"
 #include "features/home/tasks/task_page_layers.h"
@@ -124,24 +125,7 @@ TaskDatePicker::TaskDatePicker(QWidget *window, const QString &title, QDate firs
     col->setSpacing(12);
     col->addWidget(
         new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box_));
-    calendar_ = new QCalendarWidget(box_);
-    calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    calendar_->setFirstDayOfWeek(Qt::Monday);
-    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar_->setGridVisible(false);
-    calendar_->setDateRange(first, last);
-    calendar_->setSelectedDate(initial);
-    calendar_->setMinimumHeight(260);
-    // The month arrows in the icon font, not the platform's pictures.
-    for (const auto &[name, g] :
-         {std::pair{"qt_calendar_prevmonth", char16_t(0xe5cb)}, std::pair{"qt_calendar_nextmonth", char16_t(0xe5cc)}}) {
-        if (auto *button = calendar_->findChild<QToolButton *>(QLatin1String(name))) {
-            button->setIcon(QIcon());
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            button->setFont(AppFonts::icons(20));
-            button->setText(QString(QChar(g)));
-        }
-    }
+    calendar_ = new AppDateCalendar(first, last, initial, box_);
     col->addWidget(calendar_);
     cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box_);
     confirm_ = new TaskDialogButton(
@@ -180,10 +164,7 @@ TaskTimePicker::TaskTimePicker(QWidget *window, ClockTime initial) : TaskWindowD
     auto *icon = new IconView(QString(QChar(TaskGlyphs::kClock)), 22, tokenOf(&AppColors::textTertiary), box_);
     icon->setFixedSize(22, 22);
     row->addWidget(icon);
-    edit_ = new QTimeEdit(QTime(initial.hour, initial.minute), box_);
-    edit_->setDisplayFormat(QStringLiteral("HH:mm"));
-    edit_->setFont(AppFonts::number(20, AppFonts::kMedium));
-    edit_->setMinimumHeight(40);
+    edit_ = new AppTimePicker(QTime(initial.hour, initial.minute), box_);
     row->addWidget(edit_, 1);
     col->addLayout(row);
     cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box_);

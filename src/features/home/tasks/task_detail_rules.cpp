@@ -97,6 +97,8 @@ QString formatCronExpr(const QString &expr) {
         };
         return QStringLiteral("每") + names.value(dayOfWeek, QStringLiteral("周?")) + QLatin1Char(' ') + time;
     }
+    // Quartz writes the month's last day as "L"; "每月L号" would mean nothing to the user.
+    if (dayOfMonth == QLatin1String("L")) return QStringLiteral("每月最后一天 ") + time;
     if (!unset(dayOfMonth)) return QStringLiteral("每月") + dayOfMonth + QStringLiteral("号 ") + time;
     return QStringLiteral("每天 ") + time;
 }

@@ -15,7 +15,7 @@
 QString formatDetailDate(const QString &text);
 
 // A cron expression of six or more fields (seconds first) as "每天 09:30", "每周一 09:30" or
-// "每月15号 08:00"; "-" when empty; fewer than six fields are shown as stored.
+// "每月15号 08:00" ("每月最后一天 08:00" for the day "L"); "-" when empty; fewer than six fields are shown as stored.
 QString formatCronExpr(const QString &expr);
 
 // The push label of a task: "关闭" when notifications are off (0 or false), else the channel names

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <cmath>
 
 MessageBar::MessageBar(QWidget *window, const QString &text) : QWidget(window), text_(text) {
     setObjectName(QStringLiteral("MessageBar"));
@@ -41,10 +42,22 @@ MessageBar *MessageBar::current(QWidget *window) {
     return nullptr;
 }
 
+namespace {
+// The text's whole advance, rounded up: a rounded-down width would make the bar elide its own text.
+int messageBarTextWidth(const QString &text) {
+    return int(std::ceil(QFontMetricsF(AppFonts::ui(14)).horizontalAdvance(text)));
+}
+}  // namespace
+
+QString MessageBar::shownText() const {
+    const int room = width() - 48;
+    if (messageBarTextWidth(text_) <= room) return text_;
+    return QFontMetricsF(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, room);
+}
+
 void MessageBar::place() {
     QWidget *window = parentWidget();
-    const QFontMetrics fm(AppFonts::ui(14));
-    const int barWidth = qMin(window->width() - 32, fm.horizontalAdvance(text_) + 48);
+    const int barWidth = qMin(window->width() - 32, messageBarTextWidth(text_) + 48);
     const int barHeight = 48;
     setGeometry((window->width() - barWidth) / 2, window->height() - barHeight - 24, barWidth, barHeight);
 }
@@ -63,6 +76,5 @@ void MessageBar::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(QRectF(rect()), AppTheme::snackBarRadius, AppTheme::snackBarRadius);
     painter.setFont(AppFonts::ui(14));
     painter.setPen(style.text);
-    painter.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter,
-                     QFontMetrics(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, width() - 48));
+    painter.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextSingleLine, shownText());
 }

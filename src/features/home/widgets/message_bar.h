@@ -15,6 +15,8 @@ public:
     // The bar shown in `window` now, if any.
     static MessageBar *current(QWidget *window);
     QString text() const { return text_; }
+    // What the bar draws: the whole text, elided only when the window is too narrow for it.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

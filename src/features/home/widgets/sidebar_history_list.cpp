@@ -68,11 +68,14 @@ public:
         int left = contentLeft(option.rect);
         const int top = option.rect.top();
         const int height = option.rect.height();
-        if (index.data(HistoryListModel::PinnedRole).toBool()) {
+        int right = int(box.right()) - 8;
+        // The pin mark sits at the row's end, so pinned titles line up with the others; while the
+        // row is hovered its pin button stands there instead.
+        if (index.data(HistoryListModel::PinnedRole).toBool() && !hovered) {
             painter->setFont(AppFonts::icons(12));
             painter->setPen(style.accent);
-            painter->drawText(QRect(left, top, 14, height), Qt::AlignCenter, AppIcons::glyph(58338, true));
-            left += 16;
+            painter->drawText(QRect(right - 14, top, 14, height), Qt::AlignCenter, AppIcons::glyph(58338, true));
+            right -= 14 + 6;
         }
         const auto kind = HistoryModeTag::kindOf(index.data(HistoryListModel::AgentDirectRole).toBool(),
                                                  index.data(HistoryListModel::ModeRole).toString());
@@ -81,7 +84,6 @@ public:
                                      HistoryModeTag::kSize.width(), HistoryModeTag::kSize.height()),
                               kind);
         left += HistoryModeTag::kSize.width() + 8;
-        int right = int(box.right()) - 8;
         if (hovered) right = list_->partRect(index, SidebarHistoryList::rename).left() - 4;
         painter->setFont(AppFonts::ui(13, active ? AppFonts::kSemiBold : AppFonts::kRegular));
         painter->setPen(active ? style.accent : style.title);
@@ -237,7 +239,7 @@ QRect SidebarHistoryList::partRect(const QModelIndex &index, Part part) const {
 QRect SidebarHistoryList::tagRect(const QModelIndex &index) const {
     if (!index.isValid() || index == editing_ || index.data(HistoryRowsProxy::FooterRole).toBool()) return {};
     const QRect rect = visualRect(index);
-    int left = contentLeft(rect) + (index.data(HistoryListModel::PinnedRole).toBool() ? 16 : 0);
+    const int left = contentLeft(rect);
     return QRect(left, rect.top() + (rect.height() - HistoryModeTag::kSize.height()) / 2, HistoryModeTag::kSize.width(),
                  HistoryModeTag::kSize.height());
 }

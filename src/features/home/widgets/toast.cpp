@@ -9,12 +9,14 @@
 #include "utils/clock.h"
 #include "utils/single_shot.h"
 
+#include <QChildEvent>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -86,17 +88,64 @@ void ToastNotifier::resetForTests() {
 ToastProvider::ToastProvider(QWidget *child, QWidget *parent) : QWidget(parent), child_(child) {
     if (child_) child_->setParent(this);
     layer_ = new ToastLayer(this);
+    syncLayer();
+}
+
+ToastProvider::~ToastProvider() {
+    // The layer may live in the window, which outlasts this provider.
+    if (layer_ && layer_->parentWidget() != this) delete layer_.data();
+}
+
+bool ToastProvider::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Resize:
+            if (child_) child_->setGeometry(rect());
+            syncLayer();
+            break;
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            syncLayer();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+bool ToastProvider::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == watchedWindow_) {
+        // A dialog added to the window is raised as it opens: the toasts go back over it after that.
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child() != layer_.data())
+            QTimer::singleShot(0, this, &ToastProvider::syncLayer);
+        else if (event->type() == QEvent::Resize)  // a dialog holding this provider may move with it
+            QTimer::singleShot(0, this, &ToastProvider::syncLayer);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToastProvider::syncLayer() {
+    if (!layer_) return;
+    QWidget *top = window();
+    if (top != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top == this ? nullptr : top;
+        if (watchedWindow_) watchedWindow_->installEventFilter(this);
+    }
+    QWidget *host = top == this ? this : top;
+    if (layer_->parentWidget() != host) layer_->setParent(host);
+    layer_->setGeometry(QRect(host == this ? QPoint() : mapTo(host, QPoint()), size()));
+    layer_->setVisible(isVisible());
     layer_->raise();
 }
 
-void ToastProvider::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    if (child_) child_->setGeometry(rect());
-    layer_->setGeometry(rect());
-    layer_->raise();
-}
+namespace {
+quint64 nextToastLayerRank = 0;
+}  // namespace
 
-ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent) {
+ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent), rank_(++nextToastLayerRank) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     connect(&ToastNotifier::instance(), &ToastNotifier::changed, this, [this] {
@@ -119,6 +168,22 @@ QRegion ToastLayer::cardsArea() const {
 void ToastLayer::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     painted_ = cardsArea();
+}
+
+bool ToastLayer::isOutranked() const {
+    if (!parentWidget()) return false;
+    const auto layers = parentWidget()->findChildren<ToastLayer *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(layers.begin(), layers.end(),
+                       [this](const ToastLayer *other) { return other->rank_ > rank_ && other->isVisible(); });
+}
+
+void ToastLayer::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // A layer this one outranked draws again.
+    if (parentWidget()) {
+        for (ToastLayer *other : parentWidget()->findChildren<ToastLayer *>(Qt::FindDirectChildrenOnly))
+            if (other != this) other->update();
+    }
 }
 
 QList<ToastLayer::Card> ToastLayer::layoutCards() const {
@@ -162,7 +227,7 @@ QList<QRect> ToastLayer::cardRects() const {
 void ToastLayer::paintEvent(QPaintEvent *event) {
     const QList<ToastMessage> &toasts = ToastNotifier::instance().state();
     // The layer spans the window: most repaints under it touch no card.
-    if (toasts.isEmpty() || !event->region().intersects(painted_)) return;
+    if (toasts.isEmpty() || !event->region().intersects(painted_) || isOutranked()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

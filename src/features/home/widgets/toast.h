@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <chrono>
@@ -50,21 +51,29 @@ class ToastLayer;
 
 // Wraps a view (the home shell) and draws the current toasts over it: 80 px from the top and 20 px
 // from the right, a right-aligned column in list order, each followed by 8 px. Taps pass through.
+// The drawing layer lies in the top-level window over the provider's area, above every dialog and
+// its dimming; of several providers shown in one window, the one made last draws.
 class ToastProvider : public QWidget {
     Q_OBJECT
 public:
     explicit ToastProvider(QWidget *child, QWidget *parent = nullptr);
+    ~ToastProvider() override;
     QWidget *child() const { return child_; }
-    ToastLayer *layer() const { return layer_; }
+    ToastLayer *layer() const { return layer_.data(); }
 
     static constexpr int kTop = 80, kRight = 20, kGap = 8;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Places the layer in the window over this provider, raised, shown while the provider is.
+    void syncLayer();
+
     QWidget *child_;
-    ToastLayer *layer_;
+    QPointer<ToastLayer> layer_;  // the window may delete it first
+    QPointer<QWidget> watchedWindow_;
 };
 
 // The drawing of the toasts; their cards are painted, not widgets, so nothing here takes a tap.
@@ -78,12 +87,16 @@ public:
 
     // Where each shown toast's card lies, in list order.
     QList<QRect> cardRects() const;
+    // Another shown layer of the same window, made later, draws the toasts instead of this one.
+    bool isOutranked() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    quint64 rank_;
     struct Card {
         QRect rect;
         QStringList lines;

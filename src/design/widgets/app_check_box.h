@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCheckBox>
+
+// The client's check box: a 20 x 20 box with 4 px corners, outlined in the theme's secondary text
+// colour so it stands out on both canvases, filled in the accent blue with a white tick when ticked;
+// the text, if any, 6 px to its right in the secondary text colour.
+class AppCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit AppCheckBox(const QString &text = {}, QWidget *parent = nullptr);
+
+    static constexpr int kBox = 20, kRadius = 4, kTextGap = 6;
+    static constexpr qreal kTextSize = 13;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
