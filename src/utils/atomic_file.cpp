@@ -29,7 +29,7 @@ bool replaceFile(const QString &from, const QString &to, QString *error) {
     const unsigned long code =
         Win32::replaceFile(QDir::toNativeSeparators(from).toStdWString(), QDir::toNativeSeparators(to).toStdWString());
     if (code == 0) return true;
-    if (error) *error = QStringLiteral("MoveFileEx failed: %1").arg(QString::fromStdWString(Win32::errorText(code)));
+    if (error) *error = QStringLiteral("rename failed: %1").arg(QString::fromStdWString(Win32::errorText(code)));
     return false;
 #else
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
