@@ -11,69 +11,16 @@
 #include <memory>
 
 #if defined(Q_OS_WIN)
-// windows.h first, in a block of its own.
-#include <windows.h>
-
-#include <objbase.h>
-#include <shellapi.h>
-#include <softpub.h>
-#include <wintrust.h>
+#include "platform/win32/win32_error.h"
+#include "platform/win32/win32_installer.h"
 #endif
 
 namespace {
 
 #if defined(Q_OS_WIN)
 
-QString lastErrorText(DWORD code) {
-    wchar_t *buffer = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    QString text = buffer ? QString::fromWCharArray(buffer).trimmed() : QString();
-    if (buffer) LocalFree(buffer);
-    return QStringLiteral("%1 (0x%2)").arg(text).arg(qulonglong(code), 8, 16, QLatin1Char('0'));
-}
-
-// Empty when the file carries a valid Authenticode signature chained to a trusted root.
-QString signatureProblem(const std::wstring &path) {
-    WINTRUST_FILE_INFO file{};
-    file.cbStruct = sizeof(file);
-    file.pcwszFilePath = path.c_str();
-    WINTRUST_DATA data{};
-    data.cbStruct = sizeof(data);
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_NONE;
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &file;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    if (status == ERROR_SUCCESS) return {};
-    return QStringLiteral("installer signature does not verify: %1").arg(lastErrorText(DWORD(status)));
-}
-
-// One argument as the C runtime's command-line parser reads it back.
-QString quoted(const QString &arg) {
-    if (!arg.isEmpty() && !arg.contains(QLatin1Char(' ')) && !arg.contains(QLatin1Char('\t')) &&
-        !arg.contains(QLatin1Char('"')))
-        return arg;
-    QString out = QStringLiteral("\"");
-    int backslashes = 0;
-    for (const QChar c : arg) {
-        if (c == QLatin1Char('\\')) {
-            ++backslashes;
-            continue;
-        }
-        if (c == QLatin1Char('"'))
-            out += QString(backslashes * 2 + 1, QLatin1Char('\\'));
-        else
-            out += QString(backslashes, QLatin1Char('\\'));
-        backslashes = 0;
-        out += c;
-    }
-    out += QString(backslashes * 2, QLatin1Char('\\'));
-    return out + QLatin1Char('"');
+QString installerErrorText(unsigned long code) {
+    return QString::fromStdWString(Win32::errorText(code));
 }
 
 struct Outcome {
@@ -85,31 +32,23 @@ struct Outcome {
 Outcome runBlocking(const QString &program, const QStringList &arguments) {
     Outcome outcome;
     const std::wstring file = QDir::toNativeSeparators(QFileInfo(program).absoluteFilePath()).toStdWString();
-    if (const QString problem = signatureProblem(file); !problem.isEmpty()) {
-        outcome.error = problem;
+    if (const long status = Win32::verifySignature(file); status != 0) {
+        outcome.error = QStringLiteral("installer signature does not verify: %1")
+                            .arg(installerErrorText(static_cast<unsigned long>(status)));
         return outcome;
     }
-    QStringList parts;
-    for (const QString &a : arguments) parts << quoted(a);
-    const std::wstring params = parts.join(QLatin1Char(' ')).toStdWString();
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    info.lpFile = file.c_str();
-    info.lpParameters = params.c_str();
-    info.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&info) || !info.hProcess) {
-        outcome.error = QStringLiteral("cannot start the installer: %1").arg(lastErrorText(GetLastError()));
-    } else {
-        DWORD code = 0;
-        if (WaitForSingleObject(info.hProcess, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(info.hProcess, &code))
-            outcome.error = QStringLiteral("waiting for the installer failed: %1").arg(lastErrorText(GetLastError()));
-        else
-            outcome.exitCode = int(code);
-        CloseHandle(info.hProcess);
+    std::wstring params;
+    for (const QString &a : arguments) {
+        if (!params.empty()) params += L' ';
+        params += Win32::commandLineArgument(a.toStdWString());
     }
-    if (SUCCEEDED(com)) CoUninitialize();
+    const Win32::ProcessOutcome run = Win32::runAndWait(file, params);
+    if (!run.started)
+        outcome.error = QStringLiteral("cannot start the installer: %1").arg(installerErrorText(run.error));
+    else if (run.error != 0)
+        outcome.error = QStringLiteral("waiting for the installer failed: %1").arg(installerErrorText(run.error));
+    else
+        outcome.exitCode = int(run.exitCode);
     return outcome;
 }
 

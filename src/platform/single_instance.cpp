@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #if defined(Q_OS_WIN)
-#include <windows.h>
+#include "platform/win32/win32_mutex.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,12 +42,9 @@ bool SingleInstance::acquire() {
     if (asked_) return held_;
     asked_ = true;
 #if defined(Q_OS_WIN)
-    handle_ = CreateMutexW(nullptr, TRUE, reinterpret_cast<LPCWSTR>(config_.mutexName.utf16()));
-    held_ = handle_ && GetLastError() != ERROR_ALREADY_EXISTS;
-    if (!held_ && handle_) {
-        CloseHandle(handle_);
-        handle_ = nullptr;
-    }
+    const Win32::NamedMutex mutex = Win32::acquireNamedMutex(config_.mutexName.toStdWString());
+    held_ = mutex.state == Win32::NamedMutex::State::held;
+    handle_ = mutex.handle;
 #else
     const QByteArray path = QFile::encodeName(lockPathFor(config_.mutexName));
     fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -65,8 +62,7 @@ void SingleInstance::release() {
     if (!held_) return;
     held_ = false;
 #if defined(Q_OS_WIN)
-    ReleaseMutex(handle_);
-    CloseHandle(handle_);
+    Win32::releaseNamedMutex(handle_);
     handle_ = nullptr;
 #else
     ::flock(fd_, LOCK_UN);

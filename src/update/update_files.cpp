@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef Q_OS_WIN
+#include "platform/win32/win32_files.h"
+#endif
+
 namespace UpdateFiles {
 
 QString installerFileName(const QString &version) {
@@ -53,6 +57,11 @@ QStringList installerArguments(const QString &logPath) {
 std::optional<QString> makePrivateFolder(const QString &path) {
     const QFileInfo info(path);
     if (info.isSymLink()) return QStringLiteral("update folder is a link: %1").arg(path);
+#ifdef Q_OS_WIN
+    // A junction or another reparse point is no symbolic link to QFileInfo, yet it leads elsewhere too.
+    if (Win32::isReparsePoint(QDir::toNativeSeparators(path).toStdWString()))
+        return QStringLiteral("update folder is a link: %1").arg(path);
+#endif
     if (info.exists() && !info.isDir()) return QStringLiteral("update folder is not a folder: %1").arg(path);
     if (!info.exists() && !QDir().mkpath(path)) return QStringLiteral("cannot create the update folder %1").arg(path);
     // On Windows the per-user data folder already keeps others out; this sets the POSIX bits.

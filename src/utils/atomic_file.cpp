@@ -5,7 +5,8 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "platform/win32/win32_error.h"
+#include "platform/win32/win32_files.h"
 #else
 #include <unistd.h>
 #include <cerrno>
@@ -21,13 +22,14 @@ std::function<AtomicFile::Fault(const QString &)> &faultHook() {
 }
 
 // Moves `from` over `to`, replacing it in one step. std::rename and QFile::rename refuse an
-// existing target on Windows, so there the native call with replace-existing does it.
+// existing target on Windows, so there the native call with replace-existing does it, after a
+// flush of `from`.
 bool replaceFile(const QString &from, const QString &to, QString *error) {
 #ifdef Q_OS_WIN
-    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
-    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    if (error) *error = QStringLiteral("MoveFileEx failed (error %1)").arg(GetLastError());
+    const unsigned long code =
+        Win32::replaceFile(QDir::toNativeSeparators(from).toStdWString(), QDir::toNativeSeparators(to).toStdWString());
+    if (code == 0) return true;
+    if (error) *error = QStringLiteral("rename failed: %1").arg(QString::fromStdWString(Win32::errorText(code)));
     return false;
 #else
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
@@ -37,7 +39,7 @@ bool replaceFile(const QString &from, const QString &to, QString *error) {
 }
 
 // The temporary file's bytes reach the disk before the rename, so a power cut after the rename
-// cannot leave an empty file behind.
+// cannot leave an empty file behind. On Windows replaceFile flushes the file itself.
 void syncToDisk(QFile &file) {
 #ifndef Q_OS_WIN
     ::fsync(file.handle());
