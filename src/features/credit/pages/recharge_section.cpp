@@ -15,6 +15,7 @@
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -119,6 +120,27 @@ protected:
         event->accept();
         flow_->useCustom();
         if (field) field->setFocus();
+    }
+
+private:
+    RechargeFlow *flow_;
+};
+
+// The custom amount field: a press in it or the focus coming to it chooses the custom amount, as a
+// tap on the box does (the focus coming back with the window is no choice).
+class CustomAmountField : public QLineEdit {
+public:
+    CustomAmountField(RechargeFlow *flow, QWidget *parent) : QLineEdit(parent), flow_(flow) {}
+
+protected:
+    void focusInEvent(QFocusEvent *event) override {
+        const Qt::FocusReason reason = event->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) flow_->useCustom();
+        QLineEdit::focusInEvent(event);
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        flow_->useCustom();
+        QLineEdit::mousePressEvent(event);
     }
 
 private:
@@ -261,7 +283,7 @@ void RechargeSection::buildForm() {
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
     row->addWidget(creditText(QStringLiteral("或输入"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
-    custom_ = new QLineEdit(box);
+    custom_ = new CustomAmountField(flow_, box);
     custom_->setObjectName(QStringLiteral("CustomAmount"));
     custom_->setPlaceholderText(QStringLiteral("金额"));
     custom_->setMaxLength(RechargeRules::kCustomMaxLength);
@@ -373,7 +395,31 @@ void RechargeSection::refreshMode() {
     }
 }
 
+RechargeSection::ShownCard RechargeSection::shownCardNow() const {
+    ShownCard shown;
+    shown.view = int(flow_->cashView());
+    if (shown.view == int(RechargeFlow::CashView::form) || !flow_->currentOrder()) return shown;
+    const RechargeOrder &order = *flow_->currentOrder();
+    shown.orderNo = order.orderNo;
+    shown.payAmount = order.payAmount;
+    shown.creditAmount = order.creditAmount;
+    shown.payMethod = order.payMethod;
+    shown.payStatus = order.payStatus;
+    shown.prepaidId = order.prepaidId;
+    return shown;
+}
+
 void RechargeSection::refreshOrder() {
+    const ShownCard shown = shownCardNow();
+    if (shownCard_ == shown) {
+        // Only the cancel buttons follow the submitting flag.
+        for (const QString &name : {QStringLiteral("OrderCancel"), QStringLiteral("OrderBlockCancel")}) {
+            if (QAbstractButton *cancel = cardButton(name)) cancel->setEnabled(!flow_->isSubmitting());
+        }
+        refreshForm();
+        return;
+    }
+    shownCard_ = shown;
     for (QWidget **card : {&orderCard_, &successCard_}) {
         if (!*card) continue;
         cashLayout_->removeWidget(*card);
