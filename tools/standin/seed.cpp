@@ -24,6 +24,20 @@ QJsonObject seed(const QString &area) {
     return loaded.insert(area, doc.object()).value();
 }
 
+const QList<QJsonObject> &packagedStockDictionary() {
+    static const QList<QJsonObject> entries = [] {
+        initSeedResources();
+        QFile file(QStringLiteral(":/standin/seed/stockDict.json"));
+        if (!file.open(QIODevice::ReadOnly)) qFatal("stand-in: the packaged stock dictionary is missing");
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (!doc.isArray()) qFatal("stand-in: the packaged stock dictionary is not a list");
+        QList<QJsonObject> out;
+        for (const QJsonValue &e : doc.array()) out.append(e.toObject());
+        return out;
+    }();
+    return entries;
+}
+
 const DemoAccount &demoAccount() {
     static const DemoAccount account = [] {
         const QJsonObject auth = seed(QStringLiteral("auth"));
