@@ -5,6 +5,7 @@
 #include "data/config/agent_config.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/chat_palette.h"
+#include "design/widgets/app_button.h"
 #include "design/widgets/markdown_view.h"
 #include "features/home/widgets/bubble_parts.h"
 #include "features/home/widgets/chat_input.h"

@@ -264,8 +264,8 @@ private Q_SLOTS:
                 field->clearFocus();
                 field->setFocus(Qt::TabFocusReason);
             });
+            QVERIFY(field->hasFocus());
         }
-        QVERIFY(field->hasFocus());
         QVERIFY(rig.flow()->useCustomAmount());
         for (QAbstractButton *chip : section->presetChips()) QVERIFY(!chip->isChecked());
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("0.00"));

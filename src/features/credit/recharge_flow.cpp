@@ -339,10 +339,14 @@ QCoro::Task<> RechargeFlow::cancelOrder() {
     Q_EMIT formChanged();
     Q_EMIT orderChanged();
     const auto client = api();
+    bool refused = false;
     try {
         co_await client->cancelRechargeOrder(orderNo);
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("取消订单失败"), errorText(e));
+        refused = true;
+    }
+    if (refused) {
         if (!self) co_return;
         submitting_ = false;
         cancelling_ = false;
