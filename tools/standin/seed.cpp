@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtGlobal>
+#include <algorithm>
 
 static void initSeedResources() {
     Q_INIT_RESOURCE(seed);
@@ -33,6 +34,9 @@ const QList<QJsonObject> &packagedStockDictionary() {
         if (!doc.isArray()) qFatal("stand-in: the packaged stock dictionary is not a list");
         QList<QJsonObject> out;
         for (const QJsonValue &e : doc.array()) out.append(e.toObject());
+        std::sort(out.begin(), out.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value(QStringLiteral("code")).toString() < b.value(QStringLiteral("code")).toString();
+        });
         return out;
     }();
     return entries;

@@ -15,7 +15,7 @@ namespace standin {
 QJsonObject seed(const QString &area);
 
 // The client's packaged stock dictionary (assets/stockDict.json), which the stand-in serves as its
-// own, so a demo's first dictionary refresh keeps every stock the client ships with.
+// own, sorted by code, so a demo's first dictionary refresh keeps every stock the client ships with.
 const QList<QJsonObject> &packagedStockDictionary();
 
 // The demo account that scripts/run prints and the sign-in tests use.
