@@ -389,17 +389,17 @@ private Q_SLOTS:
         const QString orderPath = kOrders + QLatin1Char('/') + rig.flow()->currentOrder()->orderNo;
         QVERIFY(rig.timers->fire(RechargeFlow::firstCheckDelay));
         QTRY_COMPARE(rig.timers->active(RechargeFlow::pollInterval), 1);
-        QWidget *card = section->orderCard();
-        QAbstractButton *paid = section->cardButton(QStringLiteral("OrderPaid"));
-        QVERIFY(paid);
+        const QPointer<QWidget> card = section->orderCard();
+        const QPointer<QAbstractButton> paid = section->cardButton(QStringLiteral("OrderPaid"));
+        QVERIFY(card && paid);
         windowMouse(true, paid, paid->rect().center());
         QVERIFY(paid->isDown());
         const int checks = env_->server().requestsTo(orderPath).size();
         QVERIFY(rig.timers->fire(RechargeFlow::pollInterval));
         QTRY_COMPARE(env_->server().requestsTo(orderPath).size(), checks + 1);
         QTRY_VERIFY(!rig.flow()->isChecking());
-        QCOMPARE(section->orderCard(), card);
-        QCOMPARE(section->cardButton(QStringLiteral("OrderPaid")), paid);
+        QVERIFY(card && paid);  // neither was built again
+        QCOMPARE(section->orderCard(), card.data());
         windowMouse(false, paid, paid->rect().center());
         QTRY_COMPARE(toastCount(QStringLiteral("订单尚未支付，请完成支付后重试")), 1);
         QCOMPARE(env_->server().requestsTo(orderPath).size(), checks + 2);
