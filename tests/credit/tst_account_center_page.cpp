@@ -94,6 +94,7 @@ void fromEventLoop(const std::function<void()> &act) {
 
 // A press or release of the left button on `w` at `at`, sent to its window.
 void windowMouse(bool press, QWidget *w, QPoint at) {
+    QVERIFY(testenv::drainPosted());  // pending layouts first: the target is where it is drawn
     QWindow *window = w->window()->windowHandle();
     const QPoint pos = w->mapTo(w->window(), at);
     fromEventLoop([press, window, pos] {
