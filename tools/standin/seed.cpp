@@ -34,9 +34,10 @@ const QList<QJsonObject> &packagedStockDictionary() {
         if (!doc.isArray()) qFatal("stand-in: the packaged stock dictionary is not a list");
         QList<QJsonObject> out;
         for (const QJsonValue &e : doc.array()) out.append(e.toObject());
-        std::sort(out.begin(), out.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        const auto byCode = [](const QJsonObject &a, const QJsonObject &b) {
             return a.value(QStringLiteral("code")).toString() < b.value(QStringLiteral("code")).toString();
-        });
+        };
+        if (!std::is_sorted(out.begin(), out.end(), byCode)) std::sort(out.begin(), out.end(), byCode);
         return out;
     }();
     return entries;
