@@ -14,6 +14,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "utils/async.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -286,6 +287,26 @@ private Q_SLOTS:
         QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("解绑成功")});
         QTRY_COMPARE(env.server().requestsTo(kConnections).size(), 1);  // the refresh after it
         QCOMPARE(s.page->providerAction(channelcards::kEmail)->text(), QStringLiteral("去绑定"));
+    }
+
+    // An e-mail unbinding answered after the page went still empties the user's address, which
+    // Settings and the e-mail dialog read.
+    void unbindEmailAfterThePageWent() {
+        testenv::TestEnv env;
+        ChannelBindDeps deps;
+        deps.confirmUnbind = [](QString) -> QCoro::Task<bool> { co_return true; };
+        Shown s(1200, 900, deps);
+        QTRY_VERIFY(s.settled());
+        const QString id = seeded(env, QStringLiteral("email")).value("id").toString();
+        std::optional<ChannelConnectionModel> email;
+        for (const ChannelConnectionModel &c : s.state().connections()) {
+            if (c.id == id) email = c;
+        }
+        QVERIFY(email);
+        detach(s.state().disconnect(*email));
+        delete s.page;  // before the answer can arrive
+        QTRY_COMPARE(UserNotifier::instance().state()->email, QString());
+        QCOMPARE(env.server().state<standin::ChannelState>().indexOf(id), -1);
     }
 
     // The user's address goes even when another e-mail connection stays; a Feishu unbinding

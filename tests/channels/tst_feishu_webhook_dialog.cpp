@@ -9,6 +9,7 @@
 #include "ui_fixtures.h"
 #include "utils/async.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -107,23 +108,39 @@ private Q_SLOTS:
         QCOMPARE(env.linesWithSecrets({url}), QStringList());
     }
 
+    // A refused binding: the toast, the dialog kept, and never the typed address in the log or on
+    // screen, also when the server echoes it back.
     void failures_data() {
-        QTest::addColumn<bool>("scripted");
+        QTest::addColumn<QString>("server");  // "": the stand-in; "text": a plain 500; "echo": a 400 quoting the URL
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("toast");
+        const QString secretUrl = feishuwebhook::kPrefix + QStringLiteral("0c2e-SECRET-hook-9b1d");
         // The stand-in refuses the prefix with nothing after it: the rule let it through.
         QTest::newRow("prefix alone, refused by the server")
-            << false << feishuwebhook::kPrefix
+            << QString() << feishuwebhook::kPrefix
             << QStringLiteral("飞书绑定失败：Webhook 地址格式不正确，请粘贴飞书群机器人的完整 Webhook 地址");
-        QTest::newRow("no server text") << true << feishuwebhook::kPrefix + QStringLiteral("abc")
+        QTest::newRow("no server text") << QStringLiteral("text") << secretUrl
                                         << QStringLiteral("飞书绑定失败：飞书绑定失败，请稍后重试");
+        QTest::newRow("server echoes the address")
+            << QStringLiteral("echo") << secretUrl << QStringLiteral("飞书绑定失败：Webhook 无效：***");
+        QTest::newRow("server echoes a padded address")
+            << QStringLiteral("echo") << QStringLiteral("  ") + secretUrl + QStringLiteral(" ")
+            << QStringLiteral("飞书绑定失败：Webhook 无效：***");
     }
     void failures() {
-        QFETCH(bool, scripted);
+        QFETCH(QString, server);
         QFETCH(QString, url);
         QFETCH(QString, toast);
         testenv::TestEnv env;
-        if (scripted) env.server().script("POST", kConnect, Reply::raw("oops", "text/plain", 500));
+        if (server == QLatin1String("text"))
+            env.server().script("POST", kConnect, Reply::raw("oops", "text/plain", 500));
+        if (server == QLatin1String("echo")) {
+            env.server().script("POST", kConnect, [](const standin::Request &r) {
+                const QString sent = r.json().toObject().value(QStringLiteral("webhook_url")).toString();
+                return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("Webhook 无效：") + sent}},
+                                   400);
+            });
+        }
         Opened o;
         o.type(url);
         o.dialog->bindButton()->click();
@@ -134,7 +151,9 @@ private Q_SLOTS:
         QCOMPARE(o.dialog->urlField()->text(), url);
         QVERIFY(o.dialog->bindButton()->isActive());
         QVERIFY(o.events.isEmpty());
-        QCOMPARE(env.linesWithSecrets({url + QStringLiteral("abc")}), QStringList());
+        QVERIFY(testenv::drainPosted());
+        QVERIFY(!env.logLines().filter(QStringLiteral("feishuWebhookConnect failed")).isEmpty());
+        QCOMPARE(env.linesWithSecrets({url.trimmed()}), QStringList());
     }
 
     void closeButtons() {

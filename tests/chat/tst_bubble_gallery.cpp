@@ -4,6 +4,8 @@
 #include "bubble_samples.h"
 #include "data/config/agent_config.h"
 #include "design/tokens/app_colors.h"
+#include "design/tokens/chat_palette.h"
+#include "design/widgets/app_button.h"
 #include "design/widgets/markdown_view.h"
 #include "features/home/widgets/bubble_parts.h"
 #include "features/home/widgets/chat_input.h"
@@ -15,6 +17,7 @@
 #include "screenshot.h"
 #include "test_env.h"
 
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -61,6 +64,56 @@ private Q_SLOTS:
         const auto [light, dark] = screenshot::renderBoth(make, QStringLiteral("bubbles_conversation"), 960);
         QVERIFY(!light.isNull());
         QVERIFY(!dark.isNull());
+    }
+
+    // Each theme's drawn colours are its tokens: the canvas, the user's gradient from its start to
+    // its end, both avatar discs and the credit card's fill.
+    void drawnColoursFollowTheTokens_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::newRow("light") << int(Brightness::light);
+        QTest::newRow("dark") << int(Brightness::dark);
+    }
+    void drawnColoursFollowTheTokens() {
+        QFETCH(int, brightness);
+        const Brightness b = Brightness(brightness);
+        const QString question = QStringLiteral("帮我分析一下贵州茅台最近两年的财务表现");
+        ChatMessage credit = samples::assistant(QStringLiteral("积分余额不足，请充值后使用"));
+        credit.error = QStringLiteral("credit_insufficient");
+        screenshot::applyTheme(b);
+        screenshot::Shot shot = screenshot::render(column({samples::user(question), credit}), b, 960);
+        std::unique_ptr<QWidget> host(shot.host);
+        const QColor canvas = AppTheme::of(b).canvas;
+        QVERIFY2(screenshot::near(shot.image.pixelColor(2, 2), canvas), qPrintable(shot.image.pixelColor(2, 2).name()));
+        const auto pixelOf = [&shot](QWidget *w, QPoint at) { return shot.at(w->mapTo(shot.widget, at)); };
+
+        QWidget *userBox = nullptr;
+        for (QLabel *label : shot.widget->findChildren<QLabel *>()) {
+            if (label->text() == question) userBox = label->parentWidget();
+        }
+        QVERIFY(userBox);
+        const ChatPalette::UserBubbleStyle user = ChatPalette::userBubble(b);
+        const int mid = userBox->height() / 2;
+        QVERIFY(screenshot::near(pixelOf(userBox, QPoint(2, mid)), user.gradientStart, 10));
+        QVERIFY(screenshot::near(pixelOf(userBox, QPoint(userBox->width() - 3, mid)), user.gradientEnd, 10));
+
+        const ChatPalette::AvatarStyle avatar = ChatPalette::avatar(b);
+        int avatars = 0;
+        for (BubbleAvatar *disc : shot.widget->findChildren<BubbleAvatar *>()) {
+            const QColor fill = disc->isUser() ? avatar.userFill : avatar.assistantFill;
+            const QColor drawn = pixelOf(disc, QPoint(5, BubbleAvatar::kSize / 2));
+            QVERIFY2(screenshot::near(drawn, screenshot::blend(fill, canvas)),
+                     qPrintable(drawn.name() + QLatin1Char(' ') + screenshot::blend(fill, canvas).name()));
+            ++avatars;
+        }
+        QCOMPARE(avatars, 2);
+
+        auto *card = shot.widget->findChild<CreditErrorCard *>();
+        QVERIFY(card);
+        QWidget *cardBody = card->rechargeButton()->parentWidget();
+        const QColor cardFill = screenshot::blend(ChatPalette::creditCard(b).fill, canvas);
+        QVERIFY2(screenshot::near(pixelOf(cardBody, QPoint(12, cardBody->height() / 2)), cardFill),
+                 qPrintable(pixelOf(cardBody, QPoint(12, cardBody->height() / 2)).name() + QLatin1Char(' ') +
+                            cardFill.name()));
     }
 
     void codeAndLong() {

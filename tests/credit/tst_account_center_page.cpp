@@ -25,11 +25,14 @@
 #include "utils/async.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -77,6 +80,29 @@ void clickInRow(QListView *list, int row, const std::function<QRect(const QRect 
     const QRect target = button(item);
     QVERIFY(!target.isEmpty());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, target.center());
+}
+
+// Runs `act` from the application's own event loop, as a user's input arrives.
+void fromEventLoop(const std::function<void()> &act) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop, &act] {
+        act();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+// A press or release of the left button on `w` at `at`, sent to its window.
+void windowMouse(bool press, QWidget *w, QPoint at) {
+    QVERIFY(testenv::drainPosted());  // pending layouts first: the target is where it is drawn
+    QWindow *window = w->window()->windowHandle();
+    const QPoint pos = w->mapTo(w->window(), at);
+    fromEventLoop([press, window, pos] {
+        if (press)
+            QTest::mousePress(window, Qt::LeftButton, {}, pos);
+        else
+            QTest::mouseRelease(window, Qt::LeftButton, {}, pos);
+    });
 }
 
 int firstUsableRow(CouponListModel *model) {
@@ -213,6 +239,39 @@ private Q_SLOTS:
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("2000.00"));
     }
 
+    // A click inside the field, or the focus reaching it from the keyboard, chooses the custom
+    // amount before any keystroke.
+    void customFieldChoosesTheCustomAmount_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click in the field") << "click";
+        QTest::newRow("tab focus") << "focus";
+    }
+    void customFieldChoosesTheCustomAmount() {
+        QFETCH(QString, way);
+        centerrig::Rig rig;
+        RechargeSection *section = rig.page->rechargeSection();
+        QTRY_VERIFY(rig.formReady());
+        QVERIFY(!rig.flow()->useCustomAmount());
+        QCOMPARE(section->creditsValue()->text(), QStringLiteral("1000.00"));
+        QLineEdit *field = section->customField();
+        if (way == QLatin1String("click")) {
+            windowMouse(true, field, field->rect().center());
+            windowMouse(false, field, field->rect().center());
+        } else {
+            rig.window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+            QVERIFY(!rig.flow()->useCustomAmount());  // focus given with the window is no choice
+            fromEventLoop([field] {
+                field->clearFocus();
+                field->setFocus(Qt::TabFocusReason);
+            });
+            QVERIFY(field->hasFocus());
+        }
+        QVERIFY(rig.flow()->useCustomAmount());
+        for (QAbstractButton *chip : section->presetChips()) QVERIFY(!chip->isChecked());
+        QCOMPARE(section->creditsValue()->text(), QStringLiteral("0.00"));
+    }
+
     // A server without a rate: the red box, 0.00 credits, and no order.
     void noRateOnTheServer() {
         env_->server().script("GET", QStringLiteral("/api/credit/rate"), Reply::envelope(QJsonObject()));
@@ -285,6 +344,66 @@ private Q_SLOTS:
         QCOMPARE(rig.page->rechargeSection()->shownView(), QStringLiteral("order"));
         rig.page->closeButton()->click();
         QCOMPARE(rig.closes, 2);
+    }
+
+    // The page was closed and its order then timed out on the server: a refused cancel and showing
+    // the page again each find it ended and bring the form back.
+    void endedOrderOfAClosedPage_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("cancel") << "cancel";
+        QTest::newRow("shown again") << "shown again";
+    }
+    void endedOrderOfAClosedPage() {
+        QFETCH(QString, way);
+        env_->server().state<standin::CreditState>().paidAfterChecks = 0;
+        centerrig::Rig rig;
+        RechargeSection *section = rig.page->rechargeSection();
+        QTRY_VERIFY(rig.formReady());
+        detach(rig.flow()->submit());
+        QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
+        const QString orderNo = rig.flow()->currentOrder()->orderNo;
+        rig.page->footerButton()->click();
+        QVERIFY(!rig.flow()->isPolling());
+        env_->server().state<standin::CreditState>().order(orderNo)->insert(QStringLiteral("payStatus"), 4);
+        if (way == QLatin1String("cancel")) {
+            section->cardButton(QStringLiteral("OrderCancel"))->click();
+            QTRY_COMPARE(toastCount(QStringLiteral("取消失败")), 1);
+        } else {
+            rig.window->hide();
+            rig.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+        }
+        QTRY_COMPARE(section->shownView(), QStringLiteral("form"));
+        QCOMPARE(toastCount(QStringLiteral("订单超时关闭")), 1);
+        QCOMPARE(rig.timers->activeCount(), 0);
+    }
+
+    // A poll answer that changes nothing keeps the order card: a press before it and the release
+    // after it still make a click.
+    void orderCardKeptAcrossUnchangedPolls() {
+        env_->server().state<standin::CreditState>().paidAfterChecks = 0;
+        centerrig::Rig rig;
+        RechargeSection *section = rig.page->rechargeSection();
+        QTRY_VERIFY(rig.formReady());
+        detach(rig.flow()->submit());
+        QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
+        const QString orderPath = kOrders + QLatin1Char('/') + rig.flow()->currentOrder()->orderNo;
+        QVERIFY(rig.timers->fire(RechargeFlow::firstCheckDelay));
+        QTRY_COMPARE(rig.timers->active(RechargeFlow::pollInterval), 1);
+        const QPointer<QWidget> card = section->orderCard();
+        const QPointer<QAbstractButton> paid = section->cardButton(QStringLiteral("OrderPaid"));
+        QVERIFY(card && paid);
+        windowMouse(true, paid, paid->rect().center());
+        QVERIFY(paid->isDown());
+        const int checks = env_->server().requestsTo(orderPath).size();
+        QVERIFY(rig.timers->fire(RechargeFlow::pollInterval));
+        QTRY_COMPARE(env_->server().requestsTo(orderPath).size(), checks + 1);
+        QTRY_VERIFY(!rig.flow()->isChecking());
+        QVERIFY(card && paid);  // neither was built again
+        QCOMPARE(section->orderCard(), card.data());
+        windowMouse(false, paid, paid->rect().center());
+        QTRY_COMPARE(toastCount(QStringLiteral("订单尚未支付，请完成支付后重试")), 1);
+        QCOMPARE(env_->server().requestsTo(orderPath).size(), checks + 2);
     }
 
     // The orders tab: the first page, "去支付" on waiting orders only, and the pay dialog.
@@ -544,13 +663,70 @@ private Q_SLOTS:
         QTRY_VERIFY(SettingsStore::getDouble(QStringLiteral("credit_rate")) > 0);
         QTRY_VERIFY(SettingsStore::getString(QStringLiteral("recharge_presets")).has_value());
         rig.window->hide();
+        const QString presetsPath = QStringLiteral("/api/sys-param/by-code/RECHARGE_PRESET");
         const int rates = env_->server().requestsTo(QStringLiteral("/api/credit/rate")).size();
+        const int presets = env_->server().requestsTo(presetsPath).size();
         const int version = rig.page->couponListVersion();
+        // The loads after the clear fail, so only the clear itself can have emptied the settings.
+        env_->server().script("GET", QStringLiteral("/api/credit/rate"), Reply::error(500, QStringLiteral("down")), 1);
+        env_->server().script("GET", presetsPath, Reply::error(500, QStringLiteral("down")), 1);
         CacheEventBus::notifyCacheCleared();
         QTRY_COMPARE(rig.page->couponListVersion(), version + 1);
         QTRY_COMPARE(env_->server().requestsTo(QStringLiteral("/api/credit/rate")).size(), rates + 1);
+        QTRY_COMPARE(env_->server().requestsTo(presetsPath).size(), presets + 1);
+        QTRY_VERIFY(!env_->logLines().filter(QStringLiteral("获取汇率失败")).isEmpty());
+        QCOMPARE(SettingsStore::getDouble(QStringLiteral("credit_rate")), 0.0);
+        QVERIFY(!SettingsStore::getString(QStringLiteral("recharge_presets")).has_value());
+        QCOMPARE(rig.flow()->creditRate(), 10.0);  // the rate held stays until a new one arrives
+        // The next clear loads and stores both again.
+        CacheEventBus::notifyCacheCleared();
         QTRY_VERIFY(SettingsStore::getDouble(QStringLiteral("credit_rate")) > 0);
-        QCOMPARE(rig.flow()->creditRate(), 10.0);
+        QTRY_VERIFY(SettingsStore::getString(QStringLiteral("recharge_presets")).has_value());
+    }
+
+    // A failed load keeps the cached coupons on screen, without the error view.
+    void cachedCouponsStayOnAFailedLoad() {
+        QJsonObject row = env_->server().state<standin::CreditState>().coupons.first();
+        row.insert(QStringLiteral("couponCode"), QStringLiteral("CACHED-1"));
+        LocalCache::saveList<MyCoupon>(CouponListSection::cacheKey(), {MyCoupon::fromJson(row)});
+        env_->server().script("GET", QStringLiteral("/api/coupon/my"), Reply::error(500, QStringLiteral("down")));
+        centerrig::Rig rig(3);
+        CouponListSection *coupons = rig.page->couponList();
+        QTRY_VERIFY(!env_->logLines().filter(QStringLiteral("加载我的优惠券失败")).isEmpty());
+        QVERIFY(!coupons->isLoading());
+        QCOMPARE(coupons->shownState(), QStringLiteral("list"));
+        QVERIFY(!coupons->error());
+        QCOMPARE(coupons->model()->rowCount(), 1);
+        QCOMPARE(coupons->model()->coupon(0).couponCode, QStringLiteral("CACHED-1"));
+    }
+
+    // Pull-to-refresh shows its spinner at the top of the list while the refresh runs.
+    void pullToRefreshShowsProgress_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("records") << 2;
+        QTest::newRow("coupons") << 3;
+    }
+    void pullToRefreshShowsProgress() {
+        QFETCH(int, tab);
+        centerrig::Rig rig(tab);
+        CreditRecordsList *records = rig.page->recordsList();
+        CouponListSection *coupons = rig.page->couponList();
+        if (records) {
+            QTRY_COMPARE(records->shownState(), QStringLiteral("list"));
+            QTRY_VERIFY(!records->notifier()->state().loading);
+        } else {
+            QTRY_COMPARE(coupons->shownState(), QStringLiteral("list"));
+        }
+        PullToRefresh *pull = records ? records->pullToRefresh() : coupons->pullToRefresh();
+        QListView *list = records ? records->listView() : coupons->listView();
+        QVERIFY(!pull->indicator()->isVisible());
+        pull->trigger();
+        QVERIFY(pull->isRefreshing());
+        QVERIFY(pull->indicator()->isVisible());
+        QCOMPARE(pull->indicator()->parentWidget(), list->viewport());
+        QVERIFY(list->viewport()->rect().contains(pull->indicator()->geometry()));
+        QTRY_VERIFY(!pull->isRefreshing());
+        QVERIFY(!pull->indicator()->isVisible());
     }
 
     // The host gives a live page another first tab.

@@ -231,6 +231,11 @@ private Q_SLOTS:
         QCOMPARE(r.toastTexts(), QStringList{QStringLiteral("取消失败")});
         QVERIFY(r.flow->currentOrder());
         QVERIFY(!r.flow->isSubmitting());
+        // The order is asked for again; a still waiting answer changes nothing.
+        QCOMPARE(r.api->pendingCount(QStringLiteral("getRechargeOrder")), 1);
+        QVERIFY(r.api->resolve(QStringLiteral("getRechargeOrder"), order(QStringLiteral("RC1"), 0)));
+        QCOMPARE(r.toastTexts(), QStringList{QStringLiteral("取消失败")});
+        QCOMPARE(r.flow->cashView(), RechargeFlow::CashView::order);
         QVERIFY(r.timers->fire(RechargeFlow::pollInterval));
         QCOMPARE(r.api->pendingCount(QStringLiteral("getRechargeOrder")), 1);
     }
@@ -270,7 +275,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("polling");
         QTest::newRow("paid") << 1 << "充值成功: +1000.00 积分" << false;
         QTest::newRow("waiting") << 0 << "订单尚未支付，请完成支付后重试" << true;
-        QTest::newRow("closed meanwhile") << 4 << "订单尚未支付，请完成支付后重试" << true;
+        QTest::newRow("timed out meanwhile") << 4 << "订单超时关闭" << false;
+        QTest::newRow("cancelled meanwhile") << 2 << "订单已取消" << false;
         QTest::newRow("failed") << -1 << "订单状态查询失败，请稍后重试" << true;
     }
     void manualCheck() {
@@ -289,6 +295,65 @@ private Q_SLOTS:
         QCOMPARE(r.flow->isPolling(), polling);
         QCOMPARE(r.flow->paySuccess(), status == 1);
         QCOMPARE(r.api->count(QStringLiteral("confirmPaid")), status == 1 ? 1 : 0);
+        QCOMPARE(r.flow->cashView() == RechargeFlow::CashView::form, status == 2 || status == 4);
+    }
+
+    // The page closed (its polling stopped) and the order then ended on the server: "已完成支付",
+    // a refused "取消订单" and showing the page again each find it ended and return to the form.
+    void endedWhileThePageWasClosed_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("paid pressed, timed out") << "check" << 4 << QStringList{"订单超时关闭"};
+        QTest::newRow("cancel refused, timed out") << "cancel" << 4 << QStringList{"取消失败", "订单超时关闭"};
+        QTest::newRow("cancel refused, cancelled") << "cancel" << 2 << QStringList{"取消失败", "订单已取消"};
+        QTest::newRow("shown again, timed out") << "resume" << 4 << QStringList{"订单超时关闭"};
+        QTest::newRow("shown again, paid") << "resume" << 1 << QStringList{"充值成功: +1000.00 积分"};
+    }
+    void endedWhileThePageWasClosed() {
+        QFETCH(QString, way);
+        QFETCH(int, status);
+        QFETCH(QStringList, toasts);
+        Rig r;
+        r.api->handlers.insert(QStringLiteral("confirmPaid"), [](const creditfake::Call &) { return std::any(); });
+        r.placeOrder();
+        r.firstCheck(0);
+        r.flow->close();
+        QVERIFY(!r.flow->isPolling());
+        if (way == QLatin1String("check")) {
+            detach(r.flow->checkNow());
+        } else if (way == QLatin1String("cancel")) {
+            detach(r.flow->cancelOrder());
+            QVERIFY(r.api->fail(QStringLiteral("cancelRechargeOrder")));
+        } else {
+            r.flow->resume();
+            QVERIFY(r.flow->isPolling());
+        }
+        QCOMPARE(r.api->pendingCount(QStringLiteral("getRechargeOrder")), 1);
+        QVERIFY(r.api->resolve(QStringLiteral("getRechargeOrder"), order(QStringLiteral("RC1"), status)));
+        QCOMPARE(r.toastTexts(), toasts);
+        QCOMPARE(r.flow->cashView(), status == 1 ? RechargeFlow::CashView::success : RechargeFlow::CashView::form);
+        QVERIFY(!r.flow->isPolling());
+        QCOMPARE(r.timers->activeCount(), 0);
+    }
+
+    // Shown again with the order still waiting: checked at once, then every 2 s as before; nothing
+    // is resumed without a waiting order or while it is already followed.
+    void resumeFollowsAWaitingOrder() {
+        Rig r;
+        r.flow->resume();
+        QVERIFY(!r.flow->isPolling());
+        r.placeOrder();
+        r.flow->resume();  // already polling: the first check stays at 5 s
+        QCOMPARE(r.api->count(QStringLiteral("getRechargeOrder")), 0);
+        r.flow->close();
+        r.flow->resume();
+        QCOMPARE(r.api->count(QStringLiteral("getRechargeOrder")), 1);
+        QVERIFY(r.api->resolve(QStringLiteral("getRechargeOrder"), order(QStringLiteral("RC1"), 0)));
+        QVERIFY(r.toasts.isEmpty());
+        QCOMPARE(r.timers->active(RechargeFlow::pollInterval), 1);
+        QVERIFY(r.timers->fire(RechargeFlow::pollInterval));
+        QCOMPARE(r.api->count(QStringLiteral("getRechargeOrder")), 2);
     }
 
     void submitFailure() {

@@ -135,6 +135,12 @@ private Q_SLOTS:
                                << "B"
                                << "bob"
                                << "点击登录以使用完整功能";
+        QTest::newRow("emoji nickname") << true << "10004"
+                                        << "eve"
+                                        << "👩‍💻研究员"
+                                        << "👩‍💻"
+                                        << "👩‍💻研究员"
+                                        << "ID: 10004";
         QTest::newRow("no names") << true << "10003"
                                   << ""
                                   << ""

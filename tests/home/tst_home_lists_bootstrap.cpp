@@ -1,6 +1,7 @@
 #include "data/bootstrap/home_lists_bootstrap.h"
 #include "data/local/conversation_cache.h"
 #include "data/local/local_cache.h"
+#include "standin/stock_state.h"
 #include "test_env.h"
 
 #include <QElapsedTimer>
@@ -43,6 +44,9 @@ private Q_SLOTS:
 
     void allFiveRefill() {
         testenv::TestEnv env;
+        // The stand-in reads its stock dictionary (the client's whole packaged one) before the
+        // steps are timed.
+        (void)env.server().state<standin::StockState>();
         testenv::run(HomeListsBootstrap::runAfterClearCache(QStringLiteral("10001")));
         QVERIFY(hasLine(env, QStringLiteral("[INFO] [HomeListsBootstrap] 开始后台静默拉取（清空缓存后）userId=10001")));
         for (const char *label :

@@ -503,6 +503,22 @@ private Q_SLOTS:
     }
 
     // The badge by kind, and its tooltip once the pointer has rested on it.
+    // A row with a time text has the two-line form, also when the text cannot be read (its time
+    // line is empty then); only a row without any time text is the one-line form.
+    void rowHeightByTime_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("height");
+        QTest::newRow("readable") << ago(100) << SidebarHistoryList::kRowHeight;
+        QTest::newRow("unreadable") << "昨天" << SidebarHistoryList::kRowHeight;
+        QTest::newRow("none") << "" << SidebarHistoryList::kRowHeightNoTime;
+    }
+    void rowHeightByTime() {
+        QFETCH(QString, time);
+        QFETCH(int, height);
+        Shown shown({row(QStringLiteral("a"), QStringLiteral("标题"), time)});
+        QTRY_COMPARE(shown.list()->visualRect(shown.list()->rowIndex(0)).height(), height);
+    }
+
     void modeTag_data() {
         QTest::addColumn<bool>("agentDirect");
         QTest::addColumn<QString>("mode");

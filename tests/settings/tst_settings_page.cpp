@@ -14,6 +14,7 @@
 #include "design/widgets/styled_text.h"
 #include "features/home/email_bind_dialog.h"
 #include "features/home/pages/change_password_dialog.h"
+#include "features/home/pages/settings_avatar.h"
 #include "features/home/pages/settings_page.h"
 #include "features/home/pages/settings_rules.h"
 #include "features/home/pages/toggle_switch.h"
@@ -26,6 +27,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "utils/async.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -66,6 +68,10 @@ QJsonObject emailConnection(bool pushEnabled) {
         {QStringLiteral("status"), QStringLiteral("connected")},
         {QStringLiteral("metadata"),
          QJsonObject{{QStringLiteral("preferences"), QJsonObject{{QStringLiteral("push_enabled"), pushEnabled}}}}}};
+}
+
+QCoro::Task<> fetchPictureInto(QString url, PictureLimits limits, std::shared_ptr<std::optional<QImage>> out) {
+    *out = co_await fetchPicture(std::move(url), limits);
 }
 
 struct Shown {
@@ -136,6 +142,29 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, shown);
         QCOMPARE(settingsrules::maskEmail(address), shown);
+    }
+
+    // The disc's letter is the shown name's first grapheme, never half of a surrogate pair.
+    void avatarLetter_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("latin") << "alice"
+                               << "A";
+        QTest::newRow("CJK") << "投研小王"
+                             << "投";
+        QTest::newRow("emoji") << "🚀火箭"
+                               << "🚀";
+        QTest::newRow("joined emoji") << "👩‍💻研究员"
+                                      << "👩‍💻";
+        QTest::newRow("combining accent") << "e\u0301mile"
+                                          << "E\u0301";
+        QTest::newRow("empty") << ""
+                               << "?";
+    }
+    void avatarLetter() {
+        QFETCH(QString, name);
+        QFETCH(QString, letter);
+        QCOMPARE(settingsrules::avatarLetter(name), letter);
     }
 
     // The form refuses with a message; the texts count as typed (blanks are characters).
@@ -291,6 +320,25 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture::toasts(ToastType::success).contains(QStringLiteral("已关闭邮件通知")));
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QCOMPARE(env.linesWithSecrets({standin::ChannelState::kDemoCode}), QStringList());
+    }
+
+    // A refused tap (no address) during the opening read moves nothing, so the read still sets the
+    // switch.
+    void refusedTapKeepsTheOpeningRead() {
+        testenv::TestEnv env;
+        dropEmailConnection(env);
+        env.server().state<standin::ChannelState>().connections.append(emailConnection(true));
+        UserNotifier::instance().setUser(fixture::demoUserWithEmail(QString()));
+        SettingsDeps deps;
+        deps.openEmailBind = [](std::function<void()>) {};
+        SettingsState state(deps);
+        QVERIFY(!state.preferenceSettled());
+        testenv::run(state.setEmailNotify(true));
+        QVERIFY(!state.emailNotify());
+        QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("请先绑定邮箱后再开启邮件通知")});
+        QTRY_VERIFY(state.preferenceSettled());
+        QVERIFY(state.emailNotify());
+        QVERIFY(SettingsStore::getBool(SettingsState::kEmailNotify));
     }
 
     // Without widgets: the binding is asked for, its success turns the switch on after the frame;
@@ -507,6 +555,49 @@ private Q_SLOTS:
         QVERIFY(DioClient::instance().token());  // a failed picture is no sign-out
     }
 
+    // A picture stops at its byte limit while it arrives, and a body that never ends stops at the
+    // whole-transfer limit; neither waits for the end of the body (the idle limit is off here).
+    void pictureLimits_data() {
+        QTest::addColumn<QString>("body");  // "png", "endless" (9 MB of 100 MB announced), "stalled"
+        QTest::addColumn<int>("slack");     // the byte limit less the PNG's size
+        QTest::addColumn<int>("wholeMs");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("exactly the limit") << "png" << 0 << 0 << true;
+        QTest::newRow("one byte over the limit") << "png" << -1 << 0 << false;
+        QTest::newRow("endless large body") << "endless" << 0 << 0 << false;
+        QTest::newRow("body that stops coming") << "stalled" << 0 << 50 << false;
+    }
+    void pictureLimits() {
+        QFETCH(QString, body);
+        QFETCH(int, slack);
+        QFETCH(int, wholeMs);
+        QFETCH(bool, loads);
+        testenv::TestEnv env;
+        QImage png(4, 4, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+        Reply reply = Reply::raw(bytes, "image/png");
+        PictureLimits limits{.maxBytes = bytes.size() + slack, .idleMs = 0, .wholeMs = wholeMs};
+        if (body == QLatin1String("endless")) {
+            reply = Reply::raw(QByteArray(9 * 1024 * 1024, 'x'), "image/png");
+            reply.announcedLength = qint64(100) * 1024 * 1024;
+            limits.maxBytes = 8 * 1024 * 1024;
+        } else if (body == QLatin1String("stalled")) {
+            reply = Reply::raw(bytes.left(10), "image/png");
+            reply.announcedLength = bytes.size();
+        }
+        env.server().route("GET", QStringLiteral("/standin/limits.png"),
+                           [reply](const standin::Request &) { return reply; });
+        auto result = std::make_shared<std::optional<QImage>>();
+        detach(fetchPictureInto(env.server().baseUrl().toString() + QStringLiteral("/standin/limits.png"), limits,
+                                result));
+        QTRY_VERIFY(result->has_value());
+        QCOMPARE(!(*result)->isNull(), loads);
+    }
+
     // The confirmation, then the user's caches and settings go, the others stay, and the refill
     // writes the home lists back.
     void clearCacheAndRefill() {
@@ -633,6 +724,33 @@ private Q_SLOTS:
         QCOMPARE(sent.value(QStringLiteral("oldPassword")).toString(), standin::demoAccount().password);
         QCOMPARE(auth.accounts.value(standin::demoAccount().username).password, next);
         QCOMPARE(env.linesWithSecrets({next.trimmed(), standin::demoAccount().password}), QStringList());
+    }
+
+    // A 2xx answer that is no readable envelope (a proxy's page, an empty body) is no success: the
+    // form stays and says the change failed.
+    void passwordAnswerNotAnEnvelope_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("proxy page") << QByteArray("<html><body>网关</body></html>") << QByteArray("text/html");
+        QTest::newRow("empty body") << QByteArray() << QByteArray("application/json");
+        QTest::newRow("JSON text") << QByteArray("\"ok\"") << QByteArray("application/json");
+    }
+    void passwordAnswerNotAnEnvelope() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        testenv::TestEnv env;
+        env.server().script("POST", kPassword, Reply::raw(body, type, 200));
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        QPointer<ChangePasswordDialog> d = s.page->openPasswordForm();
+        d->currentField()->setText(standin::demoAccount().password);
+        d->newField()->setText(QStringLiteral("abcdef"));
+        d->confirmField()->setText(QStringLiteral("abcdef"));
+        s.click(d->confirmButton());
+        QTRY_VERIFY(d && !d->form().isBusy());
+        QCOMPARE(env.server().requestsTo(kPassword).size(), 1);
+        QCOMPARE(d->messageText(), QStringLiteral("密码修改失败，请稍后重试"));
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList());
     }
 
     // A tap outside or "取消" closes the form; nothing is sent.

@@ -1,10 +1,14 @@
 #include "data/api/stock_company_api.h"
+#include "data/local/stock_dict_manager.h"
 #include "data/network/dio_client.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QtTest>
 
 using testenv::run;
@@ -59,6 +63,24 @@ private Q_SLOTS:
                             .arg(r.items.size()))
                 .size(),
             1);
+    }
+
+    // The stand-in serves the client's packaged dictionary, so a demo's first refresh keeps every
+    // stock the client ships with.
+    void standinServesThePackagedDictionary() {
+        testenv::TestEnv env;
+        QFile packaged(StockDictManager::assetPath);
+        QVERIFY(packaged.open(QIODevice::ReadOnly));
+        QSet<QString> shipped;
+        for (const QJsonValue &e : QJsonDocument::fromJson(packaged.readAll()).array())
+            shipped.insert(e.toObject().value(QStringLiteral("code")).toString());
+        QVERIFY(shipped.size() > 5000);
+        StockCompanyApi api;
+        const auto r = run(api.getAll(std::nullopt));
+        QSet<QString> served;
+        for (const StockDictItem &item : r.items) served.insert(item.code);
+        QCOMPARE(r.items.size(), shipped.size());
+        QCOMPARE(served, shipped);
     }
 
     // Answers that cannot be read give the failure value and an error line; odd shapes that can be

@@ -10,6 +10,7 @@
 #include "features/home/watchlist/watchlist_state.h"
 #include "features/home/widgets/toast.h"
 #include "standin/stock_state.h"
+#include "utils/async.h"
 #include "utils/clock.h"
 #include "watchlist_fakes.h"
 
@@ -45,6 +46,13 @@ QCoro::Task<bool> answer(bool yes) {
     co_return yes;
 }
 
+// The removal dialog answered only when the test fires kConfirmWait.
+constexpr std::chrono::milliseconds kConfirmWait{7000};
+QCoro::Task<bool> answerLater(std::shared_ptr<wlfake::ManualTimers> timers, bool yes) {
+    co_await TimerWait(*timers, kConfirmWait);
+    co_return yes;
+}
+
 QStringList toasts() {
     QStringList out;
     for (const ToastMessage &t : ToastNotifier::instance().state()) out << t.message;
@@ -63,6 +71,7 @@ struct Fixture {
     StockDictManager dict{DioClient::instance()};
     QStringList asked;  // removals the page asked about
     bool confirm = true;
+    bool confirmLater = false;
     std::unique_ptr<WatchlistState> state;
 
     // The environment resets the client's user id; the user signs in after it.
@@ -82,7 +91,7 @@ struct Fixture {
         deps.dictionary = &dict;
         deps.confirmRemove = [this](QString code, QString name) {
             asked << name + QLatin1Char('/') + code;
-            return answer(confirm);
+            return confirmLater ? answerLater(timers, confirm) : answer(confirm);
         };
         state = std::make_unique<WatchlistState>(std::move(deps));
         return *state;
@@ -363,6 +372,64 @@ private Q_SLOTS:
                       QStringLiteral("[ERROR] [WatchlistPage] 置顶更新 stockCode=600036, pinned=true 重试 3 次均失败")),
             errorLines);
         QCOMPARE(st.filtered().first().stockCode, QStringLiteral("600036"));
+    }
+
+    // A pin retry, a removal and an add still under way when the user changes are dropped: nothing
+    // more goes out for them and nothing lands in the new user's list or cache.
+    void userChangeDropsWhatIsLeft_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("pin retry") << "pin";
+        QTest::newRow("unpin retry") << "unpin";
+        QTest::newRow("removal confirmed after the change") << "confirm";
+        QTest::newRow("removal answered after the change") << "remove";
+        QTest::newRow("add answered after the change") << "add";
+    }
+    void userChangeDropsWhatIsLeft() {
+        QFETCH(QString, what);
+        Fixture f;
+        f.confirmLater = what == QLatin1String("confirm");
+        WatchlistState &st = f.make();
+        st.start();
+        QVERIFY(f.answerList(kServerRows));
+        ToastNotifier::instance().resetForTests();
+        f.backend->handlers.insert(QStringLiteral("pin"), [](const wlfake::Call &) { return std::any(false); });
+        f.backend->handlers.insert(QStringLiteral("remove"), [](const wlfake::Call &) { return std::any(true); });
+        std::optional<WatchlistState::AddOutcome> added;
+        if (what == QLatin1String("pin") || what == QLatin1String("unpin")) {
+            st.togglePin(what == QLatin1String("pin") ? QStringLiteral("600036") : QStringLiteral("600519"),
+                         what == QLatin1String("pin"));
+            QCOMPARE(f.backend->count(QStringLiteral("pin")), 1);
+            ToastNotifier::instance().resetForTests();
+        } else if (what == QLatin1String("add")) {
+            auto adding = [](WatchlistState &s, std::optional<WatchlistState::AddOutcome> *out) -> QCoro::Task<> {
+                *out = co_await s.addStock(wlfake::entry("000001", "平安银行", "PAYH"));
+            };
+            detach(adding(st, &added));
+        } else {
+            if (what == QLatin1String("remove")) f.backend->handlers.remove(QStringLiteral("remove"));
+            detach(st.confirmAndRemove(QStringLiteral("300750"), QStringLiteral("宁德时代")));
+        }
+        UserNotifier::instance().setUser(user(QStringLiteral("10002")));
+        if (what == QLatin1String("pin") || what == QLatin1String("unpin")) {
+            QVERIFY(f.timers->fire(WatchlistState::kFirstRetryDelay));
+            QCOMPARE(f.backend->count(QStringLiteral("pin")), 1);
+            QVERIFY(!f.timers->fire(WatchlistState::kSecondRetryDelay));
+        } else if (what == QLatin1String("confirm")) {
+            QVERIFY(f.timers->fire(kConfirmWait));
+            QCOMPARE(f.backend->count(QStringLiteral("remove")), 0);
+        } else if (what == QLatin1String("remove")) {
+            QVERIFY(f.backend->resolve(QStringLiteral("remove"), true));
+        } else {
+            QVERIFY(f.backend->resolve(QStringLiteral("add"), true));
+            QCOMPARE(added, WatchlistState::AddOutcome::userChanged);
+            QCOMPARE(f.timers->pending(WatchlistState::kReloadAfterAdd), 0);
+        }
+        QVERIFY(!codes(st.stocks()).contains(QStringLiteral("000001")));
+        QCOMPARE(cachedCodes(QStringLiteral("cache_watchlist_10002")), QStringList());
+        QStringList kept = cachedCodes();
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"300750", "600036", "600519"}));
+        QCOMPARE(toasts(), QStringList());
     }
 
     // Removal asks first; a refused removal keeps the card and says "删除失败".

@@ -624,6 +624,30 @@ private Q_SLOTS:
         QVERIFY(logged(env, QStringLiteral("[ERROR] [TasksPage] 删除失败")));
     }
 
+    // A delete that fails after a search was typed leaves the search result alone: the old rows
+    // neither join it nor its cache.
+    void deleteFailureAfterASearch() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        const QList<TaskItem> rows{Row("R").cron(5), Row("c1").cron(51).parent(5), Row("m")};
+        f.backend->autoList = [&](int, std::optional<QString>) { return page(rows, 3); };
+        f.backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
+        f.state->start();
+        f.backend->autoList = nullptr;
+        f.backend->autoActions = false;
+
+        auto deleting = f.state->handleDelete(rows.first());
+        QCOMPARE(idsOf(f.state->tasks()), QStringList{"m"});
+        f.state->setKeyword(QStringLiteral("ab"));
+        FakeTaskBackend::answer(f.backend->last(QStringLiteral("list")), page({Row("ab-1")}, 1));
+        QCOMPARE(idsOf(f.state->tasks()), QStringList{"ab-1"});
+
+        FakeTaskBackend::fail(f.backend->last(QStringLiteral("remove")));
+        QCOMPARE(idsOf(f.state->tasks()), QStringList{"ab-1"});
+        QCOMPARE(idsOf(cachedTasks()), QStringList{"ab-1"});
+        QCOMPARE(toasts(), QStringList{"删除失败"});
+    }
+
     void creationOverlays() {
         testenv::TestEnv env(false);
         Fixture f;

@@ -59,10 +59,7 @@ QJsonObject newRow(StockState &st, const QString &user, const QString &code, con
 StockState::StockState() {
     const QJsonObject seeded = seed(QStringLiteral("stock"));
     dictVersion = qint64(seeded.value(QStringLiteral("dictVersion")).toDouble());
-    for (const QJsonValue &e : seeded.value(QStringLiteral("dictionary")).toArray()) dict.append(e.toObject());
-    std::sort(dict.begin(), dict.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        return a.value(QStringLiteral("code")).toString() < b.value(QStringLiteral("code")).toString();
-    });
+    dict = packagedStockDictionary();  // sorted by code
 }
 
 QList<QJsonObject> StockState::demoRows() {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtGlobal>
+#include <algorithm>
 
 static void initSeedResources() {
     Q_INIT_RESOURCE(seed);
@@ -22,6 +23,24 @@ QJsonObject seed(const QString &area) {
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (!doc.isObject()) qFatal("stand-in seed %s: %s", qPrintable(area), qPrintable(error.errorString()));
     return loaded.insert(area, doc.object()).value();
+}
+
+const QList<QJsonObject> &packagedStockDictionary() {
+    static const QList<QJsonObject> entries = [] {
+        initSeedResources();
+        QFile file(QStringLiteral(":/standin/seed/stockDict.json"));
+        if (!file.open(QIODevice::ReadOnly)) qFatal("stand-in: the packaged stock dictionary is missing");
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (!doc.isArray()) qFatal("stand-in: the packaged stock dictionary is not a list");
+        QList<QJsonObject> out;
+        for (const QJsonValue &e : doc.array()) out.append(e.toObject());
+        const auto byCode = [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value(QStringLiteral("code")).toString() < b.value(QStringLiteral("code")).toString();
+        };
+        if (!std::is_sorted(out.begin(), out.end(), byCode)) std::sort(out.begin(), out.end(), byCode);
+        return out;
+    }();
+    return entries;
 }
 
 const DemoAccount &demoAccount() {

@@ -14,6 +14,10 @@ namespace standin {
 // since every route of that area would be wrong without it.
 QJsonObject seed(const QString &area);
 
+// The client's packaged stock dictionary (assets/stockDict.json), which the stand-in serves as its
+// own, sorted by code, so a demo's first dictionary refresh keeps every stock the client ships with.
+const QList<QJsonObject> &packagedStockDictionary();
+
 // The demo account that scripts/run prints and the sign-in tests use.
 struct DemoAccount {
     QString userId, username, password, nickname, email, refreshToken;

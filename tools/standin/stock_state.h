@@ -7,7 +7,8 @@
 
 namespace standin {
 
-// The stand-in's watchlists and stock dictionary, seeded from seed/stock.json. Tests may change any
+// The stand-in's watchlists, seeded from seed/stock.json, and its stock dictionary: the client's
+// packaged one. Tests may change any
 // of it through server.state<StockState>().
 struct StockState {
     qint64 dictVersion = 20250601;

@@ -25,7 +25,12 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
         json::ObjectWriter body;
         body.add(u"oldPassword", currentPassword).add(u"newPassword", newPassword);
         const HttpResponse r = co_await client_.post(kPath, body.bytes(), {.limit = callLimit});
-        const QJsonObject answer = r.data.isObject() ? r.data.toObject() : QJsonObject();
+        // Only a readable envelope can say yes: a 2xx page of a proxy or an empty body says nothing.
+        if (!r.data.isObject()) {
+            Logger::w(kTag, QStringLiteral("changePassword: answer is not a JSON object"));
+            co_return Result{false, kFailed};
+        }
+        const QJsonObject answer = r.data.toObject();
         // An envelope may refuse with a 200: a code other than 0 or 200, or success false.
         const QJsonValue code = answer.value(QStringLiteral("code"));
         const bool codeRefuses = code.isDouble() && code.toInt() != 0 && code.toInt() != 200;

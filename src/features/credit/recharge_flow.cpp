@@ -273,7 +273,7 @@ QCoro::Task<> RechargeFlow::check(CheckKind kind, quint64 pollEpoch) {
     const bool pollCurrent = kind == CheckKind::poll && polling_ && pollEpoch == pollEpoch_;
     const bool orderCurrent =
         orderEpoch == orderEpoch_ && currentOrder_ && currentOrder_->orderNo == orderNo && !cancelling_;
-    if (!orderCurrent || (!pollCurrent && !manual)) {
+    if (!orderCurrent || (!pollCurrent && !manual && kind != CheckKind::recheck)) {
         checking_ = false;  // a late answer: dropped
         co_return;
     }
@@ -288,18 +288,16 @@ QCoro::Task<> RechargeFlow::check(CheckKind kind, quint64 pollEpoch) {
         if (self) checking_ = false;
         co_return;
     }
-    if (pollCurrent) {
-        currentOrder_ = *answer;
-        Q_EMIT orderChanged();
-        if (RechargeRules::endsPolling(answer->payStatus)) {
-            stopPolling();
-            toast(QStringLiteral("订单") + answer->payStatusLabel(), ToastType::info);
-            setOrder(std::nullopt);
-        } else if (manual) {
-            toast(QStringLiteral("订单尚未支付，请完成支付后重试"), ToastType::error);
-        }
+    if (RechargeRules::endsPolling(answer->payStatus)) {
+        stopPolling();
+        toast(QStringLiteral("订单") + answer->payStatusLabel(), ToastType::info);
+        setOrder(std::nullopt);
     } else {
-        toast(QStringLiteral("订单尚未支付，请完成支付后重试"), ToastType::error);
+        if (pollCurrent) {
+            currentOrder_ = *answer;
+            Q_EMIT orderChanged();
+        }
+        if (manual) toast(QStringLiteral("订单尚未支付，请完成支付后重试"), ToastType::error);
     }
     checking_ = false;
 }
@@ -341,16 +339,22 @@ QCoro::Task<> RechargeFlow::cancelOrder() {
     Q_EMIT formChanged();
     Q_EMIT orderChanged();
     const auto client = api();
+    bool refused = false;
     try {
         co_await client->cancelRechargeOrder(orderNo);
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("取消订单失败"), errorText(e));
+        refused = true;
+    }
+    if (refused) {
         if (!self) co_return;
         submitting_ = false;
         cancelling_ = false;
         Q_EMIT formChanged();
         Q_EMIT orderChanged();
         toast(QStringLiteral("取消失败"), ToastType::error);
+        // The server refuses to cancel an order that has ended: ask for it again.
+        if (!checking_) co_await check(CheckKind::recheck, pollEpoch_);
         co_return;
     }
     if (!self) co_return;
@@ -374,6 +378,14 @@ void RechargeFlow::dismissSuccess() {
 
 void RechargeFlow::close() {
     stopPolling();
+}
+
+void RechargeFlow::resume() {
+    if (!currentOrder_ || paySuccess_ || polling_ || submitting_) return;
+    if (RechargeRules::endsPolling(currentOrder_->payStatus)) return;
+    stopPolling();
+    polling_ = true;
+    detach(firstCheck(pollEpoch_));
 }
 
 void RechargeFlow::openCashier(const RechargeOrder &order) {

@@ -97,6 +97,8 @@ public:
     void dismissSuccess();
     // The page closes: the polling stops; the order stays for a host that keeps the page.
     void close();
+    // The kept page is shown again: a waiting order is checked at once and then polled again.
+    void resume();
     // Writes the order's cashier page and opens it in the browser.
     void openCashier(const RechargeOrder &order);
 
@@ -106,7 +108,8 @@ Q_SIGNALS:
     void modeChanged();
 
 private:
-    enum class CheckKind { poll, manual };
+    // recheck: after a refused cancel; acts on an ended order and says nothing otherwise.
+    enum class CheckKind { poll, manual, recheck };
     // The client, kept alive by every call that waits on it.
     std::shared_ptr<CreditApi> api() const;
     void toast(const QString &text, ToastType type) const;

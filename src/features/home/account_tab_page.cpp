@@ -16,6 +16,7 @@
 #include "design/widgets/window_overlay.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/home_shell_state.h"
+#include "features/home/widgets/bubble_rules.h"
 #include "features/home/widgets/confirm_dialog.h"
 #include "features/home/widgets/message_bar.h"
 #include "layout/scaffolds.h"
@@ -502,7 +503,7 @@ QString AccountTabPage::displayName() const {
 QString AccountTabPage::avatarText() const {
     const auto &user = UserNotifier::instance().state();
     const QString name = user ? (!user->nickname.isEmpty() ? user->nickname : user->username) : QString();
-    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    return name.isEmpty() ? QStringLiteral("?") : bubble_rules::firstGrapheme(name).toUpper();
 }
 
 QString AccountTabPage::idLine() const {

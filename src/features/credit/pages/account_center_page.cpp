@@ -378,6 +378,11 @@ void AccountCenterPage::close() {
     if (onClose_) onClose_();
 }
 
+void AccountCenterPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    flow_->resume();
+}
+
 void AccountCenterPage::resizeEvent(QResizeEvent *) {
     const int w = width() < kWidth ? qMax(0, width() - kNarrowMargin) : kWidth;
     const int h = qMin(kMaxHeight, qMax(0, height() - kNarrowMargin));

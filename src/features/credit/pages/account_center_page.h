@@ -3,7 +3,7 @@
 // "账户中心": one card with four tabs (账户, 订单, 明细, 优惠券) and two close controls that call the
 // caller's onClose (the page never closes itself). A tab's content is built on its first visit and
 // kept. The recharge flow lives as long as the page, so a host that keeps the page hidden shows
-// the same order card when it is opened again.
+// the same order card when it is opened again; showing it again resumes the polling of that order.
 
 #include "features/credit/date_range.h"
 #include "features/credit/pages/redeem_coupon_dialog.h"
@@ -75,6 +75,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

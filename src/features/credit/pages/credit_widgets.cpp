@@ -316,6 +316,19 @@ void useCreditScrollBar(QAbstractScrollArea *area) {
 PullToRefresh::PullToRefresh(QAbstractScrollArea *area, std::function<QCoro::Task<>()> refresh)
     : QObject(area), area_(area), refresh_(std::move(refresh)) {
     area->viewport()->installEventFilter(this);
+    indicator_ = new ArcSpinner(kIndicatorSize, fixedColor(CreditPalette::brand()), ArcStroke::scaled(kIndicatorSize),
+                                area->viewport());
+    indicator_->setObjectName(QStringLiteral("PullRefreshIndicator"));
+    indicator_->hide();
+    connect(this, &PullToRefresh::refreshingChanged, this, [this](bool refreshing) {
+        if (refreshing) {
+            const QWidget *viewport = area_->viewport();
+            indicator_->setGeometry((viewport->width() - kIndicatorSize) / 2, kIndicatorTop, kIndicatorSize,
+                                    kIndicatorSize);
+            indicator_->raise();
+        }
+        indicator_->setVisible(refreshing);
+    });
 }
 
 void PullToRefresh::trigger() {

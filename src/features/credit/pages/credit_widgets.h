@@ -146,15 +146,18 @@ void useCreditScrollBar(QAbstractScrollArea *area);
 
 // The desktop form of pull-to-refresh: turning the wheel upwards while the list is already at its
 // top (or dragging it down from there) runs `refresh` once; nothing more starts until it ends.
+// While it runs, a small spinner turns at the top of the list.
 class PullToRefresh : public QObject {
     Q_OBJECT
 public:
     PullToRefresh(QAbstractScrollArea *area, std::function<QCoro::Task<>()> refresh);
     bool isRefreshing() const { return refreshing_; }
+    QWidget *indicator() const { return indicator_; }
     // What the gesture starts; tests call it directly.
     void trigger();
     static constexpr int kWheelThreshold = 240;  // two notches
     static constexpr int kDragThreshold = 64;
+    static constexpr int kIndicatorSize = 20, kIndicatorTop = 8;
 
 Q_SIGNALS:
     void refreshingChanged(bool refreshing);
@@ -166,6 +169,7 @@ private:
     QCoro::Task<> run();
     QAbstractScrollArea *area_;
     std::function<QCoro::Task<>()> refresh_;
+    QWidget *indicator_;
     bool refreshing_ = false;
     int wheel_ = 0;
     int dragStartY_ = -1;

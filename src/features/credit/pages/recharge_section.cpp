@@ -15,6 +15,7 @@
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -127,10 +128,11 @@ private:
 
 // The custom amount's field: the typed amount in the bold number font, its hint "金额" in the
 // 13 px text of "或输入" and "元" and in their tertiary colour, on their line, so an empty field
-// never reads as a typed value.
+// never reads as a typed value. A press in it or the focus coming to it chooses the custom amount,
+// as a tap on the box does (the focus coming back with the window is no choice).
 class CustomAmountField : public QLineEdit {
 public:
-    explicit CustomAmountField(QWidget *parent) : QLineEdit(parent) {}
+    CustomAmountField(RechargeFlow *flow, QWidget *parent) : QLineEdit(parent), flow_(flow) {}
     // Kept here, not as the line edit's placeholder, which a style sheet would draw in the field's font.
     void setHint(const QString &hint) {
         hint_ = hint;
@@ -147,8 +149,18 @@ protected:
         p.setPen(AppColors::textTertiary(this));
         p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, hint_);
     }
+    void focusInEvent(QFocusEvent *event) override {
+        const Qt::FocusReason reason = event->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) flow_->useCustom();
+        QLineEdit::focusInEvent(event);
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        flow_->useCustom();
+        QLineEdit::mousePressEvent(event);
+    }
 
 private:
+    RechargeFlow *flow_;
     QString hint_;
 };
 
@@ -288,7 +300,7 @@ void RechargeSection::buildForm() {
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
     row->addWidget(creditText(QStringLiteral("或输入"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
-    auto *customField = new CustomAmountField(box);
+    auto *customField = new CustomAmountField(flow_, box);
     customField->setHint(QStringLiteral("金额"));
     custom_ = customField;
     custom_->setObjectName(QStringLiteral("CustomAmount"));
@@ -401,7 +413,31 @@ void RechargeSection::refreshMode() {
     }
 }
 
+RechargeSection::ShownCard RechargeSection::shownCardNow() const {
+    ShownCard shown;
+    shown.view = int(flow_->cashView());
+    if (shown.view == int(RechargeFlow::CashView::form) || !flow_->currentOrder()) return shown;
+    const RechargeOrder &order = *flow_->currentOrder();
+    shown.orderNo = order.orderNo;
+    shown.payAmount = order.payAmount;
+    shown.creditAmount = order.creditAmount;
+    shown.payMethod = order.payMethod;
+    shown.payStatus = order.payStatus;
+    shown.prepaidId = order.prepaidId;
+    return shown;
+}
+
 void RechargeSection::refreshOrder() {
+    const ShownCard shown = shownCardNow();
+    if (shownCard_ == shown) {
+        // Only the cancel buttons follow the submitting flag.
+        for (const QString &name : {QStringLiteral("OrderCancel"), QStringLiteral("OrderBlockCancel")}) {
+            if (QAbstractButton *cancel = cardButton(name)) cancel->setEnabled(!flow_->isSubmitting());
+        }
+        refreshForm();
+        return;
+    }
+    shownCard_ = shown;
     for (QWidget **card : {&orderCard_, &successCard_}) {
         if (!*card) continue;
         cashLayout_->removeWidget(*card);

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class AppButton;
 class CreditChip;
@@ -40,6 +41,18 @@ public:
     QAbstractButton *cardButton(const QString &name) const;
 
 private:
+    // What the order or success card shows; the card is built again only when this changes, so a
+    // poll answer that changes nothing keeps the card, its pressed button and its focus.
+    struct ShownCard {
+        int view = 0;
+        QString orderNo;
+        double payAmount = 0, creditAmount = 0;
+        QString payMethod;
+        int payStatus = 0;
+        std::optional<QString> prepaidId;
+        bool operator==(const ShownCard &) const = default;
+    };
+    ShownCard shownCardNow() const;
     void buildForm();
     void rebuildPresets();
     void refreshForm();
@@ -67,4 +80,5 @@ private:
     QWidget *successCard_ = nullptr;
     RedeemCouponDialog *redeem_ = nullptr;
     QList<double> shownPresets_;
+    std::optional<ShownCard> shownCard_;
 };

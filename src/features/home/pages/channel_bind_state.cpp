@@ -128,15 +128,17 @@ QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
     } catch (const std::exception &e) {
         failure = userFacingError(e);
     }
+    // The user's address goes first, also when the page closed meanwhile: Settings and the e-mail
+    // dialog read it from the user.
+    UserNotifier &users = UserNotifier::instance();
+    if (!failure && connection.provider == channelcards::kEmail && users.state()) {
+        UserInfo user = *users.state();
+        user.email.clear();
+        users.setUser(user);
+    }
     if (!self) co_return;
     if (!failure) {
         connections_.removeIf([&id](const ChannelConnectionModel &c) { return c.id == id; });
-        UserNotifier &users = UserNotifier::instance();
-        if (connection.provider == channelcards::kEmail && users.state()) {
-            UserInfo user = *users.state();
-            user.email.clear();
-            users.setUser(user);
-        }
         toast(QStringLiteral("解绑成功"), ToastType::success);
     } else {
         toast(QStringLiteral("解绑失败：") + *failure, ToastType::error);

@@ -12,32 +12,59 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace {
-constexpr int kPictureTimeoutMs = 10000;
-constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
+// What has arrived of a picture; shared with the reply's slot, which may outlive the download's
+// frame by a turn of the event loop.
+struct PictureBody {
+    QByteArray bytes;
+    bool tooLarge = false;
+};
+
+// Takes what the reply holds, up to one byte past the limit; past it, the transfer stops.
+void readPictureChunk(QNetworkReply *reply, PictureBody &body, qint64 maxBytes) {
+    if (body.tooLarge) return;
+    body.bytes += reply->read(maxBytes + 1 - body.bytes.size());
+    if (body.bytes.size() > maxBytes) {
+        body.tooLarge = true;
+        reply->abort();
+    }
+}
 }  // namespace
 
-QCoro::Task<QImage> fetchPicture(QString url) {
+QCoro::Task<QImage> fetchPicture(QString url, PictureLimits limits) {
     const QUrl address = DioClient::instance().resolve(url);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) co_return QImage();
     QNetworkRequest request(address);
-    request.setTransferTimeout(kPictureTimeoutMs);
+    request.setTransferTimeout(limits.idleMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(DioClient::instance().nam().get(request),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
-    if (!reply->isFinished()) co_await qCoro(reply.get(), &QNetworkReply::finished);
-    if (reply->error() != QNetworkReply::NoError) co_return QImage();
+    auto body = std::make_shared<PictureBody>();
+    QNetworkReply *raw = reply.get();
+    const qint64 maxBytes = limits.maxBytes;
+    QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                     [raw, body, maxBytes] { readPictureChunk(raw, *body, maxBytes); });
+    if (limits.wholeMs > 0) {
+        auto *whole = new QTimer(raw);
+        whole->setSingleShot(true);
+        QObject::connect(whole, &QTimer::timeout, raw, &QNetworkReply::abort);
+        whole->start(limits.wholeMs);
+    }
+    if (!reply->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
+    readPictureChunk(raw, *body, maxBytes);
+    if (body->tooLarge || reply->error() != QNetworkReply::NoError) co_return QImage();
     QImage image;
-    image.loadFromData(reply->read(kMaxPictureBytes));
+    image.loadFromData(body->bytes);
     co_return image;
 }
 
 AvatarView::AvatarView(Loader loader, QWidget *parent) : QWidget(parent), loader_(std::move(loader)) {
     setObjectName(QStringLiteral("SettingsAvatar"));
-    if (!loader_) loader_ = &fetchPicture;
+    if (!loader_) loader_ = [](QString url) { return fetchPicture(std::move(url)); };
     setFixedSize(kSize, kSize);
 }
 

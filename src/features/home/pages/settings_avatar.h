@@ -8,9 +8,17 @@
 #include <QWidget>
 #include <functional>
 
+// How much a picture download may take: its size (the transfer stops once more has arrived), the
+// time without any data, and the time of the whole transfer (a body that trickles in ends too).
+struct PictureLimits {
+    qint64 maxBytes = 8 * 1024 * 1024;
+    int idleMs = 10000;   // 0: none
+    int wholeMs = 30000;  // 0: none
+};
+
 // Loads a picture from an http or https address (no session headers); a null image on any
-// failure or for another scheme.
-QCoro::Task<QImage> fetchPicture(QString url);
+// failure, past a limit, or for another scheme.
+QCoro::Task<QImage> fetchPicture(QString url, PictureLimits limits = {});
 
 class AvatarView : public QWidget {
     Q_OBJECT

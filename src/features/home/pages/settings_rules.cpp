@@ -1,5 +1,7 @@
 #include "features/home/pages/settings_rules.h"
 
+#include "features/home/widgets/bubble_rules.h"
+
 #include <QStringList>
 
 namespace settingsrules {
@@ -20,7 +22,8 @@ QString shownName(const std::optional<UserInfo> &user) {
 }
 
 QString avatarLetter(const QString &name) {
-    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    // The first grapheme: an emoji or a combined character stays whole.
+    return name.isEmpty() ? QStringLiteral("?") : bubble_rules::firstGrapheme(name).toUpper();
 }
 
 QString usernameLine(const std::optional<UserInfo> &user) {

@@ -20,7 +20,7 @@ QString maskEmail(const QString &address);
 
 // The user's nickname, "用户" when nobody is signed in.
 QString shownName(const std::optional<UserInfo> &user);
-// The first character of the shown name in upper case; "?" for an empty name.
+// The first grapheme of the shown name in upper case; "?" for an empty name.
 QString avatarLetter(const QString &name);
 // "已登录" for an empty user name.
 QString usernameLine(const std::optional<UserInfo> &user);

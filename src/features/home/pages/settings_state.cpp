@@ -99,8 +99,9 @@ void SettingsState::setAutoStart(bool on) {
 }
 
 QCoro::Task<> SettingsState::setEmailNotify(bool on) {
-    ++emailChanges_;
     QPointer<SettingsState> self(this);
+    // A refused tap leaves the switch where it was: no change of the user's, so the opening read
+    // still applies.
     if (on && !settingsrules::hasEmail(currentUser())) {
         toast(QStringLiteral("请先绑定邮箱后再开启邮件通知"), ToastType::error);
         if (deps_.openEmailBind)
@@ -109,6 +110,7 @@ QCoro::Task<> SettingsState::setEmailNotify(bool on) {
             });
         co_return;
     }
+    ++emailChanges_;
     emailNotify_ = on;
     SettingsStore::setBool(kEmailNotify, on);
     Q_EMIT changed();

@@ -376,6 +376,7 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
     Logger::i(kTag, QStringLiteral("删除任务 ") + task.taskId);
     closeDetail();
     const QList<TaskItem> before = tasks_;
+    const quint64 generation = keywordGeneration_;
     const DeleteRemoval removal = removeForDelete(tasks_, task);
     tasks_ = removal.remaining;
     Q_EMIT tasksChanged();
@@ -392,10 +393,13 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
     if (!deleted) {
         Logger::e(kTag, QStringLiteral("删除失败"), error);
         if (!self) co_return;
-        // Only the rows this delete took come back; what a poll loaded meanwhile stays.
-        tasks_ = restoreRemoved(tasks_, before, removal.removedIndexes);
-        Q_EMIT tasksChanged();
-        saveTasks();
+        // Only the rows this delete took come back; what a poll loaded meanwhile stays. A search
+        // typed meanwhile shows another list, which the server's own answer fills.
+        if (generation == keywordGeneration_) {
+            tasks_ = restoreRemoved(tasks_, before, removal.removedIndexes);
+            Q_EMIT tasksChanged();
+            saveTasks();
+        }
         ToastNotifier::instance().show(QStringLiteral("删除失败"), ToastType::error);
         co_return;
     }

@@ -302,12 +302,22 @@ void WatchlistState::togglePin(const QString &code, bool pin) {
     saveToCache();
     const QString label = QStringLiteral("置顶更新 stockCode=%1, pinned=%2")
                               .arg(code, pin ? QStringLiteral("true") : QStringLiteral("false"));
-    detach(pinInBackground(label, pin ? code : QString(), deps_.backend, deps_.timers));
+    // The request goes with whoever is signed in when it is sent: an unpin carries no code at all.
+    std::function<QString()> userNow = [client = deps_.client] {
+        return UserStockApi::cacheKey(signedInUserId(), *client);
+    };
+    detach(pinInBackground(label, pin ? code : QString(), deps_.backend, deps_.timers, std::move(userNow)));
 }
 
 QCoro::Task<> WatchlistState::pinInBackground(QString label, QString code, std::shared_ptr<WatchlistBackend> backend,
-                                              std::shared_ptr<WatchlistTimers> timers) {
+                                              std::shared_ptr<WatchlistTimers> timers,
+                                              std::function<QString()> userNow) {
+    const QString startedFor = userNow ? userNow() : QString();
     for (int attempt = 1;; ++attempt) {
+        if (userNow && userNow() != startedFor) {
+            Logger::i(kTag, QStringLiteral("%1 用户已变化，放弃重试").arg(label));
+            co_return;
+        }
         QString error;
         try {
             if (co_await backend->pin(code)) co_return;
@@ -330,12 +340,18 @@ QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
     QPointer<WatchlistState> self(this);
     std::shared_ptr<WatchlistBackend> backend = deps_.backend;
     auto confirm = deps_.confirmRemove;
+    const QString key = cacheKey();
+    const auto userChanged = [&self, &key] {
+        if (self->cacheKey() == key) return false;
+        Logger::i(kTag, QStringLiteral("_removeStock: 用户已变化，放弃删除 key=") + key);
+        return true;
+    };
     QString error;
     try {
         const bool yes = co_await confirm(code, name);
-        if (!yes || !self) co_return;
+        if (!yes || !self || userChanged()) co_return;
         const bool removed = co_await backend->remove(code);
-        if (!self) co_return;
+        if (!self || userChanged()) co_return;
         if (removed) {
             stocks_.removeIf([&](const UserStockItem &s) { return s.stockCode == code; });
             refilter();
@@ -357,10 +373,15 @@ QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
 QCoro::Task<WatchlistState::AddOutcome> WatchlistState::addStock(StockDictItem entry) {
     QPointer<WatchlistState> self(this);
     std::shared_ptr<WatchlistBackend> backend = deps_.backend;
+    const QString key = cacheKey();
     QString error;
     try {
         const bool ok = co_await backend->add(entry.code, entry.name, entry.py);
         if (!self) co_return AddOutcome::pageGone;
+        if (cacheKey() != key) {
+            Logger::i(kTag, QStringLiteral("addFromDialog: 用户已变化，丢弃添加结果 key=") + key);
+            co_return AddOutcome::userChanged;
+        }
         if (!ok) co_return AddOutcome::refused;
         ToastNotifier::instance().show(QStringLiteral("添加 %1 成功").arg(entry.name), ToastType::success);
         const UserStockItem row = WatchlistRules::optimisticRow(entry, currentIntUserId(), deps_.now());

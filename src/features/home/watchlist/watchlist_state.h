@@ -7,7 +7,9 @@
 //
 // "Mounted" is the life of this object: every step after an await checks that it still exists.
 // Each load carries a number; only the newest load's answer, and only for the user it was started
-// for, is applied.
+// for, is applied. A pin with its retries, a removal and an add are tied to the user they were
+// started for too: once the user changed, what is left of them is dropped, so nothing goes out as,
+// or lands in, the new user.
 
 #include "data/local/stock_dict_search.h"
 #include "data/models/stock_models.h"
@@ -52,7 +54,7 @@ public:
     // Industry-name look-ups running at once.
     static constexpr int kMaxIndustryLookups = 3;
 
-    enum class AddOutcome { added, refused, failed, pageGone };
+    enum class AddOutcome { added, refused, failed, pageGone, userChanged };
 
     explicit WatchlistState(WatchlistDeps deps = {}, QObject *parent = nullptr);
     ~WatchlistState() override;
@@ -98,9 +100,11 @@ public:
     int industryLookupsRunning() const { return industryRunning_; }
 
     // The pin request with its retries; independent of any page, so it also finishes after the
-    // page is gone.
+    // page is gone. `userNow` tells the user key before each try; a try after it changed from the
+    // key at the start is not made.
     static QCoro::Task<> pinInBackground(QString label, QString code, std::shared_ptr<WatchlistBackend> backend,
-                                         std::shared_ptr<WatchlistTimers> timers);
+                                         std::shared_ptr<WatchlistTimers> timers,
+                                         std::function<QString()> userNow = {});
 
 Q_SIGNALS:
     void changed();

@@ -26,6 +26,12 @@ QString timeLine(const QModelIndex &index, const SidebarHistoryList *list) {
     return HistoryTime::sidebarText(index.data(HistoryListModel::TimeRole).toString(), list->now());
 }
 
+// Only a row without any time text is the one-line form; a time that cannot be read keeps the
+// two-line form with an empty time line.
+bool hasSidebarTimeLine(const QModelIndex &index) {
+    return !index.data(HistoryListModel::TimeRole).toString().isEmpty();
+}
+
 // Left edge of the row's content: after the 12 px lead (the active bar sits in it).
 int contentLeft(const QRect &rect) {
     return int(boxOf(rect).left()) + 12;
@@ -90,7 +96,7 @@ public:
         const QString title = painter->fontMetrics().elidedText(index.data(HistoryListModel::TitleRole).toString(),
                                                                 Qt::ElideRight, qMax(0, right - left));
         const QString time = timeLine(index, list_);
-        if (time.isEmpty()) {
+        if (!hasSidebarTimeLine(index)) {
             painter->drawText(QRect(left, top, right - left, height), Qt::AlignVCenter | Qt::AlignLeft, title);
         } else {
             painter->drawText(QRect(left, top + 7, right - left, 20), Qt::AlignVCenter | Qt::AlignLeft, title);
@@ -115,8 +121,8 @@ public:
             }
             return {option.rect.width(), 32};
         }
-        return {option.rect.width(), timeLine(index, list_).isEmpty() ? SidebarHistoryList::kRowHeightNoTime
-                                                                      : SidebarHistoryList::kRowHeight};
+        return {option.rect.width(),
+                hasSidebarTimeLine(index) ? SidebarHistoryList::kRowHeight : SidebarHistoryList::kRowHeightNoTime};
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
