@@ -15,9 +15,9 @@
 #include "features/credit/recharge_rules.h"
 #include "features/home/widgets/message_bar.h"
 #include "utils/async.h"
+#include "utils/dialog_answer.h"
 #include "utils/logger.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -210,7 +210,8 @@ QCoro::Task<std::optional<RedeemResult>> RedeemCouponDialog::show(QPointer<QWidg
     auto *dialog = new RedeemCouponDialog(RedeemCouponOptions{couponCode, creditRate, {}, false});
     QPointer<RedeemModal> modal = new RedeemModal(context->window(), dialog);
     if (opened) *opened = dialog;
-    const std::optional<RedeemResult> result = co_await qCoro(dialog, &RedeemCouponDialog::finished);
+    const std::optional<RedeemResult> result =
+        co_await awaitDialogAnswer(dialog, &RedeemCouponDialog::finished, std::optional<RedeemResult>());
     if (modal) modal->deleteLater();
     co_return result;
 }
