@@ -1,7 +1,8 @@
 #include "platform/folder_picker.h"
 
+#include "utils/dialog_answer.h"
+
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -16,7 +17,8 @@ public:
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->open();
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        // The dialog goes with its window: a window closed while it is open answers "rejected".
+        const int result = co_await awaitDialogAnswer(dialog.data(), &QDialog::finished, int(QDialog::Rejected));
         std::optional<QString> chosen;
         if (dialog) {
             const QStringList files = dialog->selectedFiles();

@@ -5,8 +5,8 @@
 #include "design/tokens/app_icons.h"
 #include "design/widgets/styled_text.h"
 #include "update/release_notes_view.h"
+#include "utils/dialog_answer.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -147,6 +147,7 @@ void UpdateDialog::answer(bool upgrade) {
 QCoro::Task<bool> showUpdateDialog(QPointer<QWidget> context, UpdateRelease release) {
     if (!context) co_return false;
     auto *dialog = new UpdateDialog(context->window(), std::move(release));
-    const bool upgrade = co_await qCoro(dialog, &UpdateDialog::finished);
+    dialog->closeWith(context);
+    const bool upgrade = co_await awaitDialogAnswer(dialog, &UpdateDialog::finished, false);
     co_return upgrade;
 }

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,11 +79,17 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
     auto *closeRow = new QHBoxLayout(closeRow_);
     closeRow->setContentsMargins(0, 16, 0, 0);
     closeRow->addStretch(1);
-    close_ = new UpdateTextButton(QStringLiteral("关闭"), false, closeRow_);
+    // A forced upgrade that failed leaves nothing to go back to: the way out is quitting.
+    close_ =
+        new UpdateTextButton(closableOnFailure_ ? QStringLiteral("关闭") : QStringLiteral("退出"), false, closeRow_);
     closeRow->addWidget(close_);
     closeRow->addStretch(1);
     col->addWidget(closeRow_);
     connect(close_, &QAbstractButton::clicked, this, [this] {
+        if (!closableOnFailure_) {
+            if (service_.platform.exitProcess) service_.platform.exitProcess(0);
+            return;
+        }
         hide();
         deleteLater();
     });
@@ -92,7 +97,8 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
     refresh();
     present();
     relayout();
-    QTimer::singleShot(0, this, &UpdateProgressDialog::subscribe);
+    // At once, before the upgrade starts: a failure sent in this very turn is shown.
+    subscribe();
 }
 
 void UpdateProgressDialog::subscribe() {
@@ -100,8 +106,16 @@ void UpdateProgressDialog::subscribe() {
     subscribed_ = true;
     // The listener outlives the dialog and ignores events once it is gone.
     service_.setProgressListener([self = QPointer<UpdateProgressDialog>(this)](const UpdateProgress &event) {
-        if (self) self->apply(event);
+        if (self) self->take(event);
     });
+}
+
+void UpdateProgressDialog::take(const UpdateProgress &event) {
+    const bool first = !sawEvent_;
+    sawEvent_ = true;
+    // The upgrade's opening "start of the download" is not shown: the dialog starts with its own text.
+    if (first && event.stage == UpdateStage::downloading) return;
+    apply(event);
 }
 
 void UpdateProgressDialog::apply(const UpdateProgress &event) {
@@ -152,7 +166,7 @@ void UpdateProgressDialog::refresh() {
     if (history_.isEmpty() || history_.last() != face) history_ << face;
     text_->setColor(updateTone(stage_ == UpdateStage::failed ? &UpdatePalette::DialogStyle::failedText
                                                              : &UpdatePalette::DialogStyle::stageText));
-    closeRow_->setVisible(stage_ == UpdateStage::failed && closableOnFailure_);
+    closeRow_->setVisible(stage_ == UpdateStage::failed);
     if (isVisible()) relayout();
 }
 

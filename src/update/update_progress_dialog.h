@@ -11,7 +11,8 @@ class UpdateService;
 
 // The progress of an upgrade: a bar with its percentage while the download's size is known, else
 // a spinner, and the stage's text (red once it failed). No title, no buttons, no closing by a click
-// outside; after a failure of an upgrade the user chose, a "关闭" button appears.
+// outside; after a failure a button appears: "关闭" for an upgrade the user chose, "退出" (ending the
+// app) for a forced one.
 class UpdateProgressDialog : public UpdateDialogFrame {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
     bool showsBar() const;
     // Every face shown so far, in order: the stage text, with "▮" in front while the bar shows.
     const QStringList &history() const { return history_; }
-    // Shown only after the failure of an upgrade the user chose.
+    // Shown only after a failure: "关闭", or "退出" for a forced upgrade.
     QAbstractButton *closeButton() const { return close_; }
     bool canClose() const;
 
@@ -34,17 +35,19 @@ public:
     // The open dialogs of a window (tests find them here).
     static QList<UpdateProgressDialog *> shownIn(QWidget *window);
 
-    // Takes the service's events from the next turn of the event loop on (the upgrade's first
-    // event, sent in this turn, is not shown: the dialog starts with its own text).
+    // Takes the service's events from now on; the upgrade's first event, the start of the
+    // download, is not shown (the dialog starts with its own text).
     void subscribe();
     void apply(const UpdateProgress &event);
 
 private:
+    void take(const UpdateProgress &event);
     void refresh();
 
     UpdateService &service_;
     bool closableOnFailure_;
     bool subscribed_ = false;
+    bool sawEvent_ = false;
     UpdateStage stage_ = UpdateStage::downloading;
     std::optional<double> fraction_;
     QString message_;

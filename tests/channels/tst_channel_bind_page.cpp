@@ -14,6 +14,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include <QJsonArray>
@@ -267,8 +268,8 @@ private Q_SLOTS:
                  QStringLiteral("确定要解绑「邮箱 - %1」吗？\n解绑后将不再通过该渠道接收推送通知。")
                      .arg(email.value("masked_display").toString()));
         QVERIFY(!asked.first()->options().dismissible);
-        asked.first()->cancelButton()->click();
-        QTRY_VERIFY(ConfirmDialog::shownIn(&s.window).isEmpty());
+        QVERIFY(userinput::click(asked.first()->cancelButton(),
+                                 [&s] { return ConfirmDialog::shownIn(&s.window).isEmpty(); }));
         QVERIFY(!s.state().isUnbinding(id));
         QCOMPARE(env.server().state<standin::ChannelState>().indexOf(id), 0);
 
@@ -276,8 +277,7 @@ private Q_SLOTS:
         s.page->unbindButton(id)->click();
         asked = ConfirmDialog::shownIn(&s.window);
         QCOMPARE(asked.size(), 1);
-        asked.first()->confirmButton()->click();
-        QTRY_VERIFY(s.state().isUnbinding(id));
+        QVERIFY(userinput::click(asked.first()->confirmButton(), [&] { return s.state().isUnbinding(id); }));
         QCOMPARE(s.page->unbindButton(id)->text(), QStringLiteral("解绑中..."));
         QTRY_VERIFY(!s.page->shownConnectionIds().contains(id));
         QCOMPARE(UserNotifier::instance().state()->email, QString());

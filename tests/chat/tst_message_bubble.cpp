@@ -168,6 +168,35 @@ private Q_SLOTS:
     }
 
     // A run's progress replaces the message; the bubble keeps its parts and rebuilds only what changed.
+    // A bubble that turns into the other role and back builds its parts anew: the error area and
+    // the streaming spinner of the assistant come back.
+    void roleChangeBuildsAnew_data() {
+        QTest::addColumn<ChatMessage>("assistant");
+        ChatMessage failed = samples::assistant(QStringLiteral("运行失败"));
+        failed.error = QStringLiteral("run_error");
+        QTest::newRow("with an error") << failed;
+        ChatMessage streaming = samples::assistant(QString());
+        streaming.streaming = true;
+        QTest::newRow("streaming") << streaming;
+    }
+    void roleChangeBuildsAnew() {
+        QFETCH(ChatMessage, assistant);
+        Stage s(assistant);
+        const Shown before = shownParts(*s.bubble);
+        QVERIFY(before.error || before.footer);
+        ChatMessage user = samples::user(QStringLiteral("你好"));
+        s.bubble->setMessage(user);
+        s.relayout();
+        QVERIFY(!s.bubble->errorArea() && !s.bubble->footer());
+        s.bubble->setMessage(assistant);
+        s.relayout();
+        const Shown after = shownParts(*s.bubble);
+        QCOMPARE(after.error, before.error);
+        QCOMPARE(after.footer, before.footer);
+        QCOMPARE(after.answer, before.answer);
+        QCOMPARE(after.thinking, before.thinking);
+    }
+
     void updatesInPlace() {
         ChatMessage m = samples::assistant(QString());
         m.streaming = true;

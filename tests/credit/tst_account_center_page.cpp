@@ -22,6 +22,7 @@
 #include "features/home/shell_views.h"
 #include "features/home/widgets/message_bar.h"
 #include "standin/credit_state.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include <QAbstractButton>
@@ -429,8 +430,8 @@ private Q_SLOTS:
         QVERIFY(dialog->box()->findChild<QrCodeView *>());
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));  // a tap outside closes nothing
         QCOMPARE(PayOrderDialog::shownIn(rig.window.get()).size(), 1);
-        dialog->closeButton()->click();
-        QTRY_VERIFY(PayOrderDialog::shownIn(rig.window.get()).isEmpty());
+        QVERIFY(userinput::click(dialog->closeButton(),
+                                 [&rig] { return PayOrderDialog::shownIn(rig.window.get()).isEmpty(); }));
         QCOMPARE(requests(env_->server(), kOrders, "GET").size(), listed);
 
         clickInRow(tab->listView(), alipay,
@@ -442,9 +443,10 @@ private Q_SLOTS:
         for (StyledText *t : dialog->findChildren<StyledText *>())
             namesVariables |= t->text().contains(QStringLiteral("ALIPAY_NOTIFY_URL"));
         QVERIFY(namesVariables);
-        dialog->doneButton()->click();
-        QTRY_VERIFY(PayOrderDialog::shownIn(rig.window.get()).isEmpty());
-        QTRY_COMPARE(requests(env_->server(), kOrders, "GET").size(), listed + 1);
+        QVERIFY2(userinput::click(dialog->doneButton(),
+                                  [&] { return requests(env_->server(), kOrders, "GET").size() == listed + 1; }),
+                 "the orders were not reloaded");
+        QVERIFY(PayOrderDialog::shownIn(rig.window.get()).isEmpty());
         QTRY_COMPARE(tab->shownState(), QStringLiteral("list"));
     }
 

@@ -1,36 +1,9 @@
 #include "features/home/widgets/confirm_dialog.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
-#include <QEventLoop>
-#include <QTimer>
 #include <QtTest>
-
-namespace {
-
-// Asks in `window`, then runs the application's own event loop (as a user's click runs in it)
-// until the answer arrives or two seconds pass; `act` runs on the shown dialog from that loop.
-std::optional<bool> askInEventLoop(QWidget &window, const std::function<void(ConfirmDialog *)> &act) {
-    std::optional<bool> answer;
-    auto asking = [](QPointer<QWidget> context, std::optional<bool> *out) -> QCoro::Task<> {
-        *out = co_await ConfirmDialog::ask(context, ConfirmDialog::Options{});
-    }(&window, &answer);
-    QEventLoop loop;
-    QTimer::singleShot(0, &window, [&window, &act] {
-        const QList<ConfirmDialog *> shown = ConfirmDialog::shownIn(&window);
-        if (!shown.isEmpty()) act(shown.first());
-    });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &answer] {
-        if (answer) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return answer;
-}
-
-}  // namespace
 
 class TestConfirmAnswer : public QObject {
     Q_OBJECT
@@ -51,15 +24,22 @@ private Q_SLOTS:
         QWidget window;
         window.resize(800, 600);
         window.show();
-        const std::optional<bool> answer = askInEventLoop(window, [&action](ConfirmDialog *dialog) {
-            if (action == QLatin1String("confirm"))
-                dialog->confirmButton()->click();
-            else if (action == QLatin1String("cancel"))
-                dialog->cancelButton()->click();
-            else
-                delete dialog;
-        });
-        QVERIFY2(answer.has_value(), "the answer never arrived");
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::optional<bool> answer;
+        [](QPointer<QWidget> context, std::optional<bool> *out) -> QCoro::Task<> {
+            const bool yes = co_await ConfirmDialog::ask(context, ConfirmDialog::Options{});
+            *out = yes;
+        }(&window, &answer);
+        const QList<ConfirmDialog *> shown = ConfirmDialog::shownIn(&window);
+        QCOMPARE(shown.size(), 1);
+        const auto arrived = [&answer] { return answer.has_value(); };
+        if (action == u"confirm")
+            QVERIFY2(userinput::click(shown.first()->confirmButton(), arrived), "the answer never arrived");
+        else if (action == u"cancel")
+            QVERIFY2(userinput::click(shown.first()->cancelButton(), arrived), "the answer never arrived");
+        else
+            delete shown.first();
+        QTRY_VERIFY2(answer.has_value(), "the answer never arrived");
         QCOMPARE(*answer, expected);
         QVERIFY(ConfirmDialog::shownIn(&window).isEmpty());
     }

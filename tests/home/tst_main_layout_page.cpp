@@ -28,6 +28,7 @@
 #include "standin/credit_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include <QJsonArray>
@@ -284,14 +285,14 @@ private Q_SLOTS:
         ConfirmDialog *dialog = ConfirmDialog::shownIn(&shown.window).first();
         QCOMPARE(dialog->options().title, QStringLiteral("删除对话"));
         QCOMPARE(dialog->options().text, QStringLiteral("确定要删除这条对话吗？删除后无法恢复。"));
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_COMPARE(ConfirmDialog::shownIn(&shown.window).size(), 0);
+        QVERIFY(userinput::click(
+            dialog, [&shown] { return ConfirmDialog::shownIn(&shown.window).isEmpty(); }, QPoint(5, 5)));
         QCOMPARE(page->state().histories().size(), rows);
 
         detach(page->state().deleteHistory(id));
         QTRY_COMPARE(ConfirmDialog::shownIn(&shown.window).size(), 1);
-        QTest::mouseClick(ConfirmDialog::shownIn(&shown.window).first()->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->state().histories().size(), rows - 1);
+        QVERIFY(userinput::click(ConfirmDialog::shownIn(&shown.window).first()->confirmButton(),
+                                 [&] { return int(page->state().histories().size()) == rows - 1; }));
         QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/deerflow/api/threads/") + id).size(), 1);
     }
 

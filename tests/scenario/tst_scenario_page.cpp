@@ -21,6 +21,7 @@
 #include "standin/chat_state.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -350,9 +351,10 @@ private Q_SLOTS:
         QCOMPARE(s.dialog()->title(), QStringLiteral("积分不足"));
         QCOMPARE(s.dialog()->text(), text);
         QCOMPARE(s.dialogButtons(), (QStringList{"我知道了", "去充值"}));
-        QTest::mouseClick(s.dialog()->button(button), Qt::LeftButton);
-        QTRY_VERIFY(!s.dialog());
-        QCOMPARE(opened, button == QLatin1String("去充值") ? QList<QWidget *>{s.page} : QList<QWidget *>{});
+        const bool recharge = button == u"去充值";
+        QVERIFY(userinput::click(s.dialog()->button(button),
+                                 [&] { return !s.dialog() && (!recharge || !opened.isEmpty()); }));
+        QCOMPARE(opened, recharge ? QList<QWidget *>{s.page} : QList<QWidget *>{});
         QVERIFY(s.chosen.isEmpty());
         QVERIFY(fixture::toasts().isEmpty());
     }

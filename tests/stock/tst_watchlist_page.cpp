@@ -23,6 +23,7 @@
 #include "screenshot.h"
 #include "standin/stock_state.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 #include "watchlist_fakes.h"
 
 #include <QApplication>
@@ -167,21 +168,22 @@ private Q_SLOTS:
         RemoveStockDialog *dialog = RemoveStockDialog::shownIn(&s.window).first();
         const QString name = s.page->model()->at(2).name, code = s.page->model()->at(2).code;
         QCOMPARE(dialog->text(), QStringLiteral("确认删除 %1（%2）吗？").arg(name, code));
-        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        QTRY_COMPARE(RemoveStockDialog::shownIn(&s.window).size(), 0);
+        QVERIFY(
+            userinput::click(dialog->cancelButton(), [&s] { return RemoveStockDialog::shownIn(&s.window).isEmpty(); }));
         QCOMPARE(s.page->model()->rowCount(), 5);
         QVERIFY(env.server().requestsTo(QStringLiteral("/api/user-stock/remove")).isEmpty());
         s.click(2, CardPart::remove);
         QTRY_COMPARE(RemoveStockDialog::shownIn(&s.window).size(), 1);
-        QTest::mouseClick(RemoveStockDialog::shownIn(&s.window).first()->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(s.page->model()->rowCount(), 4);
+        QVERIFY(userinput::click(RemoveStockDialog::shownIn(&s.window).first()->confirmButton(),
+                                 [&s] { return s.page->model()->rowCount() == 4; }));
         QCOMPARE(fixture::toasts().last(), QStringLiteral("已删除自选"));
         QCOMPARE(s.page->model()->rowOf(code), -1);
         // A tap outside the dialog answers no.
         s.click(0, CardPart::remove);
         QTRY_COMPARE(RemoveStockDialog::shownIn(&s.window).size(), 1);
-        QTest::mouseClick(RemoveStockDialog::shownIn(&s.window).first(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_COMPARE(RemoveStockDialog::shownIn(&s.window).size(), 0);
+        QVERIFY(userinput::click(
+            RemoveStockDialog::shownIn(&s.window).first(),
+            [&s] { return RemoveStockDialog::shownIn(&s.window).isEmpty(); }, QPoint(5, 5)));
         QCOMPARE(s.page->model()->rowCount(), 4);
     }
 

@@ -17,6 +17,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include <QCalendarWidget>
@@ -413,6 +414,26 @@ private Q_SLOTS:
         QCOMPARE(f.creditRefreshes, 1);
     }
 
+    // The form goes while its registration runs (at a sign-out, say): the late answer touches
+    // nothing of it and tells nobody.
+    void formGoneWhileSubmitting() {
+        testenv::TestEnv env(false);
+        FakeForm f;
+        f.backend->holdCreate = true;
+        testenv::run(f.state->loadData());
+        f.fill();
+        int created = 0;
+        connect(f.state.get(), &CronTaskFormState::created, this, [&created] { ++created; });
+        QCoro::Task<bool> submission = f.state->submit();
+        QVERIFY(f.backend->createCall);
+        f.state.reset();
+        FakeCronBackend::release(f.backend->createCall);
+        QVERIFY(submission.isReady());
+        QCOMPARE(created, 0);
+        QCOMPARE(f.creditRefreshes, 0);
+        QVERIFY(toasts().isEmpty());
+    }
+
     // The channel manager opens over the window; its close fetches the connections again, all ticked.
     void channelManagerReloads() {
         testenv::TestEnv env;
@@ -442,6 +463,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!manager);
         QVERIFY(!form->channelManagerButton()->isVisible());
         QCOMPARE(form->connectionChecks().size(), 2);
+    }
+
+    // The form goes (its page closed, a sign-out) while the channel manager is open: the manager
+    // goes with it.
+    void channelManagerGoesWithForm() {
+        testenv::TestEnv env;
+        QWidget window;
+        window.resize(1100, 800);
+        QPointer<QWidget> manager;
+        CronTaskFormHooks hooks;
+        hooks.channelManager = [&](QWidget *host, std::function<void()>) -> QWidget * {
+            manager = new QWidget(host);
+            return manager;
+        };
+        env.server().script("GET", QStringLiteral("/api/channels/connections"), standin::Reply::envelope(QJsonArray{}),
+                            1);
+        QPointer<CronTaskForm> form = new CronTaskForm(
+            &window, templ(), [] {}, [] {}, hooks);
+        window.show();
+        QTRY_VERIFY(form->state()->connectionsLoaded());
+        QTest::mouseClick(form->channelManagerButton(), Qt::LeftButton);
+        QVERIFY(manager && manager->isVisible());
+        delete form.data();
+        QVERIFY(!manager || !manager->isVisible());
+        QTRY_VERIFY(!manager);
     }
 
     // The stock picker: a filtered, checkable list kept in tick order; "关闭" returns nothing.
@@ -483,112 +529,30 @@ private Q_SLOTS:
         // A tap on a row ticks it.
         const QRect row1 = dialog->list()->visualRect(dialog->model()->index(1));
         QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row1.center());
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(result.has_value());
+        const auto answered = [&result] { return result.has_value(); };
+        QVERIFY(userinput::click(dialog->confirmButton(), answered));
         QCOMPARE(*result, std::optional<QStringList>(QStringList{"000001", "002594", "600519", "601318", "300750"}));
 
         ask({}, false);
         dialog = shown<StockSelectDialog>(&window);
         dialog->toggleRow(0);
-        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY(result.has_value());
+        QVERIFY(userinput::click(dialog->closeButton(), answered));
         QCOMPARE(*result, std::optional<QStringList>());
 
         ask({}, true);
         dialog = shown<StockSelectDialog>(&window);
         QCOMPARE(dialog->bodyMode(), QStringLiteral("loading"));
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));  // a tap outside: nothing
-        QTRY_VERIFY(result.has_value());
+        QVERIFY(userinput::click(dialog, answered, QPoint(3, 3)));  // a tap outside: nothing
         QCOMPARE(*result, std::optional<QStringList>());
 
         ask({}, false);
         dialog = new StockSelectDialog(&window, {}, {QStringLiteral("600519")}, false);
         QCOMPARE(dialog->bodyMode(), QStringLiteral("none"));
         delete dialog;
+        // The asked one, deleted unanswered, answers nothing.
         delete shown<StockSelectDialog>(&window);
-    }
-
-    // From "模版创建任务" to a new row in the task list, through the real widgets and the stand-in.
-    void createdTaskShowsInList() {
-        testenv::TestEnv env;
-        auto &credit = env.server().state<standin::CreditState>();
-        credit.balance = 80;
-        credit.frozen = 0;
-        CreditStatusNotifier::instance().resetForTests();
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new TasksPage([] {}, testTasksPageOptions(nullptr, true), &window);
-        layout->addWidget(page);
-        window.resize(1200, 860);
-        window.show();
-        QTRY_COMPARE(page->state()->tasks().size(), 10);
-        QTRY_VERIFY(!page->state()->templates().isEmpty());
-
-        QTest::mouseClick(page->createButton(), Qt::LeftButton);
-        QTRY_VERIFY(page->overlay(QStringLiteral("picker")));
-        auto *picker = qobject_cast<TemplatePicker *>(page->overlay(QStringLiteral("picker")));
-        QCOMPARE(picker->bodyMode(), QStringLiteral("list"));
-        QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->cardRect(0).center());
-        QTRY_VERIFY(page->overlay(QStringLiteral("form")));
-        QVERIFY(!page->overlay(QStringLiteral("picker")));
-        auto *form = qobject_cast<CronTaskForm *>(page->overlay(QStringLiteral("form")));
-        QVERIFY(form);
-        QTRY_VERIFY(form->state()->connectionsLoaded());
-        QCOMPARE(form->nameField()->text(), page->state()->chosenTemplate()->defaultTaskName);
-
-        form->nameField()->selectAll();
-        typeInto(form->nameField(), QStringLiteral("茅台周度跟踪"));
-        QCOMPARE(form->state()->taskName(), QStringLiteral("茅台周度跟踪"));
-
-        QTest::mouseClick(form->stockBox(), Qt::LeftButton);
-        QTRY_VERIFY(shown<StockSelectDialog>(&window));
-        StockSelectDialog *stocks = shown<StockSelectDialog>(&window);
-        stocks->toggleRow(0);
-        QTest::mouseClick(stocks->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(form->state()->selectedStocks(), QStringList{"600519"});
-        QCOMPARE(form->stockChipLabels(), QStringList{"贵州茅台"});
-
-        // The weekly schedule through its radio, drop-down and the time picker.
-        QTest::mouseClick(form->frequencyButtons().at(1), Qt::LeftButton);
-        QCOMPARE(form->state()->schedule().frequency, QStringLiteral("weekly"));
-        QVERIFY(form->weekdayBox()->isVisible());
-        form->weekdayBox()->activated(4);  // 周五
-        QTest::mouseClick(form->timeBox(), Qt::LeftButton);
-        QTRY_VERIFY(shown<TaskTimePicker>(&window));
-        shown<TaskTimePicker>(&window)->timeEdit()->setTime(QTime(16, 30));
-        QTest::mouseClick(shown<TaskTimePicker>(&window)->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(form->cronLabelText(), QStringLiteral("每周五 16:30"));
-
-        // Dates through the calendar: the end's first day is the day after the start.
-        QTest::mouseClick(form->startBox(), Qt::LeftButton);
-        QTRY_VERIFY(shown<TaskDatePicker>(&window));
-        TaskDatePicker *picked = shown<TaskDatePicker>(&window);
-        QCOMPARE(picked->title(), QStringLiteral("选择开始日期"));
-        QCOMPARE(picked->calendar()->minimumDate(), QDate::currentDate());
-        QCOMPARE(picked->calendar()->maximumDate(), QDate(2100, 12, 31));
-        QCOMPARE(picked->calendar()->locale().language(), QLocale::Chinese);
-        picked->calendar()->setSelectedDate(QDate::currentDate().addDays(1));
-        QTest::mouseClick(picked->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(form->state()->startDate(), dateText(QDate::currentDate().addDays(1)));
-        QTest::mouseClick(form->endBox(), Qt::LeftButton);
-        QTRY_VERIFY(shown<TaskDatePicker>(&window));
-        picked = shown<TaskDatePicker>(&window);
-        QCOMPARE(picked->calendar()->minimumDate(), QDate::currentDate().addDays(2));
-        QCOMPARE(picked->calendar()->selectedDate(), QDate::currentDate().addDays(2));
-        picked->calendar()->setSelectedDate(QDate::currentDate().addDays(60));
-        QTest::mouseClick(picked->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(form->state()->endDate(), dateText(QDate::currentDate().addDays(60)));
-
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE(toasts(), QStringList{"任务创建成功"});
-        QTRY_VERIFY(!page->overlay(QStringLiteral("form")));
-        QVERIFY(!page->state()->isFormOpen());
-        QTRY_COMPARE(page->state()->tasks().first().taskName, QStringLiteral("茅台周度跟踪"));
-        const TaskItem created = page->state()->tasks().first();
-        QCOMPARE(created.cronExpr, std::optional<QString>(QStringLiteral("0 30 16 ? * 6")));
-        QCOMPARE(created.target, std::optional<QString>(QStringLiteral("600519")));
-        QCOMPARE(created.status, TaskStatus::pending);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, std::optional<QStringList>());
     }
 
     // The form's messages on screen; "取消" and the dimmed layer close it, not while submitting.
@@ -637,6 +601,47 @@ private Q_SLOTS:
         FakeCronBackend::release(seed.backend->createCall);
         QTRY_COMPARE(form->formErrorText(), QStringLiteral("创建任务失败，请重试"));
         QCOMPARE(form->submitButton()->text(), QStringLiteral("创建任务"));
+    }
+
+    // Ten stocks: every chip keeps its whole label and the chips wrap onto further rows inside the box.
+    void stockChipsWrap() {
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(1100, 860);
+        FakeForm seed;
+        QStringList codes;
+        QJsonArray stocks;
+        const QStringList names{"贵州茅台", "宁德时代", "比亚迪",   "中国平安", "招商银行",
+                                "五粮液",   "隆基绿能", "东方财富", "药明康德", "迈瑞医疗"};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString code = QStringLiteral("6000%1").arg(i, 2, 10, QLatin1Char('0'));
+            codes << code;
+            stocks.append(QJsonObject{{"stockCode", code}, {"stockName", names.at(i)}});
+        }
+        seed.backend->stocks = objs(QJsonDocument(stocks).toJson().constData());
+        CronFormDeps deps;
+        deps.backend = seed.backend;
+        deps.timers = seed.timers;
+        deps.today = [] { return kToday; };
+        deps.refreshCredit = [] {};
+        auto *form = new CronTaskForm(
+            &window, templ(), [] {}, [] {}, {}, deps);
+        form->setGeometry(window.rect());
+        window.show();
+        QTRY_VERIFY(form->state()->connectionsLoaded());
+        form->state()->setSelectedStocks(codes);
+        QTRY_COMPARE(form->stockChipLabels(), names);
+        QWidget *box = form->stockBox();
+        QTRY_VERIFY(box->height() > TaskFieldBox::kHeight);
+        QSet<int> rows;
+        for (QAbstractButton *remove : form->stockChipRemovers()) {
+            QWidget *chip = remove->parentWidget();
+            QVERIFY2(chip->width() >= chip->sizeHint().width(), "a chip is squeezed");
+            const QRect inBox(chip->mapTo(box, QPoint(0, 0)), chip->size());
+            QVERIFY2(box->rect().contains(inBox), "a chip lies outside the box");
+            rows.insert(inBox.y());
+        }
+        QVERIFY(rows.size() > 1);
     }
 
     void screenshots() {

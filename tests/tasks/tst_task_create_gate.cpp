@@ -18,6 +18,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -207,8 +208,8 @@ private Q_SLOTS:
         TaskNoticeDialog *dialog = noticeIn(s->window.get());
         QCOMPARE(dialog->options().title, QStringLiteral("积分不足"));
         QCOMPARE(dialog->options().text, creditShortText(0));
-        QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
-        QTRY_COMPARE(s->accountTabs, QList<int>{0});
+        QVERIFY(userinput::click(dialog->actionButton(), [&s] { return !s->accountTabs.isEmpty(); }));
+        QCOMPARE(s->accountTabs, QList<int>{0});
         QVERIFY(!noticeIn(s->window.get()));
         QVERIFY(s->accountCenter->isVisible());
         QCOMPARE(s->page->accountCenter(), s->accountCenter.data());
@@ -240,8 +241,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->options().title, QStringLiteral("请先创建我的自选"));
         QCOMPARE(dialog->options().text, QStringLiteral("您的自选股列表为空，请先添加自选股后再创建任务。"));
         QCOMPARE(dialog->options().dismissText, QStringLiteral("我知道了"));
-        QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
-        QTRY_COMPARE(s->goWatchlist, 1);
+        QVERIFY(userinput::click(dialog->actionButton(), [&s] { return s->goWatchlist > 0; }));
+        QCOMPARE(s->goWatchlist, 1);
         QVERIFY(!s->page->state()->isPickerOpen());
     }
 

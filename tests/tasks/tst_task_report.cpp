@@ -15,6 +15,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
 #include <QAbstractButton>
@@ -451,14 +452,12 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<StyledText *>()->text(), QStringLiteral("选择导出格式"));
         QCOMPARE(dialog->pdfOption()->text(), QStringLiteral("PDF"));
         QCOMPARE(dialog->mdOption()->text(), QStringLiteral("MD"));
-        QTest::mouseClick(dialog->mdOption(), Qt::LeftButton);
-        QTRY_VERIFY(done);
+        QVERIFY(userinput::click(dialog->mdOption(), [&done] { return done; }));
         QCOMPARE(answer, std::optional<ReportFormat>(ReportFormat::md));
 
         done = false;
         auto second = open(&answer, &done);
-        QTest::mouseClick(shown().first()->pdfOption(), Qt::LeftButton);
-        QTRY_VERIFY(done);
+        QVERIFY(userinput::click(shown().first()->pdfOption(), [&done] { return done; }));
         QCOMPARE(answer, std::optional<ReportFormat>(ReportFormat::pdf));
 
         done = false;

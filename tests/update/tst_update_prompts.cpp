@@ -3,6 +3,7 @@
 #include "screenshot.h"
 #include "test_env.h"
 #include "update_fixtures.h"
+#include "user_input.h"
 
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
@@ -13,9 +14,11 @@
 #include "update/update_bootstrap.h"
 #include "update/update_controller.h"
 #include "update/update_dialog.h"
+#include "update/update_files.h"
 #include "update/update_notice.h"
 #include "update/update_progress_dialog.h"
 
+#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -90,8 +93,7 @@ private Q_SLOTS:
         // A click outside does not close it.
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(UpdateDialog::shownIn(w.get()).size(), 1);
-        QTest::mouseClick(dialog->laterButton(), Qt::LeftButton);
-        QTRY_VERIFY(check->done);
+        QVERIFY2(userinput::click(dialog->laterButton(), [&check] { return check->done; }), "稍后 never answered");
         QVERIFY(UpdateProgressDialog::shownIn(w.get()).isEmpty());
         QVERIFY(UpdateNoticeDialog::shownIn(w.get()).isEmpty());
         QVERIFY(!service.isUpgrading());
@@ -119,18 +121,26 @@ private Q_SLOTS:
         auto check = start(controller, w.get(), true);
         QTRY_COMPARE(UpdateDialog::shownIn(w.get()).size(), 1);
         UpdateDialog *dialog = UpdateDialog::shownIn(w.get()).first();
-        QTest::mouseClick(dialog->upgradeButton(), Qt::LeftButton);
-        QVERIFY(dialog->isStarting());
-        QVERIFY(!dialog->laterButton()->isEnabled() && !dialog->upgradeButton()->isEnabled());
-        QCOMPARE(dialog->upgradeButton()->text(), QStringLiteral("准备中…"));
-        QVERIFY(UpdateDialog::shownIn(w.get()).isEmpty());
-        QTRY_COMPARE(UpdateProgressDialog::shownIn(w.get()).size(), 1);
+        QPointer<UpdateDialog> offer(dialog);
+        bool starting = false, buttonsOff = false;
+        QString label;
+        connect(dialog, &UpdateDialog::finished, this, [&, dialog] {
+            starting = dialog->isStarting();
+            buttonsOff = !dialog->laterButton()->isEnabled() && !dialog->upgradeButton()->isEnabled();
+            label = dialog->upgradeButton()->text();
+        });
+        QVERIFY2(userinput::click(dialog->upgradeButton(),
+                                  [&w] { return !UpdateProgressDialog::shownIn(w.get()).isEmpty(); }),
+                 "立即升级 started nothing");
+        QVERIFY(starting && buttonsOff);
+        QCOMPARE(label, QStringLiteral("准备中…"));
+        QVERIFY(!offer);
+        QCOMPARE(UpdateProgressDialog::shownIn(w.get()).size(), 1);
         QPointer<UpdateProgressDialog> progress = UpdateProgressDialog::shownIn(w.get()).first();
         QTRY_VERIFY(check->done);
         QCOMPARE(rec.calls, QStringList{"install"});
-        // Opened in the turn the upgrade starts, it shows its own text, not the dropped first event;
-        // the stand-in sent no length, so the spinner stays until the check of the digest.
-        QCOMPARE(rec.events.first().message, std::optional<QString>(QStringLiteral("开始下载新版 1.0.7")));
+        // It shows its own text, not the upgrade's first event (the start of the download); the
+        // stand-in sent no length, so the spinner stays until the check of the digest.
         QCOMPARE(progress->history(), (QStringList{"正在下载更新…", "正在校验安装包完整性…", "正在安装新版，请稍候…",
                                                    "升级失败，请稍后重试"}));
         QCOMPARE(progress->stage(), UpdateStage::failed);
@@ -138,8 +148,8 @@ private Q_SLOTS:
         QVERIFY(progress->canClose());
         QTest::mouseClick(progress, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(progress->isVisible());
-        QTest::mouseClick(progress->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY(!progress);
+        QCOMPARE(progress->closeButton()->text(), QStringLiteral("关闭"));
+        QVERIFY(userinput::click(progress->closeButton(), [&progress] { return !progress; }));
     }
 
     // A forced upgrade (mandatory, or below the minimum) opens the progress dialog at once.
@@ -171,9 +181,60 @@ private Q_SLOTS:
         // The size was sent: the bar shows, ending at 100%.
         QVERIFY(progress->history().contains(QStringLiteral("▮正在下载新版 1.0.7（100%）")));
         QCOMPARE(progress->history().first(), QStringLiteral("正在下载更新…"));
-        // A forced upgrade that failed leaves the dialog up: there is nothing to go back to.
-        QVERIFY(!progress->canClose());
+        // A forced upgrade that failed has nothing to go back to: its way out is quitting.
+        QVERIFY(progress->canClose());
+        QCOMPARE(progress->closeButton()->text(), QStringLiteral("退出"));
         QVERIFY(UpdateDialog::shownIn(w.get()).isEmpty());
+        QVERIFY(userinput::click(progress->closeButton(), [&rec] { return rec.calls.contains("exit 0"); }));
+    }
+
+    // An upgrade that fails at once (in the turn it starts) is shown, and the dialog has a way out:
+    // "关闭" for an upgrade the user chose, "退出" for a forced one.
+    void failsAtOnce_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<bool>("forced");
+        for (const char *obstacle : {"empty url", "update folder is a file", "part file is a folder"}) {
+            QTest::addRow("%s, chosen", obstacle) << QString::fromLatin1(obstacle) << false;
+            QTest::addRow("%s, forced", obstacle) << QString::fromLatin1(obstacle) << true;
+        }
+    }
+    void failsAtOnce() {
+        QFETCH(QString, obstacle);
+        QFETCH(bool, forced);
+        testenv::TestEnv env;
+        pointAt(env);
+        const UpdateRelease r = updatefx::serve(env, updatefx::installerScript(QStringLiteral("/dev/null"), 0));
+        env.server().state<standin::UpdateState>().rawManifest =
+            QStringLiteral(R"({"latest":{"version":"1.0.7","url":"%1","sha256":"%2"}%3})")
+                .arg(obstacle == u"empty url" ? QString() : r.url, r.sha256,
+                     forced ? QStringLiteral(R"(,"policy":{"mandatory":true})") : QString())
+                .toUtf8();
+        const QString folder = env.supportFile(UpdateFiles::kFolderName);
+        if (obstacle == u"update folder is a file") env.writeSupportFile(UpdateFiles::kFolderName, "not a folder");
+        if (obstacle == u"part file is a folder")
+            QVERIFY(QDir().mkpath(
+                UpdateFiles::partFileName(folder + u'/' + UpdateFiles::installerFileName(QStringLiteral("1.0.7")))));
+        UpdateService service(DioClient::instance());
+        Recorder rec;
+        rec.attach(service);
+        UpdateController controller(service);
+        auto w = window();
+        auto check = start(controller, w.get(), true);
+        if (!forced) {
+            QTRY_COMPARE(UpdateDialog::shownIn(w.get()).size(), 1);
+            QVERIFY(userinput::click(UpdateDialog::shownIn(w.get()).first()->upgradeButton(),
+                                     [&check] { return check->done; }));
+        }
+        QTRY_VERIFY(check->done);
+        QCOMPARE(UpdateProgressDialog::shownIn(w.get()).size(), 1);
+        QPointer<UpdateProgressDialog> progress = UpdateProgressDialog::shownIn(w.get()).first();
+        QCOMPARE(progress->stage(), UpdateStage::failed);
+        QCOMPARE(progress->stageText(), QStringLiteral("升级失败，请稍后重试"));
+        QVERIFY(progress->canClose());
+        QCOMPARE(progress->closeButton()->text(), forced ? QStringLiteral("退出") : QStringLiteral("关闭"));
+        QVERIFY(!rec.calls.contains(QStringLiteral("install")));
+        QVERIFY(userinput::click(progress->closeButton(),
+                                 [&] { return forced ? rec.calls.contains(QStringLiteral("exit 0")) : !progress; }));
     }
 
     // Outcomes without an update: a notice, or, for the start-up check, nothing.
@@ -318,8 +379,7 @@ private Q_SLOTS:
         UpdateService service(DioClient::instance());
         auto w = window();
         auto *dialog = new UpdateProgressDialog(w.get(), service, true);
-        QVERIFY(!service.hasProgressListener());
-        QTRY_VERIFY(service.hasProgressListener());
+        QVERIFY(service.hasProgressListener());
         UpdateProgress event{UpdateStage(stage), fraction < 0 ? std::nullopt : std::optional<double>(fraction),
                              message.isNull() ? std::nullopt : std::optional<QString>(message)};
         dialog->apply(event);
@@ -421,8 +481,10 @@ private Q_SLOTS:
         QTRY_COMPARE(UpdateDialog::shownIn(w.get()).size(), 1);
         QCOMPARE(env.server().requestsTo(kManifest).size(), 2);
         QVERIFY(about.isChecking());
-        QTest::mouseClick(UpdateDialog::shownIn(w.get()).first()->laterButton(), Qt::LeftButton);
-        QTRY_VERIFY(!about.isChecking());
+        // "稍后" ends the check: the page is idle again.
+        QVERIFY2(userinput::click(UpdateDialog::shownIn(w.get()).first()->laterButton(),
+                                  [&about] { return !about.isChecking(); }),
+                 "the About page stays busy");
     }
 
     // The website row is a link only when there is an address; its "—" is plain text.

@@ -4,15 +4,6 @@
 
 #include <QWidget>
 
-// What a caller awaits of a layer: the layer's own answer, passed on by a direct connection. It
-// lives with the awaiting call, not with the layer, so the (queued) wake-up still arrives when the
-// layer is already deleted.
-class OverlayAnswer : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void answered(bool yes);
-};
-
 // A modal layer over the whole of a window: it follows the window's size, dims what lies below,
 // and swallows taps and keys that miss its content, so nothing behind it reacts and nothing but its
 // own controls closes it.

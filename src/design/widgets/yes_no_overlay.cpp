@@ -1,9 +1,9 @@
 #include "design/widgets/yes_no_overlay.h"
 
 #include "design/tokens/app_colors.h"
+#include "utils/dialog_answer.h"
 
 #include <QAbstractButton>
-#include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,11 +54,7 @@ YesNoOverlay::~YesNoOverlay() {
 
 QCoro::Task<bool> YesNoOverlay::awaitAnswer(QPointer<QWidget> context, YesNoOverlay *dialog) {
     dialog->closeWith(context);
-    // The wake-up is queued: awaited on an object of this call, it still comes after the dialog
-    // was deleted.
-    OverlayAnswer answer;
-    connect(dialog, &YesNoOverlay::finished, &answer, &OverlayAnswer::answered);
-    const bool yes = co_await qCoro(&answer, &OverlayAnswer::answered);
+    const bool yes = co_await awaitDialogAnswer(dialog, &YesNoOverlay::finished, false);
     co_return yes;
 }
 

@@ -10,9 +10,9 @@
 #include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "features/legal/legal_pages.h"
+#include "utils/dialog_answer.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -195,9 +195,7 @@ QCoro::Task<> PrivacyConsentDialog::checkAndShow(QWidget *context) {
     if (!context) co_return;
     auto *dialog = new PrivacyConsentDialog(context->window());
     dialog->closeWith(context);
-    OverlayAnswer answer;
-    connect(dialog, &PrivacyConsentDialog::closed, &answer, [&answer] { Q_EMIT answer.answered(true); });
-    co_await qCoro(&answer, &OverlayAnswer::answered);
+    co_await awaitDialogAnswer(dialog, &PrivacyConsentDialog::closed, false);
 }
 
 void PrivacyConsentDialog::openDocument(LegalPage *(*make)(std::function<void()>)) {

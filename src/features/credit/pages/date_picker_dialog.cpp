@@ -6,9 +6,9 @@
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/app_date_calendar.h"
 #include "features/credit/pages/credit_widgets.h"
+#include "utils/dialog_answer.h"
 
 #include <QCalendarWidget>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,7 +55,9 @@ DatePickerDialog::~DatePickerDialog() {
 QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QPointer<QWidget> context, DateRules::PickerBounds bounds) {
     if (!context) co_return std::nullopt;
     auto *dialog = new DatePickerDialog(context->window(), bounds);
-    const std::optional<QDate> date = co_await qCoro(dialog, &DatePickerDialog::finished);
+    dialog->closeWith(context);
+    const std::optional<QDate> date =
+        co_await awaitDialogAnswer(dialog, &DatePickerDialog::finished, std::optional<QDate>());
     co_return date;
 }
 

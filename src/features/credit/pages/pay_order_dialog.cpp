@@ -12,8 +12,8 @@
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/pages/order_widgets.h"
 #include "features/credit/recharge_rules.h"
+#include "utils/dialog_answer.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -108,7 +108,8 @@ QCoro::Task<PayOrderDialog::Outcome> PayOrderDialog::show(QPointer<QWidget> cont
                                                           std::function<void(const RechargeOrder &)> openAlipay) {
     if (!context) co_return Outcome::closed;
     auto *dialog = new PayOrderDialog(context->window(), order, std::move(openAlipay));
-    const Outcome outcome = co_await qCoro(dialog, &PayOrderDialog::finished);
+    dialog->closeWith(context);
+    const Outcome outcome = co_await awaitDialogAnswer(dialog, &PayOrderDialog::finished, Outcome::closed);
     co_return outcome;
 }
 

@@ -14,9 +14,9 @@
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
+#include "utils/dialog_answer.h"
 #include "utils/logger.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -209,7 +209,8 @@ QCoro::Task<std::optional<RedeemResult>> RedeemCouponDialog::show(QPointer<QWidg
     auto *dialog = new RedeemCouponDialog(RedeemCouponOptions{couponCode, creditRate, {}, false});
     QPointer<RedeemModal> modal = new RedeemModal(context->window(), dialog);
     if (opened) *opened = dialog;
-    const std::optional<RedeemResult> result = co_await qCoro(dialog, &RedeemCouponDialog::finished);
+    const std::optional<RedeemResult> result =
+        co_await awaitDialogAnswer(dialog, &RedeemCouponDialog::finished, std::optional<RedeemResult>());
     if (modal) modal->deleteLater();
     co_return result;
 }

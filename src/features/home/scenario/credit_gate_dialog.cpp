@@ -4,16 +4,15 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/scenario_palette.h"
 #include "design/widgets/styled_text.h"
+#include "utils/dialog_answer.h"
 
 #include <QAbstractButton>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 
@@ -84,16 +83,9 @@ QCoro::Task<CreditChoice> CreditGateDialog::ask(QPointer<QWidget> context, Kind 
     if (!context) co_return CreditChoice::dismissed;
     auto *dialog = new CreditGateDialog(context->window(), kind, text);
     dialog->closeWith(context);
-    // The answer and its wake-up live with this call, so they still arrive when the dialog is
-    // already deleted.
-    auto choice = std::make_shared<CreditChoice>(CreditChoice::dismissed);
-    OverlayAnswer answered;
-    connect(dialog, &CreditGateDialog::finished, &answered, [choice, &answered](CreditChoice c) {
-        *choice = c;
-        Q_EMIT answered.answered(c != CreditChoice::dismissed);
-    });
-    co_await qCoro(&answered, &OverlayAnswer::answered);
-    co_return *choice;
+    const CreditChoice choice =
+        co_await awaitDialogAnswer(dialog, &CreditGateDialog::finished, CreditChoice::dismissed);
+    co_return choice;
 }
 
 CreditGateDialog::CreditGateDialog(QWidget *window, Kind kind, const QString &text)

@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/flow_layout.h"
 #include "design/widgets/styled_text.h"
 #include "features/home/tasks/stock_select_dialog.h"
 #include "features/home/tasks/task_create_dialogs.h"
@@ -339,9 +340,8 @@ void CronTaskForm::syncChips() {
     chipRemovers_.clear();
     delete chips_->layout();
     for (QWidget *child : chips_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) delete child;
-    auto *grid = new QHBoxLayout(chips_);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(6);
+    // The chips keep their own width and wrap onto further rows.
+    auto *grid = new FlowLayout(chips_, 6, 6);
     for (int i = 0; i < codes.size(); ++i) {
         auto *chip = new CronStockChip(labels.at(i), chips_);
         const QString code = codes.at(i);
@@ -351,7 +351,6 @@ void CronTaskForm::syncChips() {
         chipRemovers_ << chip->removeButton();
         grid->addWidget(chip);
     }
-    grid->addStretch(1);
     static_cast<CronStockBox *>(stockBox_)->setEmpty(codes.isEmpty());
 }
 
@@ -460,6 +459,12 @@ void CronTaskForm::openChannelManager() {
         self->state_->reloadConnections();
     });
     if (!channelManager_) return;
+    // It lies over the window, outside the form: it goes when the form goes.
+    QWidget *manager = channelManager_;
+    connect(this, &QObject::destroyed, manager, [manager] {
+        manager->hide();
+        manager->deleteLater();
+    });
     channelManager_->setGeometry(host->rect());
     channelManager_->show();
     channelManager_->raise();

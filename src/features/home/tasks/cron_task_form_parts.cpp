@@ -201,6 +201,10 @@ void CronStockBox::setEmpty(bool empty) {
 QSize CronStockBox::sizeHint() const {
     return {200, qMax(TaskFieldBox::kHeight, flow_->sizeHint().height())};
 }
+int CronStockBox::heightForWidth(int width) const {
+    return qMax(TaskFieldBox::kHeight, flow_->totalHeightForWidth(width));
+}
+
 QSize CronStockBox::minimumSizeHint() const {
     return {100, TaskFieldBox::kHeight};
 }

@@ -96,6 +96,9 @@ public:
     void setEmpty(bool empty);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // As high as the rows its chips wrap onto at that width.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -267,14 +267,16 @@ QCoro::Task<bool> CronTaskFormState::submit() {
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    if (ok) {
+    if (ok && self) {
+        // Only a form that is still there tells of it: one closed while the request ran (at a
+        // sign-out, say) is gone with its listeners.
         Q_EMIT created();
         if (self) {
             refreshCredit();
             ToastNotifier::instance().show(QStringLiteral("任务创建成功"), ToastType::success);
             Q_EMIT closeRequested();
         }
-    } else {
+    } else if (!ok) {
         // The server's own words go to the log only.
         Logger::e(kTag, QStringLiteral("创建任务失败"), error);
         if (self) submitError_ = QStringLiteral("创建任务失败，请重试");

@@ -9,8 +9,8 @@
 #include "features/home/tasks/task_page_layers.h"
 #include "features/home/tasks/task_row_style.h"
 #include "features/home/tasks/tasks_page_parts.h"
+#include "utils/dialog_answer.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -149,7 +149,8 @@ QCoro::Task<std::optional<QStringList>> StockSelectDialog::ask(QPointer<QWidget>
     auto chosen = std::make_shared<QStringList>();
     connect(dialog->confirmButton(), &QAbstractButton::clicked, dialog,
             [dialog, chosen] { *chosen = dialog->selected(); });
-    const int code = co_await qCoro(static_cast<TaskWindowDialog *>(dialog), &TaskWindowDialog::finished);
+    dialog->closeWith(context);
+    const int code = co_await awaitDialogAnswer(dialog, &TaskWindowDialog::finished, 0);
     if (code != 1) co_return std::nullopt;
     co_return *chosen;
 }

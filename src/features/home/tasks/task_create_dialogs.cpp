@@ -9,9 +9,9 @@
 #include "features/home/tasks/task_create_gate.h"
 #include "features/home/tasks/task_page_layers.h"
 #include "features/home/tasks/task_row_style.h"
+#include "utils/dialog_answer.h"
 
 #include <QCalendarWidget>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -28,9 +28,10 @@ QHBoxLayout *buttonRow(QAbstractButton *left, QAbstractButton *right) {
     return row;
 }
 
-template <class T>
-QCoro::Task<int> waitFor(T *dialog) {
-    const int code = co_await qCoro(dialog, &TaskWindowDialog::finished);
+// The dialog's code, closing with the view that asked: 0 when that view goes first.
+QCoro::Task<int> awaitTaskDialogCode(QPointer<QWidget> context, TaskWindowDialog *dialog) {
+    dialog->closeWith(context);
+    const int code = co_await awaitDialogAnswer(dialog, &TaskWindowDialog::finished, 0);
     co_return code;
 }
 
@@ -41,7 +42,8 @@ QCoro::Task<int> waitFor(T *dialog) {
 QCoro::Task<bool> TaskNoticeDialog::ask(QPointer<QWidget> context, Options options) {
     if (!context) co_return false;
     auto *dialog = new TaskNoticeDialog(context->window(), std::move(options));
-    co_return (co_await waitFor(dialog)) == 1;
+    const int code = co_await awaitTaskDialogCode(context, dialog);
+    co_return code == 1;
 }
 
 TaskNoticeDialog::Options TaskNoticeDialog::creditOptions(double available) {
@@ -112,7 +114,7 @@ QCoro::Task<std::optional<QDate>> TaskDatePicker::ask(QPointer<QWidget> context,
             if (calendar) *chosen = calendar->selectedDate();
         },
         Qt::DirectConnection);
-    const int code = co_await waitFor(dialog);
+    const int code = co_await awaitTaskDialogCode(context, dialog);
     if (code != 1 || !chosen->isValid()) co_return std::nullopt;
     co_return *chosen;
 }
@@ -149,7 +151,7 @@ QCoro::Task<std::optional<ClockTime>> TaskTimePicker::ask(QPointer<QWidget> cont
             if (edit) *chosen = ClockTime{edit->time().hour(), edit->time().minute()};
         },
         Qt::DirectConnection);
-    const int code = co_await waitFor(dialog);
+    const int code = co_await awaitTaskDialogCode(context, dialog);
     if (code != 1) co_return std::nullopt;
     co_return *chosen;
 }

@@ -6,9 +6,9 @@
 #include "design/tokens/task_overlay_palette.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/styled_text.h"
+#include "utils/dialog_answer.h"
 
 #include <QAbstractButton>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -64,7 +64,8 @@ private:
 QCoro::Task<std::optional<ReportFormat>> TaskExportFormatDialog::ask(QPointer<QWidget> context) {
     if (!context) co_return std::nullopt;
     auto *dialog = new TaskExportFormatDialog(context->window());
-    const int code = co_await qCoro(dialog, &TaskWindowDialog::finished);
+    dialog->closeWith(context);
+    const int code = co_await awaitDialogAnswer(dialog, &TaskWindowDialog::finished, 0);
     if (code == 1) co_return ReportFormat::pdf;
     if (code == 2) co_return ReportFormat::md;
     co_return std::nullopt;

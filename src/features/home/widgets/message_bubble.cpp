@@ -143,6 +143,10 @@ void MessageBubble::setMessage(const ChatMessage &message) {
     if (bubble_rules::isUser(message) != isUser_) {
         // Another role is another frame.
         for (int i = 0; i < kSlotCount; ++i) remove(Slot(i));
+        // The parts are gone, so are the kinds they were built for: the next frame builds its own.
+        errorKind_ = bubble_rules::ErrorArea::none;
+        footerKind_ = bubble_rules::Footer::none;
+        fileAreaFiles_.clear();
         delete copy_;
         copy_ = nullptr;
         delete avatar_;

@@ -264,4 +264,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestAppFlow)
-#include "tst_app_flow.moc"
+#include "tst_app_flow_e2e.moc"

@@ -201,4 +201,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TstChatFlow)
-#include "tst_chat_flow.moc"
+#include "tst_chat_flow_e2e.moc"

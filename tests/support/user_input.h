@@ -1,0 +1,21 @@
+#pragma once
+
+// A user's input as the window system delivers it: to the widget's QWindow, from inside a running
+// event loop. A deferred delete that a click causes then runs before the queued calls posted after
+// it, as it does for a user, so a dialog that deletes itself as it answers is tested as it is used.
+
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+
+namespace userinput {
+
+// Clicks `widget` at `pos` (its centre when null) through its window, from a running event loop,
+// and keeps that loop running until `done` holds or `timeoutMs` passes. Returns whether `done`
+// held; without `done`, the loop ends once what the click posted has run, and it returns true.
+bool click(QWidget *widget, const std::function<bool()> &done = {}, QPoint pos = {}, int timeoutMs = 3000);
+
+// The same for a press of `key` on the focus widget of `widget`'s window.
+bool pressKey(QWidget *widget, Qt::Key key, const std::function<bool()> &done = {}, int timeoutMs = 3000);
+
+}  // namespace userinput
