@@ -21,7 +21,7 @@
 
 namespace {
 
-bool isDark(const QWidget *w) {
+bool scaffoldsIsDark(const QWidget *w) {
     return AppTheme::brightnessOf(w) == Brightness::dark;
 }
 
@@ -151,9 +151,9 @@ protected:
 };
 
 // One item of the bottom navigation: icon over label.
-class NavButton : public QAbstractButton {
+class ScaffoldsNavButton : public QAbstractButton {
 public:
-    NavButton(const NavItem &item, QWidget *parent) : QAbstractButton(parent), item_(item) {
+    ScaffoldsNavButton(const NavItem &item, QWidget *parent) : QAbstractButton(parent), item_(item) {
         setText(item.label);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
@@ -473,8 +473,8 @@ QColor ScaffoldFrame::backgroundBottom(bool dark) {
 
 void ScaffoldFrame::paintBackground(QPainter &p, const QRect &area) {
     QLinearGradient gradient(0, area.top(), 0, area.bottom());
-    gradient.setColorAt(0, backgroundTop(isDark(this)));
-    gradient.setColorAt(1, backgroundBottom(isDark(this)));
+    gradient.setColorAt(0, backgroundTop(scaffoldsIsDark(this)));
+    gradient.setColorAt(1, backgroundBottom(scaffoldsIsDark(this)));
     p.fillRect(area, gradient);
 }
 
@@ -631,7 +631,7 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions
     bottomRow->setSpacing(0);
     const QList<NavItem> &items = HomeNavItems::items();
     for (const NavItem &item : items) {
-        auto *button = new NavButton(item, bottom);
+        auto *button = new ScaffoldsNavButton(item, bottom);
         const PageKey page = item.page;
         connect(button, &QAbstractButton::clicked, this, [this, page] {
             if (actions_.nav) actions_.nav(page);
@@ -661,9 +661,9 @@ void MobileScaffold::applyPage(PageKey page) {
     title_->setVisible(!title.isEmpty());
     selected_ = HomeNavItems::indexOf(shown);
     for (int index = 0; index < navButtons_.size(); ++index)
-        static_cast<NavButton *>(navButtons_[index])->setSelected(index == selected_);
+        static_cast<ScaffoldsNavButton *>(navButtons_[index])->setSelected(index == selected_);
     // The wave takes the colour of the page under it.
-    wave_->setColor(backgroundTop(isDark(this)));
+    wave_->setColor(backgroundTop(scaffoldsIsDark(this)));
 }
 
 WindowControls *MobileScaffold::windowControls() const {
@@ -673,7 +673,7 @@ WindowControls *MobileScaffold::windowControls() const {
 void MobileScaffold::changeEvent(QEvent *event) {
     ScaffoldFrame::changeEvent(event);
     // A theme switch changes the page colour under the wave.
-    if (event->type() == QEvent::PaletteChange) wave_->setColor(backgroundTop(isDark(this)));
+    if (event->type() == QEvent::PaletteChange) wave_->setColor(backgroundTop(scaffoldsIsDark(this)));
 }
 
 void MobileScaffold::applyUnreadCount(int count) {

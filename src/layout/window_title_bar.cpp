@@ -17,7 +17,7 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("WindowTitleBar");
+const QString kWindowTitleBarTag = QStringLiteral("WindowTitleBar");
 
 // Window operations run from input handlers: a failure is logged, never thrown into the loop.
 template <class F>
@@ -25,7 +25,8 @@ void guarded(const char *what, F &&op) {
     try {
         op();
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())));
+        Logger::w(kWindowTitleBarTag,
+                  QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())));
     }
 }
 }  // namespace
@@ -132,7 +133,7 @@ void WindowControls::checkMaximized() {
     try {
         maximized = WindowController::instance().isMaximized();
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("isMaximized failed: ") + QString::fromUtf8(e.what()));
+        Logger::w(kWindowTitleBarTag, QStringLiteral("isMaximized failed: ") + QString::fromUtf8(e.what()));
         return;
     }
     setMaximized(maximized);

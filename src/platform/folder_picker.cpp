@@ -29,7 +29,7 @@ public:
     }
 };
 
-FolderPicker *&override_() {
+FolderPicker *&folderPickerOverride_() {
     static FolderPicker *picker = nullptr;
     return picker;
 }
@@ -38,9 +38,9 @@ FolderPicker *&override_() {
 
 FolderPicker &FolderPicker::current() {
     static SystemFolderPicker system;
-    return override_() ? *override_() : system;
+    return folderPickerOverride_() ? *folderPickerOverride_() : system;
 }
 
 void FolderPicker::setForTests(FolderPicker *picker) {
-    override_() = picker;
+    folderPickerOverride_() = picker;
 }

@@ -27,7 +27,7 @@ public:
     }
 };
 
-SystemOpener *&override_() {
+SystemOpener *&systemOpenerOverride_() {
     static SystemOpener *opener = nullptr;
     return opener;
 }
@@ -36,9 +36,9 @@ SystemOpener *&override_() {
 
 SystemOpener &SystemOpener::current() {
     static SystemDefaultOpener system;
-    return override_() ? *override_() : system;
+    return systemOpenerOverride_() ? *systemOpenerOverride_() : system;
 }
 
 void SystemOpener::setForTests(SystemOpener *opener) {
-    override_() = opener;
+    systemOpenerOverride_() = opener;
 }

@@ -34,7 +34,7 @@ private:
 };
 
 // Replaces `to` by `from` (QFile::rename never overwrites).
-void replaceFile(const QString &from, const QString &to) {
+void installerDownloadReplaceFile(const QString &from, const QString &to) {
     if (QFile::exists(to) && !QFile::remove(to)) throw std::runtime_error(("cannot replace " + to).toStdString());
     QFile file(from);
     if (!file.rename(to)) throw std::runtime_error(("cannot rename the download: " + file.errorString()).toStdString());
@@ -72,6 +72,6 @@ QCoro::Task<QString> downloadInstaller(DioClient &client, InstallerDownload requ
     part.close();
     if (part.writeFailed())
         throw std::runtime_error(("cannot write " + partPath + ": " + part.errorString()).toStdString());
-    replaceFile(partPath, request.installerPath);
+    installerDownloadReplaceFile(partPath, request.installerPath);
     co_return part.hexDigest();
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr char16_t kUpdateGlyph = 0xe923;  // "update"
 
 // A label and a value on one line.
-QWidget *infoRow(const QString &label, const QString &value, QWidget *parent) {
+QWidget *updateDialogInfoRow(const QString &label, const QString &value, QWidget *parent) {
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -54,9 +54,9 @@ UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
     auto *body = new QVBoxLayout(content_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    body->addWidget(infoRow(QStringLiteral("当前版本"), VersionInfo::version, content_));
+    body->addWidget(updateDialogInfoRow(QStringLiteral("当前版本"), VersionInfo::version, content_));
     body->addSpacing(8);
-    body->addWidget(infoRow(QStringLiteral("最新版本"), release_.version, content_));
+    body->addWidget(updateDialogInfoRow(QStringLiteral("最新版本"), release_.version, content_));
     body->addSpacing(16);
     body->addWidget(new StyledText(QStringLiteral("更新内容："), AppFonts::ui(12),
                                    updateTone(&UpdatePalette::DialogStyle::heading), content_));

@@ -13,7 +13,7 @@
 #include <QHostAddress>
 
 namespace {
-const QString kTag = QStringLiteral("Update");
+const QString kUpdateServiceTag = QStringLiteral("Update");
 }  // namespace
 
 UpdateService &UpdateService::instance() {
@@ -49,7 +49,7 @@ QCoro::Task<UpdateDecision> UpdateService::checkForUpdate(bool force) {
     try {
         co_return co_await decide(force);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("checkForUpdate failed"), QString::fromUtf8(e.what()));
+        Logger::e(kUpdateServiceTag, QStringLiteral("checkForUpdate failed"), QString::fromUtf8(e.what()));
     }
     co_return UpdateDecision::none(QStringLiteral("check failed"));
 }
@@ -81,14 +81,14 @@ QCoro::Task<std::optional<UpdateManifest>> UpdateService::fetchManifest() {
         while (address.endsWith(QLatin1Char('/'))) address.chop(1);
         address += kManifestPath;
         if (!isTrustedUrl(QUrl(address))) {
-            Logger::w(kTag, QStringLiteral("manifest ignored: the update address is not https"));
+            Logger::w(kUpdateServiceTag, QStringLiteral("manifest ignored: the update address is not https"));
             co_return std::nullopt;
         }
         const HttpResponse response = co_await client_.get(
             address,
             {.noAuth = true, .connectTimeout = manifestConnectTimeout, .receiveTimeout = manifestReceiveTimeout});
         if (response.status != 200) {
-            Logger::w(kTag, QStringLiteral("manifest HTTP %1").arg(response.status));
+            Logger::w(kUpdateServiceTag, QStringLiteral("manifest HTTP %1").arg(response.status));
             co_return std::nullopt;
         }
         if (response.body.trimmed().isEmpty()) co_return std::nullopt;
@@ -97,12 +97,12 @@ QCoro::Task<std::optional<UpdateManifest>> UpdateService::fetchManifest() {
         if (!decoded) throw std::runtime_error(parseError.toStdString());
         UpdateManifest manifest = UpdateManifest::fromJson(json::requireObject(*decoded, QStringLiteral("manifest")));
         if (!manifest.latest.url.isEmpty() && !isTrustedUrl(QUrl(manifest.latest.url))) {
-            Logger::w(kTag, QStringLiteral("manifest ignored: the download address is not https"));
+            Logger::w(kUpdateServiceTag, QStringLiteral("manifest ignored: the download address is not https"));
             co_return std::nullopt;
         }
         co_return manifest;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("fetch manifest failed"), QString::fromUtf8(e.what()));
+        Logger::e(kUpdateServiceTag, QStringLiteral("fetch manifest failed"), QString::fromUtf8(e.what()));
     }
     co_return std::nullopt;
 }

@@ -11,11 +11,8 @@
 #include <stdexcept>
 
 namespace {
-const QString kTag = QStringLiteral("Update");
+const QString kUpdateUpgradeTag = QStringLiteral("Update");
 
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
 }  // namespace
 
 QString UpdateService::tmpDir() {
@@ -42,14 +39,14 @@ void UpdateService::cleanupFile(const QString &installerPath) {
 
 QCoro::Task<> UpdateService::upgrade(UpdateRelease release) {
     if (upgrading_) {
-        Logger::w(kTag, QStringLiteral("upgrade already running, skip"));
+        Logger::w(kUpdateUpgradeTag, QStringLiteral("upgrade already running, skip"));
         co_return;
     }
     upgrading_ = true;
     try {
         co_await performUpgrade(std::move(release));
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("update flow failed"), errorText(e), Logger::currentStack());
+        Logger::e(kUpdateUpgradeTag, QStringLiteral("update flow failed"), errorText(e), Logger::currentStack());
         emitProgress(UpdateStage::failed, std::nullopt, errorText(e));
     }
     upgrading_ = false;
@@ -79,7 +76,7 @@ QCoro::Task<> UpdateService::performUpgrade(UpdateRelease release) {
         if (!isTrustedUrl(QUrl(release.url))) throw std::runtime_error("the download address is not https");
         digest = co_await downloadInstaller(client_, std::move(request));
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("download failed"), errorText(e));
+        Logger::e(kUpdateUpgradeTag, QStringLiteral("download failed"), errorText(e));
         cleanupFile(installer);
         emitProgress(UpdateStage::failed, std::nullopt, QStringLiteral("download failed: ") + errorText(e));
         co_return;
@@ -88,19 +85,19 @@ QCoro::Task<> UpdateService::performUpgrade(UpdateRelease release) {
     emitProgress(UpdateStage::verifying, std::nullopt, QStringLiteral("正在校验安装包完整性…"));
     // Hashed as it arrived; an empty digest in the manifest never matches.
     if (!UpdateFiles::digestMatches(digest, release.sha256)) {
-        Logger::e(kTag, QStringLiteral("sha256 mismatch for %1").arg(installer));
+        Logger::e(kUpdateUpgradeTag, QStringLiteral("sha256 mismatch for %1").arg(installer));
         cleanupFile(installer);
         emitProgress(UpdateStage::failed, std::nullopt, QStringLiteral("安装包校验失败"));
         co_return;
     }
-    Logger::i(kTag, QStringLiteral("sha256 verified OK"));
+    Logger::i(kUpdateUpgradeTag, QStringLiteral("sha256 verified OK"));
 
     emitProgress(UpdateStage::installing, std::nullopt, QStringLiteral("正在安装新版，请稍候…"));
     bool installed = false;
     try {
         installed = co_await silentInstall(installer);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("silent install error"), errorText(e));
+        Logger::e(kUpdateUpgradeTag, QStringLiteral("silent install error"), errorText(e));
         emitProgress(UpdateStage::failed, std::nullopt, errorText(e));
         co_return;
     }
@@ -113,18 +110,18 @@ QCoro::Task<> UpdateService::performUpgrade(UpdateRelease release) {
 }
 
 QCoro::Task<bool> UpdateService::silentInstall(QString installerPath) {
-    Logger::i(kTag, QStringLiteral("silent install: %1").arg(installerPath));
+    Logger::i(kUpdateUpgradeTag, QStringLiteral("silent install: %1").arg(installerPath));
     const QString dir = tmpDir();
     const QStringList arguments =
         UpdateFiles::installerArguments(dir + QLatin1Char('/') + UpdateFiles::kInstallLogName);
     const int code = co_await platform.runInstaller(installerPath, arguments);
-    Logger::i(kTag, QStringLiteral("installer exit code: %1").arg(code));
+    Logger::i(kUpdateUpgradeTag, QStringLiteral("installer exit code: %1").arg(code));
     co_return code == 0;
 }
 
 void UpdateService::relaunch() {
     const QString executable = platform.executablePath();
-    Logger::i(kTag, QStringLiteral("relaunching %1").arg(executable));
+    Logger::i(kUpdateUpgradeTag, QStringLiteral("relaunching %1").arg(executable));
     // The new instance must find the lock free, or it would take itself for a second one and end.
     if (platform.releaseInstanceLock) platform.releaseInstanceLock();
     QString error;
@@ -133,6 +130,6 @@ void UpdateService::relaunch() {
         return;
     }
     // The new version is installed but not running: say so and keep this one open.
-    Logger::e(kTag, QStringLiteral("relaunch failed"), error);
+    Logger::e(kUpdateUpgradeTag, QStringLiteral("relaunch failed"), error);
     emitProgress(UpdateStage::failed, std::nullopt, error);
 }

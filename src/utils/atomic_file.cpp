@@ -24,7 +24,7 @@ std::function<AtomicFile::Fault(const QString &)> &faultHook() {
 // Moves `from` over `to`, replacing it in one step. std::rename and QFile::rename refuse an
 // existing target on Windows, so there the native call with replace-existing does it, after a
 // flush of `from`.
-bool replaceFile(const QString &from, const QString &to, QString *error) {
+bool atomicFileReplaceFile(const QString &from, const QString &to, QString *error) {
 #ifdef Q_OS_WIN
     const unsigned long code =
         Win32::replaceFile(QDir::toNativeSeparators(from).toStdWString(), QDir::toNativeSeparators(to).toStdWString());
@@ -82,7 +82,7 @@ bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *er
     }
     QString reason;
     const bool replaced = fault == Fault::replaceRefused ? (reason = QStringLiteral("rename refused (injected)"), false)
-                                                         : replaceFile(tmp, path, &reason);
+                                                         : atomicFileReplaceFile(tmp, path, &reason);
     if (replaced) return true;
     // The old file stays as it was; never delete it first, a crash in between would lose it.
     QFile::remove(tmp);

@@ -53,7 +53,7 @@ void print(const QString &text) {
     for (const auto &o : std::as_const(observers())) o(text);
 }
 
-QString line(const char *level, const QString &tag, const QString &message) {
+QString loggerLine(const char *level, const QString &tag, const QString &message) {
     return Logger::timestamp() + QStringLiteral(" [") + QLatin1String(level) + QStringLiteral("] [") + tag +
            QStringLiteral("] ") + message;
 }
@@ -104,19 +104,19 @@ QString Logger::dateStr() {
 }
 
 void Logger::i(const QString &tag, const QString &message) {
-    const QString text = line("INFO", tag, message);
+    const QString text = loggerLine("INFO", tag, message);
     std::lock_guard guard(lock());
     print(text);
 }
 
 void Logger::w(const QString &tag, const QString &message) {
-    const QString text = line("WARN", tag, message);
+    const QString text = loggerLine("WARN", tag, message);
     std::lock_guard guard(lock());
     print(text);
 }
 
 void Logger::e(const QString &tag, const QString &message, const QString &error, const QString &stackTrace) {
-    QString text = line("ERROR", tag, message) + QLatin1Char('\n');
+    QString text = loggerLine("ERROR", tag, message) + QLatin1Char('\n');
     if (!error.isNull()) text += QStringLiteral("  Exception: ") + error + QLatin1Char('\n');
     if (!stackTrace.isNull()) {
         text += QStringLiteral("  StackTrace:\n");
@@ -133,7 +133,7 @@ void Logger::e(const QString &tag, const QString &message, const QString &error,
 }
 
 void Logger::f(const QString &message) {
-    const QString text = line("DIAG", QStringLiteral("ChatPage"), message);
+    const QString text = loggerLine("DIAG", QStringLiteral("ChatPage"), message);
     std::lock_guard guard(lock());
     print(text);
     if (!QDir().mkpath(QStringLiteral("logs"))) return;

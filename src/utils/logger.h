@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 // One static logger for the whole client. INFO and WARN go to the console only; ERROR and DIAG
@@ -30,3 +31,8 @@ public:
     static void removeObserver(int id);
     static void setConsoleEnabled(bool enabled);
 };
+
+// The text of a caught exception, as log lines and error fields carry it.
+inline QString errorText(const std::exception &error) {
+    return QString::fromUtf8(error.what());
+}

@@ -15,13 +15,13 @@ namespace standin {
 
 namespace {
 
-const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
+const QString kRoutesChatThreads = QStringLiteral("/api/deerflow/api/threads");
 
-Reply notFound(const QString &what) {
+Reply routesChatNotFound(const QString &what) {
     return Reply::json(QJsonObject{{QStringLiteral("detail"), what + QStringLiteral(" not found")}}, 404);
 }
 
-QString textOf(const QJsonValue &content) {
+QString routesChatTextOf(const QJsonValue &content) {
     if (content.isString()) return content.toString();
     QStringList parts;
     for (const QJsonValue &p : content.toArray()) {
@@ -103,7 +103,7 @@ void installChatRoutes(Server &server) {
 
     const auto st = [&server]() -> ChatState & { return server.state<ChatState>(); };
 
-    server.route("POST", kThreads, [st](const Request &r) {
+    server.route("POST", kRoutesChatThreads, [st](const Request &r) {
         ChatState &s = st();
         const QJsonObject body = r.json().toObject();
         const QString id = ChatState::newId();
@@ -112,7 +112,7 @@ void installChatRoutes(Server &server) {
         return Reply::json(t.thread);
     });
 
-    server.route("POST", kThreads + QStringLiteral("/search"), [st](const Request &r) {
+    server.route("POST", kRoutesChatThreads + QStringLiteral("/search"), [st](const Request &r) {
         const QJsonObject body = r.json().toObject();
         const int limit = qBound(1, body.value(QStringLiteral("limit")).toInt(20), 100);
         const int offset = qMax(0, body.value(QStringLiteral("offset")).toInt());
@@ -126,14 +126,14 @@ void installChatRoutes(Server &server) {
         return Reply::json(out);
     });
 
-    server.route("GET", kThreads + QStringLiteral("/:id"), [st](const Request &r) {
+    server.route("GET", kRoutesChatThreads + QStringLiteral("/:id"), [st](const Request &r) {
         const ChatState::ThreadRec *t = st().thread(r.params.value(QStringLiteral("id")));
-        return t ? Reply::json(t->thread) : notFound(QStringLiteral("Thread"));
+        return t ? Reply::json(t->thread) : routesChatNotFound(QStringLiteral("Thread"));
     });
 
-    server.route("PATCH", kThreads + QStringLiteral("/:id"), [st](const Request &r) {
+    server.route("PATCH", kRoutesChatThreads + QStringLiteral("/:id"), [st](const Request &r) {
         ChatState::ThreadRec *t = st().thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatNotFound(QStringLiteral("Thread"));
         QJsonObject metadata = t->thread.value(QStringLiteral("metadata")).toObject();
         const QJsonObject changes = r.json().toObject().value(QStringLiteral("metadata")).toObject();
         for (auto it = changes.begin(); it != changes.end(); ++it) metadata.insert(it.key(), it.value());
@@ -142,19 +142,19 @@ void installChatRoutes(Server &server) {
         return Reply::json(t->thread);
     });
 
-    server.route("DELETE", kThreads + QStringLiteral("/:id"), [st](const Request &r) {
+    server.route("DELETE", kRoutesChatThreads + QStringLiteral("/:id"), [st](const Request &r) {
         ChatState &s = st();
         const QString id = r.params.value(QStringLiteral("id"));
         ChatState::ThreadRec *t = s.thread(id);
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatNotFound(QStringLiteral("Thread"));
         for (const QString &runId : std::as_const(t->runIds)) s.runs.remove(runId);
         s.threads.remove(id);
         return Reply::json(QJsonObject());
     });
 
-    server.route("GET", kThreads + QStringLiteral("/:id/state"), [st](const Request &r) {
+    server.route("GET", kRoutesChatThreads + QStringLiteral("/:id/state"), [st](const Request &r) {
         const ChatState::ThreadRec *t = st().thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatNotFound(QStringLiteral("Thread"));
         return Reply::json(QJsonObject{{QStringLiteral("values"), t->thread.value(QStringLiteral("values"))},
                                        {QStringLiteral("next"), QJsonArray()},
                                        {QStringLiteral("tasks"), QJsonArray()},
@@ -162,25 +162,25 @@ void installChatRoutes(Server &server) {
                                        {QStringLiteral("created_at"), t->thread.value(QStringLiteral("updated_at"))}});
     });
 
-    server.route("GET", kThreads + QStringLiteral("/:id/runs"), [st](const Request &r) {
+    server.route("GET", kRoutesChatThreads + QStringLiteral("/:id/runs"), [st](const Request &r) {
         ChatState &s = st();
         const ChatState::ThreadRec *t = s.thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatNotFound(QStringLiteral("Thread"));
         QJsonArray out;  // newest first
         for (auto it = t->runIds.crbegin(); it != t->runIds.crend(); ++it) out.append(s.runs.value(*it).record);
         return Reply::json(out);
     });
 
-    server.route("POST", kThreads + QStringLiteral("/:id/runs"), [&server, st](const Request &r) {
+    server.route("POST", kRoutesChatThreads + QStringLiteral("/:id/runs"), [&server, st](const Request &r) {
         ChatState &s = st();
         ChatState::ThreadRec *t = s.thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatNotFound(QStringLiteral("Thread"));
         const QJsonObject body = r.json().toObject();
         const QJsonArray inputMessages =
             body.value(QStringLiteral("input")).toObject().value(QStringLiteral("messages")).toArray();
         const QString question =
-            textOf(inputMessages.isEmpty() ? QJsonValue()
-                                           : inputMessages.last().toObject().value(QStringLiteral("content")))
+            routesChatTextOf(inputMessages.isEmpty() ? QJsonValue()
+                                                     : inputMessages.last().toObject().value(QStringLiteral("content")))
                 .trimmed();
         if (question.isEmpty())
             return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("input.messages is empty")}}, 422);
@@ -242,9 +242,9 @@ void installChatRoutes(Server &server) {
         return Reply::json(run.record);
     });
 
-    server.route("POST", kThreads + QStringLiteral("/:id/runs/:runId/cancel"), [st](const Request &r) {
+    server.route("POST", kRoutesChatThreads + QStringLiteral("/:id/runs/:runId/cancel"), [st](const Request &r) {
         ChatState &s = st();
-        if (!s.runs.contains(r.params.value(QStringLiteral("runId")))) return notFound(QStringLiteral("Run"));
+        if (!s.runs.contains(r.params.value(QStringLiteral("runId")))) return routesChatNotFound(QStringLiteral("Run"));
         ChatState::Run &run = s.runs[r.params.value(QStringLiteral("runId"))];
         const QString status = run.record.value(QStringLiteral("status")).toString();
         if (status == QLatin1String("pending") || status == QLatin1String("running"))
@@ -252,11 +252,11 @@ void installChatRoutes(Server &server) {
         return Reply::json(run.record);
     });
 
-    server.route("GET", kThreads + QStringLiteral("/:id/runs/:runId/messages"), [st](const Request &r) {
+    server.route("GET", kRoutesChatThreads + QStringLiteral("/:id/runs/:runId/messages"), [st](const Request &r) {
         ChatState &s = st();
         const QString runId = r.params.value(QStringLiteral("runId"));
         if (!s.thread(r.params.value(QStringLiteral("id"))) || !s.runs.contains(runId))
-            return notFound(QStringLiteral("Run"));
+            return routesChatNotFound(QStringLiteral("Run"));
         const int limit = qBound(
             1, r.queryValue(QStringLiteral("limit")).isEmpty() ? 50 : r.queryValue(QStringLiteral("limit")).toInt(),
             200);
@@ -274,10 +274,10 @@ void installChatRoutes(Server &server) {
         return Reply::json(QJsonObject{{QStringLiteral("data"), data}, {QStringLiteral("has_more"), more}});
     });
 
-    server.route("GET", kThreads + QStringLiteral("/:id/messages"), [st](const Request &r) {
+    server.route("GET", kRoutesChatThreads + QStringLiteral("/:id/messages"), [st](const Request &r) {
         ChatState &s = st();
         const ChatState::ThreadRec *t = s.thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatNotFound(QStringLiteral("Thread"));
         const int limit = qBound(
             1, r.queryValue(QStringLiteral("limit")).isEmpty() ? 100 : r.queryValue(QStringLiteral("limit")).toInt(),
             500);
@@ -295,15 +295,15 @@ void installChatRoutes(Server &server) {
     });
 
     // The listing must be registered before the download, whose "*" also matches an empty rest.
-    server.route("GET", kThreads + QStringLiteral("/:id/artifacts"), [st](const Request &r) {
+    server.route("GET", kRoutesChatThreads + QStringLiteral("/:id/artifacts"), [st](const Request &r) {
         const ChatState::ThreadRec *t = st().thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatNotFound(QStringLiteral("Thread"));
         return Reply::json(st().artifactList(*t));
     });
 
-    server.route("GET", kThreads + QStringLiteral("/:id/artifacts/*"), [st](const Request &r) {
+    server.route("GET", kRoutesChatThreads + QStringLiteral("/:id/artifacts/*"), [st](const Request &r) {
         const ChatState::ThreadRec *t = st().thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatNotFound(QStringLiteral("Thread"));
         const QString path = QLatin1Char('/') + r.params.value(QStringLiteral("*"));
         for (const ChatState::Artifact &a : t->artifacts) {
             if (a.virtualPath == path) {
@@ -313,7 +313,7 @@ void installChatRoutes(Server &server) {
                 return reply;
             }
         }
-        return notFound(QStringLiteral("Artifact"));
+        return routesChatNotFound(QStringLiteral("Artifact"));
     });
 
     server.route("GET", QStringLiteral("/api/uc/models"), [st](const Request &) {

@@ -29,14 +29,14 @@ namespace standin {
 
 namespace {
 
-const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
+const QString kRoutesChatRunsThreads = QStringLiteral("/api/deerflow/api/threads");
 const QString kMiddlewareTitle = QStringLiteral("middleware:title_generation");
 
-Reply notFound(const QString &what) {
+Reply routesChatRunsNotFound(const QString &what) {
     return Reply::json(QJsonObject{{QStringLiteral("detail"), what + QStringLiteral(" not found")}}, 404);
 }
 
-QString textOf(const QJsonValue &content) {
+QString routesChatRunsTextOf(const QJsonValue &content) {
     if (content.isString()) return content.toString();
     QStringList parts;
     for (const QJsonValue &p : content.toArray()) {
@@ -219,7 +219,7 @@ void installChatRunRoutes(Server &server) {
     Server *srv = &server;
     seedCourses(server.state<ChatRunCourses>());
 
-    server.route("POST", kThreads, [srv](const Request &r) {
+    server.route("POST", kRoutesChatRunsThreads, [srv](const Request &r) {
         const QJsonObject metadata = r.json().toObject().value(QStringLiteral("metadata")).toObject();
         if (metadata.value(QStringLiteral("title")).toString().contains(QLatin1String("#timeout")))
             return Reply::hang();
@@ -228,11 +228,11 @@ void installChatRunRoutes(Server &server) {
         return Reply::json(t.thread);
     });
 
-    server.route("GET", kThreads + QStringLiteral("/:id/runs"), [srv](const Request &r) {
+    server.route("GET", kRoutesChatRunsThreads + QStringLiteral("/:id/runs"), [srv](const Request &r) {
         ChatState &s = srv->state<ChatState>();
         ChatRunCourses &courses = srv->state<ChatRunCourses>();
         const ChatState::ThreadRec *t = s.thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatRunsNotFound(QStringLiteral("Thread"));
         QJsonArray out;  // newest first
         const QStringList runIds = t->runIds;
         for (auto it = runIds.crbegin(); it != runIds.crend(); ++it) {
@@ -247,15 +247,17 @@ void installChatRunRoutes(Server &server) {
         return Reply::json(out);
     });
 
-    server.route("POST", kThreads + QStringLiteral("/:id/runs"), [srv](const Request &r) {
+    server.route("POST", kRoutesChatRunsThreads + QStringLiteral("/:id/runs"), [srv](const Request &r) {
         ChatState &s = srv->state<ChatState>();
         ChatState::ThreadRec *t = s.thread(r.params.value(QStringLiteral("id")));
-        if (!t) return notFound(QStringLiteral("Thread"));
+        if (!t) return routesChatRunsNotFound(QStringLiteral("Thread"));
         const QJsonObject body = r.json().toObject();
         const QJsonArray input =
             body.value(QStringLiteral("input")).toObject().value(QStringLiteral("messages")).toArray();
         const QString question =
-            textOf(input.isEmpty() ? QJsonValue() : input.last().toObject().value(QStringLiteral("content"))).trimmed();
+            routesChatRunsTextOf(input.isEmpty() ? QJsonValue()
+                                                 : input.last().toObject().value(QStringLiteral("content")))
+                .trimmed();
         if (question.isEmpty())
             return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("input.messages is empty")}}, 422);
         const QString scenario = scenarioOf(question);
@@ -291,11 +293,11 @@ void installChatRunRoutes(Server &server) {
         return Reply::json(run.record);
     });
 
-    server.route("GET", kThreads + QStringLiteral("/:id/runs/:runId/messages"), [srv](const Request &r) {
+    server.route("GET", kRoutesChatRunsThreads + QStringLiteral("/:id/runs/:runId/messages"), [srv](const Request &r) {
         ChatState &s = srv->state<ChatState>();
         const QString runId = r.params.value(QStringLiteral("runId"));
         if (!s.thread(r.params.value(QStringLiteral("id"))) || !s.runs.contains(runId))
-            return notFound(QStringLiteral("Run"));
+            return routesChatRunsNotFound(QStringLiteral("Run"));
         const int limit = qBound(
             1, r.queryValue(QStringLiteral("limit")).isEmpty() ? 50 : r.queryValue(QStringLiteral("limit")).toInt(),
             200);

@@ -140,7 +140,7 @@ int TaskState::indexOfCron(qint64 cronTaskId) const {
 
 namespace {
 
-Reply notFound(const QString &what) {
+Reply routesTasksNotFound(const QString &what) {
     return Reply::error(404, what);
 }
 
@@ -221,7 +221,7 @@ void installTaskRoutes(Server &server) {
         const qint64 n = id.toLongLong(&numeric);
         int i = tasks.indexOfTask(id);
         if (i < 0 && numeric) i = tasks.indexOfCron(n);
-        if (i < 0) return notFound(QStringLiteral("任务不存在"));
+        if (i < 0) return routesTasksNotFound(QStringLiteral("任务不存在"));
         QJsonObject detail = tasks.rows.at(i).toObject();
         const QString taskId = detail.value(QStringLiteral("taskId")).toString();
         detail.insert(QStringLiteral("hasReport"), tasks.reports.contains(taskId));
@@ -256,7 +256,7 @@ void installTaskRoutes(Server &server) {
     server.route("GET", base + QStringLiteral("report/:taskId"), [&server](const Request &r) {
         const TaskState &tasks = server.state<TaskState>();
         const QString id = r.params.value(QStringLiteral("taskId"));
-        if (!tasks.reports.contains(id)) return notFound(QStringLiteral("报告不存在或尚未生成"));
+        if (!tasks.reports.contains(id)) return routesTasksNotFound(QStringLiteral("报告不存在或尚未生成"));
         return Reply::envelope(QJsonObject{{QStringLiteral("taskId"), id},
                                            {QStringLiteral("content"), tasks.reports.value(id)},
                                            {QStringLiteral("fileName"), id + QStringLiteral(".md")}});
@@ -265,7 +265,7 @@ void installTaskRoutes(Server &server) {
     server.route("GET", base + QStringLiteral("download/:taskId"), [&server](const Request &r) {
         const TaskState &tasks = server.state<TaskState>();
         const QString id = r.params.value(QStringLiteral("taskId"));
-        if (!tasks.reports.contains(id)) return notFound(QStringLiteral("报告不存在或尚未生成"));
+        if (!tasks.reports.contains(id)) return routesTasksNotFound(QStringLiteral("报告不存在或尚未生成"));
         Reply reply = Reply::raw(tasks.reports.value(id).toUtf8(), "text/markdown; charset=utf-8");
         reply.headers.append(
             qMakePair(QByteArray("Content-Disposition"), "attachment; filename=\"" + id.toUtf8() + ".md\""));
@@ -276,7 +276,7 @@ void installTaskRoutes(Server &server) {
         TaskState &tasks = server.state<TaskState>();
         const QString id = r.json().toObject().value(QStringLiteral("taskId")).toString();
         const int i = tasks.indexOfTask(id);
-        if (i < 0) return notFound(QStringLiteral("任务不存在"));
+        if (i < 0) return routesTasksNotFound(QStringLiteral("任务不存在"));
         setRunning(tasks, i);
         return Reply::envelope(
             QJsonObject{{QStringLiteral("taskId"), id}, {QStringLiteral("status"), QStringLiteral("RUNNING")}});
@@ -318,7 +318,7 @@ void installTaskRoutes(Server &server) {
             tasks.reports.remove(id);
             removed = 1;
         }
-        if (!removed) return notFound(QStringLiteral("任务不存在"));
+        if (!removed) return routesTasksNotFound(QStringLiteral("任务不存在"));
         return Reply::envelope(QJsonObject{{QStringLiteral("removed"), removed}});
     });
 
@@ -376,7 +376,7 @@ void installTaskRoutes(Server &server) {
     };
     server.route("POST", QStringLiteral("/api/cron/task/:id/trigger"), [&server, cronOf](const Request &r) {
         qint64 id = 0;
-        if (!cronOf(r, &id)) return notFound(QStringLiteral("定时任务不存在"));
+        if (!cronOf(r, &id)) return routesTasksNotFound(QStringLiteral("定时任务不存在"));
         TaskState &tasks = server.state<TaskState>();
         const int i = tasks.indexOfCron(id);
         if (i >= 0) setRunning(tasks, i);
@@ -386,12 +386,12 @@ void installTaskRoutes(Server &server) {
     });
     server.route("GET", QStringLiteral("/api/cron/task/:id"), [&server, cronOf](const Request &r) {
         qint64 id = 0;
-        if (!cronOf(r, &id)) return notFound(QStringLiteral("定时任务不存在"));
+        if (!cronOf(r, &id)) return routesTasksNotFound(QStringLiteral("定时任务不存在"));
         return Reply::envelope(server.state<TaskState>().cronTasks.value(id));
     });
     server.route("DELETE", QStringLiteral("/api/cron/task/:id"), [&server, cronOf](const Request &r) {
         qint64 id = 0;
-        if (!cronOf(r, &id)) return notFound(QStringLiteral("定时任务不存在"));
+        if (!cronOf(r, &id)) return routesTasksNotFound(QStringLiteral("定时任务不存在"));
         TaskState &tasks = server.state<TaskState>();
         tasks.cronTasks.remove(id);
         for (qsizetype i = tasks.rows.size() - 1; i >= 0; --i) {
@@ -404,7 +404,7 @@ void installTaskRoutes(Server &server) {
         server.route("POST", QStringLiteral("/api/cron/task/:id/") + QLatin1String(action),
                      [&server, cronOf, status](const Request &r) {
                          qint64 id = 0;
-                         if (!cronOf(r, &id)) return notFound(QStringLiteral("定时任务不存在"));
+                         if (!cronOf(r, &id)) return routesTasksNotFound(QStringLiteral("定时任务不存在"));
                          QJsonObject &cron = server.state<TaskState>().cronTasks[id];
                          cron.insert(QStringLiteral("taskStatus"), status);
                          return Reply::envelope(cron);

@@ -7,13 +7,13 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("AuthApi");
+const QString kAuthApiTag = QStringLiteral("AuthApi");
 
 QJsonObject asObject(const QJsonValue &v) {
     return v.isObject() ? v.toObject() : QJsonObject();
 }
 
-QString pick(const QJsonObject &body, const char *key) {
+QString authApiPick(const QJsonObject &body, const char *key) {
     const QJsonValue top = body.value(QLatin1String(key));
     if (top.isString() && !top.toString().isEmpty()) return top.toString();
     const QJsonValue nested = asObject(body.value(QStringLiteral("data"))).value(QLatin1String(key));
@@ -36,7 +36,7 @@ QCoro::Task<CaptchaResult> AuthApi::getCaptcha(std::shared_ptr<CancelToken> canc
 QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString password, QString captchaId,
                                                        QString captchaCode, std::shared_ptr<CancelToken> cancel) {
     DioClient &client = client_;  // the object may be gone when the call resumes
-    Logger::i(kTag, QStringLiteral("loginWithCredentials start"));
+    Logger::i(kAuthApiTag, QStringLiteral("loginWithCredentials start"));
     try {
         json::ObjectWriter writer;
         writer.add(u"username", username)
@@ -46,12 +46,12 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
         RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
         const HttpResponse response =
             co_await client.post(QStringLiteral("/api/auth/login"), writer.bytes(), std::move(options));
-        Logger::i(kTag, QStringLiteral("login response status=%1").arg(response.status));
+        Logger::i(kAuthApiTag, QStringLiteral("login response status=%1").arg(response.status));
         const QJsonObject body = asObject(response.data);
         // "token" is taken at either level before "accessToken" is looked at.
-        QString token = pick(body, "token");
-        if (token.isEmpty()) token = pick(body, "accessToken");
-        const QString refresh = pick(body, "refreshToken");
+        QString token = authApiPick(body, "token");
+        if (token.isEmpty()) token = authApiPick(body, "accessToken");
+        const QString refresh = authApiPick(body, "refreshToken");
         bool success;
         if (body.contains(QStringLiteral("success"))) {
             const QJsonValue value = body.value(QStringLiteral("success"));
@@ -69,14 +69,14 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
         if (info.isObject()) result.userInfo = UserInfo::fromLoginJson(info.toObject());
         co_return result;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("login error"), QString::fromUtf8(e.what()));
+        Logger::e(kAuthApiTag, QStringLiteral("login error"), QString::fromUtf8(e.what()));
         throw;
     }
 }
 
 QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shared_ptr<CancelToken> cancel) {
     DioClient &client = client_;  // the object may be gone when the call resumes
-    Logger::i(kTag, QStringLiteral("refreshTokenUc start (UC)"));
+    Logger::i(kAuthApiTag, QStringLiteral("refreshTokenUc start (UC)"));
     try {
         json::ObjectWriter writer;
         writer.add(u"refreshToken", refreshToken);
@@ -86,28 +86,28 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shar
         const HttpResponse response =
             co_await client.post(QStringLiteral("/api/auth/refresh"), writer.bytes(), std::move(options));
         const QJsonObject body = asObject(response.data);
-        const QString token = pick(body, "token");
-        const QString next = pick(body, "refreshToken");
+        const QString token = authApiPick(body, "token");
+        const QString next = authApiPick(body, "refreshToken");
         if (!token.isEmpty()) {
-            Logger::i(kTag, QStringLiteral("refreshTokenUc success"));
+            Logger::i(kAuthApiTag, QStringLiteral("refreshTokenUc success"));
             co_await client.setToken(token, next);
             co_return LoginResult{true, std::nullopt};
         }
-        Logger::w(kTag, QStringLiteral("refreshTokenUc failed: token empty"));
+        Logger::w(kAuthApiTag, QStringLiteral("refreshTokenUc failed: token empty"));
         co_return LoginResult{false, std::nullopt};
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("refreshTokenUc error"), QString::fromUtf8(e.what()));
+        Logger::e(kAuthApiTag, QStringLiteral("refreshTokenUc error"), QString::fromUtf8(e.what()));
         co_return LoginResult{false, std::nullopt};
     }
 }
 
 QCoro::Task<UserInfo> AuthApi::getUserInfo(std::shared_ptr<CancelToken> cancel) {
     DioClient &client = client_;  // the object may be gone when the call resumes
-    Logger::i(kTag, QStringLiteral("getUserInfo start"));
+    Logger::i(kAuthApiTag, QStringLiteral("getUserInfo start"));
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
     const HttpResponse response = co_await client.get(QStringLiteral("/api/user/state"), std::move(options));
     const QJsonObject body = asObject(response.data);
     // The answer is personal data (e-mail, phone): only its shape is logged.
-    Logger::i(kTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));
+    Logger::i(kAuthApiTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));
     co_return UserInfo::fromJson(body);
 }

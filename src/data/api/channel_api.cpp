@@ -7,12 +7,8 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ChannelApi");
-const QString kConnections = QStringLiteral("/api/channels/connections");
-
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
+const QString kChannelApiTag = QStringLiteral("ChannelApi");
+const QString kChannelApiConnections = QStringLiteral("/api/channels/connections");
 
 template <class T>
 QList<T> parseEntries(const QJsonArray &list) {
@@ -96,35 +92,35 @@ QJsonArray ChannelApi::extractList(const QJsonValue &body, const QString &firstK
 }
 
 QCoro::Task<QList<ChannelProviderStatus>> ChannelApi::listProviders() {
-    Logger::i(kTag, QStringLiteral("listProviders start"));
+    Logger::i(kChannelApiTag, QStringLiteral("listProviders start"));
     try {
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/channels/providers"), {.limit = callLimit});
         const QJsonArray list = extractList(r.data, QStringLiteral("providers"), r.body);
         QList<ChannelProviderStatus> out = parseEntries<ChannelProviderStatus>(list);
-        Logger::i(kTag, QStringLiteral("listProviders success, count=%1").arg(list.size()));
+        Logger::i(kChannelApiTag, QStringLiteral("listProviders success, count=%1").arg(list.size()));
         co_return out;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("listProviders failed"), errorText(e), Logger::currentStack());
+        Logger::e(kChannelApiTag, QStringLiteral("listProviders failed"), errorText(e), Logger::currentStack());
         throw;
     }
 }
 
 QCoro::Task<QList<ChannelConnectionModel>> ChannelApi::listConnections() {
-    Logger::i(kTag, QStringLiteral("listConnections start"));
+    Logger::i(kChannelApiTag, QStringLiteral("listConnections start"));
     try {
-        const HttpResponse r = co_await client_.get(kConnections, {.limit = callLimit});
+        const HttpResponse r = co_await client_.get(kChannelApiConnections, {.limit = callLimit});
         const QJsonArray list = extractList(r.data, QStringLiteral("connections"), r.body);
         QList<ChannelConnectionModel> out = parseEntries<ChannelConnectionModel>(list);
-        Logger::i(kTag, QStringLiteral("listConnections success, count=%1").arg(list.size()));
+        Logger::i(kChannelApiTag, QStringLiteral("listConnections success, count=%1").arg(list.size()));
         co_return out;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("listConnections failed"), errorText(e), Logger::currentStack());
+        Logger::e(kChannelApiTag, QStringLiteral("listConnections failed"), errorText(e), Logger::currentStack());
         throw;
     }
 }
 
 QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString webhookUrl) {
-    Logger::i(kTag, QStringLiteral("feishuWebhookConnect start"));
+    Logger::i(kChannelApiTag, QStringLiteral("feishuWebhookConnect start"));
     const QString url = webhookUrl.trimmed();
     std::optional<QString> failure;
     try {
@@ -136,12 +132,12 @@ QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString web
         const QJsonValue connection = payload.value(QStringLiteral("connection"));
         if (!connection.isObject()) throw ApiException(QStringLiteral("绑定响应缺少 connection 字段"));
         ChannelConnectionModel model = ChannelConnectionModel::fromJson(connection.toObject());
-        Logger::i(kTag, QStringLiteral("feishuWebhookConnect success"));
+        Logger::i(kChannelApiTag, QStringLiteral("feishuWebhookConnect success"));
         co_return model;
     } catch (const std::exception &e) {
         QString error = errorText(e);
         if (!url.isEmpty()) error.replace(url, QStringLiteral("***"));
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("feishuWebhookConnect failed"), error));
+        Logger::w(kChannelApiTag, apisupport::failureLine(QStringLiteral("feishuWebhookConnect failed"), error));
         failure = bindFailureMessage(e);
     }
     // A server that echoes the address back does not get it shown.
@@ -152,24 +148,24 @@ QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString web
 
 QCoro::Task<> ChannelApi::disconnect(QString connectionId) {
     if (connectionId.isEmpty()) {
-        Logger::e(kTag, QStringLiteral("disconnect failed (connectionId=)"),
+        Logger::e(kChannelApiTag, QStringLiteral("disconnect failed (connectionId=)"),
                   QStringLiteral("empty connection id, nothing sent"));
         throw ApiException(QStringLiteral("连接标识为空"));
     }
-    Logger::i(kTag, QStringLiteral("disconnect start, connectionId=%1").arg(connectionId));
+    Logger::i(kChannelApiTag, QStringLiteral("disconnect start, connectionId=%1").arg(connectionId));
     try {
-        co_await client_.del(kConnections + QLatin1Char('/') + apisupport::pathSegment(connectionId), {},
+        co_await client_.del(kChannelApiConnections + QLatin1Char('/') + apisupport::pathSegment(connectionId), {},
                              {.limit = callLimit});
-        Logger::i(kTag, QStringLiteral("disconnect success, connectionId=%1").arg(connectionId));
+        Logger::i(kChannelApiTag, QStringLiteral("disconnect success, connectionId=%1").arg(connectionId));
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("disconnect failed (connectionId=%1)").arg(connectionId), errorText(e),
+        Logger::e(kChannelApiTag, QStringLiteral("disconnect failed (connectionId=%1)").arg(connectionId), errorText(e),
                   Logger::currentStack());
         throw;
     }
 }
 
 QCoro::Task<> ChannelApi::sendTestNotification(QString connectionId) {
-    Logger::i(kTag, QStringLiteral("sendTestNotification start, connectionId=%1").arg(connectionId));
+    Logger::i(kChannelApiTag, QStringLiteral("sendTestNotification start, connectionId=%1").arg(connectionId));
     try {
         json::ObjectWriter body;
         body.add(u"title", QStringLiteral("通道测试通知"))
@@ -177,10 +173,10 @@ QCoro::Task<> ChannelApi::sendTestNotification(QString connectionId) {
             .add(u"level", QStringLiteral("info"))
             .add(u"connectionId", connectionId);
         co_await client_.post(QStringLiteral("/api/notifications/send"), body.bytes(), {.limit = callLimit});
-        Logger::i(kTag, QStringLiteral("sendTestNotification success, connectionId=%1").arg(connectionId));
+        Logger::i(kChannelApiTag, QStringLiteral("sendTestNotification success, connectionId=%1").arg(connectionId));
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("sendTestNotification failed (connectionId=%1)").arg(connectionId), errorText(e),
-                  Logger::currentStack());
+        Logger::e(kChannelApiTag, QStringLiteral("sendTestNotification failed (connectionId=%1)").arg(connectionId),
+                  errorText(e), Logger::currentStack());
         throw;
     }
 }

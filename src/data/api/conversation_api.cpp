@@ -9,7 +9,7 @@
 // Request options are always a named variable: GCC 12 destroys an aggregate temporary that is
 // built inside a co_await expression twice (a double free once it holds a query or headers).
 namespace {
-const QString kTag = QStringLiteral("ConversationApi");
+const QString kConversationApiTag = QStringLiteral("ConversationApi");
 const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
 
 QString segment(const QString &id) {
@@ -17,13 +17,10 @@ QString segment(const QString &id) {
 }
 
 [[noreturn]] void fail(const QString &message, bool log) {
-    if (log) Logger::e(kTag, message);
+    if (log) Logger::e(kConversationApiTag, message);
     throw json::FormatError(message);
 }
 
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
 }  // namespace
 
 QString ConversationApi::threadPath(const QString &threadId, const QString &suffix) {
@@ -66,7 +63,7 @@ QJsonObject ConversationApi::unwrapMap(const HttpResponse &response, const QStri
         return data.isObject() ? data.toObject() : object;
     }
     const QString kind = json::kindName(value);
-    Logger::e(kTag, QStringLiteral("%1 响应结构异常: %2").arg(op, kind));
+    Logger::e(kConversationApiTag, QStringLiteral("%1 响应结构异常: %2").arg(op, kind));
     throw json::FormatError(QStringLiteral("%1 响应结构异常，期望对象但收到 %2").arg(op, kind));
 }
 
@@ -97,7 +94,7 @@ QCoro::Task<Thread> ConversationApi::patch(QString threadId, QJsonObject metadat
         const HttpResponse response = co_await client_.patch(threadPath(threadId), body.bytes());
         co_return Thread::fromJson(unwrapMap(response, QStringLiteral("patch")));
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("patch error: ") + errorText(e), errorText(e));
+        Logger::e(kConversationApiTag, QStringLiteral("patch error: ") + errorText(e), errorText(e));
         throw;
     }
 }
@@ -118,7 +115,7 @@ QCoro::Task<std::optional<QList<Thread>>> ConversationApi::trySearch(int offset)
         RequestOptions options{.limit = callLimit};
         const HttpResponse response =
             co_await client_.post(kThreads + QStringLiteral("/search"), body.bytes(), std::move(options));
-        Logger::i(kTag,
+        Logger::i(kConversationApiTag,
                   QStringLiteral("search response keys=") +
                       (response.data.isObject() ? json::keyList(response.data.toObject()) : QStringLiteral("not_map")));
         QJsonValue list = response.data;
@@ -127,22 +124,22 @@ QCoro::Task<std::optional<QList<Thread>>> ConversationApi::trySearch(int offset)
             if (!data.isNull() && !data.isUndefined()) list = data;
         }
         if (!list.isArray()) {
-            Logger::w(kTag, QStringLiteral("search unexpected data type: ") + json::kindName(list));
+            Logger::w(kConversationApiTag, QStringLiteral("search unexpected data type: ") + json::kindName(list));
             co_return std::nullopt;
         }
         QList<Thread> threads = json::readStrictList<Thread>(list.toArray(), &Thread::fromJson);
-        Logger::i(kTag, QStringLiteral("search found %1 threads").arg(threads.size()));
+        Logger::i(kConversationApiTag, QStringLiteral("search found %1 threads").arg(threads.size()));
         co_return threads;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("search error"), errorText(e));
+        Logger::e(kConversationApiTag, QStringLiteral("search error"), errorText(e));
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<QList<Run>> ConversationApi::listRuns(QString threadId) {
-    Logger::i(kTag, QStringLiteral("listRuns threadId=") + threadId);
+    Logger::i(kConversationApiTag, QStringLiteral("listRuns threadId=") + threadId);
     const HttpResponse response = co_await client_.get(threadPath(threadId, QStringLiteral("/runs")));
-    Logger::i(kTag, QStringLiteral("listRuns response status=%1").arg(response.status));
+    Logger::i(kConversationApiTag, QStringLiteral("listRuns response status=%1").arg(response.status));
     QJsonValue list = response.data;
     if (response.data.isObject()) {
         const QJsonObject object = response.data.toObject();
@@ -153,20 +150,20 @@ QCoro::Task<QList<Run>> ConversationApi::listRuns(QString threadId) {
             list = data;
     }
     if (!list.isArray()) {
-        Logger::w(kTag, QStringLiteral("listRuns data 不是 List: ") + json::kindName(list));
+        Logger::w(kConversationApiTag, QStringLiteral("listRuns data 不是 List: ") + json::kindName(list));
         co_return {};
     }
     const QList<Run> runs = json::readStrictList<Run>(list.toArray(), &Run::fromJson);
-    Logger::i(kTag, QStringLiteral("listRuns 解析到 %1 条").arg(runs.size()));
+    Logger::i(kConversationApiTag, QStringLiteral("listRuns 解析到 %1 条").arg(runs.size()));
     co_return runs;
 }
 
 QCoro::Task<RunMessagesPageResponse> ConversationApi::getRunMessages(QString threadId, QString runId,
                                                                      std::optional<qint64> beforeSeq) {
-    Logger::i(kTag, QStringLiteral("getRunMessages threadId=%1 runId=%2 limit=%3 beforeSeq=%4")
-                        .arg(threadId, runId)
-                        .arg(kRunMessagesLimit)
-                        .arg(beforeSeq ? QString::number(*beforeSeq) : QStringLiteral("null")));
+    Logger::i(kConversationApiTag, QStringLiteral("getRunMessages threadId=%1 runId=%2 limit=%3 beforeSeq=%4")
+                                       .arg(threadId, runId)
+                                       .arg(kRunMessagesLimit)
+                                       .arg(beforeSeq ? QString::number(*beforeSeq) : QStringLiteral("null")));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(kRunMessagesLimit));
     if (beforeSeq) query.addQueryItem(QStringLiteral("before_seq"), QString::number(*beforeSeq));
@@ -174,9 +171,10 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getRunMessages(QString thr
     const HttpResponse response = co_await client_.get(
         threadPath(threadId, QStringLiteral("/runs/") + segment(runId) + QStringLiteral("/messages")),
         std::move(options));
-    Logger::i(kTag, QStringLiteral("getRunMessages response status=%1").arg(response.status));
+    Logger::i(kConversationApiTag, QStringLiteral("getRunMessages response status=%1").arg(response.status));
     if (!response.data.isObject()) {
-        Logger::w(kTag, QStringLiteral("getRunMessages 响应格式异常(res.data 非 Map): ") + json::toText(response.data));
+        Logger::w(kConversationApiTag,
+                  QStringLiteral("getRunMessages 响应格式异常(res.data 非 Map): ") + json::toText(response.data));
         co_return {};
     }
     co_return RunMessagesPageResponse::fromJson(response.data.toObject());
@@ -201,7 +199,7 @@ QCoro::Task<RunMessagesPageResponse> ConversationApi::getThreadMessages(QString 
         }
         if (value.isObject()) co_return RunMessagesPageResponse::fromJson(value.toObject());
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("getThreadMessages error"), errorText(e));
+        Logger::e(kConversationApiTag, QStringLiteral("getThreadMessages error"), errorText(e));
     }
     co_return {};
 }
@@ -217,7 +215,7 @@ QCoro::Task<QJsonArray> ConversationApi::listThreadArtifacts(QString threadId) {
             if (data.isArray()) co_return data.toArray();
         }
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("listThreadArtifacts error: ") + errorText(e));
+        Logger::w(kConversationApiTag, QStringLiteral("listThreadArtifacts error: ") + errorText(e));
     }
     co_return {};
 }

@@ -10,10 +10,10 @@
 // Request options are always a named variable: GCC 12 destroys an aggregate temporary that is
 // built inside a co_await expression twice (a double free once it holds a query or headers).
 namespace {
-const QString kTag = QStringLiteral("CreditApi");
+const QString kCreditApiTag = QStringLiteral("CreditApi");
 const QString kOrders = QStringLiteral("/api/credit/recharge/orders");
 
-QJsonObject payload(const HttpResponse &r) {
+QJsonObject creditApiPayload(const HttpResponse &r) {
     return json::requireObject(RestCreditApi::unwrap(r.data), QStringLiteral("answer"));
 }
 }  // namespace
@@ -35,13 +35,13 @@ QString RestCreditApi::orderPath(const QString &orderNo, const QString &suffix) 
 QCoro::Task<CreditAccount> RestCreditApi::getAccount() {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account"), std::move(options));
-    co_return CreditAccount::fromJson(payload(r));
+    co_return CreditAccount::fromJson(creditApiPayload(r));
 }
 
 QCoro::Task<QJsonObject> RestCreditApi::getAccountStatus() {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account/status"), std::move(options));
-    co_return payload(r);
+    co_return creditApiPayload(r);
 }
 
 QCoro::Task<PageResult<CreditTransaction>> RestCreditApi::getTransactions(int pageNum, int pageSize,
@@ -56,7 +56,7 @@ QCoro::Task<PageResult<CreditTransaction>> RestCreditApi::getTransactions(int pa
     if (end) q.addQueryItem(QStringLiteral("end"), *end);
     RequestOptions options{.limit = callLimit, .query = q};
     const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/transactions"), std::move(options));
-    co_return PageResult<CreditTransaction>::fromJson(payload(r), &CreditTransaction::fromJson);
+    co_return PageResult<CreditTransaction>::fromJson(creditApiPayload(r), &CreditTransaction::fromJson);
 }
 
 QCoro::Task<QJsonObject> RestCreditApi::getCreditRate() {
@@ -72,7 +72,7 @@ QCoro::Task<QList<double>> RestCreditApi::getRechargePresets() {
             co_await client_.get(QStringLiteral("/api/sys-param/by-code/RECHARGE_PRESET"), std::move(options));
         const QJsonValue body = unwrap(r.data);
         if (!body.isObject() || !body.toObject().value(QStringLiteral("list")).isArray()) {
-            Logger::w(kTag, QStringLiteral("getRechargePresets: UC 响应格式异常，返回空列表"));
+            Logger::w(kCreditApiTag, QStringLiteral("getRechargePresets: UC 响应格式异常，返回空列表"));
             co_return {};
         }
         const QJsonArray list = body.toObject().value(QStringLiteral("list")).toArray();
@@ -85,7 +85,8 @@ QCoro::Task<QList<double>> RestCreditApi::getRechargePresets() {
         }
         co_return out;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("getRechargePresets: 调用 UC 参数接口失败"), QString::fromUtf8(e.what()));
+        Logger::e(kCreditApiTag, QStringLiteral("getRechargePresets: 调用 UC 参数接口失败"),
+                  QString::fromUtf8(e.what()));
     }
     co_return {};
 }
@@ -96,7 +97,7 @@ QCoro::Task<PageResult<RechargeOrder>> RestCreditApi::getRechargeOrders() {
     q.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("10"));
     RequestOptions options{.limit = callLimit, .query = q};
     const HttpResponse r = co_await client_.get(kOrders, std::move(options));
-    co_return PageResult<RechargeOrder>::fromJson(payload(r), &RechargeOrder::fromJson);
+    co_return PageResult<RechargeOrder>::fromJson(creditApiPayload(r), &RechargeOrder::fromJson);
 }
 
 QCoro::Task<RechargeOrder> RestCreditApi::createRechargeOrder(double amount, QString idempotencyKey) {
@@ -106,26 +107,27 @@ QCoro::Task<RechargeOrder> RestCreditApi::createRechargeOrder(double amount, QSt
     const HttpResponse r = co_await client_.post(kOrders, body.bytes(), std::move(options));
     const QJsonValue data = unwrap(r.data);
     if (data.isObject()) {
-        Logger::i(kTag, QStringLiteral("createRechargeOrder response keys: ") + json::keyList(data.toObject()));
+        Logger::i(kCreditApiTag,
+                  QStringLiteral("createRechargeOrder response keys: ") + json::keyList(data.toObject()));
     } else {
-        Logger::w(kTag, QStringLiteral("createRechargeOrder response is not a Map: ") + json::kindName(data));
+        Logger::w(kCreditApiTag, QStringLiteral("createRechargeOrder response is not a Map: ") + json::kindName(data));
     }
     const RechargeOrder order = RechargeOrder::fromJson(json::requireObject(data, QStringLiteral("answer")));
-    Logger::i(kTag, QStringLiteral("createRechargeOrder: orderNo=%1, payStatus=%2, prepaidId=%3")
-                        .arg(order.orderNo)
-                        .arg(order.payStatus)
-                        .arg(order.prepaidIdLogText()));
+    Logger::i(kCreditApiTag, QStringLiteral("createRechargeOrder: orderNo=%1, payStatus=%2, prepaidId=%3")
+                                 .arg(order.orderNo)
+                                 .arg(order.payStatus)
+                                 .arg(order.prepaidIdLogText()));
     co_return order;
 }
 
 QCoro::Task<RechargeOrder> RestCreditApi::getRechargeOrder(QString orderNo) {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.get(orderPath(orderNo), std::move(options));
-    const RechargeOrder order = RechargeOrder::fromJson(payload(r));
-    Logger::i(kTag, QStringLiteral("getRechargeOrder: orderNo=%1, payStatus=%2, prepaidId=%3")
-                        .arg(order.orderNo)
-                        .arg(order.payStatus)
-                        .arg(order.prepaidIdLogText()));
+    const RechargeOrder order = RechargeOrder::fromJson(creditApiPayload(r));
+    Logger::i(kCreditApiTag, QStringLiteral("getRechargeOrder: orderNo=%1, payStatus=%2, prepaidId=%3")
+                                 .arg(order.orderNo)
+                                 .arg(order.payStatus)
+                                 .arg(order.prepaidIdLogText()));
     co_return order;
 }
 

@@ -10,15 +10,15 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("EmailApi");
-const QString kConnections = QStringLiteral("/api/channels/connections");
+const QString kEmailApiTag = QStringLiteral("EmailApi");
+const QString kEmailApiConnections = QStringLiteral("/api/channels/connections");
 
-QString errorText(const std::exception &e) {
+QString emailApiErrorText(const std::exception &e) {
     return apisupport::maskEmails(QString::fromUtf8(e.what()));
 }
 
 void warnFailure(const QString &what, const std::exception &e) {
-    Logger::w(kTag, apisupport::failureLine(what, errorText(e)));
+    Logger::w(kEmailApiTag, apisupport::failureLine(what, emailApiErrorText(e)));
 }
 
 QJsonObject objectOr(const QJsonValue &v) {
@@ -85,7 +85,8 @@ QByteArray preferencesBody(const QJsonObject &connection, const QByteArray &conn
 
 QCoro::Task<EmailBindResult> EmailApi::sendCode(QString email) {
     const QString address = email.trimmed();
-    Logger::i(kTag, QStringLiteral("sendCode start, email=%1, scene=BIND").arg(apisupport::maskEmails(address)));
+    Logger::i(kEmailApiTag,
+              QStringLiteral("sendCode start, email=%1, scene=BIND").arg(apisupport::maskEmails(address)));
     std::optional<ApiError> answer;
     try {
         json::ObjectWriter body;
@@ -93,7 +94,7 @@ QCoro::Task<EmailBindResult> EmailApi::sendCode(QString email) {
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/channels/email/connect"), body.bytes(), {.limit = callLimit});
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
-        Logger::i(kTag,
+        Logger::i(kEmailApiTag,
                   QStringLiteral("sendCode response payload=%1").arg(apisupport::maskEmails(json::toText(payload))));
         EmailBindResult result;
         result.success = true;
@@ -125,7 +126,7 @@ QCoro::Task<EmailBindResult> EmailApi::sendCode(QString email) {
 
 QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
     const QString address = email.trimmed();
-    Logger::i(kTag, QStringLiteral("bindEmail start, email=%1").arg(apisupport::maskEmails(address)));
+    Logger::i(kEmailApiTag, QStringLiteral("bindEmail start, email=%1").arg(apisupport::maskEmails(address)));
     std::optional<ApiError> answer;
     try {
         json::ObjectWriter body;
@@ -133,7 +134,7 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/channels/email/verify"), body.bytes(), {.limit = callLimit});
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
-        Logger::i(kTag, QStringLiteral("bindEmail response payload keys=%1").arg(json::keyList(payload)));
+        Logger::i(kEmailApiTag, QStringLiteral("bindEmail response payload keys=%1").arg(json::keyList(payload)));
         EmailBindResult result;
         result.success = true;
         std::optional<QString> bound;
@@ -158,7 +159,7 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
 
 QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
     try {
-        const HttpResponse r = co_await client_.get(kConnections, {.limit = callLimit});
+        const HttpResponse r = co_await client_.get(kEmailApiConnections, {.limit = callLimit});
         QList<QByteArray> rawEntries;
         const QJsonArray list = ChannelApi::extractList(r.data, QStringLiteral("connections"), r.body, &rawEntries);
         for (qsizetype i = 0; i < list.size(); ++i) {
@@ -170,13 +171,14 @@ QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
         }
         co_return Lookup{Lookup::none, {}, {}};
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("_fetchEmailConnection failed"), errorText(e), 1));
+        Logger::w(kEmailApiTag,
+                  apisupport::failureLine(QStringLiteral("_fetchEmailConnection failed"), emailApiErrorText(e), 1));
     }
     co_return Lookup{Lookup::failed, {}, {}};
 }
 
 QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
-    Logger::i(kTag, QStringLiteral("unbindEmail start"));
+    Logger::i(kEmailApiTag, QStringLiteral("unbindEmail start"));
     const QString failureText = QStringLiteral("解绑失败，请稍后重试");
     const Lookup lookup = co_await fetchEmailConnection();
     // Not reaching the server is not "not bound": the binding may well still be there.
@@ -187,10 +189,11 @@ QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
     try {
         const QString id = json::strictString(lookup.connection, QStringLiteral("id"));
         if (id.isEmpty()) throw ApiException(QStringLiteral("email connection has no id, nothing sent"));
-        const HttpResponse r = co_await client_.del(kConnections + QLatin1Char('/') + apisupport::pathSegment(id), {},
-                                                    {.limit = callLimit});
+        const HttpResponse r = co_await client_.del(
+            kEmailApiConnections + QLatin1Char('/') + apisupport::pathSegment(id), {}, {.limit = callLimit});
         const QJsonObject body = objectOr(r.data);
-        Logger::i(kTag, QStringLiteral("unbindEmail response: %1").arg(apisupport::maskEmails(json::toText(body))));
+        Logger::i(kEmailApiTag,
+                  QStringLiteral("unbindEmail response: %1").arg(apisupport::maskEmails(json::toText(body))));
         const QString message =
             json::strictOptionalString(body, QStringLiteral("message")).value_or(QStringLiteral("邮箱解绑成功"));
         co_return EmailBindResult{true, message, std::nullopt, std::nullopt};
@@ -213,7 +216,7 @@ QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
 }
 
 QCoro::Task<NotificationPreference> EmailApi::getNotificationPreference() {
-    Logger::i(kTag, QStringLiteral("getNotificationPreference start"));
+    Logger::i(kEmailApiTag, QStringLiteral("getNotificationPreference start"));
     NotificationPreference preference;
     try {
         const Lookup lookup = co_await fetchEmailConnection();
@@ -230,20 +233,20 @@ QCoro::Task<NotificationPreference> EmailApi::getNotificationPreference() {
 }
 
 QCoro::Task<bool> EmailApi::saveNotificationPreference(NotificationPreference preference) {
-    Logger::i(kTag, QStringLiteral("saveNotificationPreference: emailNotify=%1")
-                        .arg(preference.emailNotify ? QStringLiteral("true") : QStringLiteral("false")));
+    Logger::i(kEmailApiTag, QStringLiteral("saveNotificationPreference: emailNotify=%1")
+                                .arg(preference.emailNotify ? QStringLiteral("true") : QStringLiteral("false")));
     try {
         const Lookup lookup = co_await fetchEmailConnection();
         // A lookup that did not reach the server has saved nothing.
         if (lookup.state == Lookup::failed) co_return false;
         if (lookup.state == Lookup::none) {
-            Logger::w(kTag, QStringLiteral("saveNotificationPreference skipped (no email connection bound)"));
+            Logger::w(kEmailApiTag, QStringLiteral("saveNotificationPreference skipped (no email connection bound)"));
             co_return true;
         }
         const QString id = json::strictString(lookup.connection, QStringLiteral("id"));
         if (id.isEmpty()) throw ApiException(QStringLiteral("email connection has no id, nothing sent"));
         co_await client_.patch(
-            kConnections + QLatin1Char('/') + apisupport::pathSegment(id) + QStringLiteral("/preferences"),
+            kEmailApiConnections + QLatin1Char('/') + apisupport::pathSegment(id) + QStringLiteral("/preferences"),
             preferencesBody(lookup.connection, lookup.raw, preference.emailNotify), {.limit = callLimit});
         co_return true;
     } catch (const std::exception &e) {

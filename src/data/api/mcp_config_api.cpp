@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("McpConfigApi");
+const QString kMcpConfigApiTag = QStringLiteral("McpConfigApi");
 
 // A bare array, or the "data" array of an object (the object itself when "data" is absent).
 QJsonArray itemsOf(const QJsonValue &body) {
@@ -25,7 +25,8 @@ QCoro::Task<QList<T>> readList(DioClient &client, QString path, QString operatio
         const HttpResponse r = co_await client.get(path);
         co_return json::readStrictList<T>(itemsOf(r.data), &T::fromJson);
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(operation + QStringLiteral("() failed"), QString::fromUtf8(e.what())));
+        Logger::w(kMcpConfigApiTag,
+                  apisupport::failureLine(operation + QStringLiteral("() failed"), QString::fromUtf8(e.what())));
         throw;
     }
 }
@@ -88,8 +89,8 @@ QCoro::Task<bool> McpConfigApi::save(QString name, bool enabled, std::optional<Q
         co_return json::strictBool(holder, QStringLiteral("success"), false);
     } catch (const std::exception &e) {
         // The error text never holds the body, so the key stays out of the log.
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("save(name=%1) failed").arg(name),
-                                                QString::fromUtf8(e.what())));
+        Logger::w(kMcpConfigApiTag, apisupport::failureLine(QStringLiteral("save(name=%1) failed").arg(name),
+                                                            QString::fromUtf8(e.what())));
     }
     co_return false;
 }

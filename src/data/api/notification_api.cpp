@@ -9,10 +9,10 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("NotificationApi");
+const QString kNotificationApiTag = QStringLiteral("NotificationApi");
 const QString kNotices = QStringLiteral("/api/bell/notices");
 
-QJsonObject payload(const QJsonValue &body) {
+QJsonObject notificationApiPayload(const QJsonValue &body) {
     const QJsonObject outer = json::requireObject(body, QStringLiteral("body"));
     const QJsonValue data = outer.value(QStringLiteral("data"));
     if (json::isAbsent(data)) return outer;
@@ -29,7 +29,7 @@ qint64 countOf(const QJsonObject &o, const QString &key) {
 }  // namespace
 
 NotificationListResult NotificationApi::parseList(const QJsonValue &body) {
-    const QJsonObject p = payload(body);
+    const QJsonObject p = notificationApiPayload(body);
     NotificationListResult result;
     result.noticeList = json::readStrictList<NotificationItem>(json::strictArray(p, QStringLiteral("noticeList")),
                                                                &NotificationItem::fromJson);
@@ -38,7 +38,7 @@ NotificationListResult NotificationApi::parseList(const QJsonValue &body) {
 }
 
 qint64 NotificationApi::parseUnreadCount(const QJsonValue &body) {
-    return countOf(payload(body), QStringLiteral("unreadCount"));
+    return countOf(notificationApiPayload(body), QStringLiteral("unreadCount"));
 }
 
 QCoro::Task<NotificationListResult> NotificationApi::list() {
@@ -46,7 +46,8 @@ QCoro::Task<NotificationListResult> NotificationApi::list() {
         const HttpResponse r = co_await client_.get(kNotices);
         co_return parseList(r.data);
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("list() failed"), QString::fromUtf8(e.what())));
+        Logger::w(kNotificationApiTag,
+                  apisupport::failureLine(QStringLiteral("list() failed"), QString::fromUtf8(e.what())));
         throw;
     }
 }
@@ -56,7 +57,7 @@ QCoro::Task<qint64> NotificationApi::getUnreadCount() {
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/bell/unread/count"));
         co_return parseUnreadCount(r.data);
     } catch (const std::exception &e) {
-        Logger::w(kTag,
+        Logger::w(kNotificationApiTag,
                   apisupport::failureLine(QStringLiteral("getUnreadCount() failed"), QString::fromUtf8(e.what())));
         throw;
     }
@@ -70,7 +71,7 @@ QCoro::Task<> NotificationApi::markAsRead(QStringList msgIds) {
     try {
         co_await client_.post(QStringLiteral("/api/bell/read"), body.bytes());
     } catch (const std::exception &e) {
-        Logger::w(kTag,
+        Logger::w(kNotificationApiTag,
                   apisupport::failureLine(QStringLiteral("markAsRead() failed, ignored"), QString::fromUtf8(e.what())));
     }
 }
@@ -79,22 +80,23 @@ QCoro::Task<> NotificationApi::markAllAsRead() {
     try {
         co_await client_.post(QStringLiteral("/api/bell/read-all"), QByteArray());
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"),
-                                                QString::fromUtf8(e.what())));
+        Logger::w(kNotificationApiTag, apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"),
+                                                               QString::fromUtf8(e.what())));
     }
 }
 
 QCoro::Task<bool> NotificationApi::deleteNotice(QString msgId) {
     if (msgId.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("deleteNotice(msgId=) skipped: empty id"));
+        Logger::w(kNotificationApiTag, QStringLiteral("deleteNotice(msgId=) skipped: empty id"));
         co_return false;
     }
     try {
         co_await client_.del(kNotices + QLatin1Char('/') + apisupport::pathSegment(msgId));
         co_return true;
     } catch (const std::exception &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("deleteNotice(msgId=%1) failed").arg(msgId),
-                                                QString::fromUtf8(e.what())));
+        Logger::w(kNotificationApiTag,
+                  apisupport::failureLine(QStringLiteral("deleteNotice(msgId=%1) failed").arg(msgId),
+                                          QString::fromUtf8(e.what())));
         co_return false;
     }
 }
@@ -104,7 +106,7 @@ QCoro::Task<bool> NotificationApi::clearAllNotices() {
         co_await client_.del(kNotices);
         co_return true;
     } catch (const std::exception &e) {
-        Logger::w(kTag,
+        Logger::w(kNotificationApiTag,
                   apisupport::failureLine(QStringLiteral("clearAllNotices() failed"), QString::fromUtf8(e.what())));
         co_return false;
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("PasswordApi");
+const QString kPasswordApiTag = QStringLiteral("PasswordApi");
 const QString kFailed = QStringLiteral("密码修改失败，请稍后重试");
 
 // "message", else "detail", else "msg" of an answer, when it is a text.
@@ -27,7 +27,7 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
         const HttpResponse r = co_await client_.post(kPath, body.bytes(), {.limit = callLimit});
         // Only a readable envelope can say yes: a 2xx page of a proxy or an empty body says nothing.
         if (!r.data.isObject()) {
-            Logger::w(kTag, QStringLiteral("changePassword: answer is not a JSON object"));
+            Logger::w(kPasswordApiTag, QStringLiteral("changePassword: answer is not a JSON object"));
             co_return Result{false, kFailed};
         }
         const QJsonObject answer = r.data.toObject();
@@ -38,16 +38,16 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
         const bool successRefuses = success.isBool() && !success.toBool();
         if (codeRefuses || successRefuses) {
             const QString message = messageOf(r.data);
-            Logger::w(kTag, QStringLiteral("changePassword refused: code=%1").arg(json::toText(code)));
+            Logger::w(kPasswordApiTag, QStringLiteral("changePassword refused: code=%1").arg(json::toText(code)));
             co_return Result{false, message.isEmpty() ? kFailed : message};
         }
         co_return Result{true, messageOf(r.data)};
     } catch (const ApiError &e) {
-        Logger::w(kTag, apisupport::failureLine(QStringLiteral("changePassword() failed"), e.toString()));
+        Logger::w(kPasswordApiTag, apisupport::failureLine(QStringLiteral("changePassword() failed"), e.toString()));
         const QString message = e.serverMessage();
         co_return Result{false, message.isEmpty() ? kFailed : message};
     } catch (const std::exception &e) {
-        Logger::w(kTag,
+        Logger::w(kPasswordApiTag,
                   apisupport::failureLine(QStringLiteral("changePassword() failed"), QString::fromUtf8(e.what())));
     }
     co_return Result{false, kFailed};

@@ -9,9 +9,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("StockCompanyApi");
+const QString kStockCompanyApiTag = QStringLiteral("StockCompanyApi");
 
-QString boolText(bool b) {
+QString stockCompanyApiBoolText(bool b) {
     return b ? QStringLiteral("true") : QStringLiteral("false");
 }
 
@@ -26,14 +26,15 @@ QCoro::Task<StockDictAllResult> StockCompanyApi::getAll(std::optional<qint64> ve
         if (version) options.headers.append({QByteArrayLiteral("X-Dict-Version"), QByteArray::number(*version)});
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/kline/stock-company/all"), std::move(options));
         const StockDictAllResult result = StockDictAllResult::fromJson(r.data);
-        Logger::i(kTag, QStringLiteral("getAll: success=%1, updated=%2, version=%3, items=%4")
-                            .arg(boolText(result.success), boolText(result.updated))
-                            .arg(result.version)
-                            .arg(result.items.size()));
+        Logger::i(kStockCompanyApiTag,
+                  QStringLiteral("getAll: success=%1, updated=%2, version=%3, items=%4")
+                      .arg(stockCompanyApiBoolText(result.success), stockCompanyApiBoolText(result.updated))
+                      .arg(result.version)
+                      .arg(result.items.size()));
         co_return result;
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
-        Logger::e(kTag, QStringLiteral("getAll failed: ") + error, error, Logger::currentStack());
+        Logger::e(kStockCompanyApiTag, QStringLiteral("getAll failed: ") + error, error, Logger::currentStack());
         co_return StockDictAllResult::failure();
     }
 }
@@ -53,7 +54,8 @@ QCoro::Task<QList<StockDictItem>> StockCompanyApi::fallbackSearch(QString keywor
         co_return StockDictItem::listFromArray(data.toArray());
     } catch (const std::exception &e) {
         const QString error = QString::fromUtf8(e.what());
-        Logger::e(kTag, QStringLiteral("fallbackSearch(code) failed: ") + error, error, Logger::currentStack());
+        Logger::e(kStockCompanyApiTag, QStringLiteral("fallbackSearch(code) failed: ") + error, error,
+                  Logger::currentStack());
         co_return {};
     }
 }

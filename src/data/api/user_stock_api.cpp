@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UserStockApi");
+const QString kUserStockApiTag = QStringLiteral("UserStockApi");
 
-QString boolText(bool b) {
+QString userStockApiBoolText(bool b) {
     return b ? QStringLiteral("true") : QStringLiteral("false");
 }
 
@@ -25,12 +25,12 @@ QString failedLine(const QString &head, const QString &error) {
     return text;
 }
 
-QString firstStackLine() {
+QString userStockApiFirstStackLine() {
     const QStringList lines = Logger::currentStack(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.size() > 1 ? lines[1] : QString();
 }
 
-QString rawText(const QJsonValue &v) {
+QString userStockApiRawText(const QJsonValue &v) {
     return v.isNull() || v.isUndefined() ? QStringLiteral("null") : json::toText(v);
 }
 
@@ -76,10 +76,11 @@ QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
     try {
         r = co_await client_.get(QStringLiteral("/api/user-stock/list"), {.limit = callLimit});
     } catch (const std::exception &e) {
-        Logger::w(kTag, Logger::failedRead(QStringLiteral("list"), QString::fromUtf8(e.what())));
+        Logger::w(kUserStockApiTag, Logger::failedRead(QStringLiteral("list"), QString::fromUtf8(e.what())));
         throw;
     }
-    Logger::i(kTag, QStringLiteral("list() statusCode=%1 | rawType=%2").arg(r.status).arg(json::kindName(r.data)));
+    Logger::i(kUserStockApiTag,
+              QStringLiteral("list() statusCode=%1 | rawType=%2").arg(r.status).arg(json::kindName(r.data)));
 
     QJsonValue rows = r.data;
     if (r.data.isObject()) {
@@ -87,7 +88,8 @@ QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
         if (!data.isNull() && !data.isUndefined()) rows = data;
     }
     if (!rows.isArray()) {
-        Logger::w(kTag, QStringLiteral("list() data 不是 List，类型=%1，返回空列表").arg(json::kindName(rows)));
+        Logger::w(kUserStockApiTag,
+                  QStringLiteral("list() data 不是 List，类型=%1，返回空列表").arg(json::kindName(rows)));
         co_return {};
     }
 
@@ -97,7 +99,8 @@ QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
     for (qsizetype n = 0; n < array.size(); ++n) {
         const QJsonValue v = array.at(n);
         if (!v.isObject()) {
-            Logger::w(kTag, QStringLiteral("list() 第 %1 条不是 Map，类型=%2，跳过").arg(n).arg(json::kindName(v)));
+            Logger::w(kUserStockApiTag,
+                      QStringLiteral("list() 第 %1 条不是 Map，类型=%2，跳过").arg(n).arg(json::kindName(v)));
             continue;
         }
         const QJsonObject o = v.toObject();
@@ -105,29 +108,31 @@ QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
         try {
             item = UserStockItem::fromJson(o);
         } catch (const std::exception &e) {
-            Logger::w(kTag, QStringLiteral("跳过第 %1 条格式异常的自选股记录（已忽略，不影响整个列表加载）| %2\n  %3")
-                                .arg(n)
-                                .arg(QString::fromUtf8(e.what()), firstStackLine()));
+            Logger::w(kUserStockApiTag,
+                      QStringLiteral("跳过第 %1 条格式异常的自选股记录（已忽略，不影响整个列表加载）| %2\n  %3")
+                          .arg(n)
+                          .arg(QString::fromUtf8(e.what()), userStockApiFirstStackLine()));
             continue;
         }
         const QJsonValue deleteTime = o.value(QStringLiteral("deleteTime"));
         const bool deleted =
             !deleteTime.isNull() && !deleteTime.isUndefined() && !json::toText(deleteTime).trimmed().isEmpty();
-        Logger::i(kTag, QStringLiteral("list() 第 %1 条: id=%2 stockCode=%3 deleteTime=%4 hasDeleteTime=%5")
-                            .arg(n)
-                            .arg(item.id)
-                            .arg(item.stockCode, rawText(deleteTime), boolText(deleted)));
+        Logger::i(kUserStockApiTag,
+                  QStringLiteral("list() 第 %1 条: id=%2 stockCode=%3 deleteTime=%4 hasDeleteTime=%5")
+                      .arg(n)
+                      .arg(item.id)
+                      .arg(item.stockCode, userStockApiRawText(deleteTime), userStockApiBoolText(deleted)));
         if (item.id == 0 || item.stockCode.isEmpty()) {
-            Logger::w(kTag, QStringLiteral("list() 第 %1 条过滤: id=0 或 stockCode 为空").arg(n));
+            Logger::w(kUserStockApiTag, QStringLiteral("list() 第 %1 条过滤: id=0 或 stockCode 为空").arg(n));
             continue;
         }
         if (deleted) {
-            Logger::w(kTag, QStringLiteral("list() 第 %1 条过滤: 有 deleteTime（逻辑删除）").arg(n));
+            Logger::w(kUserStockApiTag, QStringLiteral("list() 第 %1 条过滤: 有 deleteTime（逻辑删除）").arg(n));
             continue;
         }
         kept.append(item);
     }
-    Logger::i(kTag, QStringLiteral("list() rawLen=%1 filteredLen=%2").arg(array.size()).arg(kept.size()));
+    Logger::i(kUserStockApiTag, QStringLiteral("list() rawLen=%1 filteredLen=%2").arg(array.size()).arg(kept.size()));
     co_return kept;
 }
 
@@ -138,15 +143,15 @@ QCoro::Task<bool> UserStockApi::add(QString stockCode, QString stockName, QStrin
         body.add(u"stockCode", stockCode).add(u"stockName", stockName).add(u"py", py);
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/user-stock/add"), body.bytes(), {.limit = callLimit});
-        Logger::i(kTag, QStringLiteral("%1 statusCode=%2 | rawType=%3 | rawData=%4")
-                            .arg(head)
-                            .arg(r.status)
-                            .arg(json::kindName(r.data), rawText(r.data)));
+        Logger::i(kUserStockApiTag, QStringLiteral("%1 statusCode=%2 | rawType=%3 | rawData=%4")
+                                        .arg(head)
+                                        .arg(r.status)
+                                        .arg(json::kindName(r.data), userStockApiRawText(r.data)));
         const bool ok = parseBoolResult(r.data, r.status == 200 || r.status == 201);
-        Logger::i(kTag, QStringLiteral("%1 _parseBoolResult => %2").arg(head, boolText(ok)));
+        Logger::i(kUserStockApiTag, QStringLiteral("%1 _parseBoolResult => %2").arg(head, userStockApiBoolText(ok)));
         co_return ok;
     } catch (const std::exception &e) {
-        Logger::w(kTag, failedLine(head, QString::fromUtf8(e.what())));
+        Logger::w(kUserStockApiTag, failedLine(head, QString::fromUtf8(e.what())));
         co_return false;
     }
 }
@@ -160,7 +165,8 @@ QCoro::Task<bool> UserStockApi::remove(QString stockCode) {
         const HttpResponse r = co_await client_.del(QStringLiteral("/api/user-stock/remove"), {}, std::move(options));
         co_return parseBoolResult(r.data, r.status == 200 || r.status == 204);
     } catch (const std::exception &e) {
-        Logger::w(kTag, failedLine(QStringLiteral("remove(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
+        Logger::w(kUserStockApiTag,
+                  failedLine(QStringLiteral("remove(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
         co_return false;
     }
 }
@@ -172,7 +178,8 @@ QCoro::Task<bool> UserStockApi::pin(QString stockCode) {
         const HttpResponse r = co_await client_.put(QStringLiteral("/api/user-stock/pin"), {}, std::move(options));
         co_return parseBoolResult(r.data, r.status == 200 || r.status == 201);
     } catch (const std::exception &e) {
-        Logger::w(kTag, failedLine(QStringLiteral("pin(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
+        Logger::w(kUserStockApiTag,
+                  failedLine(QStringLiteral("pin(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
         co_return false;
     }
 }

@@ -16,22 +16,19 @@
 #include <stdexcept>
 
 namespace {
-const QString kTag = QStringLiteral("HomeListsBootstrap");
+const QString kHomeListsBootstrapTag = QStringLiteral("HomeListsBootstrap");
 
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-QString stackLine() {
+QString homeListsBootstrapStackLine() {
     return QStringLiteral("\n  ") + Logger::currentStack(1);
 }
 }  // namespace
 
 QCoro::Task<> HomeListsBootstrap::runAfterClearCache(QString userId) {
     if (userId.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("runAfterClearCache: userId 为空，跳过静默拉取"));
+        Logger::w(kHomeListsBootstrapTag, QStringLiteral("runAfterClearCache: userId 为空，跳过静默拉取"));
         co_return;
     }
-    Logger::i(kTag, QStringLiteral("开始后台静默拉取（清空缓存后）userId=") + userId);
+    Logger::i(kHomeListsBootstrapTag, QStringLiteral("开始后台静默拉取（清空缓存后）userId=") + userId);
     struct Step {
         QString label;
         QCoro::Task<> (*pull)(QString);
@@ -48,13 +45,13 @@ QCoro::Task<> HomeListsBootstrap::runAfterClearCache(QString userId) {
             co_await step(steps[n].label, userId, steps[n].pull);
             ++successes;
         } catch (const std::exception &e) {
-            Logger::w(kTag,
+            Logger::w(kHomeListsBootstrapTag,
                       QStringLiteral("第 %1 步静默拉取失败（已忽略，继续后续步骤）| %2").arg(n + 1).arg(errorText(e)) +
-                          stackLine());
+                          homeListsBootstrapStackLine());
         }
         if (n + 1 < count) co_await sleepMs(stepPause);
     }
-    Logger::i(kTag, QStringLiteral("后台静默拉取完成：成功 %1/%2").arg(successes).arg(count));
+    Logger::i(kHomeListsBootstrapTag, QStringLiteral("后台静默拉取完成：成功 %1/%2").arg(successes).arg(count));
 }
 
 QCoro::Task<> HomeListsBootstrap::step(QString label, QString userId, std::function<QCoro::Task<>(QString)> pull) {
@@ -63,14 +60,16 @@ QCoro::Task<> HomeListsBootstrap::step(QString label, QString userId, std::funct
     try {
         inTime = co_await awaitWithin(pull(userId), stepLimit);
     } catch (const std::exception &e) {
-        Logger::w(kTag, label + QStringLiteral(" 失败（%1ms）| %2").arg(Clock::nowMs() - started).arg(errorText(e)) +
-                            stackLine());
+        Logger::w(kHomeListsBootstrapTag,
+                  label + QStringLiteral(" 失败（%1ms）| %2").arg(Clock::nowMs() - started).arg(errorText(e)) +
+                      homeListsBootstrapStackLine());
         throw;
     }
     if (inTime) {
-        Logger::i(kTag, label + QStringLiteral(" 拉取成功 (%1ms)").arg(Clock::nowMs() - started));
+        Logger::i(kHomeListsBootstrapTag, label + QStringLiteral(" 拉取成功 (%1ms)").arg(Clock::nowMs() - started));
     } else {
-        Logger::w(kTag, label + QStringLiteral(" 超时（%1s），已跳过").arg(stepLimit.count() / 1000.0));
+        Logger::w(kHomeListsBootstrapTag,
+                  label + QStringLiteral(" 超时（%1s），已跳过").arg(stepLimit.count() / 1000.0));
     }
 }
 
@@ -85,7 +84,7 @@ QCoro::Task<> HomeListsBootstrap::pullAgents(QString userId) {
     }
     if (!listed) response = co_await api.listPublic();
     if (response.agents.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("智能体接口返回空（不自建空缓存，保留现有/无缓存）"));
+        Logger::w(kHomeListsBootstrapTag, QStringLiteral("智能体接口返回空（不自建空缓存，保留现有/无缓存）"));
         co_return;
     }
     LocalCache::saveList<Agent>(QStringLiteral("cache_agents_") + userId, response.agents);
@@ -95,7 +94,7 @@ QCoro::Task<> HomeListsBootstrap::pullWatchlist(QString userId) {
     UserStockApi api;
     const QList<UserStockItem> items = co_await api.list();
     if (items.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("自选股接口返回空（不自建空缓存，保留现有/无缓存）"));
+        Logger::w(kHomeListsBootstrapTag, QStringLiteral("自选股接口返回空（不自建空缓存，保留现有/无缓存）"));
         co_return;
     }
     LocalCache::saveList<UserStockItem>(UserStockApi::cacheKeyFor(userId), items);
@@ -105,7 +104,7 @@ QCoro::Task<> HomeListsBootstrap::pullTasks(QString userId) {
     TaskApi api;
     const TaskListResponse page = co_await api.list(1);
     if (page.items.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("自动化任务首屏返回空（不自建空缓存）"));
+        Logger::w(kHomeListsBootstrapTag, QStringLiteral("自动化任务首屏返回空（不自建空缓存）"));
         co_return;
     }
     LocalCache::saveList<TaskItem>(QStringLiteral("cache_tasks_") + userId, page.items);
@@ -115,7 +114,7 @@ QCoro::Task<> HomeListsBootstrap::pullTemplates(QString userId) {
     TaskApi api;
     const QList<TaskTemplate> templates = co_await api.getTemplates();
     if (templates.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("自动化模板返回空（不自建空缓存）"));
+        Logger::w(kHomeListsBootstrapTag, QStringLiteral("自动化模板返回空（不自建空缓存）"));
         co_return;
     }
     LocalCache::saveList<TaskTemplate>(QStringLiteral("cache_templates_") + userId, templates);
@@ -128,7 +127,7 @@ QCoro::Task<> HomeListsBootstrap::pullHistories(QString userId) {
     if (!page) throw std::runtime_error("history search failed");
     const QList<Thread> &threads = *page;
     if (threads.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("历史对话首屏返回空（不自建空缓存）"));
+        Logger::w(kHomeListsBootstrapTag, QStringLiteral("历史对话首屏返回空（不自建空缓存）"));
         co_return;
     }
     QList<HistItem> rows;

@@ -12,7 +12,7 @@
 #include <functional>
 
 namespace {
-const QString kTag = QStringLiteral("ConversationCache");
+const QString kConversationCacheTag = QStringLiteral("ConversationCache");
 
 QFileInfoList messageFiles() {
     QFileInfoList out;
@@ -54,10 +54,10 @@ QList<HistItem> ConversationCache::load(const QString &userId) {
     if (!path || !QFileInfo::exists(*path)) return {};
     try {
         const QList<HistItem> items = readArrayFile<HistItem>(*path, &HistItem::fromJson);
-        Logger::i(kTag, QStringLiteral("loaded %1 items for user %2").arg(items.size()).arg(userId));
+        Logger::i(kConversationCacheTag, QStringLiteral("loaded %1 items for user %2").arg(items.size()).arg(userId));
         return items;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("load error"), QString::fromUtf8(e.what()));
+        Logger::e(kConversationCacheTag, QStringLiteral("load error"), QString::fromUtf8(e.what()));
     }
     return {};
 }
@@ -69,10 +69,10 @@ void ConversationCache::save(const QString &userId, const QList<HistItem> &items
     for (const HistItem &item : items) array.append(item.toOrderedJson());
     QString error;
     if (!AtomicFile::write(*path, array.bytes(), &error)) {
-        Logger::e(kTag, QStringLiteral("save error"), error);
+        Logger::e(kConversationCacheTag, QStringLiteral("save error"), error);
         return;
     }
-    Logger::i(kTag, QStringLiteral("saved %1 items for user %2").arg(items.size()).arg(userId));
+    Logger::i(kConversationCacheTag, QStringLiteral("saved %1 items for user %2").arg(items.size()).arg(userId));
 }
 
 std::optional<QList<ChatMessage>> ConversationCache::loadMessages(const QString &threadId) {
@@ -80,10 +80,11 @@ std::optional<QList<ChatMessage>> ConversationCache::loadMessages(const QString 
     if (!path || !QFileInfo::exists(*path)) return std::nullopt;
     try {
         QList<ChatMessage> messages = readArrayFile<ChatMessage>(*path, &ChatMessage::fromJson);
-        Logger::i(kTag, QStringLiteral("loaded %1 messages for thread %2").arg(messages.size()).arg(threadId));
+        Logger::i(kConversationCacheTag,
+                  QStringLiteral("loaded %1 messages for thread %2").arg(messages.size()).arg(threadId));
         return messages;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("loadMessages error"), QString::fromUtf8(e.what()));
+        Logger::e(kConversationCacheTag, QStringLiteral("loadMessages error"), QString::fromUtf8(e.what()));
     }
     return std::nullopt;
 }
@@ -95,24 +96,25 @@ void ConversationCache::saveMessages(const QString &threadId, const QList<ChatMe
     for (const ChatMessage &m : messages) array.append(m.toOrderedJson());
     QString error;
     if (!AtomicFile::write(*path, array.bytes(), &error)) {
-        Logger::e(kTag, QStringLiteral("saveMessages error"), error);
+        Logger::e(kConversationCacheTag, QStringLiteral("saveMessages error"), error);
         return;
     }
-    Logger::i(kTag, QStringLiteral("saved %1 messages for thread %2").arg(messages.size()).arg(threadId));
+    Logger::i(kConversationCacheTag,
+              QStringLiteral("saved %1 messages for thread %2").arg(messages.size()).arg(threadId));
 }
 
 void ConversationCache::clearAll(const QString &userId) {
     if (const auto path = historyFile(userId)) {
         QFile history(*path);
         if (history.exists() && !history.remove()) {
-            Logger::e(kTag, QStringLiteral("clearAll error"), history.errorString());
+            Logger::e(kConversationCacheTag, QStringLiteral("clearAll error"), history.errorString());
             return;
         }
     }
     for (const QFileInfo &info : messageFiles()) {
         QFile file(info.filePath());
         if (!file.remove()) {
-            Logger::e(kTag, QStringLiteral("clearAll error"), file.errorString());
+            Logger::e(kConversationCacheTag, QStringLiteral("clearAll error"), file.errorString());
             return;
         }
     }

@@ -18,11 +18,11 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("LocalCache");
+const QString kLocalCacheTag = QStringLiteral("LocalCache");
 const QString kStampsKey = QStringLiteral("cache_last_fetch_ts");
 
 void warn(const QString &message) {
-    Logger::w(kTag, message);
+    Logger::w(kLocalCacheTag, message);
 }
 
 // The file of a key. A key is one safe file-name part: the user or thread id inside it may come

@@ -19,12 +19,12 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("StockDictMgr");
+const QString kStockDictManagerTag = QStringLiteral("StockDictMgr");
 
-QString orNull(const std::optional<qint64> &v) {
+QString stockDictManagerOrNull(const std::optional<qint64> &v) {
     return v ? QString::number(*v) : QStringLiteral("null");
 }
-QString boolText(bool b) {
+QString stockDictManagerBoolText(bool b) {
     return b ? QStringLiteral("true") : QStringLiteral("false");
 }
 
@@ -37,7 +37,7 @@ QString fmtTs(const std::optional<qint64> &ms) {
 }
 
 void logError(const QString &message, const QString &error) {
-    Logger::e(kTag, message + error, error, Logger::currentStack());
+    Logger::e(kStockDictManagerTag, message + error, error, Logger::currentStack());
 }
 
 }  // namespace
@@ -80,10 +80,11 @@ QCoro::Task<QList<StockDictItem>> StockDictManager::init() {
     if (!cached.items.isEmpty()) {
         items_ = std::move(cached.items);
         entriesMatchMeta_ = true;
-        Logger::i(kTag, QStringLiteral("init 使用本地缓存: items=%1, version=%2, updatedAt=%3")
-                            .arg(items_.size())
-                            .arg(orNull(meta_ ? std::optional<qint64>(meta_->version) : std::nullopt),
-                                 fmtTs(meta_ ? std::optional<qint64>(meta_->updatedAt) : std::nullopt)));
+        Logger::i(kStockDictManagerTag,
+                  QStringLiteral("init 使用本地缓存: items=%1, version=%2, updatedAt=%3")
+                      .arg(items_.size())
+                      .arg(stockDictManagerOrNull(meta_ ? std::optional<qint64>(meta_->version) : std::nullopt),
+                           fmtTs(meta_ ? std::optional<qint64>(meta_->updatedAt) : std::nullopt)));
         scheduleSilentRefreshIfNeeded();
         co_return QList<StockDictItem>(items_);
     }
@@ -92,12 +93,12 @@ QCoro::Task<QList<StockDictItem>> StockDictManager::init() {
     if (!asset.isEmpty()) {
         items_ = std::move(asset);
         entriesMatchMeta_ = false;
-        Logger::i(kTag, QStringLiteral("init 使用打包静态资源兜底: items=%1").arg(items_.size()));
+        Logger::i(kStockDictManagerTag, QStringLiteral("init 使用打包静态资源兜底: items=%1").arg(items_.size()));
         startRefresh(heldVersion(), false);
         co_return QList<StockDictItem>(items_);
     }
 
-    Logger::w(kTag, QStringLiteral("init: 缓存 + 静态资源均为空，将依赖兜底实时搜索接口"));
+    Logger::w(kStockDictManagerTag, QStringLiteral("init: 缓存 + 静态资源均为空，将依赖兜底实时搜索接口"));
     items_.clear();
     entriesMatchMeta_ = false;
     startRefresh(std::nullopt, true);
@@ -188,10 +189,11 @@ void StockDictManager::scheduleSilentRefreshIfNeeded() {
     }
     if (!needed) return;
     Logger::i(
-        kTag,
+        kStockDictManagerTag,
         QStringLiteral("触发静默刷新 (hardExpired=%1, meta.version=%2, meta.itemCount=%3, softDays=3, hardDays=7)")
-            .arg(boolText(hardExpired), orNull(meta_ ? std::optional<qint64>(meta_->version) : std::nullopt),
-                 orNull(meta_ ? std::optional<qint64>(meta_->itemCount) : std::nullopt)));
+            .arg(stockDictManagerBoolText(hardExpired),
+                 stockDictManagerOrNull(meta_ ? std::optional<qint64>(meta_->version) : std::nullopt),
+                 stockDictManagerOrNull(meta_ ? std::optional<qint64>(meta_->itemCount) : std::nullopt)));
     startRefresh(heldVersion(), false);
 }
 
@@ -201,7 +203,7 @@ void StockDictManager::startRefresh(std::optional<qint64> version, bool retryOnE
 
 QCoro::Task<> StockDictManager::silentRefresh(std::optional<qint64> version, bool retryOnEmpty) {
     if (refreshing_) {
-        Logger::i(kTag, QStringLiteral("silentRefresh skipped (refreshing lock)"));
+        Logger::i(kStockDictManagerTag, QStringLiteral("silentRefresh skipped (refreshing lock)"));
         co_return;
     }
     QPointer<StockDictManager> self(this);
@@ -217,17 +219,18 @@ QCoro::Task<> StockDictManager::silentRefresh(std::optional<qint64> version, boo
 }
 
 QCoro::Task<> StockDictManager::doRefresh(std::optional<qint64> version) {
-    Logger::i(kTag, QStringLiteral("silentRefresh start, clientVersion=%1").arg(orNull(version)));
+    Logger::i(kStockDictManagerTag,
+              QStringLiteral("silentRefresh start, clientVersion=%1").arg(stockDictManagerOrNull(version)));
     QPointer<StockDictManager> self(this);
     StockDictAllResult r = co_await api_.getAll(version);
     if (!self) co_return;
     if (!r.success) {
-        Logger::w(kTag, QStringLiteral("silentRefresh: API 返回 success=false"));
+        Logger::w(kStockDictManagerTag, QStringLiteral("silentRefresh: API 返回 success=false"));
         co_return;
     }
     if (r.updated) {
         if (r.items.isEmpty()) {
-            Logger::w(kTag, QStringLiteral("silentRefresh: updated=true 但 data 为空，丢弃本次更新"));
+            Logger::w(kStockDictManagerTag, QStringLiteral("silentRefresh: updated=true 但 data 为空，丢弃本次更新"));
             co_return;
         }
         writeCache(r.items);
@@ -235,12 +238,12 @@ QCoro::Task<> StockDictManager::doRefresh(std::optional<qint64> version) {
         writeMeta(*meta_);
         items_ = std::move(r.items);
         entriesMatchMeta_ = true;
-        Logger::i(kTag,
+        Logger::i(kStockDictManagerTag,
                   QStringLiteral("silentRefresh success: version=%1, items=%2").arg(r.version).arg(items_.size()));
         QMetaObject::invokeMethod(this, &StockDictManager::refreshed, Qt::QueuedConnection);
         co_return;
     }
-    Logger::i(kTag, QStringLiteral("silentRefresh: 版本一致（updated=false），仅更新 meta.updatedAt"));
+    Logger::i(kStockDictManagerTag, QStringLiteral("silentRefresh: 版本一致（updated=false），仅更新 meta.updatedAt"));
     const qint64 version2 = r.version != 0 ? r.version : (meta_ ? meta_->version : 0);
     const qint64 count = meta_ ? meta_->itemCount : items_.size();
     meta_ = Meta{version2, Clock::nowMs(), count};
@@ -250,16 +253,16 @@ QCoro::Task<> StockDictManager::doRefresh(std::optional<qint64> version) {
 void StockDictManager::scheduleRetry(int attempt) {
     if (attempt < 1 || attempt > kMaxRetries) return;
     const auto delay = retryStep * attempt;
-    Logger::i(kTag, QStringLiteral("字典为空，%1s 后重试 (第 %2/%3 次)")
-                        .arg(QString::number(double(delay.count()) / 1000.0))
-                        .arg(attempt)
-                        .arg(kMaxRetries));
+    Logger::i(kStockDictManagerTag, QStringLiteral("字典为空，%1s 后重试 (第 %2/%3 次)")
+                                        .arg(QString::number(double(delay.count()) / 1000.0))
+                                        .arg(attempt)
+                                        .arg(kMaxRetries));
     QTimer::singleShot(delay, this, [this, attempt] { detach(runRetry(attempt)); });
 }
 
 QCoro::Task<> StockDictManager::runRetry(int attempt) {
     if (!items_.isEmpty()) {
-        Logger::i(kTag, QStringLiteral("重试前字典已就绪，跳过"));
+        Logger::i(kStockDictManagerTag, QStringLiteral("重试前字典已就绪，跳过"));
         co_return;
     }
     QPointer<StockDictManager> self(this);
@@ -269,11 +272,11 @@ QCoro::Task<> StockDictManager::runRetry(int attempt) {
     if (attempt < kMaxRetries)
         scheduleRetry(attempt + 1);
     else
-        Logger::w(kTag, QStringLiteral("字典生成重试已达上限(3次)，放弃"));
+        Logger::w(kStockDictManagerTag, QStringLiteral("字典生成重试已达上限(3次)，放弃"));
 }
 
 void StockDictManager::onCacheCleared() {
-    Logger::i(kTag, QStringLiteral("收到缓存清除事件，清空字典内存缓存并强制刷新"));
+    Logger::i(kStockDictManagerTag, QStringLiteral("收到缓存清除事件，清空字典内存缓存并强制刷新"));
     items_.clear();
     meta_.reset();
     entriesMatchMeta_ = false;

@@ -6,7 +6,7 @@ namespace {
 
 enum class QueryKind { chinese, digits, letters, none };
 
-QueryKind classify(const QString &q) {
+QueryKind stockDictSearchClassify(const QString &q) {
     bool allDigits = true;
     bool allLetters = true;
     for (const QChar c : q) {
@@ -61,7 +61,7 @@ StockDictIndex::StockDictIndex(QList<StockDictItem> items) : items_(std::move(it
 
 QList<qint32> StockDictIndex::match(const QString &query) const {
     if (query.size() < kMinQueryLength) return {};
-    const QueryKind kind = classify(query);
+    const QueryKind kind = stockDictSearchClassify(query);
     if (kind == QueryKind::none) return {};
     const QString lower = query.toLower();
 

@@ -4,11 +4,11 @@
 #include "utils/logger.h"
 
 namespace {
-QString text(const QJsonObject &o, const char *key) {
+QString agentModelsText(const QJsonObject &o, const char *key) {
     return json::toText(o.value(QLatin1String(key))).trimmed();
 }
 
-std::optional<QString> optionalText(const QJsonObject &o, const char *key) {
+std::optional<QString> agentModelsOptionalText(const QJsonObject &o, const char *key) {
     const QJsonValue value = o.value(QLatin1String(key));
     if (value.isNull() || value.isUndefined()) return std::nullopt;
     return json::toText(value);
@@ -28,14 +28,14 @@ std::optional<QStringList> texts(const QJsonObject &o, const char *key) {
 
 Agent Agent::fromJson(const QJsonObject &o) {
     Agent agent;
-    agent.name = text(o, "name");
-    agent.displayName = text(o, "display_name");
-    agent.description = text(o, "description");
-    agent.model = optionalText(o, "model");
+    agent.name = agentModelsText(o, "name");
+    agent.displayName = agentModelsText(o, "display_name");
+    agent.description = agentModelsText(o, "description");
+    agent.model = agentModelsOptionalText(o, "model");
     agent.toolGroups = texts(o, "tool_groups");
     agent.skills = texts(o, "skills");
-    agent.soul = optionalText(o, "soul");
-    agent.defaultPrompt = text(o, "default_prompt");
+    agent.soul = agentModelsOptionalText(o, "soul");
+    agent.defaultPrompt = agentModelsText(o, "default_prompt");
     return agent;
 }
 

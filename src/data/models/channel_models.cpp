@@ -4,7 +4,7 @@
 
 namespace {
 
-QString firstText(const QJsonObject &o, const QStringList &keys, const QString &def = QString()) {
+QString channelModelsFirstText(const QJsonObject &o, const QStringList &keys, const QString &def = QString()) {
     return json::firstString(o, keys).value_or(def);
 }
 
@@ -29,7 +29,7 @@ const ProviderLook kLooks[] = {
     {"wecom-external", "企业微信好友", "🤝"},
 };
 
-const ProviderLook *lookOf(const QString &provider) {
+const ProviderLook *channelModelsLookOf(const QString &provider) {
     for (const ProviderLook &l : kLooks) {
         if (provider == QLatin1String(l.provider)) return &l;
     }
@@ -39,12 +39,12 @@ const ProviderLook *lookOf(const QString &provider) {
 }  // namespace
 
 QString channelProviderLabel(const QString &provider) {
-    const ProviderLook *l = lookOf(provider);
+    const ProviderLook *l = channelModelsLookOf(provider);
     return l ? QString::fromUtf8(l->label) : provider;
 }
 
 QString channelProviderIcon(const QString &provider) {
-    const ProviderLook *l = lookOf(provider);
+    const ProviderLook *l = channelModelsLookOf(provider);
     return QString::fromUtf8(l ? l->icon : "🔗");
 }
 
@@ -74,10 +74,10 @@ QJsonObject ChannelPushPrefs::toJson() const {
 
 ChannelConnectionModel ChannelConnectionModel::fromJson(const QJsonObject &o) {
     ChannelConnectionModel c;
-    c.id = firstText(o, {QStringLiteral("id"), QStringLiteral("external_account_id")});
+    c.id = channelModelsFirstText(o, {QStringLiteral("id"), QStringLiteral("external_account_id")});
     c.provider = json::strictString(o, QStringLiteral("provider"));
     c.status = json::strictString(o, QStringLiteral("status"), QStringLiteral("pending"));
-    c.maskedDisplay = firstText(
+    c.maskedDisplay = channelModelsFirstText(
         o, {QStringLiteral("masked_display"), QStringLiteral("chat_id"), QStringLiteral("external_account_id")});
     const QJsonValue metadata = o.value(QStringLiteral("metadata"));
     if (metadata.isObject()) {
@@ -106,9 +106,10 @@ ChannelProviderStatus ChannelProviderStatus::fromJson(const QJsonObject &o) {
     s.unavailableReason =
         json::firstString(o, {QStringLiteral("unavailable_reason"), QStringLiteral("unavailableReason")});
     const QString defaultLabel = s.provider.isEmpty() ? QStringLiteral("未知通道") : channelProviderLabel(s.provider);
-    s.displayName = firstText(o, {QStringLiteral("display_name"), QStringLiteral("displayName")}, defaultLabel);
-    s.iconAsset =
-        firstText(o, {QStringLiteral("icon_asset"), QStringLiteral("iconAsset")}, channelProviderIcon(s.provider));
+    s.displayName =
+        channelModelsFirstText(o, {QStringLiteral("display_name"), QStringLiteral("displayName")}, defaultLabel);
+    s.iconAsset = channelModelsFirstText(o, {QStringLiteral("icon_asset"), QStringLiteral("iconAsset")},
+                                         channelProviderIcon(s.provider));
     return s;
 }
 

@@ -204,21 +204,21 @@ namespace {
 [[noreturn]] void kindError(const QString &key, const QString &want, const QJsonValue &v) {
     throwKind(QStringLiteral("key \"%1\"").arg(key), want, v);
 }
-bool absent(const QJsonValue &v) {
+bool jsonReaderAbsent(const QJsonValue &v) {
     return v.isNull() || v.isUndefined();
 }
 }  // namespace
 
 QString strictString(const QJsonObject &o, const QString &key, const QString &def) {
     const QJsonValue value = o.value(key);
-    if (absent(value)) return def;
+    if (jsonReaderAbsent(value)) return def;
     if (!value.isString()) kindError(key, QStringLiteral("String"), value);
     return value.toString();
 }
 
 std::optional<QString> strictOptionalString(const QJsonObject &o, const QString &key) {
     const QJsonValue value = o.value(key);
-    if (absent(value)) return std::nullopt;
+    if (jsonReaderAbsent(value)) return std::nullopt;
     if (!value.isString()) kindError(key, QStringLiteral("String"), value);
     return value.toString();
 }
@@ -230,7 +230,7 @@ qint64 strictInt(const QJsonObject &o, const QString &key, qint64 def) {
 
 std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key) {
     const QJsonValue value = o.value(key);
-    if (absent(value)) return std::nullopt;
+    if (jsonReaderAbsent(value)) return std::nullopt;
     if (!isWhole(value)) kindError(key, QStringLiteral("int"), value);
     return isIntegerLiteral(value) ? value.toInteger() : qint64(value.toDouble());
 }
@@ -242,28 +242,28 @@ double strictDouble(const QJsonObject &o, const QString &key, double def) {
 
 std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key) {
     const QJsonValue value = o.value(key);
-    if (absent(value)) return std::nullopt;
+    if (jsonReaderAbsent(value)) return std::nullopt;
     if (!value.isDouble()) kindError(key, QStringLiteral("num"), value);
     return value.toDouble();
 }
 
 bool strictBool(const QJsonObject &o, const QString &key, bool def) {
     const QJsonValue value = o.value(key);
-    if (absent(value)) return def;
+    if (jsonReaderAbsent(value)) return def;
     if (!value.isBool()) kindError(key, QStringLiteral("bool"), value);
     return value.toBool();
 }
 
 QJsonObject strictObject(const QJsonObject &o, const QString &key) {
     const QJsonValue value = o.value(key);
-    if (absent(value)) return {};
+    if (jsonReaderAbsent(value)) return {};
     if (!value.isObject()) kindError(key, QStringLiteral("Map"), value);
     return value.toObject();
 }
 
 QJsonArray strictArray(const QJsonObject &o, const QString &key) {
     const QJsonValue value = o.value(key);
-    if (absent(value)) return {};
+    if (jsonReaderAbsent(value)) return {};
     if (!value.isArray()) kindError(key, QStringLiteral("List"), value);
     return value.toArray();
 }
@@ -271,7 +271,7 @@ QJsonArray strictArray(const QJsonObject &o, const QString &key) {
 QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys) {
     for (const QString &k : keys) {
         const QJsonValue value = o.value(k);
-        if (!absent(value)) return value;
+        if (!jsonReaderAbsent(value)) return value;
     }
     return QJsonValue(QJsonValue::Undefined);
 }
@@ -279,7 +279,7 @@ QJsonValue firstPresent(const QJsonObject &o, const QStringList &keys) {
 QString strictStringOf(const QJsonObject &o, const QStringList &keys, const QString &def) {
     for (const QString &text : keys) {
         const QJsonValue value = o.value(text);
-        if (absent(value)) continue;
+        if (jsonReaderAbsent(value)) continue;
         if (!value.isString()) kindError(text, QStringLiteral("String"), value);
         return value.toString();
     }
@@ -288,7 +288,7 @@ QString strictStringOf(const QJsonObject &o, const QStringList &keys, const QStr
 
 std::optional<qint64> strictOptionalTruncatedInt(const QJsonObject &o, const QString &key) {
     const QJsonValue value = o.value(key);
-    if (absent(value)) return std::nullopt;
+    if (jsonReaderAbsent(value)) return std::nullopt;
     if (!value.isDouble()) kindError(key, QStringLiteral("num"), value);
     if (isIntegerLiteral(value)) return value.toInteger();
     const double truncated = std::trunc(value.toDouble());

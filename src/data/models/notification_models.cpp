@@ -6,14 +6,14 @@
 
 namespace {
 
-std::optional<QString> optionalText(const QJsonObject &o, const QString &key) {
+std::optional<QString> notificationModelsOptionalText(const QJsonObject &o, const QString &key) {
     const QJsonValue v = o.value(key);
     if (json::isAbsent(v)) return std::nullopt;
     return json::toText(v);
 }
 
-QString text(const QJsonObject &o, const QString &key, const QString &def = QString()) {
-    return optionalText(o, key).value_or(def);
+QString notificationModelsText(const QJsonObject &o, const QString &key, const QString &def = QString()) {
+    return notificationModelsOptionalText(o, key).value_or(def);
 }
 
 QString localIso(const QDateTime &t) {
@@ -23,7 +23,8 @@ QString localIso(const QDateTime &t) {
 }  // namespace
 
 QDateTime NotificationItem::parseCreatedAt(const QJsonObject &o) {
-    const QString raw = optionalText(o, QStringLiteral("createTime")).value_or(text(o, QStringLiteral("createdAt")));
+    const QString raw = notificationModelsOptionalText(o, QStringLiteral("createTime"))
+                            .value_or(notificationModelsText(o, QStringLiteral("createdAt")));
     if (raw.size() >= 13) {
         bool ok = false;
         const qint64 ms = raw.toLongLong(&ok);
@@ -35,12 +36,12 @@ QDateTime NotificationItem::parseCreatedAt(const QJsonObject &o) {
 
 NotificationItem NotificationItem::fromJson(const QJsonObject &o) {
     NotificationItem n;
-    n.id = text(o, QStringLiteral("id"));
-    n.type = text(o, QStringLiteral("type"), QStringLiteral("info"));
-    n.title = text(o, QStringLiteral("title"));
-    n.content = text(o, QStringLiteral("content"));
-    n.threadId = optionalText(o, QStringLiteral("threadId"));
-    n.runId = optionalText(o, QStringLiteral("runId"));
+    n.id = notificationModelsText(o, QStringLiteral("id"));
+    n.type = notificationModelsText(o, QStringLiteral("type"), QStringLiteral("info"));
+    n.title = notificationModelsText(o, QStringLiteral("title"));
+    n.content = notificationModelsText(o, QStringLiteral("content"));
+    n.threadId = notificationModelsOptionalText(o, QStringLiteral("threadId"));
+    n.runId = notificationModelsOptionalText(o, QStringLiteral("runId"));
     n.read = json::strictBool(o, QStringLiteral("read"));
     n.createdAt = parseCreatedAt(o);
     const QJsonValue extra = o.value(QStringLiteral("extra"));

@@ -4,14 +4,14 @@
 
 namespace {
 
-QString text(const QJsonObject &o, const QString &key) {
+QString stockModelsText(const QJsonObject &o, const QString &key) {
     return json::toText(o.value(key)).trimmed();
 }
 
-QJsonValue orNull(const std::optional<double> &v) {
+QJsonValue stockModelsOrNull(const std::optional<double> &v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
 }
-QJsonValue orNull(const std::optional<QString> &v) {
+QJsonValue stockModelsOrNull(const std::optional<QString> &v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
 }
 
@@ -29,11 +29,11 @@ UserStockItem UserStockItem::fromJson(const QJsonObject &o) {
     UserStockItem r;
     r.id = json::strictTruncatedInt(o, QStringLiteral("id"), 0);
     r.userId = json::strictTruncatedInt(o, QStringLiteral("userId"), 0);
-    r.stockCode = text(o, QStringLiteral("stockCode"));
-    r.stockName = text(o, QStringLiteral("stockName"));
-    r.py = text(o, QStringLiteral("py"));
+    r.stockCode = stockModelsText(o, QStringLiteral("stockCode"));
+    r.stockName = stockModelsText(o, QStringLiteral("stockName"));
+    r.py = stockModelsText(o, QStringLiteral("py"));
     r.status = json::strictTruncatedInt(o, QStringLiteral("status"), 1);
-    r.createTime = text(o, QStringLiteral("createTime"));
+    r.createTime = stockModelsText(o, QStringLiteral("createTime"));
     r.isHolding = json::strictTruncatedInt(o, QStringLiteral("isHolding"), 0);
     r.price = json::strictOptionalDouble(o, QStringLiteral("price"));
     r.changePct = json::strictOptionalDouble(o, QStringLiteral("changePct"));
@@ -54,12 +54,12 @@ QJsonObject UserStockItem::toJson() const {
                        {QStringLiteral("status"), status},
                        {QStringLiteral("createTime"), createTime},
                        {QStringLiteral("isHolding"), isHolding},
-                       {QStringLiteral("price"), orNull(price)},
-                       {QStringLiteral("changePct"), orNull(changePct)},
-                       {QStringLiteral("changeValue"), orNull(changeValue)},
-                       {QStringLiteral("turnover"), orNull(turnover)},
-                       {QStringLiteral("tradeDate"), orNull(tradeDate)},
-                       {QStringLiteral("industryName"), orNull(industryName)},
+                       {QStringLiteral("price"), stockModelsOrNull(price)},
+                       {QStringLiteral("changePct"), stockModelsOrNull(changePct)},
+                       {QStringLiteral("changeValue"), stockModelsOrNull(changeValue)},
+                       {QStringLiteral("turnover"), stockModelsOrNull(turnover)},
+                       {QStringLiteral("tradeDate"), stockModelsOrNull(tradeDate)},
+                       {QStringLiteral("industryName"), stockModelsOrNull(industryName)},
                        {QStringLiteral("pinned"), pinned}};
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 const char *const kStatusWire[] = {"PENDING", "RUNNING", "SUCCESS", "COMPLETED", "FAILED", "CANCELED"};
 
-QString str(const QJsonObject &o, const char *key) {
+QString taskModelsStr(const QJsonObject &o, const char *key) {
     return json::strictString(o, QLatin1String(key));
 }
 std::optional<QString> optStr(const QJsonObject &o, const char *key) {
@@ -115,14 +115,14 @@ QString TaskItem::cacheKey(const std::optional<UserInfo> &user) {
 TaskTemplate TaskTemplate::fromJson(const QJsonObject &o) {
     TaskTemplate t;
     t.id = optInt(o, "id").value_or(0);
-    t.templateName = str(o, "templateName");
-    t.category = str(o, "category");
-    t.defaultTaskName = str(o, "defaultTaskName");
-    t.agentName = str(o, "agentName");
-    t.defaultPrompt = str(o, "defaultPrompt");
-    t.defaultCronType = str(o, "defaultCronType");
-    t.defaultExecuteTime = str(o, "defaultExecuteTime");
-    t.description = str(o, "description");
+    t.templateName = taskModelsStr(o, "templateName");
+    t.category = taskModelsStr(o, "category");
+    t.defaultTaskName = taskModelsStr(o, "defaultTaskName");
+    t.agentName = taskModelsStr(o, "agentName");
+    t.defaultPrompt = taskModelsStr(o, "defaultPrompt");
+    t.defaultCronType = taskModelsStr(o, "defaultCronType");
+    t.defaultExecuteTime = taskModelsStr(o, "defaultExecuteTime");
+    t.description = taskModelsStr(o, "description");
     t.status = optInt(o, "status").value_or(0);
     t.needTarget = optInt(o, "needTarget").value_or(1);
     t.sortOrder = optInt(o, "sortOrder");

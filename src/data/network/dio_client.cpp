@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTag = QStringLiteral("DioClient");
+const QString kDioClientTag = QStringLiteral("DioClient");
 
 struct PrefixGroup {
     std::initializer_list<const char *> prefixes;
@@ -62,7 +62,7 @@ QJsonValue decode(const QByteArray &body) {
     return QJsonValue(QString::fromUtf8(body));
 }
 
-ErrorKind classify(QNetworkReply::NetworkError e) {
+ErrorKind dioClientClassify(QNetworkReply::NetworkError e) {
     switch (e) {
         case QNetworkReply::SslHandshakeFailedError:
             return ErrorKind::badCertificate;
@@ -256,7 +256,7 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
         if (hasToken) req.setRawHeader("Authorization", "Bearer " + token_->toUtf8());
         if (hasUser) req.setRawHeader("X-User-Id", userId_->toUtf8());
         const QByteArray ct = req.rawHeader("Content-Type");
-        Logger::i(kTag,
+        Logger::i(kDioClientTag,
                   QStringLiteral("%1 %2 | Auth(preview)=%3 | X-User-Id=%4 | CT=%5")
                       .arg(QString::fromLatin1(method), path,
                            hasToken ? QStringLiteral("token set (len=%1)").arg(token_->size()) : QStringLiteral("none"),
@@ -329,7 +329,7 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
 
     std::optional<ErrorKind> kind = abortedAs;
     if (!kind && response.status > 0 && (response.status < 200 || response.status > 299)) kind = ErrorKind::badResponse;
-    if (!kind && raw->error() != QNetworkReply::NoError) kind = classify(raw->error());
+    if (!kind && raw->error() != QNetworkReply::NoError) kind = dioClientClassify(raw->error());
     const std::optional<QString> shortBy = kind ? std::nullopt : cutShort(method, response.status, response, received);
     if (shortBy) kind = ErrorKind::connectionError;
     if (!kind) co_return response;
@@ -352,8 +352,8 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
 }
 
 void DioClient::handleUnauthorized(const QByteArray &method, const QUrl &uri) {
-    Logger::w(kTag, QStringLiteral("%1 %2 → 401, clearing token/userId and calling onUnauthorized")
-                        .arg(QString::fromLatin1(method), loggableUri(uri)));
+    Logger::w(kDioClientTag, QStringLiteral("%1 %2 → 401, clearing token/userId and calling onUnauthorized")
+                                 .arg(QString::fromLatin1(method), loggableUri(uri)));
     token_.reset();
     userId_.reset();
     detach(TokenStore::write(std::nullopt));
@@ -385,17 +385,19 @@ void DioClient::logFailure(const ApiError &error) {
     if (warn) {
         QString text = headline;
         if (!stack.isEmpty()) text += QStringLiteral("\n  ") + stack.join(QStringLiteral("\n  "));
-        Logger::w(kTag, text);
+        Logger::w(kDioClientTag, text);
         return;
     }
     const QString errorText = error.toString();
     const QString stackText = stack.join(QLatin1Char('\n'));
-    QTimer::singleShot(0, [headline, errorText, stackText] { Logger::e(kTag, headline, errorText, stackText); });
+    QTimer::singleShot(0,
+                       [headline, errorText, stackText] { Logger::e(kDioClientTag, headline, errorText, stackText); });
 }
 
 QCoro::Task<> DioClient::setToken(std::optional<QString> token, std::optional<QString> refreshToken) {
-    Logger::i(kTag, QStringLiteral("setToken: ") +
-                        (token ? QStringLiteral("token set (len=%1)").arg(token->size()) : QStringLiteral("null")));
+    Logger::i(kDioClientTag,
+              QStringLiteral("setToken: ") +
+                  (token ? QStringLiteral("token set (len=%1)").arg(token->size()) : QStringLiteral("null")));
     token_ = token;
     if (refreshToken) refreshToken_ = refreshToken;
     if (!token || token->isEmpty()) {
@@ -405,7 +407,7 @@ QCoro::Task<> DioClient::setToken(std::optional<QString> token, std::optional<QS
         unauthorizedFired_ = false;  // a new session may end with its own 401
     }
     co_await TokenStore::write(token, refreshToken);
-    Logger::i(kTag, QStringLiteral("setToken: persisted to disk"));
+    Logger::i(kDioClientTag, QStringLiteral("setToken: persisted to disk"));
 }
 
 void DioClient::setUserId(std::optional<QString> id) {
@@ -414,7 +416,7 @@ void DioClient::setUserId(std::optional<QString> id) {
         id = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     }
     userId_ = id;
-    Logger::i(kTag, QStringLiteral("setUserId: ") + (id ? *id : QStringLiteral("null")));
+    Logger::i(kDioClientTag, QStringLiteral("setUserId: ") + (id ? *id : QStringLiteral("null")));
 }
 
 QCoro::Task<> DioClient::loadToken() {

@@ -11,9 +11,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SettingsStore");
+const QString kSettingsStoreTag = QStringLiteral("SettingsStore");
 
-struct State {
+struct SettingsStoreState {
     bool loaded = false;
     // The file exists but could not be read: it is never written over, since that would lose
     // every other setting in it. Changes then live in memory only and their setters fail.
@@ -21,8 +21,8 @@ struct State {
     QJsonObject values;
 };
 
-State &state() {
-    static State instance;
+SettingsStoreState &settingsStoreState() {
+    static SettingsStoreState instance;
     return instance;
 }
 
@@ -31,20 +31,20 @@ QString path() {
 }
 
 // Loads the file into memory; false when it exists but cannot be read.
-bool load(State &s) {
+bool load(SettingsStoreState &s) {
     QFile file(path());
     if (!file.exists()) {
         s.values = QJsonObject();
         return true;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        Logger::w(kTag,
+        Logger::w(kSettingsStoreTag,
                   QStringLiteral("read settings.json failed: %1; the file is left as it is").arg(file.errorString()));
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        Logger::w(kTag,
+        Logger::w(kSettingsStoreTag,
                   QStringLiteral("read settings.json failed: %1; the file is left as it is").arg(file.errorString()));
         return false;
     }
@@ -53,13 +53,13 @@ bool load(State &s) {
         s.values = parsed->toObject();
     } else {
         s.values = QJsonObject();
-        Logger::w(kTag, QStringLiteral("settings.json is not a JSON object; using defaults"));
+        Logger::w(kSettingsStoreTag, QStringLiteral("settings.json is not a JSON object; using defaults"));
     }
     return true;
 }
 
 QJsonObject &readAll() {
-    State &current = state();
+    SettingsStoreState &current = settingsStoreState();
     if (current.loaded) return current.values;
     current.loaded = true;
     current.unreadable = !load(current);
@@ -67,15 +67,15 @@ QJsonObject &readAll() {
 }
 
 bool writeAll() {
-    State &current = state();
+    SettingsStoreState &current = settingsStoreState();
     if (current.unreadable) {
-        Logger::w(kTag, QStringLiteral("write settings.json skipped: the file could not be read"));
+        Logger::w(kSettingsStoreTag, QStringLiteral("write settings.json skipped: the file could not be read"));
         return false;
     }
     QString error;
     const QByteArray bytes = QJsonDocument(current.values).toJson(QJsonDocument::Indented);
     if (!AtomicFile::write(path(), bytes, &error)) {
-        Logger::w(kTag, QStringLiteral("write settings.json failed: %1").arg(error));
+        Logger::w(kSettingsStoreTag, QStringLiteral("write settings.json failed: %1").arg(error));
         return false;
     }
     return true;
@@ -84,7 +84,7 @@ bool writeAll() {
 // Every change first tries once more to read a file that could not be read, so a passing fault
 // (a file held by another program) costs only the changes made meanwhile.
 void readBeforeChange() {
-    State &current = state();
+    SettingsStoreState &current = settingsStoreState();
     readAll();
     if (current.unreadable) {
         QJsonObject memory = current.values;
@@ -154,5 +154,5 @@ QJsonObject SettingsStore::all() {
 }
 
 void SettingsStore::resetForTests() {
-    state() = State{};
+    settingsStoreState() = SettingsStoreState{};
 }

@@ -11,15 +11,15 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TokenStore");
+const QString kTokenStoreTag = QStringLiteral("TokenStore");
 const QString kService = QStringLiteral("Mirel");
-const QString kKey = QStringLiteral("auth_token");
+const QString kTokenStoreKey = QStringLiteral("auth_token");
 
 class KeychainBackend final : public SecretBackend {
 public:
     QCoro::Task<std::optional<QByteArray>> read() override {
         auto *job = new QKeychain::ReadPasswordJob(kService);
-        job->setKey(kKey);
+        job->setKey(kTokenStoreKey);
         job->setAutoDelete(true);
         job->start();
         co_await qCoro(job, &QKeychain::Job::finished);
@@ -30,7 +30,7 @@ public:
 
     QCoro::Task<> write(QByteArray value) override {
         auto *job = new QKeychain::WritePasswordJob(kService);
-        job->setKey(kKey);
+        job->setKey(kTokenStoreKey);
         job->setAutoDelete(true);
         job->setBinaryData(value);
         job->start();
@@ -40,7 +40,7 @@ public:
 
     QCoro::Task<> remove() override {
         auto *job = new QKeychain::DeletePasswordJob(kService);
-        job->setKey(kKey);
+        job->setKey(kTokenStoreKey);
         job->setAutoDelete(true);
         job->start();
         co_await qCoro(job, &QKeychain::Job::finished);
@@ -65,29 +65,30 @@ private:
     std::optional<QByteArray> value_;
 };
 
-struct State {
+struct TokenStoreState {
     std::unique_ptr<SecretBackend> backend;
     bool storeUnavailable = false;  // session kept in memory only
     bool loaded = false;
     std::optional<QString> token, refreshToken, idToken;
 };
 
-State &state() {
-    static State instance;
+TokenStoreState &tokenStoreState() {
+    static TokenStoreState instance;
     return instance;
 }
 
 SecretBackend &backend() {
-    State &current = state();
+    TokenStoreState &current = tokenStoreState();
     if (!current.backend) current.backend = makeKeychainBackend();
     return *current.backend;
 }
 
 void markUnavailable(const std::exception &e) {
-    State &current = state();
+    TokenStoreState &current = tokenStoreState();
     if (!current.storeUnavailable) {
-        Logger::w(kTag, QStringLiteral("credential store unavailable, the session is kept for this process only: %1")
-                            .arg(QString::fromStdString(e.what())));
+        Logger::w(kTokenStoreTag,
+                  QStringLiteral("credential store unavailable, the session is kept for this process only: %1")
+                      .arg(QString::fromStdString(e.what())));
     }
     current.storeUnavailable = true;
 }
@@ -99,7 +100,7 @@ std::optional<QString> optString(const QJsonObject &o, const QString &key) {
 }
 
 void takeValues(const QByteArray &bytes) {
-    State &current = state();
+    TokenStoreState &current = tokenStoreState();
     const auto parsed = json::parse(bytes);
     const QJsonObject object = parsed && parsed->isObject() ? parsed->toObject() : QJsonObject();
     current.token = optString(object, QStringLiteral("token"));
@@ -108,7 +109,7 @@ void takeValues(const QByteArray &bytes) {
 }
 
 QByteArray content() {
-    const State &current = state();
+    const TokenStoreState &current = tokenStoreState();
     json::ObjectWriter writer;
     writer.add(u"token", current.token.value_or(QString()));
     if (current.refreshToken) writer.add(u"refreshToken", *current.refreshToken);
@@ -122,7 +123,7 @@ QString legacyPath() {
 
 // Loads the memory values once: from the store, else from a legacy file (which then moves).
 QCoro::Task<> ensureLoaded() {
-    State &current = state();
+    TokenStoreState &current = tokenStoreState();
     if (current.loaded) co_return;
     current.loaded = true;
     std::optional<QByteArray> stored;
@@ -166,7 +167,7 @@ std::unique_ptr<SecretBackend> makeMemoryBackend() {
 
 QCoro::Task<> TokenStore::write(std::optional<QString> token, std::optional<QString> refreshToken) {
     co_await ensureLoaded();
-    State &current = state();
+    TokenStoreState &current = tokenStoreState();
     current.token = token;
     if (refreshToken) current.refreshToken = refreshToken;
     const bool empty = !token || token->isEmpty();
@@ -188,30 +189,30 @@ QCoro::Task<> TokenStore::write(std::optional<QString> token, std::optional<QStr
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::read() {
-    if (!state().token) {
-        state().loaded = false;
+    if (!tokenStoreState().token) {
+        tokenStoreState().loaded = false;
         co_await ensureLoaded();
     }
-    co_return std::optional<QString>(state().token);  // a copy: co_return moves from lvalues
+    co_return std::optional<QString>(tokenStoreState().token);  // a copy: co_return moves from lvalues
 }
 
 QCoro::Task<std::optional<QString>> TokenStore::readRefreshToken() {
-    if (!state().refreshToken) {
-        state().loaded = false;
+    if (!tokenStoreState().refreshToken) {
+        tokenStoreState().loaded = false;
         co_await ensureLoaded();
     }
-    co_return std::optional<QString>(state().refreshToken);
+    co_return std::optional<QString>(tokenStoreState().refreshToken);
 }
 
 void TokenStore::setBackend(std::unique_ptr<SecretBackend> b) {
-    State &current = state();
+    TokenStoreState &current = tokenStoreState();
     current.backend = std::move(b);
     current.storeUnavailable = false;
     current.loaded = false;
 }
 
 void TokenStore::resetForTests() {
-    State &current = state();
+    TokenStoreState &current = tokenStoreState();
     current.loaded = false;
     current.storeUnavailable = false;
     current.token.reset();

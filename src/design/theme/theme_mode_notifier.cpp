@@ -4,7 +4,7 @@
 #include "platform/system_color_scheme.h"
 
 namespace {
-const QString kKey = QStringLiteral("theme_mode");
+const QString kThemeModeNotifierKey = QStringLiteral("theme_mode");
 }
 
 QString themeModeText(ThemeMode mode) {
@@ -29,7 +29,7 @@ ThemeModeNotifier::ThemeModeNotifier() {
 }
 
 void ThemeModeNotifier::load() {
-    const QString stored = SettingsStore::getString(kKey).value_or(QString());
+    const QString stored = SettingsStore::getString(kThemeModeNotifierKey).value_or(QString());
     ThemeMode mode = ThemeMode::system;
     if (stored == QLatin1String("light"))
         mode = ThemeMode::light;
@@ -50,7 +50,7 @@ void ThemeModeNotifier::setMode(ThemeMode mode) {
     mode_ = mode;
     if (different) Q_EMIT changed(mode_);
     // Stored as text, the form the start-up read expects.
-    SettingsStore::setString(kKey, themeModeText(mode));
+    SettingsStore::setString(kThemeModeNotifierKey, themeModeText(mode));
 }
 
 Brightness ThemeModeNotifier::brightness() const {

@@ -3,22 +3,22 @@
 namespace AppColors {
 
 namespace {
-QColor pick(Brightness b, quint32 dark, quint32 light) {
+QColor appColorsPick(Brightness b, quint32 dark, quint32 light) {
     return themeColor(b == Brightness::dark ? dark : light);
 }
 }  // namespace
 
 QColor textPrimary(Brightness b) {
-    return pick(b, 0xE8E8E8, 0x262626);
+    return appColorsPick(b, 0xE8E8E8, 0x262626);
 }
 QColor textSecondary(Brightness b) {
-    return pick(b, 0xA6A6A6, 0x595959);
+    return appColorsPick(b, 0xA6A6A6, 0x595959);
 }
 QColor textTertiary(Brightness b) {
-    return pick(b, 0x737373, 0x8C8C8C);
+    return appColorsPick(b, 0x737373, 0x8C8C8C);
 }
 QColor textQuaternary(Brightness b) {
-    return pick(b, 0x525252, 0xBFBFBF);
+    return appColorsPick(b, 0x525252, 0xBFBFBF);
 }
 QColor borderSubtle(Brightness b) {
     return b == Brightness::dark ? themeColor(0xFFFFFF, 16) : themeColor(0x000000, 12);
@@ -27,13 +27,13 @@ QColor borderAccent(Brightness) {
     return themeColor(0x2563EB, 25);
 }
 QColor surface(Brightness b) {
-    return pick(b, 0x1E293B, 0xFFFFFF);
+    return appColorsPick(b, 0x1E293B, 0xFFFFFF);
 }
 QColor surfaceElevated(Brightness b) {
-    return pick(b, 0x263248, 0xF8F9FC);
+    return appColorsPick(b, 0x263248, 0xF8F9FC);
 }
 QColor surfaceHover(Brightness b) {
-    return pick(b, 0x334155, 0xEFF1F5);
+    return appColorsPick(b, 0x334155, 0xEFF1F5);
 }
 QColor primarySoftFill(Brightness) {
     return themeColor(0x2563EB, 10);

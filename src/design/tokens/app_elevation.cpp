@@ -5,7 +5,7 @@
 namespace AppElevation {
 
 namespace {
-bool isDark(const QWidget *context) {
+bool appElevationIsDark(const QWidget *context) {
     return AppTheme::brightnessOf(context) == Brightness::dark;
 }
 }  // namespace
@@ -16,7 +16,7 @@ QList<BoxShadow> cardOf(Brightness b) {
 }
 
 QList<BoxShadow> cardOf(const QWidget *context) {
-    return cardOf(isDark(context) ? Brightness::dark : Brightness::light);
+    return cardOf(appElevationIsDark(context) ? Brightness::dark : Brightness::light);
 }
 
 QList<BoxShadow> brandGlows() {

@@ -7,7 +7,7 @@
 namespace AuthPalette {
 
 namespace {
-bool isDark(Brightness brightness) {
+bool authPaletteIsDark(Brightness brightness) {
     return brightness == Brightness::dark;
 }
 }  // namespace
@@ -22,13 +22,13 @@ QString css(const QColor &color) {
 }
 
 WindowButtonStyle WindowButtonStyle::of(Brightness brightness) {
-    return {.hover = isDark(brightness) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 13),
+    return {.hover = authPaletteIsDark(brightness) ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 13),
             .closeHover = themeColor(0xE81123),
             .closeHoverIcon = themeColor(0xFFFFFF)};
 }
 
 LoginStyle LoginStyle::of(Brightness brightness) {
-    const bool dark = isDark(brightness);
+    const bool dark = authPaletteIsDark(brightness);
     return {.backgroundStart = dark ? themeColor(0x0F172A) : themeColor(0xF0F6FF),
             .backgroundEnd = dark ? themeColor(0x152037) : themeColor(0xF8FAFC),
             .glowBlue = QColor(59, 130, 246, dark ? 40 : 30),

@@ -5,7 +5,7 @@
 namespace ChatPagePalette {
 
 namespace {
-bool dark(Brightness b) {
+bool chatPagePaletteDark(Brightness b) {
     return b == Brightness::dark;
 }
 }  // namespace
@@ -15,7 +15,7 @@ HeaderStyle header(Brightness b) {
     QColor fill = theme.surface;
     fill.setAlphaF(0.9);
     return {fill,
-            themeColor(0x000000, dark(b) ? 20 : 4),
+            themeColor(0x000000, chatPagePaletteDark(b) ? 20 : 4),
             AppColors::textTertiary(b),
             theme.surfaceContainerLow,
             AppColors::borderSubtle(b),
@@ -26,18 +26,18 @@ HeaderStyle header(Brightness b) {
 BannerStyle banner(Brightness b, bool critical) {
     if (critical) {
         const QColor deep = themeColor(0xB91C1C);
-        return {dark(b) ? themeColor(0xEF4444, 14) : themeColor(0xFEF2F2),
-                dark(b) ? themeColor(0xF87171) : deep,
-                dark(b) ? themeColor(0xFCA5A5) : deep,
-                dark(b) ? themeColor(0xFCA5A5) : deep,
+        return {chatPagePaletteDark(b) ? themeColor(0xEF4444, 14) : themeColor(0xFEF2F2),
+                chatPagePaletteDark(b) ? themeColor(0xF87171) : deep,
+                chatPagePaletteDark(b) ? themeColor(0xFCA5A5) : deep,
+                chatPagePaletteDark(b) ? themeColor(0xFCA5A5) : deep,
                 deep,
                 themeColor(0xFFFFFF)};
     }
     const QColor deep = themeColor(0xC2410C);
-    return {dark(b) ? themeColor(0xF97316, 14) : themeColor(0xFFF7ED),
-            dark(b) ? themeColor(0xFB923C) : deep,
-            dark(b) ? themeColor(0xFDBA74) : deep,
-            dark(b) ? themeColor(0xFDBA74) : deep,
+    return {chatPagePaletteDark(b) ? themeColor(0xF97316, 14) : themeColor(0xFFF7ED),
+            chatPagePaletteDark(b) ? themeColor(0xFB923C) : deep,
+            chatPagePaletteDark(b) ? themeColor(0xFDBA74) : deep,
+            chatPagePaletteDark(b) ? themeColor(0xFDBA74) : deep,
             deep,
             themeColor(0xFFFFFF)};
 }

@@ -5,7 +5,7 @@
 namespace ChatPalette {
 
 namespace {
-bool dark(Brightness b) {
+bool chatPaletteDark(Brightness b) {
     return b == Brightness::dark;
 }
 }  // namespace
@@ -42,19 +42,19 @@ ToolStepsStyle toolSteps(Brightness b) {
 }
 
 NoticeStyle notice(Brightness b) {
-    const QColor text = dark(b) ? AppColors::amber() : themeColor(0x92400E);
-    return {themeColor(0xF59E0B, dark(b) ? 12 : 8), themeColor(0xF59E0B, dark(b) ? 35 : 30), AppColors::amber(), text,
-            text};
+    const QColor text = chatPaletteDark(b) ? AppColors::amber() : themeColor(0x92400E);
+    return {themeColor(0xF59E0B, chatPaletteDark(b) ? 12 : 8), themeColor(0xF59E0B, chatPaletteDark(b) ? 35 : 30),
+            AppColors::amber(), text, text};
 }
 
 NoticeStyle riskCard(Brightness b) {
     return {themeColor(0xF59E0B, 10), themeColor(0xF59E0B, 20), AppColors::amber(), AppColors::textSecondary(b),
-            dark(b) ? AppColors::amber() : themeColor(0x92400E)};
+            chatPaletteDark(b) ? AppColors::amber() : themeColor(0x92400E)};
 }
 
 CreditCardStyle creditCard(Brightness b) {
-    return {dark(b) ? themeColor(0xF97316, 10) : themeColor(0xFFF7ED), themeColor(0xF97316, dark(b) ? 35 : 25),
-            warningOrange(), AppColors::textPrimary(b)};
+    return {chatPaletteDark(b) ? themeColor(0xF97316, 10) : themeColor(0xFFF7ED),
+            themeColor(0xF97316, chatPaletteDark(b) ? 35 : 25), warningOrange(), AppColors::textPrimary(b)};
 }
 
 SmallButtonStyle smallButton(Brightness b) {
@@ -76,9 +76,9 @@ MarkdownColors markdown(Brightness b) {
 
 InputStyle input(Brightness b) {
     InputStyle s;
-    s.fill = dark(b) ? AppTheme::of(b).surfaceContainerLow : themeColor(0xFFFFFF);
+    s.fill = chatPaletteDark(b) ? AppTheme::of(b).surfaceContainerLow : themeColor(0xFFFFFF);
     s.border = AppColors::borderSubtle(b);
-    s.shadow = themeColor(0x000000, dark(b) ? 30 : 6);
+    s.shadow = themeColor(0x000000, chatPaletteDark(b) ? 30 : 6);
     s.glowStrong = AppColors::glowStrong();
     s.glowSoft = AppColors::glowSoft();
     s.text = AppColors::textPrimary(b);
@@ -89,7 +89,7 @@ InputStyle input(Brightness b) {
     s.sendIcon = AppColors::onPrimaryFill(b);
     s.sendDisabledFill = AppTheme::of(b).surfaceContainerHighest;
     s.sendDisabledIcon = AppColors::textTertiary(b);
-    s.stopFill = themeColor(0xEF4444, dark(b) ? 18 : 10);
+    s.stopFill = themeColor(0xEF4444, chatPaletteDark(b) ? 18 : 10);
     s.stopIcon = AppColors::red();
     s.modeBlue = AppColors::brandBlue();
     s.modeGold = modeGold();
@@ -99,8 +99,8 @@ InputStyle input(Brightness b) {
 }
 
 WelcomeStyle welcome(Brightness b) {
-    return {themeColor(0x2563EB, dark(b) ? 22 : 14),
-            themeColor(0x00B5D8, dark(b) ? 18 : 10),
+    return {themeColor(0x2563EB, chatPaletteDark(b) ? 22 : 14),
+            themeColor(0x00B5D8, chatPaletteDark(b) ? 18 : 10),
             AppColors::brandBlue(),
             AppColors::textPrimary(b),
             AppColors::textTertiary(b),

@@ -5,28 +5,28 @@
 namespace HistoryPalette {
 
 namespace {
-bool dark(Brightness b) {
+bool historyPaletteDark(Brightness b) {
     return b == Brightness::dark;
 }
-ModeTagStyle tag(quint32 from, quint32 to) {
+ModeTagStyle historyPaletteTag(quint32 from, quint32 to) {
     return {themeColor(from), themeColor(to), themeColor(to, 35), themeColor(0xFFFFFF)};
 }
 }  // namespace
 
 ModeTagStyle agentDirectTag() {
-    return tag(0xF59E0B, 0xF97316);
+    return historyPaletteTag(0xF59E0B, 0xF97316);
 }
 ModeTagStyle deepTag() {
-    return tag(0x2563EB, 0x1D4ED8);
+    return historyPaletteTag(0x2563EB, 0x1D4ED8);
 }
 ModeTagStyle quickTag() {
-    return tag(0x00B5D8, 0x0088A8);
+    return historyPaletteTag(0x00B5D8, 0x0088A8);
 }
 
 SidebarStyle SidebarStyle::of(Brightness b) {
     const AppTheme &theme = AppTheme::of(b);
     QColor border = theme.outline;
-    border.setAlphaF(dark(b) ? 0.15 : 0.20);
+    border.setAlphaF(historyPaletteDark(b) ? 0.15 : 0.20);
     return {.fill = theme.surfaceContainerLow,
             .border = border,
             .selectedFill = AppColors::primarySoftFill(b),
@@ -59,7 +59,7 @@ SidebarRowStyle SidebarRowStyle::of(Brightness b) {
 
 UserMenuStyle UserMenuStyle::of(Brightness b) {
     const AppTheme &theme = AppTheme::of(b);
-    return {.badgeFrom = themeColor(0x2563EB, dark(b) ? 30 : 18),
+    return {.badgeFrom = themeColor(0x2563EB, historyPaletteDark(b) ? 30 : 18),
             .badgeTo = AppColors::surfaceElevated(b),
             .badgeBorder = AppColors::borderSubtle(b),
             .initial = AppColors::brandBlue(),
@@ -67,7 +67,7 @@ UserMenuStyle UserMenuStyle::of(Brightness b) {
             .openFill = AppColors::surfaceElevated(b),
             .cardFill = theme.surfaceContainerHighest,
             .cardBorder = AppColors::borderSubtle(b),
-            .shadow = themeColor(0x000000, dark(b) ? 40 : 14),
+            .shadow = themeColor(0x000000, historyPaletteDark(b) ? 40 : 14),
             .itemText = AppColors::textPrimary(b),
             .itemIcon = AppColors::textSecondary(b),
             .itemHover = AppColors::surfaceHover(b),
@@ -81,8 +81,8 @@ HistoryPageStyle HistoryPageStyle::of(Brightness b) {
             .subtitle = AppColors::textTertiary(b),
             .button = AppColors::brandBlue(),
             .onButton = AppColors::onPrimaryFill(b),
-            .band = dark(b) ? themeColor(0x1A3352) : themeColor(0x1D4ED8),
-            .searchFill = dark(b) ? themeColor(0xFFFFFF, 90) : themeColor(0xFFFFFF),
+            .band = historyPaletteDark(b) ? themeColor(0x1A3352) : themeColor(0x1D4ED8),
+            .searchFill = historyPaletteDark(b) ? themeColor(0xFFFFFF, 90) : themeColor(0xFFFFFF),
             .searchText = AppColors::textPrimary(Brightness::light),
             .searchHint = AppColors::textTertiary(Brightness::light),
             .searchIcon = AppColors::textTertiary(Brightness::light),
@@ -91,7 +91,7 @@ HistoryPageStyle HistoryPageStyle::of(Brightness b) {
             .cardFill = theme.surfaceContainerHigh,
             .activeFill = themeColor(0x2563EB, 10),
             .activeBorder = AppColors::brandBlue(),
-            .pinnedShadow = themeColor(0x2563EB, dark(b) ? 30 : 18),
+            .pinnedShadow = themeColor(0x2563EB, historyPaletteDark(b) ? 30 : 18),
             .cardTitle = AppColors::textPrimary(b),
             .activeTitle = AppColors::brandBlue(),
             .time = AppColors::textTertiary(b),

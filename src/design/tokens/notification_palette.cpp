@@ -3,25 +3,25 @@
 namespace NotificationPalette {
 
 namespace {
-bool dark(Brightness b) {
+bool notificationPaletteDark(Brightness b) {
     return b == Brightness::dark;
 }
 }  // namespace
 
 QColor hoverFill(Brightness b) {
-    return themeColor(0x2563EB, dark(b) ? 12 : 6);
+    return themeColor(0x2563EB, notificationPaletteDark(b) ? 12 : 6);
 }
 QColor blueTint(Brightness b) {
-    return themeColor(0x2563EB, dark(b) ? 18 : 10);
+    return themeColor(0x2563EB, notificationPaletteDark(b) ? 18 : 10);
 }
 QColor greenTint(Brightness b) {
-    return themeColor(0x22C55E, dark(b) ? 18 : 12);
+    return themeColor(0x22C55E, notificationPaletteDark(b) ? 18 : 12);
 }
 QColor redTint(Brightness b) {
-    return themeColor(0xEF4444, dark(b) ? 16 : 8);
+    return themeColor(0xEF4444, notificationPaletteDark(b) ? 16 : 8);
 }
 QColor greenBorder(Brightness b) {
-    return themeColor(0x22C55E, dark(b) ? 55 : 45);
+    return themeColor(0x22C55E, notificationPaletteDark(b) ? 55 : 45);
 }
 QColor dimLayer() {
     return themeColor(0x000000, 54);

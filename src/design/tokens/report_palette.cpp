@@ -5,7 +5,7 @@
 namespace ReportPalette {
 
 namespace {
-bool dark(Brightness b) {
+bool reportPaletteDark(Brightness b) {
     return b == Brightness::dark;
 }
 }  // namespace
@@ -32,7 +32,7 @@ FileCardStyle fileCard(Brightness b) {
     s.fill = AppColors::surfaceElevated(b);
     s.hoverFill = AppColors::surfaceHover(b);
     s.border = AppColors::borderSubtle(b);
-    s.badgeFill = themeColor(0x2563EB, dark(b) ? 18 : 10);
+    s.badgeFill = themeColor(0x2563EB, reportPaletteDark(b) ? 18 : 10);
     s.badgeIcon = blue;
     s.name = AppColors::textPrimary(b);
     s.meta = AppColors::textSecondary(b);

@@ -5,7 +5,7 @@
 namespace ScenarioPalette {
 
 namespace {
-bool dark(Brightness b) {
+bool scenarioPaletteDark(Brightness b) {
     return b == Brightness::dark;
 }
 }  // namespace
@@ -15,8 +15,8 @@ HeaderStyle HeaderStyle::of(Brightness b) {
     s.accentBar = AppColors::brandBlue();
     s.title = AppColors::textPrimary(b);
     s.subtitle = AppColors::textTertiary(b);
-    s.bandFrom = dark(b) ? themeColor(0x1E3A8A) : AppColors::brandBlue();
-    s.bandTo = dark(b) ? themeColor(0x1E40AF) : themeColor(0x3B82F6);
+    s.bandFrom = scenarioPaletteDark(b) ? themeColor(0x1E3A8A) : AppColors::brandBlue();
+    s.bandTo = scenarioPaletteDark(b) ? themeColor(0x1E40AF) : themeColor(0x3B82F6);
     s.bandText = themeColor(0xFFFFFF);
     return s;
 }
@@ -24,8 +24,8 @@ HeaderStyle HeaderStyle::of(Brightness b) {
 SectionStyle SectionStyle::of(Brightness b) {
     SectionStyle s;
     s.title = AppColors::textPrimary(b);
-    s.badgeFill = dark(b) ? themeColor(0x3B82F6, 22) : themeColor(0x2563EB, 10);
-    s.badgeText = dark(b) ? themeColor(0x93C5FD) : AppColors::brandBlue();
+    s.badgeFill = scenarioPaletteDark(b) ? themeColor(0x3B82F6, 22) : themeColor(0x2563EB, 10);
+    s.badgeText = scenarioPaletteDark(b) ? themeColor(0x93C5FD) : AppColors::brandBlue();
     s.note = AppColors::textTertiary(b);
     return s;
 }
@@ -43,11 +43,11 @@ AgentCardStyle AgentCardStyle::of(Brightness b) {
     s.fill = AppColors::surface(b);
     s.hoverFill = AppColors::surfaceHover(b);
     s.border = AppColors::borderSubtle(b);
-    s.hoverBorder = dark(b) ? themeColor(0x3B82F6, 45) : AppColors::borderAccent(b);
-    s.hoverShadow = dark(b) ? QList<BoxShadow>{{themeColor(0x000000, 30), QPointF(0, 4), 12, 0}}
-                            : QList<BoxShadow>{{themeColor(0x2563EB, 8), QPointF(0, 4), 12, 0}};
-    s.tileFill = dark(b) ? themeColor(0x3B82F6, 18) : themeColor(0x2563EB, 10);
-    s.tileIcon = dark(b) ? themeColor(0x60A5FA) : AppColors::brandBlue();
+    s.hoverBorder = scenarioPaletteDark(b) ? themeColor(0x3B82F6, 45) : AppColors::borderAccent(b);
+    s.hoverShadow = scenarioPaletteDark(b) ? QList<BoxShadow>{{themeColor(0x000000, 30), QPointF(0, 4), 12, 0}}
+                                           : QList<BoxShadow>{{themeColor(0x2563EB, 8), QPointF(0, 4), 12, 0}};
+    s.tileFill = scenarioPaletteDark(b) ? themeColor(0x3B82F6, 18) : themeColor(0x2563EB, 10);
+    s.tileIcon = scenarioPaletteDark(b) ? themeColor(0x60A5FA) : AppColors::brandBlue();
     s.name = AppColors::textPrimary(b);
     s.description = AppColors::textTertiary(b);
     s.chat = ChatButtonStyle::of(b);
@@ -57,11 +57,11 @@ AgentCardStyle AgentCardStyle::of(Brightness b) {
 OrchestratorCardStyle OrchestratorCardStyle::of(Brightness b) {
     OrchestratorCardStyle s;
     s.fill = AppColors::surface(b);
-    s.hoverFill = dark(b) ? themeColor(0x1E3A5F) : themeColor(0xEFF6FF);
-    s.border = dark(b) ? themeColor(0x3B82F6, 35) : themeColor(0x2563EB, 22);
+    s.hoverFill = scenarioPaletteDark(b) ? themeColor(0x1E3A5F) : themeColor(0xEFF6FF);
+    s.border = scenarioPaletteDark(b) ? themeColor(0x3B82F6, 35) : themeColor(0x2563EB, 22);
     s.hoverBorder = AppColors::brandBlue();
-    s.hoverShadow = dark(b) ? QList<BoxShadow>{{themeColor(0x2563EB, 28), QPointF(0, 6), 18, 0}}
-                            : QList<BoxShadow>{{themeColor(0x2563EB, 16), QPointF(0, 6), 18, 0}};
+    s.hoverShadow = scenarioPaletteDark(b) ? QList<BoxShadow>{{themeColor(0x2563EB, 28), QPointF(0, 6), 18, 0}}
+                                           : QList<BoxShadow>{{themeColor(0x2563EB, 16), QPointF(0, 6), 18, 0}};
     s.accentBar = AppColors::brandBlue();
     s.tileFrom = AppColors::brandBlue();
     s.tileTo = themeColor(0x3B82F6);
@@ -75,8 +75,8 @@ OrchestratorCardStyle OrchestratorCardStyle::of(Brightness b) {
 StateStyle StateStyle::of(Brightness b) {
     StateStyle s;
     s.spinner = AppColors::brandBlue();
-    s.emptyIconFill = dark(b) ? themeColor(0x3B82F6, 16) : themeColor(0x2563EB, 8);
-    s.emptyIcon = dark(b) ? themeColor(0x60A5FA) : AppColors::brandBlue();
+    s.emptyIconFill = scenarioPaletteDark(b) ? themeColor(0x3B82F6, 16) : themeColor(0x2563EB, 8);
+    s.emptyIcon = scenarioPaletteDark(b) ? themeColor(0x60A5FA) : AppColors::brandBlue();
     s.emptyText = AppColors::textTertiary(b);
     return s;
 }
@@ -85,7 +85,7 @@ DialogStyle DialogStyle::of(Brightness b) {
     DialogStyle s;
     s.dim = themeColor(0x000000, 54);
     s.boxFill = AppColors::surface(b);
-    s.boxBorder = dark(b) ? AppColors::borderSubtle(b) : themeColor(0x000000, 0);
+    s.boxBorder = scenarioPaletteDark(b) ? AppColors::borderSubtle(b) : themeColor(0x000000, 0);
     s.clearLayer = themeColor(0x000000, 0);
     s.title = AppColors::textPrimary(b);
     s.text = AppColors::textSecondary(b);
@@ -93,8 +93,8 @@ DialogStyle DialogStyle::of(Brightness b) {
     s.errorIcon = AppColors::red();
     s.plainText = AppColors::textSecondary(b);
     s.plainHoverFill = AppColors::surfaceHover(b);
-    s.outlineBorder = dark(b) ? themeColor(0x3B82F6, 60) : themeColor(0x2563EB, 50);
-    s.outlineText = dark(b) ? themeColor(0x93C5FD) : AppColors::brandBlue();
+    s.outlineBorder = scenarioPaletteDark(b) ? themeColor(0x3B82F6, 60) : themeColor(0x2563EB, 50);
+    s.outlineText = scenarioPaletteDark(b) ? themeColor(0x93C5FD) : AppColors::brandBlue();
     s.outlineHoverFill = AppColors::primarySoftFill(b);
     s.filledFill = AppColors::brandBlue();
     s.filledHoverFill = themeColor(0x1D4ED8);

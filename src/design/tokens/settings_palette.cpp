@@ -3,7 +3,7 @@
 namespace SettingsPalette {
 
 namespace {
-bool dark(Brightness b) {
+bool settingsPaletteDark(Brightness b) {
     return b == Brightness::dark;
 }
 }  // namespace
@@ -11,36 +11,38 @@ bool dark(Brightness b) {
 SwitchColors switchColors(Brightness b, bool enabled) {
     SwitchColors c;
     c.trackOn = themeColor(0x2563EB, enabled ? 100 : 45);
-    c.trackOff = dark(b) ? themeColor(0xFFFFFF, enabled ? 18 : 10) : themeColor(0x000000, enabled ? 14 : 7);
+    c.trackOff =
+        settingsPaletteDark(b) ? themeColor(0xFFFFFF, enabled ? 18 : 10) : themeColor(0x000000, enabled ? 14 : 7);
     c.thumbOn = themeColor(0xFFFFFF);
-    c.thumbOff = dark(b) ? themeColor(enabled ? 0xCBD5E1 : 0x64748B) : themeColor(enabled ? 0xFFFFFF : 0xF1F5F9);
-    c.border = dark(b) ? themeColor(0xFFFFFF, 12) : themeColor(0x000000, 10);
+    c.thumbOff =
+        settingsPaletteDark(b) ? themeColor(enabled ? 0xCBD5E1 : 0x64748B) : themeColor(enabled ? 0xFFFFFF : 0xF1F5F9);
+    c.border = settingsPaletteDark(b) ? themeColor(0xFFFFFF, 12) : themeColor(0x000000, 10);
     return c;
 }
 
 QColor tileFill(Brightness b) {
-    return themeColor(0x2563EB, dark(b) ? 20 : 10);
+    return themeColor(0x2563EB, settingsPaletteDark(b) ? 20 : 10);
 }
 QColor greenTint(Brightness b) {
-    return themeColor(0x22C55E, dark(b) ? 20 : 12);
+    return themeColor(0x22C55E, settingsPaletteDark(b) ? 20 : 12);
 }
 QColor redTint(Brightness b) {
-    return themeColor(0xEF4444, dark(b) ? 18 : 10);
+    return themeColor(0xEF4444, settingsPaletteDark(b) ? 18 : 10);
 }
 QColor blueTint(Brightness b) {
-    return themeColor(0x2563EB, dark(b) ? 16 : 8);
+    return themeColor(0x2563EB, settingsPaletteDark(b) ? 16 : 8);
 }
 QColor sectionFill(Brightness b) {
-    return dark(b) ? themeColor(0xFFFFFF, 4) : themeColor(0x0F172A, 3);
+    return settingsPaletteDark(b) ? themeColor(0xFFFFFF, 4) : themeColor(0x0F172A, 3);
 }
 QColor avatarDisc(Brightness b) {
-    return dark(b) ? themeColor(0x334155) : themeColor(0xDBE4F3);
+    return settingsPaletteDark(b) ? themeColor(0x334155) : themeColor(0xDBE4F3);
 }
 QColor onAccent() {
     return themeColor(0xFFFFFF);
 }
 QColor modalFill(Brightness b) {
-    return dark(b) ? themeColor(0x1E293B) : themeColor(0xFFFFFF);
+    return settingsPaletteDark(b) ? themeColor(0x1E293B) : themeColor(0xFFFFFF);
 }
 QColor noticeFill() {
     return themeColor(0x323232);

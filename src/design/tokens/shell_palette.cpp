@@ -5,18 +5,18 @@
 namespace ShellPalette {
 
 namespace {
-bool isDark(Brightness brightness) {
+bool shellPaletteIsDark(Brightness brightness) {
     return brightness == Brightness::dark;
 }
 }  // namespace
 
 FrameBackground FrameBackground::of(Brightness brightness) {
-    if (isDark(brightness)) return {.top = themeColor(0x152037), .bottom = themeColor(0x0F172A)};
+    if (shellPaletteIsDark(brightness)) return {.top = themeColor(0x152037), .bottom = themeColor(0x0F172A)};
     return {.top = themeColor(0xF8F9FC), .bottom = themeColor(0xF5F7FA)};
 }
 
 AppBarStyle AppBarStyle::of(Brightness brightness) {
-    const bool dark = isDark(brightness);
+    const bool dark = shellPaletteIsDark(brightness);
     return {.fill = dark ? themeColor(0x1E3A5F) : AppColors::brandBlue(),
             .stripTop = dark ? themeColor(0x1E3A5F) : AppColors::brandBlue(),
             .stripBottom = dark ? themeColor(0x1A3352) : themeColor(0x1D4ED8),
@@ -38,11 +38,11 @@ QColor panelBackdrop(bool narrow) {
 }
 
 CollapseToggleStyle CollapseToggleStyle::of(Brightness brightness) {
-    return {.shadow = QColor(0, 0, 0, isDark(brightness) ? 38 : 15)};
+    return {.shadow = QColor(0, 0, 0, shellPaletteIsDark(brightness) ? 38 : 15)};
 }
 
 TitleBarStyle TitleBarStyle::of(Brightness brightness) {
-    const bool dark = isDark(brightness);
+    const bool dark = shellPaletteIsDark(brightness);
     // Dark: the theme's navy surface and its high step as the rule, like the sidebar beside it.
     return {.fill = dark ? themeColor(0x1E293B) : themeColor(0xFFFFFF),
             .bottomBorder = dark ? themeColor(0x334155) : themeColor(0xE0E0E0),
@@ -92,7 +92,7 @@ MenuIconStyle MenuIconStyle::of(Brightness) {
 }
 
 ThemeSwitchStyle ThemeSwitchStyle::of(Brightness brightness) {
-    return {.track = isDark(brightness) ? themeColor(0xFFFFFF, 10) : themeColor(0xF1F5F9),
+    return {.track = shellPaletteIsDark(brightness) ? themeColor(0xFFFFFF, 10) : themeColor(0xF1F5F9),
             .knob = themeColor(0xFFFFFF),
             .knobShadow = QColor(0, 0, 0, 20),
             .selectedText = AppColors::brandBlue()};

@@ -5,7 +5,7 @@
 namespace WatchlistPalette {
 
 namespace {
-bool dark(Brightness b) {
+bool watchlistPaletteDark(Brightness b) {
     return b == Brightness::dark;
 }
 }  // namespace
@@ -13,21 +13,21 @@ bool dark(Brightness b) {
 CardStyle CardStyle::of(Brightness b) {
     CardStyle s;
     s.fill = AppColors::surface(b);
-    s.hoverFill = dark(b) ? themeColor(0x263248) : themeColor(0xF8FAFF);
+    s.hoverFill = watchlistPaletteDark(b) ? themeColor(0x263248) : themeColor(0xF8FAFF);
     s.border = AppColors::borderSubtle(b);
-    s.accentBorder = dark(b) ? themeColor(0x3B82F6, 70) : themeColor(0x2563EB, 55);
-    s.hoverShadow = dark(b) ? QList<BoxShadow>{{themeColor(0x000000, 45), QPointF(0, 6), 18, 0}}
-                            : QList<BoxShadow>{{themeColor(0x2563EB, 14), QPointF(0, 6), 18, 0}};
+    s.accentBorder = watchlistPaletteDark(b) ? themeColor(0x3B82F6, 70) : themeColor(0x2563EB, 55);
+    s.hoverShadow = watchlistPaletteDark(b) ? QList<BoxShadow>{{themeColor(0x000000, 45), QPointF(0, 6), 18, 0}}
+                                            : QList<BoxShadow>{{themeColor(0x2563EB, 14), QPointF(0, 6), 18, 0}};
     s.name = AppColors::textPrimary(b);
     s.code = AppColors::textTertiary(b);
     s.industry = AppColors::textSecondary(b);
     s.icon = AppColors::textTertiary(b);
     s.pinActive = AppColors::brandBlue();
-    s.badgeFill = dark(b) ? themeColor(0x2563EB, 30) : themeColor(0x2563EB, 12);
-    s.badgeText = dark(b) ? themeColor(0x93C5FD) : AppColors::brandBlue();
-    s.chatFill = dark(b) ? themeColor(0x2563EB, 18) : themeColor(0x2563EB, 8);
-    s.chatHoverFill = dark(b) ? themeColor(0x2563EB, 30) : themeColor(0x2563EB, 16);
-    s.chatText = dark(b) ? themeColor(0x93C5FD) : AppColors::brandBlue();
+    s.badgeFill = watchlistPaletteDark(b) ? themeColor(0x2563EB, 30) : themeColor(0x2563EB, 12);
+    s.badgeText = watchlistPaletteDark(b) ? themeColor(0x93C5FD) : AppColors::brandBlue();
+    s.chatFill = watchlistPaletteDark(b) ? themeColor(0x2563EB, 18) : themeColor(0x2563EB, 8);
+    s.chatHoverFill = watchlistPaletteDark(b) ? themeColor(0x2563EB, 30) : themeColor(0x2563EB, 16);
+    s.chatText = watchlistPaletteDark(b) ? themeColor(0x93C5FD) : AppColors::brandBlue();
     return s;
 }
 
@@ -46,7 +46,7 @@ HeaderStyle HeaderStyle::of(Brightness b) {
     s.searchIcon = AppColors::textTertiary(b);
     s.searchText = AppColors::textPrimary(b);
     s.searchHint = AppColors::textQuaternary(b);
-    s.bannerSearchFill = dark(b) ? themeColor(0x0F172A) : themeColor(0xFFFFFF);
+    s.bannerSearchFill = watchlistPaletteDark(b) ? themeColor(0x0F172A) : themeColor(0xFFFFFF);
     return s;
 }
 
@@ -71,7 +71,7 @@ DialogStyle DialogStyle::of(Brightness b) {
     s.name = AppColors::textPrimary(b);
     s.code = AppColors::textTertiary(b);
     s.industry = AppColors::textTertiary(b);
-    s.addText = dark(b) ? themeColor(0x60A5FA) : AppColors::brandBlue();
+    s.addText = watchlistPaletteDark(b) ? themeColor(0x60A5FA) : AppColors::brandBlue();
     s.addHoverFill = AppColors::primarySoftFill(b);
     s.addedText = AppColors::textQuaternary(b);
     s.addingText = AppColors::textTertiary(b);

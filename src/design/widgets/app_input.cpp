@@ -18,9 +18,9 @@ namespace {
 
 // The filled field: input fill, a hairline in the divider colour, and a 1.5 px brand-blue border
 // while the text has the focus.
-class FieldBox : public QWidget {
+class AppInputFieldBox : public QWidget {
 public:
-    explicit FieldBox(QWidget *parent) : QWidget(parent) {}
+    explicit AppInputFieldBox(QWidget *parent) : QWidget(parent) {}
     QLineEdit *edit = nullptr;
 
 protected:
@@ -88,7 +88,7 @@ AppInput::AppInput(const QString &label, const QString &hint, bool obscure, QWid
         new StyledText(label, AppFonts::ui(kLabelSize, AppFonts::kMedium), tokenOf(AppColors::textSecondary), this);
     column->addWidget(label_);
 
-    auto *box = new FieldBox(this);
+    auto *box = new AppInputFieldBox(this);
     box_ = box;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(AppTheme::inputPaddingH, AppTheme::inputPaddingV, AppTheme::inputPaddingH,

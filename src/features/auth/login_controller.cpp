@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("Login");
+const QString kLoginControllerTag = QStringLiteral("Login");
 const QString kAgreeFirst = QStringLiteral("请先同意用户协议与隐私政策");
 const QString kAuthUrlFailed = QStringLiteral("获取微信授权链接失败");
 

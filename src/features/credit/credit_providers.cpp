@@ -9,10 +9,7 @@
 #include <exception>
 
 namespace {
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-QString stackLine() {
+QString creditProvidersStackLine() {
     return QStringLiteral("\n  ") + Logger::currentStack(1);
 }
 
@@ -21,7 +18,7 @@ bool present(const QJsonObject &o, const QString &key) {
 }
 
 // The user the per-user state belongs to: the id, "" without a user.
-QString currentUserId() {
+QString creditProvidersCurrentUserId() {
     const auto &user = UserNotifier::instance().state();
     return user ? user->userId : QString();
 }
@@ -147,7 +144,7 @@ void CreditStatusNotifier::loadFromCache() {
         const auto cached = LocalCache::load<CreditBalanceStatus>(cacheKey(), &CreditBalanceStatus::fromJson);
         if (cached) state_ = *cached;
     } catch (const std::exception &e) {
-        Logger::w(kStatusTag, QStringLiteral("_loadFromCache failed: ") + errorText(e) + stackLine());
+        Logger::w(kStatusTag, QStringLiteral("_loadFromCache failed: ") + errorText(e) + creditProvidersStackLine());
     }
 }
 
@@ -172,14 +169,16 @@ QCoro::Task<> CreditStatusNotifier::fetch() {
         const QJsonObject answer = co_await api.getAccountStatus();
         fetched = CreditBalanceStatus::fromJson(answer);
     } catch (const std::exception &e) {
-        Logger::w(kStatusTag, QStringLiteral("/account/status 失败，降级到 /account | ") + errorText(e) + stackLine());
+        Logger::w(kStatusTag, QStringLiteral("/account/status 失败，降级到 /account | ") + errorText(e) +
+                                  creditProvidersStackLine());
     }
     if (!fetched) {
         try {
             const CreditAccount account = co_await api.getAccount();
             fetched = CreditBalanceStatus::fromAccount(account);
         } catch (const std::exception &e) {
-            Logger::w(kStatusTag, QStringLiteral("/account 也失败，保留缓存 state | ") + errorText(e) + stackLine());
+            Logger::w(kStatusTag,
+                      QStringLiteral("/account 也失败，保留缓存 state | ") + errorText(e) + creditProvidersStackLine());
         }
     }
     if (generation != generation_) co_return;  // another user by now
@@ -204,7 +203,7 @@ CreditAccountNotifier &CreditAccountNotifier::instance() {
 
 CreditAccountNotifier::CreditAccountNotifier() {
     connect(&UserNotifier::instance(), &UserNotifier::changed, this, [this] {
-        if (currentUserId() != owner_) {
+        if (creditProvidersCurrentUserId() != owner_) {
             startForCurrentUser();
             Q_EMIT changed();
         }
@@ -213,14 +212,14 @@ CreditAccountNotifier::CreditAccountNotifier() {
 }
 
 std::optional<QString> CreditAccountNotifier::cacheKey() {
-    const QString id = currentUserId();
+    const QString id = creditProvidersCurrentUserId();
     if (id.isEmpty()) return std::nullopt;
     return QStringLiteral("cache_credit_account_") + id;
 }
 
 void CreditAccountNotifier::startForCurrentUser() {
     ++generation_;
-    owner_ = currentUserId();
+    owner_ = creditProvidersCurrentUserId();
     state_ = std::nullopt;
     init();
 }
@@ -242,7 +241,7 @@ void CreditAccountNotifier::init() {
         const auto cached = LocalCache::load<CreditAccount>(*key, &CreditAccount::fromJson);
         if (cached) state_ = *cached;
     } catch (const std::exception &e) {
-        Logger::w(kAccountTag, QStringLiteral("_init load cache failed: ") + errorText(e) + stackLine());
+        Logger::w(kAccountTag, QStringLiteral("_init load cache failed: ") + errorText(e) + creditProvidersStackLine());
     }
 }
 
@@ -261,7 +260,8 @@ QCoro::Task<CreditAccount> CreditAccountNotifier::fetch() {
         if (const auto key = cacheKey()) LocalCache::save<CreditAccount>(*key, account);
         co_return account;
     } catch (const std::exception &e) {
-        Logger::w(kAccountTag, QStringLiteral("fetch failed (keep cache state) | ") + errorText(e) + stackLine());
+        Logger::w(kAccountTag,
+                  QStringLiteral("fetch failed (keep cache state) | ") + errorText(e) + creditProvidersStackLine());
     }
     if (generation == generation_ && !state_) set(CreditAccount{});
     co_return state_ ? CreditAccount(*state_) : CreditAccount{};

@@ -17,7 +17,7 @@ namespace {
 const QString kRateKey = QStringLiteral("credit_rate");
 const QString kPresetsKey = QStringLiteral("recharge_presets");
 
-QString errorText(const std::exception &e) {
+QString rechargeFlowErrorText(const std::exception &e) {
     return userFacingError(e);
 }
 
@@ -106,7 +106,7 @@ QCoro::Task<> RechargeFlow::loadRate() {
         rechargeError_.reset();
         Q_EMIT formChanged();
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("获取汇率失败: ") + errorText(e), errorText(e));
+        Logger::e(kTag, QStringLiteral("获取汇率失败: ") + rechargeFlowErrorText(e), rechargeFlowErrorText(e));
         if (self && !(creditRate_ > 0)) setError(QStringLiteral("获取积分汇率失败，无法充值"));
     }
 }
@@ -127,7 +127,7 @@ QCoro::Task<> RechargeFlow::loadPresets() {
         SettingsStore::setString(kPresetsKey, RechargeRules::presetsText(list));
         Q_EMIT formChanged();
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("获取预设档位失败: ") + errorText(e), errorText(e));
+        Logger::e(kTag, QStringLiteral("获取预设档位失败: ") + rechargeFlowErrorText(e), rechargeFlowErrorText(e));
     }
 }
 
@@ -199,10 +199,10 @@ QCoro::Task<> RechargeFlow::submit() {
         Q_EMIT formChanged();
         startPolling(orderNo);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("创建充值订单失败"), errorText(e));
+        Logger::e(kTag, QStringLiteral("创建充值订单失败"), rechargeFlowErrorText(e));
         if (!self) co_return;
         submitting_ = false;
-        rechargeError_ = QStringLiteral("订单创建失败: ") + errorText(e);
+        rechargeError_ = QStringLiteral("订单创建失败: ") + rechargeFlowErrorText(e);
         Q_EMIT formChanged();
         Q_EMIT orderChanged();
         toast(QStringLiteral("订单创建失败"), ToastType::error);
@@ -266,7 +266,7 @@ QCoro::Task<> RechargeFlow::check(CheckKind kind, quint64 pollEpoch) {
     try {
         answer = co_await client->getRechargeOrder(orderNo);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = rechargeFlowErrorText(e);
     }
     if (!self) co_return;
     const bool manual = std::exchange(manualWaiting_, false);
@@ -316,7 +316,7 @@ QCoro::Task<> RechargeFlow::completePaid(RechargeOrder order, quint64 orderEpoch
         // The server also credits the account from the payment provider's own notice.
         Logger::w(kTag, (manual ? QStringLiteral("confirmPaid 兜底失败: ")
                                 : QStringLiteral("confirmPaid 兜底失败（依赖支付宝异步通知入账）: ")) +
-                            errorText(e));
+                            rechargeFlowErrorText(e));
     }
     if (!self) co_return;
     const auto refresh = deps_.refreshCredits;
@@ -343,7 +343,7 @@ QCoro::Task<> RechargeFlow::cancelOrder() {
     try {
         co_await client->cancelRechargeOrder(orderNo);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("取消订单失败"), errorText(e));
+        Logger::e(kTag, QStringLiteral("取消订单失败"), rechargeFlowErrorText(e));
         refused = true;
     }
     if (refused) {
@@ -397,7 +397,7 @@ void RechargeFlow::openCashier(const RechargeOrder &order) {
         else
             toast(QStringLiteral("无法打开浏览器"), ToastType::error);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("打开支付宝支付页面失败"), errorText(e));
-        toast(QStringLiteral("打开支付页面失败: ") + errorText(e), ToastType::error);
+        Logger::e(kTag, QStringLiteral("打开支付宝支付页面失败"), rechargeFlowErrorText(e));
+        toast(QStringLiteral("打开支付页面失败: ") + rechargeFlowErrorText(e), ToastType::error);
     }
 }

@@ -36,14 +36,10 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("AccountTabPage");
+const QString kAccountTabPageTag = QStringLiteral("AccountTabPage");
 
-bool dark(const QWidget *w) {
+bool accountTabPageDark(const QWidget *w) {
     return AppTheme::brightnessOf(w) == Brightness::dark;
-}
-
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
 }
 
 // The header's wave, in the page background colour.
@@ -76,7 +72,8 @@ protected:
         gradient.setColorAt(0, style.gradientStart);
         gradient.setColorAt(1, style.gradientEnd);
         painter.fillRect(QRect(0, 0, width(), bottom), gradient);
-        painter.fillPath(wavePath(QRectF(0, bottom - kWave, width(), kWave)), ScaffoldFrame::backgroundTop(dark(this)));
+        painter.fillPath(wavePath(QRectF(0, bottom - kWave, width(), kWave)),
+                         ScaffoldFrame::backgroundTop(accountTabPageDark(this)));
     }
 };
 
@@ -150,9 +147,9 @@ private:
 };
 
 // A small spinner that turns while shown.
-class Spinner : public QWidget {
+class AccountTabPageSpinner : public QWidget {
 public:
-    explicit Spinner(QWidget *parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
+    explicit AccountTabPageSpinner(QWidget *parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
         setFixedSize(16, 16);
         anim_->setStartValue(0.0);
         anim_->setEndValue(360.0);
@@ -367,7 +364,7 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     auto *loadingRow = new QHBoxLayout(cardLoading_);
     loadingRow->setContentsMargins(0, 8, 0, 8);
     loadingRow->addStretch(1);
-    loadingRow->addWidget(new Spinner(cardLoading_));
+    loadingRow->addWidget(new AccountTabPageSpinner(cardLoading_));
     loadingRow->addSpacing(8);
     loadingRow->addWidget(
         new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), cardLoading_));
@@ -560,7 +557,8 @@ QCoro::Task<> AccountTabPage::refreshAllCreditIfStale() {
     try {
         if (LocalCache::isStale(QStringLiteral("cache_credit_account_") + user->userId)) co_await refreshAllCredit();
     } catch (const std::exception &e) {
-        Logger::i(kTag, QStringLiteral("AccountTabPage: refresh credit stale check failed: ") + errorText(e));
+        Logger::i(kAccountTabPageTag,
+                  QStringLiteral("AccountTabPage: refresh credit stale check failed: ") + errorText(e));
     }
 }
 
@@ -569,7 +567,7 @@ QCoro::Task<> AccountTabPage::refreshAllCredit() {
         co_await CreditAccountNotifier::instance().fetch();
         co_await CreditStatusNotifier::instance().fetch();
     } catch (const std::exception &e) {
-        Logger::i(kTag, QStringLiteral("AccountTabPage: refresh credit failed: ") + errorText(e));
+        Logger::i(kAccountTabPageTag, QStringLiteral("AccountTabPage: refresh credit failed: ") + errorText(e));
     }
 }
 
@@ -617,7 +615,7 @@ QCoro::Task<> AccountTabPage::doClearCache() {
         if (!stored) throw std::runtime_error("settings.json could not be written");
         if (self) MessageBar::show(this, QStringLiteral("已清空缓存（删除 %1 项），下拉页面刷新数据").arg(removed));
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("clear cache failed: ") + errorText(e));
+        Logger::w(kAccountTabPageTag, QStringLiteral("clear cache failed: ") + errorText(e));
         if (self) MessageBar::show(this, QStringLiteral("清空缓存失败"), std::chrono::milliseconds(4000));
     }
     co_return;

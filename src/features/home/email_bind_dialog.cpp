@@ -18,14 +18,14 @@
 
 namespace {
 
-ColorToken colorOf(QColor (*fixed)()) {
+ColorToken emailBindDialogColorOf(QColor (*fixed)()) {
     return [fixed](const QWidget *) { return fixed(); };
 }
 
 // A rounded box with a tinted ground and an optional border in one colour family.
-class TintBox : public QWidget {
+class EmailBindDialogTintBox : public QWidget {
 public:
-    TintBox(QColor (*fill)(Brightness), QColor (*border)(Brightness), QWidget *parent)
+    EmailBindDialogTintBox(QColor (*fill)(Brightness), QColor (*border)(Brightness), QWidget *parent)
         : QWidget(parent), fill_(fill), border_(border) {}
 
 protected:
@@ -49,7 +49,7 @@ private:
 };
 
 StyledText *fieldError(QWidget *parent) {
-    auto *t = new StyledText(QString(), AppFonts::ui(12), colorOf(AppColors::red), parent);
+    auto *t = new StyledText(QString(), AppFonts::ui(12), emailBindDialogColorOf(AppColors::red), parent);
     t->setObjectName(QStringLiteral("FieldError"));
     t->hide();
     return t;
@@ -106,7 +106,7 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
     connect(codeField, &QLineEdit::textChanged, codeField, spaceOut);
     codeRow->addWidget(code_, 1);
     codeButton_ = new AccentButton(QStringLiteral("获取验证码"), AccentButton::Look::filled,
-                                   colorOf(AppColors::brandBlue), form_);
+                                   emailBindDialogColorOf(AppColors::brandBlue), form_);
     codeButton_->setObjectName(QStringLiteral("EmailCodeButton"));
     codeButton_->setFixedWidth(120);
     codeButton_->setHeight(46);
@@ -127,30 +127,30 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
     auto *boundCol = new QVBoxLayout(bound_);
     boundCol->setContentsMargins(0, 0, 0, 0);
     boundCol->setSpacing(14);
-    auto *status = new TintBox(NotificationPalette::greenTint, NotificationPalette::greenBorder, bound_);
+    auto *status = new EmailBindDialogTintBox(NotificationPalette::greenTint, NotificationPalette::greenBorder, bound_);
     auto *statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(16, 14, 16, 14);
     statusRow->setSpacing(12);
-    statusRow->addWidget(
-        new IconView(NotificationIcons::glyph(NotificationIcons::kShield), 26, colorOf(AppColors::green), status));
+    statusRow->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kShield), 26,
+                                      emailBindDialogColorOf(AppColors::green), status));
     auto *statusText = new QVBoxLayout();
     statusText->setSpacing(4);
     statusText->addWidget(new StyledText(QStringLiteral("已绑定邮箱"), AppFonts::ui(14, AppFonts::kSemiBold),
-                                         colorOf(AppColors::green), status));
+                                         emailBindDialogColorOf(AppColors::green), status));
     boundText_ = new StyledText(QString(), AppFonts::number(13), tokenOf(AppColors::textPrimary), status);
     boundText_->setObjectName(QStringLiteral("BoundAddress"));
     statusText->addWidget(boundText_);
     statusRow->addLayout(statusText, 1);
     boundCol->addWidget(status);
 
-    auto *services = new TintBox(NotificationPalette::blueTint, nullptr, bound_);
+    auto *services = new EmailBindDialogTintBox(NotificationPalette::blueTint, nullptr, bound_);
     auto *servicesCol = new QVBoxLayout(services);
     servicesCol->setContentsMargins(16, 14, 16, 14);
     servicesCol->setSpacing(8);
     auto *servicesHead = new QHBoxLayout();
     servicesHead->setSpacing(6);
-    servicesHead->addWidget(
-        new IconView(NotificationIcons::glyph(NotificationIcons::kInfo), 16, colorOf(AppColors::brandBlue), services));
+    servicesHead->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kInfo), 16,
+                                         emailBindDialogColorOf(AppColors::brandBlue), services));
     servicesHead->addWidget(
         new StyledText(QStringLiteral("绑定邮箱可获得以下服务"), AppFonts::ui(13, AppFonts::kSemiBold),
                        tokenOf(AppColors::textPrimary), services),
@@ -161,8 +161,8 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
         auto *row = new QHBoxLayout();
         row->setSpacing(8);
         row->addSpacing(4);
-        row->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kDot), 6, colorOf(AppColors::brandBlue),
-                                    services));
+        row->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kDot), 6,
+                                    emailBindDialogColorOf(AppColors::brandBlue), services));
         auto *text =
             new StyledText(QString::fromUtf8(point), AppFonts::ui(13), tokenOf(AppColors::textSecondary), services);
         text->setWrap(true);
@@ -170,8 +170,8 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
         servicesCol->addLayout(row);
     }
     boundCol->addWidget(services);
-    unbind_ =
-        new AccentButton(QStringLiteral("解绑邮箱"), AccentButton::Look::outlined, colorOf(AppColors::red), bound_);
+    unbind_ = new AccentButton(QStringLiteral("解绑邮箱"), AccentButton::Look::outlined,
+                               emailBindDialogColorOf(AppColors::red), bound_);
     unbind_->setObjectName(QStringLiteral("EmailUnbindButton"));
     unbind_->setHeight(44);
     unbind_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -13,13 +13,13 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("EmailBindDialog");
+const QString kEmailBindFlowTag = QStringLiteral("EmailBindDialog");
 
 DioClient &clientOf(const EmailBindDeps &deps) {
     return deps.client ? *deps.client : DioClient::instance();
 }
 
-void toast(const QString &message, ToastType type) {
+void emailBindFlowToast(const QString &message, ToastType type) {
     ToastNotifier::instance().show(message, type);
 }
 
@@ -32,7 +32,7 @@ void storeUserEmail(const QString &email) {
     users.setUser(user);
 }
 
-QString firstStackLine() {
+QString emailBindFlowFirstStackLine() {
     const QStringList lines = Logger::currentStack(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last().trimmed();
 }
@@ -140,7 +140,7 @@ void EmailBindFlow::tick() {
 QCoro::Task<> EmailBindFlow::sendCode() {
     if (sending_ || binding_ || countdown_ > 0) co_return;
     if (const auto message = emailbind::validateEmail(address_)) {
-        toast(*message, ToastType::error);
+        emailBindFlowToast(*message, ToastType::error);
         co_return;
     }
     const QString address = address_.trimmed();
@@ -154,8 +154,9 @@ QCoro::Task<> EmailBindFlow::sendCode() {
     try {
         result = co_await api.sendCode(address);
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("sendCode unhandled: %1 | %2")
-                            .arg(apisupport::maskEmails(QString::fromUtf8(e.what())), firstStackLine()));
+        Logger::w(kEmailBindFlowTag,
+                  QStringLiteral("sendCode unhandled: %1 | %2")
+                      .arg(apisupport::maskEmails(QString::fromUtf8(e.what())), emailBindFlowFirstStackLine()));
         result = EmailBindResult{.success = false,
                                  .message = QStringLiteral("网络异常，请稍后重试"),
                                  .email = std::nullopt,
@@ -167,7 +168,7 @@ QCoro::Task<> EmailBindFlow::sendCode() {
     if (result.success)
         lastSentAddress_ = address;
     else
-        toast(result.message, ToastType::error);
+        emailBindFlowToast(result.message, ToastType::error);
     resetCountdown();
     startCountdown(seconds);
 }
@@ -191,18 +192,18 @@ QCoro::Task<> EmailBindFlow::bind() {
         result = co_await api.bindEmail(address, code);
     } catch (const std::exception &e) {
         // A mistyped error answer: shown like any failed binding, never left to the uncaught handler.
-        Logger::w(kTag,
+        Logger::w(kEmailBindFlowTag,
                   QStringLiteral("bindEmail unhandled: %1").arg(apisupport::maskEmails(QString::fromUtf8(e.what()))));
     }
     if (!result) {
-        toast(QStringLiteral("绑定失败，请稍后重试"), ToastType::error);
+        emailBindFlowToast(QStringLiteral("绑定失败，请稍后重试"), ToastType::error);
     } else if (result->success) {
         storeUserEmail(result->email.value_or(address));
-        toast(result->message, ToastType::success);
+        emailBindFlowToast(result->message, ToastType::success);
         if (onBound) onBound();
         if (self) self->close();
     } else {
-        toast(result->message, ToastType::error);
+        emailBindFlowToast(result->message, ToastType::error);
     }
     if (!self) co_return;
     binding_ = false;
@@ -220,21 +221,21 @@ QCoro::Task<> EmailBindFlow::unbind() {
     try {
         result = co_await api.unbindEmail();
     } catch (const std::exception &e) {
-        Logger::w(kTag,
+        Logger::w(kEmailBindFlowTag,
                   QStringLiteral("unbindEmail unhandled: %1").arg(apisupport::maskEmails(QString::fromUtf8(e.what()))));
     }
     if (!result) {
-        toast(QStringLiteral("解绑失败，请稍后重试"), ToastType::error);
+        emailBindFlowToast(QStringLiteral("解绑失败，请稍后重试"), ToastType::error);
     } else if (result->success) {
         storeUserEmail(QString());
-        toast(result->message, ToastType::success);
+        emailBindFlowToast(result->message, ToastType::success);
         if (self) {
             boundAddress_.clear();
             code_.clear();
             Q_EMIT codeReset();
         }
     } else {
-        toast(result->message, ToastType::error);
+        emailBindFlowToast(result->message, ToastType::error);
     }
     if (!self) co_return;
     unbinding_ = false;

@@ -21,7 +21,7 @@
 
 namespace {
 
-ColorToken colorOf(QColor (*fixed)()) {
+ColorToken feishuWebhookBindDialogColorOf(QColor (*fixed)()) {
     return [fixed](const QWidget *) { return fixed(); };
 }
 
@@ -64,7 +64,7 @@ FeishuWebhookBindDialog::FeishuWebhookBindDialog(QWidget *window, std::function<
                         nullptr, std::nullopt, bodyContent());
     url_->field()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     bodyLayout()->addWidget(url_);
-    error_ = new StyledText(QString(), AppFonts::ui(12), colorOf(AppColors::red), bodyContent());
+    error_ = new StyledText(QString(), AppFonts::ui(12), feishuWebhookBindDialogColorOf(AppColors::red), bodyContent());
     error_->setWrap(true);
     error_->hide();
     bodyLayout()->addWidget(error_);
@@ -74,9 +74,9 @@ FeishuWebhookBindDialog::FeishuWebhookBindDialog(QWidget *window, std::function<
     auto *helpRow = new QHBoxLayout(help);
     helpRow->setContentsMargins(14, 12, 14, 12);
     helpRow->setSpacing(10);
-    helpRow->addWidget(
-        new IconView(NotificationIcons::glyph(NotificationIcons::kLightBulb), 18, colorOf(AppColors::brandBlue), help),
-        0, Qt::AlignTop);
+    helpRow->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kLightBulb), 18,
+                                    feishuWebhookBindDialogColorOf(AppColors::brandBlue), help),
+                       0, Qt::AlignTop);
     auto *helpCol = new QVBoxLayout();
     helpCol->setSpacing(6);
     helpCol->addWidget(new StyledText(QStringLiteral("如何获取 Webhook 地址"), AppFonts::ui(13, AppFonts::kSemiBold),

@@ -23,13 +23,9 @@
 #include <limits>
 
 namespace {
-const QString kTag = QStringLiteral("MainLayout");
+const QString kHomeShellStateTag = QStringLiteral("MainLayout");
 
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
-std::optional<UserInfo> currentUser() {
+std::optional<UserInfo> homeShellStateCurrentUser() {
     return UserNotifier::instance().state();
 }
 
@@ -202,11 +198,11 @@ QCoro::Task<> HomeShellState::refreshTabIfStale(PageKey key) {
                 break;
         }
     } catch (const std::exception &e) {
-        Logger::w(kTag,
+        Logger::w(kHomeShellStateTag,
                   QStringLiteral("_refreshTabIfStale(%1) failed (silent): %2").arg(pageKeyText(key), errorText(e)));
     }
     if (!self) co_return;
-    const auto user = currentUser();
+    const auto user = homeShellStateCurrentUser();
     if (user && !user->userId.isEmpty() && LocalCache::isStale(QStringLiteral("cache_credit_status_") + user->userId))
         detach(CreditStatusNotifier::instance().fetch());
 }
@@ -214,7 +210,7 @@ QCoro::Task<> HomeShellState::refreshTabIfStale(PageKey key) {
 QCoro::Task<> HomeShellState::refreshChatModelsIfStale() {
     const QString key = QStringLiteral("cache_models");
     if (!LocalCache::isStale(key)) co_return;
-    Logger::i(kTag, QStringLiteral("models stale (>20m), silent reload"));
+    Logger::i(kHomeShellStateTag, QStringLiteral("models stale (>20m), silent reload"));
     try {
         ModelsApi api(*deps_.client);
         const ModelsResponse response = co_await api.list();
@@ -223,7 +219,7 @@ QCoro::Task<> HomeShellState::refreshChatModelsIfStale() {
             LocalCache::setLastFetchTs(key);
         }
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("_refreshChatModelsIfStale failed (silent): ") + errorText(e));
+        Logger::w(kHomeShellStateTag, QStringLiteral("_refreshChatModelsIfStale failed (silent): ") + errorText(e));
     }
 }
 
@@ -421,7 +417,7 @@ void HomeShellState::handleNotifUnreadChanged(int count) {
 // ---- cache clear, logout ----
 
 void HomeShellState::onCacheCleared() {
-    Logger::i(kTag, QStringLiteral("收到缓存清除事件，清空历史对话列表并重新加载"));
+    Logger::i(kHomeShellStateTag, QStringLiteral("收到缓存清除事件，清空历史对话列表并重新加载"));
     setUnreadCount(0);
     history_->clearAndReload();
 }
@@ -448,7 +444,7 @@ QCoro::Task<> HomeShellState::checkPendingCoupons() {
             ToastNotifier::instance().show(QStringLiteral("您有 %1 张优惠券待使用，去账户中心使用").arg(usable),
                                            ToastType::info);
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("检测优惠券失败（不影响主流程）: ") + errorText(e));
+        Logger::w(kHomeShellStateTag, QStringLiteral("检测优惠券失败（不影响主流程）: ") + errorText(e));
     }
 }
 
@@ -490,26 +486,26 @@ void HomeShellState::selectFromSidebar(const QString &threadId) {
     selectFromHistoryPage(threadId);
     QPointer<HomeShellState> self(this);
     // Handles its own failure, so it is never retried.
-    BackgroundAction::start(deps_.timers, QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
-                            [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
-                                try {
-                                    const Thread thread = co_await api.get(threadId);
-                                    if (!self || !thread.isAgentDirect()) co_return;
-                                    const QString name =
-                                        thread.metadata
-                                            ? thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed()
-                                            : QString();
-                                    if (name.isEmpty()) co_return;
-                                    if (self->activeThreadId_ == threadId) {
-                                        self->agentName_ = name;
-                                        self->agentDisplayName_.reset();
-                                        self->agentDescription_.reset();
-                                        self->chatChanged();
-                                    }
-                                } catch (const std::exception &e) {
-                                    Logger::w(kTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
-                                }
-                            });
+    BackgroundAction::start(
+        deps_.timers, QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
+        [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
+            try {
+                const Thread thread = co_await api.get(threadId);
+                if (!self || !thread.isAgentDirect()) co_return;
+                const QString name = thread.metadata
+                                         ? thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed()
+                                         : QString();
+                if (name.isEmpty()) co_return;
+                if (self->activeThreadId_ == threadId) {
+                    self->agentName_ = name;
+                    self->agentDisplayName_.reset();
+                    self->agentDescription_.reset();
+                    self->chatChanged();
+                }
+            } catch (const std::exception &e) {
+                Logger::w(kHomeShellStateTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
+            }
+        });
 }
 
 void HomeShellState::renameHistory(const QString &threadId, const QString &title) {

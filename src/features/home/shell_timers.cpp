@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("MainLayout");
+const QString kShellTimersTag = QStringLiteral("MainLayout");
 int pendingActions = 0;
 
 // Counts an action from its start to its end, however it ends.
@@ -46,7 +46,8 @@ QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label,
         }
         if (done) co_return;
         if (attempt >= BackgroundAction::kMaxAttempts) {
-            Logger::e(kTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(BackgroundAction::kMaxAttempts), error,
+            Logger::e(kShellTimersTag,
+                      QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(BackgroundAction::kMaxAttempts), error,
                       Logger::currentStack());
             co_return;
         }

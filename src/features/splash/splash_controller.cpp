@@ -11,7 +11,7 @@
 #include <QTimer>
 
 namespace {
-const QString kTag = QStringLiteral("Splash");
+const QString kSplashControllerTag = QStringLiteral("Splash");
 
 // A cancel token that fires after `limit`; `expired` tells the awaiting code why it ended.
 struct Deadline {
@@ -52,7 +52,7 @@ QCoro::Task<> SplashController::init() {
         co_return;
     }
 
-    Logger::i(kTag, QStringLiteral("attempting UC refresh..."));
+    Logger::i(kSplashControllerTag, QStringLiteral("attempting UC refresh..."));
     DioClient &client = client_;  // outlives this controller
     UserNotifier &users = users_;
     bool refreshed = false;
@@ -64,18 +64,18 @@ QCoro::Task<> SplashController::init() {
         timedOut = *deadline.expired;
         refreshed = result.success && !timedOut;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("auto-login UC refresh failed"), QString::fromUtf8(e.what()));
+        Logger::e(kSplashControllerTag, QStringLiteral("auto-login UC refresh failed"), QString::fromUtf8(e.what()));
     }
     if (refreshed) {
         if (!self) co_return;
-        Logger::i(kTag, QStringLiteral("auto-login success, token refreshed via UC"));
+        Logger::i(kSplashControllerTag, QStringLiteral("auto-login success, token refreshed via UC"));
         co_await validateUserAndEnter();
         co_return;
     }
     if (timedOut)
-        Logger::w(kTag, QStringLiteral("auto-login UC refresh timeout (10s)"));
+        Logger::w(kSplashControllerTag, QStringLiteral("auto-login UC refresh timeout (10s)"));
     else
-        Logger::w(kTag, QStringLiteral("auto-login UC refresh failed (token invalid)"));
+        Logger::w(kSplashControllerTag, QStringLiteral("auto-login UC refresh failed (token invalid)"));
     co_await clearSession(client, users);
     if (self) emitGoLogin();
 }
@@ -92,13 +92,14 @@ QCoro::Task<> SplashController::validateUserAndEnter() {
                            QStringLiteral("TimeoutException after 0:00:10.000000: Future not completed"));
         if (!self) co_return;
         if (!user.userId.isEmpty()) {
-            Logger::i(kTag, QStringLiteral("user state valid, entering main"));
+            Logger::i(kSplashControllerTag, QStringLiteral("user state valid, entering main"));
             Q_EMIT goMain();
             co_return;
         }
-        Logger::w(kTag, QStringLiteral("user state invalid (empty userId), going to login"));
+        Logger::w(kSplashControllerTag, QStringLiteral("user state invalid (empty userId), going to login"));
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("fetchUserState failed, going to login"), QString::fromUtf8(e.what()));
+        Logger::e(kSplashControllerTag, QStringLiteral("fetchUserState failed, going to login"),
+                  QString::fromUtf8(e.what()));
         if (!self) co_return;
     }
     co_await clearSession(client, users);

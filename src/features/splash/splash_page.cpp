@@ -29,7 +29,7 @@ QColor white(int percent) {
                                   qRound(255 * percent / 100.0));
 }
 
-StyledText *line(const QString &text, qreal size, int opacity, qreal spacing, QWidget *parent) {
+StyledText *splashPageLine(const QString &text, qreal size, int opacity, qreal spacing, QWidget *parent) {
     auto *label = new StyledText(text, AppFonts::ui(size), fixedColor(white(opacity)), parent);
     label->setLetterSpacing(spacing);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -37,9 +37,9 @@ StyledText *line(const QString &text, qreal size, int opacity, qreal spacing, QW
 }
 
 // A small circular progress indicator, stroke 3, white at 80 %.
-class Spinner : public QWidget {
+class SplashPageSpinner : public QWidget {
 public:
-    explicit Spinner(QWidget *parent) : QWidget(parent) {
+    explicit SplashPageSpinner(QWidget *parent) : QWidget(parent) {
         setFixedSize(32, 32);
         auto *animation = new QVariantAnimation(this);
         animation->setStartValue(0.0);
@@ -229,18 +229,19 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     column->addSpacing(24);
     column->addWidget(new AccentLine(content_), 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    column->addWidget(line(QStringLiteral("合规 · 高效 · 专业"), 13, 65, 6, content_), 0, Qt::AlignHCenter);
+    column->addWidget(splashPageLine(QStringLiteral("合规 · 高效 · 专业"), 13, 65, 6, content_), 0, Qt::AlignHCenter);
     column->addSpacing(64);
-    column->addWidget(new Spinner(content_), 0, Qt::AlignHCenter);
+    column->addWidget(new SplashPageSpinner(content_), 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    column->addWidget(line(QStringLiteral("正在初始化…"), 12, 60, 1, content_), 0, Qt::AlignHCenter);
+    column->addWidget(splashPageLine(QStringLiteral("正在初始化…"), 12, 60, 1, content_), 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    column->addWidget(line(QStringLiteral("本服务由%1提供").arg(OperatorInfo::name()), 11, 45, 0, content_), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(splashPageLine(QStringLiteral("本服务由%1提供").arg(OperatorInfo::name()), 11, 45, 0, content_),
+                      0, Qt::AlignHCenter);
     column->addSpacing(4);
     column->addWidget(
-        line(QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"), 10,
-             35, 0.3, content_),
+        splashPageLine(
+            QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"), 10,
+            35, 0.3, content_),
         0, Qt::AlignHCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(content_, 0, Qt::AlignCenter);

@@ -58,7 +58,7 @@ struct NodeDeleter {
     void operator()(cmark_node *n) const { cmark_node_free(n); }
 };
 
-QString str(const char *s) {
+QString markdownTreeStr(const char *s) {
     return s ? QString::fromUtf8(s) : QString();
 }
 
@@ -105,7 +105,7 @@ QString textBelow(cmark_node *node) {
                 case CMARK_NODE_HTML_INLINE:
                 case CMARK_NODE_CODE_BLOCK:
                 case CMARK_NODE_HTML_BLOCK:
-                    out += str(cmark_node_get_literal(n));
+                    out += markdownTreeStr(cmark_node_get_literal(n));
                     break;
                 case CMARK_NODE_SOFTBREAK:
                 case CMARK_NODE_LINEBREAK:
@@ -164,17 +164,17 @@ private:
             }
             case CMARK_NODE_CODE_BLOCK: {
                 Node code = Node::element(QStringLiteral("code"));
-                const QString info = str(cmark_node_get_fence_info(node)).trimmed();
+                const QString info = markdownTreeStr(cmark_node_get_fence_info(node)).trimmed();
                 const QString lang = info.section(QLatin1Char(' '), 0, 0);
                 if (!lang.isEmpty())
                     code.attributes.append({QStringLiteral("class"), QStringLiteral("language-") + lang});
-                addText(code, str(cmark_node_get_literal(node)));
+                addText(code, markdownTreeStr(cmark_node_get_literal(node)));
                 parent.children.append(Node::element(QStringLiteral("pre"), {std::move(code)}));
                 return;
             }
             case CMARK_NODE_HTML_BLOCK: {
                 // Shown as it was written, never read as markup.
-                QString literal = str(cmark_node_get_literal(node));
+                QString literal = markdownTreeStr(cmark_node_get_literal(node));
                 while (literal.endsWith(QLatin1Char('\n'))) literal.chop(1);
                 Node p = Node::element(QStringLiteral("p"));
                 addText(p, literal);
@@ -186,7 +186,7 @@ private:
                 return;
             case CMARK_NODE_TEXT:
             case CMARK_NODE_HTML_INLINE:
-                addText(parent, str(cmark_node_get_literal(node)));
+                addText(parent, markdownTreeStr(cmark_node_get_literal(node)));
                 return;
             case CMARK_NODE_SOFTBREAK:
                 if (softBreaksAsLineBreaks_)
@@ -199,7 +199,7 @@ private:
                 return;
             case CMARK_NODE_CODE: {
                 Node code = Node::element(QStringLiteral("code"));
-                addText(code, str(cmark_node_get_literal(node)));
+                addText(code, markdownTreeStr(cmark_node_get_literal(node)));
                 parent.children.append(std::move(code));
                 return;
             }
@@ -209,7 +209,7 @@ private:
                 return element(node, parent, QStringLiteral("strong"));
             case CMARK_NODE_LINK: {
                 Node a = Node::element(QStringLiteral("a"));
-                const QString href = str(cmark_node_get_url(node));
+                const QString href = markdownTreeStr(cmark_node_get_url(node));
                 if (!href.isEmpty()) a.attributes.append({QStringLiteral("href"), href});
                 convertChildren(node, a);
                 parent.children.append(std::move(a));
@@ -219,7 +219,7 @@ private:
                 Node img = Node::element(QStringLiteral("img"));
                 Node alt;
                 convertChildren(node, alt);
-                img.attributes.append({QStringLiteral("src"), str(cmark_node_get_url(node))});
+                img.attributes.append({QStringLiteral("src"), markdownTreeStr(cmark_node_get_url(node))});
                 img.attributes.append({QStringLiteral("alt"), alt.plainText()});
                 parent.children.append(std::move(img));
                 return;

@@ -15,7 +15,7 @@ struct Malformed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-constexpr quint32 tag(const char (&t)[5]) {
+constexpr quint32 fontFaceTag(const char (&t)[5]) {
     return (quint32(quint8(t[0])) << 24) | (quint32(quint8(t[1])) << 16) | (quint32(quint8(t[2])) << 8) |
            quint32(quint8(t[3]));
 }
@@ -60,7 +60,7 @@ struct Face {
 };
 
 std::vector<quint32> faceOffsets(const Reader &r) {
-    if (r.u32(0) == tag("ttcf")) {
+    if (r.u32(0) == fontFaceTag("ttcf")) {
         const quint32 count = r.u32(8);
         if (count == 0 || count > 256) throw Malformed("bad collection");
         std::vector<quint32> offsets;
@@ -73,7 +73,7 @@ std::vector<quint32> faceOffsets(const Reader &r) {
 Face readFace(const Reader &r, quint32 at) {
     Face f;
     f.version = r.u32(at);
-    if (f.version != 0x00010000 && f.version != tag("OTTO") && f.version != tag("true"))
+    if (f.version != 0x00010000 && f.version != fontFaceTag("OTTO") && f.version != fontFaceTag("true"))
         throw Malformed("not a TrueType or OpenType font");
     const quint16 count = r.u16(at + 4);
     for (quint16 i = 0; i < count; ++i) {
@@ -94,7 +94,7 @@ QString utf16be(const QByteArray &raw) {
 
 // A name record of the Windows platform, English where given.
 std::optional<QString> nameOf(const Reader &r, const Face &f, quint16 nameId) {
-    const Table *t = f.find(tag("name"));
+    const Table *t = f.find(fontFaceTag("name"));
     if (!t) return std::nullopt;
     const quint16 count = r.u16(t->offset + 2);
     const quint32 strings = t->offset + r.u16(t->offset + 4);
@@ -150,7 +150,7 @@ CharMap readFormat12(const Reader &r, quint32 at) {
 // The Unicode map: a full-range subtable where there is one, else the BMP one.
 // The font's own BMP subtable (format 4), kept where a rebuilt one would not fit its format.
 QByteArray originalFormat4(const Reader &r, const Face &f) {
-    const Table *t = f.find(tag("cmap"));
+    const Table *t = f.find(fontFaceTag("cmap"));
     if (!t) return {};
     const quint16 count = r.u16(t->offset + 2);
     for (quint16 i = 0; i < count; ++i) {
@@ -162,7 +162,7 @@ QByteArray originalFormat4(const Reader &r, const Face &f) {
 }
 
 CharMap readCharMap(const Reader &r, const Face &f) {
-    const Table *t = f.find(tag("cmap"));
+    const Table *t = f.find(fontFaceTag("cmap"));
     if (!t) return {};
     const quint16 count = r.u16(t->offset + 2);
     std::optional<quint32> full, bmp;
@@ -368,7 +368,7 @@ QList<std::array<int, 3>> characterMapSubtables(const QByteArray &file, int inde
         const std::vector<quint32> offsets = faceOffsets(r);
         if (index < 0 || index >= int(offsets.size())) return {};
         const Face face = readFace(r, offsets[index]);
-        const Table *t = face.find(tag("cmap"));
+        const Table *t = face.find(fontFaceTag("cmap"));
         if (!t) return {};
         for (quint16 i = 0; i < r.u16(t->offset + 2); ++i) {
             const qint64 rec = t->offset + 4 + 8 * i;
@@ -387,7 +387,8 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
         const std::vector<quint32> offsets = faceOffsets(r);
         if (index < 0 || index >= int(offsets.size())) throw Malformed("no such face");
         const Face face = readFace(r, offsets[index]);
-        if (!face.find(tag("cmap")) || !face.find(tag("head"))) throw Malformed("no character map or header");
+        if (!face.find(fontFaceTag("cmap")) || !face.find(fontFaceTag("head")))
+            throw Malformed("no character map or header");
         const CharMap map = withoutSharedRadicals(readCharMap(r, face));
         if (map.empty()) throw Malformed("no Unicode character map");
 
@@ -409,18 +410,18 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
 
         std::vector<std::pair<quint32, QByteArray>> tables;
         for (const Table &t : face.tables) {
-            if (t.tag == tag("DSIG")) continue;  // a signature no longer matches
+            if (t.tag == fontFaceTag("DSIG")) continue;  // a signature no longer matches
             QByteArray data = r.bytes(t.offset, t.length);
-            if (t.tag == tag("cmap")) {
+            if (t.tag == fontFaceTag("cmap")) {
                 data = cmapTable(map, originalFormat4(r, face));
-            } else if (t.tag == tag("name")) {
+            } else if (t.tag == fontFaceTag("name")) {
                 data = nameTable(names);
-            } else if (t.tag == tag("head")) {
+            } else if (t.tag == fontFaceTag("head")) {
                 if (data.size() < 54) throw Malformed("font header too short");
                 set32(data, 8, 0);  // checkSumAdjustment, set below
                 quint16 macStyle = quint16((quint8(data.at(44)) << 8) | quint8(data.at(45)));
                 set16(data, 44, bold ? (macStyle | 1) : (macStyle & ~1));
-            } else if (t.tag == tag("OS/2") && data.size() >= 64) {
+            } else if (t.tag == fontFaceTag("OS/2") && data.size() >= 64) {
                 set16(data, 4, bold ? 700 : 400);
                 quint16 selection = quint16((quint8(data.at(62)) << 8) | quint8(data.at(63)));
                 const bool italic = selection & 1;
@@ -430,8 +431,8 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
             }
             tables.emplace_back(t.tag, std::move(data));
         }
-        if (!std::any_of(tables.begin(), tables.end(), [](const auto &t) { return t.first == tag("name"); }))
-            tables.emplace_back(tag("name"), nameTable(names));
+        if (!std::any_of(tables.begin(), tables.end(), [](const auto &t) { return t.first == fontFaceTag("name"); }))
+            tables.emplace_back(fontFaceTag("name"), nameTable(names));
         std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
         const quint16 count = quint16(tables.size());
@@ -450,7 +451,7 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
             put32(out, checksum(data));
             put32(out, at);
             put32(out, quint32(data.size()));
-            if (t == tag("head")) headAt = at;
+            if (t == fontFaceTag("head")) headAt = at;
             at += quint32((data.size() + 3) & ~3);
         }
         for (const auto &[t, data] : tables) {

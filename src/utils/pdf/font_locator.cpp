@@ -12,7 +12,7 @@ namespace pdf {
 
 namespace {
 
-const QString kTag = QStringLiteral("MdToPdf");
+const QString kFontLocatorTag = QStringLiteral("MdToPdf");
 
 // Where Linux distributions put Noto Sans CJK; the first that exists is used.
 QString notoPath(bool bold) {
@@ -33,12 +33,12 @@ QString notoPath(bool bold) {
 // Reads one candidate and prepares its face; none after a warning.
 std::optional<QByteArray> tryLoadFont(const FontCandidate &c, const QString &family, bool bold) {
     if (!QFileInfo::exists(c.path)) {
-        Logger::w(kTag, QStringLiteral("字体文件不存在: ") + c.path);
+        Logger::w(kFontLocatorTag, QStringLiteral("字体文件不存在: ") + c.path);
         return std::nullopt;
     }
     QFile file(c.path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Logger::w(kTag, QStringLiteral("字体加载失败: %1, error=%2").arg(c.path, file.errorString()));
+        Logger::w(kFontLocatorTag, QStringLiteral("字体加载失败: %1, error=%2").arg(c.path, file.errorString()));
         return std::nullopt;
     }
     const QByteArray data = file.readAll();
@@ -46,13 +46,13 @@ std::optional<QByteArray> tryLoadFont(const FontCandidate &c, const QString &fam
     const int index = std::max(0, int(families.indexOf(c.preferredFamily)));
     QString error;
     std::optional<QByteArray> face = fontface::standaloneFace(data, index, family, bold, &error);
-    if (!face) Logger::w(kTag, QStringLiteral("字体加载失败: %1, error=%2").arg(c.path, error));
+    if (!face) Logger::w(kFontLocatorTag, QStringLiteral("字体加载失败: %1, error=%2").arg(c.path, error));
     return face;
 }
 
 bool registerFace(const QByteArray &face, const QString &path) {
     if (QFontDatabase::addApplicationFontFromData(face) >= 0) return true;
-    Logger::w(kTag, QStringLiteral("字体加载失败: %1, error=the font database refused the font").arg(path));
+    Logger::w(kFontLocatorTag, QStringLiteral("字体加载失败: %1, error=the font database refused the font").arg(path));
     return false;
 }
 

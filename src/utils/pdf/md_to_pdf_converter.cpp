@@ -25,7 +25,7 @@ const QString MdToPdfConverter::kRiskBlock = QStringLiteral(
 
 namespace {
 
-const QString kTag = QStringLiteral("MdToPdf");
+const QString kMdToPdfConverterTag = QStringLiteral("MdToPdf");
 constexpr qreal kUnit = MdToPdfConverter::kResolution / 72.0;
 
 pdf::FontLocator *&testLocator() {
@@ -139,14 +139,14 @@ QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString mar
     try {
         const std::optional<QByteArray> bytes = convert(markdown, title);
         if (!bytes) {
-            Logger::w(kTag, QStringLiteral("PDF转换失败: convert返回null（字体加载失败）"));
+            Logger::w(kMdToPdfConverterTag, QStringLiteral("PDF转换失败: convert返回null（字体加载失败）"));
             co_return std::nullopt;
         }
         QString error;
         if (!SaveFile::writeReplacing(outputPath, *bytes, &error)) throw std::runtime_error(error.toStdString());
         co_return outputPath;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("PDF转换/保存异常"), QString::fromUtf8(e.what()));
+        Logger::e(kMdToPdfConverterTag, QStringLiteral("PDF转换/保存异常"), QString::fromUtf8(e.what()));
     }
     co_return std::nullopt;
 }

@@ -79,7 +79,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
 };
 
-QString currentUserId() {
+QString accountCenterPageCurrentUserId() {
     const auto &user = UserNotifier::instance().state();
     return user ? user->userId : QString();
 }
@@ -331,14 +331,14 @@ void AccountCenterPage::rebuildCoupons() {
 }
 
 void AccountCenterPage::refreshCreditIfStale() {
-    const QString userId = currentUserId();
+    const QString userId = accountCenterPageCurrentUserId();
     if (userId.isEmpty()) return;
     if (LocalCache::isStale(QStringLiteral("cache_credit_account_") + userId))
         detach(CreditAccountNotifier::instance().fetch());
 }
 
 bool AccountCenterPage::couponsStale() const {
-    const QString userId = currentUserId();
+    const QString userId = accountCenterPageCurrentUserId();
     return !userId.isEmpty() && LocalCache::isStale(QStringLiteral("cache_coupons_") + userId);
 }
 

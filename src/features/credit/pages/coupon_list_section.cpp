@@ -27,12 +27,12 @@
 
 namespace {
 
-constexpr int kGap = 12;          // between cards
-constexpr int kPanelWidth = 104;  // the value panel
-constexpr int kPad = 14;
+constexpr int kCouponListSectionGap = 12;  // between cards
+constexpr int kPanelWidth = 104;           // the value panel
+constexpr int kCouponListSectionPad = 14;
 constexpr int kTitleHeight = 24;
 constexpr int kMetaHeight = 22;
-constexpr int kButtonHeight = 36;
+constexpr int kCouponListSectionButtonHeight = 36;
 
 struct MetaRow {
     char16_t glyph;
@@ -52,10 +52,6 @@ QList<MetaRow> metaRows(const MyCoupon &c) {
                         QStringLiteral("到账: ") + RechargeRules::money(c.creditAmount) + QStringLiteral(" 积分"),
                         true};
     return rows;
-}
-
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
 }
 
 }  // namespace
@@ -82,22 +78,24 @@ void CouponListModel::setCoupons(const QList<MyCoupon> &coupons) {
 // ---- delegate ----
 
 int CouponCardDelegate::cardHeight(const MyCoupon &coupon) {
-    int h = kPad + kTitleHeight + 4 + int(metaRows(coupon).size()) * kMetaHeight + kPad;
-    if (coupon.isUsable()) h += 8 + kButtonHeight;
+    int h =
+        kCouponListSectionPad + kTitleHeight + 4 + int(metaRows(coupon).size()) * kMetaHeight + kCouponListSectionPad;
+    if (coupon.isUsable()) h += 8 + kCouponListSectionButtonHeight;
     return qMax(h, 112);
 }
 
 QSize CouponCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = qobject_cast<const CouponListModel *>(index.model());
     if (!model) return QStyledItemDelegate::sizeHint(option, index);
-    return {option.rect.width(), cardHeight(model->coupon(index.row())) + kGap};
+    return {option.rect.width(), cardHeight(model->coupon(index.row())) + kCouponListSectionGap};
 }
 
 QRect CouponCardDelegate::buttonRect(const QRect &item, const MyCoupon &coupon) {
     if (!coupon.isUsable()) return {};
-    const QRect card = item.adjusted(0, 0, -1, -kGap);
-    const int x = card.left() + kPanelWidth + kPad;
-    return QRect(x, card.bottom() - kPad - kButtonHeight + 1, card.right() - kPad - x + 1, kButtonHeight);
+    const QRect card = item.adjusted(0, 0, -1, -kCouponListSectionGap);
+    const int x = card.left() + kPanelWidth + kCouponListSectionPad;
+    return QRect(x, card.bottom() - kCouponListSectionPad - kCouponListSectionButtonHeight + 1,
+                 card.right() - kCouponListSectionPad - x + 1, kCouponListSectionButtonHeight);
 }
 
 void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -111,7 +109,7 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -kGap)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -kCouponListSectionGap)).adjusted(0.5, 0.5, -0.5, -0.5);
     p->setPen(QPen(usable ? CreditPalette::brand() : card.border, usable ? 1.2 : 1));
     p->setBrush(card.fill);
     p->drawRoundedRect(box, 14, 14);
@@ -144,9 +142,9 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->drawText(QRectF(panel.left(), mid + 16, panel.width(), 18), Qt::AlignCenter, QStringLiteral("面值"));
 
     // Title and badge.
-    const int x = int(panel.right()) + kPad;
-    const int right = int(box.right()) - kPad;
-    int y = int(box.top()) + kPad;
+    const int x = int(panel.right()) + kCouponListSectionPad;
+    const int right = int(box.right()) - kCouponListSectionPad;
+    int y = int(box.top()) + kCouponListSectionPad;
     const QString badgeText = c.statusLabel();
     const QColor badgeColour = CouponRules::statusColour(c, AppColors::textTertiary(b), AppColors::textQuaternary(b));
     const QFont badgeFont = AppFonts::ui(11, AppFonts::kMedium);

@@ -17,7 +17,7 @@
 #include <QStackedLayout>
 
 namespace {
-constexpr int kGap = 12, kPad = 16, kHeadHeight = 24, kColumnsHeight = 42, kLineHeight = 20, kPayHeight = 30;
+constexpr int kOrdersTabGap = 12, kPad = 16, kHeadHeight = 24, kColumnsHeight = 42, kLineHeight = 20, kPayHeight = 30;
 }
 
 // ---- model ----
@@ -50,12 +50,12 @@ int OrderCardDelegate::cardHeight(const RechargeOrder &order) {
 QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = qobject_cast<const OrdersModel *>(index.model());
     if (!model) return QStyledItemDelegate::sizeHint(option, index);
-    return {option.rect.width(), cardHeight(model->order(index.row())) + kGap};
+    return {option.rect.width(), cardHeight(model->order(index.row())) + kOrdersTabGap};
 }
 
 QRect OrderCardDelegate::payButtonRect(const QRect &item, const RechargeOrder &order) {
     if (order.payStatus != 0) return {};
-    const QRect card = item.adjusted(0, 0, -1, -kGap);
+    const QRect card = item.adjusted(0, 0, -1, -kOrdersTabGap);
     const int w = 92;
     return QRect(card.right() - kPad - w + 1, card.bottom() - kPad - kPayHeight + 1, w, kPayHeight);
 }
@@ -69,7 +69,7 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -kGap)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -kOrdersTabGap)).adjusted(0.5, 0.5, -0.5, -0.5);
     p->setPen(QPen(card.border, 1));
     p->setBrush(card.fill);
     p->drawRoundedRect(box, 14, 14);

@@ -196,10 +196,10 @@ StyledText *sectionTitle(const QString &text, QWidget *parent) {
     return creditText(text, 14, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), parent);
 }
 
-ColorToken cardFill() {
+ColorToken rechargeSectionCardFill() {
     return [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).fill; };
 }
-ColorToken cardBorder() {
+ColorToken rechargeSectionCardBorder() {
     return [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).border; };
 }
 
@@ -220,7 +220,7 @@ RechargeSection::RechargeSection(RechargeFlow *flow, std::function<void(const Re
 
     auto *track = new RoundedBox(
         [](const QWidget *w) { return CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(w)).fill; },
-        cardBorder(), 12, this);
+        rechargeSectionCardBorder(), 12, this);
     auto *segments = new QHBoxLayout(track);
     segments->setContentsMargins(4, 4, 4, 4);
     segments->setSpacing(4);
@@ -464,7 +464,7 @@ QWidget *RechargeSection::buildOrderCard() {
     auto *outer = new QVBoxLayout(host);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
-    auto *card = new RoundedBox(cardFill(), cardBorder(), 14, host);
+    auto *card = new RoundedBox(rechargeSectionCardFill(), rechargeSectionCardBorder(), 14, host);
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(18, 16, 18, 16);
     col->setSpacing(8);
@@ -563,7 +563,7 @@ QWidget *RechargeSection::alipayBlock() {
 
 QWidget *RechargeSection::buildSuccessCard() {
     const RechargeOrder &order = *flow_->currentOrder();
-    auto *card = new RoundedBox(cardFill(), cardBorder(), 14, cash_);
+    auto *card = new RoundedBox(rechargeSectionCardFill(), rechargeSectionCardBorder(), 14, cash_);
     card->setObjectName(QStringLiteral("RechargeSuccessCard"));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(24, 28, 24, 22);

@@ -121,10 +121,6 @@ private:
     RedeemCouponDialog *dialog_;
 };
 
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *parent)

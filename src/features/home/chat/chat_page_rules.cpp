@@ -5,12 +5,12 @@
 namespace chat_page_rules {
 
 namespace {
-bool hasText(const std::optional<QString> &text) {
+bool chatPageRulesHasText(const std::optional<QString> &text) {
     return text && !text->isEmpty();
 }
-std::optional<QString> firstText(std::initializer_list<const std::optional<QString> *> candidates) {
+std::optional<QString> chatPageRulesFirstText(std::initializer_list<const std::optional<QString> *> candidates) {
     for (const std::optional<QString> *candidate : candidates) {
-        if (hasText(*candidate)) return *candidate;
+        if (chatPageRulesHasText(*candidate)) return *candidate;
     }
     return std::nullopt;
 }
@@ -39,15 +39,15 @@ QString countsText(const HeaderCounts &counts) {
 }
 
 HeaderChip headerChip(ChatMode mode, const AgentNames &names) {
-    const std::optional<QString> agent = firstText({&names.agentName, &names.restoredName});
+    const std::optional<QString> agent = chatPageRulesFirstText({&names.agentName, &names.restoredName});
     if (!agent) return {modeIcon(mode), chatModeLabel(mode), mode == ChatMode::agent};
-    const QString label =
-        *firstText({&names.agentDisplayName, &names.restoredDisplayName, &names.agentName, &names.restoredName});
+    const QString label = *chatPageRulesFirstText(
+        {&names.agentDisplayName, &names.restoredDisplayName, &names.agentName, &names.restoredName});
     return {AgentIcons::getIcon(*agent, QString()), label, false};
 }
 
 bool showsModeTabs(PageState state, const std::optional<QString> &agentName) {
-    return state == PageState::welcome && !hasText(agentName);
+    return state == PageState::welcome && !chatPageRulesHasText(agentName);
 }
 
 int modeIcon(ChatMode mode) {
@@ -61,16 +61,16 @@ QString modeDescription(ChatMode mode) {
 
 InputAgent inputAgent(const AgentNames &names) {
     InputAgent agent;
-    agent.name = firstText({&names.agentName, &names.restoredName});
-    agent.displayName = firstText({&names.agentDisplayName, &names.restoredDisplayName, &agent.name});
+    agent.name = chatPageRulesFirstText({&names.agentName, &names.restoredName});
+    agent.displayName = chatPageRulesFirstText({&names.agentDisplayName, &names.restoredDisplayName, &agent.name});
     agent.defaultPrompt =
-        firstText({&names.agentDefaultPrompt, &names.resolvedDefaultPrompt, &names.restoredDefaultPrompt});
+        chatPageRulesFirstText({&names.agentDefaultPrompt, &names.resolvedDefaultPrompt, &names.restoredDefaultPrompt});
     return agent;
 }
 
 Banner creditBanner(const CreditBalanceStatus &status) {
     if (status.loading) return {};
-    const std::optional<QString> message = hasText(status.message) ? status.message : std::nullopt;
+    const std::optional<QString> message = chatPageRulesHasText(status.message) ? status.message : std::nullopt;
     if (status.status == QLatin1String("critical"))
         return {BannerLevel::critical, message.value_or(QStringLiteral("积分已耗尽，已暂停所有模型执行")), QString()};
     if (status.status == QLatin1String("warning"))

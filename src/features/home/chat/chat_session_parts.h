@@ -5,6 +5,7 @@
 
 #include "data/models/chat_message.h"
 #include "data/models/conversation_models.h"
+#include "utils/logger.h"
 
 #include <QList>
 #include <QString>
@@ -17,9 +18,6 @@ namespace chat_session_parts {
 
 inline const QString kTag = QStringLiteral("ChatPage");
 
-inline QString errorText(const std::exception &error) {
-    return QString::fromUtf8(error.what());
-}
 inline QString orNull(const std::optional<QString> &text) {
     return text ? *text : QStringLiteral("null");
 }

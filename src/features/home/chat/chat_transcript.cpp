@@ -5,7 +5,7 @@
 namespace {
 
 template <class T>
-QVariant orNull(const std::optional<T> &value) {
+QVariant chatTranscriptOrNull(const std::optional<T> &value) {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
@@ -27,27 +27,27 @@ QVariant ChatTranscript::data(const QModelIndex &index, int role) const {
         case RoleNameRole:
             return message.role;
         case ReasoningRole:
-            return orNull(message.reasoningContent);
+            return chatTranscriptOrNull(message.reasoningContent);
         case ToolStepsRole:
             return QVariant::fromValue(message.toolSteps);
         case FilesRole:
             return QVariant::fromValue(message.attachedFiles);
         case TimeRole:
-            return orNull(message.time);
+            return chatTranscriptOrNull(message.time);
         case StreamingRole:
             return message.streaming;
         case ErrorRole:
-            return orNull(message.error);
+            return chatTranscriptOrNull(message.error);
         case ErrorMessageRole:
-            return orNull(message.errorMessage);
+            return chatTranscriptOrNull(message.errorMessage);
         case HintTextRole:
-            return orNull(message.hintText);
+            return chatTranscriptOrNull(message.hintText);
         case ResumePlaceholderRole:
             return message.isResumePlaceholder;
         case ThinkingDurationRole:
-            return orNull(message.thinkingDuration);
+            return chatTranscriptOrNull(message.thinkingDuration);
         case ThreadIdRole:
-            return orNull(message.threadId);
+            return chatTranscriptOrNull(message.threadId);
         default:
             return {};
     }

@@ -14,7 +14,7 @@ namespace run_transcript {
 
 namespace {
 
-const QString kTag = QStringLiteral("ChatPage");
+const QString kRunTranscriptTag = QStringLiteral("ChatPage");
 
 // \s must also cover the ideographic space U+3000, as in the agent's own texts.
 constexpr auto kUnicode = QRegularExpression::UseUnicodePropertiesOption;
@@ -80,31 +80,31 @@ bool isAiKind(const QString &kind) {
     return kind == QLatin1String("ai") || kind == QLatin1String("assistant");
 }
 
-bool absent(const QJsonValue &value) {
+bool runTranscriptAbsent(const QJsonValue &value) {
     return value.isUndefined() || value.isNull();
 }
 
 // "type", or "role" when there is no type; a present value that is no text fails.
 QString recordKind(const QJsonObject &record) {
     const QJsonValue type = record.value(QStringLiteral("type"));
-    if (!absent(type)) {
+    if (!runTranscriptAbsent(type)) {
         if (!type.isString()) json::throwKind(QStringLiteral("type"), QStringLiteral("String"), type);
         return type.toString();
     }
     const QJsonValue role = record.value(QStringLiteral("role"));
-    if (absent(role)) return {};
+    if (runTranscriptAbsent(role)) return {};
     if (!role.isString()) json::throwKind(QStringLiteral("role"), QStringLiteral("String"), role);
     return role.toString();
 }
 
-std::optional<QString> optionalText(const QJsonObject &object, const QString &key) {
+std::optional<QString> runTranscriptOptionalText(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
-    if (absent(value)) return std::nullopt;
+    if (runTranscriptAbsent(value)) return std::nullopt;
     if (!value.isString()) json::throwKind(key, QStringLiteral("String"), value);
     return value.toString();
 }
 
-QString rawText(const QJsonObject &record) {
+QString runTranscriptRawText(const QJsonObject &record) {
     const QJsonValue content = record.value(QStringLiteral("content"));
     if (content.isString()) return content.toString();
     if (!content.isArray()) return {};
@@ -114,12 +114,12 @@ QString rawText(const QJsonObject &record) {
         if (!part.isObject()) continue;
         const QJsonObject textPart = part.toObject();
         if (textPart.value(QStringLiteral("type")) != QJsonValue(QStringLiteral("text"))) continue;
-        if (const auto text = optionalText(textPart, QStringLiteral("text"))) parts << *text;
+        if (const auto text = runTranscriptOptionalText(textPart, QStringLiteral("text"))) parts << *text;
     }
     return parts.join(QLatin1Char('\n'));
 }
 
-bool hasText(const std::optional<QString> &text) {
+bool runTranscriptHasText(const std::optional<QString> &text) {
     return text && !text->isEmpty();
 }
 
@@ -157,7 +157,7 @@ private:
             const QJsonObject &record = messages_[row].content;
             if (record.value(QStringLiteral("type")) != tool) continue;
             const QJsonValue callId = record.value(QStringLiteral("tool_call_id"));
-            if (absent(callId))
+            if (runTranscriptAbsent(callId))
                 nullIds_.push_back(row);
             else if (callId.isString())
                 byId_[callId.toString()].push_back(row);
@@ -179,7 +179,7 @@ std::optional<ChatMessage> chainAt(Walk &walk, int start, const QString &groupAg
     int current = start;
     int merged = 0;
     std::optional<QString> lastTime;
-    Logger::i(kTag, QStringLiteral("[Chain] start index=%1 agent=%2").arg(start).arg(groupAgentId));
+    Logger::i(kRunTranscriptTag, QStringLiteral("[Chain] start index=%1 agent=%2").arg(start).arg(groupAgentId));
     while (current >= 0 && current < walk.size() && !consumed.contains(current) && isAiKind(walk.kind(current))) {
         consumed.insert(current);
         ++merged;
@@ -189,18 +189,18 @@ std::optional<ChatMessage> chainAt(Walk &walk, int start, const QString &groupAg
         const QString text = extractContent(record);
         const std::optional<QString> turnReasoning = extractReasoning(record);
         const QJsonValue callsValue = record.value(QStringLiteral("tool_calls"));
-        if (!absent(callsValue) && !callsValue.isArray())
+        if (!runTranscriptAbsent(callsValue) && !callsValue.isArray())
             json::throwKind(QStringLiteral("tool_calls"), QStringLiteral("List"), callsValue);
         const QJsonArray calls = callsValue.toArray();
         if (!text.isEmpty() && calls.isEmpty()) content = text;
-        if (hasText(turnReasoning)) reasoning = reasoning.value_or(QString()) + *turnReasoning;
+        if (runTranscriptHasText(turnReasoning)) reasoning = reasoning.value_or(QString()) + *turnReasoning;
         for (const QJsonValue &callValue : calls) {
             if (!callValue.isObject()) continue;
             const QJsonObject call = callValue.toObject();
-            const std::optional<QString> id = optionalText(call, QStringLiteral("id"));
-            const std::optional<QString> name = optionalText(call, QStringLiteral("name"));
+            const std::optional<QString> id = runTranscriptOptionalText(call, QStringLiteral("id"));
+            const std::optional<QString> name = runTranscriptOptionalText(call, QStringLiteral("name"));
             const QJsonValue argsValue = call.value(QStringLiteral("args"));
-            if (!absent(argsValue) && !argsValue.isObject())
+            if (!runTranscriptAbsent(argsValue) && !argsValue.isObject())
                 json::throwKind(QStringLiteral("args"), QStringLiteral("Map"), argsValue);
             ToolStep step;
             step.id = id.value_or(QString());
@@ -233,15 +233,16 @@ std::optional<ChatMessage> chainAt(Walk &walk, int start, const QString &groupAg
                 files << AttachedFile::fromServerPath(path.toString(), threadId);
         }
     }
-    const bool noReasoning = !hasText(reasoning);
+    const bool noReasoning = !runTranscriptHasText(reasoning);
     if (content.isEmpty() && noReasoning && !steps.isEmpty()) content = stepLimitText();
-    Logger::i(kTag, QStringLiteral("[Chain] end index=%1 merged=%2 content=%3 reasoning=%4 steps=%5 files=%6")
-                        .arg(start)
-                        .arg(merged)
-                        .arg(content.size())
-                        .arg(reasoning ? reasoning->size() : 0)
-                        .arg(steps.size())
-                        .arg(files.size()));
+    Logger::i(kRunTranscriptTag,
+              QStringLiteral("[Chain] end index=%1 merged=%2 content=%3 reasoning=%4 steps=%5 files=%6")
+                  .arg(start)
+                  .arg(merged)
+                  .arg(content.size())
+                  .arg(reasoning ? reasoning->size() : 0)
+                  .arg(steps.size())
+                  .arg(files.size()));
     if (content.isEmpty() && noReasoning && steps.isEmpty() && files.isEmpty()) return std::nullopt;
     ChatMessage bubble;
     bubble.role = QStringLiteral("assistant");
@@ -254,8 +255,8 @@ std::optional<ChatMessage> chainAt(Walk &walk, int start, const QString &groupAg
 }
 
 bool hasBody(const ChatMessage &message) {
-    return !message.content.isEmpty() || hasText(message.reasoningContent) || !message.toolSteps.isEmpty() ||
-           !message.attachedFiles.isEmpty();
+    return !message.content.isEmpty() || runTranscriptHasText(message.reasoningContent) ||
+           !message.toolSteps.isEmpty() || !message.attachedFiles.isEmpty();
 }
 
 }  // namespace
@@ -290,7 +291,7 @@ QList<RunMessage> dropMiddleware(const QList<RunMessage> &messages) {
 }
 
 QString extractContent(const QJsonObject &record) {
-    QString text = rawText(record);
+    QString text = runTranscriptRawText(record);
     if (text.isEmpty()) return text;
     const CleanupPatterns &compiled = patterns();
     for (qsizetype index = 0; index < compiled.list.size(); ++index) {
@@ -423,9 +424,9 @@ QList<ChatMessage> convertRunMessagesToChatMessages(const QList<RunMessage> &mes
             const QString agentId =
                 meta.isObject() ? json::toText(meta.toObject().value(QStringLiteral("agent_id"))) : QString();
             auto bubble = chainAt(walk, index, agentId, consumed, threadId);
-            Logger::i(kTag, QStringLiteral("[Convert] index=%1 chain=%2")
-                                .arg(index)
-                                .arg(bubble ? QStringLiteral("bubble") : QStringLiteral("none")));
+            Logger::i(kRunTranscriptTag, QStringLiteral("[Convert] index=%1 chain=%2")
+                                             .arg(index)
+                                             .arg(bubble ? QStringLiteral("bubble") : QStringLiteral("none")));
             if (bubble) out << *bubble;
         }
     }
@@ -440,10 +441,10 @@ std::optional<ChatMessage> mergeAssistantChain(const QList<RunMessage> &messages
 }
 
 bool isEmptyAssistantMessage(const ChatMessage &message) {
-    return message.role == QLatin1String("assistant") && !hasText(message.error) &&
+    return message.role == QLatin1String("assistant") && !runTranscriptHasText(message.error) &&
            message.content.trimmed().isEmpty() &&
            (!message.reasoningContent || message.reasoningContent->trimmed().isEmpty()) &&
-           message.toolSteps.isEmpty() && message.attachedFiles.isEmpty() && !hasText(message.hintText) &&
+           message.toolSteps.isEmpty() && message.attachedFiles.isEmpty() && !runTranscriptHasText(message.hintText) &&
            !message.streaming;
 }
 
@@ -491,15 +492,15 @@ std::optional<ChatMessage> freshAnswer(const QList<ChatMessage> &messages, const
             return std::nullopt;
         break;
     }
-    if (fresh->content.isEmpty() && !hasText(fresh->reasoningContent) && fresh->toolSteps.isEmpty() &&
+    if (fresh->content.isEmpty() && !runTranscriptHasText(fresh->reasoningContent) && fresh->toolSteps.isEmpty() &&
         fresh->attachedFiles.isEmpty())
         return std::nullopt;
     return *fresh;
 }
 
 std::optional<QString> mergeReasoning(const std::optional<QString> &target, const std::optional<QString> &fresh) {
-    if (!hasText(fresh)) return target;
-    if (!hasText(target)) return fresh;
+    if (!runTranscriptHasText(fresh)) return target;
+    if (!runTranscriptHasText(target)) return fresh;
     if (fresh->startsWith(*target)) return fresh;
     if (target->endsWith(*fresh)) return target;
     return *target + QLatin1Char('\n') + *fresh;
@@ -521,7 +522,7 @@ ChatMessage mergeBubble(const ChatMessage &target, const ChatMessage &fresh, boo
                                        [&](const AttachedFile &shown) { return shown.serverPath == file.serverPath; });
         if (!known) merged.attachedFiles << file;
     }
-    if (hasText(fresh.time)) merged.time = fresh.time;
+    if (runTranscriptHasText(fresh.time)) merged.time = fresh.time;
     merged.streaming = isStreaming ? true : target.streaming;
     merged.errorMessage.reset();
     return merged;

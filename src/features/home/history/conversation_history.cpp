@@ -17,13 +17,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("MainLayout");
+const QString kConversationHistoryTag = QStringLiteral("MainLayout");
 
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
-
-std::optional<UserInfo> currentUser() {
+std::optional<UserInfo> conversationHistoryCurrentUser() {
     return UserNotifier::instance().state();
 }
 
@@ -48,12 +44,12 @@ void ConversationHistory::setLoading(bool loading) {
 }
 
 QString ConversationHistory::cacheKey() const {
-    const auto user = currentUser();
+    const auto user = conversationHistoryCurrentUser();
     return user ? QStringLiteral("cache_histories_") + user->userId : QString();
 }
 
 void ConversationHistory::saveToCache() const {
-    const auto user = currentUser();
+    const auto user = conversationHistoryCurrentUser();
     if (!user) return;
     ConversationCache::save(user->userId, model_.rows());
 }
@@ -61,19 +57,21 @@ void ConversationHistory::saveToCache() const {
 // ---- paging ----
 
 void ConversationHistory::init() {
-    const auto user = currentUser();
+    const auto user = conversationHistoryCurrentUser();
     if (!user || user->userId.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("user not set at _initHistories (splash should have set it), skip"));
+        Logger::w(kConversationHistoryTag,
+                  QStringLiteral("user not set at _initHistories (splash should have set it), skip"));
         return;
     }
-    Logger::i(kTag, QStringLiteral("user ready: userId=%1, nickname=%2").arg(user->userId, user->nickname));
+    Logger::i(kConversationHistoryTag,
+              QStringLiteral("user ready: userId=%1, nickname=%2").arg(user->userId, user->nickname));
     QList<HistItem> cached = ConversationCache::load(user->userId);
     if (!cached.isEmpty()) {
-        Logger::i(kTag, QStringLiteral("loaded %1 cached histories").arg(cached.size()));
+        Logger::i(kConversationHistoryTag, QStringLiteral("loaded %1 cached histories").arg(cached.size()));
         HistoryRows::sort(cached);
         setRows(std::move(cached));
     }
-    Logger::i(kTag, QStringLiteral("calling _loadHistories from _initHistories"));
+    Logger::i(kConversationHistoryTag, QStringLiteral("calling _loadHistories from _initHistories"));
     detach(load());
 }
 
@@ -83,19 +81,20 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
     if (!silent) setLoading(true);
     const QString key = cacheKey();
     const int from = reset ? 0 : offset_;
-    Logger::i(kTag, QStringLiteral("_loadHistories called, reset=%1, offset=%2")
-                        .arg(reset ? QStringLiteral("true") : QStringLiteral("false"))
-                        .arg(from));
+    Logger::i(kConversationHistoryTag, QStringLiteral("_loadHistories called, reset=%1, offset=%2")
+                                           .arg(reset ? QStringLiteral("true") : QStringLiteral("false"))
+                                           .arg(from));
     ConversationApi api(conversations_);
     try {
         const std::optional<QList<Thread>> page = co_await api.trySearch(from);
         const QList<Thread> threads = page.value_or(QList<Thread>());
-        Logger::i(kTag, QStringLiteral("_loadHistories got %1 threads from API").arg(threads.size()));
+        Logger::i(kConversationHistoryTag,
+                  QStringLiteral("_loadHistories got %1 threads from API").arg(threads.size()));
         if (self) {
             QList<HistItem> rows = model_.rows();
             if (reset) {
                 if (threads.isEmpty() && !rows.isEmpty()) {
-                    Logger::w(kTag,
+                    Logger::w(kConversationHistoryTag,
                               QStringLiteral("_loadHistories: API 返回空，保留缓存中的 %1 条记录").arg(rows.size()));
                 } else {
                     rows.clear();
@@ -128,7 +127,7 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
             }
         }
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("loadHistories error"), errorText(e));
+        Logger::e(kConversationHistoryTag, QStringLiteral("loadHistories error"), errorText(e));
     }
     if (self && !silent) setLoading(false);
 }
@@ -143,15 +142,15 @@ void ConversationHistory::onScroll(std::optional<ScrollMetrics> sidebar, std::op
 }
 
 QCoro::Task<> ConversationHistory::refreshIfStale() {
-    const auto user = currentUser();
+    const auto user = conversationHistoryCurrentUser();
     if (!user || user->userId.isEmpty()) co_return;
     try {
         if (LocalCache::isStale(QStringLiteral("cache_histories_") + user->userId) && !isLoading_) {
-            Logger::i(kTag, QStringLiteral("history stale (>20m), silent reload"));
+            Logger::i(kConversationHistoryTag, QStringLiteral("history stale (>20m), silent reload"));
             co_await load(true, true);
         }
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("_refreshHistoriesIfStale failed (silent): ") + errorText(e));
+        Logger::w(kConversationHistoryTag, QStringLiteral("_refreshHistoriesIfStale failed (silent): ") + errorText(e));
     }
 }
 

@@ -43,7 +43,7 @@ protected:
     }
 };
 
-QWidget *infoRow(int codePoint, const QString &label, const QString &value, bool isLink, QWidget *parent) {
+QWidget *aboutPageInfoRow(int codePoint, const QString &label, const QString &value, bool isLink, QWidget *parent) {
     auto *row = new QWidget(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -91,9 +91,9 @@ private:
     QString glyph_;
 };
 
-class TextButton : public QAbstractButton {
+class AboutPageTextButton : public QAbstractButton {
 public:
-    explicit TextButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
+    explicit AboutPageTextButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
         setText(text);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(64, 22);
@@ -129,7 +129,7 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12),
                                          tokenOf(AppColors::textTertiary), body));
     versionRow->addSpacing(8);
-    check_ = new TextButton(QStringLiteral("检查更新"), body);
+    check_ = new AboutPageTextButton(QStringLiteral("检查更新"), body);
     spinner_ = new IconView(AppIcons::glyph(58988), 14, fixedColor(AppColors::brandBlue()), body);
     spinner_->hide();
     versionRow->addWidget(check_);
@@ -142,11 +142,12 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     infoCol->setContentsMargins(16, 16, 16, 16);
     infoCol->setSpacing(14);
     // Without an address the "—" is plain text, not a link to nowhere.
-    infoCol->addWidget(infoRow(57992, QStringLiteral("官方网站"), valueOrDash(OperatorInfo::website()),
-                               !OperatorInfo::website().isEmpty(), info));
-    infoCol->addWidget(infoRow(58380, QStringLiteral("增值电信业务经营许可证"),
-                               valueOrDash(OperatorInfo::telecomLicence()), false, info));
-    infoCol->addWidget(infoRow(57992, QStringLiteral("ICP 备案"), valueOrDash(OperatorInfo::icpFiling()), false, info));
+    infoCol->addWidget(aboutPageInfoRow(57992, QStringLiteral("官方网站"), valueOrDash(OperatorInfo::website()),
+                                        !OperatorInfo::website().isEmpty(), info));
+    infoCol->addWidget(aboutPageInfoRow(58380, QStringLiteral("增值电信业务经营许可证"),
+                                        valueOrDash(OperatorInfo::telecomLicence()), false, info));
+    infoCol->addWidget(
+        aboutPageInfoRow(57992, QStringLiteral("ICP 备案"), valueOrDash(OperatorInfo::icpFiling()), false, info));
     col->addWidget(info);
     col->addWidget(new AppRiskFooter(true, body), 0, Qt::AlignHCenter);
     auto *links = new InfoBox(body);

@@ -27,7 +27,7 @@
 
 namespace {
 
-ColorToken colorOf(QColor (*fixed)()) {
+ColorToken channelBindPageColorOf(QColor (*fixed)()) {
     return [fixed](const QWidget *) { return fixed(); };
 }
 
@@ -142,10 +142,11 @@ public:
         col->addWidget(display);
         auto *buttons = new QHBoxLayout();
         buttons->setSpacing(10);
-        test = new AccentButton(QStringLiteral("测试通知"), AccentButton::Look::outlined, colorOf(AppColors::brandBlue),
-                                this);
+        test = new AccentButton(QStringLiteral("测试通知"), AccentButton::Look::outlined,
+                                channelBindPageColorOf(AppColors::brandBlue), this);
         test->setGlyph(NotificationIcons::glyph(NotificationIcons::kSend));
-        unbind = new AccentButton(QStringLiteral("解绑"), AccentButton::Look::outlined, colorOf(AppColors::red), this);
+        unbind = new AccentButton(QStringLiteral("解绑"), AccentButton::Look::outlined,
+                                  channelBindPageColorOf(AppColors::red), this);
         unbind->setGlyph(NotificationIcons::glyph(NotificationIcons::kLinkOff));
         for (AccentButton *b : {test, unbind}) {
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -188,8 +189,8 @@ public:
         title = new StyledText(channelProviderLabel(provider), AppFonts::ui(14, AppFonts::kSemiBold),
                                tokenOf(AppColors::textPrimary), this);
         titleRow->addWidget(title);
-        check = new IconView(NotificationIcons::glyph(NotificationIcons::kCheckCircle), 16, colorOf(AppColors::green),
-                             this);
+        check = new IconView(NotificationIcons::glyph(NotificationIcons::kCheckCircle), 16,
+                             channelBindPageColorOf(AppColors::green), this);
         titleRow->addWidget(check);
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
@@ -197,7 +198,8 @@ public:
         description->setWrap(true);
         texts->addWidget(description);
         row->addLayout(texts, 1);
-        action = new AccentButton(QString(), AccentButton::Look::filled, colorOf(AppColors::brandBlue), this);
+        action =
+            new AccentButton(QString(), AccentButton::Look::filled, channelBindPageColorOf(AppColors::brandBlue), this);
         action->setObjectName(QStringLiteral("ProviderAction"));
         action->setMinimumWidth(96);
         row->addWidget(action, 0, Qt::AlignVCenter);
@@ -209,7 +211,8 @@ public:
         description->setText(c.description);
         action->setText(c.bound ? QStringLiteral("已绑定") : QStringLiteral("去绑定"));
         action->setGlyph(NotificationIcons::glyph(c.bound ? NotificationIcons::kVerified : NotificationIcons::kSignIn));
-        action->setAccent(c.bound ? colorOf(AppColors::green) : colorOf(AppColors::brandBlue));
+        action->setAccent(c.bound ? channelBindPageColorOf(AppColors::green)
+                                  : channelBindPageColorOf(AppColors::brandBlue));
         action->setEnabled(c.bound || c.available);
         const bool bound = c.bound, available = c.available;
         setColors([bound, available](const QWidget *w) {
@@ -311,8 +314,8 @@ ChannelBindPage::ChannelBindPage(std::function<void()> onClose, QWidget *parent,
     auto *head = new QHBoxLayout(header_);
     head->setContentsMargins(20, 14, 14, 14);
     head->setSpacing(10);
-    head->addWidget(
-        new IconView(NotificationIcons::glyph(NotificationIcons::kLink), 20, colorOf(AppColors::brandBlue), header_));
+    head->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kLink), 20,
+                                 channelBindPageColorOf(AppColors::brandBlue), header_));
     head->addWidget(new StyledText(QStringLiteral("连接管理"), AppFonts::ui(16, AppFonts::kSemiBold),
                                    tokenOf(AppColors::textPrimary), header_),
                     1);
@@ -334,7 +337,8 @@ ChannelBindPage::ChannelBindPage(std::function<void()> onClose, QWidget *parent,
     auto *loadingPage = new QWidget(body_);
     auto *loadingCol = new QVBoxLayout(loadingPage);
     loadingCol->setContentsMargins(0, 48, 0, 48);
-    loadingCol->addWidget(new ProgressRing(28, colorOf(AppColors::brandBlue), loadingPage), 0, Qt::AlignCenter);
+    loadingCol->addWidget(new ProgressRing(28, channelBindPageColorOf(AppColors::brandBlue), loadingPage), 0,
+                          Qt::AlignCenter);
     body_->addWidget(loadingPage);
 
     scroll_ = new QScrollArea(body_);

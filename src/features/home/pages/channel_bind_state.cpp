@@ -9,7 +9,7 @@
 
 namespace {
 
-void toast(const QString &message, ToastType type) {
+void channelBindStateToast(const QString &message, ToastType type) {
     ToastNotifier::instance().show(message, type);
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<> ChannelBindState::loadAll() {
         providers_ = std::move(*providers);
         connections_ = std::move(*connections);
     } else {
-        toast(QStringLiteral("加载渠道数据失败，请稍后重试"), ToastType::error);
+        channelBindStateToast(QStringLiteral("加载渠道数据失败，请稍后重试"), ToastType::error);
     }
     Q_EMIT changed();
 }
@@ -84,10 +84,10 @@ QCoro::Task<> ChannelBindState::sendTest(QString connectionId) {
     }
     if (!self) co_return;
     if (!failure) {
-        toast(QStringLiteral("测试通知已发送，请查收对应渠道消息"), ToastType::success);
+        channelBindStateToast(QStringLiteral("测试通知已发送，请查收对应渠道消息"), ToastType::success);
         startTestCooldown(connectionId);
     } else {
-        toast(QStringLiteral("测试通知发送失败：") + *failure, ToastType::error);
+        channelBindStateToast(QStringLiteral("测试通知发送失败：") + *failure, ToastType::error);
     }
     sending_.remove(connectionId);
     Q_EMIT changed();
@@ -139,9 +139,9 @@ QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
     if (!self) co_return;
     if (!failure) {
         connections_.removeIf([&id](const ChannelConnectionModel &c) { return c.id == id; });
-        toast(QStringLiteral("解绑成功"), ToastType::success);
+        channelBindStateToast(QStringLiteral("解绑成功"), ToastType::success);
     } else {
-        toast(QStringLiteral("解绑失败：") + *failure, ToastType::error);
+        channelBindStateToast(QStringLiteral("解绑失败：") + *failure, ToastType::error);
     }
     unbinding_.remove(id);
     Q_EMIT changed();

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("McpManagePage");
+const QString kMcpKeyDialogsTag = QStringLiteral("McpManagePage");
 
 ColorToken brandBlue() {
     return fixedColor(AppColors::brandBlue());
@@ -64,7 +64,7 @@ protected:
 };
 
 // The tinted box that holds the two contact lines.
-class TintBox : public QWidget {
+class McpKeyDialogsTintBox : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -198,7 +198,7 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
     steps_ = selectableText(stepsText(), content);
     col->addWidget(steps_);
 
-    auto *box = new TintBox(content);
+    auto *box = new McpKeyDialogsTintBox(content);
     auto *boxCol = new QVBoxLayout(box);
     boxCol->setContentsMargins(14, 12, 14, 12);
     boxCol->setSpacing(8);
@@ -265,7 +265,7 @@ QString ApiKeyHelpDialog::notesText() const {
 void ApiKeyHelpDialog::openKeyUrl() {
     const std::optional<QUrl> url = mcphelp::openableKeyUrl(keyUrl_);
     if (!url) {
-        Logger::w(kTag, QStringLiteral("拒绝打开申请链接（仅支持 http/https）: ") + name_);
+        Logger::w(kMcpKeyDialogsTag, QStringLiteral("拒绝打开申请链接（仅支持 http/https）: ") + name_);
         return;
     }
     if (openUrl_) openUrl_(*url);

@@ -33,13 +33,13 @@ McpServerDisplay rowAt(const QModelIndex &index) {
     return index.data(McpServerListModel::DisplayRowRole).value<McpServerDisplay>();
 }
 
-QFont nameFont() {
+QFont mcpManagePageNameFont() {
     return AppFonts::ui(14, AppFonts::kSemiBold);
 }
-QFont descriptionFont() {
+QFont mcpManagePageDescriptionFont() {
     return AppFonts::ui(12);
 }
-QFont badgeFont() {
+QFont mcpManagePageBadgeFont() {
     return AppFonts::ui(11, AppFonts::kMedium);
 }
 QFont keyFont() {
@@ -109,12 +109,12 @@ void McpServerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const int textWidth = qMax(0, parts.textRight - parts.textLeft);
     const int cy = parts.card.center().y();
     const bool builtIn = McpConfigApi::isNoKeyMcp(row.meta.name);
-    const QFontMetrics nameMetrics(nameFont());
-    const int badgeWidth = builtIn ? QFontMetrics(badgeFont()).horizontalAdvance(kBadge) + 12 : 0;
+    const QFontMetrics nameMetrics(mcpManagePageNameFont());
+    const int badgeWidth = builtIn ? QFontMetrics(mcpManagePageBadgeFont()).horizontalAdvance(kBadge) + 12 : 0;
     const int nameRoom = qMax(0, textWidth - (builtIn ? badgeWidth + 8 : 0));
     const QString name = nameMetrics.elidedText(row.meta.name, Qt::ElideRight, nameRoom);
     const QRect nameRect(parts.textLeft, cy - 21, nameRoom, 22);
-    p->setFont(nameFont());
+    p->setFont(mcpManagePageNameFont());
     p->setPen(s.name);
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
     if (builtIn) {
@@ -122,14 +122,15 @@ void McpServerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         p->setPen(Qt::NoPen);
         p->setBrush(s.badgeFill);
         p->drawRoundedRect(badge, 9, 9);
-        p->setFont(badgeFont());
+        p->setFont(mcpManagePageBadgeFont());
         p->setPen(s.badgeText);
         p->drawText(badge, Qt::AlignCenter, kBadge);
     }
-    p->setFont(descriptionFont());
+    p->setFont(mcpManagePageDescriptionFont());
     p->setPen(s.description);
-    p->drawText(QRect(parts.textLeft, cy + 3, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(descriptionFont()).elidedText(row.meta.description, Qt::ElideRight, textWidth));
+    p->drawText(
+        QRect(parts.textLeft, cy + 3, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(mcpManagePageDescriptionFont()).elidedText(row.meta.description, Qt::ElideRight, textWidth));
 
     if (row.meta.requiresUserKey) {
         p->setPen(Qt::NoPen);

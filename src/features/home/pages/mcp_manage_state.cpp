@@ -11,7 +11,7 @@
 
 namespace {
 
-void toast(const QString &message, ToastType type) {
+void mcpManageStateToast(const QString &message, ToastType type) {
     ToastNotifier::instance().show(message, type);
 }
 
@@ -71,12 +71,12 @@ QCoro::Task<> McpManageState::toggle(QString name, bool enabled) {
     const bool ok = co_await api.save(name, enabled);
     if (!self) co_return;
     if (!ok) {
-        toast(QStringLiteral("操作失败"), ToastType::error);
+        mcpManageStateToast(QStringLiteral("操作失败"), ToastType::error);
         co_return;
     }
     co_await load();
     if (!self) co_return;
-    toast((enabled ? QStringLiteral("已启用 ") : QStringLiteral("已禁用 ")) + name, ToastType::success);
+    mcpManageStateToast((enabled ? QStringLiteral("已启用 ") : QStringLiteral("已禁用 ")) + name, ToastType::success);
 }
 
 QCoro::Task<McpManageState::KeySave> McpManageState::saveKey(QString name, QString typedKey, bool hadKey,
@@ -89,13 +89,13 @@ QCoro::Task<McpManageState::KeySave> McpManageState::saveKey(QString name, QStri
     if (!self) co_return KeySave::gone;
     if (closeDialog) closeDialog();
     if (!ok) {
-        toast(QStringLiteral("保存失败"), ToastType::error);
+        mcpManageStateToast(QStringLiteral("保存失败"), ToastType::error);
         co_return KeySave::refused;
     }
     co_await load();
     if (!self) co_return KeySave::gone;
-    toast(hadKey ? QStringLiteral("Key 已更新，MCP 已启用") : QStringLiteral("Key 已保存，MCP 已启用"),
-          ToastType::success);
+    mcpManageStateToast(hadKey ? QStringLiteral("Key 已更新，MCP 已启用") : QStringLiteral("Key 已保存，MCP 已启用"),
+                        ToastType::success);
     co_return KeySave::saved;
 }
 

@@ -16,13 +16,13 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SettingsPage");
+const QString kSettingsStateTag = QStringLiteral("SettingsPage");
 
-void toast(const QString &message, ToastType type) {
+void settingsStateToast(const QString &message, ToastType type) {
     ToastNotifier::instance().show(message, type);
 }
 
-const std::optional<UserInfo> &currentUser() {
+const std::optional<UserInfo> &settingsStateCurrentUser() {
     return UserNotifier::instance().state();
 }
 
@@ -32,7 +32,7 @@ SettingsState::SettingsState(SettingsDeps deps, QObject *parent)
     : QObject(parent), deps_(std::move(deps)), api_(deps_.client ? *deps_.client : DioClient::instance()) {
     if (!deps_.refillLists) deps_.refillLists = &HomeListsBootstrap::runAfterClearCache;
     if (!deps_.afterFrame) deps_.afterFrame = [this](std::function<void()> work) { QTimer::singleShot(0, this, work); };
-    const auto &user = currentUser();
+    const auto &user = settingsStateCurrentUser();
     nickname_ = user ? user->nickname : settingsrules::kNoUserName;
     loadSettings();
 }
@@ -44,7 +44,7 @@ void SettingsState::loadSettings() {
         trayResident_ = SettingsStore::getBool(kTrayResident, true);
         autoStart_ = SettingsStore::getBool(kAutoStart, false);
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("_loadSettings failed: ") + QString::fromUtf8(e.what()));
+        Logger::w(kSettingsStateTag, QStringLiteral("_loadSettings failed: ") + QString::fromUtf8(e.what()));
     }
     loading_ = false;
     Q_EMIT changed();
@@ -63,7 +63,8 @@ QCoro::Task<> SettingsState::loadPreferenceFromServer() {
     try {
         preference = co_await api.getNotificationPreference();
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("_loadNotificationPreferenceFromServer failed: ") + QString::fromUtf8(e.what()));
+        Logger::w(kSettingsStateTag,
+                  QStringLiteral("_loadNotificationPreferenceFromServer failed: ") + QString::fromUtf8(e.what()));
         if (self) preferenceSettled_ = true;
         co_return;
     }
@@ -80,7 +81,7 @@ QCoro::Task<> SettingsState::loadPreferenceFromServer() {
 void SettingsState::storeLocalSwitch(const QString &key, bool on, const QString &onText, const QString &offText) {
     Q_EMIT changed();
     // A failed write shows nothing; the switch keeps the new value.
-    if (SettingsStore::setBool(key, on)) toast(on ? onText : offText, ToastType::success);
+    if (SettingsStore::setBool(key, on)) settingsStateToast(on ? onText : offText, ToastType::success);
 }
 
 void SettingsState::setSystemNotify(bool on) {
@@ -102,8 +103,8 @@ QCoro::Task<> SettingsState::setEmailNotify(bool on) {
     QPointer<SettingsState> self(this);
     // A refused tap leaves the switch where it was: no change of the user's, so the opening read
     // still applies.
-    if (on && !settingsrules::hasEmail(currentUser())) {
-        toast(QStringLiteral("请先绑定邮箱后再开启邮件通知"), ToastType::error);
+    if (on && !settingsrules::hasEmail(settingsStateCurrentUser())) {
+        settingsStateToast(QStringLiteral("请先绑定邮箱后再开启邮件通知"), ToastType::error);
         if (deps_.openEmailBind)
             deps_.openEmailBind([self] {
                 if (self) self->onEmailBound();
@@ -118,7 +119,8 @@ QCoro::Task<> SettingsState::setEmailNotify(bool on) {
     EmailApi api = api_;
     const bool ok = co_await api.saveNotificationPreference(preference);
     if (ok) {
-        toast(on ? QStringLiteral("已开启邮件通知") : QStringLiteral("已关闭邮件通知"), ToastType::success);
+        settingsStateToast(on ? QStringLiteral("已开启邮件通知") : QStringLiteral("已关闭邮件通知"),
+                           ToastType::success);
         co_return;
     }
     if (self) {
@@ -126,19 +128,19 @@ QCoro::Task<> SettingsState::setEmailNotify(bool on) {
         SettingsStore::setBool(kEmailNotify, !on);
         Q_EMIT self->changed();
     }
-    toast(QStringLiteral("通知偏好保存失败"), ToastType::error);
+    settingsStateToast(QStringLiteral("通知偏好保存失败"), ToastType::error);
 }
 
 void SettingsState::onEmailBound() {
     if (emailNotify_) return;
     QPointer<SettingsState> self(this);
     deps_.afterFrame([self] {
-        if (!self || !settingsrules::hasEmail(currentUser())) return;
+        if (!self || !settingsrules::hasEmail(settingsStateCurrentUser())) return;
         ++self->emailChanges_;
         self->emailNotify_ = true;
         SettingsStore::setBool(kEmailNotify, true);
         Q_EMIT self->changed();
-        toast(QStringLiteral("已自动开启邮件通知"), ToastType::success);
+        settingsStateToast(QStringLiteral("已自动开启邮件通知"), ToastType::success);
     });
 }
 
@@ -146,7 +148,8 @@ void SettingsState::setDarkMode(bool dark) {
     if (dark == darkSelected()) return;
     ThemeModeNotifier::instance().setDark(dark);
     Q_EMIT changed();
-    toast(dark ? QStringLiteral("已切换为深色主题") : QStringLiteral("已切换为浅色主题"), ToastType::success);
+    settingsStateToast(dark ? QStringLiteral("已切换为深色主题") : QStringLiteral("已切换为浅色主题"),
+                       ToastType::success);
 }
 
 void SettingsState::startEditNickname() {
@@ -161,10 +164,10 @@ void SettingsState::setNicknameText(const QString &text) {
 void SettingsState::saveNickname() {
     const QString name = nickname_.trimmed();
     if (name.isEmpty()) {
-        toast(QStringLiteral("昵称不能为空"), ToastType::error);
+        settingsStateToast(QStringLiteral("昵称不能为空"), ToastType::error);
         return;
     }
-    if (const auto &user = currentUser()) {
+    if (const auto &user = settingsStateCurrentUser()) {
         UserInfo renamed = *user;
         renamed.nickname = name;
         UserNotifier::instance().setUser(renamed);
@@ -172,18 +175,18 @@ void SettingsState::saveNickname() {
     nickname_ = name;
     editing_ = false;
     Q_EMIT changed();
-    toast(QStringLiteral("昵称更新成功"), ToastType::success);
+    settingsStateToast(QStringLiteral("昵称更新成功"), ToastType::success);
 }
 
 void SettingsState::cancelEditNickname() {
-    const auto &user = currentUser();
+    const auto &user = settingsStateCurrentUser();
     nickname_ = user ? user->nickname : settingsrules::kNoUserName;
     editing_ = false;
     Q_EMIT changed();
 }
 
 void SettingsState::doClearCache() {
-    const auto &user = currentUser();
+    const auto &user = settingsStateCurrentUser();
     const QString userId = user ? user->userId : QString();
     try {
         LocalCache::clearUserCache(userId);
@@ -195,9 +198,9 @@ void SettingsState::doClearCache() {
         written = SettingsStore::remove(unreadKey) && written;
         if (!written) throw std::runtime_error("settings.json could not be written");
         if (!userId.isEmpty()) detach(deps_.refillLists(userId));
-        toast(QStringLiteral("本地历史缓存已清理"), ToastType::success);
+        settingsStateToast(QStringLiteral("本地历史缓存已清理"), ToastType::success);
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("_doClearCache failed: ") + QString::fromUtf8(e.what()));
-        toast(QStringLiteral("清空缓存失败"), ToastType::error);
+        Logger::w(kSettingsStateTag, QStringLiteral("_doClearCache failed: ") + QString::fromUtf8(e.what()));
+        settingsStateToast(QStringLiteral("清空缓存失败"), ToastType::error);
     }
 }

@@ -17,18 +17,18 @@
 
 namespace {
 
-constexpr qreal kHalfGap = ScenarioRules::kGridSpacing / 2.0;
+constexpr qreal kScenarioGridHalfGap = ScenarioRules::kGridSpacing / 2.0;
 
-QColor mix(const QColor &a, const QColor &b, qreal t) {
+QColor scenarioGridMix(const QColor &a, const QColor &b, qreal t) {
     const auto lerp = [t](qreal x, qreal y) { return x + (y - x) * t; };
     return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
                             float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
-QFont nameFont() {
+QFont scenarioGridNameFont() {
     return AppFonts::ui(13, AppFonts::kSemiBold);
 }
-QFont descriptionFont() {
+QFont scenarioGridDescriptionFont() {
     return AppFonts::ui(12);
 }
 
@@ -68,14 +68,15 @@ void AgentListModel::setAgents(const QList<Agent> &agents) {
 
 AgentCardLayout AgentCardLayout::of(const QRectF &cell) {
     AgentCardLayout l;
-    l.card = cell.adjusted(kHalfGap, kHalfGap, -kHalfGap, -kHalfGap);
+    l.card = cell.adjusted(kScenarioGridHalfGap, kScenarioGridHalfGap, -kScenarioGridHalfGap, -kScenarioGridHalfGap);
     const qreal cy = l.card.center().y();
     l.tile = QRectF(l.card.left() + kPadding, cy - kTile / 2, kTile, kTile);
     const QSizeF chat = ChatButtonPaint::size(true);
     l.chat = QRectF(l.card.right() - kPadding - chat.width(), cy - chat.height() / 2, chat.width(), chat.height());
     const qreal left = l.tile.right() + 12, right = l.chat.left() - 10;
     const qreal w = qMax<qreal>(0, right - left);
-    const qreal nameH = QFontMetricsF(nameFont()).height(), descH = QFontMetricsF(descriptionFont()).height();
+    const qreal nameH = QFontMetricsF(scenarioGridNameFont()).height(),
+                descH = QFontMetricsF(scenarioGridDescriptionFont()).height();
     const qreal top = cy - (nameH + 3 + descH) / 2;
     l.name = QRectF(left, top, w, nameH);
     l.description = QRectF(left, top + nameH + 3, w, descH);
@@ -107,8 +108,8 @@ void AgentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &, c
     }
     QPainterPath card;
     card.addRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), AgentCardLayout::kRadius, AgentCardLayout::kRadius);
-    p.fillPath(card, mix(s.fill, s.hoverFill, hover));
-    p.setPen(QPen(mix(s.border, s.hoverBorder, hover), 1.0));
+    p.fillPath(card, scenarioGridMix(s.fill, s.hoverFill, hover));
+    p.setPen(QPen(scenarioGridMix(s.border, s.hoverBorder, hover), 1.0));
     p.drawPath(card);
 
     p.setPen(Qt::NoPen);
@@ -116,11 +117,11 @@ void AgentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &, c
     p.drawRoundedRect(l.tile, 10, 10);
     paintAgentGlyph(p, l.tile, row.icon, 20, s.tileIcon);
 
-    p.setFont(nameFont());
+    p.setFont(scenarioGridNameFont());
     p.setPen(s.name);
     p.drawText(l.name, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(row.shownName, Qt::ElideRight, l.name.width()));
-    p.setFont(descriptionFont());
+    p.setFont(scenarioGridDescriptionFont());
     p.setPen(s.description);
     p.drawText(l.description, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(row.agent.description, Qt::ElideRight, l.description.width()));

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHalfGap = ScenarioRules::kGridSpacing / 2;
+constexpr int kScenarioPageHalfGap = ScenarioRules::kGridSpacing / 2;
 }  // namespace
 
 ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, AccountCenterOpener openAccountCenter,
@@ -77,7 +77,7 @@ ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, Acc
     auto *content = new QWidget(scroll_);
     auto *col = new QVBoxLayout(content);
     // The grid reaches half a gap past its cards; everything else is inset by as much.
-    const int side = ScenarioRules::kPageMargin - kHalfGap;
+    const int side = ScenarioRules::kPageMargin - kScenarioPageHalfGap;
     col->setContentsMargins(side, 4, side, ScenarioRules::kPageMargin);
     col->setSpacing(0);
     sectionsLayout_ = col;
@@ -85,7 +85,7 @@ ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, Acc
 
     orchestratorSection_ = new QWidget(content);
     auto *orch = new QVBoxLayout(orchestratorSection_);
-    orch->setContentsMargins(kHalfGap, 0, kHalfGap, ScenarioRules::kSectionGap);
+    orch->setContentsMargins(kScenarioPageHalfGap, 0, kScenarioPageHalfGap, ScenarioRules::kSectionGap);
     orch->setSpacing(12);
     orchestratorHeader_ =
         new SectionHeader(QStringLiteral("总控调度智能体"),
@@ -98,7 +98,7 @@ ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, Acc
 
     auto *research = new QWidget(content);
     auto *res = new QVBoxLayout(research);
-    res->setContentsMargins(kHalfGap, 0, kHalfGap, 12 - kHalfGap);
+    res->setContentsMargins(kScenarioPageHalfGap, 0, kScenarioPageHalfGap, 12 - kScenarioPageHalfGap);
     researchHeader_ =
         new SectionHeader(QStringLiteral("研究类垂直智能体"), QStringLiteral("聚焦单一投研维度的专业智能体"), research);
     res->addWidget(researchHeader_);
@@ -165,7 +165,7 @@ bool ScenarioPage::eventFilter(QObject *watched, QEvent *event) {
 
 void ScenarioPage::fitScrollBar() {
     // The scroll bar sits in the right margin, so the sections end where the header does.
-    const int side = ScenarioRules::kPageMargin - kHalfGap;
+    const int side = ScenarioRules::kPageMargin - kScenarioPageHalfGap;
     const QScrollBar *bar = scroll_->verticalScrollBar();
     const int right = bar->isVisibleTo(scroll_) ? qMax(0, side - bar->width()) : side;
     const QMargins m = sectionsLayout_->contentsMargins();

@@ -21,8 +21,8 @@ QList<Agent> inFixedOrder(const QList<Agent> &agents) {
 }
 
 // The catalogue: the agent list, else (when it holds no agent) the public one.
-QCoro::Task<> fetchInto(std::shared_ptr<ScenarioBackend> backend, std::shared_ptr<ScenarioTimers> timers,
-                        std::shared_ptr<QList<Agent>> out, std::shared_ptr<bool> timedOut) {
+QCoro::Task<> scenarioStateFetchInto(std::shared_ptr<ScenarioBackend> backend, std::shared_ptr<ScenarioTimers> timers,
+                                     std::shared_ptr<QList<Agent>> out, std::shared_ptr<bool> timedOut) {
     auto answer = std::make_shared<AgentsListResponse>();
     const auto step = [](std::shared_ptr<ScenarioBackend> b, std::shared_ptr<AgentsListResponse> a,
                          bool publicList) -> QCoro::Task<> {
@@ -99,7 +99,7 @@ QCoro::Task<> ScenarioState::loadAgents() {
     auto timedOut = std::make_shared<bool>(false);
     QString error;
     try {
-        co_await fetchInto(deps_.backend, deps_.timers, fetched, timedOut);
+        co_await scenarioStateFetchInto(deps_.backend, deps_.timers, fetched, timedOut);
     } catch (const ApiError &e) {
         *timedOut = e.isTimeout();
         if (!*timedOut) error = e.toString();

@@ -19,20 +19,20 @@ namespace {
 
 constexpr int kRobotGlyph = 59234;
 
-QColor mix(const QColor &a, const QColor &b, qreal t) {
+QColor scenarioWidgetsMix(const QColor &a, const QColor &b, qreal t) {
     const auto lerp = [t](qreal x, qreal y) { return x + (y - x) * t; };
     return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
                             float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
-QFont chatFont(bool compact) {
+QFont scenarioWidgetsChatFont(bool compact) {
     return AppFonts::ui(compact ? 12 : 13, AppFonts::kMedium);
 }
 
 // The accent bar before the wide header's title.
-class AccentBar : public QWidget {
+class ScenarioWidgetsAccentBar : public QWidget {
 public:
-    explicit AccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 24); }
+    explicit ScenarioWidgetsAccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 24); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-ColorToken headerColour(QColor ScenarioPalette::HeaderStyle::*field) {
+ColorToken scenarioWidgetsHeaderColour(QColor ScenarioPalette::HeaderStyle::*field) {
     return [field](const QWidget *w) { return ScenarioPalette::headerOf(w).*field; };
 }
 
@@ -55,7 +55,7 @@ ColorToken headerColour(QColor ScenarioPalette::HeaderStyle::*field) {
 QSizeF ChatButtonPaint::size(bool compact) {
     const qreal icon = compact ? 12 : 14;
     const qreal padding = compact ? 10 : 14;
-    const qreal text = QFontMetricsF(chatFont(compact)).horizontalAdvance(kText);
+    const qreal text = QFontMetricsF(scenarioWidgetsChatFont(compact)).horizontalAdvance(kText);
     return {padding * 2 + icon + 4 + text, compact ? 28.0 : 32.0};
 }
 
@@ -66,7 +66,7 @@ void ChatButtonPaint::paint(QPainter &p, const QRectF &box, const ScenarioPalett
     p.setBrush(hovered ? s.hoverFill : s.fill);
     p.drawRoundedRect(box, 8, 8);
     const qreal icon = compact ? 12 : 14;
-    const QFont font = chatFont(compact);
+    const QFont font = scenarioWidgetsChatFont(compact);
     const qreal textW = QFontMetricsF(font).horizontalAdvance(kText);
     const qreal x = box.center().x() - (icon + 4 + textW) / 2;
     paintAgentGlyph(p, QRectF(x, box.top(), icon, box.height()), kChatGlyph, icon, s.text);
@@ -90,13 +90,13 @@ ScenarioDesktopHeader::ScenarioDesktopHeader(QWidget *parent) : QWidget(parent) 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new AccentBar(this), 0, Qt::AlignVCenter);
+    row->addWidget(new ScenarioWidgetsAccentBar(this), 0, Qt::AlignVCenter);
     row->addWidget(new StyledText(QStringLiteral("智能体"), AppFonts::ui(24, AppFonts::kSemiBold),
-                                  headerColour(&ScenarioPalette::HeaderStyle::title), this),
+                                  scenarioWidgetsHeaderColour(&ScenarioPalette::HeaderStyle::title), this),
                    0, Qt::AlignVCenter);
     row->addSpacing(4);
     subtitle_ = new StyledText(QStringLiteral("选择智能体开始专业投研对话"), AppFonts::ui(13),
-                               headerColour(&ScenarioPalette::HeaderStyle::subtitle), this);
+                               scenarioWidgetsHeaderColour(&ScenarioPalette::HeaderStyle::subtitle), this);
     subtitle_->setElide(Qt::ElideRight);
     subtitle_->setMinimumWidth(0);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -131,7 +131,7 @@ namespace {
 QFont sectionTitleFont() {
     return AppFonts::ui(16, AppFonts::kSemiBold);
 }
-QFont badgeFont() {
+QFont scenarioWidgetsBadgeFont() {
     return AppFonts::number(12, AppFonts::kSemiBold);
 }
 QFont noteFont() {
@@ -166,7 +166,7 @@ void SectionHeader::paintEvent(QPaintEvent *) {
     p.drawText(QRectF(0, 0, titleW + 1, h), Qt::AlignVCenter | Qt::AlignLeft, title_);
 
     const QString count = QString::number(count_);
-    p.setFont(badgeFont());
+    p.setFont(scenarioWidgetsBadgeFont());
     const qreal badgeW = qMax<qreal>(22, QFontMetricsF(p.font()).horizontalAdvance(count) + 12);
     const QRectF badge(titleW + 8, (h - 20) / 2, badgeW, 20);
     p.setPen(Qt::NoPen);
@@ -262,12 +262,12 @@ void OrchestratorCard::paintEvent(QPaintEvent *) {
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(card, kRadius, kRadius);
-    p.fillPath(path, mix(s.fill, s.hoverFill, hover_));
+    p.fillPath(path, scenarioWidgetsMix(s.fill, s.hoverFill, hover_));
     p.save();
     p.setClipPath(path);
     p.fillRect(QRectF(0, 0, 4, height()), s.accentBar);
     p.restore();
-    p.setPen(QPen(mix(s.border, s.hoverBorder, hover_), 1.0));
+    p.setPen(QPen(scenarioWidgetsMix(s.border, s.hoverBorder, hover_), 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
 

@@ -25,15 +25,16 @@
 
 namespace {
 
-QString glyph(char16_t g) {
+QString cronTaskFormGlyph(char16_t g) {
     return QString(QChar(g));
 }
 
-StyledText *text(const QString &t, qreal size, ColorToken color, QWidget *parent, int weight = AppFonts::kRegular) {
+StyledText *cronTaskFormText(const QString &t, qreal size, ColorToken color, QWidget *parent,
+                             int weight = AppFonts::kRegular) {
     return new StyledText(t, AppFonts::ui(size, weight), std::move(color), parent);
 }
 
-ColorToken red() {
+ColorToken cronTaskFormRed() {
     return [](const QWidget *) { return TaskPalette::failed(); };
 }
 
@@ -86,11 +87,12 @@ void CronTaskForm::build() {
     head->setContentsMargins(24, 18, 18, 14);
     head->setSpacing(10);
     auto *clock = new IconView(
-        glyph(TaskGlyphs::kClock), 20, [](const QWidget *) { return TaskPalette::cron(); }, header);
+        cronTaskFormGlyph(TaskGlyphs::kClock), 20, [](const QWidget *) { return TaskPalette::cron(); }, header);
     clock->setFixedSize(20, 20);
     head->addWidget(clock);
-    head->addWidget(
-        text(QStringLiteral("模版创建任务"), 18, tokenOf(&AppColors::textPrimary), header, AppFonts::kSemiBold), 1);
+    head->addWidget(cronTaskFormText(QStringLiteral("模版创建任务"), 18, tokenOf(&AppColors::textPrimary), header,
+                                     AppFonts::kSemiBold),
+                    1);
     close_ = new TaskMiniButton(
         TaskGlyphs::kClose, QStringLiteral("关闭"), [this] { requestClose(); }, {}, header);
     head->addWidget(close_);
@@ -144,7 +146,7 @@ void CronTaskForm::build() {
     formErrorBox_->setAttribute(Qt::WA_StyledBackground);
     auto *errRow = new QHBoxLayout(formErrorBox_);
     errRow->setContentsMargins(14, 10, 14, 10);
-    formError_ = text(QString(), 13, red(), formErrorBox_);
+    formError_ = cronTaskFormText(QString(), 13, cronTaskFormRed(), formErrorBox_);
     formError_->setWrap(true);
     errRow->addWidget(formError_);
     body->addWidget(formErrorBox_);
@@ -208,7 +210,7 @@ QWidget *CronTaskForm::buildSchedule() {
     time_->setObjectName(QStringLiteral("CronTaskTime"));
     time_->setFixedWidth(130);
     connect(time_, &QAbstractButton::clicked, this, &CronTaskForm::openTimePicker);
-    cronLabel_ = text(QString(), 12, tokenOf(&AppColors::textTertiary), w);
+    cronLabel_ = cronTaskFormText(QString(), 12, tokenOf(&AppColors::textTertiary), w);
     row->addWidget(weekday_);
     row->addWidget(monthDay_);
     row->addWidget(time_);
@@ -225,8 +227,8 @@ QWidget *CronTaskForm::buildDates() {
     for (bool start : {true, false}) {
         auto *col = new QVBoxLayout;
         col->setSpacing(6);
-        col->addWidget(text(start ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), 12,
-                            tokenOf(&AppColors::textTertiary), w));
+        col->addWidget(cronTaskFormText(start ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), 12,
+                                        tokenOf(&AppColors::textTertiary), w));
         auto *box = new TaskFieldBox(TaskGlyphs::kCalendar, QStringLiteral("yyyy-MM-dd"), w);
         box->setObjectName(start ? QStringLiteral("CronTaskStart") : QStringLiteral("CronTaskEnd"));
         auto *clear = new TaskMiniButton(
@@ -250,9 +252,10 @@ QWidget *CronTaskForm::buildNotify() {
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(8);
-    col->addWidget(text(QStringLiteral("推送渠道"), 14, tokenOf(&AppColors::textPrimary), box, AppFonts::kMedium));
-    col->addWidget(text(QStringLiteral("任务完成时推送到已绑定的连接（默认发送，可取消）"), 12,
-                        tokenOf(&AppColors::textTertiary), box));
+    col->addWidget(
+        cronTaskFormText(QStringLiteral("推送渠道"), 14, tokenOf(&AppColors::textPrimary), box, AppFonts::kMedium));
+    col->addWidget(cronTaskFormText(QStringLiteral("任务完成时推送到已绑定的连接（默认发送，可取消）"), 12,
+                                    tokenOf(&AppColors::textTertiary), box));
     connectionsRows_ = new QVBoxLayout;
     connectionsRows_->setSpacing(8);
     col->addLayout(connectionsRows_);
@@ -260,8 +263,8 @@ QWidget *CronTaskForm::buildNotify() {
     auto *empty = new QVBoxLayout(emptyConnections_);
     empty->setContentsMargins(0, 4, 0, 0);
     empty->setSpacing(8);
-    empty->addWidget(
-        text(QStringLiteral("暂未绑定任何推送渠道"), 13, tokenOf(&AppColors::textSecondary), emptyConnections_));
+    empty->addWidget(cronTaskFormText(QStringLiteral("暂未绑定任何推送渠道"), 13, tokenOf(&AppColors::textSecondary),
+                                      emptyConnections_));
     manage_ = new TaskDialogButton(QStringLiteral("去连接管理创建连接"), {}, emptyConnections_);
     manage_->setObjectName(QStringLiteral("CronTaskManageChannels"));
     manage_->setFixedWidth(180);
@@ -393,8 +396,9 @@ void CronTaskForm::syncConnections() {
             line->addWidget(check, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            texts->addWidget(text(c.label, 14, tokenOf(&AppColors::textPrimary), row));
-            texts->addWidget(text(QStringLiteral("已绑定：") + c.detail, 12, tokenOf(&AppColors::textTertiary), row));
+            texts->addWidget(cronTaskFormText(c.label, 14, tokenOf(&AppColors::textPrimary), row));
+            texts->addWidget(
+                cronTaskFormText(QStringLiteral("已绑定：") + c.detail, 12, tokenOf(&AppColors::textTertiary), row));
             line->addLayout(texts, 1);
             connectionsRows_->addWidget(row);
             checks_ << check;

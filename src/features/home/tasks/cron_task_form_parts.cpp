@@ -12,15 +12,16 @@
 
 namespace {
 
-QString glyph(char16_t g) {
+QString cronTaskFormPartsGlyph(char16_t g) {
     return QString(QChar(g));
 }
 
-StyledText *text(const QString &t, qreal size, ColorToken color, QWidget *parent, int weight = AppFonts::kRegular) {
+StyledText *cronTaskFormPartsText(const QString &t, qreal size, ColorToken color, QWidget *parent,
+                                  int weight = AppFonts::kRegular) {
     return new StyledText(t, AppFonts::ui(size, weight), std::move(color), parent);
 }
 
-ColorToken red() {
+ColorToken cronTaskFormPartsRed() {
     return [](const QWidget *) { return TaskPalette::failed(); };
 }
 
@@ -34,12 +35,13 @@ TaskFormField::TaskFormField(const QString &label, QWidget *child, QWidget *pare
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
-    for (StyledText *t : {text(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
-                          text(QStringLiteral(" *"), 14, red(), this, AppFonts::kMedium)}) {
+    for (StyledText *t :
+         {cronTaskFormPartsText(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
+          cronTaskFormPartsText(QStringLiteral(" *"), 14, cronTaskFormPartsRed(), this, AppFonts::kMedium)}) {
         t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         head->addWidget(t);
     }
-    error_ = text(QString(), 12, red(), this);
+    error_ = cronTaskFormPartsText(QString(), 12, cronTaskFormPartsRed(), this);
     error_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     head->addSpacing(10);
     head->addWidget(error_);
@@ -90,7 +92,7 @@ void TaskFieldBox::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     p.setFont(AppFonts::icons(16));
     p.setPen(isEnabled() ? AppColors::textTertiary(this) : theme.disabledButtonText);
-    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, glyph(glyph_));
+    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, cronTaskFormPartsGlyph(glyph_));
     p.setFont(AppFonts::ui(14));
     p.setPen(value_.isEmpty() ? theme.inputHint : isEnabled() ? theme.textMain : theme.disabledButtonText);
     p.drawText(rect().adjusted(38, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -112,7 +114,7 @@ void TaskComboBox::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     p.setFont(AppFonts::icons(20));
     p.setPen(isEnabled() ? AppColors::textTertiary(this) : AppColors::textQuaternary(this));
-    p.drawText(QRect(width() - 34, 0, 28, height()), Qt::AlignCenter, glyph(TaskGlyphs::kCaretDown));
+    p.drawText(QRect(width() - 34, 0, 28, height()), Qt::AlignCenter, cronTaskFormPartsGlyph(TaskGlyphs::kCaretDown));
 }
 
 // ---- choice mark ----
@@ -150,7 +152,7 @@ void TaskChoiceMark::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(mark, 4, 4);
         p.setFont(AppFonts::icons(14));
         p.setPen(AppColors::onPrimaryFill(this));
-        p.drawText(mark, Qt::AlignCenter, glyph(TaskGlyphs::kCheck));
+        p.drawText(mark, Qt::AlignCenter, cronTaskFormPartsGlyph(TaskGlyphs::kCheck));
     } else {
         p.setPen(QPen(AppColors::textQuaternary(this), 1.5));
         p.setBrush(Qt::NoBrush);
@@ -170,7 +172,7 @@ CronStockChip::CronStockChip(const QString &label, QWidget *parent) : QWidget(pa
     row->setContentsMargins(10, 3, 6, 3);
     row->setSpacing(4);
     const ColorToken blue = [](const QWidget *) { return TaskPalette::running(); };
-    row->addWidget(text(label, 13, blue, this, AppFonts::kMedium));
+    row->addWidget(cronTaskFormPartsText(label, 13, blue, this, AppFonts::kMedium));
     remove_ = new TaskMiniButton(TaskGlyphs::kClose, QString(), {}, blue, this);
     row->addWidget(remove_);
 }

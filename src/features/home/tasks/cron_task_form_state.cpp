@@ -13,11 +13,11 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("CronTaskCreate");
+const QString kCronTaskFormStateTag = QStringLiteral("CronTaskCreate");
 
-class RestBackend : public CronFormBackend {
+class CronTaskFormStateRestBackend : public CronFormBackend {
 public:
-    explicit RestBackend(DioClient &client) : tasks_(client), channels_(client) {}
+    explicit CronTaskFormStateRestBackend(DioClient &client) : tasks_(client), channels_(client) {}
     QCoro::Task<QList<QJsonObject>> getModels() override { return tasks_.getModels(); }
     QCoro::Task<QList<QJsonObject>> getStocks() override { return tasks_.getStocks(); }
     QCoro::Task<QList<ChannelConnectionModel>> listConnections() override { return channels_.listConnections(); }
@@ -33,7 +33,7 @@ private:
 }  // namespace
 
 std::shared_ptr<CronFormBackend> makeRestCronFormBackend(DioClient &client) {
-    return std::make_shared<RestBackend>(client);
+    return std::make_shared<CronTaskFormStateRestBackend>(client);
 }
 
 CronTaskFormState::CronTaskFormState(TaskTemplate templ, CronFormDeps deps, QObject *parent)
@@ -94,7 +94,7 @@ QCoro::Task<> CronTaskFormState::loadData() {
         error = QString::fromUtf8(e.what());
     }
     if (failed) {
-        Logger::w(kTag,
+        Logger::w(kCronTaskFormStateTag,
                   timedOut ? QStringLiteral("加载模型列表超时（10s）") : QStringLiteral("加载模型列表失败 | ") + error);
         if (self) {
             modelsLoading_ = false;
@@ -116,7 +116,7 @@ QCoro::Task<> CronTaskFormState::loadData() {
         error = QString::fromUtf8(e.what());
     }
     if (failed)
-        Logger::w(kTag,
+        Logger::w(kCronTaskFormStateTag,
                   timedOut ? QStringLiteral("加载股票列表超时（10s）") : QStringLiteral("加载股票列表失败 | ") + error);
     if (!self) co_return;
     stocksLoading_ = false;
@@ -278,7 +278,7 @@ QCoro::Task<bool> CronTaskFormState::submit() {
         }
     } else if (!ok) {
         // The server's own words go to the log only.
-        Logger::e(kTag, QStringLiteral("创建任务失败"), error);
+        Logger::e(kCronTaskFormStateTag, QStringLiteral("创建任务失败"), error);
         if (self) submitError_ = QStringLiteral("创建任务失败，请重试");
     }
     if (self) {

@@ -9,7 +9,7 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("TasksPage");
+const QString kTaskCreateGateTag = QStringLiteral("TasksPage");
 }
 
 CreateGateDeps CreateGateDeps::defaults() {
@@ -31,17 +31,17 @@ QCoro::Task<bool> checkHasStocks(CreateGateDeps deps) {
     QString error;
     try {
         const QList<UserStockItem> rows = co_await deps.listWatchlist();
-        Logger::i(kTag, QStringLiteral("_checkHasStocks: API 返回 %1 条自选股").arg(rows.size()));
+        Logger::i(kTaskCreateGateTag, QStringLiteral("_checkHasStocks: API 返回 %1 条自选股").arg(rows.size()));
         if (!rows.isEmpty()) co_return true;
         // Only an empty answer asks the cache; a failed request lets the user on.
         const QList<UserStockItem> cached =
             LocalCache::loadList<UserStockItem>(deps.watchlistCacheKey(), &UserStockItem::fromJson);
-        Logger::i(kTag, QStringLiteral("_checkHasStocks: 缓存有 %1 条自选股").arg(cached.size()));
+        Logger::i(kTaskCreateGateTag, QStringLiteral("_checkHasStocks: 缓存有 %1 条自选股").arg(cached.size()));
         co_return !cached.isEmpty();
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    Logger::w(kTag, QStringLiteral("检查自选股数量失败 | %1").arg(error));
+    Logger::w(kTaskCreateGateTag, QStringLiteral("检查自选股数量失败 | %1").arg(error));
     co_return true;
 }
 

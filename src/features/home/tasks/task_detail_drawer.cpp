@@ -24,14 +24,14 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TaskDetail");
+const QString kTaskDetailDrawerTag = QStringLiteral("TaskDetail");
 const QString kLoadFailed = QStringLiteral("加载详情失败");
 constexpr int kStatusHeight = 120;  // the spinner's and the error's room
 
-QColor cardFill(const QWidget *w) {
+QColor taskDetailDrawerCardFill(const QWidget *w) {
     return TaskOverlayPalette::detailCardFill(AppTheme::brightnessOf(w));
 }
-QColor cardBorder(const QWidget *w) {
+QColor taskDetailDrawerCardBorder(const QWidget *w) {
     return TaskOverlayPalette::detailCardBorder(AppTheme::brightnessOf(w));
 }
 
@@ -131,7 +131,7 @@ QCoro::Task<> TaskDetailDrawer::loadDetail() {
     const auto stillShown = [&] { return self && self->loadGeneration_ == generation; };
     const Attempt<QJsonObject> detail = co_await attempt(fetch(task_.taskId));
     if (!detail.value) {
-        Logger::e(kTag, kLoadFailed, detail.failure);
+        Logger::e(kTaskDetailDrawerTag, kLoadFailed, detail.failure);
         if (stillShown()) showError(kLoadFailed);
         co_return;
     }
@@ -160,7 +160,7 @@ QWidget *TaskDetailDrawer::buildContent() {
     content->setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(24, 6, 24, 6);
-    rowsCard_ = new RoundedBox(cardFill, cardBorder, 12, content);
+    rowsCard_ = new RoundedBox(taskDetailDrawerCardFill, taskDetailDrawerCardBorder, 12, content);
     auto *rows = new QVBoxLayout(rowsCard_);
     rows->setContentsMargins(16, 14, 16, 16);
     rows->setSpacing(10);

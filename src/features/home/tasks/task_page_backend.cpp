@@ -5,9 +5,9 @@
 
 namespace {
 
-class RestBackend : public TaskPageBackend {
+class TaskPageBackendRestBackend : public TaskPageBackend {
 public:
-    explicit RestBackend(DioClient &client) : api_(client) {}
+    explicit TaskPageBackendRestBackend(DioClient &client) : api_(client) {}
     QCoro::Task<TaskListResponse> list(int page, std::optional<QString> keyword) override {
         return api_.list(page, std::nullopt, std::move(keyword));
     }
@@ -23,7 +23,7 @@ private:
 }  // namespace
 
 std::shared_ptr<TaskPageBackend> makeRestTaskPageBackend(DioClient &client) {
-    return std::make_shared<RestBackend>(client);
+    return std::make_shared<TaskPageBackendRestBackend>(client);
 }
 
 std::unique_ptr<TaskPageTimer> TaskPageTimers::start(std::chrono::milliseconds interval, bool repeating,

@@ -47,7 +47,7 @@ QString tempFileTemplate(const QString &taskId, qint64 epochMs) {
 
 namespace {
 
-const QString kTag = QStringLiteral("TasksPage");
+const QString kTaskReportExportTag = QStringLiteral("TasksPage");
 
 // UTF-8 text, or none when the bytes are not valid UTF-8.
 std::optional<QString> decodeUtf8(const QByteArray &bytes) {
@@ -67,7 +67,7 @@ void writeWhole(const QString &path, const QByteArray &bytes) {
     if (!SaveFile::writeReplacing(path, bytes, &error)) fail(QStringLiteral("无法写入 %1: %2").arg(path, error));
 }
 
-QString errorText(const std::exception &e) {
+QString taskReportExportErrorText(const std::exception &e) {
     return userFacingError(e);
 }
 
@@ -107,7 +107,7 @@ ReportExportDeps ReportExportDeps::withDefaults() const {
 
 QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExportDeps given) {
     const ReportExportDeps deps = given.withDefaults();
-    Logger::i(kTag, QStringLiteral("导出报告 ") + task.taskId);
+    Logger::i(kTaskReportExportTag, QStringLiteral("导出报告 ") + task.taskId);
     try {
         const std::optional<ReportFormat> format = co_await deps.chooseFormat(page);
         if (!format) co_return;
@@ -138,8 +138,8 @@ QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExpo
                 const QString withNotice = deps.appendRiskNotice(*text);
                 if (withNotice != *text) saved = withNotice.toUtf8();
             } else {
-                Logger::w(kTag, QStringLiteral("MD导出文件追加风险提示失败 path=") + target.markdown +
-                                    QStringLiteral(" err=报告文件不是有效的 UTF-8 文本"));
+                Logger::w(kTaskReportExportTag, QStringLiteral("MD导出文件追加风险提示失败 path=") + target.markdown +
+                                                    QStringLiteral(" err=报告文件不是有效的 UTF-8 文本"));
             }
             writeWhole(target.markdown, saved);
             temp.remove();
@@ -157,7 +157,7 @@ QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExpo
         else
             deps.toast(QStringLiteral("PDF 已保存: ") + *pdf, ToastType::success);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("导出报告失败"), QString::fromUtf8(e.what()));
-        if (page) deps.toast(QStringLiteral("导出失败: ") + errorText(e), ToastType::error);
+        Logger::e(kTaskReportExportTag, QStringLiteral("导出报告失败"), QString::fromUtf8(e.what()));
+        if (page) deps.toast(QStringLiteral("导出失败: ") + taskReportExportErrorText(e), ToastType::error);
     }
 }

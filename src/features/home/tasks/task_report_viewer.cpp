@@ -26,13 +26,13 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ReportViewer");
+const QString kTaskReportViewerTag = QStringLiteral("ReportViewer");
 
-QString glyph(char16_t g) {
+QString taskReportViewerGlyph(char16_t g) {
     return QString(QChar(g));
 }
 
-ColorToken red() {
+ColorToken taskReportViewerRed() {
     return [](const QWidget *) { return TaskPalette::failed(); };
 }
 
@@ -50,7 +50,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 10, 10);
         p.setPen(AppColors::onPrimaryFill(this));
         p.setFont(AppFonts::icons(22));
-        p.drawText(rect(), Qt::AlignCenter, glyph(TaskGlyphs::kReport));
+        p.drawText(rect(), Qt::AlignCenter, taskReportViewerGlyph(TaskGlyphs::kReport));
     }
 };
 
@@ -82,7 +82,7 @@ protected:
         p.setPen(AppColors::onPrimaryFill(this));
         const QRect icon(16, (height() - kIcon) / 2, kIcon, kIcon);
         p.setFont(AppFonts::icons(kIcon));
-        p.drawText(icon, Qt::AlignCenter, glyph(TaskGlyphs::kExport));
+        p.drawText(icon, Qt::AlignCenter, taskReportViewerGlyph(TaskGlyphs::kExport));
         p.setFont(AppFonts::ui(14, AppFonts::kMedium));
         p.drawText(rect().adjusted(16 + kIcon + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
@@ -113,7 +113,7 @@ TaskReportRiskCard::TaskReportRiskCard(QWidget *parent) : QWidget(parent) {
     head->setSpacing(6);
     const auto colors = [](const QWidget *w) { return TaskOverlayPalette::riskCard(AppTheme::brightnessOf(w)); };
     auto *icon = new IconView(
-        glyph(TaskGlyphs::kWarning), 16, [colors](const QWidget *w) { return colors(w).icon; }, this);
+        taskReportViewerGlyph(TaskGlyphs::kWarning), 16, [colors](const QWidget *w) { return colors(w).icon; }, this);
     icon->setFixedSize(16, 16);
     head->addWidget(icon);
     head->addWidget(new StyledText(
@@ -159,7 +159,7 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     body_ = new QStackedWidget(card_);
     spinner_ = new TaskLoadingView(body_, false);
     body_->addWidget(spinner_);
-    failed_ = buildMessage(TaskGlyphs::kWarning, red(), &error_);
+    failed_ = buildMessage(TaskGlyphs::kWarning, taskReportViewerRed(), &error_);
     body_->addWidget(failed_);
     StyledText *emptyText = nullptr;
     empty_ = buildMessage(TaskGlyphs::kReport, tokenOf(&AppColors::textTertiary), &emptyText);
@@ -242,7 +242,7 @@ QWidget *TaskReportViewer::buildMessage(char16_t g, ColorToken color, StyledText
     auto *col = new QVBoxLayout(box);
     col->setSpacing(12);
     col->addStretch(1);
-    auto *icon = new IconView(glyph(g), 48, color, box);
+    auto *icon = new IconView(taskReportViewerGlyph(g), 48, color, box);
     icon->setFixedSize(48, 48);
     col->addWidget(icon, 0, Qt::AlignHCenter);
     *text = new StyledText(QString(), AppFonts::ui(14), color, box);
@@ -260,7 +260,7 @@ QCoro::Task<> TaskReportViewer::loadReport() {
     const auto stillShown = [&] { return self && self->loadGeneration_ == generation; };
     const Attempt<ReportData> report = co_await attempt(fetch(task_.taskId));
     if (!report.value) {
-        Logger::e(kTag, QStringLiteral("加载报告失败"), report.failure);
+        Logger::e(kTaskReportViewerTag, QStringLiteral("加载报告失败"), report.failure);
         if (!stillShown()) co_return;
         error_->setText(QStringLiteral("报告加载失败"));
         showPhase(Phase::failed);

@@ -15,11 +15,11 @@ constexpr int kRootHeight = kTop + kLine1 + kGap1 + kLine2 + kGap2 + 1 + kGap3 +
 // A child block inside the card.
 constexpr int kChildPad = 12, kChildTop = 10, kChildLine1 = 22, kChildGap1 = 6, kChildGap2 = 8, kChildGap3 = 4;
 constexpr int kChildBottom = 10, kChildSpacing = 8, kCardBottom = 12;
-constexpr int kButtonHeight = 26, kButtonPad = 8, kButtonIcon = 14, kButtonGap = 4, kButtonSpacing = 4;
+constexpr int kTaskTreeDelegateButtonHeight = 26, kButtonPad = 8, kButtonIcon = 14, kButtonGap = 4, kButtonSpacing = 4;
 constexpr int kCaret = 18;
 constexpr int kTagHeight = 18, kTagPad = 6;
 
-int contentLeft() {
+int taskTreeDelegateContentLeft() {
     return TaskTreeDelegate::kPad + TaskTreeDelegate::kStripe;
 }
 
@@ -40,11 +40,11 @@ int buttonWidth(const QString &label, const TaskRowStyle &style) {
 // Lays buttons out in a bar: `left` from its left edge, `right` ending at its right edge.
 void placeBar(QList<RowButton> &out, QList<RowButton> left, QList<RowButton> right, const QRect &bar,
               const TaskRowStyle &style) {
-    const int y = bar.top() + (bar.height() - kButtonHeight) / 2;
+    const int y = bar.top() + (bar.height() - kTaskTreeDelegateButtonHeight) / 2;
     int x = bar.left() - kButtonPad;  // the first label lines up with the text above
     for (RowButton &b : left) {
         const int w = buttonWidth(b.label, style);
-        b.rect = QRect(x, y, w, kButtonHeight);
+        b.rect = QRect(x, y, w, kTaskTreeDelegateButtonHeight);
         x += w + kButtonSpacing;
         out.append(b);
     }
@@ -52,14 +52,14 @@ void placeBar(QList<RowButton> &out, QList<RowButton> left, QList<RowButton> rig
     QList<RowButton> placed;
     for (auto it = right.rbegin(); it != right.rend(); ++it) {
         const int w = buttonWidth(it->label, style);
-        it->rect = QRect(r - w, y, w, kButtonHeight);
+        it->rect = QRect(r - w, y, w, kTaskTreeDelegateButtonHeight);
         r -= w + kButtonSpacing;
         placed.prepend(*it);
     }
     out.append(placed);
 }
 
-void drawGlyph(QPainter *p, const QRectF &r, char16_t glyph, qreal size, const QColor &ink) {
+void taskTreeDelegateDrawGlyph(QPainter *p, const QRectF &r, char16_t glyph, qreal size, const QColor &ink) {
     p->setFont(AppFonts::icons(size));
     p->setPen(ink);
     p->drawText(r, Qt::AlignCenter, QString(QChar(glyph)));
@@ -85,8 +85,8 @@ void drawFirstLine(QPainter *p, const QRect &line, const TaskItem &t, bool root,
     int x = line.left();
     const int cy = line.center().y() + 1;
     if (root && hasChildren) {
-        drawGlyph(p, QRectF(x - 2, line.top(), kCaret, line.height()),
-                  expanded ? TaskGlyphs::kCaretDown : TaskGlyphs::kCaretRight, 18, style.caret);
+        taskTreeDelegateDrawGlyph(p, QRectF(x - 2, line.top(), kCaret, line.height()),
+                                  expanded ? TaskGlyphs::kCaretDown : TaskGlyphs::kCaretRight, 18, style.caret);
         x += kCaret + 4;
     }
     const SourceConfig source = sourceConfig(t.taskSource, b);
@@ -139,8 +139,8 @@ void drawButton(QPainter *p, const RowButton &b, bool hovered, const TaskRowStyl
         p->setBrush(style.actionHover);
         p->drawRoundedRect(QRectF(b.rect), 6, 6);
     }
-    drawGlyph(p, QRectF(b.rect.left() + kButtonPad, b.rect.top(), kButtonIcon, b.rect.height()), b.glyph, kButtonIcon,
-              b.ink);
+    taskTreeDelegateDrawGlyph(p, QRectF(b.rect.left() + kButtonPad, b.rect.top(), kButtonIcon, b.rect.height()),
+                              b.glyph, kButtonIcon, b.ink);
     p->setFont(style.actionFont);
     p->setPen(b.ink);
     p->drawText(
@@ -165,7 +165,7 @@ GroupLayout TaskTreeDelegate::layout(const TaskTreeEntry &entry, int width, cons
         return l;
     }
     const bool hasChildren = entry.hasChildren();
-    const int left = contentLeft(), right = width - kPad;
+    const int left = taskTreeDelegateContentLeft(), right = width - kPad;
     l.root = QRect(0, 0, width, kRootHeight);
     if (hasChildren) l.caret = QRect(left - 4, kTop, kCaret + 6, kLine1);
 
@@ -299,7 +299,7 @@ void TaskTreeDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     p->fillRect(QRectF(0, 0, kStripe, l.root.height()), style.stripe);
     p->restore();
 
-    const int left = contentLeft(), right = option.rect.width() - kPad;
+    const int left = taskTreeDelegateContentLeft(), right = option.rect.width() - kPad;
     const TaskItem &root = entry.group.root;
     drawFirstLine(p, QRect(left, kTop, right - left, kLine1), root, true, entry.hasChildren(), entry.expanded, style,
                   b);

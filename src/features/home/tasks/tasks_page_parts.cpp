@@ -17,7 +17,7 @@
 
 namespace {
 
-QString glyph(char16_t g) {
+QString tasksPagePartsGlyph(char16_t g) {
     return QString(QChar(g));
 }
 
@@ -80,7 +80,8 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     row->setContentsMargins(withIcon ? 12 : 14, 0, 10, 0);
     row->setSpacing(8);
     if (withIcon) {
-        auto *icon = new IconView(glyph(TaskGlyphs::kSearch), 18, tokenOf(&AppColors::textTertiary), this);
+        auto *icon =
+            new IconView(tasksPagePartsGlyph(TaskGlyphs::kSearch), 18, tokenOf(&AppColors::textTertiary), this);
         icon->setFixedSize(18, 18);
         row->addWidget(icon);
     }
@@ -89,7 +90,7 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     field_->setFont(AppFonts::ui(14));
     field_->setClearButtonEnabled(false);
     row->addWidget(field_, 1);
-    clear_ = new IconButton(glyph(TaskGlyphs::kClear), 16, tokenOf(&AppColors::textTertiary), this);
+    clear_ = new IconButton(tasksPagePartsGlyph(TaskGlyphs::kClear), 16, tokenOf(&AppColors::textTertiary), this);
     clear_->setObjectName(QStringLiteral("TaskSearchClear"));
     clear_->setVisible(false);
     row->addWidget(clear_);
@@ -157,7 +158,7 @@ void TaskNoticeStrip::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     p.setPen(TaskPalette::noticeText(b));
     p.setFont(AppFonts::icons(16));
-    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, glyph(TaskGlyphs::kNotice));
+    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, tasksPagePartsGlyph(TaskGlyphs::kNotice));
     const QFont font = AppFonts::ui(13);
     p.setFont(font);
     const int x = 36;

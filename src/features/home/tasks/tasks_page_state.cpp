@@ -24,11 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kTag = QStringLiteral("TasksPage");
-
-QString errorText(const std::exception &e) {
-    return QString::fromUtf8(e.what());
-}
+const QString kTasksPageStateTag = QStringLiteral("TasksPage");
 
 }  // namespace
 
@@ -113,7 +109,7 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
             const TaskListResponse answer = co_await withinLimit(timers, backend->list(page, keyword), loadLimit);
             if (!current()) co_return;
             Logger::i(
-                kTag,
+                kTasksPageStateTag,
                 QStringLiteral("任务列表加载成功: items=%1, total=%2").arg(answer.items.size()).arg(answer.total));
             if (append) {
                 tasks_.append(answer.items);
@@ -137,8 +133,9 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
         // An answer for a keyword that was replaced meanwhile is no longer wanted, nor its retry.
         if (!current()) co_return;
         ++failures_;
-        Logger::w(kTag, saveCache ? QStringLiteral("加载任务列表失败（静默，保留缓存）| %1").arg(error)
-                                  : QStringLiteral("轮询加载任务失败（连续 %1 次）| %2").arg(failures_).arg(error));
+        Logger::w(kTasksPageStateTag,
+                  saveCache ? QStringLiteral("加载任务列表失败（静默，保留缓存）| %1").arg(error)
+                            : QStringLiteral("轮询加载任务失败（连续 %1 次）| %2").arg(failures_).arg(error));
         if (retriesLeft <= 0 || append) {
             if (!silent || loading_) {
                 loading_ = false;
@@ -186,9 +183,9 @@ QCoro::Task<> TasksPageState::loadTemplatesInternal(bool silent) {
         LocalCache::saveList<TaskTemplate>(key, answer);
         LocalCache::setLastFetchTs(key);
     } catch (const std::exception &e) {
-        Logger::w(kTag, isTimeLimit(e)
-                            ? QStringLiteral("_loadTemplates timeout (10s), keep cached")
-                            : QStringLiteral("_loadTemplates failed (silent, keep cache) | %1").arg(errorText(e)));
+        Logger::w(kTasksPageStateTag,
+                  isTimeLimit(e) ? QStringLiteral("_loadTemplates timeout (10s), keep cached")
+                                 : QStringLiteral("_loadTemplates failed (silent, keep cache) | %1").arg(errorText(e)));
     }
 }
 
@@ -254,7 +251,7 @@ QCoro::Task<> TasksPageState::runPoll() {
 }
 
 void TasksPageState::onCacheCleared() {
-    Logger::i(kTag, QStringLiteral("收到缓存清除事件，清空自动化列表并重新加载"));
+    Logger::i(kTasksPageStateTag, QStringLiteral("收到缓存清除事件，清空自动化列表并重新加载"));
     tasks_.clear();
     templates_.clear();
     loading_ = true;
@@ -341,7 +338,7 @@ void TasksPageState::acceptDelete() {
 
 QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
     QPointer<TasksPageState> self(this);
-    Logger::i(kTag, QStringLiteral("重跑任务 ") + task.taskId);
+    Logger::i(kTasksPageStateTag, QStringLiteral("重跑任务 ") + task.taskId);
     closeDetail();
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
     const bool trigger = rerunsThroughTrigger(task);
@@ -358,7 +355,7 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
         error = errorText(e);
     }
     if (!sent) {
-        Logger::e(kTag, QStringLiteral("重跑失败"), error);
+        Logger::e(kTasksPageStateTag, QStringLiteral("重跑失败"), error);
         ToastNotifier::instance().show(QStringLiteral("重跑失败"), ToastType::error);
         co_return;
     }
@@ -373,7 +370,7 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
 
 QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
     QPointer<TasksPageState> self(this);
-    Logger::i(kTag, QStringLiteral("删除任务 ") + task.taskId);
+    Logger::i(kTasksPageStateTag, QStringLiteral("删除任务 ") + task.taskId);
     closeDetail();
     const QList<TaskItem> before = tasks_;
     const quint64 generation = keywordGeneration_;
@@ -391,7 +388,7 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
         error = errorText(e);
     }
     if (!deleted) {
-        Logger::e(kTag, QStringLiteral("删除失败"), error);
+        Logger::e(kTasksPageStateTag, QStringLiteral("删除失败"), error);
         if (!self) co_return;
         // Only the rows this delete took come back; what a poll loaded meanwhile stays. A search
         // typed meanwhile shows another list, which the server's own answer fills.

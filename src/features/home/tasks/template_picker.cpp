@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kPad = 16, kTile = 44;
+constexpr int kTemplatePickerPad = 16, kTile = 44;
 
 // Up to `maxLines` lines of `text` within `width`, the last cut with an ellipsis.
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines) {
@@ -75,7 +75,7 @@ void TemplateListModel::setTemplates(const QList<TaskTemplate> &templates) {
 // ---- card ----
 
 QRect TemplateCardDelegate::buttonRect(int width) {
-    return {width - kPad - kButtonWidth, (kHeight - kGap - 36) / 2, kButtonWidth, 36};
+    return {width - kTemplatePickerPad - kButtonWidth, (kHeight - kGap - 36) / 2, kButtonWidth, 36};
 }
 
 QString TemplateCardDelegate::scheduleText(const TaskTemplate &t) {
@@ -103,7 +103,7 @@ void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->drawRoundedRect(card, 12, 12);
 
     // The category tile.
-    const QRectF tile(kPad, (kHeight - kGap - kTile) / 2.0, kTile, kTile);
+    const QRectF tile(kTemplatePickerPad, (kHeight - kGap - kTile) / 2.0, kTile, kTile);
     p->setPen(Qt::NoPen);
     p->setBrush(AppColors::primarySoftFill(b));
     p->drawRoundedRect(tile, 10, 10);
@@ -112,7 +112,7 @@ void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->drawText(tile, Qt::AlignCenter, QString(QChar(templateIconGlyph(templateCategoryIcon(t.category)))));
 
     const QRect button = buttonRect(w);
-    const int x = kPad + kTile + 14, textWidth = button.left() - 16 - x;
+    const int x = kTemplatePickerPad + kTile + 14, textWidth = button.left() - 16 - x;
     const QFont nameFont = AppFonts::ui(15, AppFonts::kSemiBold), descFont = AppFonts::ui(12),
                 metaFont = AppFonts::ui(11, AppFonts::kMedium);
     const bool meta = !t.category.isEmpty() || !t.defaultCronType.isEmpty();

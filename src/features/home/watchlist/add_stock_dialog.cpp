@@ -25,16 +25,16 @@ const QString kHintText = QStringLiteral("输入至少2个字符开始搜索");
 const QString kNothingText = QStringLiteral("未找到相关股票");
 const QString kMoreText = QStringLiteral("加载更多");
 
-QFont nameFont() {
+QFont addStockDialogNameFont() {
     return AppFonts::ui(14, AppFonts::kMedium);
 }
-QFont codeFont() {
+QFont addStockDialogCodeFont() {
     return AppFonts::number(12);
 }
 QFont smallFont() {
     return AppFonts::ui(12);
 }
-QFont buttonFont() {
+QFont addStockDialogButtonFont() {
     return AppFonts::ui(13, AppFonts::kMedium);
 }
 
@@ -65,7 +65,7 @@ public:
                 p.setBrush(s.addHoverFill);
                 p.drawRoundedRect(QRectF(button), 8, 8);
             }
-            p.setFont(buttonFont());
+            p.setFont(addStockDialogButtonFont());
             p.setPen(s.moreText);
             p.drawText(button, Qt::AlignCenter, kMoreText);
             p.restore();
@@ -79,11 +79,11 @@ public:
         }
         const int left = r.left() + 12;
         const int textRight = button.left() - 8;
-        p.setFont(nameFont());
+        p.setFont(addStockDialogNameFont());
         p.setPen(s.name);
         p.drawText(QRect(left, r.top() + 9, textRight - left, 22), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(p.font()).elidedText(entry.name, Qt::ElideRight, textRight - left));
-        p.setFont(codeFont());
+        p.setFont(addStockDialogCodeFont());
         p.setPen(s.code);
         const int codeW = QFontMetrics(p.font()).horizontalAdvance(entry.code);
         p.drawText(QRect(left, r.top() + 32, codeW + 2, 18), Qt::AlignVCenter | Qt::AlignLeft, entry.code);
@@ -111,7 +111,7 @@ public:
                 p.drawRoundedRect(QRectF(button), 8, 8);
             }
         }
-        p.setFont(buttonFont());
+        p.setFont(addStockDialogButtonFont());
         p.setPen(ink);
         p.drawText(button, Qt::AlignCenter, label);
         p.restore();
@@ -122,12 +122,12 @@ private:
 };
 
 // "关闭": a text button in the accent colour.
-class TextButton : public QAbstractButton {
+class AddStockDialogTextButton : public QAbstractButton {
 public:
-    TextButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
+    AddStockDialogTextButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
         setText(text);
         setCursor(Qt::PointingHandCursor);
-        setFont(buttonFont());
+        setFont(addStockDialogButtonFont());
     }
     QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 32, 36}; }
 
@@ -347,7 +347,7 @@ AddStockDialog::AddStockDialog(QWidget *window, WatchlistState *page, std::share
 
     auto *actions = new QHBoxLayout();
     actions->addStretch(1);
-    close_ = new TextButton(QStringLiteral("关闭"), box_);
+    close_ = new AddStockDialogTextButton(QStringLiteral("关闭"), box_);
     actions->addWidget(close_);
     col->addLayout(actions);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kTrashGlyph = 58534;
+constexpr int kRemoveStockDialogTrashGlyph = 58534;
 
 QColor danger(const QWidget *w) {
     return WatchlistPalette::dialogOf(w).danger;
@@ -41,7 +41,7 @@ RemoveStockDialog::RemoveStockDialog(QWidget *window, const QString &code, const
     col->setSpacing(16);
     auto *head = new QHBoxLayout();
     head->setSpacing(8);
-    head->addWidget(new IconView(AppIcons::glyph(kTrashGlyph, true), 22, danger, panel));
+    head->addWidget(new IconView(AppIcons::glyph(kRemoveStockDialogTrashGlyph, true), 22, danger, panel));
     head->addWidget(new StyledText(QStringLiteral("删除自选"), AppFonts::ui(18, AppFonts::kSemiBold),
                                    tokenOf(AppColors::textPrimary), panel),
                     1);

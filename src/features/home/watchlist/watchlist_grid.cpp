@@ -20,37 +20,38 @@ using WatchlistRules::DisplayStock;
 namespace {
 
 constexpr int kPinGlyph = 58338;
-constexpr int kTrashGlyph = 58534;
+constexpr int kWatchlistGridTrashGlyph = 58534;
 constexpr int kChatGlyph = 57704;
 constexpr qreal kControl = 24;  // pin and delete targets
 constexpr qreal kChatHeight = 30;
 const QString kBadgeText = QStringLiteral("置顶");
 const QString kChatText = QStringLiteral("对话");
 
-QFont nameFont() {
+QFont watchlistGridNameFont() {
     return AppFonts::ui(15, AppFonts::kSemiBold);
 }
-QFont codeFont() {
+QFont watchlistGridCodeFont() {
     return AppFonts::number(12);
 }
-QFont badgeFont() {
+QFont watchlistGridBadgeFont() {
     return AppFonts::ui(11, AppFonts::kSemiBold);
 }
 QFont industryFont() {
     return AppFonts::ui(12);
 }
-QFont chatFont() {
+QFont watchlistGridChatFont() {
     return AppFonts::ui(13, AppFonts::kMedium);
 }
 
-QColor mix(const QColor &a, const QColor &b, qreal t) {
+QColor watchlistGridMix(const QColor &a, const QColor &b, qreal t) {
     const auto lerp = [t](qreal x, qreal y) { return x + (y - x) * t; };
     return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
                             float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
 // A glyph of the icon font centred in a box, filled or as its outline.
-void drawGlyph(QPainter &p, const QRectF &box, const QString &glyph, qreal size, const QColor &color, bool outline) {
+void watchlistGridDrawGlyph(QPainter &p, const QRectF &box, const QString &glyph, qreal size, const QColor &color,
+                            bool outline) {
     const QFont font = AppFonts::icons(size);
     if (!outline) {
         p.setFont(font);
@@ -114,14 +115,14 @@ CardLayout CardLayout::of(const QRect &cell, const DisplayStock &stock) {
     l.pin = QRectF(l.remove.left() - kControl, top, kControl, kControl);
     qreal x = left;
     if (stock.isPinned()) {
-        const qreal w = QFontMetricsF(badgeFont()).horizontalAdvance(kBadgeText) + 10;
+        const qreal w = QFontMetricsF(watchlistGridBadgeFont()).horizontalAdvance(kBadgeText) + 10;
         l.badge = QRectF(x, top + (kControl - 18) / 2, w, 18);
         x = l.badge.right() + 6;
     }
-    const qreal codeW = QFontMetricsF(codeFont()).horizontalAdvance(stock.code);
+    const qreal codeW = QFontMetricsF(watchlistGridCodeFont()).horizontalAdvance(stock.code);
     const qreal avail = qMax<qreal>(0, l.pin.left() - 6 - x);
     const qreal nameW =
-        qMin(QFontMetricsF(nameFont()).horizontalAdvance(stock.name), qMax<qreal>(0, avail - codeW - 6));
+        qMin(QFontMetricsF(watchlistGridNameFont()).horizontalAdvance(stock.name), qMax<qreal>(0, avail - codeW - 6));
     l.name = QRectF(x, top, nameW, kControl);
     l.code =
         QRectF(l.name.right() + 6, top, qMin(codeW, qMax<qreal>(0, l.pin.left() - 6 - l.name.right() - 6)), kControl);
@@ -154,10 +155,10 @@ void StockCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         for (BoxShadow &sh : shadows) sh.color.setAlphaF(sh.color.alphaF() * float(hover));
         BoxShadows::paint(p, l.card, CardLayout::kRadius, shadows);
     }
-    const QColor border = stock.isPinned() ? s.accentBorder : mix(s.border, s.accentBorder, hover);
+    const QColor border = stock.isPinned() ? s.accentBorder : watchlistGridMix(s.border, s.accentBorder, hover);
     QPainterPath card;
     card.addRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), CardLayout::kRadius, CardLayout::kRadius);
-    p.fillPath(card, mix(s.fill, s.hoverFill, hover));
+    p.fillPath(card, watchlistGridMix(s.fill, s.hoverFill, hover));
     p.setPen(QPen(border, stock.isPinned() ? 1.5 : 1.0));
     p.drawPath(card);
 
@@ -165,21 +166,22 @@ void StockCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         p.setPen(Qt::NoPen);
         p.setBrush(s.badgeFill);
         p.drawRoundedRect(l.badge, 4, 4);
-        p.setFont(badgeFont());
+        p.setFont(watchlistGridBadgeFont());
         p.setPen(s.badgeText);
         p.drawText(l.badge, Qt::AlignCenter, kBadgeText);
     }
-    p.setFont(nameFont());
+    p.setFont(watchlistGridNameFont());
     p.setPen(s.name);
     p.drawText(l.name, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(stock.name, Qt::ElideRight, l.name.width() + 0.5));
-    p.setFont(codeFont());
+    p.setFont(watchlistGridCodeFont());
     p.setPen(s.code);
     p.drawText(l.code, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(stock.code, Qt::ElideRight, l.code.width() + 0.5));
 
-    drawGlyph(p, l.pin, AppIcons::glyph(kPinGlyph), 17, stock.isPinned() ? s.pinActive : s.icon, !stock.isPinned());
-    drawGlyph(p, l.remove, AppIcons::glyph(kTrashGlyph), 18, s.icon, false);
+    watchlistGridDrawGlyph(p, l.pin, AppIcons::glyph(kPinGlyph), 17, stock.isPinned() ? s.pinActive : s.icon,
+                           !stock.isPinned());
+    watchlistGridDrawGlyph(p, l.remove, AppIcons::glyph(kWatchlistGridTrashGlyph), 18, s.icon, false);
 
     if (!stock.industryName.isEmpty()) {
         p.setFont(industryFont());
@@ -191,10 +193,11 @@ void StockCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     p.setPen(Qt::NoPen);
     p.setBrush(part == CardPart::chat ? s.chatHoverFill : s.chatFill);
     p.drawRoundedRect(l.chat, 8, 8);
-    const QFont cf = chatFont();
+    const QFont cf = watchlistGridChatFont();
     const qreal textW = QFontMetricsF(cf).horizontalAdvance(kChatText);
     const qreal x = l.chat.center().x() - (16 + 6 + textW) / 2;
-    drawGlyph(p, QRectF(x, l.chat.top(), 16, l.chat.height()), AppIcons::glyph(kChatGlyph), 15, s.chatText, false);
+    watchlistGridDrawGlyph(p, QRectF(x, l.chat.top(), 16, l.chat.height()), AppIcons::glyph(kChatGlyph), 15, s.chatText,
+                           false);
     p.setFont(cf);
     p.setPen(s.chatText);
     p.drawText(QRectF(x + 22, l.chat.top(), textW + 2, l.chat.height()), Qt::AlignVCenter | Qt::AlignLeft, kChatText);

@@ -23,11 +23,11 @@ namespace {
 
 constexpr int kPlusGlyph = 58324;
 constexpr int kStarGlyph = 58474;
-constexpr int kSearchGlyph = 58124;
+constexpr int kWatchlistPageSearchGlyph = 58124;
 const QString kSearchHint = QStringLiteral("搜索自选股名称/首字母/代码");
 const QString kAddText = QStringLiteral("添加自选");
 
-ColorToken headerColour(QColor WatchlistPalette::HeaderStyle::*field) {
+ColorToken watchlistPageHeaderColour(QColor WatchlistPalette::HeaderStyle::*field) {
     return [field](const QWidget *w) { return WatchlistPalette::headerOf(w).*field; };
 }
 ColorToken stateColour(QColor WatchlistPalette::StateStyle::*field) {
@@ -35,9 +35,9 @@ ColorToken stateColour(QColor WatchlistPalette::StateStyle::*field) {
 }
 
 // The desktop header's accent bar.
-class AccentBar : public QWidget {
+class WatchlistPageAccentBar : public QWidget {
 public:
-    explicit AccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 22); }
+    explicit WatchlistPageAccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 22); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -114,13 +114,15 @@ WatchlistPage::WatchlistPage(StartChat onStartChat, WatchlistDeps deps, QWidget 
     titles->setSpacing(4);
     auto *titleRow = new QHBoxLayout();
     titleRow->setSpacing(10);
-    titleRow->addWidget(new AccentBar(desktopHeader_), 0, Qt::AlignVCenter);
-    titleRow->addWidget(new StyledText(QStringLiteral("我的自选"), AppFonts::ui(20, AppFonts::kSemiBold),
-                                       headerColour(&WatchlistPalette::HeaderStyle::title), desktopHeader_),
-                        1, Qt::AlignVCenter);
+    titleRow->addWidget(new WatchlistPageAccentBar(desktopHeader_), 0, Qt::AlignVCenter);
+    titleRow->addWidget(
+        new StyledText(QStringLiteral("我的自选"), AppFonts::ui(20, AppFonts::kSemiBold),
+                       watchlistPageHeaderColour(&WatchlistPalette::HeaderStyle::title), desktopHeader_),
+        1, Qt::AlignVCenter);
     titles->addLayout(titleRow);
-    auto *subtitle = new StyledText(QStringLiteral("管理你的自选标的"), AppFonts::ui(13),
-                                    headerColour(&WatchlistPalette::HeaderStyle::subtitle), desktopHeader_);
+    auto *subtitle =
+        new StyledText(QStringLiteral("管理你的自选标的"), AppFonts::ui(13),
+                       watchlistPageHeaderColour(&WatchlistPalette::HeaderStyle::subtitle), desktopHeader_);
     auto *subtitleRow = new QHBoxLayout();
     subtitleRow->addSpacing(14);  // under the title, past the accent bar
     subtitleRow->addWidget(subtitle, 1);
@@ -172,7 +174,7 @@ WatchlistPage::WatchlistPage(StartChat onStartChat, WatchlistDeps deps, QWidget 
     };
     emptyPane_ =
         statePane(kStarGlyph, QStringLiteral("暂无自选股"), QStringLiteral("点击右上角\"添加自选\"添加标的"), body_);
-    noResultPane_ = statePane(kSearchGlyph, QStringLiteral("未找到匹配的自选股"),
+    noResultPane_ = statePane(kWatchlistPageSearchGlyph, QStringLiteral("未找到匹配的自选股"),
                               QStringLiteral("尝试其他名称、首字母或代码"), body_);
     for (QWidget *w : {loadingPane_, static_cast<QWidget *>(grid_), emptyPane_, noResultPane_}) body_->addWidget(w);
     root->addWidget(body_, 1);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("WatchlistPage");
+const QString kWatchlistStateTag = QStringLiteral("WatchlistPage");
 
 QString signedInUserId() {
     const auto &user = UserNotifier::instance().state();
@@ -30,7 +30,8 @@ QString clientUserId(const DioClient &client) {
     return client.userId().value_or(QString());
 }
 
-QCoro::Task<> fetchInto(std::shared_ptr<WatchlistBackend> backend, std::shared_ptr<QList<UserStockItem>> out) {
+QCoro::Task<> watchlistStateFetchInto(std::shared_ptr<WatchlistBackend> backend,
+                                      std::shared_ptr<QList<UserStockItem>> out) {
     *out = co_await backend->list();
 }
 
@@ -113,7 +114,7 @@ QCoro::Task<> WatchlistState::loadStocks() {
 
     const QList<UserStockItem> cached = LocalCache::loadList<UserStockItem>(key, &UserStockItem::fromJson);
     if (!stocks_.isEmpty() && cached.isEmpty()) {
-        Logger::i(kTag,
+        Logger::i(kWatchlistStateTag,
                   QStringLiteral("防御性检测：内存有 %1 条数据但缓存文件为空，清空并重新加载").arg(stocks_.size()));
         stocks_.clear();
         filtered_.clear();
@@ -128,7 +129,7 @@ QCoro::Task<> WatchlistState::loadStocks() {
     bool timedOut = false;
     QString error;
     try {
-        inTime = co_await awaitWithinTimer(fetchInto(deps_.backend, answer), deps_.timers, kLoadLimit);
+        inTime = co_await awaitWithinTimer(watchlistStateFetchInto(deps_.backend, answer), deps_.timers, kLoadLimit);
         timedOut = !inTime;
     } catch (const ApiError &e) {
         timedOut = e.isTimeout();
@@ -139,9 +140,9 @@ QCoro::Task<> WatchlistState::loadStocks() {
     if (!self) co_return;
     if (timedOut || !error.isEmpty()) {
         if (timedOut)
-            Logger::w(kTag, QStringLiteral("_loadStocks: 自选股接口超时（10s），保留缓存数据"));
+            Logger::w(kWatchlistStateTag, QStringLiteral("_loadStocks: 自选股接口超时（10s），保留缓存数据"));
         else
-            Logger::w(kTag, QStringLiteral("_loadStocks: 加载自选股失败（静默，保留缓存）| ") + error);
+            Logger::w(kWatchlistStateTag, QStringLiteral("_loadStocks: 加载自选股失败（静默，保留缓存）| ") + error);
         if (current()) {
             loading_ = false;
             Q_EMIT changed();
@@ -149,7 +150,8 @@ QCoro::Task<> WatchlistState::loadStocks() {
         co_return;
     }
     if (!current()) {
-        Logger::i(kTag, QStringLiteral("_loadStocks: 丢弃过期应答（已有更新的加载，或用户已变化）key=") + key);
+        Logger::i(kWatchlistStateTag,
+                  QStringLiteral("_loadStocks: 丢弃过期应答（已有更新的加载，或用户已变化）key=") + key);
         co_return;
     }
     if (answer->isEmpty() && !cached.isEmpty()) {
@@ -186,7 +188,7 @@ QCoro::Task<> WatchlistState::loadDict() {
         if (!self || items.isEmpty()) co_return;
         setDictionary(items);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("_loadDict: 加载股票字典失败"), QString::fromUtf8(e.what()),
+        Logger::e(kWatchlistStateTag, QStringLiteral("_loadDict: 加载股票字典失败"), QString::fromUtf8(e.what()),
                   Logger::currentStack());
     }
 }
@@ -203,7 +205,7 @@ void WatchlistState::onDictRefreshed() {
 }
 
 void WatchlistState::onCacheCleared() {
-    Logger::i(kTag, QStringLiteral("收到缓存清除事件，清空列表并重新加载"));
+    Logger::i(kWatchlistStateTag, QStringLiteral("收到缓存清除事件，清空列表并重新加载"));
     stocks_.clear();
     filtered_.clear();
     loading_ = true;
@@ -218,7 +220,8 @@ void WatchlistState::onUserMaybeChanged() {
         return;
     }
     if (key == lastUserKey_) return;
-    Logger::i(kTag, QStringLiteral("检测到 userId 变化（%1 → %2），自动重新加载自选列表").arg(lastUserKey_, key));
+    Logger::i(kWatchlistStateTag,
+              QStringLiteral("检测到 userId 变化（%1 → %2），自动重新加载自选列表").arg(lastUserKey_, key));
     lastUserKey_ = key;
     QTimer::singleShot(0, this, [this] { detach(loadStocks()); });
 }
@@ -247,7 +250,7 @@ void WatchlistState::enrichMissingIndustryNames(const QList<UserStockItem> &rows
         if (!industryAsked_.contains(code)) codes << code;
     }
     if (codes.isEmpty()) return;
-    Logger::i(kTag,
+    Logger::i(kWatchlistStateTag,
               QStringLiteral("字典缺失行业名称，兜底查询 kline-service: [%1]").arg(codes.join(QStringLiteral(", "))));
     industryAsked_ << codes;
     industryQueue_ << codes;
@@ -274,7 +277,7 @@ QCoro::Task<> WatchlistState::lookUpIndustry(QString code) {
     if (!self) co_return;
     --industryRunning_;
     if (!error.isEmpty()) {
-        Logger::w(kTag, QStringLiteral("兜底查询 %1 行业名称失败: %2").arg(code, error));
+        Logger::w(kWatchlistStateTag, QStringLiteral("兜底查询 %1 行业名称失败: %2").arg(code, error));
     } else {
         const auto entry =
             std::find_if(found.cbegin(), found.cend(), [&](const StockDictItem &e) { return e.code == code; });
@@ -315,7 +318,7 @@ QCoro::Task<> WatchlistState::pinInBackground(QString label, QString code, std::
     const QString startedFor = userNow ? userNow() : QString();
     for (int attempt = 1;; ++attempt) {
         if (userNow && userNow() != startedFor) {
-            Logger::i(kTag, QStringLiteral("%1 用户已变化，放弃重试").arg(label));
+            Logger::i(kWatchlistStateTag, QStringLiteral("%1 用户已变化，放弃重试").arg(label));
             co_return;
         }
         QString error;
@@ -326,7 +329,7 @@ QCoro::Task<> WatchlistState::pinInBackground(QString label, QString code, std::
             error = QString::fromUtf8(e.what());
         }
         if (attempt >= kPinAttempts) {
-            Logger::e(kTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(kPinAttempts), error,
+            Logger::e(kWatchlistStateTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(kPinAttempts), error,
                       Logger::currentStack());
             co_return;
         }
@@ -343,7 +346,7 @@ QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
     const QString key = cacheKey();
     const auto userChanged = [&self, &key] {
         if (self->cacheKey() == key) return false;
-        Logger::i(kTag, QStringLiteral("_removeStock: 用户已变化，放弃删除 key=") + key);
+        Logger::i(kWatchlistStateTag, QStringLiteral("_removeStock: 用户已变化，放弃删除 key=") + key);
         return true;
     };
     QString error;
@@ -364,7 +367,7 @@ QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
         error = QString::fromUtf8(e.what());
     }
     if (error.isEmpty()) co_return;
-    Logger::e(kTag, QStringLiteral("_removeStock: 删除自选股失败"), error, Logger::currentStack());
+    Logger::e(kWatchlistStateTag, QStringLiteral("_removeStock: 删除自选股失败"), error, Logger::currentStack());
     if (self) ToastNotifier::instance().show(QStringLiteral("删除失败"), ToastType::error);
 }
 
@@ -379,7 +382,7 @@ QCoro::Task<WatchlistState::AddOutcome> WatchlistState::addStock(StockDictItem e
         const bool ok = co_await backend->add(entry.code, entry.name, entry.py);
         if (!self) co_return AddOutcome::pageGone;
         if (cacheKey() != key) {
-            Logger::i(kTag, QStringLiteral("addFromDialog: 用户已变化，丢弃添加结果 key=") + key);
+            Logger::i(kWatchlistStateTag, QStringLiteral("addFromDialog: 用户已变化，丢弃添加结果 key=") + key);
             co_return AddOutcome::userChanged;
         }
         if (!ok) co_return AddOutcome::refused;
@@ -399,7 +402,7 @@ QCoro::Task<WatchlistState::AddOutcome> WatchlistState::addStock(StockDictItem e
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    Logger::e(kTag, QStringLiteral("addFromDialog: 添加自选股失败"), error, Logger::currentStack());
+    Logger::e(kWatchlistStateTag, QStringLiteral("addFromDialog: 添加自选股失败"), error, Logger::currentStack());
     if (self) ToastNotifier::instance().show(QStringLiteral("添加失败"), ToastType::error);
     co_return AddOutcome::failed;
 }

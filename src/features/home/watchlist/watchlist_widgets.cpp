@@ -14,8 +14,8 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kSearchGlyph = 58124;  // magnifier
-constexpr int kClearGlyph = 58616;   // cross in a circle
+constexpr int kWatchlistWidgetsSearchGlyph = 58124;  // magnifier
+constexpr int kClearGlyph = 58616;                   // cross in a circle
 }  // namespace
 
 WatchlistSearchField::WatchlistSearchField(const QString &hint, Look look, QWidget *parent)
@@ -25,8 +25,8 @@ WatchlistSearchField::WatchlistSearchField(const QString &hint, Look look, QWidg
     row->setContentsMargins(12, 0, 8, 0);
     row->setSpacing(8);
     auto *icon = new IconView(
-        AppIcons::glyph(kSearchGlyph), 18, [](const QWidget *w) { return WatchlistPalette::headerOf(w).searchIcon; },
-        this);
+        AppIcons::glyph(kWatchlistWidgetsSearchGlyph), 18,
+        [](const QWidget *w) { return WatchlistPalette::headerOf(w).searchIcon; }, this);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);

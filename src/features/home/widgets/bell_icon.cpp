@@ -21,7 +21,7 @@ struct BellStyle {
     }
 };
 
-QFont badgeFont() {
+QFont bellIconBadgeFont() {
     return AppFonts::ui(10, AppFonts::kSemiBold);
 }
 
@@ -47,7 +47,7 @@ QString BellIcon::badgeText() const {
 QRectF BellIcon::badgeRect() const {
     const QString text = badgeText();
     if (text.isEmpty()) return {};
-    const int w = qMax(kBadgeMin, QFontMetrics(badgeFont()).horizontalAdvance(text) + 8);
+    const int w = qMax(kBadgeMin, QFontMetrics(bellIconBadgeFont()).horizontalAdvance(text) + 8);
     return QRectF(width() - w - 1, 1, w, kBadgeMin);
 }
 
@@ -69,7 +69,7 @@ void BellIcon::paintEvent(QPaintEvent *) {
     p.setPen(QPen(s.badgeBorder, 1.5));
     p.setBrush(s.badge);
     p.drawRoundedRect(badge, kBadgeMin / 2.0, kBadgeMin / 2.0);
-    p.setFont(badgeFont());
+    p.setFont(bellIconBadgeFont());
     p.setPen(s.figures);
     p.drawText(badge, Qt::AlignCenter, badgeText());
 }

@@ -20,9 +20,9 @@
 namespace {
 
 // The short vertical bar in the brand blue before the header's icon.
-class AccentBar : public QWidget {
+class BindDialogFrameAccentBar : public QWidget {
 public:
-    explicit AccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 18); }
+    explicit BindDialogFrameAccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 18); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -63,7 +63,7 @@ BindDialogFrame::BindDialogFrame(QWidget *window, const QString &icon, bool icon
     auto *head = new QHBoxLayout(header_);
     head->setContentsMargins(20, 16, 14, 16);
     head->setSpacing(10);
-    head->addWidget(new AccentBar(header_));
+    head->addWidget(new BindDialogFrameAccentBar(header_));
     if (iconIsGlyph) {
         head->addWidget(new IconView(
             icon, 20, [](const QWidget *) { return AppColors::brandBlue(); }, header_));

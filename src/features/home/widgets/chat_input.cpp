@@ -35,7 +35,7 @@ constexpr int kButtonSize = 32;
 constexpr int kShadowH = 8, kShadowTop = 4, kShadowBottom = 10;
 constexpr int kPadH = 16, kPadTop = 14, kPadBottom = 10;
 
-ChatPalette::InputStyle styleOf(const QWidget *w) {
+ChatPalette::InputStyle chatInputStyleOf(const QWidget *w) {
     return ChatPalette::input(AppTheme::brightnessOf(w));
 }
 
@@ -55,7 +55,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const ChatPalette::InputStyle s = styleOf(this);
+        const ChatPalette::InputStyle s = chatInputStyleOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -87,7 +87,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const ChatPalette::InputStyle s = styleOf(this);
+        const ChatPalette::InputStyle s = chatInputStyleOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -229,7 +229,7 @@ ChatInput::ChatInput(QWidget *parent) : QWidget(parent) {
     modeLabel_->setElide(Qt::ElideRight);
     modeLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     modeDescription_ = new StyledText(
-        QString(), AppFonts::ui(12), [](const QWidget *w) { return styleOf(w).modeDescription; }, this);
+        QString(), AppFonts::ui(12), [](const QWidget *w) { return chatInputStyleOf(w).modeDescription; }, this);
     modeDescription_->setElide(Qt::ElideRight);
     modeDescription_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(modeIconView_, 0, Qt::AlignVCenter);
@@ -347,8 +347,10 @@ void ChatInput::refresh() {
     modeIcon_ = mode.icon;
     modeIconView_->setGlyph(AppIcons::glyph(mode.icon));
     const bool gold = mode.gold;
-    modeIconView_->setColor([gold](const QWidget *w) { return gold ? styleOf(w).modeGold : styleOf(w).modeBlue; });
-    modeLabel_->setColor([gold](const QWidget *w) { return gold ? styleOf(w).modeGold : styleOf(w).modeText; });
+    modeIconView_->setColor(
+        [gold](const QWidget *w) { return gold ? chatInputStyleOf(w).modeGold : chatInputStyleOf(w).modeBlue; });
+    modeLabel_->setColor(
+        [gold](const QWidget *w) { return gold ? chatInputStyleOf(w).modeGold : chatInputStyleOf(w).modeText; });
     modeLabel_->setText(mode.label);
     modeDescription_->setText(QStringLiteral(" · ") + mode.description);
 
@@ -360,7 +362,7 @@ void ChatInput::refresh() {
 }
 
 void ChatInput::restyle() {
-    const ChatPalette::InputStyle s = styleOf(this);
+    const ChatPalette::InputStyle s = chatInputStyleOf(this);
     QPalette p = edit_->palette();
     p.setColor(QPalette::Text, s.text);
     p.setColor(QPalette::PlaceholderText, s.hint);
@@ -385,7 +387,7 @@ QRectF ChatInput::panelRect() const {
 }
 
 void ChatInput::paintEvent(QPaintEvent *) {
-    const ChatPalette::InputStyle s = styleOf(this);
+    const ChatPalette::InputStyle s = chatInputStyleOf(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = panelRect();

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Style = HistoryPalette::HistoryPageStyle;
+using HistoryCardListStyle = HistoryPalette::HistoryPageStyle;
 
 const QString kResume = QStringLiteral("继续对话");
 const QString kPinned = QStringLiteral("置顶");
@@ -24,7 +24,7 @@ QRectF cardOf(const QRect &rect) {
     return QRectF(rect).adjusted(16, 5, -16, -5);
 }
 
-QString timeLine(const QModelIndex &index, const HistoryCardList *list) {
+QString historyCardListTimeLine(const QModelIndex &index, const HistoryCardList *list) {
     return HistoryTime::pageText(index.data(HistoryListModel::TimeRole).toString(), list->now());
 }
 
@@ -37,7 +37,7 @@ public:
     explicit CardDelegate(HistoryCardList *list) : QStyledItemDelegate(list), list_(list) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const Style style = Style::of(AppTheme::brightnessOf(option.widget));
+        const HistoryCardListStyle style = HistoryCardListStyle::of(AppTheme::brightnessOf(option.widget));
         if (index.data(HistoryRowsProxy::FooterRole).toBool()) {
             HistoryFooter::paint(*painter, option.rect,
                                  HistoryRowsProxy::FooterState(index.data(HistoryRowsProxy::FooterStateRole).toInt()),
@@ -76,7 +76,7 @@ public:
                           Qt::AlignCenter, kResume);
 
         // Badge, title, pin chip; the time under them.
-        const QString time = timeLine(index, list_);
+        const QString time = historyCardListTimeLine(index, list_);
         const int left = handle.right() + 1;
         const int right = resume.left() - 12;
         const int lineTop = time.isEmpty() ? int(card.center().y()) - 10 : int(card.top()) + 12;
@@ -124,8 +124,9 @@ public:
             }
             return {option.rect.width(), 44};
         }
-        return {option.rect.width(),
-                timeLine(index, list_).isEmpty() ? HistoryCardList::kCardHeightNoTime : HistoryCardList::kCardHeight};
+        return {option.rect.width(), historyCardListTimeLine(index, list_).isEmpty()
+                                         ? HistoryCardList::kCardHeightNoTime
+                                         : HistoryCardList::kCardHeight};
     }
 
 private:
@@ -169,7 +170,7 @@ QRect HistoryCardList::partRect(const QModelIndex &index, Part part) const {
 QRect HistoryCardList::tagRect(const QModelIndex &index) const {
     if (!index.isValid() || index.data(HistoryRowsProxy::FooterRole).toBool()) return {};
     const QRect card = partRect(index, body);
-    const bool timed = !timeLine(index, this).isEmpty();
+    const bool timed = !historyCardListTimeLine(index, this).isEmpty();
     const int lineTop = timed ? card.top() + 12 : card.center().y() - 10;
     return QRect(card.left() + 40, lineTop + 1, HistoryModeTag::kSize.width(), HistoryModeTag::kSize.height());
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Style = HistoryPalette::HistoryPageStyle;
+using HistoryDialogsStyle = HistoryPalette::HistoryPageStyle;
 
 class SheetEntry : public QAbstractButton {
 public:
@@ -34,7 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Style style = Style::of(AppTheme::brightnessOf(this));
+        const HistoryDialogsStyle style = HistoryDialogsStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (underMouse()) {
@@ -63,7 +63,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Style style = Style::of(AppTheme::brightnessOf(this));
+        const HistoryDialogsStyle style = HistoryDialogsStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
@@ -90,7 +90,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Style style = Style::of(AppTheme::brightnessOf(this));
+        const HistoryDialogsStyle style = HistoryDialogsStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (primary_ || underMouse()) {
@@ -110,9 +110,11 @@ private:
 };
 
 // The field's box: fill and border, blue while focused.
-class FieldBox : public QWidget {
+class HistoryDialogsFieldBox : public QWidget {
 public:
-    FieldBox(QLineEdit *field, QWidget *parent) : QWidget(parent), field_(field) { field->installEventFilter(this); }
+    HistoryDialogsFieldBox(QLineEdit *field, QWidget *parent) : QWidget(parent), field_(field) {
+        field->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -199,7 +201,7 @@ RenameHistoryDialog::RenameHistoryDialog(QWidget *window, const QString &title) 
     field_->setFont(AppFonts::ui(14));
     field_->setPlaceholderText(QStringLiteral("请输入新名称"));
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
-    auto *fieldBox = new FieldBox(field_, box_);
+    auto *fieldBox = new HistoryDialogsFieldBox(field_, box_);
     auto *inner = new QHBoxLayout(fieldBox);
     inner->setContentsMargins(14, 10, 14, 10);
     field_->setParent(fieldBox);  // the box exists only now; it watches the field's focus

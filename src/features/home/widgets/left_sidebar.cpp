@@ -21,7 +21,7 @@
 
 namespace {
 
-using Style = HistoryPalette::SidebarStyle;
+using LeftSidebarStyle = HistoryPalette::SidebarStyle;
 
 struct NavEntry {
     const char *label;
@@ -34,9 +34,9 @@ constexpr NavEntry kNavEntries[] = {{"新对话", 57704, PageKey::chat},
                                     {"我的自选", 58474, PageKey::watchlist}};
 
 // A navigation entry: the full row with its label, or the icon alone.
-class NavButton : public QAbstractButton {
+class LeftSidebarNavButton : public QAbstractButton {
 public:
-    NavButton(const NavEntry &entry, bool compact, QWidget *parent)
+    LeftSidebarNavButton(const NavEntry &entry, bool compact, QWidget *parent)
         : QAbstractButton(parent), codePoint_(entry.codePoint), compact_(compact) {
         setText(compact ? QString() : QString::fromUtf8(entry.label));
         setProperty("page", pageIndex(entry.page));
@@ -53,7 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Style style = Style::of(AppTheme::brightnessOf(this));
+        const LeftSidebarStyle style = LeftSidebarStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
@@ -128,7 +128,7 @@ LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(2);
     for (const NavEntry &entry : kNavEntries) {
-        auto *row = new NavButton(entry, false, expanded);
+        auto *row = new LeftSidebarNavButton(entry, false, expanded);
         connect(row, &QAbstractButton::clicked, this, nav(entry.page));
         col->addWidget(row);
         navRows_ << row;
@@ -138,15 +138,15 @@ LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
     head->setContentsMargins(20, 16, 14, 6);
     head->setSpacing(6);
     head->addWidget(new IconView(
-        AppIcons::glyph(57760), 16, [](const QWidget *w) { return Style::of(AppTheme::brightnessOf(w)).headerIcon; },
-        header));
+        AppIcons::glyph(57760), 16,
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).headerIcon; }, header));
     head->addWidget(new StyledText(
         QStringLiteral("历史对话"), AppFonts::ui(13, AppFonts::kSemiBold),
-        [](const QWidget *w) { return Style::of(AppTheme::brightnessOf(w)).headerText; }, header));
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).headerText; }, header));
     head->addStretch(1);
     newChat_ = new IconButton(
-        AppIcons::glyph(58324), 18, [](const QWidget *w) { return Style::of(AppTheme::brightnessOf(w)).newChatIcon; },
-        header);
+        AppIcons::glyph(58324), 18,
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).newChatIcon; }, header);
     newChat_->setFixedSize(26, 26);
     newChat_->setCursor(Qt::PointingHandCursor);
     newChat_->setToolTip(QStringLiteral("新建会话"));
@@ -158,8 +158,8 @@ LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
     col->addWidget(header);
     historyArea_ = new QStackedWidget(expanded);
     empty_ = new StyledText(
-        QString(), AppFonts::ui(13), [](const QWidget *w) { return Style::of(AppTheme::brightnessOf(w)).emptyText; },
-        historyArea_);
+        QString(), AppFonts::ui(13),
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).emptyText; }, historyArea_);
     empty_->setAlignment(Qt::AlignCenter);
     list_ = new SidebarHistoryList(callbacks_.history, historyArea_);
     historyArea_->addWidget(empty_);
@@ -175,7 +175,7 @@ LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
     icons->setContentsMargins(0, 12, 0, 0);
     icons->setSpacing(4);
     for (const NavEntry &entry : kNavEntries) {
-        auto *icon = new NavButton(entry, true, collapsed);
+        auto *icon = new LeftSidebarNavButton(entry, true, collapsed);
         connect(icon, &QAbstractButton::clicked, this, nav(entry.page));
         icons->addWidget(icon);
         navIcons_ << icon;
@@ -215,8 +215,8 @@ void LeftSidebar::setSidebarProps(const SidebarProps &props) {
     forms_->setCurrentIndex(props.collapsed ? 1 : 0);
     for (const QList<QAbstractButton *> *group : {&navRows_, &navIcons_}) {
         for (QAbstractButton *button : *group)
-            static_cast<NavButton *>(button)->setSelected(button->property("page").toInt() ==
-                                                          pageIndex(props.currentPage));
+            static_cast<LeftSidebarNavButton *>(button)->setSelected(button->property("page").toInt() ==
+                                                                     pageIndex(props.currentPage));
     }
     tile_->setUser(props.userInfo);
     icon_->setUser(props.userInfo);
@@ -249,7 +249,7 @@ void LeftSidebar::showEmptyState() {
 }
 
 void LeftSidebar::paintEvent(QPaintEvent *) {
-    const Style style = Style::of(AppTheme::brightnessOf(this));
+    const LeftSidebarStyle style = LeftSidebarStyle::of(AppTheme::brightnessOf(this));
     QPainter painter(this);
     painter.fillRect(rect(), style.fill);
     painter.fillRect(QRect(width() - 1, 0, 1, height()), style.border);

@@ -19,16 +19,17 @@
 
 namespace {
 
-using Style = HistoryPalette::HistoryPageStyle;
+using MobileHistoryPageStyle = HistoryPalette::HistoryPageStyle;
 
-ColorToken styled(QColor Style::*colour) {
-    return [colour](const QWidget *w) { return Style::of(AppTheme::brightnessOf(w)).*colour; };
+ColorToken styled(QColor MobileHistoryPageStyle::*colour) {
+    return [colour](const QWidget *w) { return MobileHistoryPageStyle::of(AppTheme::brightnessOf(w)).*colour; };
 }
 
 // A rounded button with an optional icon and a label, on a fill.
 class PillButton : public QAbstractButton {
 public:
-    PillButton(const QString &glyph, const QString &label, QColor Style::*fill, QColor Style::*content, QWidget *parent)
+    PillButton(const QString &glyph, const QString &label, QColor MobileHistoryPageStyle::*fill,
+               QColor MobileHistoryPageStyle::*content, QWidget *parent)
         : QAbstractButton(parent), glyph_(glyph), fill_(fill), content_(content) {
         setText(label);
         setCursor(Qt::PointingHandCursor);
@@ -42,7 +43,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Style style = Style::of(AppTheme::brightnessOf(this));
+        const MobileHistoryPageStyle style = MobileHistoryPageStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -61,8 +62,8 @@ protected:
 
 private:
     QString glyph_;
-    QColor Style::*fill_;
-    QColor Style::*content_;
+    QColor MobileHistoryPageStyle::*fill_;
+    QColor MobileHistoryPageStyle::*content_;
 };
 
 // The narrow header's band.
@@ -73,7 +74,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Style::of(AppTheme::brightnessOf(this)).band);
+        painter.fillRect(rect(), MobileHistoryPageStyle::of(AppTheme::brightnessOf(this)).band);
     }
 };
 
@@ -87,7 +88,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Style::of(AppTheme::brightnessOf(this)).searchFill);
+        painter.setBrush(MobileHistoryPageStyle::of(AppTheme::brightnessOf(this)).searchFill);
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
 };
@@ -115,7 +116,7 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(14, 0, 10, 0);
     boxRow->setSpacing(8);
-    boxRow->addWidget(new IconView(AppIcons::glyph(58124), 18, styled(&Style::searchIcon), box));
+    boxRow->addWidget(new IconView(AppIcons::glyph(58124), 18, styled(&MobileHistoryPageStyle::searchIcon), box));
     search_ = new QLineEdit(box);
     search_->setFrame(false);
     search_->setFont(AppFonts::ui(14));
@@ -123,7 +124,7 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     search_->setFocusPolicy(Qt::ClickFocus);  // no focus of its own when the page shows
     {
         // The box is light in both themes, so is its text.
-        const Style light = Style::of(Brightness::light);
+        const MobileHistoryPageStyle light = MobileHistoryPageStyle::of(Brightness::light);
         search_->setStyleSheet(
             QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }")
                 .arg(light.searchText.name()));
@@ -133,13 +134,13 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
         search_->setPalette(palette);
     }
     boxRow->addWidget(search_, 1);
-    clear_ = new IconButton(AppIcons::glyph(58616), 18, styled(&Style::searchIcon), box);
+    clear_ = new IconButton(AppIcons::glyph(58616), 18, styled(&MobileHistoryPageStyle::searchIcon), box);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->hide();
     boxRow->addWidget(clear_);
     bandRow->addWidget(box, 1);
-    bandNewChat_ =
-        new PillButton(QString(), QStringLiteral("开始对话"), &Style::bandButtonFill, &Style::onBandButton, band);
+    bandNewChat_ = new PillButton(QString(), QStringLiteral("开始对话"), &MobileHistoryPageStyle::bandButtonFill,
+                                  &MobileHistoryPageStyle::onBandButton, band);
     bandRow->addWidget(bandNewChat_);
     header_->addWidget(band);
 
@@ -148,13 +149,13 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     wideRow->setContentsMargins(24, 20, 24, 12);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(4);
-    titles->addWidget(
-        new StyledText(QStringLiteral("对话"), AppFonts::ui(20, AppFonts::kSemiBold), styled(&Style::title), wide));
-    titles->addWidget(
-        new StyledText(QStringLiteral("查看和管理您的全部对话记录"), AppFonts::ui(13), styled(&Style::subtitle), wide));
+    titles->addWidget(new StyledText(QStringLiteral("对话"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                     styled(&MobileHistoryPageStyle::title), wide));
+    titles->addWidget(new StyledText(QStringLiteral("查看和管理您的全部对话记录"), AppFonts::ui(13),
+                                     styled(&MobileHistoryPageStyle::subtitle), wide));
     wideRow->addLayout(titles, 1);
-    wideNewChat_ =
-        new PillButton(AppIcons::glyph(58324), QStringLiteral("新建对话"), &Style::button, &Style::onButton, wide);
+    wideNewChat_ = new PillButton(AppIcons::glyph(58324), QStringLiteral("新建对话"), &MobileHistoryPageStyle::button,
+                                  &MobileHistoryPageStyle::onButton, wide);
     wideRow->addWidget(wideNewChat_, 0, Qt::AlignVCenter);
     header_->addWidget(wide);
     col->addWidget(header_);
@@ -167,18 +168,19 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     emptyCol->setContentsMargins(24, 24, 24, 24);
     emptyCol->setSpacing(10);
     emptyCol->addStretch(1);
-    emptyIcon_ = new IconView(AppIcons::glyph(57708), 56, styled(&Style::emptyIcon), empty_);
+    emptyIcon_ = new IconView(AppIcons::glyph(57708), 56, styled(&MobileHistoryPageStyle::emptyIcon), empty_);
     emptyCol->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
     emptyCol->addSpacing(6);
-    emptyTitle_ = new StyledText(QString(), AppFonts::ui(16, AppFonts::kSemiBold), styled(&Style::emptyTitle), empty_);
+    emptyTitle_ = new StyledText(QString(), AppFonts::ui(16, AppFonts::kSemiBold),
+                                 styled(&MobileHistoryPageStyle::emptyTitle), empty_);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyTitle_);
-    emptyLine_ = new StyledText(QString(), AppFonts::ui(13), styled(&Style::emptyText), empty_);
+    emptyLine_ = new StyledText(QString(), AppFonts::ui(13), styled(&MobileHistoryPageStyle::emptyText), empty_);
     emptyLine_->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyLine_);
     emptyCol->addSpacing(10);
-    emptyButton_ =
-        new PillButton(AppIcons::glyph(57708), QStringLiteral("开始对话"), &Style::button, &Style::onButton, empty_);
+    emptyButton_ = new PillButton(AppIcons::glyph(57708), QStringLiteral("开始对话"), &MobileHistoryPageStyle::button,
+                                  &MobileHistoryPageStyle::onButton, empty_);
     emptyCol->addWidget(emptyButton_, 0, Qt::AlignHCenter);
     emptyCol->addStretch(2);
     body_->addWidget(list_);

@@ -23,7 +23,7 @@
 
 namespace {
 
-ColorToken colorOf(QColor (*fixed)()) {
+ColorToken notificationPanelColorOf(QColor (*fixed)()) {
     return [fixed](const QWidget *) { return fixed(); };
 }
 
@@ -214,8 +214,8 @@ NotificationPanel::NotificationPanel(NotificationPanelCallbacks callbacks, QWidg
     head->addWidget(new StyledText(QStringLiteral("消息通知"), AppFonts::ui(16, AppFonts::kSemiBold),
                                    tokenOf(AppColors::textPrimary), header_),
                     1);
-    markAll_ =
-        new AccentButton(QStringLiteral("全部已读"), AccentButton::Look::text, colorOf(AppColors::brandBlue), header_);
+    markAll_ = new AccentButton(QStringLiteral("全部已读"), AccentButton::Look::text,
+                                notificationPanelColorOf(AppColors::brandBlue), header_);
     markAll_->setObjectName(QStringLiteral("NoticeMarkAll"));
     markAll_->setHeight(30);
     markAll_->setFixedTextSize(13);
@@ -235,7 +235,8 @@ NotificationPanel::NotificationPanel(NotificationPanelCallbacks callbacks, QWidg
     body_ = new QStackedWidget(this);
     auto *loading = new QWidget(body_);
     auto *loadingCol = new QVBoxLayout(loading);
-    loadingCol->addWidget(new ProgressRing(20, colorOf(AppColors::brandBlue), loading), 0, Qt::AlignCenter);
+    loadingCol->addWidget(new ProgressRing(20, notificationPanelColorOf(AppColors::brandBlue), loading), 0,
+                          Qt::AlignCenter);
     body_->addWidget(loading);
 
     auto *empty = new QWidget(body_);

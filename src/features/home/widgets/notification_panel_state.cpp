@@ -14,7 +14,7 @@
 #include <limits>
 
 namespace {
-const QString kTag = QStringLiteral("NotificationPanel");
+const QString kNotificationPanelStateTag = QStringLiteral("NotificationPanel");
 }
 
 NotificationPanelState::NotificationPanelState(NotificationPanelCallbacks callbacks, NotificationPanelDeps deps,
@@ -76,7 +76,8 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
         saveCache();
         Q_EMIT changed();
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("loadNotices failed: %1").arg(QString::fromUtf8(e.what())));
+        Logger::w(kNotificationPanelStateTag,
+                  QStringLiteral("loadNotices failed: %1").arg(QString::fromUtf8(e.what())));
         if (!self) co_return;
         if (!cacheShown) {
             loading_ = false;
@@ -86,7 +87,7 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
 }
 
 void NotificationPanelState::onCacheCleared() {
-    Logger::i(kTag, QStringLiteral("收到缓存清除事件，清空消息列表并重新加载"));
+    Logger::i(kNotificationPanelStateTag, QStringLiteral("收到缓存清除事件，清空消息列表并重新加载"));
     model_->reset({});
     loading_ = true;
     Q_EMIT changed();

@@ -16,13 +16,13 @@
 
 namespace {
 
-using Style = HistoryPalette::SidebarRowStyle;
+using SidebarHistoryListStyle = HistoryPalette::SidebarRowStyle;
 
 QRectF boxOf(const QRect &rect) {
     return QRectF(rect).adjusted(8, 1, -8, -1);
 }
 
-QString timeLine(const QModelIndex &index, const SidebarHistoryList *list) {
+QString sidebarHistoryListTimeLine(const QModelIndex &index, const SidebarHistoryList *list) {
     return HistoryTime::sidebarText(index.data(HistoryListModel::TimeRole).toString(), list->now());
 }
 
@@ -33,7 +33,7 @@ bool hasSidebarTimeLine(const QModelIndex &index) {
 }
 
 // Left edge of the row's content: after the 12 px lead (the active bar sits in it).
-int contentLeft(const QRect &rect) {
+int sidebarHistoryListContentLeft(const QRect &rect) {
     return int(boxOf(rect).left()) + 12;
 }
 
@@ -42,7 +42,7 @@ public:
     explicit RowDelegate(SidebarHistoryList *list) : QStyledItemDelegate(list), list_(list) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const Style style = Style::of(AppTheme::brightnessOf(option.widget));
+        const SidebarHistoryListStyle style = SidebarHistoryListStyle::of(AppTheme::brightnessOf(option.widget));
         if (index.data(HistoryRowsProxy::FooterRole).toBool()) {
             HistoryFooter::paint(*painter, option.rect,
                                  HistoryRowsProxy::FooterState(index.data(HistoryRowsProxy::FooterStateRole).toInt()),
@@ -71,7 +71,7 @@ public:
             painter->setBrush(style.accent);
             painter->drawRoundedRect(QRectF(box.left() + 3, box.center().y() - 9, 3, 18), 1.5, 1.5);
         }
-        int left = contentLeft(option.rect);
+        int left = sidebarHistoryListContentLeft(option.rect);
         const int top = option.rect.top();
         const int height = option.rect.height();
         int right = int(box.right()) - 8;
@@ -95,7 +95,7 @@ public:
         painter->setPen(active ? style.accent : style.title);
         const QString title = painter->fontMetrics().elidedText(index.data(HistoryListModel::TitleRole).toString(),
                                                                 Qt::ElideRight, qMax(0, right - left));
-        const QString time = timeLine(index, list_);
+        const QString time = sidebarHistoryListTimeLine(index, list_);
         if (!hasSidebarTimeLine(index)) {
             painter->drawText(QRect(left, top, right - left, height), Qt::AlignVCenter | Qt::AlignLeft, title);
         } else {
@@ -138,7 +138,7 @@ public:
     bool eventFilter(QObject *, QEvent *) override { return false; }  // no commit or close on focus loss
 
 private:
-    void paintButtons(QPainter &painter, const QModelIndex &index, const Style &style) const {
+    void paintButtons(QPainter &painter, const QModelIndex &index, const SidebarHistoryListStyle &style) const {
         const bool pinned = index.data(HistoryListModel::PinnedRole).toBool();
         const struct {
             SidebarHistoryList::Part part;
@@ -184,11 +184,11 @@ SidebarRenameEditor::SidebarRenameEditor(const QString &title, QWidget *parent) 
     inner->addWidget(field_);
     row->addWidget(box_, 1);
     confirm_ = new IconButton(
-        AppIcons::glyph(57730), 18, [](const QWidget *w) { return Style::of(AppTheme::brightnessOf(w)).confirmIcon; },
-        this);
+        AppIcons::glyph(57730), 18,
+        [](const QWidget *w) { return SidebarHistoryListStyle::of(AppTheme::brightnessOf(w)).confirmIcon; }, this);
     cancel_ = new IconButton(
-        AppIcons::glyph(58614), 18, [](const QWidget *w) { return Style::of(AppTheme::brightnessOf(w)).cancelIcon; },
-        this);
+        AppIcons::glyph(58614), 18,
+        [](const QWidget *w) { return SidebarHistoryListStyle::of(AppTheme::brightnessOf(w)).cancelIcon; }, this);
     for (QAbstractButton *button : {confirm_, cancel_}) {
         button->setFixedSize(26, 26);
         button->setCursor(Qt::PointingHandCursor);
@@ -206,7 +206,7 @@ bool SidebarRenameEditor::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void SidebarRenameEditor::paintEvent(QPaintEvent *) {
-    const Style style = Style::of(AppTheme::brightnessOf(this));
+    const SidebarHistoryListStyle style = SidebarHistoryListStyle::of(AppTheme::brightnessOf(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF field = QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -245,7 +245,7 @@ QRect SidebarHistoryList::partRect(const QModelIndex &index, Part part) const {
 QRect SidebarHistoryList::tagRect(const QModelIndex &index) const {
     if (!index.isValid() || index == editing_ || index.data(HistoryRowsProxy::FooterRole).toBool()) return {};
     const QRect rect = visualRect(index);
-    const int left = contentLeft(rect);
+    const int left = sidebarHistoryListContentLeft(rect);
     return QRect(left, rect.top() + (rect.height() - HistoryModeTag::kSize.height()) / 2, HistoryModeTag::kSize.width(),
                  HistoryModeTag::kSize.height());
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Style = HistoryPalette::UserMenuStyle;
+using SidebarUserMenuStyle = HistoryPalette::UserMenuStyle;
 
 constexpr char16_t kWallet = 0xe850, kLink = 0xe157, kLogout = 0xe9ba;
 
@@ -36,7 +36,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Style style = Style::of(AppTheme::brightnessOf(this));
+        const SidebarUserMenuStyle style = SidebarUserMenuStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (underMouse()) {
@@ -65,7 +65,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const Style style = Style::of(AppTheme::brightnessOf(this));
+        const SidebarUserMenuStyle style = SidebarUserMenuStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(style.cardBorder, 0.5));
@@ -144,7 +144,8 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
     card_->move(at);
     auto *shadow = new BoxShadowEffect(card_);
     shadow->setRadius(12);
-    shadow->setShadows({BoxShadow{Style::of(AppTheme::brightnessOf(window)).shadow, QPointF(0, 6), 20, 0}});
+    shadow->setShadows(
+        {BoxShadow{SidebarUserMenuStyle::of(AppTheme::brightnessOf(window)).shadow, QPointF(0, 6), 20, 0}});
     card_->setGraphicsEffect(shadow);
     show();
     raise();
@@ -240,7 +241,7 @@ QRectF SidebarUserButton::badgeRect() const {
 }
 
 void SidebarUserButton::paintEvent(QPaintEvent *) {
-    const Style style = Style::of(AppTheme::brightnessOf(this));
+    const SidebarUserMenuStyle style = SidebarUserMenuStyle::of(AppTheme::brightnessOf(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -28,7 +28,7 @@ struct TypeLook {
     QColor content;
 };
 
-TypeLook lookOf(ToastType type, const QWidget *context) {
+TypeLook toastLookOf(ToastType type, const QWidget *context) {
     const auto style = ShellPalette::ToastStyle::of(AppTheme::brightnessOf(context));
     switch (type) {
         case ToastType::success:
@@ -236,7 +236,7 @@ void ToastLayer::paintEvent(QPaintEvent *event) {
     const QFontMetricsF fm(font);
     for (int i = 0; i < cards.size() && i < toasts.size(); ++i) {
         const Card &card = cards[i];
-        const TypeLook look = lookOf(toasts[i].type, this);
+        const TypeLook look = toastLookOf(toasts[i].type, this);
         const QRectF box(card.rect);
         BoxShadows::paint(painter, box, kRadius, cardShadow(AppTheme::brightnessOf(this)));
         QPainterPath path;

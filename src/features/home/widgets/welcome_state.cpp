@@ -17,7 +17,7 @@
 
 namespace {
 
-ChatPalette::WelcomeStyle styleOf(const QWidget *w) {
+ChatPalette::WelcomeStyle welcomeStateStyleOf(const QWidget *w) {
     return ChatPalette::welcome(AppTheme::brightnessOf(w));
 }
 
@@ -29,7 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const ChatPalette::WelcomeStyle s = styleOf(this);
+        const ChatPalette::WelcomeStyle s = welcomeStateStyleOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient g(rect().topLeft(), rect().bottomRight());
@@ -57,7 +57,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const ChatPalette::WelcomeStyle s = styleOf(this);
+        const ChatPalette::WelcomeStyle s = welcomeStateStyleOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -83,7 +83,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const QColor c = styleOf(this).line;
+        const QColor c = welcomeStateStyleOf(this).line;
         QColor clear = c;
         clear.setAlpha(0);
         QLinearGradient g(rect().topLeft(), rect().topRight());
@@ -130,15 +130,16 @@ WelcomeState::WelcomeState(const std::optional<QString> &agentName, const std::o
         column->addSpacing(20);
         const QString title = agentDisplayName && !agentDisplayName->isEmpty() ? *agentDisplayName : name;
         title_ = new StyledText(
-            title, AppFonts::ui(26, AppFonts::kSemiBold), [](const QWidget *w) { return styleOf(w).title; }, this);
+            title, AppFonts::ui(26, AppFonts::kSemiBold), [](const QWidget *w) { return welcomeStateStyleOf(w).title; },
+            this);
         title_->setWrap(true);
         title_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(title_);
         if (!description.isEmpty()) {
             column->addSpacing(10);
             description_ = addCentred(
-                column, description, AppFonts::ui(14), [](const QWidget *w) { return styleOf(w).description; },
-                kDescriptionMaxWidth, this);
+                column, description, AppFonts::ui(14),
+                [](const QWidget *w) { return welcomeStateStyleOf(w).description; }, kDescriptionMaxWidth, this);
         }
         column->addSpacing(18);
         column->addWidget(new ActivatedPill(this), 0, Qt::AlignHCenter);
@@ -148,7 +149,7 @@ WelcomeState::WelcomeState(const std::optional<QString> &agentName, const std::o
     column->addWidget(new BrandLogo({.size = 56, .nameFontSize = 22, .sloganFontSize = 12}, this), 0, Qt::AlignHCenter);
     column->addSpacing(20);
     description_ = addCentred(
-        column, kBrandText, AppFonts::ui(14), [](const QWidget *w) { return styleOf(w).description; },
+        column, kBrandText, AppFonts::ui(14), [](const QWidget *w) { return welcomeStateStyleOf(w).description; },
         kBrandTextMaxWidth, this);
     column->addSpacing(18);
     column->addWidget(new FadingLine(this), 0, Qt::AlignHCenter);

@@ -21,7 +21,7 @@ namespace {
 constexpr int kPdfIcon = 59138, kDocumentIcon = 57914, kDownloadIcon = 57868;
 constexpr int kButtonPaddingH = 12, kButtonIcon = 16, kButtonGap = 4, kSpinner = 18;
 
-QFont nameFont() {
+QFont fileCardNameFont() {
     return AppFonts::ui(14, AppFonts::kSemiBold);
 }
 QFont metaFont() {
@@ -32,7 +32,7 @@ QFont actionFont() {
     f.setUnderline(true);
     return f;
 }
-QFont buttonFont() {
+QFont fileCardButtonFont() {
     return AppFonts::ui(13, AppFonts::kMedium);
 }
 
@@ -153,7 +153,7 @@ QString FileCard::metaLine() const {
 }
 
 QRect FileCard::downloadButtonRect() const {
-    const QFontMetricsF fm(buttonFont());
+    const QFontMetricsF fm(fileCardButtonFont());
     const int w = int(std::ceil(kButtonPaddingH * 2 + kButtonIcon + kButtonGap + fm.horizontalAdvance(buttonLabel())));
     return QRect(width() - kPadding - w, (kHeight - kButtonHeight) / 2, w, kButtonHeight);
 }
@@ -187,9 +187,9 @@ void FileCard::paintEvent(QPaintEvent *) {
     const QRect button = downloadButtonRect();
     const qreal left = badge.right() + 12, right = button.left() - 12;
     const qreal width = std::max<qreal>(0, right - left);
-    p.setFont(nameFont());
+    p.setFont(fileCardNameFont());
     p.setPen(s.name);
-    const QFontMetricsF nameMetrics(nameFont());
+    const QFontMetricsF nameMetrics(fileCardNameFont());
     p.drawText(QRectF(left, 11, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
                nameMetrics.elidedText(state_->reportName(), Qt::ElideRight, width));
 
@@ -214,12 +214,12 @@ void FileCard::paintEvent(QPaintEvent *) {
 
     if (!busy) {
         fillRounded(p, button, 8, buttonHover_ ? s.buttonHoverFill : s.buttonFill);
-        const qreal textWidth = QFontMetricsF(buttonFont()).horizontalAdvance(buttonLabel());
+        const qreal textWidth = QFontMetricsF(fileCardButtonFont()).horizontalAdvance(buttonLabel());
         const QRectF icon(button.left() + kButtonPaddingH, button.top(), kButtonIcon, button.height());
         p.setFont(AppFonts::icons(kButtonIcon));
         p.setPen(s.buttonText);
         p.drawText(icon, Qt::AlignCenter, AppIcons::glyph(kDownloadIcon));
-        p.setFont(buttonFont());
+        p.setFont(fileCardButtonFont());
         p.drawText(QRectF(icon.right() + kButtonGap, button.top(), textWidth + 1, button.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, buttonLabel());
     }

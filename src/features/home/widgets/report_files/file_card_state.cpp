@@ -17,37 +17,37 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("FileCard");
+const QString kFileCardStateTag = QStringLiteral("FileCard");
 
-void toast(const QString &message, ToastType type) {
+void fileCardStateToast(const QString &message, ToastType type) {
     ToastNotifier::instance().show(message, type);
 }
 
-QString errorText(const std::exception &e) {
+QString fileCardStateErrorText(const std::exception &e) {
     return userFacingError(e);
 }
 
 // Opens a file with the system's program; `card` tells whether its toasts may still show.
 QCoro::Task<> openFile(QString path, QPointer<QObject> card) {
     if (!ReportFiles::opensWithSystem(QFileInfo(path).fileName())) {
-        if (card) toast(QStringLiteral("该类型的文件不能直接打开，请点击“下载”保存"), ToastType::info);
+        if (card) fileCardStateToast(QStringLiteral("该类型的文件不能直接打开，请点击“下载”保存"), ToastType::info);
         co_return;
     }
     const QString native = QDir::toNativeSeparators(path);
 #ifdef Q_OS_WIN
-    Logger::i(kTag, QStringLiteral("打开文件 (Windows): ") + native);
+    Logger::i(kFileCardStateTag, QStringLiteral("打开文件 (Windows): ") + native);
 #else
-    Logger::i(kTag, QStringLiteral("打开文件: ") + native);
+    Logger::i(kFileCardStateTag, QStringLiteral("打开文件: ") + native);
 #endif
     try {
         const SystemOpener::Result r = co_await SystemOpener::current().openFile(native);
         if (r.code != 0) {
-            Logger::e(kTag, QStringLiteral("打开文件失败 exitCode=%1 stderr=%2").arg(r.code).arg(r.error));
-            if (card) toast(QStringLiteral("打开文件失败"), ToastType::error);
+            Logger::e(kFileCardStateTag, QStringLiteral("打开文件失败 exitCode=%1 stderr=%2").arg(r.code).arg(r.error));
+            if (card) fileCardStateToast(QStringLiteral("打开文件失败"), ToastType::error);
         }
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("打开文件异常"), QString::fromUtf8(e.what()));
-        if (card) toast(QStringLiteral("打开失败：") + errorText(e), ToastType::error);
+        Logger::e(kFileCardStateTag, QStringLiteral("打开文件异常"), QString::fromUtf8(e.what()));
+        if (card) fileCardStateToast(QStringLiteral("打开失败：") + fileCardStateErrorText(e), ToastType::error);
     }
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<> FileCardState::handleDownload(AttachedFile file) {
         const std::optional<QString> saved =
             co_await ReportFiles::downloadArtifactToLocal(*folder, serverPath, *file.threadId, client);
         if (!saved) {
-            toast(QStringLiteral("下载失败，请重试"), ToastType::error);
+            fileCardStateToast(QStringLiteral("下载失败，请重试"), ToastType::error);
         } else {
             bool notText = false;
             if (saved->toLower().endsWith(QLatin1String(".md"))) {
@@ -118,20 +118,21 @@ QCoro::Task<> FileCardState::handleDownload(AttachedFile file) {
                 } catch (const std::exception &e) {
                     // A file that is not UTF-8 is left exactly as it came; the user is told.
                     notText = dynamic_cast<const ReportFiles::NotUtf8Error *>(&e) != nullptr;
-                    Logger::w(kTag, QStringLiteral("MD文件追加风险提示失败，path=%1 err=%2")
-                                        .arg(*saved, QString::fromUtf8(e.what())));
+                    Logger::w(kFileCardStateTag, QStringLiteral("MD文件追加风险提示失败，path=%1 err=%2")
+                                                     .arg(*saved, QString::fromUtf8(e.what())));
                 }
             }
             if (self) record(serverPath, file.copyWithDownloaded(*saved, QFileInfo(*saved).size()));
             if (notText)
-                toast(QStringLiteral("报告已保存至: %1，但文件不是有效的 UTF-8 文本，未追加风险提示").arg(*saved),
-                      ToastType::error);
+                fileCardStateToast(
+                    QStringLiteral("报告已保存至: %1，但文件不是有效的 UTF-8 文本，未追加风险提示").arg(*saved),
+                    ToastType::error);
             else
-                toast(QStringLiteral("报告已保存至: ") + *saved, ToastType::success);
+                fileCardStateToast(QStringLiteral("报告已保存至: ") + *saved, ToastType::success);
         }
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("文件下载异常"), QString::fromUtf8(e.what()));
-        toast(QStringLiteral("下载失败：") + errorText(e), ToastType::error);
+        Logger::e(kFileCardStateTag, QStringLiteral("文件下载异常"), QString::fromUtf8(e.what()));
+        fileCardStateToast(QStringLiteral("下载失败：") + fileCardStateErrorText(e), ToastType::error);
     }
     if (self) setBusy(false);
 }
@@ -162,17 +163,17 @@ QCoro::Task<> FileCardState::downloadAndConvertToPdf(AttachedFile file) {
         }
         QFile::remove(fetched);
         if (!pdf) {
-            toast(QStringLiteral("PDF 转换失败，请尝试下载 MD 格式"), ToastType::error);
+            fileCardStateToast(QStringLiteral("PDF 转换失败，请尝试下载 MD 格式"), ToastType::error);
         } else {
             const QString key = ReportFiles::pdfCopyKey(serverPath);
             if (self)
                 record(key,
                        AttachedFile::fromServerPath(key, threadId).copyWithDownloaded(*pdf, QFileInfo(*pdf).size()));
-            toast(QStringLiteral("PDF 已保存至: ") + *pdf, ToastType::success);
+            fileCardStateToast(QStringLiteral("PDF 已保存至: ") + *pdf, ToastType::success);
         }
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("PDF下载/转换异常"), QString::fromUtf8(e.what()));
-        toast(QStringLiteral("PDF 下载失败：") + errorText(e), ToastType::error);
+        Logger::e(kFileCardStateTag, QStringLiteral("PDF下载/转换异常"), QString::fromUtf8(e.what()));
+        fileCardStateToast(QStringLiteral("PDF 下载失败：") + fileCardStateErrorText(e), ToastType::error);
     }
     if (self) setBusy(false);
 }
@@ -181,7 +182,7 @@ QCoro::Task<> FileCardState::handleOpen() {
     if (busy_) co_return;
     const AttachedFile file = source();
     if (!canOpen()) {
-        toast(QStringLiteral("该类型的文件不能直接打开，请点击“下载”保存"), ToastType::info);
+        fileCardStateToast(QStringLiteral("该类型的文件不能直接打开，请点击“下载”保存"), ToastType::info);
         co_return;
     }
     if (file.serverPath && copies_.contains(*file.serverPath) && copies_.value(*file.serverPath).downloaded()) {
@@ -197,8 +198,8 @@ QCoro::Task<> FileCardState::handleOpen() {
         if (self) record(*file.serverPath, file.copyWithDownloaded(fetched, QFileInfo(fetched).size()));
         detach(openFile(fetched, QPointer<QObject>(self.data())));
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("打开文件异常"), QString::fromUtf8(e.what()));
-        toast(QStringLiteral("打开失败：") + errorText(e), ToastType::error);
+        Logger::e(kFileCardStateTag, QStringLiteral("打开文件异常"), QString::fromUtf8(e.what()));
+        fileCardStateToast(QStringLiteral("打开失败：") + fileCardStateErrorText(e), ToastType::error);
     }
     if (self) setBusy(false);
 }

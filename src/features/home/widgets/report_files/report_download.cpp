@@ -18,7 +18,7 @@ namespace ReportFiles {
 
 namespace {
 
-const QString kTag = QStringLiteral("AttachedFile");
+const QString kReportDownloadTag = QStringLiteral("AttachedFile");
 
 QString &tempDirOverride() {
     static QString dir;
@@ -43,13 +43,14 @@ QString reportCopyDigest(const QString &text) {
 }
 
 // Steps shared by both downloads; raises every failure.
-QCoro::Task<QString> fetchInto(QString folder, QString serverPath, QString threadId, DioClient *client, bool temp) {
+QCoro::Task<QString> reportDownloadFetchInto(QString folder, QString serverPath, QString threadId, DioClient *client,
+                                             bool temp) {
     const std::optional<QString> name = localFileName(serverPath);
     if (!name)
         throw ReportFileError(QStringLiteral("文件名无效，无法保存: ") + serverPath.section(QLatin1Char('/'), -1));
     const QString target = folder + QLatin1Char('/') + *name;
     const QString requestPath = artifactRequestPath(threadId, serverPath);
-    Logger::w(kTag,
+    Logger::w(kReportDownloadTag,
               (temp ? QStringLiteral("下载 artifact 到临时目录: %1 → %2") : QStringLiteral("下载 artifact: %1 → %2"))
                   .arg(requestPath, target));
     RequestOptions options;
@@ -58,9 +59,9 @@ QCoro::Task<QString> fetchInto(QString folder, QString serverPath, QString threa
         co_await (client ? *client : DioClient::instance()).get(requestPath, std::move(options));
     QString error;
     if (!SaveFile::writeReplacing(target, response.body, &error)) throw ReportFileError(error);
-    Logger::w(kTag, (temp ? QStringLiteral("artifact 下载到临时目录完成: %1 (%2)")
-                          : QStringLiteral("artifact 下载完成: %1 (%2)"))
-                        .arg(target, fmtSize(QFileInfo(target).size())));
+    Logger::w(kReportDownloadTag, (temp ? QStringLiteral("artifact 下载到临时目录完成: %1 (%2)")
+                                        : QStringLiteral("artifact 下载完成: %1 (%2)"))
+                                      .arg(target, fmtSize(QFileInfo(target).size())));
     co_return target;
 }
 
@@ -82,10 +83,10 @@ QCoro::Task<std::optional<QString>> downloadArtifactToLocal(QString targetFolder
                                                             DioClient *client) {
     ensureFolder(targetFolder);
     try {
-        co_return co_await fetchInto(targetFolder, serverPath, threadId, client, false);
+        co_return co_await reportDownloadFetchInto(targetFolder, serverPath, threadId, client, false);
     } catch (const std::exception &e) {
         // The file is written whole or not at all, so no partial file is left to delete.
-        Logger::e(kTag, QStringLiteral("下载 artifact 失败: ") + serverPath, QString::fromUtf8(e.what()),
+        Logger::e(kReportDownloadTag, QStringLiteral("下载 artifact 失败: ") + serverPath, QString::fromUtf8(e.what()),
                   Logger::currentStack());
     }
     co_return std::nullopt;
@@ -101,10 +102,11 @@ QString reportCopyFolder(const QString &threadId, const QString &serverPath) {
 
 QCoro::Task<QString> downloadArtifactToTemp(QString serverPath, QString threadId, DioClient *client) {
     try {
-        co_return co_await fetchInto(reportCopyFolder(threadId, serverPath), serverPath, threadId, client, true);
+        co_return co_await reportDownloadFetchInto(reportCopyFolder(threadId, serverPath), serverPath, threadId, client,
+                                                   true);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("下载 artifact 到临时目录失败: ") + serverPath, QString::fromUtf8(e.what()),
-                  Logger::currentStack());
+        Logger::e(kReportDownloadTag, QStringLiteral("下载 artifact 到临时目录失败: ") + serverPath,
+                  QString::fromUtf8(e.what()), Logger::currentStack());
         throw;
     }
 }
