@@ -21,6 +21,23 @@ int pageOf(qreal y, qreal pageHeight) {
     return int(y / pageHeight);
 }
 
+// Calls visit(page, rect) for every laid-out line, with the page its baseline falls on.
+template <typename Visit>
+void forEachLaidOutLine(QTextDocument &doc, int pages, Visit visit) {
+    const qreal pageHeight = doc.pageSize().height();
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines) continue;
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const QRectF r = line.rect().translated(origin);
+            visit(std::clamp(pageOf(r.top() + line.ascent(), pageHeight), 0, pages - 1), r);
+        }
+    }
+}
+
 }  // namespace
 
 void keepHeadingsWithNext(QTextDocument &doc) {
@@ -100,21 +117,10 @@ void splitBlocksAtPageEnds(QTextDocument &doc) {
 }
 
 QList<qreal> contentBottoms(QTextDocument &doc, int pages) {
-    const qreal pageHeight = doc.pageSize().height();
     QList<qreal> bottoms(pages, 0);
     if (pages <= 0) return bottoms;
-    QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QTextLayout *lines = b.layout();
-        if (!lines) continue;
-        const QPointF origin = layout->blockBoundingRect(b).topLeft();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const QRectF r = line.rect().translated(origin);
-            const int page = std::clamp(pageOf(r.top() + line.ascent(), pageHeight), 0, pages - 1);
-            bottoms[page] = std::max(bottoms[page], r.bottom());
-        }
-    }
+    forEachLaidOutLine(doc, pages,
+                       [&](int page, const QRectF &r) { bottoms[page] = std::max(bottoms[page], r.bottom()); });
     return bottoms;
 }
 
@@ -123,18 +129,7 @@ QList<qreal> contentTops(QTextDocument &doc, int pages) {
     QList<qreal> tops;
     for (int p = 0; p <= pages; ++p) tops.append((p + 1) * pageHeight);
     if (pages <= 0) return tops;
-    QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QTextLayout *lines = b.layout();
-        if (!lines) continue;
-        const QPointF origin = layout->blockBoundingRect(b).topLeft();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const QRectF r = line.rect().translated(origin);
-            const int page = std::clamp(pageOf(r.top() + line.ascent(), pageHeight), 0, pages - 1);
-            tops[page] = std::min(tops[page], r.top());
-        }
-    }
+    forEachLaidOutLine(doc, pages, [&](int page, const QRectF &r) { tops[page] = std::min(tops[page], r.top()); });
     return tops;
 }
 
