@@ -232,7 +232,7 @@ private Q_SLOTS:
         QVERIFY2(target, "the dialog is not shown");
         QVERIFY2(userinput::click(target, [&answer] { return answer.has_value(); }), "the answer never arrived");
         QCOMPARE(*answer, c.clicked);
-        QTRY_VERIFY(w.window.findChildren<WindowOverlay *>(Qt::FindDirectChildrenOnly).isEmpty());
+        QTRY_VERIFY(w.window.findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly).isEmpty());
     }
 
     void viewGoneAnswersNone_data() { clickAnswers_data(); }
@@ -248,7 +248,7 @@ private Q_SLOTS:
         delete w.view.data();
         QTRY_VERIFY2(answer.has_value(), "the answer never arrived");
         QCOMPARE(*answer, c.none);
-        QTRY_VERIFY(w.window.findChildren<WindowOverlay *>(Qt::FindDirectChildrenOnly).isEmpty());
+        QTRY_VERIFY(w.window.findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly).isEmpty());
     }
 
     void deletedUnansweredAnswersNone_data() { clickAnswers_data(); }
@@ -261,7 +261,7 @@ private Q_SLOTS:
         std::optional<QString> answer;
         askInto(c, w.view, &answer);
         QVERIFY(c.target(&w.window));
-        qDeleteAll(w.window.findChildren<WindowOverlay *>(Qt::FindDirectChildrenOnly));
+        qDeleteAll(w.window.findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly));
         QTRY_VERIFY2(answer.has_value(), "the answer never arrived");
         QCOMPARE(*answer, c.none);
     }

@@ -426,7 +426,7 @@ private Q_SLOTS:
         account->openChannelBind();
         QVERIFY(EmailBindDialog::openOver(account, {}, {}));
         QVERIFY(FeishuWebhookBindDialog::openOver(account, {}, {}));
-        QCOMPARE(routes.host.findChildren<WindowOverlay *>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
+        QCOMPARE(routes.host.findChildren<OverlayDialog *>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
 
         DioClient &client = DioClient::instance();
         client.onUnauthorized = [&routes] { routes.router.replaceAll(Route::loginWith(LoginType::withSwitch)); };
@@ -436,7 +436,7 @@ private Q_SLOTS:
         } catch (const ApiError &) {
         }
         QCOMPARE(routes.router.currentRoute().name, RouteName::login);
-        QTRY_VERIFY(routes.host.findChildren<WindowOverlay *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+        QTRY_VERIFY(routes.host.findChildren<OverlayDialog *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
         QTRY_COMPARE(answer, std::optional<bool>(false));
         QVERIFY(!UserNotifier::instance().state());
     }

@@ -1,35 +1,25 @@
 #include "design/widgets/window_overlay.h"
 
-#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
-WindowOverlay::WindowOverlay(QWidget *window, QColor dim) : QWidget(window), dim_(dim) {
-    setAttribute(Qt::WA_NoMousePropagation);
-    window->installEventFilter(this);
-    setGeometry(window->rect());
+namespace {
+
+OverlayDialog::Frame windowOverlayFrame(QColor dim) {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(dim);
+    f.placement = OverlayDialog::Placement::fill;
+    return f;
 }
 
-void WindowOverlay::present() {
-    setGeometry(parentWidget()->rect());
-    show();
-    raise();
-    setFocus();
-}
+}  // namespace
 
-void WindowOverlay::closeWith(QObject *owner) {
-    if (owner) connect(owner, &QObject::destroyed, this, &WindowOverlay::ownerGone);
+WindowOverlay::WindowOverlay(QWidget *window, QColor dim) : OverlayDialog(window, windowOverlayFrame(dim)) {
+    box()->hide();
 }
 
 void WindowOverlay::ownerGone() {
-    hide();
-    deleteLater();
-}
-
-bool WindowOverlay::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
+    answer(frame().none);
 }
 
 void WindowOverlay::mousePressEvent(QMouseEvent *event) {
@@ -40,7 +30,4 @@ void WindowOverlay::keyPressEvent(QKeyEvent *event) {
     event->accept();
 }
 
-void WindowOverlay::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.fillRect(rect(), dim_);
-}
+void WindowOverlay::resizeEvent(QResizeEvent *) {}

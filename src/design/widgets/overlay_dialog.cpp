@@ -1,0 +1,118 @@
+#include "design/widgets/overlay_dialog.h"
+
+#include "design/widgets/box_shadow.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+OverlayDialog::OverlayDialog(QWidget *window, Frame frame)
+    : QWidget(window), frame_(std::move(frame)), box_(new QWidget(this)) {
+    setAttribute(Qt::WA_NoMousePropagation);
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+}
+
+OverlayDialog::~OverlayDialog() {
+    // Nobody waits for ever on a dialog that went without an answer.
+    if (!answered_) {
+        answered_ = true;
+        Q_EMIT answered(frame_.none);
+    }
+}
+
+void OverlayDialog::closeWith(QObject *owner) {
+    if (owner) connect(owner, &QObject::destroyed, this, &OverlayDialog::dismiss);
+}
+
+void OverlayDialog::open() {
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    setFocus();
+    relayout();
+}
+
+QCoro::Task<int> OverlayDialog::awaitAnswer(QPointer<QWidget> context, OverlayDialog *dialog) {
+    const int none = dialog ? dialog->frame().none : 0;
+    const int code = co_await awaitAnswer(context, dialog, &OverlayDialog::answered, none);
+    co_return code;
+}
+
+bool OverlayDialog::answer(int code) {
+    if (answered_) return false;
+    answered_ = true;
+    hide();
+    deleteLater();
+    Q_EMIT answered(code);
+    return true;
+}
+
+void OverlayDialog::dismiss() {
+    answer(frame_.none);
+}
+
+int OverlayDialog::boxHeightFor(int width, int) {
+    if (frame_.height > 0) return frame_.height;
+    QLayout *layout = box_->layout();
+    return layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : box_->sizeHint().height();
+}
+
+void OverlayDialog::relayout() {
+    if (frame_.placement == Placement::fill) {
+        box_->setGeometry(rect());
+        update();
+        return;
+    }
+    const int w = qMax(0, qMin(frame_.width, width() - 2 * frame_.sideMargin));
+    if (frame_.fixedWidth) box_->setFixedWidth(w);
+    int room = frame_.maxHeight;
+    if (frame_.verticalMargin >= 0) room = qMin(room, height() - 2 * frame_.verticalMargin);
+    if (frame_.maxHeightFraction > 0) room = qMin(room, int(height() * frame_.maxHeightFraction));
+    room = qMax(0, room);
+    const int h = qMax(0, qMin(boxHeightFor(w, room), room));
+    const int top = frame_.placement == Placement::bottomSheet ? height() - h : (height() - h) / 2;
+    box_->setGeometry((width() - w) / 2, top, w, h);
+    update();
+}
+
+bool OverlayDialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayDialog::resizeEvent(QResizeEvent *) {
+    relayout();
+}
+
+void OverlayDialog::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (box_->geometry().contains(event->position().toPoint())) return;
+    if (frame_.dimTap == DimTap::closes) dismiss();
+}
+
+void OverlayDialog::keyPressEvent(QKeyEvent *event) {
+    event->accept();
+    if (event->key() == Qt::Key_Escape && frame_.escapeCloses) dismiss();
+}
+
+void OverlayDialog::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    if (frame_.dim) p.fillRect(rect(), frame_.dim(this));
+    if (!frame_.boxFill || frame_.placement == Placement::fill) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = frame_.borderWidth / 2;
+    const QRectF box = QRectF(box_->geometry()).adjusted(inset, inset, -inset, -inset);
+    if (frame_.shadow) BoxShadows::paint(p, box, frame_.radius, frame_.shadow(this));
+    QPainterPath path;
+    path.addRoundedRect(box, frame_.radius, frame_.radius);
+    p.fillPath(path, frame_.boxFill(this));
+    if (frame_.borderWidth > 0 && frame_.boxBorder) {
+        p.setPen(QPen(frame_.boxBorder(this), frame_.borderWidth));
+        p.drawPath(path);
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// The frame of every dialog that lies over a window: a layer that follows the window's size, dims
+// what lies below and takes every tap and key that misses the dialog, so nothing behind it reacts,
+// and a box placed on it (centred, a sheet along the bottom, or the whole layer). A tap on the dim
+// and Escape dismiss it where its frame allows; it closes with the view that opened it. It answers
+// once: the code it is given, or the frame's `none` when it is dismissed, when its owner goes or
+// when it is destroyed unanswered. The answer reaches an awaiting coroutine however the dialog ends
+// (utils/dialog_answer.h).
+
+#include "design/tokens/app_elevation.h"
+#include "design/widgets/color_token.h"
+#include "utils/dialog_answer.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class OverlayDialog : public QWidget {
+    Q_OBJECT
+public:
+    enum class Placement {
+        centred,      // in the middle of the window
+        bottomSheet,  // against the bottom edge, centred across
+        fill,         // the whole layer: the dialog draws and places its own card
+    };
+    enum class DimTap { closes, holds };
+
+    struct Frame {
+        ColorToken dim;  // none: a clear layer that still takes every tap
+        Placement placement = Placement::centred;
+        int width = 400;          // the box's widest
+        int sideMargin = 24;      // kept free left and right of the box
+        int verticalMargin = -1;  // kept free above and below the box; negative: it may outgrow the window
+        int height = 0;           // the box's height when it is fixed; 0: what its content asks for
+        int maxHeight = QWIDGETSIZE_MAX;
+        qreal maxHeightFraction = 0;  // of the window's height; 0: no such bound
+        bool fixedWidth = false;      // the box keeps exactly its width, below its layout's minimum too
+        ColorToken boxFill;           // none: the box draws itself
+        ColorToken boxBorder;         // drawn when borderWidth > 0
+        qreal borderWidth = 0;
+        qreal radius = 14;
+        std::function<QList<BoxShadow>(const QWidget *)> shadow;
+        DimTap dimTap = DimTap::closes;
+        bool escapeCloses = true;
+        int none = 0;  // the answer of a dialog that goes without one
+    };
+
+    OverlayDialog(QWidget *window, Frame frame);
+    ~OverlayDialog() override;
+
+    QWidget *box() const { return box_; }
+    const Frame &frame() const { return frame_; }
+    bool isAnswered() const { return answered_; }
+
+    // The dialog belongs to `owner` (the view that opened it): when the owner goes, the dialog is
+    // dismissed, so nothing of a closed screen stays over the next one.
+    void closeWith(QObject *owner);
+    // Shows the dialog over the window, places its box and takes the keyboard focus.
+    void open();
+    // Places the box again (after its content changed size).
+    void relayout();
+    // Where the box goes on the layer as it is now.
+    QRect boxGeometry() const { return box_->geometry(); }
+
+    // The shown, unanswered dialogs of type T over a window.
+    template <class T>
+    static QList<T *> shownIn(QWidget *window) {
+        QList<T *> out;
+        for (T *d : window->findChildren<T *>(Qt::FindDirectChildrenOnly)) {
+            if (d->isVisible() && !d->isAnswered()) out << d;
+        }
+        return out;
+    }
+
+    // Closes the dialog with `context` and waits for its code: none when it goes first.
+    static QCoro::Task<int> awaitAnswer(QPointer<QWidget> context, OverlayDialog *dialog);
+
+    // The same for an answer signal of the dialog's own, whose arguments make a T.
+    template <class T, class Dialog, class Owner, class... Args>
+    static QCoro::Task<T> awaitAnswer(QPointer<QWidget> context, Dialog *dialog, void (Owner::*signal)(Args...),
+                                      T none) {
+        if (dialog) dialog->closeWith(context);
+        T value = co_await awaitDialogAnswer(dialog, signal, std::move(none));
+        co_return value;
+    }
+
+Q_SIGNALS:
+    void answered(int code);
+
+protected:
+    // Answers once: hides the dialog, deletes it later, then emits answered(code). False when it
+    // had answered already.
+    bool answer(int code);
+    // A tap on the dim or Escape (where the frame allows them), or the owner going: answers none.
+    // Dialogs with an answer signal of their own give their none there too.
+    virtual void dismiss();
+    // The box's height at `width` with `room` at most; the default is the frame's fixed height,
+    // else what the box's layout asks for.
+    virtual int boxHeightFor(int width, int room);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Frame frame_;
+    QWidget *box_;
+    bool answered_ = false;
+};
