@@ -5,7 +5,6 @@
 #include "design/tokens/app_icons.h"
 #include "design/widgets/styled_text.h"
 #include "update/release_notes_view.h"
-#include "utils/dialog_answer.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -33,10 +32,12 @@ QWidget *updateDialogInfoRow(const QString &label, const QString &value, QWidget
 }  // namespace
 
 UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
-    : UpdateDialogFrame(window, kBodyWidth + 2 * kPadding, false), release_(std::move(release)) {
+    : OverlayDialog(window, UpdateDialogs::frame(window, kBodyWidth + 2 * UpdateDialogs::kPadding, false)),
+      release_(std::move(release)) {
     setObjectName(QStringLiteral("UpdateDialog"));
     auto *col = new QVBoxLayout(box());
-    col->setContentsMargins(kPadding, kPadding, kPadding, kPadding - 4);
+    col->setContentsMargins(UpdateDialogs::kPadding, UpdateDialogs::kPadding, UpdateDialogs::kPadding,
+                            UpdateDialogs::kPadding - 4);
     col->setSpacing(16);
 
     titleRow_ = new QWidget(box());
@@ -94,25 +95,21 @@ UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
     buttons->addWidget(upgrade_);
     col->addWidget(buttonRow_);
 
-    connect(later_, &QAbstractButton::clicked, this, [this] { answer(false); });
+    connect(later_, &QAbstractButton::clicked, this, [this] { choose(false); });
     connect(upgrade_, &QAbstractButton::clicked, this, [this] {
         if (starting_) return;
         starting_ = true;
         later_->setEnabled(false);
         upgrade_->setEnabled(false);
         upgrade_->setText(QStringLiteral("准备中…"));
-        answer(true);
+        choose(true);
     });
-    present();
-    relayout();
+    open();
 }
 
 UpdateDialog::~UpdateDialog() {
     // Nobody waits for ever on a dialog that went without an answer.
-    if (!answered_) {
-        answered_ = true;
-        Q_EMIT finished(false);
-    }
+    if (!isAnswered()) Q_EMIT finished(false);
 }
 
 QAbstractButton *UpdateDialog::upgradeButton() const {
@@ -120,34 +117,25 @@ QAbstractButton *UpdateDialog::upgradeButton() const {
 }
 
 QList<UpdateDialog *> UpdateDialog::shownIn(QWidget *window) {
-    QList<UpdateDialog *> out;
-    for (UpdateDialog *d : window->findChildren<UpdateDialog *>(Qt::FindDirectChildrenOnly)) {
-        if (d->isVisible() && !d->answered_) out << d;
-    }
-    return out;
+    return OverlayDialog::shownIn<UpdateDialog>(window);
 }
 
-int UpdateDialog::boxHeightFor(int availableHeight) {
-    const int chrome =
-        kPadding + (kPadding - 4) + titleRow_->sizeHint().height() + buttonRow_->sizeHint().height() + 2 * 16;
-    const int wanted = content_->layout()->totalHeightForWidth(box()->width() - 2 * kPadding);
-    const int shown = qMax(0, qMin(wanted, availableHeight - chrome));
+int UpdateDialog::boxHeightFor(int boxWidth, int room) {
+    const int chrome = UpdateDialogs::kPadding + (UpdateDialogs::kPadding - 4) + titleRow_->sizeHint().height() +
+                       buttonRow_->sizeHint().height() + 2 * 16;
+    const int wanted = content_->layout()->totalHeightForWidth(boxWidth - 2 * UpdateDialogs::kPadding);
+    const int shown = qMax(0, qMin(wanted, room - chrome));
     scroll_->setFixedHeight(shown);
     return chrome + shown;
 }
 
-void UpdateDialog::answer(bool upgrade) {
-    if (answered_) return;
-    answered_ = true;
-    hide();
-    deleteLater();
-    Q_EMIT finished(upgrade);
+void UpdateDialog::choose(bool upgrade) {
+    if (answer(upgrade ? 1 : 0)) Q_EMIT finished(upgrade);
 }
 
 QCoro::Task<bool> showUpdateDialog(QPointer<QWidget> context, UpdateRelease release) {
     if (!context) co_return false;
     auto *dialog = new UpdateDialog(context->window(), std::move(release));
-    dialog->closeWith(context);
-    const bool upgrade = co_await awaitDialogAnswer(dialog, &UpdateDialog::finished, false);
+    const bool upgrade = co_await OverlayDialog::awaitAnswer(context, dialog, &UpdateDialog::finished, false);
     co_return upgrade;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/update_dialog_frame.h"
+#include "update/update_dialog_parts.h"
 #include "update/update_models.h"
 
 #include <QCoro/QCoroTask>
@@ -11,7 +11,7 @@ class UpdateFilledButton;
 
 // "发现新版本": the current and the latest version, the release notes, "稍后" and "立即升级".
 // A click outside does not close it.
-class UpdateDialog : public UpdateDialogFrame {
+class UpdateDialog : public OverlayDialog {
     Q_OBJECT
 public:
     UpdateDialog(QWidget *window, UpdateRelease release);
@@ -34,10 +34,11 @@ Q_SIGNALS:
     void finished(bool upgrade);
 
 protected:
-    int boxHeightFor(int availableHeight) override;
+    int boxHeightFor(int boxWidth, int room) override;
+    void dismiss() override { choose(false); }
 
 private:
-    void answer(bool upgrade);
+    void choose(bool upgrade);
 
     UpdateRelease release_;
     QWidget *titleRow_;
@@ -47,7 +48,6 @@ private:
     QAbstractButton *later_;
     UpdateFilledButton *upgrade_;
     bool starting_ = false;
-    bool answered_ = false;
     bool defaultNotes_ = false;
 };
 

@@ -7,10 +7,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-UpdateNoticeDialog::UpdateNoticeDialog(QWidget *window, Kind kind) : UpdateDialogFrame(window, 340, true), kind_(kind) {
+UpdateNoticeDialog::UpdateNoticeDialog(QWidget *window, Kind kind)
+    : OverlayDialog(window, UpdateDialogs::frame(window, 340, true)), kind_(kind) {
     setObjectName(QStringLiteral("UpdateNoticeDialog"));
     auto *col = new QVBoxLayout(box());
-    col->setContentsMargins(kPadding, kPadding, kPadding - 8, kPadding - 8);
+    col->setContentsMargins(UpdateDialogs::kPadding, UpdateDialogs::kPadding, UpdateDialogs::kPadding - 8,
+                            UpdateDialogs::kPadding - 8);
     col->setSpacing(16);
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 8, 0);
@@ -35,8 +37,7 @@ UpdateNoticeDialog::UpdateNoticeDialog(QWidget *window, Kind kind) : UpdateDialo
     buttons->addWidget(ok_);
     col->addLayout(buttons);
     connect(ok_, &QAbstractButton::clicked, this, &UpdateNoticeDialog::dismiss);
-    present();
-    relayout();
+    open();
 }
 
 QString UpdateNoticeDialog::textFor(Kind kind) {
@@ -58,20 +59,5 @@ UpdateNoticeDialog::Kind UpdateNoticeDialog::kindFor(const QString &reason) {
 }
 
 QList<UpdateNoticeDialog *> UpdateNoticeDialog::shownIn(QWidget *window) {
-    QList<UpdateNoticeDialog *> out;
-    for (auto *d : window->findChildren<UpdateNoticeDialog *>(Qt::FindDirectChildrenOnly)) {
-        if (d->isVisible() && !d->closed_) out << d;
-    }
-    return out;
-}
-
-void UpdateNoticeDialog::dismissed() {
-    dismiss();
-}
-
-void UpdateNoticeDialog::dismiss() {
-    if (closed_) return;
-    closed_ = true;
-    hide();
-    deleteLater();
+    return OverlayDialog::shownIn<UpdateNoticeDialog>(window);
 }

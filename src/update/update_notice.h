@@ -1,10 +1,10 @@
 #pragma once
 
-#include "update/update_dialog_frame.h"
+#include "update/update_dialog_parts.h"
 
 // The answer to a check that found nothing to install: an icon, one line and "确定". A click
 // outside closes it too.
-class UpdateNoticeDialog : public UpdateDialogFrame {
+class UpdateNoticeDialog : public OverlayDialog {
     Q_OBJECT
 public:
     enum class Kind {
@@ -24,13 +24,7 @@ public:
     QAbstractButton *okButton() const { return ok_; }
     static QList<UpdateNoticeDialog *> shownIn(QWidget *window);
 
-protected:
-    void dismissed() override;
-
 private:
-    void dismiss();
-
     Kind kind_;
     QAbstractButton *ok_;
-    bool closed_ = false;
 };

@@ -42,10 +42,13 @@ private:
 }  // namespace
 
 UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &service, bool closableOnFailure)
-    : UpdateDialogFrame(window, kWidth, false), service_(service), closableOnFailure_(closableOnFailure) {
+    : OverlayDialog(window, UpdateDialogs::frame(window, kWidth, false)),
+      service_(service),
+      closableOnFailure_(closableOnFailure) {
     setObjectName(QStringLiteral("UpdateProgressDialog"));
     auto *col = new QVBoxLayout(box());
-    col->setContentsMargins(kPadding, kPadding + 4, kPadding, kPadding + 4);
+    col->setContentsMargins(UpdateDialogs::kPadding, UpdateDialogs::kPadding + 4, UpdateDialogs::kPadding,
+                            UpdateDialogs::kPadding + 4);
     col->setSpacing(0);
 
     indicator_ = new QStackedWidget(box());
@@ -90,13 +93,11 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
             if (service_.platform.exitProcess) service_.platform.exitProcess(0);
             return;
         }
-        hide();
-        deleteLater();
+        dismiss();
     });
 
     refresh();
-    present();
-    relayout();
+    open();
     // At once, before the upgrade starts: a failure sent in this very turn is shown.
     subscribe();
 }

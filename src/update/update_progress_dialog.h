@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/update_dialog_frame.h"
+#include "update/update_dialog_parts.h"
 #include "update/update_models.h"
 
 #include <QPointer>
@@ -13,7 +13,7 @@ class UpdateService;
 // a spinner, and the stage's text (red once it failed). No title, no buttons, no closing by a click
 // outside; after a failure a button appears: "关闭" for an upgrade the user chose, "退出" (ending the
 // app) for a forced one.
-class UpdateProgressDialog : public UpdateDialogFrame {
+class UpdateProgressDialog : public OverlayDialog {
     Q_OBJECT
 public:
     UpdateProgressDialog(QWidget *window, UpdateService &service, bool closableOnFailure);

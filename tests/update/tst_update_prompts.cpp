@@ -342,7 +342,7 @@ private Q_SLOTS:
         for (int i = 0; i < 80; ++i) notes += QStringLiteral("- 第 %1 项改进\n").arg(i);
         auto *dialog = new UpdateDialog(w.get(), release(notes));
         QTRY_VERIFY(dialog->box()->height() > 0);
-        QVERIFY(dialog->box()->geometry().bottom() <= w->height() - UpdateDialogFrame::kMargin);
+        QVERIFY(dialog->box()->geometry().bottom() <= w->height() - UpdateDialogs::kMargin);
         QVERIFY(dialog->scrollArea()->verticalScrollBar()->maximum() > 0);
         delete dialog;
     }

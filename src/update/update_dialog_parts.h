@@ -2,7 +2,7 @@
 
 #include "design/tokens/update_palette.h"
 #include "design/widgets/color_token.h"
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/overlay_dialog.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -11,29 +11,11 @@ class QVariantAnimation;
 
 // The frame the update prompts share: a dimmed layer over the whole window with a rounded box in
 // its middle, as wide as asked and as high as its content (at most the window's height less a
-// margin). A click outside the box calls dismissed() when the prompt allows it.
-class UpdateDialogFrame : public WindowOverlay {
-    Q_OBJECT
-public:
-    UpdateDialogFrame(QWidget *window, int boxWidth, bool dismissible);
-    QWidget *box() const { return box_; }
-
-    static constexpr int kRadius = 14, kPadding = 24, kMargin = 24;
-
-protected:
-    virtual void dismissed() {}
-    // The box's height for the room there is; the default is its layout's.
-    virtual int boxHeightFor(int availableHeight);
-    void relayout();
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    QWidget *box_;
-    int boxWidth_;
-    bool dismissible_;
-};
+// margin). A click outside the box dismisses the prompt when it allows it; Escape does nothing.
+namespace UpdateDialogs {
+constexpr int kRadius = 14, kPadding = 24, kMargin = 24;
+OverlayDialog::Frame frame(QWidget *window, int boxWidth, bool dismissible);
+}  // namespace UpdateDialogs
 
 // A flat text button: the quiet kind ("稍后", "关闭") or the accent text ("确定").
 class UpdateTextButton : public QAbstractButton {

@@ -1,55 +1,28 @@
-#include "update/update_dialog_frame.h"
+#include "update/update_dialog_parts.h"
 
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/update_palette.h"
 
-#include <QLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-UpdateDialogFrame::UpdateDialogFrame(QWidget *window, int boxWidth, bool dismissible)
-    : WindowOverlay(window, UpdatePalette::dialogOf(window).dim),
-      box_(new QWidget(this)),
-      boxWidth_(boxWidth),
-      dismissible_(dismissible) {}
-
-int UpdateDialogFrame::boxHeightFor(int availableHeight) {
-    QLayout *layout = box_->layout();
-    int h = box_->sizeHint().height();
-    if (layout && layout->hasHeightForWidth()) h = layout->totalHeightForWidth(box_->width());
-    return qMin(h, availableHeight);
-}
-
-void UpdateDialogFrame::relayout() {
-    const int w = qMin(boxWidth_, width() - 2 * kMargin);
-    box_->setFixedWidth(qMax(w, 0));
-    const int h = boxHeightFor(height() - 2 * kMargin);
-    box_->setGeometry((width() - box_->width()) / 2, (height() - h) / 2, box_->width(), h);
-}
-
-void UpdateDialogFrame::resizeEvent(QResizeEvent *) {
-    relayout();
-}
-
-void UpdateDialogFrame::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (box_->geometry().contains(event->position().toPoint())) return;
-    if (dismissible_) dismissed();
-}
-
-void UpdateDialogFrame::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    const auto style = UpdatePalette::dialogOf(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    p.fillPath(path, style.boxFill);
-    p.setPen(QPen(style.boxBorder, 1));
-    p.drawPath(path);
+// Over the window's theme as it opens: the dim is the window's; the box follows the theme.
+OverlayDialog::Frame UpdateDialogs::frame(QWidget *window, int boxWidth, bool dismissible) {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(UpdatePalette::dialogOf(window).dim);
+    f.width = boxWidth;
+    f.sideMargin = kMargin;
+    f.verticalMargin = kMargin;
+    f.fixedWidth = true;
+    f.boxFill = updateTone(&UpdatePalette::DialogStyle::boxFill);
+    f.boxBorder = updateTone(&UpdatePalette::DialogStyle::boxBorder);
+    f.borderWidth = 1;
+    f.radius = kRadius;
+    f.dimTap = dismissible ? OverlayDialog::DimTap::closes : OverlayDialog::DimTap::holds;
+    f.escapeCloses = false;
+    return f;
 }
 
 UpdateTextButton::UpdateTextButton(const QString &text, bool accent, QWidget *parent)
