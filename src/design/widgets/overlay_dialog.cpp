@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <algorithm>
 
 OverlayDialog::OverlayDialog(QWidget *window, Frame frame)
@@ -41,6 +42,13 @@ QCoro::Task<int> OverlayDialog::awaitAnswer(QPointer<QWidget> context, OverlayDi
     const int none = dialog ? dialog->frame().none : 0;
     const int code = co_await awaitAnswer(context, dialog, &OverlayDialog::answered, none);
     co_return code;
+}
+
+void OverlayDialog::setContent(QWidget *content) {
+    auto *fill = new QVBoxLayout(box_);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    fill->addWidget(content);
 }
 
 bool OverlayDialog::answer(int code) {

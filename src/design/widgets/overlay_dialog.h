@@ -60,6 +60,8 @@ public:
     void closeWith(QObject *owner);
     // Shows the dialog over the window, places its box and takes the keyboard focus.
     void open();
+    // Puts `content` in the box, filling it (a layer that hosts a page or a dialog of its own).
+    void setContent(QWidget *content);
     // Places the box again (after its content changed size).
     void relayout();
     // Where the box goes on the layer as it is now.

@@ -3,13 +3,12 @@
 #include "app/router/app_router.h"
 #include "design/theme/app_theme.h"
 #include "design/tokens/credit_palette.h"
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/overlay_dialog.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/widgets/toast.h"
 #include "utils/async.h"
 
 #include <QPointer>
-#include <QResizeEvent>
 
 namespace {
 
@@ -18,29 +17,18 @@ void refreshCredits() {
     detach(CreditAccountNotifier::instance().fetch());
 }
 
-// The modal layer: dims the window and holds the page (with its own toasts) over all of it.
-class AccountCenterDialog : public WindowOverlay {
-public:
-    explicit AccountCenterDialog(QWidget *window)
-        : WindowOverlay(window, CreditPalette::CardStyle::of(AppTheme::brightnessOf(window)).backdrop) {
-        setObjectName(QStringLiteral("AccountCenterDialog"));
-    }
-    void setContent(QWidget *content) {
-        content_ = content;
-        content->setParent(this);
-        content->setGeometry(rect());
-        present();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        WindowOverlay::resizeEvent(event);
-        if (content_) content_->setGeometry(rect());
-    }
-
-private:
-    QWidget *content_ = nullptr;
-};
+// The modal layer: dims the window and holds the page (with its own toasts) over all of it; only
+// the page closes it.
+OverlayDialog *newAccountCenterDialog(QWidget *window) {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(CreditPalette::CardStyle::of(AppTheme::brightnessOf(window)).backdrop);
+    f.placement = OverlayDialog::Placement::fill;
+    f.dimTap = OverlayDialog::DimTap::holds;
+    f.escapeCloses = false;
+    auto *dialog = new OverlayDialog(window, f);
+    dialog->setObjectName(QStringLiteral("AccountCenterDialog"));
+    return dialog;
+}
 
 }  // namespace
 
@@ -61,8 +49,8 @@ AccountCenterPage *pushAccountCenter(AppRouter &router, AccountCenterRequest req
 
 AccountCenterPage *showAccountCenterDialog(QWidget *context, AccountCenterRequest request) {
     if (!context) return nullptr;
-    auto *dialog = new AccountCenterDialog(context->window());
-    QPointer<AccountCenterDialog> d(dialog);
+    OverlayDialog *dialog = newAccountCenterDialog(context->window());
+    QPointer<OverlayDialog> d(dialog);
     const bool refresh = request.refreshCreditsOnClose;
     auto onClosed = std::move(request.onClosed);
     auto *page = new AccountCenterPage(
@@ -76,5 +64,6 @@ AccountCenterPage *showAccountCenterDialog(QWidget *context, AccountCenterReques
         },
         request.initialTab, request.initialRechargeMode, AccountCenterPage::Host::dialog, request.deps);
     dialog->setContent(new ToastProvider(page));
+    dialog->open();
     return page;
 }

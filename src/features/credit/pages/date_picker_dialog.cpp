@@ -6,32 +6,47 @@
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/app_date_calendar.h"
 #include "features/credit/pages/credit_widgets.h"
-#include "utils/dialog_answer.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
+namespace {
+
+// A card 360 by 380 (less in a smaller window), with the shell's backdrop as it is at opening.
+OverlayDialog::Frame datePickerFrame(QWidget *window) {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(CreditPalette::CardStyle::of(AppTheme::brightnessOf(window)).backdrop);
+    f.width = 360;
+    f.sideMargin = 16;
+    f.height = 380;
+    f.verticalMargin = 16;
+    f.boxFill = [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).fill; };
+    f.boxBorder = [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).border; };
+    f.borderWidth = 1;
+    f.radius = 18;
+    return f;
+}
+
+}  // namespace
+
 DatePickerDialog::DatePickerDialog(QWidget *window, const DateRules::PickerBounds &bounds)
-    : WindowOverlay(window, CreditPalette::CardStyle::of(AppTheme::brightnessOf(window)).backdrop) {
+    : OverlayDialog(window, datePickerFrame(window)) {
     setObjectName(QStringLiteral("DatePickerDialog"));
-    box_ = new QWidget(this);
-    auto *col = new QVBoxLayout(box_);
+    QWidget *const panel = box();
+    auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(20, 18, 20, 14);
     col->setSpacing(12);
     col->addWidget(
-        creditText(QStringLiteral("选择日期"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), box_));
+        creditText(QStringLiteral("选择日期"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), panel));
     // The client's one calendar; days outside the bounds cannot be picked and are greyed.
-    calendar_ = new AppDateCalendar(bounds.first, bounds.last, bounds.initial, box_);
+    calendar_ = new AppDateCalendar(bounds.first, bounds.last, bounds.initial, panel);
     col->addWidget(calendar_, 1);
     auto *row = new QHBoxLayout();
     row->addStretch(1);
-    auto *cancel = new CreditButton(QStringLiteral("取消"), CreditButton::Kind::text, box_, {}, 36);
-    auto *ok = new CreditButton(QStringLiteral("确定"), CreditButton::Kind::filled, box_, {}, 36);
+    auto *cancel = new CreditButton(QStringLiteral("取消"), CreditButton::Kind::text, panel, {}, 36);
+    auto *ok = new CreditButton(QStringLiteral("确定"), CreditButton::Kind::filled, panel, {}, 36);
     cancel->setObjectName(QStringLiteral("DatePickerCancel"));
     ok->setObjectName(QStringLiteral("DatePickerOk"));
     cancel_ = cancel;
@@ -39,66 +54,28 @@ DatePickerDialog::DatePickerDialog(QWidget *window, const DateRules::PickerBound
     row->addWidget(cancel);
     row->addWidget(ok);
     col->addLayout(row);
-    connect(cancel, &QAbstractButton::clicked, this, [this] { answer(std::nullopt); });
-    connect(ok, &QAbstractButton::clicked, this, [this] { answer(calendar_->selectedDate()); });
-    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate date) { answer(date); });
-    present();
+    connect(cancel, &QAbstractButton::clicked, this, [this] { choose(std::nullopt); });
+    connect(ok, &QAbstractButton::clicked, this, [this] { choose(calendar_->selectedDate()); });
+    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate date) { choose(date); });
+    open();
 }
 
 DatePickerDialog::~DatePickerDialog() {
-    if (!answered_) {
-        answered_ = true;
-        Q_EMIT finished(std::nullopt);
-    }
+    if (!isAnswered()) Q_EMIT finished(std::nullopt);
 }
 
 QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QPointer<QWidget> context, DateRules::PickerBounds bounds) {
     if (!context) co_return std::nullopt;
     auto *dialog = new DatePickerDialog(context->window(), bounds);
-    dialog->closeWith(context);
     const std::optional<QDate> date =
-        co_await awaitDialogAnswer(dialog, &DatePickerDialog::finished, std::optional<QDate>());
+        co_await awaitAnswer(context, dialog, &DatePickerDialog::finished, std::optional<QDate>());
     co_return date;
 }
 
 QList<DatePickerDialog *> DatePickerDialog::shownIn(QWidget *window) {
-    QList<DatePickerDialog *> out;
-    for (DatePickerDialog *d : window->findChildren<DatePickerDialog *>(Qt::FindDirectChildrenOnly)) {
-        if (d->isVisible() && !d->answered_) out << d;
-    }
-    return out;
+    return OverlayDialog::shownIn<DatePickerDialog>(window);
 }
 
-void DatePickerDialog::answer(std::optional<QDate> date) {
-    if (answered_) return;
-    answered_ = true;
-    hide();
-    deleteLater();
-    Q_EMIT finished(date);
-}
-
-void DatePickerDialog::resizeEvent(QResizeEvent *) {
-    const int w = qMin(360, width() - 32);
-    const int h = qMin(380, height() - 32);
-    box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-void DatePickerDialog::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto s = CreditPalette::CardStyle::of(AppTheme::brightnessOf(this));
-    p.setPen(QPen(s.border, 1));
-    p.setBrush(s.fill);
-    p.drawRoundedRect(QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-}
-
-void DatePickerDialog::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (!box_->geometry().contains(event->position().toPoint())) answer(std::nullopt);
-}
-
-void DatePickerDialog::keyPressEvent(QKeyEvent *event) {
-    event->accept();
-    if (event->key() == Qt::Key_Escape) answer(std::nullopt);
+void DatePickerDialog::choose(std::optional<QDate> date) {
+    if (answer(date ? 1 : 0)) Q_EMIT finished(date);
 }

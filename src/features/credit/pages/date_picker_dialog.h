@@ -3,7 +3,7 @@
 // A date picker over the window: a zh_CN calendar between a first and a last selectable day,
 // "取消" and "确定". A tap outside or Escape cancels.
 
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/overlay_dialog.h"
 #include "features/credit/date_range.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +14,7 @@
 class QAbstractButton;
 class QCalendarWidget;
 
-class DatePickerDialog : public WindowOverlay {
+class DatePickerDialog : public OverlayDialog {
     Q_OBJECT
 public:
     DatePickerDialog(QWidget *window, const DateRules::PickerBounds &bounds);
@@ -26,23 +26,17 @@ public:
     QCalendarWidget *calendar() const { return calendar_; }
     QAbstractButton *okButton() const { return ok_; }
     QAbstractButton *cancelButton() const { return cancel_; }
-    QWidget *box() const { return box_; }
     static QList<DatePickerDialog *> shownIn(QWidget *window);
 
 Q_SIGNALS:
     void finished(std::optional<QDate> date);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void dismiss() override { choose(std::nullopt); }
 
 private:
-    void answer(std::optional<QDate> date);
-    QWidget *box_;
+    void choose(std::optional<QDate> date);
     QCalendarWidget *calendar_;
     QAbstractButton *ok_;
     QAbstractButton *cancel_;
-    bool answered_ = false;
 };

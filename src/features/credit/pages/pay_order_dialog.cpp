@@ -12,66 +12,84 @@
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/pages/order_widgets.h"
 #include "features/credit/recharge_rules.h"
-#include "utils/dialog_answer.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+
+// A shadowed card over a clear barrier that only the dialog's own buttons close.
+OverlayDialog::Frame payOrderFrame() {
+    OverlayDialog::Frame f;
+    f.width = PayOrderDialog::kMaxWidth;
+    f.sideMargin = 16;
+    f.verticalMargin = 16;
+    f.maxHeight = PayOrderDialog::kMaxHeight;
+    f.boxFill = [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).fill; };
+    f.boxBorder = [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).border; };
+    f.borderWidth = 1;
+    f.radius = 18;
+    f.shadow = [](const QWidget *w) {
+        return QList<BoxShadow>{
+            BoxShadow{CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).shadow, QPointF(0, 8), 28, 0}};
+    };
+    f.dimTap = OverlayDialog::DimTap::holds;
+    f.escapeCloses = false;
+    return f;
+}
+
+}  // namespace
+
 PayOrderDialog::PayOrderDialog(QWidget *window, const RechargeOrder &order,
                                std::function<void(const RechargeOrder &)> openAlipay)
-    : WindowOverlay(window, CreditPalette::transparent()), order_(order), openAlipay_(std::move(openAlipay)) {
+    : OverlayDialog(window, payOrderFrame()), order_(order), openAlipay_(std::move(openAlipay)) {
     setObjectName(QStringLiteral("PayOrderDialog"));
-    box_ = new QWidget(this);
-    auto *col = new QVBoxLayout(box_);
+    auto *col = new QVBoxLayout(box());
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(12);
 
     auto *header = new QHBoxLayout();
     header->setSpacing(8);
     header->addWidget(
-        new IconView(CreditIcons::glyph(CreditIcons::kPayment), 20, fixedColor(CreditPalette::brand()), box_));
+        new IconView(CreditIcons::glyph(CreditIcons::kPayment), 20, fixedColor(CreditPalette::brand()), box()));
     header->addWidget(
-        creditText(QStringLiteral("订单支付"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), box_));
+        creditText(QStringLiteral("订单支付"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), box()));
     header->addStretch(1);
-    auto *close = new IconButton(CreditIcons::glyph(CreditIcons::kClose), 20, tokenOf(AppColors::textTertiary), box_);
+    auto *close = new IconButton(CreditIcons::glyph(CreditIcons::kClose), 20, tokenOf(AppColors::textTertiary), box());
     close->setObjectName(QStringLiteral("PayDialogClose"));
     close_ = close;
     connect(close, &QAbstractButton::clicked, this, [this] { finish(Outcome::closed); });
     header->addWidget(close);
     col->addLayout(header);
-    col->addWidget(new CreditDivider(box_));
+    col->addWidget(new CreditDivider(box()));
 
-    col->addWidget(orderRow(QStringLiteral("订单号"), order_.orderNo, box_, true));
+    col->addWidget(orderRow(QStringLiteral("订单号"), order_.orderNo, box(), true));
     col->addWidget(
-        orderRow(QStringLiteral("支付金额"), RechargeRules::money(order_.payAmount) + QStringLiteral(" 元"), box_));
+        orderRow(QStringLiteral("支付金额"), RechargeRules::money(order_.payAmount) + QStringLiteral(" 元"), box()));
     col->addWidget(orderRow(QStringLiteral("到账积分"),
-                            RechargeRules::money(order_.creditAmount) + QStringLiteral(" 积分"), box_));
+                            RechargeRules::money(order_.creditAmount) + QStringLiteral(" 积分"), box()));
 
-    col->addWidget(order_.payMethod == QLatin1String("alipay") ? alipaySection() : wechatQrBlock(order_, box_, true),
+    col->addWidget(order_.payMethod == QLatin1String("alipay") ? alipaySection() : wechatQrBlock(order_, box(), true),
                    1);
 
     auto *done = new AppButton(
-        QStringLiteral("完成支付后点击关闭"), [this] { finish(Outcome::done); }, box_);
+        QStringLiteral("完成支付后点击关闭"), [this] { finish(Outcome::done); }, box());
     done->setObjectName(QStringLiteral("PayDialogDone"));
     done->setIconGlyph(CreditIcons::glyph(CreditIcons::kCheck));
     done_ = done;
     col->addWidget(done);
-    present();
+    open();
 }
 
 PayOrderDialog::~PayOrderDialog() {
-    if (!finished_) {
-        finished_ = true;
-        Q_EMIT finished(Outcome::closed);
-    }
+    if (!isAnswered()) Q_EMIT finished(Outcome::closed);
 }
 
 QWidget *PayOrderDialog::alipaySection() {
     if (RechargeRules::hasUsablePayment(order_.prepaidId)) {
-        auto *section = new QWidget(box_);
+        auto *section = new QWidget(box());
         auto *col = new QVBoxLayout(section);
         col->setContentsMargins(0, 8, 0, 8);
         col->setSpacing(10);
@@ -101,50 +119,28 @@ QWidget *PayOrderDialog::alipaySection() {
                   "ALIPAY_PUBLIC_KEY, ALIPAY_NOTIFY_URL")
             : QStringLiteral("未能获取支付链接（prepaidId 为空），请联系管理员查看后端日志");
     return creditEmptyState(CreditIcons::glyph(CreditIcons::kWarning), fixedColor(CreditPalette::warning()),
-                            {QStringLiteral("支付不可用"), why}, box_);
+                            {QStringLiteral("支付不可用"), why}, box());
 }
 
 QCoro::Task<PayOrderDialog::Outcome> PayOrderDialog::show(QPointer<QWidget> context, RechargeOrder order,
                                                           std::function<void(const RechargeOrder &)> openAlipay) {
     if (!context) co_return Outcome::closed;
     auto *dialog = new PayOrderDialog(context->window(), order, std::move(openAlipay));
-    dialog->closeWith(context);
-    const Outcome outcome = co_await awaitDialogAnswer(dialog, &PayOrderDialog::finished, Outcome::closed);
+    const Outcome outcome = co_await awaitAnswer(context, dialog, &PayOrderDialog::finished, Outcome::closed);
     co_return outcome;
 }
 
 QList<PayOrderDialog *> PayOrderDialog::shownIn(QWidget *window) {
-    QList<PayOrderDialog *> out;
-    for (PayOrderDialog *d : window->findChildren<PayOrderDialog *>(Qt::FindDirectChildrenOnly)) {
-        if (d->isVisible() && !d->finished_) out << d;
-    }
-    return out;
+    return OverlayDialog::shownIn<PayOrderDialog>(window);
 }
 
 void PayOrderDialog::finish(Outcome outcome) {
-    if (finished_) return;
-    finished_ = true;
-    hide();
-    deleteLater();
-    Q_EMIT finished(outcome);
+    if (answer(int(outcome))) Q_EMIT finished(outcome);
 }
 
-void PayOrderDialog::resizeEvent(QResizeEvent *) {
-    const int w = qMin(kMaxWidth, width() - 32);
-    const int wanted =
-        box_->layout()->hasHeightForWidth() ? box_->layout()->heightForWidth(w) : box_->sizeHint().height();
-    const int h = std::min({int(kMaxHeight), height() - 32, qMax(wanted, 360)});
-    box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-void PayOrderDialog::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto s = CreditPalette::CardStyle::of(AppTheme::brightnessOf(this));
-    const QRectF box = QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    BoxShadows::paint(p, box, 18, {BoxShadow{s.shadow, QPointF(0, 8), 28, 0}});
-    p.setPen(QPen(s.border, 1));
-    p.setBrush(s.fill);
-    p.drawRoundedRect(box, 18, 18);
+// At least 360 high, so the payment block has room.
+int PayOrderDialog::boxHeightFor(int boxWidth, int room) {
+    QLayout *layout = box()->layout();
+    const int wanted = layout->hasHeightForWidth() ? layout->heightForWidth(boxWidth) : box()->sizeHint().height();
+    return qMin(room, qMax(wanted, 360));
 }

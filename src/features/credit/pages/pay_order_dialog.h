@@ -5,7 +5,7 @@
 // reloads the orders.
 
 #include "data/models/credit_models.h"
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/overlay_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -13,7 +13,7 @@
 
 class QAbstractButton;
 
-class PayOrderDialog : public WindowOverlay {
+class PayOrderDialog : public OverlayDialog {
     Q_OBJECT
 public:
     enum class Outcome { closed, done };
@@ -30,14 +30,13 @@ public:
     QAbstractButton *closeButton() const { return close_; }
     QAbstractButton *doneButton() const { return done_; }
     QAbstractButton *openAlipayButton() const { return alipay_; }  // null without usable payment data
-    QWidget *box() const { return box_; }
 
 Q_SIGNALS:
     void finished(PayOrderDialog::Outcome outcome);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    int boxHeightFor(int boxWidth, int room) override;
+    void dismiss() override { finish(Outcome::closed); }
 
 private:
     void finish(Outcome outcome);
@@ -45,9 +44,7 @@ private:
 
     RechargeOrder order_;
     std::function<void(const RechargeOrder &)> openAlipay_;
-    QWidget *box_;
     QAbstractButton *close_;
     QAbstractButton *done_;
     QAbstractButton *alipay_ = nullptr;
-    bool finished_ = false;
 };

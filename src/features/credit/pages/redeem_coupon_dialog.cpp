@@ -7,8 +7,8 @@
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_num_text.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/overlay_dialog.h"
 #include "design/widgets/styled_text.h"
-#include "design/widgets/window_overlay.h"
 #include "features/credit/coupon_rules.h"
 #include "features/credit/credit_icons.h"
 #include "features/credit/pages/credit_widgets.h"
@@ -87,37 +87,38 @@ private:
     MyCoupon coupon_;
 };
 
-// The modal host: a dimmed layer that only its own controls close.
-class RedeemModal : public WindowOverlay {
+// The modal host: a dimmed layer that only the dialog's own controls close, with the dialog on a
+// card as high as its content asks (at least 320).
+class RedeemModal : public OverlayDialog {
 public:
     RedeemModal(QWidget *window, RedeemCouponDialog *dialog)
-        : WindowOverlay(window, CreditPalette::CardStyle::of(AppTheme::brightnessOf(window)).backdrop),
-          dialog_(dialog) {
+        : OverlayDialog(window, frameFor(window)), dialog_(dialog) {
         setObjectName(QStringLiteral("RedeemCouponModal"));
-        dialog->setParent(this);
-        connect(dialog, &RedeemCouponDialog::stateChanged, this, [this] { resizeEvent(nullptr); });
-        present();
+        setContent(dialog);
+        connect(dialog, &RedeemCouponDialog::stateChanged, this, &OverlayDialog::relayout);
+        open();
     }
 
 protected:
-    void resizeEvent(QResizeEvent *) override {
-        const int w = qMin(RedeemCouponDialog::kMaxWidth, width() - 32);
-        const int wanted = qMax(dialog_->preferredHeight(), 320);
-        const int h = std::min({int(RedeemCouponDialog::kMaxHeight), height() - 32, wanted});
-        dialog_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-        update();
-    }
-    void paintEvent(QPaintEvent *event) override {
-        WindowOverlay::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto s = CreditPalette::CardStyle::of(AppTheme::brightnessOf(this));
-        p.setPen(QPen(s.border, 1));
-        p.setBrush(s.fill);
-        p.drawRoundedRect(QRectF(dialog_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-    }
+    int boxHeightFor(int, int) override { return qMax(dialog_->preferredHeight(), 320); }
 
 private:
+    static Frame frameFor(QWidget *window) {
+        Frame f;
+        f.dim = fixedColor(CreditPalette::CardStyle::of(AppTheme::brightnessOf(window)).backdrop);
+        f.width = RedeemCouponDialog::kMaxWidth;
+        f.sideMargin = 16;
+        f.verticalMargin = 16;
+        f.maxHeight = RedeemCouponDialog::kMaxHeight;
+        f.boxFill = [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).fill; };
+        f.boxBorder = [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).border; };
+        f.borderWidth = 1;
+        f.radius = 18;
+        f.dimTap = DimTap::holds;
+        f.escapeCloses = false;
+        return f;
+    }
+
     RedeemCouponDialog *dialog_;
 };
 
