@@ -4,8 +4,8 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/overlay_dialog.h"
+#include "design/widgets/toast.h"
 #include "features/credit/credit_providers.h"
-#include "features/home/widgets/toast.h"
 #include "utils/async.h"
 
 #include <QPointer>
