@@ -19,11 +19,13 @@ WidgetPalette::DangerButtonStyle dangerOf(const QWidget *w) {
 
 QCoro::Task<bool> ConfirmDialog::ask(QPointer<QWidget> context, Options options) {
     if (!context) co_return false;
-    co_return co_await awaitAnswer(context, new ConfirmDialog(context->window(), std::move(options)));
+    const int code = co_await awaitAnswer(context, new ConfirmDialog(context->window(), std::move(options)));
+    co_return code == YesNo::kYes;
 }
 
 ConfirmDialog::ConfirmDialog(QWidget *window, Options options)
-    : YesNoOverlay(window, WidgetPalette::overlayDim(), tokenOf(AppColors::surface), options.dismissible),
+    : OverlayDialog(window, YesNo::frame(fixedColor(WidgetPalette::overlayDim()), tokenOf(AppColors::surface),
+                                         options.dismissible)),
       options_(std::move(options)) {
     setObjectName(QStringLiteral("ConfirmDialog"));
     QWidget *const panel = box();
@@ -49,6 +51,7 @@ ConfirmDialog::ConfirmDialog(QWidget *window, Options options)
     row->addWidget(cancel_);
     row->addWidget(confirm_);
     col->addLayout(row);
-    answerWith(cancel_, confirm_);
-    present();
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(YesNo::kNo); });
+    connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(YesNo::kYes); });
+    open();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/widgets/yes_no_overlay.h"
+#include "design/widgets/yes_no_button.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -10,7 +10,7 @@ class QAbstractButton;
 
 // A small yes/no dialog centred over a window on a dimmed layer: a title, a text, "取消" and a
 // confirm button (red text, or red filled with white text).
-class ConfirmDialog : public YesNoOverlay {
+class ConfirmDialog : public OverlayDialog {
     Q_OBJECT
 public:
     struct Options {
@@ -34,7 +34,7 @@ public:
     const Options &options() const { return options_; }
 
     // The shown dialogs of a window (tests find them here).
-    static QList<ConfirmDialog *> shownIn(QWidget *window) { return YesNoOverlay::shownIn<ConfirmDialog>(window); }
+    static QList<ConfirmDialog *> shownIn(QWidget *window) { return OverlayDialog::shownIn<ConfirmDialog>(window); }
 
 private:
     Options options_;

@@ -308,8 +308,8 @@ void MobileHistoryPage::openActions(const QModelIndex &index) {
                 auto *dialog = new ConfirmDialog(window(), options);
                 dialog->closeWith(this);
                 confirm_ = dialog;
-                connect(dialog, &ConfirmDialog::finished, this, [this, thread](bool yes) {
-                    if (yes && callbacks_.onDelete) callbacks_.onDelete(thread);
+                connect(dialog, &OverlayDialog::answered, this, [this, thread](int code) {
+                    if (code == YesNo::kYes && callbacks_.onDelete) callbacks_.onDelete(thread);
                 });
                 break;
             }

@@ -167,8 +167,8 @@ void UserMenuLayer::confirmLogout() {
     options.confirmText = QStringLiteral("退出");
     confirm_ = new ConfirmDialog(parentWidget(), options);
     confirm_->closeWith(this);
-    connect(confirm_, &ConfirmDialog::finished, this, [this](bool yes) {
-        if (!yes) return;  // the menu stays open
+    connect(confirm_, &OverlayDialog::answered, this, [this](int code) {
+        if (code != YesNo::kYes) return;  // the menu stays open
         const std::function<void()> logout = callbacks_.onLogout;
         close_();
         if (logout) logout();

@@ -23,7 +23,8 @@ QColor danger(const QWidget *w) {
 QCoro::Task<bool> RemoveStockDialog::ask(QPointer<QWidget> context, QString code, QString name) {
     if (!context) co_return false;
     // The watchlist (and the shell) going answers no.
-    co_return co_await awaitAnswer(context, new RemoveStockDialog(context->window(), code, name));
+    const int answer = co_await awaitAnswer(context, new RemoveStockDialog(context->window(), code, name));
+    co_return answer == YesNo::kYes;
 }
 
 QString RemoveStockDialog::textFor(const QString &code, const QString &name) {
@@ -31,8 +32,8 @@ QString RemoveStockDialog::textFor(const QString &code, const QString &name) {
 }
 
 RemoveStockDialog::RemoveStockDialog(QWidget *window, const QString &code, const QString &name)
-    : YesNoOverlay(window, WatchlistPalette::DialogStyle::of(Brightness::light).dim,
-                   [](const QWidget *w) { return WatchlistPalette::dialogOf(w).boxFill; }),
+    : OverlayDialog(window, YesNo::frame(fixedColor(WatchlistPalette::DialogStyle::of(Brightness::light).dim),
+                                         [](const QWidget *w) { return WatchlistPalette::dialogOf(w).boxFill; })),
       text_(textFor(code, name)) {
     setObjectName(QStringLiteral("RemoveStockDialog"));
     QWidget *const panel = box();
@@ -59,6 +60,7 @@ RemoveStockDialog::RemoveStockDialog(QWidget *window, const QString &code, const
     row->addWidget(cancel_);
     row->addWidget(confirm_);
     col->addLayout(row);
-    answerWith(cancel_, confirm_);
-    present();
+    connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(YesNo::kNo); });
+    connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(YesNo::kYes); });
+    open();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/widgets/yes_no_overlay.h"
+#include "design/widgets/yes_no_button.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -9,7 +9,7 @@ class QAbstractButton;
 
 // "删除自选": asks whether to remove one stock, centred over a window on a dimmed layer. A tap
 // outside or Escape answers no.
-class RemoveStockDialog : public YesNoOverlay {
+class RemoveStockDialog : public OverlayDialog {
     Q_OBJECT
 public:
     // Shows the dialog over `context`'s window and answers when it closes; no when the context is
@@ -23,7 +23,7 @@ public:
     QAbstractButton *cancelButton() const { return cancel_; }
     QAbstractButton *confirmButton() const { return confirm_; }
     static QList<RemoveStockDialog *> shownIn(QWidget *window) {
-        return YesNoOverlay::shownIn<RemoveStockDialog>(window);
+        return OverlayDialog::shownIn<RemoveStockDialog>(window);
     }
 
 private:
