@@ -101,7 +101,7 @@ QStringList toasts() {
 
 template <class T>
 T *shown(QWidget *window) {
-    const QList<T *> all = TaskWindowDialog::shownIn<T>(window);
+    const QList<T *> all = OverlayDialog::shownIn<T>(window);
     return all.isEmpty() ? nullptr : all.first();
 }
 

@@ -90,7 +90,7 @@ std::unique_ptr<Shown> showPage() {
 }
 
 TaskNoticeDialog *noticeIn(QWidget *window) {
-    const QList<TaskNoticeDialog *> shown = TaskWindowDialog::shownIn<TaskNoticeDialog>(window);
+    const QList<TaskNoticeDialog *> shown = OverlayDialog::shownIn<TaskNoticeDialog>(window);
     return shown.isEmpty() ? nullptr : shown.first();
 }
 

@@ -442,7 +442,7 @@ private Q_SLOTS:
                 *d = true;
             }(&window, answer, done);
         };
-        const auto shown = [&window] { return TaskWindowDialog::shownIn<TaskExportFormatDialog>(&window); };
+        const auto shown = [&window] { return OverlayDialog::shownIn<TaskExportFormatDialog>(&window); };
 
         std::optional<ReportFormat> answer;
         bool done = false;
@@ -640,8 +640,8 @@ private Q_SLOTS:
         QVERIFY(viewer);
         QTRY_COMPARE(viewer->phase(), TaskReportViewer::Phase::content);
         QTest::mouseClick(viewer->downloadButton(), Qt::LeftButton);
-        QTRY_COMPARE(TaskWindowDialog::shownIn<TaskExportFormatDialog>(&window).size(), 1);
-        QTest::keyClick(TaskWindowDialog::shownIn<TaskExportFormatDialog>(&window).first(), Qt::Key_Escape);
+        QTRY_COMPARE(OverlayDialog::shownIn<TaskExportFormatDialog>(&window).size(), 1);
+        QTest::keyClick(OverlayDialog::shownIn<TaskExportFormatDialog>(&window).first(), Qt::Key_Escape);
         drainEvents();
         QVERIFY(page->overlay(QStringLiteral("report")));  // the viewer stays
         QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);

@@ -68,7 +68,7 @@ struct Shell {
 
 template <class T>
 T *shownIn(QWidget *window) {
-    const QList<T *> all = TaskWindowDialog::shownIn<T>(window);
+    const QList<T *> all = OverlayDialog::shownIn<T>(window);
     return all.isEmpty() ? nullptr : all.first();
 }
 

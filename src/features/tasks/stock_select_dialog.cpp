@@ -149,34 +149,33 @@ QCoro::Task<std::optional<QStringList>> StockSelectDialog::ask(QPointer<QWidget>
     auto chosen = std::make_shared<QStringList>();
     connect(dialog->confirmButton(), &QAbstractButton::clicked, dialog,
             [dialog, chosen] { *chosen = dialog->selected(); });
-    dialog->closeWith(context);
-    const int code = co_await awaitDialogAnswer(dialog, &TaskWindowDialog::finished, 0);
+    const int code = co_await awaitAnswer(context, dialog);
     if (code != 1) co_return std::nullopt;
     co_return *chosen;
 }
 
 StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks, QStringList initialSelected,
                                      bool loading)
-    : TaskWindowDialog(window, kWidth, true, 0.7),
+    : OverlayDialog(window, taskDialogFrame(kWidth, 0.7)),
       stocks_(std::move(stocks)),
       selected_(std::move(initialSelected)),
       loading_(loading),
       model_(new StockChoiceModel(this)) {
     setObjectName(QStringLiteral("StockSelectDialog"));
     model_->isSelected = [this](const QString &code) { return selected_.contains(code); };
-    auto *col = new QVBoxLayout(box_);
+    auto *col = new QVBoxLayout(box());
     col->setContentsMargins(20, 18, 20, 16);
     col->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     auto *icon = new IconView(
-        QString(QChar(TaskGlyphs::kStockPicker)), 20, [](const QWidget *) { return TaskPalette::cron(); }, box_);
+        QString(QChar(TaskGlyphs::kStockPicker)), 20, [](const QWidget *) { return TaskPalette::cron(); }, box());
     icon->setFixedSize(20, 20);
     head->addWidget(icon);
     head->addWidget(new StyledText(QStringLiteral("选择分析标的"), AppFonts::ui(16, AppFonts::kSemiBold),
-                                   tokenOf(&AppColors::textPrimary), box_),
+                                   tokenOf(&AppColors::textPrimary), box()),
                     1);
-    count_ = new StyledText(QString(), AppFonts::ui(13), tokenOf(&AppColors::textTertiary), box_);
+    count_ = new StyledText(QString(), AppFonts::ui(13), tokenOf(&AppColors::textTertiary), box());
     head->addWidget(count_);
     col->addLayout(head);
 
@@ -186,10 +185,10 @@ StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks,
             search_->setTextSilently(QString());
             setQuery(QString());
         },
-        box_, QStringLiteral("搜索股票名称/首字母/代码..."));
+        box(), QStringLiteral("搜索股票名称/首字母/代码..."));
     col->addWidget(search_);
 
-    body_ = new QStackedWidget(box_);
+    body_ = new QStackedWidget(box());
     body_->setMinimumHeight(240);
     loadingView_ = centredText(QStringLiteral("加载中..."), body_);
     noMatch_ = centredText(QStringLiteral("无匹配股票"), body_);
@@ -203,16 +202,16 @@ StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks,
     auto *foot = new QHBoxLayout;
     foot->setSpacing(12);
     foot->addStretch(1);
-    close_ = new TaskDialogButton(QStringLiteral("关闭"), {}, box_);
+    close_ = new TaskDialogButton(QStringLiteral("关闭"), {}, box());
     confirm_ = new TaskDialogButton(
-        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
+        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box());
     foot->addWidget(close_);
     foot->addWidget(confirm_);
     col->addLayout(foot);
     connect(close_, &QAbstractButton::clicked, this, [this] { answer(0); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(1); });
     refresh();
-    showDialog();
+    open();
 }
 
 QString StockSelectDialog::countText() const {

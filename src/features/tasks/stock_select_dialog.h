@@ -4,7 +4,7 @@
 // or pinyin initials; the ticked codes are kept in the order ticked. "确定" returns them, "关闭"
 // or a tap outside returns nothing.
 
-#include "features/tasks/task_window_dialog.h"
+#include "features/tasks/task_dialog_look.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -44,7 +44,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-class StockSelectDialog : public TaskWindowDialog {
+class StockSelectDialog : public OverlayDialog {
     Q_OBJECT
 public:
     static QCoro::Task<std::optional<QStringList>> ask(QPointer<QWidget> context, QList<QJsonObject> stocks,

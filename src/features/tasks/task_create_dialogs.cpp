@@ -29,9 +29,8 @@ QHBoxLayout *buttonRow(QAbstractButton *left, QAbstractButton *right) {
 }
 
 // The dialog's code, closing with the view that asked: 0 when that view goes first.
-QCoro::Task<int> awaitTaskDialogCode(QPointer<QWidget> context, TaskWindowDialog *dialog) {
-    dialog->closeWith(context);
-    const int code = co_await awaitDialogAnswer(dialog, &TaskWindowDialog::finished, 0);
+QCoro::Task<int> awaitTaskDialogCode(QPointer<QWidget> context, OverlayDialog *dialog) {
+    const int code = co_await OverlayDialog::awaitAnswer(context, dialog);
     co_return code;
 }
 
@@ -67,9 +66,9 @@ TaskNoticeDialog::Options TaskNoticeDialog::noStocksOptions() {
 }
 
 TaskNoticeDialog::TaskNoticeDialog(QWidget *window, Options options)
-    : TaskWindowDialog(window, 400, true), options_(std::move(options)) {
+    : OverlayDialog(window, taskDialogFrame(400)), options_(std::move(options)) {
     setObjectName(QStringLiteral("TaskNoticeDialog"));
-    auto *col = new QVBoxLayout(box_);
+    auto *col = new QVBoxLayout(box());
     col->setContentsMargins(24, 24, 24, 20);
     col->setSpacing(0);
     auto *head = new QHBoxLayout;
@@ -77,26 +76,26 @@ TaskNoticeDialog::TaskNoticeDialog(QWidget *window, Options options)
     auto iconColor = options_.iconColor;
     auto *icon = new IconView(
         QString(QChar(options_.glyph)), 24,
-        [iconColor](const QWidget *w) { return iconColor ? iconColor(w) : AppColors::textSecondary(w); }, box_);
+        [iconColor](const QWidget *w) { return iconColor ? iconColor(w) : AppColors::textSecondary(w); }, box());
     icon->setFixedSize(24, 24);
     head->addWidget(icon);
     head->addWidget(
-        new StyledText(options_.title, AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box_),
+        new StyledText(options_.title, AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box()),
         1);
     col->addLayout(head);
     col->addSpacing(14);
-    auto *text = new StyledText(options_.text, AppFonts::ui(14), tokenOf(&AppColors::textSecondary), box_);
+    auto *text = new StyledText(options_.text, AppFonts::ui(14), tokenOf(&AppColors::textSecondary), box());
     text->setWrap(true);
     text->setLineHeight(1.6);
     col->addWidget(text);
     col->addSpacing(22);
-    dismiss_ = new TaskDialogButton(options_.dismissText, {}, box_);
+    dismiss_ = new TaskDialogButton(options_.dismissText, {}, box());
     action_ = new TaskDialogButton(
-        options_.actionText, [](const QWidget *) { return TaskPalette::running(); }, box_);
+        options_.actionText, [](const QWidget *) { return TaskPalette::running(); }, box());
     col->addLayout(buttonRow(dismiss_, action_));
     connect(dismiss_, &QAbstractButton::clicked, this, [this] { answer(2); });
     connect(action_, &QAbstractButton::clicked, this, [this] { answer(1); });
-    showDialog();
+    open();
 }
 
 // ---- date ----
@@ -120,22 +119,22 @@ QCoro::Task<std::optional<QDate>> TaskDatePicker::ask(QPointer<QWidget> context,
 }
 
 TaskDatePicker::TaskDatePicker(QWidget *window, const QString &title, QDate first, QDate last, QDate initial)
-    : TaskWindowDialog(window, 380, true), title_(title) {
+    : OverlayDialog(window, taskDialogFrame(380)), title_(title) {
     setObjectName(QStringLiteral("TaskDatePicker"));
-    auto *col = new QVBoxLayout(box_);
+    auto *col = new QVBoxLayout(box());
     col->setContentsMargins(20, 18, 20, 18);
     col->setSpacing(12);
     col->addWidget(
-        new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box_));
-    calendar_ = new AppDateCalendar(first, last, initial, box_);
+        new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box()));
+    calendar_ = new AppDateCalendar(first, last, initial, box());
     col->addWidget(calendar_);
-    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box_);
+    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box());
     confirm_ = new TaskDialogButton(
-        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
+        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box());
     col->addLayout(buttonRow(cancel_, confirm_));
     connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(0); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(1); });
-    showDialog();
+    open();
 }
 
 // ---- time ----
@@ -156,24 +155,24 @@ QCoro::Task<std::optional<ClockTime>> TaskTimePicker::ask(QPointer<QWidget> cont
     co_return *chosen;
 }
 
-TaskTimePicker::TaskTimePicker(QWidget *window, ClockTime initial) : TaskWindowDialog(window, 300, true) {
+TaskTimePicker::TaskTimePicker(QWidget *window, ClockTime initial) : OverlayDialog(window, taskDialogFrame(300)) {
     setObjectName(QStringLiteral("TaskTimePicker"));
-    auto *col = new QVBoxLayout(box_);
+    auto *col = new QVBoxLayout(box());
     col->setContentsMargins(20, 20, 20, 18);
     col->setSpacing(16);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *icon = new IconView(QString(QChar(TaskGlyphs::kClock)), 22, tokenOf(&AppColors::textTertiary), box_);
+    auto *icon = new IconView(QString(QChar(TaskGlyphs::kClock)), 22, tokenOf(&AppColors::textTertiary), box());
     icon->setFixedSize(22, 22);
     row->addWidget(icon);
-    edit_ = new AppTimePicker(QTime(initial.hour, initial.minute), box_);
+    edit_ = new AppTimePicker(QTime(initial.hour, initial.minute), box());
     row->addWidget(edit_, 1);
     col->addLayout(row);
-    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box_);
+    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box());
     confirm_ = new TaskDialogButton(
-        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box_);
+        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box());
     col->addLayout(buttonRow(cancel_, confirm_));
     connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(0); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(1); });
-    showDialog();
+    open();
 }

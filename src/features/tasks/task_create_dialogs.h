@@ -4,7 +4,7 @@
 // picker (a zh_CN calendar between a first and a last day) and the time-of-day picker.
 
 #include "features/tasks/task_create_rules.h"
-#include "features/tasks/task_window_dialog.h"
+#include "features/tasks/task_dialog_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -17,7 +17,7 @@ class QCalendarWidget;
 class QTimeEdit;
 
 // An icon, a title, a text, "我知道了" and an action; a tap outside is "我知道了".
-class TaskNoticeDialog : public TaskWindowDialog {
+class TaskNoticeDialog : public OverlayDialog {
     Q_OBJECT
 public:
     struct Options {
@@ -44,7 +44,7 @@ private:
 };
 
 // "选择<caption>": a calendar in Chinese from `first` to `last`, "取消" and "确定".
-class TaskDatePicker : public TaskWindowDialog {
+class TaskDatePicker : public OverlayDialog {
     Q_OBJECT
 public:
     static QCoro::Task<std::optional<QDate>> ask(QPointer<QWidget> context, QString title, QDate first, QDate last,
@@ -63,7 +63,7 @@ private:
 };
 
 // A time of day as HH:mm, "取消" and "确定".
-class TaskTimePicker : public TaskWindowDialog {
+class TaskTimePicker : public OverlayDialog {
     Q_OBJECT
 public:
     static QCoro::Task<std::optional<ClockTime>> ask(QPointer<QWidget> context, ClockTime initial);

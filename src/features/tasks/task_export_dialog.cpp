@@ -64,30 +64,29 @@ private:
 QCoro::Task<std::optional<ReportFormat>> TaskExportFormatDialog::ask(QPointer<QWidget> context) {
     if (!context) co_return std::nullopt;
     auto *dialog = new TaskExportFormatDialog(context->window());
-    dialog->closeWith(context);
-    const int code = co_await awaitDialogAnswer(dialog, &TaskWindowDialog::finished, 0);
+    const int code = co_await awaitAnswer(context, dialog);
     if (code == 1) co_return ReportFormat::pdf;
     if (code == 2) co_return ReportFormat::md;
     co_return std::nullopt;
 }
 
-TaskExportFormatDialog::TaskExportFormatDialog(QWidget *window) : TaskWindowDialog(window, kWidth, true) {
+TaskExportFormatDialog::TaskExportFormatDialog(QWidget *window) : OverlayDialog(window, taskDialogFrame(kWidth)) {
     setObjectName(QStringLiteral("TaskExportFormatDialog"));
-    auto *col = new QVBoxLayout(box_);
+    auto *col = new QVBoxLayout(box());
     col->setContentsMargins(16, 20, 16, 14);
     col->setSpacing(4);
     auto *title = new StyledText(QStringLiteral("选择导出格式"), AppFonts::ui(16, AppFonts::kSemiBold),
-                                 tokenOf(&AppColors::textPrimary), box_);
+                                 tokenOf(&AppColors::textPrimary), box());
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(8, 0, 8, 0);
     titleRow->addWidget(title);
     col->addLayout(titleRow);
     col->addSpacing(8);
-    pdf_ = new FormatOption(kPdfGlyph, QStringLiteral("PDF"), QStringLiteral("适合打印和分享"), box_);
-    md_ = new FormatOption(kMdGlyph, QStringLiteral("MD"), QStringLiteral("适合编辑和查看源文"), box_);
+    pdf_ = new FormatOption(kPdfGlyph, QStringLiteral("PDF"), QStringLiteral("适合打印和分享"), box());
+    md_ = new FormatOption(kMdGlyph, QStringLiteral("MD"), QStringLiteral("适合编辑和查看源文"), box());
     col->addWidget(pdf_);
     col->addWidget(md_);
     connect(pdf_, &QAbstractButton::clicked, this, [this] { answer(1); });
     connect(md_, &QAbstractButton::clicked, this, [this] { answer(2); });
-    showDialog();
+    open();
 }

@@ -3,7 +3,7 @@
 // "选择导出格式": PDF ("适合打印和分享") or MD ("适合编辑和查看源文"), over the whole window. A tap
 // outside the box or Escape answers nothing.
 
-#include "features/tasks/task_window_dialog.h"
+#include "features/tasks/task_dialog_look.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -13,7 +13,7 @@ class QAbstractButton;
 
 enum class ReportFormat { pdf, md };
 
-class TaskExportFormatDialog : public TaskWindowDialog {
+class TaskExportFormatDialog : public OverlayDialog {
     Q_OBJECT
 public:
     static QCoro::Task<std::optional<ReportFormat>> ask(QPointer<QWidget> context);
