@@ -69,7 +69,7 @@ StyledText *fieldLabel(const QString &text, QWidget *parent) {
 
 EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose, std::function<void()> onBound,
                                  EmailBindDeps deps)
-    : BindDialogFrame(window, NotificationIcons::glyph(NotificationIcons::kMail), true, QString()) {
+    : BindDialog(window, NotificationIcons::glyph(NotificationIcons::kMail), true, QString()) {
     setObjectName(QStringLiteral("EmailBindDialog"));
     hide();
     flow_ = new EmailBindFlow(std::move(onClose), std::move(onBound), std::move(deps), this);

@@ -6,7 +6,7 @@
 // settings dialog; both pass onClose (close the dialog) and onBound (after a successful binding,
 // called before onClose).
 
-#include "features/notices/bind_dialog_frame.h"
+#include "features/notices/bind_dialog.h"
 #include "features/notices/email_bind_flow.h"
 
 #include <QPointer>
@@ -19,7 +19,7 @@ class QAbstractButton;
 class QLineEdit;
 class StyledText;
 
-class EmailBindDialog : public BindDialogFrame {
+class EmailBindDialog : public BindDialog {
     Q_OBJECT
 public:
     // Built hidden over `window`; open() shows it. onClose is the host's: it should delete the

@@ -54,7 +54,7 @@ std::optional<QString> validate(const QString &text) {
 
 FeishuWebhookBindDialog::FeishuWebhookBindDialog(QWidget *window, std::function<void()> onClose,
                                                  std::function<void()> onBound, DioClient *client)
-    : BindDialogFrame(window, QStringLiteral("💼"), false, QStringLiteral("绑定飞书群机器人")),
+    : BindDialog(window, QStringLiteral("💼"), false, QStringLiteral("绑定飞书群机器人")),
       onClose_(std::move(onClose)),
       onBound_(std::move(onBound)),
       client_(client ? *client : DioClient::instance()) {

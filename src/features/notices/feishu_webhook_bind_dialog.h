@@ -5,7 +5,7 @@
 // the server in the request body only and is never logged.
 
 #include "data/network/dio_client.h"
-#include "features/notices/bind_dialog_frame.h"
+#include "features/notices/bind_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -29,7 +29,7 @@ std::optional<QString> validate(const QString &text);
 
 }  // namespace feishuwebhook
 
-class FeishuWebhookBindDialog : public BindDialogFrame {
+class FeishuWebhookBindDialog : public BindDialog {
     Q_OBJECT
 public:
     // Built hidden over `window`; open() shows it. onClose is the host's (it deletes the dialog);

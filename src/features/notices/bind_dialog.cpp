@@ -1,4 +1,4 @@
-#include "features/notices/bind_dialog_frame.h"
+#include "features/notices/bind_dialog.h"
 
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_elevation.h"
@@ -6,23 +6,20 @@
 #include "design/tokens/notification_icons.h"
 #include "design/tokens/notification_palette.h"
 #include "design/widgets/base_dialog.h"
-#include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
 // The short vertical bar in the brand blue before the header's icon.
-class BindDialogFrameAccentBar : public QWidget {
+class BindDialogAccentBar : public QWidget {
 public:
-    explicit BindDialogFrameAccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 18); }
+    explicit BindDialogAccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 18); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -49,21 +46,36 @@ private:
     bool bottom_;
 };
 
+OverlayDialog::Frame bindDialogFrame() {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(NotificationPalette::dimLayer());
+    f.width = BindDialog::kWidth;
+    f.sideMargin = BindDialog::kMargin;
+    f.verticalMargin = BindDialog::kMargin;
+    f.maxHeight = BindDialog::kMaxHeight;
+    f.boxFill = tokenOf(AppColors::surface);
+    f.radius = BindDialog::kRadius;
+    f.shadow = [](const QWidget *w) { return AppElevation::cardOf(w); };
+    f.dimTap = OverlayDialog::DimTap::holds;
+    f.escapeCloses = false;
+    return f;
+}
+
 }  // namespace
 
-BindDialogFrame::BindDialogFrame(QWidget *window, const QString &icon, bool iconIsGlyph, const QString &title)
-    : WindowOverlay(window, NotificationPalette::dimLayer()) {
-    card_ = new QWidget(this);
-    card_->setObjectName(QStringLiteral("BindDialogCard"));
-    auto *col = new QVBoxLayout(card_);
+BindDialog::BindDialog(QWidget *window, const QString &icon, bool iconIsGlyph, const QString &title)
+    : OverlayDialog(window, bindDialogFrame()) {
+    QWidget *const card = box();
+    card->setObjectName(QStringLiteral("BindDialogCard"));
+    auto *col = new QVBoxLayout(card);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    header_ = new Lined(true, card_);
+    header_ = new Lined(true, card);
     auto *head = new QHBoxLayout(header_);
     head->setContentsMargins(20, 16, 14, 16);
     head->setSpacing(10);
-    head->addWidget(new BindDialogFrameAccentBar(header_));
+    head->addWidget(new BindDialogAccentBar(header_));
     if (iconIsGlyph) {
         head->addWidget(new IconView(
             icon, 20, [](const QWidget *) { return AppColors::brandBlue(); }, header_));
@@ -80,7 +92,7 @@ BindDialogFrame::BindDialogFrame(QWidget *window, const QString &icon, bool icon
     head->addWidget(close_);
     col->addWidget(header_);
 
-    scroll_ = new QScrollArea(card_);
+    scroll_ = new QScrollArea(card);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -94,52 +106,28 @@ BindDialogFrame::BindDialogFrame(QWidget *window, const QString &icon, bool icon
     content_->installEventFilter(this);
     col->addWidget(scroll_, 1);
 
-    footerBar_ = new Lined(false, card_);
+    footerBar_ = new Lined(false, card);
     footer_ = new QHBoxLayout(footerBar_);
     footer_->setContentsMargins(24, 14, 24, 18);
     footer_->setSpacing(12);
     col->addWidget(footerBar_);
 }
 
-void BindDialogFrame::open() {
-    present();
-    relayout();
-}
-
-void BindDialogFrame::setTitle(const QString &title) {
+void BindDialog::setTitle(const QString &title) {
     title_->setText(title);
 }
 
-QString BindDialogFrame::title() const {
+QString BindDialog::title() const {
     return title_->text();
 }
 
-bool BindDialogFrame::eventFilter(QObject *watched, QEvent *event) {
+bool BindDialog::eventFilter(QObject *watched, QEvent *event) {
     if (watched == content_ && event->type() == QEvent::LayoutRequest) relayout();
-    return WindowOverlay::eventFilter(watched, event);
+    return OverlayDialog::eventFilter(watched, event);
 }
 
-void BindDialogFrame::relayout() {
-    const int w = qMax(0, qMin(kWidth, width() - 2 * kMargin));
-    const int contentH = body_->hasHeightForWidth() ? body_->totalHeightForWidth(w) : body_->totalSizeHint().height();
-    const int wanted = header_->sizeHint().height() + contentH + footerBar_->sizeHint().height();
-    const int h = qMax(0, std::min({wanted, int(kMaxHeight), height() - 2 * kMargin}));
-    card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    update();
-}
-
-void BindDialogFrame::resizeEvent(QResizeEvent *event) {
-    WindowOverlay::resizeEvent(event);
-    relayout();
-}
-
-void BindDialogFrame::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(card_->geometry());
-    BoxShadows::paint(p, box, kRadius, AppElevation::cardOf(this));
-    QPainterPath path;
-    path.addRoundedRect(box, kRadius, kRadius);
-    p.fillPath(path, AppColors::surface(this));
+int BindDialog::boxHeightFor(int boxWidth, int) {
+    const int contentH =
+        body_->hasHeightForWidth() ? body_->totalHeightForWidth(boxWidth) : body_->totalSizeHint().height();
+    return header_->sizeHint().height() + contentH + footerBar_->sizeHint().height();
 }
