@@ -1,5 +1,6 @@
 #include "design/widgets/modal_card.h"
 
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/settings_palette.h"
@@ -7,10 +8,7 @@
 #include "design/widgets/styled_text.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +33,18 @@ private:
     BaseDialog *dialog_;
 };
 
+OverlayDialog::Frame modalCardFrame(int contentWidth) {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(SettingsPalette::dimLayer());
+    f.width = contentWidth + 2 * ModalCard::kPadding;
+    f.sideMargin = ModalCard::kMargin;
+    f.verticalMargin = ModalCard::kMargin;
+    f.fixedWidth = true;
+    f.boxFill = [](const QWidget *w) { return SettingsPalette::modalFill(AppTheme::brightnessOf(w)); };
+    f.radius = ModalCard::kRadius;
+    return f;
+}
+
 }  // namespace
 
 void holdDimTaps(BaseDialog *dialog) {
@@ -42,17 +52,17 @@ void holdDimTaps(BaseDialog *dialog) {
 }
 
 ModalCard::ModalCard(QWidget *window, const QString &title, int contentWidth, const QString &titleGlyph)
-    : WindowOverlay(window, SettingsPalette::dimLayer()), contentWidth_(contentWidth) {
+    : OverlayDialog(window, modalCardFrame(contentWidth)) {
     hide();
-    card_ = new QWidget(this);
-    auto *col = new QVBoxLayout(card_);
+    QWidget *const card = box();
+    auto *col = new QVBoxLayout(card);
     col->setContentsMargins(kPadding, kPadding - 2, kPadding, kPadding - 6);
     col->setSpacing(16);
     auto *head = new QHBoxLayout();
     head->setSpacing(8);
     if (!titleGlyph.isEmpty())
-        head->addWidget(new IconView(titleGlyph, 22, fixedColor(AppColors::brandBlue()), card_), 0, Qt::AlignVCenter);
-    title_ = new StyledText(title, AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), card_);
+        head->addWidget(new IconView(titleGlyph, 22, fixedColor(AppColors::brandBlue()), card), 0, Qt::AlignVCenter);
+    title_ = new StyledText(title, AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), card);
     head->addWidget(title_, 1);
     col->addLayout(head);
     body_ = new QVBoxLayout();
@@ -65,17 +75,8 @@ ModalCard::ModalCard(QWidget *window, const QString &title, int contentWidth, co
     col->addLayout(buttons_);
 }
 
-void ModalCard::open() {
-    present();
-    relayout();
-}
-
 void ModalCard::close() {
-    if (closed_) return;
-    closed_ = true;
-    hide();
-    deleteLater();
-    Q_EMIT closed();
+    if (answer(0)) Q_EMIT closed();
 }
 
 QString ModalCard::title() const {
@@ -84,36 +85,4 @@ QString ModalCard::title() const {
 
 void ModalCard::setTitle(const QString &title) {
     title_->setText(title);
-}
-
-void ModalCard::relayout() {
-    const int w = qMin(contentWidth_ + 2 * kPadding, width() - 2 * kMargin);
-    card_->setFixedWidth(qMax(0, w));
-    const int wanted = card_->hasHeightForWidth() ? card_->heightForWidth(w) : card_->sizeHint().height();
-    const int h = qMin(wanted, height() - 2 * kMargin);
-    card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    update();
-}
-
-void ModalCard::resizeEvent(QResizeEvent *) {
-    relayout();
-}
-
-void ModalCard::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (!card_->geometry().contains(event->position().toPoint())) close();
-}
-
-void ModalCard::keyPressEvent(QKeyEvent *event) {
-    event->accept();
-    if (event->key() == Qt::Key_Escape) close();
-}
-
-void ModalCard::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card_->geometry()), kRadius, kRadius);
-    p.fillPath(path, SettingsPalette::modalFill(AppTheme::brightnessOf(this)));
 }
