@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace rules = chat_input_rules;
+namespace inputRules = chat_input_rules;
 
 namespace {
 
@@ -167,19 +167,19 @@ void ChatInputEdit::applyLineHeight(int from, int added) {
 }
 
 void ChatInputEdit::keyPressEvent(QKeyEvent *event) {
-    switch (rules::keyAction(event->key(), event->modifiers(), composing_)) {
-        case rules::KeyAction::send:
+    switch (inputRules::keyAction(event->key(), event->modifiers(), composing_)) {
+        case inputRules::KeyAction::send:
             event->accept();
             Q_EMIT sendKeyPressed();
             return;
-        case rules::KeyAction::newLine:
+        case inputRules::KeyAction::newLine:
             event->accept();
             textCursor().insertText(QStringLiteral("\n"));
             return;
-        case rules::KeyAction::swallow:
+        case inputRules::KeyAction::swallow:
             event->accept();
             return;
-        case rules::KeyAction::pass:
+        case inputRules::KeyAction::pass:
             QTextEdit::keyPressEvent(event);
             return;
     }
@@ -277,7 +277,7 @@ void ChatInput::focusInput() {
 
 void ChatInput::send() {
     const QString trimmed = text().trimmed();
-    if (!rules::canSend(trimmed, streaming_)) return;
+    if (!inputRules::canSend(trimmed, streaming_)) return;
     if (onSend_) onSend_(trimmed);
     edit_->clear();
 }
@@ -316,7 +316,7 @@ void ChatInput::setDefaultPrompt(const std::optional<QString> &prompt) {
 }
 
 bool ChatInput::showsDefaultPrompt() const {
-    return rules::showsDefaultPrompt(rules::hasDefaultPrompt(defaultPrompt_), welcome_, focused_, text());
+    return inputRules::showsDefaultPrompt(inputRules::hasDefaultPrompt(defaultPrompt_), welcome_, focused_, text());
 }
 
 QWidget *ChatInput::defaultPromptView() const {
@@ -324,11 +324,11 @@ QWidget *ChatInput::defaultPromptView() const {
 }
 
 bool ChatInput::showsStop() const {
-    return rules::showsStop(streaming_, runActive_);
+    return inputRules::showsStop(streaming_, runActive_);
 }
 
 bool ChatInput::sendEnabled() const {
-    return rules::sendEnabled(text());
+    return inputRules::sendEnabled(text());
 }
 
 QString ChatInput::modeText() const {
@@ -336,14 +336,14 @@ QString ChatInput::modeText() const {
 }
 
 void ChatInput::refresh() {
-    const bool hasDefault = rules::hasDefaultPrompt(defaultPrompt_);
-    const QString hint = rules::hintText(hasDefault, welcome_, mode_);
+    const bool hasDefault = inputRules::hasDefaultPrompt(defaultPrompt_);
+    const QString hint = inputRules::hintText(hasDefault, welcome_, mode_);
     if (edit_->placeholderText() != hint) edit_->setPlaceholderText(hint);
     promptText_->setText(defaultPrompt_.value_or(QString()));
     prompt_->setGeometry(edit_->viewport()->rect());
     prompt_->setVisible(showsDefaultPrompt());
 
-    const rules::ModeLabel mode = rules::modeLabel(mode_, agentName_, agentDisplayName_);
+    const inputRules::ModeLabel mode = inputRules::modeLabel(mode_, agentName_, agentDisplayName_);
     modeIcon_ = mode.icon;
     modeIconView_->setGlyph(AppIcons::glyph(mode.icon));
     const bool gold = mode.gold;
