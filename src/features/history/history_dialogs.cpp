@@ -5,6 +5,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/history_palette.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/styled_text.h"
 
 #include <QAbstractButton>
@@ -138,9 +139,36 @@ private:
 
 // ---- action sheet ----
 
-HistoryActionSheet::HistoryActionSheet(QWidget *window, bool pinned) : WindowOverlay(window) {
+namespace {
+
+// The sheet draws itself against the bottom edge; the rename box is a plain card up to 380 wide.
+OverlayDialog::Frame historySheetFrame() {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(WidgetPalette::overlayDim());
+    f.placement = OverlayDialog::Placement::bottomSheet;
+    f.width = 640;
+    f.sideMargin = 0;
+    return f;
+}
+
+OverlayDialog::Frame renameHistoryFrame() {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(WidgetPalette::overlayDim());
+    f.width = 380;
+    f.sideMargin = 24;
+    f.boxFill = tokenOf(AppColors::surface);
+    f.radius = 14;
+    return f;
+}
+
+}  // namespace
+
+HistoryActionSheet::HistoryActionSheet(QWidget *window, bool pinned) : OverlayDialog(window, historySheetFrame()) {
     setObjectName(QStringLiteral("HistoryActionSheet"));
-    sheet_ = new SheetBox(this);
+    sheet_ = new SheetBox(box());
+    auto *fill = new QVBoxLayout(box());
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(sheet_);
     auto *col = new QVBoxLayout(sheet_);
     col->setContentsMargins(0, 24, 0, 16);
     col->setSpacing(0);
@@ -154,43 +182,22 @@ HistoryActionSheet::HistoryActionSheet(QWidget *window, bool pinned) : WindowOve
         col->addWidget(entries_[i]);
         const Action action = actions[i];
         connect(entries_[i], &QAbstractButton::clicked, this, [this, action] {
-            close();
-            Q_EMIT chosen(action);
+            if (answer(int(action) + 1)) Q_EMIT chosen(action);
         });
     }
-    present();
+    open();
 }
 
 QAbstractButton *HistoryActionSheet::entry(Action action) const {
     return entries_.value(int(action));
 }
 
-void HistoryActionSheet::close() {
-    hide();
-    deleteLater();
-}
-
-void HistoryActionSheet::resizeEvent(QResizeEvent *) {
-    const int width = qMin(640, this->width());
-    const int height = sheet_->sizeHint().height();
-    sheet_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
-}
-
-void HistoryActionSheet::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (!sheet_->geometry().contains(event->position().toPoint())) close();
-}
-
-void HistoryActionSheet::keyPressEvent(QKeyEvent *event) {
-    event->accept();
-    if (event->key() == Qt::Key_Escape) close();
-}
-
 // ---- rename dialog ----
 
-RenameHistoryDialog::RenameHistoryDialog(QWidget *window, const QString &title) : WindowOverlay(window) {
+RenameHistoryDialog::RenameHistoryDialog(QWidget *window, const QString &title)
+    : OverlayDialog(window, renameHistoryFrame()) {
     setObjectName(QStringLiteral("RenameHistoryDialog"));
-    box_ = new QWidget(this);
+    QWidget *const box_ = box();
     auto *col = new QVBoxLayout(box_);
     col->setContentsMargins(24, 22, 24, 18);
     col->setSpacing(16);
@@ -218,44 +225,16 @@ RenameHistoryDialog::RenameHistoryDialog(QWidget *window, const QString &title) 
     connect(cancel_, &QAbstractButton::clicked, this, [this] { finish(false); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { finish(true); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { finish(true); });
-    present();
+    open();
     field_->setFocus();
     field_->selectAll();
 }
 
 void RenameHistoryDialog::finish(bool accept) {
-    if (done_) return;
-    done_ = true;
     const QString text = field_->text().trimmed();
-    hide();
-    deleteLater();
+    if (!answer(accept ? 1 : 0)) return;
     if (accept)
         Q_EMIT accepted(text);
     else
         Q_EMIT rejected();
-}
-
-void RenameHistoryDialog::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(box_->geometry()), 14, 14);
-    painter.fillPath(path, AppColors::surface(this));
-}
-
-void RenameHistoryDialog::resizeEvent(QResizeEvent *) {
-    const int width = qMin(380, this->width() - 48);
-    const int height = box_->sizeHint().height();
-    box_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
-}
-
-void RenameHistoryDialog::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (!box_->geometry().contains(event->position().toPoint())) finish(false);
-}
-
-void RenameHistoryDialog::keyPressEvent(QKeyEvent *event) {
-    event->accept();
-    if (event->key() == Qt::Key_Escape) finish(false);
 }

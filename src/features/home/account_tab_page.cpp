@@ -14,8 +14,8 @@
 #include "design/widgets/app_surface.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/message_bar.h"
+#include "design/widgets/overlay_dialog.h"
 #include "design/widgets/styled_text.h"
-#include "design/widgets/window_overlay.h"
 #include "features/chat/bubble_rules.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/home_shell_state.h"
@@ -256,19 +256,17 @@ QWidget *divider(QWidget *parent) {
     return line;
 }
 
-// A modal layer over the window with a transparent barrier that a tap outside does not close.
-class ModalHost : public WindowOverlay {
-public:
-    explicit ModalHost(QWidget *window) : WindowOverlay(window, Qt::transparent) {
-        setObjectName(QStringLiteral("ChannelBindModal"));
-    }
-    void open() { present(); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
-    }
-};
+// A modal layer over the window with a transparent barrier that neither a tap nor Escape closes:
+// the page it holds covers it all.
+OverlayDialog *newChannelBindModal(QWidget *window) {
+    OverlayDialog::Frame f;
+    f.placement = OverlayDialog::Placement::fill;
+    f.dimTap = OverlayDialog::DimTap::holds;
+    f.escapeCloses = false;
+    auto *host = new OverlayDialog(window, f);
+    host->setObjectName(QStringLiteral("ChannelBindModal"));
+    return host;
+}
 
 }  // namespace
 
@@ -573,7 +571,7 @@ QCoro::Task<> AccountTabPage::refreshAllCredit() {
 
 void AccountTabPage::openChannelBind() {
     if (channelModal_) return;
-    auto *host = new ModalHost(window());
+    OverlayDialog *host = newChannelBindModal(window());
     host->closeWith(this);
     channelModal_ = host;
     const auto close = [modal = QPointer<QWidget>(host)] {
@@ -582,8 +580,8 @@ void AccountTabPage::openChannelBind() {
             modal->deleteLater();
         }
     };
-    QWidget *page = makeChannelBindPage ? makeChannelBindPage(host, close) : nullptr;
-    if (page) page->setGeometry(host->rect());
+    QWidget *page = makeChannelBindPage ? makeChannelBindPage(host->box(), close) : nullptr;
+    if (page) host->setContent(page);
     host->open();
 }
 

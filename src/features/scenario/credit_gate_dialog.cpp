@@ -82,17 +82,35 @@ struct Spec {
 QCoro::Task<CreditChoice> CreditGateDialog::ask(QPointer<QWidget> context, Kind kind, QString text) {
     if (!context) co_return CreditChoice::dismissed;
     auto *dialog = new CreditGateDialog(context->window(), kind, text);
-    dialog->closeWith(context);
     const CreditChoice choice =
-        co_await awaitDialogAnswer(dialog, &CreditGateDialog::finished, CreditChoice::dismissed);
+        co_await awaitAnswer(context, dialog, &CreditGateDialog::finished, CreditChoice::dismissed);
     co_return choice;
 }
 
+namespace {
+
+// A box up to 420 wide as high as its content, with the window's dim as it opens.
+OverlayDialog::Frame creditGateFrame(QWidget *window) {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(ScenarioPalette::dialogOf(window).dim);
+    f.width = 420;
+    f.sideMargin = 24;
+    f.fixedWidth = true;
+    f.boxFill = [](const QWidget *w) { return ScenarioPalette::dialogOf(w).boxFill; };
+    f.boxBorder = [](const QWidget *w) { return ScenarioPalette::dialogOf(w).boxBorder; };
+    f.borderWidth = 1;
+    f.radius = 18;
+    f.none = int(CreditChoice::dismissed);
+    return f;
+}
+
+}  // namespace
+
 CreditGateDialog::CreditGateDialog(QWidget *window, Kind kind, const QString &text)
-    : WindowOverlay(window, ScenarioPalette::dialogOf(window).dim), kind_(kind), text_(text) {
+    : OverlayDialog(window, creditGateFrame(window)), kind_(kind), text_(text) {
     setObjectName(QStringLiteral("CreditGateDialog"));
-    box_ = new QWidget(this);
-    auto *col = new QVBoxLayout(box_);
+    QWidget *const panel = box();
+    auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(24, 22, 24, 18);
     col->setSpacing(14);
 
@@ -104,15 +122,15 @@ CreditGateDialog::CreditGateDialog(QWidget *window, Kind kind, const QString &te
         return low ? s.warningIcon : s.errorIcon;
     };
     head->addWidget(
-        new IconView(AppIcons::named(low ? AppIcons::kWarning : AppIcons::kErrorSign), 24, iconColour, box_));
+        new IconView(AppIcons::named(low ? AppIcons::kWarning : AppIcons::kErrorSign), 24, iconColour, panel));
     head->addWidget(new StyledText(
                         title(), AppFonts::ui(18, AppFonts::kSemiBold),
-                        [](const QWidget *w) { return ScenarioPalette::dialogOf(w).title; }, box_),
+                        [](const QWidget *w) { return ScenarioPalette::dialogOf(w).title; }, panel),
                     1);
     col->addLayout(head);
 
     auto *body = new StyledText(
-        text_, AppFonts::ui(14), [](const QWidget *w) { return ScenarioPalette::dialogOf(w).text; }, box_);
+        text_, AppFonts::ui(14), [](const QWidget *w) { return ScenarioPalette::dialogOf(w).text; }, panel);
     body->setWrap(true);
     body->setLineHeight(1.6);
     col->addWidget(body);
@@ -127,22 +145,19 @@ CreditGateDialog::CreditGateDialog(QWidget *window, Kind kind, const QString &te
     row->setSpacing(8);
     row->addStretch(1);
     for (const Spec &spec : specs) {
-        auto *b = new GateButton(spec.label, spec.look, box_);
+        auto *b = new GateButton(spec.label, spec.look, panel);
         const CreditChoice choice = spec.choice;
-        connect(b, &QAbstractButton::clicked, this, [this, choice] { answer(choice); });
+        connect(b, &QAbstractButton::clicked, this, [this, choice] { choose(choice); });
         row->addWidget(b);
         buttons_ << b;
     }
     col->addLayout(row);
-    present();
+    open();
 }
 
 CreditGateDialog::~CreditGateDialog() {
     // Nobody waits for ever on a dialog that went without an answer.
-    if (!answered_) {
-        answered_ = true;
-        Q_EMIT finished(CreditChoice::dismissed);
-    }
+    if (!isAnswered()) Q_EMIT finished(CreditChoice::dismissed);
 }
 
 QString CreditGateDialog::title() const {
@@ -157,46 +172,9 @@ QAbstractButton *CreditGateDialog::button(const QString &label) const {
 }
 
 QList<CreditGateDialog *> CreditGateDialog::shownIn(QWidget *window) {
-    QList<CreditGateDialog *> out;
-    for (CreditGateDialog *d : window->findChildren<CreditGateDialog *>(Qt::FindDirectChildrenOnly)) {
-        if (d->isVisible() && !d->answered_) out << d;
-    }
-    return out;
+    return OverlayDialog::shownIn<CreditGateDialog>(window);
 }
 
-void CreditGateDialog::answer(CreditChoice choice) {
-    if (answered_) return;
-    answered_ = true;
-    hide();
-    deleteLater();
-    Q_EMIT finished(choice);
-}
-
-void CreditGateDialog::resizeEvent(QResizeEvent *) {
-    const int w = qMin(420, width() - 48);
-    box_->setFixedWidth(w);
-    const int h = box_->heightForWidth(w) > 0 ? box_->heightForWidth(w) : box_->sizeHint().height();
-    box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-void CreditGateDialog::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (!box_->geometry().contains(event->position().toPoint())) answer(CreditChoice::dismissed);
-}
-
-void CreditGateDialog::keyPressEvent(QKeyEvent *event) {
-    event->accept();
-    if (event->key() == Qt::Key_Escape) answer(CreditChoice::dismissed);
-}
-
-void CreditGateDialog::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ScenarioPalette::DialogStyle s = ScenarioPalette::dialogOf(this);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-    p.fillPath(path, s.boxFill);
-    p.setPen(QPen(s.boxBorder, 1));
-    p.drawPath(path);
+void CreditGateDialog::choose(CreditChoice choice) {
+    if (answer(int(choice))) Q_EMIT finished(choice);
 }

@@ -4,7 +4,7 @@
 // "积分余额不足" (取消 / 去充值 / 继续) and "积分不足" (我知道了 / 去充值). A tap outside the box or
 // Escape dismisses them.
 
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/overlay_dialog.h"
 #include "features/scenario/scenario_state.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +13,7 @@
 
 class QAbstractButton;
 
-class CreditGateDialog : public WindowOverlay {
+class CreditGateDialog : public OverlayDialog {
     Q_OBJECT
 public:
     enum class Kind { lowCredit, exhausted };
@@ -31,7 +31,6 @@ public:
     // The buttons in their order, left to right.
     const QList<QAbstractButton *> &buttons() const { return buttons_; }
     QAbstractButton *button(const QString &label) const;
-    QWidget *box() const { return box_; }
 
     // The shown dialogs of a window (tests find them here).
     static QList<CreditGateDialog *> shownIn(QWidget *window);
@@ -40,18 +39,12 @@ Q_SIGNALS:
     void finished(CreditChoice choice);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void ownerGone() override { answer(CreditChoice::dismissed); }
+    void dismiss() override { choose(CreditChoice::dismissed); }
 
 private:
-    void answer(CreditChoice choice);
+    void choose(CreditChoice choice);
 
     Kind kind_;
     QString text_;
-    QWidget *box_;
     QList<QAbstractButton *> buttons_;
-    bool answered_ = false;
 };
