@@ -2,8 +2,8 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/message_bar.h"
+#include "design/widgets/overlay_dialog.h"
 #include "design/widgets/toast.h"
-#include "design/widgets/window_overlay.h"
 #include "fake_single_shots.h"
 #include "screenshot.h"
 #include "test_env.h"
@@ -23,9 +23,19 @@ QStringList messages() {
 }
 
 // A dialog's dimming over the whole of its parent.
-class DimLayer : public WindowOverlay {
+class DimLayer : public OverlayDialog {
 public:
-    explicit DimLayer(QWidget *parent) : WindowOverlay(parent, QColor(0, 0, 0, 200)) { present(); }
+    explicit DimLayer(QWidget *parent) : OverlayDialog(parent, dimOnly()) { open(); }
+
+private:
+    static Frame dimOnly() {
+        Frame f;
+        f.dim = fixedColor(QColor(0, 0, 0, 200));
+        f.placement = Placement::fill;
+        f.dimTap = DimTap::holds;
+        f.escapeCloses = false;
+        return f;
+    }
 };
 
 // Counts mouse presses, to see that taps go through the toast layer.

@@ -76,7 +76,8 @@ void OverlayDialog::relayout() {
         update();
         return;
     }
-    const int w = qMax(0, qMin(frame_.width, width() - 2 * frame_.sideMargin));
+    const int widest = frame_.width > 0 ? frame_.width : box_->sizeHint().width();
+    const int w = qMax(0, qMin(widest, width() - 2 * frame_.sideMargin));
     if (frame_.fixedWidth) box_->setFixedWidth(w);
     int room = frame_.maxHeight;
     if (frame_.verticalMargin >= 0) room = qMin(room, height() - 2 * frame_.verticalMargin);

@@ -31,7 +31,7 @@ public:
     struct Frame {
         ColorToken dim;  // none: a clear layer that still takes every tap
         Placement placement = Placement::centred;
-        int width = 400;          // the box's widest
+        int width = 400;          // the box's widest; 0: as wide as its content asks
         int sideMargin = 24;      // kept free left and right of the box
         int verticalMargin = -1;  // kept free above and below the box; negative: it may outgrow the window
         int height = 0;           // the box's height when it is fixed; 0: what its content asks for

@@ -6,6 +6,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/auth_palette.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
@@ -52,28 +53,46 @@ protected:
 
 // A document opened from the dialog: a full-window layer above it, so it can be read and left;
 // its back action removes the layer and the dialog is there again as it was.
-class DocumentLayer : public WindowOverlay {
+class DocumentLayer : public OverlayDialog {
 public:
-    explicit DocumentLayer(QWidget *window) : WindowOverlay(window) {
+    explicit DocumentLayer(QWidget *window) : OverlayDialog(window, frameOfLayer()) {
         setObjectName(QStringLiteral("ConsentDocument"));
     }
     void open(LegalPage *page) {
         page_ = page;
-        page->setParent(this);
-        page->setGeometry(rect());
+        setContent(page);
         page->show();
-        present();
+        OverlayDialog::open();
     }
     LegalPage *page() const { return page_; }
 
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        if (page_) page_->setGeometry(rect());
+private:
+    static Frame frameOfLayer() {
+        Frame f;
+        f.dim = fixedColor(WidgetPalette::overlayDim());
+        f.placement = Placement::fill;
+        f.dimTap = DimTap::holds;
+        f.escapeCloses = false;
+        return f;
     }
 
-private:
     QPointer<LegalPage> page_;
 };
+
+// A box up to 480 by 560 in the window's middle that only its buttons close.
+OverlayDialog::Frame privacyConsentFrame() {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(WidgetPalette::overlayDim());
+    f.width = 480;
+    f.sideMargin = 16;
+    f.height = 560;
+    f.verticalMargin = 16;
+    f.boxFill = tokenOf(AppColors::surfaceElevated);
+    f.radius = 14;
+    f.dimTap = OverlayDialog::DimTap::holds;
+    f.escapeCloses = false;
+    return f;
+}
 
 // "拒绝退出" in the theme's secondary text colour: a choice the user can take, not a disabled one.
 QString rejectButtonStyle(const QWidget *context) {
@@ -99,8 +118,9 @@ QPushButton *button(const QString &text, bool filled, QWidget *parent) {
 
 }  // namespace
 
-PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(window), box_(new QWidget(this)) {
+PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : OverlayDialog(window, privacyConsentFrame()) {
     setObjectName(QStringLiteral("PrivacyConsentDialog"));
+    QWidget *const box_ = box();
     box_->setMaximumSize(480, 560);
     box_->setMinimumWidth(360);
     auto *col = new QVBoxLayout(box_);
@@ -180,11 +200,11 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : WindowOverlay(wind
     connect(agreementLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makeUserAgreementPage); });
     connect(privacyLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makePrivacyPolicyPage); });
 
-    present();
+    open();
 }
 
 void PrivacyConsentDialog::changeEvent(QEvent *event) {
-    WindowOverlay::changeEvent(event);
+    OverlayDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && reject_)
         static_cast<QPushButton *>(reject_)->setStyleSheet(rejectButtonStyle(this));
 }
@@ -193,8 +213,7 @@ QCoro::Task<> PrivacyConsentDialog::checkAndShow(QWidget *context) {
     if (SettingsStore::getBool(QStringLiteral("privacy_agreed"), false)) co_return;
     if (!context) co_return;
     auto *dialog = new PrivacyConsentDialog(context->window());
-    dialog->closeWith(context);
-    co_await awaitDialogAnswer(dialog, &PrivacyConsentDialog::closed, false);
+    co_await awaitAnswer(context, dialog, &PrivacyConsentDialog::closed, false);
 }
 
 void PrivacyConsentDialog::openDocument(LegalPage *(*make)(std::function<void()>)) {
@@ -233,21 +252,5 @@ void PrivacyConsentDialog::onReject() {
 }
 
 void PrivacyConsentDialog::close() {
-    hide();
-    Q_EMIT closed();
-    deleteLater();
-}
-
-void PrivacyConsentDialog::resizeEvent(QResizeEvent *) {
-    const int boxWidth = qMin(480, width() - 32), boxHeight = qMin(560, height() - 32);
-    box_->setGeometry((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight);
-}
-
-void PrivacyConsentDialog::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(box_->geometry()), 14, 14);
-    painter.fillPath(path, AppColors::surfaceElevated(this));
+    if (answer(0)) Q_EMIT closed();
 }

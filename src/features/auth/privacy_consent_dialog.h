@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/overlay_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -12,7 +12,7 @@ class QAbstractButton;
 
 // The consent to the user agreement and the privacy policy, asked over the home layout until it
 // is given. It cannot be dismissed: agreeing is remembered, refusing quits the application.
-class PrivacyConsentDialog : public WindowOverlay {
+class PrivacyConsentDialog : public OverlayDialog {
     Q_OBJECT
 public:
     // Shows the dialog over `context`'s window while "privacy_agreed" is not true; completes when it
@@ -22,7 +22,6 @@ public:
     explicit PrivacyConsentDialog(QWidget *window);
     QAbstractButton *agreeButton() const { return agree_; }
     QAbstractButton *rejectButton() const { return reject_; }
-    QWidget *box() const { return box_; }
     QAbstractButton *agreementLink() const { return agreementLink_; }
     QAbstractButton *privacyLink() const { return privacyLink_; }
     // The document opened from the dialog, shown above it; null when none is open.
@@ -34,11 +33,9 @@ Q_SIGNALS:
     void closed();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     // The home layout went (a 401, a logout): the dialog goes with it, unanswered.
-    void ownerGone() override { close(); }
+    void dismiss() override { close(); }
 
 private:
     void onAgree();
@@ -46,10 +43,9 @@ private:
     void close();
     void openDocument(LegalPage *(*make)(std::function<void()>));
 
-    QWidget *box_;
     QAbstractButton *agree_;
     QAbstractButton *reject_ = nullptr;
     QAbstractButton *agreementLink_;
     QAbstractButton *privacyLink_;
-    QPointer<WindowOverlay> documentLayer_;
+    QPointer<OverlayDialog> documentLayer_;
 };

@@ -4,6 +4,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/auth_palette.h"
+#include "design/tokens/widget_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
@@ -64,12 +65,26 @@ protected:
     }
 };
 
+// A box of a fixed size in the window's middle that only its close button and a result close;
+// the dialog draws its own card.
+OverlayDialog::Frame weChatLoginFrame() {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(WidgetPalette::overlayDim());
+    f.width = 450;
+    f.height = 540;
+    f.sideMargin = 0;
+    f.dimTap = OverlayDialog::DimTap::holds;
+    f.escapeCloses = false;
+    return f;
+}
+
 }  // namespace
 
 WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebEngineProfile *profile,
                                      std::function<bool(const QUrl &, bool)> isResult)
-    : WindowOverlay(window), box_(new QWidget(this)) {
+    : OverlayDialog(window, weChatLoginFrame()) {
     setObjectName(QStringLiteral("WeChatLoginDialog"));
+    QWidget *const box_ = box();
     box_->setObjectName(QStringLiteral("WeChatLoginBox"));
     box_->setFixedSize(450, 540);
     auto *shadow = new BoxShadowEffect(box_);
@@ -146,7 +161,7 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     column->addLayout(footer);
 
     connect(close, &QAbstractButton::clicked, this, &WeChatLoginDialog::dismiss);
-    present();
+    open();
 }
 
 void WeChatLoginDialog::dismiss() {
@@ -156,15 +171,11 @@ void WeChatLoginDialog::dismiss() {
     deleteLater();
 }
 
-void WeChatLoginDialog::resizeEvent(QResizeEvent *) {
-    box_->move((width() - box_->width()) / 2, (height() - box_->height()) / 2);
-}
-
 void WeChatLoginDialog::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
+    OverlayDialog::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = box_->geometry();
+    const QRectF box = boxGeometry();
     QPainterPath path;
     path.addRoundedRect(box, 18, 18);
     painter.fillPath(path, AppColors::surface(this));

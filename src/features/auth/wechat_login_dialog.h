@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/overlay_dialog.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -11,7 +11,7 @@ class QWebEngineProfile;
 // The modal WeChat QR dialog over the whole window: header, the embedded browser and a footer. A
 // tap beside it closes nothing. Every navigation of the browser is offered to `isResult` first; a
 // result page is never loaded: the dialog reports it and closes.
-class WeChatLoginDialog : public WindowOverlay {
+class WeChatLoginDialog : public OverlayDialog {
     Q_OBJECT
 public:
     static inline const QByteArray kUserAgent =
@@ -21,10 +21,9 @@ public:
     // profile: the shared environment, or null for the default one.
     WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebEngineProfile *profile,
                       std::function<bool(const QUrl &url, bool mainFrame)> isResult);
-    QWidget *box() const { return box_; }
     QWidget *browser() const { return browser_; }
     // Closes without a result (the close button).
-    void dismiss();
+    void dismiss() override;
 
 Q_SIGNALS:
     void resultReached(const QUrl &url);
@@ -32,10 +31,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *box_;
     QWidget *browser_ = nullptr;
     bool done_ = false;
 };

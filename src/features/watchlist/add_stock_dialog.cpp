@@ -305,11 +305,26 @@ AddStockDialog *AddStockDialog::open(QWidget *context, WatchlistState *page, std
     return dialog;
 }
 
+namespace {
+
+// A box as large as its content (less in a small window); a tap outside or Escape closes it.
+OverlayDialog::Frame addStockDialogFrame() {
+    OverlayDialog::Frame f;
+    f.dim = fixedColor(WatchlistPalette::DialogStyle::of(Brightness::light).dim);
+    f.width = 0;
+    f.sideMargin = 12;
+    f.verticalMargin = 12;
+    f.boxFill = [](const QWidget *w) { return WatchlistPalette::dialogOf(w).boxFill; };
+    f.radius = 18;
+    return f;
+}
+
+}  // namespace
+
 AddStockDialog::AddStockDialog(QWidget *window, WatchlistState *page, std::shared_ptr<WatchlistTimers> timers)
-    : WindowOverlay(window, WatchlistPalette::DialogStyle::of(Brightness::light).dim),
-      search_(new AddStockSearch(page, std::move(timers), this)) {
+    : OverlayDialog(window, addStockDialogFrame()), search_(new AddStockSearch(page, std::move(timers), this)) {
     setObjectName(QStringLiteral("AddStockDialog"));
-    box_ = new QWidget(this);
+    QWidget *const box_ = box();
     auto *col = new QVBoxLayout(box_);
     col->setContentsMargins(24, 22, 24, 14);
     col->setSpacing(16);
@@ -355,16 +370,12 @@ AddStockDialog::AddStockDialog(QWidget *window, WatchlistState *page, std::share
     connect(search_, &AddStockSearch::changed, this, &AddStockDialog::rebuild);
     connect(close_, &QAbstractButton::clicked, this, &AddStockDialog::close);
     rebuild();
-    present();
+    OverlayDialog::open();
     field_->edit()->setFocus(Qt::OtherFocusReason);
 }
 
 QList<AddStockDialog *> AddStockDialog::shownIn(QWidget *window) {
-    QList<AddStockDialog *> out;
-    for (AddStockDialog *d : window->findChildren<AddStockDialog *>(Qt::FindDirectChildrenOnly)) {
-        if (d->isVisible() && !d->closed_) out << d;
-    }
-    return out;
+    return OverlayDialog::shownIn<AddStockDialog>(window);
 }
 
 QString AddStockDialog::areaText() const {
@@ -388,34 +399,5 @@ void AddStockDialog::rebuild() {
 }
 
 void AddStockDialog::close() {
-    if (closed_) return;
-    closed_ = true;
-    hide();
-    deleteLater();
-}
-
-void AddStockDialog::resizeEvent(QResizeEvent *) {
-    const QSize size = box_->sizeHint();
-    const int w = qMin(size.width(), width() - 24);
-    const int h = qMin(size.height(), height() - 24);
-    box_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-void AddStockDialog::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (!box_->geometry().contains(event->position().toPoint())) close();
-}
-
-void AddStockDialog::keyPressEvent(QKeyEvent *event) {
-    event->accept();
-    if (event->key() == Qt::Key_Escape) close();
-}
-
-void AddStockDialog::paintEvent(QPaintEvent *event) {
-    WindowOverlay::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(box_->geometry()), 18, 18);
-    p.fillPath(path, WatchlistPalette::dialogOf(this).boxFill);
+    answer(0);
 }

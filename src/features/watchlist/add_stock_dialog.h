@@ -3,7 +3,7 @@
 // "添加自选": finds a stock in the watchlist page's copy of the dictionary and adds it. Centred over
 // the window on a dimmed layer; a tap outside, Escape or "关闭" closes it.
 
-#include "design/widgets/window_overlay.h"
+#include "design/widgets/overlay_dialog.h"
 #include "features/watchlist/add_stock_search.h"
 
 #include <QAbstractListModel>
@@ -63,7 +63,7 @@ private:
     int pressedRow_ = -1;
 };
 
-class AddStockDialog : public WindowOverlay {
+class AddStockDialog : public OverlayDialog {
     Q_OBJECT
 public:
     static constexpr int kContentWidth = 420, kContentHeight = 480;
@@ -76,7 +76,6 @@ public:
     WatchlistSearchField *field() const { return field_; }
     AddStockResultsView *results() const { return results_; }
     QAbstractButton *closeButton() const { return close_; }
-    QWidget *box() const { return box_; }
     // The text shown in place of the list ("输入至少2个字符开始搜索" or "未找到相关股票"); empty while
     // the list shows.
     QString areaText() const;
@@ -85,21 +84,17 @@ public:
     static QList<AddStockDialog *> shownIn(QWidget *window);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    int boxHeightFor(int, int) override { return box()->sizeHint().height(); }
+    void dismiss() override { close(); }
 
 private:
     void rebuild();
 
     AddStockSearch *search_;
-    QWidget *box_;
     WatchlistSearchField *field_;
     QStackedWidget *area_;
     StyledText *hint_;
     StyledText *nothing_;
     AddStockResultsView *results_;
     QAbstractButton *close_;
-    bool closed_ = false;
 };
