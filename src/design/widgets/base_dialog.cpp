@@ -81,36 +81,36 @@ private:
     bool bottom_;
 };
 
-// The dialog's box: fills, borders and swallows the taps that land on it.
-class DialogBox : public QWidget {
-public:
-    explicit DialogBox(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        QPainterPath path;
-        path.addRoundedRect(box, BaseDialog::kRadius, BaseDialog::kRadius);
-        const AppTheme &theme = AppTheme::of(this);
-        painter.fillPath(path, theme.surfaceContainerHighest.isValid() ? theme.surfaceContainerHighest : theme.surface);
-        painter.setPen(QPen(AppColors::borderSubtle(this), 0.5));
-        painter.drawPath(path);
-    }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
-};
-
-QList<BoxShadow> boxShadow(Brightness brightness) {
-    return {{WidgetPalette::DialogStyle::of(brightness).shadow, QPointF(0, 12), 32, 0}};
+OverlayDialog::Frame baseDialogFrame(const BaseDialog::Options &options) {
+    OverlayDialog::Frame f;
+    f.dim = [](const QWidget *w) { return WidgetPalette::DialogStyle::of(AppTheme::brightnessOf(w)).scrim; };
+    f.width = options.width;
+    f.sideMargin = 0;
+    f.height = std::min(options.height, BaseDialog::kMaxHeight);
+    f.verticalMargin = 0;
+    f.boxFill = [](const QWidget *w) {
+        const AppTheme &theme = AppTheme::of(w);
+        return theme.surfaceContainerHighest.isValid() ? theme.surfaceContainerHighest : theme.surface;
+    };
+    f.boxBorder = tokenOf(AppColors::borderSubtle);
+    f.borderWidth = 0.5;
+    f.radius = BaseDialog::kRadius;
+    f.shadow = [](const QWidget *w) {
+        return QList<BoxShadow>{
+            {WidgetPalette::DialogStyle::of(AppTheme::brightnessOf(w)).shadow, QPointF(0, 12), 32, 0}};
+    };
+    f.dimTap = options.dimTapCloses ? OverlayDialog::DimTap::closesOnRelease : OverlayDialog::DimTap::holds;
+    f.escapeCloses = false;
+    f.takesKeys = false;
+    return f;
 }
 
 }  // namespace
 
-BaseDialog::BaseDialog(Options options, QWidget *parent) : QWidget(parent), options_(std::move(options)) {
+BaseDialog::BaseDialog(Options options, QWidget *parent)
+    : OverlayDialog(parent, baseDialogFrame(options)), options_(std::move(options)) {
     setAttribute(Qt::WA_NoSystemBackground);
-    box_ = new DialogBox(this);
+    QWidget *const box_ = box();
     auto *column = new QVBoxLayout(box_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -147,47 +147,14 @@ BaseDialog::BaseDialog(Options options, QWidget *parent) : QWidget(parent), opti
     footerRow->addWidget(footerButton);
     column->addWidget(footer);
 
-    connect(close_, &QAbstractButton::clicked, this, &BaseDialog::requestClose);
-    connect(footer_, &QAbstractButton::clicked, this, &BaseDialog::requestClose);
+    connect(close_, &QAbstractButton::clicked, this, &BaseDialog::dismiss);
+    connect(footer_, &QAbstractButton::clicked, this, &BaseDialog::dismiss);
 }
 
 QString BaseDialog::footerLabel() const {
     return options_.footerText.value_or(kDefaultFooter);
 }
 
-QRect BaseDialog::boxGeometry() const {
-    const int boxWidth = std::min(options_.width, width());
-    const int boxHeight = std::min(std::min(options_.height, kMaxHeight), height());
-    return QRect((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight);
-}
-
-void BaseDialog::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    box_->setGeometry(boxGeometry());
-}
-
-void BaseDialog::paintEvent(QPaintEvent *) {
-    const Brightness brightness = AppTheme::brightnessOf(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), WidgetPalette::DialogStyle::of(brightness).scrim);
-    painter.setRenderHint(QPainter::Antialiasing);
-    BoxShadows::paint(painter, QRectF(boxGeometry()), kRadius, boxShadow(brightness));
-}
-
-void BaseDialog::mousePressEvent(QMouseEvent *event) {
-    pressedOutside_ = event->button() == Qt::LeftButton && !boxGeometry().contains(event->position().toPoint());
-    event->accept();
-}
-
-void BaseDialog::mouseReleaseEvent(QMouseEvent *event) {
-    const bool tap = pressedOutside_ && event->button() == Qt::LeftButton &&
-                     rect().contains(event->position().toPoint()) &&
-                     !boxGeometry().contains(event->position().toPoint());
-    pressedOutside_ = false;
-    event->accept();
-    if (tap) requestClose();
-}
-
-void BaseDialog::requestClose() {
+void BaseDialog::dismiss() {
     if (options_.onClose) options_.onClose();
 }

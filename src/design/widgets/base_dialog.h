@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/widgets/color_token.h"
+#include "design/widgets/overlay_dialog.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -38,11 +39,12 @@ private:
     ColorToken textColor_, outline_;
 };
 
-// The dialog frame of the settings, MCP and About overlays: a full-area view that dims what lies
-// under it and holds a box with a header (icon, title, close button), the body and a footer
-// button. A tap on the dimmed area, the close button or the footer button calls onClose; taps
-// inside the box never reach the dimmed area. The overlay layer that shows it gives it the area.
-class BaseDialog : public QWidget {
+// The dialog of the settings, MCP and About overlays, on the dialog frame laid over its page: it
+// dims the page's area and holds a box with a header (icon, title, close button), the body and a
+// footer button. The close button, the footer button and (where allowed) a tap on the dimmed area
+// call onClose; taps inside the box never reach the dimmed area; keys go on to the page. The
+// overlay layer that shows it gives it the area.
+class BaseDialog : public OverlayDialog {
     Q_OBJECT
 public:
     struct Options {
@@ -53,6 +55,7 @@ public:
         int width = 520;
         int height = kMaxHeight;            // the box's maximum height
         std::optional<QString> footerText;  // none: "关闭"
+        bool dimTapCloses = true;
     };
     static constexpr int kMaxHeight = 680;
     static constexpr int kRadius = 18;
@@ -61,25 +64,17 @@ public:
 
     explicit BaseDialog(Options options, QWidget *parent = nullptr);
 
-    QRect boxGeometry() const;
-    QWidget *box() const { return box_; }
     QWidget *body() const { return options_.body; }
     QAbstractButton *closeButton() const { return close_; }
     QAbstractButton *footerButton() const { return footer_; }
     QString footerLabel() const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    // The host closes it (onClose): the dialog neither hides nor deletes itself.
+    void dismiss() override;
 
 private:
-    void requestClose();
-
     Options options_;
-    QWidget *box_;
     QAbstractButton *close_;
     QAbstractButton *footer_;
-    bool pressedOutside_ = false;
 };

@@ -4,34 +4,12 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/settings_palette.h"
-#include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-class DimTapHold : public QObject {
-public:
-    explicit DimTapHold(BaseDialog *dialog) : QObject(dialog), dialog_(dialog) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != dialog_) return false;
-        const QEvent::Type t = event->type();
-        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick)
-            return false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (dialog_->boxGeometry().contains(mouse->position().toPoint())) return false;
-        event->accept();
-        return true;
-    }
-
-private:
-    BaseDialog *dialog_;
-};
 
 OverlayDialog::Frame modalCardFrame(int contentWidth) {
     OverlayDialog::Frame f;
@@ -46,10 +24,6 @@ OverlayDialog::Frame modalCardFrame(int contentWidth) {
 }
 
 }  // namespace
-
-void holdDimTaps(BaseDialog *dialog) {
-    if (dialog) dialog->installEventFilter(new DimTapHold(dialog));
-}
 
 ModalCard::ModalCard(QWidget *window, const QString &title, int contentWidth, const QString &titleGlyph)
     : OverlayDialog(window, modalCardFrame(contentWidth)) {

@@ -9,14 +9,9 @@
 
 #include <QPointer>
 
-class BaseDialog;
 class QHBoxLayout;
 class QVBoxLayout;
 class StyledText;
-
-// The settings and MCP dialogs close only through their close and footer buttons: taps on the
-// dimmed area around the box are taken here and close nothing.
-void holdDimTaps(BaseDialog *dialog);
 
 class ModalCard : public OverlayDialog {
     Q_OBJECT

@@ -14,6 +14,7 @@
 OverlayDialog::OverlayDialog(QWidget *window, Frame frame)
     : QWidget(window), frame_(std::move(frame)), box_(new QWidget(this)) {
     setAttribute(Qt::WA_NoMousePropagation);
+    if (!window) return;
     window->installEventFilter(this);
     setGeometry(window->rect());
 }
@@ -100,11 +101,25 @@ void OverlayDialog::resizeEvent(QResizeEvent *) {
 
 void OverlayDialog::mousePressEvent(QMouseEvent *event) {
     event->accept();
+    pressedOnDim_ = event->button() == Qt::LeftButton && !box_->geometry().contains(event->position().toPoint());
     if (box_->geometry().contains(event->position().toPoint())) return;
     if (frame_.dimTap == DimTap::closes) dismiss();
 }
 
+void OverlayDialog::mouseReleaseEvent(QMouseEvent *event) {
+    const QPoint at = event->position().toPoint();
+    const bool tap =
+        pressedOnDim_ && event->button() == Qt::LeftButton && rect().contains(at) && !box_->geometry().contains(at);
+    pressedOnDim_ = false;
+    event->accept();
+    if (tap && frame_.dimTap == DimTap::closesOnRelease) dismiss();
+}
+
 void OverlayDialog::keyPressEvent(QKeyEvent *event) {
+    if (!frame_.takesKeys) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
     if (event->key() == Qt::Key_Escape && frame_.escapeCloses) dismiss();
 }

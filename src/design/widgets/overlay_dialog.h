@@ -26,7 +26,11 @@ public:
         bottomSheet,  // against the bottom edge, centred across
         fill,         // the whole layer: the dialog draws and places its own card
     };
-    enum class DimTap { closes, holds };
+    enum class DimTap {
+        closes,           // at the press
+        closesOnRelease,  // when the press and the release both land on the dim
+        holds,
+    };
 
     struct Frame {
         ColorToken dim;  // none: a clear layer that still takes every tap
@@ -45,7 +49,8 @@ public:
         std::function<QList<BoxShadow>(const QWidget *)> shadow;
         DimTap dimTap = DimTap::closes;
         bool escapeCloses = true;
-        int none = 0;  // the answer of a dialog that goes without one
+        bool takesKeys = true;  // false: keys go on to the parent (a dialog laid inside a page)
+        int none = 0;           // the answer of a dialog that goes without one
     };
 
     OverlayDialog(QWidget *window, Frame frame);
@@ -107,10 +112,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Frame frame_;
     QWidget *box_;
     bool answered_ = false;
+    bool pressedOnDim_ = false;
 };

@@ -259,9 +259,9 @@ McpManagePage::McpManagePage(std::function<void()> onClose, QWidget *parent, Dep
                                                  .body = body_,
                                                  .width = kWidth,
                                                  .height = kHeight,
-                                                 .footerText = std::nullopt},
+                                                 .footerText = std::nullopt,
+                                                 .dimTapCloses = false},
                              this);
-    holdDimTaps(dialog_);
 
     connect(state_, &McpManageState::changed, this, &McpManagePage::sync);
     McpServerListModel *model = &state_->model();

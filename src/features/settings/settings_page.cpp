@@ -242,9 +242,9 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
                                                  .body = scroll,
                                                  .width = kWidth,
                                                  .height = kHeight,
-                                                 .footerText = std::nullopt},
+                                                 .footerText = std::nullopt,
+                                                 .dimTapCloses = false},
                              stack_);
-    holdDimTaps(dialog_);
     stack_->addWidget(dialog_);
 
     state_ = new SettingsState(deps_.state, this);
