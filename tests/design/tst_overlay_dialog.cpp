@@ -42,6 +42,22 @@ OverlayDialog::Frame probeFrame() {
     return f;
 }
 
+// Counts the key presses that reach `target` itself.
+class KeyCounter : public QObject {
+public:
+    KeyCounter(QObject *target, int *count) : target_(target), count_(count) { target->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == target_ && event->type() == QEvent::KeyPress) ++*count_;
+        return false;
+    }
+
+private:
+    QObject *target_;
+    int *count_;
+};
+
 struct ProbeWindow {
     QWidget window;
     QPointer<QWidget> view = new QWidget(&window);
@@ -66,21 +82,27 @@ private Q_SLOTS:
     void cleanup() { env_.reset(); }
 
     void dismissal_data() {
-        QTest::addColumn<bool>("dimTapCloses");
+        QTest::addColumn<int>("dimTap");
         QTest::addColumn<bool>("escapeCloses");
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("dim tap, closing") << true << true << "dim" << true;
-        QTest::newRow("dim tap, holding") << false << true << "dim" << false;
-        QTest::newRow("box tap never closes") << true << true << "box" << false;
-        QTest::newRow("escape, closing") << true << true << "escape" << true;
-        QTest::newRow("escape, holding") << true << false << "escape" << false;
-        QTest::newRow("other key") << true << true << "key" << false;
+        const int atPress = int(OverlayDialog::DimTap::closes);
+        const int atRelease = int(OverlayDialog::DimTap::closesOnRelease);
+        const int holds = int(OverlayDialog::DimTap::holds);
+        QTest::newRow("dim tap, closing") << atPress << true << "dim" << true;
+        QTest::newRow("dim tap, closing at the release") << atRelease << true << "dim" << true;
+        QTest::newRow("dim tap, holding") << holds << true << "dim" << false;
+        QTest::newRow("box tap never closes") << atPress << true << "box" << false;
+        QTest::newRow("box tap never closes at the release") << atRelease << true << "box" << false;
+        QTest::newRow("pressed in the box, released on the dim") << atRelease << true << "drag out" << false;
+        QTest::newRow("escape, closing") << atPress << true << "escape" << true;
+        QTest::newRow("escape, holding") << atPress << false << "escape" << false;
+        QTest::newRow("other key") << atPress << true << "key" << false;
     }
     // A dismissal answers none and takes the dialog away; where the frame holds, the dialog stays
     // unanswered and nothing behind it gets the input.
     void dismissal() {
-        QFETCH(bool, dimTapCloses);
+        QFETCH(int, dimTap);
         QFETCH(bool, escapeCloses);
         QFETCH(QString, input);
         QFETCH(bool, closes);
@@ -94,7 +116,7 @@ private Q_SLOTS:
         behind->show();
         connect(behind, &QPushButton::pressed, this, [&behindPresses] { ++behindPresses; });
         OverlayDialog::Frame f = probeFrame();
-        f.dimTap = dimTapCloses ? OverlayDialog::DimTap::closes : OverlayDialog::DimTap::holds;
+        f.dimTap = OverlayDialog::DimTap(dimTap);
         f.escapeCloses = escapeCloses;
         QPointer<ProbeDialog> dialog = new ProbeDialog(&w.window, f);
         std::optional<int> answer;
@@ -106,7 +128,12 @@ private Q_SLOTS:
             QVERIFY(userinput::click(&w.window, done, QPoint(20, 20)));
         else if (input == u"box")
             QVERIFY(userinput::click(&w.window, done, QPoint(box.right() - 5, box.center().y())));
-        else
+        else if (input == u"drag out") {
+            QWindow *handle = w.window.windowHandle();
+            QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(box.right() - 5, box.center().y()));
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(20, 20));
+            QCoreApplication::processEvents();
+        } else
             QVERIFY(userinput::pressKey(&w.window, input == u"escape" ? Qt::Key_Escape : Qt::Key_A, done));
         QCOMPARE(behindPresses, 0);
         if (closes) {
@@ -119,6 +146,30 @@ private Q_SLOTS:
             QTRY_VERIFY(answer.has_value());
             QCOMPARE(*answer, kProbeNone);
         }
+    }
+
+    void keysGoOn_data() {
+        QTest::addColumn<bool>("takesKeys");
+        QTest::newRow("a window's dialog takes the keys") << true;
+        QTest::newRow("a dialog laid in a page passes them on") << false;
+    }
+    // Keys the dialog does not take reach the view beneath it, Escape too, and close nothing.
+    void keysGoOn() {
+        QFETCH(bool, takesKeys);
+        ProbeWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        OverlayDialog::Frame f = probeFrame();
+        f.takesKeys = takesKeys;
+        f.escapeCloses = false;
+        QPointer<ProbeDialog> dialog = new ProbeDialog(&w.window, f);
+        int beneath = 0;
+        KeyCounter counter(&w.window, &beneath);
+        QVERIFY(userinput::pressKey(&w.window, Qt::Key_Escape));
+        QCOMPARE(beneath, takesKeys ? 0 : 1);
+        QVERIFY(dialog && dialog->isVisible());
+        delete dialog.data();
     }
 
     // The click goes through the window; the dialog deletes itself as it answers and the asker
