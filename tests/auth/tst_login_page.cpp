@@ -5,9 +5,11 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/tokens/app_colors.h"
+#include "design/tokens/auth_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/slim_scroll_bar.h"
+#include "design/widgets/styled_text.h"
 #include "features/auth/login_page.h"
 #include "features/auth/privacy_consent_dialog.h"
 #include "login_fakes.h"
@@ -136,6 +138,24 @@ private Q_SLOTS:
         QVERIFY(h.timers->fireNext());
         QCOMPARE(h.router.currentRoute().name, RouteName::mainLayout);
         QCOMPARE(h.router.depth(), 1);
+    }
+
+    // A WeChat sign-in that succeeded says so in the success colour.
+    void wechatSuccessInItsColour() {
+        testenv::TestEnv env;
+        Harness h;
+        QWidget window;
+        window.resize(1200, 800);
+        auto *page = new LoginPage(LoginType::weChatOnly, h.router, h.deps(), &window);
+        page->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        testenv::run(page->controller().handleWeChatResult(QUrl(
+            env.server().baseUrl().toString() + QStringLiteral("/auth/wechat/result?status=success&token=wx-tok"))));
+        QVERIFY(page->wechatStatusView()->isVisibleTo(page));
+        QCOMPARE(page->wechatStatusView()->text(), QStringLiteral("登录成功！"));
+        QCOMPARE(page->wechatStatusView()->currentColor(), AuthPalette::LoginStyle::of(Brightness::light).success);
+        QVERIFY(page->wechatStatusView()->currentColor() != AppColors::textSecondary(Brightness::light));
     }
 
     // A press of 登录 repaints the button (label, then spinner) with one painter at a time: Qt
