@@ -211,8 +211,8 @@ private Q_SLOTS:
         QCOMPARE(rig.page->balanceCard()->availableText(), QString::number(before + 500.0, 'f', 2));
 
         // Leaving the account tab dismisses the success card.
-        rig.page->setCurrentTab(1);
-        rig.page->setCurrentTab(0);
+        QVERIFY(userinput::click(rig.page->tabButton(1)));
+        QVERIFY(userinput::click(rig.page->tabButton(0)));
         QCOMPARE(section->shownView(), QStringLiteral("form"));
     }
 
@@ -314,7 +314,7 @@ private Q_SLOTS:
         centerrig::Rig rig;
         RechargeSection *section = rig.page->rechargeSection();
         QTRY_VERIFY(rig.formReady());
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         QVERIFY(section->cardButton(QStringLiteral("OrderBlockCancel")));
         QVERIFY(!section->cardButton(QStringLiteral("OrderOpenAlipay")));
@@ -323,7 +323,7 @@ private Q_SLOTS:
 
         credit.alipayConfigured = true;
         credit.payMethodOverride = QStringLiteral("wechat");
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         auto *qr = section->orderCard()->findChild<QrCodeView *>();
         QVERIFY(qr);
@@ -335,7 +335,7 @@ private Q_SLOTS:
     void closeStopsThePolling() {
         centerrig::Rig rig;
         QTRY_VERIFY(rig.formReady());
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_VERIFY(rig.flow()->isPolling());
         bool pollingAtClose = true;
         QVERIFY(userinput::click(rig.page->footerButton()));
@@ -361,7 +361,7 @@ private Q_SLOTS:
         centerrig::Rig rig;
         RechargeSection *section = rig.page->rechargeSection();
         QTRY_VERIFY(rig.formReady());
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         const QString orderNo = rig.flow()->currentOrder()->orderNo;
         QVERIFY(userinput::click(rig.page->footerButton()));
@@ -387,7 +387,7 @@ private Q_SLOTS:
         centerrig::Rig rig;
         RechargeSection *section = rig.page->rechargeSection();
         QTRY_VERIFY(rig.formReady());
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         const QString orderPath = kOrders + QLatin1Char('/') + rig.flow()->currentOrder()->orderNo;
         QVERIFY(rig.timers->fire(RechargeFlow::firstCheckDelay));
@@ -541,8 +541,8 @@ private Q_SLOTS:
         QVERIFY(coupons->model()->rowCount() > 0);
 
         const int version = rig.page->couponListVersion();
-        rig.page->setCurrentTab(0);
-        rig.page->setCurrentTab(3);
+        QVERIFY(userinput::click(rig.page->tabButton(0)));
+        QVERIFY(userinput::click(rig.page->tabButton(3)));
         QCOMPARE(rig.page->couponListVersion(), version + 1);
         QVERIFY(rig.page->couponList() != coupons);
         QTRY_COMPARE(rig.page->couponList()->shownState(), QStringLiteral("list"));
@@ -551,8 +551,8 @@ private Q_SLOTS:
         // Signed out: the shown list stays.
         UserNotifier::instance().clear();
         CouponListSection *kept = rig.page->couponList();
-        rig.page->setCurrentTab(0);
-        rig.page->setCurrentTab(3);
+        QVERIFY(userinput::click(rig.page->tabButton(0)));
+        QVERIFY(userinput::click(rig.page->tabButton(3)));
         QCOMPARE(rig.page->couponList(), kept);
     }
 
@@ -642,7 +642,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.page->couponList()->shownState(), QStringLiteral("error"));
         QCOMPARE(rig.page->couponList()->error().value_or(QString()),
                  QStringLiteral("请先绑定微信账号后再使用优惠券功能"));
-        rig.page->setCurrentTab(0);
+        QVERIFY(userinput::click(rig.page->tabButton(0)));
         QVERIFY(userinput::click(rig.page->rechargeSection()->modeButton(1)));
         RedeemCouponDialog *form = rig.page->rechargeSection()->redeemForm();
         QTRY_VERIFY(form && !form->isLoading());
@@ -740,7 +740,7 @@ private Q_SLOTS:
         QVERIFY(rig.page->ordersTab());
         QTRY_COMPARE(rig.page->currentTab(), 1);
         rig.page->setInitialTab(1);  // the same value: nothing
-        rig.page->setCurrentTab(2);
+        QVERIFY(userinput::click(rig.page->tabButton(2)));
         rig.page->setInitialTab(9);  // counts as 0
         QTRY_COMPARE(rig.page->currentTab(), 0);
     }

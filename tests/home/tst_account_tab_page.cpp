@@ -247,7 +247,7 @@ private Q_SLOTS:
         SettingsStore::setString(QStringLiteral("unread_count_") + userId, QStringLiteral("3"));
         const int before = int(QDir(env.supportDir()).entryList({QStringLiteral("cache_*")}).size());
 
-        p.page->confirmClearCache();
+        QVERIFY(userinput::click(p.page->menuRows()[3]));  // 清空缓存
         QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
         ConfirmDialog *dialog = ConfirmDialog::shownIn(&p.window).first();
         QCOMPARE(dialog->options().title, QStringLiteral("清空缓存"));
@@ -278,7 +278,7 @@ private Q_SLOTS:
             return path.endsWith(QLatin1String("settings.json")) ? AtomicFile::Fault::replaceRefused
                                                                  : AtomicFile::Fault::none;
         });
-        p.page->confirmClearCache();
+        QVERIFY(userinput::click(p.page->menuRows()[3]));  // 清空缓存
         QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
         QVERIFY(userinput::click(ConfirmDialog::shownIn(&p.window).first()->confirmButton()));
         QTRY_VERIFY(MessageBar::current(&p.window));

@@ -104,6 +104,11 @@ struct Shown {
         (void)testenv::drainPosted();
         return page->rowParts(name);
     }
+    // The key dialog, opened by the row's key button.
+    ApiKeyInputDialog *openKeyDialog(const QString &name) {
+        if (!click(parts(name).key)) return nullptr;
+        return ModalCard::shownIn<ApiKeyInputDialog>(&window).value(0);
+    }
     const McpServerDisplay *row(const QString &name) {
         const int i = state().model().indexOf(name);
         return i < 0 ? nullptr : &state().model().at(i);
@@ -322,7 +327,8 @@ private Q_SLOTS:
         QVERIFY(row->isEnabled() && McpManageState::switchUsable(*row));
 
         // Editing: the field starts empty, the hint says blank keeps the key.
-        d = s.page->openKeyDialog(QStringLiteral("juhe-news"));
+        d = s.openKeyDialog(QStringLiteral("juhe-news"));
+        QVERIFY(d);
         QCOMPARE(d->title(), QStringLiteral("编辑 API Key"));
         QCOMPARE(d->keyField()->placeholderText(), QStringLiteral("输入新的 API Key（留空则保持不变）"));
         QCOMPARE(d->keyField()->text(), QString());
@@ -334,7 +340,8 @@ private Q_SLOTS:
         QVERIFY(!d);
 
         env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), false}}));
-        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QVERIFY(d);
         QTest::keyClicks(d->keyField(), secret);
         QVERIFY(userinput::click(d->saveButton()));
         QTRY_COMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("保存失败")});
@@ -373,14 +380,17 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.page->showsList());
         env.server().clearRequests();
-        QPointer<ApiKeyInputDialog> d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        QPointer<ApiKeyInputDialog> d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QVERIFY(d);
         QTest::keyClicks(d->keyField(), QStringLiteral("abc"));
         // Each closes the dialog, which then goes.
         QVERIFY(userinput::click(d->cancelButton(), [&d] { return !d; }));
-        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QVERIFY(d);
         QVERIFY(userinput::click(
             d, [&d] { return !d; }, QPoint(5, 5)));
-        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QVERIFY(d);
         QVERIFY(userinput::click(d->keyField()));
         QVERIFY(userinput::pressKey(d->keyField(), Qt::Key_Escape, [&d] { return !d; }));
         QCOMPARE(env.server().requestsTo(kSave).size(), 0);

@@ -100,6 +100,11 @@ struct Shown {
         (void)QTest::qWaitForWindowExposed(&window);
     }
     SettingsState &state() { return page->state(); }
+    // The password form, opened by its button.
+    ChangePasswordDialog *openPasswordForm() {
+        if (!click(page->changePasswordButton())) return nullptr;
+        return ModalCard::shownIn<ChangePasswordDialog>(&window).value(0);
+    }
     // Clicks `w` through the window, the settings scrolled to it first as a user scrolls.
     bool click(QWidget *w, const std::function<bool()> &done = {}, QPoint pos = {}) {
         for (QWidget *up = w ? w->parentWidget() : nullptr; up; up = up->parentWidget()) {
@@ -665,7 +670,7 @@ private Q_SLOTS:
         };
         deps.confirmClear = [](QPointer<QWidget>) -> QCoro::Task<bool> { co_return true; };
         Shown s(deps);
-        s.page->confirmClearCache();
+        QVERIFY(s.click(s.page->clearCacheButton()));
         QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
         QCOMPARE(refills, 0);
         QVERIFY(!SettingsStore::all().contains(QStringLiteral("unread_count_guest")));
@@ -752,7 +757,8 @@ private Q_SLOTS:
         env.server().script("POST", kPassword, Reply::raw(body, type, 200));
         Shown s;
         QTRY_VERIFY(s.settled());
-        QPointer<ChangePasswordDialog> d = s.page->openPasswordForm();
+        QPointer<ChangePasswordDialog> d = s.openPasswordForm();
+        QVERIFY(d);
         d->currentField()->setText(standin::demoAccount().password);
         d->newField()->setText(QStringLiteral("abcdef"));
         d->confirmField()->setText(QStringLiteral("abcdef"));
@@ -767,10 +773,12 @@ private Q_SLOTS:
     void passwordFormCloses() {
         testenv::TestEnv env;
         Shown s;
-        QPointer<ChangePasswordDialog> d = s.page->openPasswordForm();
+        QPointer<ChangePasswordDialog> d = s.openPasswordForm();
+        QVERIFY(d);
         QVERIFY(s.click(d, {}, QPoint(5, 5)));
         QTRY_VERIFY(!d);
-        d = s.page->openPasswordForm();
+        d = s.openPasswordForm();
+        QVERIFY(d);
         QVERIFY(s.click(d->cancelButton()));
         QTRY_VERIFY(!d);
         QCOMPARE(env.server().requestsTo(kPassword).size(), 0);
