@@ -525,7 +525,7 @@ private Q_SLOTS:
         centerrig::Rig rig(3);
         CouponListSection *coupons = rig.page->couponList();
         QTRY_COMPARE(coupons->shownState(), QStringLiteral("list"));
-        coupons->selectStatus(1);
+        QVERIFY(userinput::click(chipWithText(coupons->statusChips(), QStringLiteral("未使用"))));
         bool expiredUnusable = false;
         for (const MyCoupon &c : coupons->model()->coupons()) {
             QCOMPARE(c.status, 1);
@@ -536,7 +536,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(expiredUnusable);
-        coupons->selectStatus(3);
+        QVERIFY(userinput::click(chipWithText(coupons->statusChips(), QStringLiteral("已过期"))));
         for (const MyCoupon &c : coupons->model()->coupons()) QCOMPARE(c.status, 3);
         QVERIFY(coupons->model()->rowCount() > 0);
 
