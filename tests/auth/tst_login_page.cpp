@@ -16,6 +16,7 @@
 #include "screenshot.h"
 #include "standin/auth_state.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,12 +91,15 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Harness h;
         LoginPage page(LoginType::withSwitch, h.router, h.deps());
+        page.resize(1200, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         QVERIFY(!page.loginButton()->isActive());
-        page.agreementBox()->click();
+        QVERIFY(userinput::click(page.agreementBox()));
         QVERIFY(page.controller().agreed());
         QVERIFY(page.loginButton()->isActive());
         QVERIFY(page.wechatButton()->isActive());
-        page.agreementBox()->click();
+        QVERIFY(userinput::click(page.agreementBox()));
         QVERIFY(!page.loginButton()->isActive());
     }
 
@@ -117,12 +121,12 @@ private Q_SLOTS:
         auto *eye = qobject_cast<QAbstractButton *>(page->passwordInput()->trailing());
         QVERIFY(eye);
         QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Password);
-        eye->click();
+        QVERIFY(userinput::click(eye));
         QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Normal);
-        eye->click();
+        QVERIFY(userinput::click(eye));
         QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Password);
         QTest::keyClicks(page->captchaInput()->field(), QStringLiteral("XXXX"));
-        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page->loginButton()));
         QTRY_VERIFY(page->errorBanner()->isVisibleTo(page));
         QVERIFY(!page->errorBannerText().isEmpty());
         QVERIFY(page->captchaInput()->text().isEmpty());
@@ -131,7 +135,7 @@ private Q_SLOTS:
         page->passwordInput()->setText(QStringLiteral("demo123"));
         QTest::keyClicks(page->captchaInput()->field(),
                          env.server().state<standin::AuthState>().captchas.value(page->controller().captchaId()));
-        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page->loginButton()));
         QTRY_VERIFY(page->messageBar()->isVisible());
         QVERIFY(!page->errorBanner()->isVisibleTo(page));
         QCOMPARE(h.router.currentRoute().name, RouteName::login);
