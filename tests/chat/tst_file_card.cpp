@@ -14,6 +14,7 @@
 #include "screenshot.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/async.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
@@ -143,7 +144,7 @@ private Q_SLOTS:
         card->resize(480, FileCard::kHeight);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
         QTRY_VERIFY(card->formatMenu() && card->formatMenu()->isVisible());
         FormatMenu *menu = card->formatMenu();
         const QPoint below = card->mapToGlobal(card->downloadButtonRect().bottomRight());
@@ -153,12 +154,12 @@ private Q_SLOTS:
         QCOMPARE(FormatMenu::entries()[0].label + FormatMenu::entries()[0].hint, QStringLiteral("PDF适合打印和分享"));
         QCOMPARE(FormatMenu::entries()[1].label + FormatMenu::entries()[1].hint,
                  QStringLiteral("MD适合编辑和查看源文"));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(0).center());
+        QVERIFY(userinput::click(menu, {}, menu->rowRect(0).center()));
         QTRY_COMPARE(picker.titles.size(), 1);
         QTRY_VERIFY(!card->formatMenu());
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
         QTRY_VERIFY(card->formatMenu());
-        QTest::mouseClick(card->formatMenu(), Qt::LeftButton, {}, card->formatMenu()->rowRect(1).center());
+        QVERIFY(userinput::click(card->formatMenu(), {}, card->formatMenu()->rowRect(1).center()));
         QTRY_COMPARE(picker.titles.size(), 2);
         QVERIFY(toastTexts().isEmpty());
     }
@@ -176,11 +177,11 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(!card->spinner()->isVisible());
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 30));
+        QVERIFY(userinput::click(card, {}, QPoint(100, 30)));
         QTRY_VERIFY(card->state().busy());
         QVERIFY(card->spinner()->isVisible());
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 30));
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QVERIFY(userinput::click(card, {}, QPoint(100, 30)));
+        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
         QVERIFY(!card->formatMenu());
         QTRY_VERIFY(!card->state().busy());
         QVERIFY(!card->spinner()->isVisible());
