@@ -96,7 +96,13 @@ struct Shown {
     }
     McpManageState &state() { return page->state(); }
     QWidget *viewport() { return page->listView()->viewport(); }
-    bool click(const QRect &r) { return userinput::click(viewport(), {}, r.center()); }
+    bool click(const QRect &r, const std::function<bool()> &done = {}) {
+        return userinput::click(viewport(), done, r.center());
+    }
+    template <class Dialog>
+    std::function<bool()> showsDialog() {
+        return [this] { return !ModalCard::shownIn<Dialog>(&window).isEmpty(); };
+    }
     // A row's parts once the list is scrolled to it, as a user scrolls before tapping it.
     McpServerRowDelegate::Parts parts(const QString &name) {
         const int i = state().model().indexOf(name);
@@ -106,7 +112,7 @@ struct Shown {
     }
     // The key dialog, opened by the row's key button.
     ApiKeyInputDialog *openKeyDialog(const QString &name) {
-        if (!click(parts(name).key)) return nullptr;
+        if (!click(parts(name).key, showsDialog<ApiKeyInputDialog>())) return nullptr;
         return ModalCard::shownIn<ApiKeyInputDialog>(&window).value(0);
     }
     const McpServerDisplay *row(const QString &name) {
@@ -285,7 +291,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Shown s;
         QTRY_VERIFY(s.page->showsList());
-        QVERIFY(s.click(s.parts(QStringLiteral("juhe-news")).key));
+        QVERIFY(s.click(s.parts(QStringLiteral("juhe-news")).key, s.showsDialog<ApiKeyInputDialog>()));
         QList<ApiKeyInputDialog *> open = ModalCard::shownIn<ApiKeyInputDialog>(&s.window);
         QCOMPARE(open.size(), 1);
         QPointer<ApiKeyInputDialog> d = open.first();
@@ -424,7 +430,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Shown s;
         QTRY_VERIFY(s.page->showsList());
-        QVERIFY(s.click(s.parts(name).help));
+        QVERIFY(s.click(s.parts(name).help, s.showsDialog<ApiKeyHelpDialog>()));
         const QList<ApiKeyHelpDialog *> open = ModalCard::shownIn<ApiKeyHelpDialog>(&s.window);
         QCOMPARE(open.size(), 1);
         QPointer<ApiKeyHelpDialog> d = open.first();

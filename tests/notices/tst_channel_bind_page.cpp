@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(env.server().requestsTo(kProviders).size(), 1);
         QCOMPARE(env.server().requestsTo(kConnections).size(), 1);
 
-        QVERIFY(userinput::click(s.page->refreshButton()));
+        QVERIFY(userinput::click(s.page->refreshButton(), [&s] { return s.page->showsSpinner(); }));
         QVERIFY(s.page->showsSpinner());
         QTRY_VERIFY(s.settled());
         QCOMPARE(env.server().requestsTo(kProviders).size(), 2);
@@ -260,7 +260,8 @@ private Q_SLOTS:
         QTRY_VERIFY(s.settled());
         const QJsonObject email = seeded(env, QStringLiteral("email"));
         const QString id = email.value("id").toString();
-        QVERIFY(userinput::click(s.page->unbindButton(id)));
+        QVERIFY(
+            userinput::click(s.page->unbindButton(id), [&s] { return !ConfirmDialog::shownIn(&s.window).isEmpty(); }));
         QList<ConfirmDialog *> asked = ConfirmDialog::shownIn(&s.window);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first()->options().title, QStringLiteral("确认解绑"));
@@ -274,7 +275,8 @@ private Q_SLOTS:
         QCOMPARE(env.server().state<standin::ChannelState>().indexOf(id), 0);
 
         env.server().clearRequests();
-        QVERIFY(userinput::click(s.page->unbindButton(id)));
+        QVERIFY(
+            userinput::click(s.page->unbindButton(id), [&s] { return !ConfirmDialog::shownIn(&s.window).isEmpty(); }));
         asked = ConfirmDialog::shownIn(&s.window);
         QCOMPARE(asked.size(), 1);
         QVERIFY(userinput::click(asked.first()->confirmButton(), [&] { return s.state().isUnbinding(id); }));

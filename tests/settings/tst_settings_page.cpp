@@ -100,9 +100,12 @@ struct Shown {
         (void)QTest::qWaitForWindowExposed(&window);
     }
     SettingsState &state() { return page->state(); }
+    std::function<bool()> passwordFormOpened() {
+        return [this] { return !ModalCard::shownIn<ChangePasswordDialog>(&window).isEmpty(); };
+    }
     // The password form, opened by its button.
     ChangePasswordDialog *openPasswordForm() {
-        if (!click(page->changePasswordButton())) return nullptr;
+        if (!click(page->changePasswordButton(), passwordFormOpened())) return nullptr;
         return ModalCard::shownIn<ChangePasswordDialog>(&window).value(0);
     }
     // Clicks `w` through the window, the settings scrolled to it first as a user scrolls.
@@ -684,7 +687,7 @@ private Q_SLOTS:
         testenv::run(DioClient::instance().setToken(auth.issue(standin::demoAccount().userId).token));
         Shown s;
         QTRY_VERIFY(s.settled());
-        QVERIFY(s.click(s.page->changePasswordButton()));
+        QVERIFY(s.click(s.page->changePasswordButton(), s.passwordFormOpened()));
         QList<ChangePasswordDialog *> open = ModalCard::shownIn<ChangePasswordDialog>(&s.window);
         QCOMPARE(open.size(), 1);
         QPointer<ChangePasswordDialog> d = open.first();
