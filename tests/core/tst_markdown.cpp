@@ -2,6 +2,7 @@
 // read-only view: raw HTML stays text, nothing is loaded, links open only for http(s).
 #include "design/widgets/markdown_view.h"
 #include "markdown_dump.h"
+#include "user_input.h"
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"
 
@@ -432,7 +433,7 @@ private Q_SLOTS:
         QTextCursor c(view.document());
         c.movePosition(QTextCursor::NextCharacter);
         const QPoint at = view.cursorRect(c).center();
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(userinput::click(view.viewport(), {}, at));
         QCOMPARE(requested.size(), opened ? 1 : 0);
         QCOMPARE(sink.urls.size(), opened ? 1 : 0);
         if (opened) QCOMPARE(sink.urls.first(), QUrl(href));
