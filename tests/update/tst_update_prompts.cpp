@@ -9,7 +9,7 @@
 #include "data/network/settings_store.h"
 #include "design/tokens/app_colors.h"
 #include "design/widgets/styled_text.h"
-#include "features/home/pages/about_page.h"
+#include "features/settings/about_page.h"
 #include "update/release_notes_view.h"
 #include "update/update_bootstrap.h"
 #include "update/update_controller.h"
