@@ -17,6 +17,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include "design/tokens/app_fonts.h"
@@ -352,6 +353,42 @@ private Q_SLOTS:
         QCOMPARE(d.reported.last(), 0);
     }
 
+    // A list asked for before a tapped notice's read reached the server answers after it: that
+    // answer does not put the notice or the count back; the list is read again once the read landed.
+    void listAnswerOlderThanARead() {
+        testenv::TestEnv env;
+        bool readOnServer = false;
+        int lists = 0;
+        env.server().script("GET", kNotices, [&](const standin::Request &) {
+            ++lists;
+            Reply r = listAnswer(QJsonArray{notice("i1", readOnServer), notice("i2", false)}, readOnServer ? 1 : 2);
+            return lists == 2 ? r.after(300) : r;  // the second one is on its way while the user taps
+        });
+        env.server().script("POST", QStringLiteral("/api/bell/read"), [&](const standin::Request &) {
+            readOnServer = true;
+            return Reply::envelope(QJsonObject{{"updated", 1}});
+        });
+        Driven d;
+        NotificationPanel panel(d.callbacks(), nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+        panel.resize(panel.sizeHint().width(), 480);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(d.reported, QList<int>{2});
+        panel.setPanelVisible(true);
+        QTRY_COMPARE(lists, 2);
+
+        QWidget *viewport = panel.listView()->viewport();
+        QVERIFY(userinput::click(
+            viewport, [&d] { return d.reported.size() == 2; }, panel.cardRect(QStringLiteral("i1")).center()));
+        QCOMPARE(d.reported.last(), 1);
+        QTRY_VERIFY(lists == 3 && !panel.state().isReading());
+        QCOMPARE(d.events, QStringList{"close"});
+        QCOMPARE(d.reported.mid(1), QList<int>(d.reported.size() - 1, 1));
+        QCOMPARE(panel.state().unreadCount(), 1);
+        QVERIFY(panel.state().items().at(panel.state().model()->indexOf(QStringLiteral("i1"))).read);
+        for (const NotificationItem &n : cachedNotices()) QCOMPARE(n.read, n.id == QStringLiteral("i1"));
+    }
+
     void contentLines() {
         const QFont f = AppFonts::ui(13);
         QCOMPARE(NoticeCardDelegate::contentLines(QString(), f, 260), QStringList());
@@ -398,16 +435,19 @@ private Q_SLOTS:
             return NotificationItem();
         };
         const NotificationItem chat = firstOf(QStringLiteral("chat_completed"));
-        panel->state().tapItem(chat.id);
-        QVERIFY(!page->state().notifPanelShown());
+        QVERIFY(!chat.read);
+        const QRect card = panel->cardRect(chat.id);
+        QVERIFY(card.isValid());
+        QVERIFY(userinput::click(
+            panel->listView()->viewport(), [page] { return !page->state().notifPanelShown(); }, card.center()));
         // The conversation opens once the server has confirmed it.
         QTRY_COMPARE(page->state().activeThreadId(), chat.threadId);
         QCOMPARE(page->state().currentPage(), PageKey::chat);
-        // Known fault: with a conversation that really opens, the lowered count is put back until
-        // the next unread poll (a list answer that predates the read seems to win).
-        QEXPECT_FAIL("", "the read notice's count comes back until the next poll", Continue);
-        QTRY_COMPARE(bell->unreadCount(), unread - 1);
-        QEXPECT_FAIL("", "the read notice's count comes back until the next poll", Continue);
+        // The lowered count holds: the list the opened panel asked for before the read does not
+        // put it back, nor does the list read again after it.
+        QTRY_COMPARE(env.server().state<standin::BellState>().unreadCount(), unread - 1);
+        QTRY_VERIFY(!panel->state().isReading() && !page->state().isPollRunning());
+        QCOMPARE(bell->unreadCount(), unread - 1);
         QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_") + fixture::demoUser().userId), unread - 1);
 
         page->state().toggleNotifPanel();

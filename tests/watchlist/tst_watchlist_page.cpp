@@ -187,6 +187,44 @@ private Q_SLOTS:
         QCOMPARE(s.page->model()->rowCount(), 4);
     }
 
+    // The pin of the second card, clicked before its tooltip came: that card moves to the front and
+    // an unpinned card comes under the pointer. The hover and the tooltip are that card's, where
+    // the pointer is; not "取消置顶" of the card that moved away.
+    void tooltipAfterPinReorder() {
+        testenv::TestEnv env;
+        UserNotifier::instance().setUser(fixture::demoUser());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        Shown s(env, 1280);
+        QTRY_COMPARE(s.page->model()->rowCount(), 5);
+        const QString moved = s.page->model()->at(1).code;
+        QWidget *viewport = s.grid()->viewport();
+        const QPoint pin = s.grid()->partRect(1, CardPart::pin).center();
+        QVERIFY(userinput::move(viewport, pin));
+        QCOMPARE(s.grid()->hoveredPart(moved), CardPart::pin);
+        QVERIFY(userinput::click(
+            viewport, [&] { return s.page->model()->at(0).code == moved; }, pin));
+        const QString under = s.page->model()->at(1).code;
+        QVERIFY(under != moved && !s.page->model()->at(1).isPinned());
+
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("置顶"));
+        QCOMPARE(s.grid()->hoveredPart(under), CardPart::pin);
+        QCOMPARE(s.grid()->hoveredPart(moved), CardPart::none);
+        QTRY_COMPARE(s.grid()->hoverLevel(moved), 0.0);
+        // Under the pointer's card, not under the front card's pin.
+        QWidget *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+        QVERIFY(tip);
+        const int here = viewport->mapToGlobal(s.grid()->partRect(1, CardPart::pin).bottomLeft()).x(),
+                  front = viewport->mapToGlobal(s.grid()->partRect(0, CardPart::pin).bottomLeft()).x();
+        QVERIFY2(qAbs(tip->x() - here) < qAbs(tip->x() - front),
+                 qPrintable(
+                     QStringLiteral("tip at %1, pointer's card %2, front card %3").arg(tip->x()).arg(here).arg(front)));
+        QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/user-stock/pin")).size(), 1);
+    }
+
     // A narrow window: the blue banner with its search field and button, two columns of 124 px
     // cards; the search filters at every keystroke and the clear button brings every stock back.
     void compactAndSearch() {
