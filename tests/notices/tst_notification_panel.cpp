@@ -129,7 +129,7 @@ private Q_SLOTS:
         if (!text.isEmpty())
             QVERIFY(bell.badgeRect().width() >= BellIcon::kBadgeMin && bell.badgeRect().height() >= 16);
         bell.show();
-        QTest::mouseClick(&bell, Qt::LeftButton);
+        QVERIFY(userinput::click(&bell));
         QCOMPARE(taps, 1);
     }
 
@@ -340,15 +340,15 @@ private Q_SLOTS:
         QWidget *viewport = panel.listView()->viewport();
         const QRect i1 = panel.cardRect(QStringLiteral("i1"));
         QVERIFY(i1.isValid());
-        QTest::mouseMove(viewport, i1.center());
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, NoticeCardDelegate::deleteRect(i1).center());
+        QVERIFY(userinput::move(viewport, i1.center()));
+        QVERIFY(userinput::click(viewport, {}, NoticeCardDelegate::deleteRect(i1).center()));
         QTRY_COMPARE(panel.state().items().size(), 2);
         QCOMPARE(d.reported.last(), 1);
         QTRY_COMPARE(env.server().requestsTo(kNotices + QStringLiteral("/i1")).size(), 1);
 
         const QRect c1 = panel.cardRect(QStringLiteral("c1"));
-        QTest::mouseMove(viewport, c1.center());
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, c1.center());
+        QVERIFY(userinput::move(viewport, c1.center()));
+        QVERIFY(userinput::click(viewport, {}, c1.center()));
         QCOMPARE(d.events, (QStringList{"close", "thread:th_9"}));
         QCOMPARE(d.reported.last(), 0);
     }
@@ -420,7 +420,7 @@ private Q_SLOTS:
         auto *bell = qobject_cast<BellIcon *>(page->bell());
         QVERIFY(bell);
         QTRY_COMPARE(bell->unreadCount(), unread);
-        QTest::mouseClick(bell, Qt::LeftButton);
+        QVERIFY(userinput::click(bell));
         QVERIFY(page->state().notifPanelShown());
         auto *panel = qobject_cast<NotificationPanel *>(page->scaffold()->frame()->overlays()->panel());
         QVERIFY(panel && panel->isVisible());
