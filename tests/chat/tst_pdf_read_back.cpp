@@ -276,8 +276,6 @@ private Q_SLOTS:
         QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
         const QString misses =
             readerMisses(pages, {markdown, texts + QStringList{QStringLiteral("风险提示")}, headings});
-        // One shape still reads one paragraph out of order across a page break; left to be found.
-        QEXPECT_FAIL("seed 16 sections 21", "a paragraph read out of order at a page end", Continue);
         QVERIFY2(misses.isEmpty(), qPrintable(misses));
     }
 
@@ -305,6 +303,27 @@ private Q_SLOTS:
         QVERIFY(!pdf::undrawnText(doc).isEmpty());
         doc.setPageSize(doc.pageSize());
         QCOMPARE(pdf::undrawnText(doc), QString());
+    }
+
+    // The page ends are found in a document Qt has laid out only as far as it was asked: every
+    // block that runs across a page's end is split there, the ones past the first part too.
+    void pageEndsSplitInALazyLayout() {
+        QTextDocument doc;
+        layOutAsPdf(doc, generatedReport(16, 21).markdown);
+        pdf::splitBlocksAtPageEnds(doc);
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        const qreal pageHeight = doc.pageSize().height();
+        QVERIFY(doc.pageCount() >= 10);
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const QTextLayout *lines = b.layout();
+            const qreal top = layout->blockBoundingRect(b).top();
+            auto pageOfLine = [&](int i) {
+                const QTextLine line = lines->lineAt(i);
+                return int((top + line.y() + line.ascent()) / pageHeight);
+            };
+            for (int i = 1; i < lines->lineCount(); ++i)
+                QVERIFY2(pageOfLine(i) == pageOfLine(0), qPrintable(b.text().left(40)));
+        }
     }
 
     // No page's last block is a heading, runs of headings move together, and nothing is lost.

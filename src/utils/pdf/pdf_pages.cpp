@@ -95,6 +95,9 @@ void splitBlocksAtPageEnds(QTextDocument &doc) {
         QTextCharFormat charFormat;
     };
     QList<Split> splits;
+    // The lines are read from the blocks themselves: a block the lazy layout has not reached yet
+    // would have none, and would run across its page's end unsplit.
+    doc.pageCount();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextLayout *lines = b.layout();
         if (!lines || lines->lineCount() < 2) continue;
