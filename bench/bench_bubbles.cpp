@@ -3,9 +3,9 @@
 // tick's update of the streaming bubble while a long Markdown answer grows.
 #include "data/models/chat_message.h"
 #include "design/theme/app_theme.h"
-#include "features/home/widgets/chat_markdown_style.h"
-#include "features/home/widgets/message_bubble.h"
-#include "features/home/widgets/message_list_view.h"
+#include "features/chat/chat_markdown_style.h"
+#include "features/chat/message_bubble.h"
+#include "features/chat/message_list_view.h"
 #include "utils/logger.h"
 #include "utils/markdown/markdown_document.h"
 

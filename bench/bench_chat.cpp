@@ -1,7 +1,7 @@
 // Costs of the chat transcript: converting a whole run of messages into bubbles, and one poll tick's
 // merge of a run's first page into the placeholder row of a long transcript model.
-#include "features/home/chat/chat_transcript.h"
-#include "features/home/chat/run_transcript.h"
+#include "features/chat/chat_transcript.h"
+#include "features/chat/run_transcript.h"
 #include "utils/logger.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 // rows (the paint follows in the next frame). Target: at most 1 ms per keystroke.
 #include "data/local/stock_dict_manager.h"
 #include "data/network/dio_client.h"
-#include "features/home/watchlist/add_stock_dialog.h"
-#include "features/home/watchlist/watchlist_state.h"
+#include "features/watchlist/add_stock_dialog.h"
+#include "features/watchlist/watchlist_state.h"
 #include "utils/app_paths.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"

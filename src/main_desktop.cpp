@@ -5,7 +5,7 @@
 #include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
-#include "features/home/widgets/report_files/file_card.h"
+#include "features/chat/reports/file_card.h"
 #include "platform/hot_key.h"
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"

@@ -5,8 +5,8 @@
 // builders for run messages.
 
 #include "../support/fake_calls.h"  // by path: benchmarks use the fakes too
-#include "features/home/chat/chat_backend.h"
-#include "features/home/chat/chat_session.h"
+#include "features/chat/chat_backend.h"
+#include "features/chat/chat_session.h"
 
 #include <QHash>
 #include <QJsonArray>

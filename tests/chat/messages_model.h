@@ -4,7 +4,7 @@
 // changed the way the chat page's model changes them (append, replace one row, reset).
 
 #include "data/models/chat_message.h"
-#include "features/home/widgets/message_list_view.h"
+#include "features/chat/message_list_view.h"
 
 #include <QAbstractListModel>
 

@@ -6,7 +6,7 @@
 #include "data/api/conversation_api.h"
 #include "data/local/conversation_cache.h"
 #include "data/models/json_writer.h"
-#include "features/home/chat/chat_run_texts.h"
+#include "features/chat/chat_run_texts.h"
 #include "standin/routes_chat_runs.h"
 #include "test_env.h"
 #include "utils/logger.h"

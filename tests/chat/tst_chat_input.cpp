@@ -2,9 +2,9 @@
 // and the welcome panel.
 #include "data/config/agent_config.h"
 #include "design/widgets/styled_text.h"
-#include "features/home/widgets/chat_input.h"
-#include "features/home/widgets/chat_input_rules.h"
-#include "features/home/widgets/welcome_state.h"
+#include "features/chat/chat_input.h"
+#include "features/chat/chat_input_rules.h"
+#include "features/chat/welcome_state.h"
 #include "screenshot.h"
 #include "test_env.h"
 

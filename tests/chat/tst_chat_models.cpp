@@ -6,7 +6,7 @@
 #include "data/models/conversation_models.h"
 #include "data/models/json_reader.h"
 #include "data/models/model_info.h"
-#include "features/home/widgets/chat_mode.h"
+#include "features/chat/chat_mode.h"
 #include "test_env.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // mode tabs, the agent handed to the input, and the credit banner, gate and dialog text.
 
 #include "data/config/agent_icons.h"
-#include "features/home/chat/chat_page_rules.h"
+#include "features/chat/chat_page_rules.h"
 
 #include <QTest>
 

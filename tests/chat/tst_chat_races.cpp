@@ -4,7 +4,7 @@
 // race.
 
 #include "chat_session_fixture.h"
-#include "features/home/chat/chat_run_texts.h"
+#include "features/chat/chat_run_texts.h"
 #include "utils/logger.h"
 
 #include <QTest>

@@ -5,8 +5,8 @@
 #include "chat_session_fixture.h"
 #include "data/local/local_cache.h"
 #include "data/models/json_reader.h"
-#include "features/home/chat/chat_run_texts.h"
-#include "features/home/chat/run_transcript.h"
+#include "features/chat/chat_run_texts.h"
+#include "features/chat/run_transcript.h"
 #include "utils/logger.h"
 
 #include <QSignalSpy>

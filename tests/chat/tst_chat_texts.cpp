@@ -2,7 +2,7 @@
 
 #include "data/models/json_reader.h"
 #include "data/network/api_error.h"
-#include "features/home/chat/chat_run_texts.h"
+#include "features/chat/chat_run_texts.h"
 
 #include <QJsonObject>
 #include <QTest>

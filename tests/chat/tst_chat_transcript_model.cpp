@@ -4,8 +4,8 @@
 // give what a bubble shows. Qt's model tester checks every change along the way.
 
 #include "chat_session_fixture.h"
-#include "features/home/chat/chat_run_texts.h"
-#include "features/home/chat/chat_transcript.h"
+#include "features/chat/chat_run_texts.h"
+#include "features/chat/chat_transcript.h"
 #include "utils/logger.h"
 
 #include <QAbstractItemModelTester>

@@ -5,9 +5,9 @@
 #include "data/config/agent_config.h"
 #include "data/config/agent_icons.h"
 #include "design/tokens/app_icons.h"
-#include "features/home/widgets/bubble_rules.h"
-#include "features/home/widgets/chat_input_rules.h"
-#include "features/home/widgets/tool_step_text.h"
+#include "features/chat/bubble_rules.h"
+#include "features/chat/chat_input_rules.h"
+#include "features/chat/tool_step_text.h"
 
 #include <QtTest>
 

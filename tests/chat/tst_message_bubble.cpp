@@ -5,9 +5,9 @@
 #include "design/widgets/app_button.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
-#include "features/home/widgets/bubble_parts.h"
-#include "features/home/widgets/message_bubble.h"
-#include "features/home/widgets/tool_steps_section.h"
+#include "features/chat/bubble_parts.h"
+#include "features/chat/message_bubble.h"
+#include "features/chat/tool_steps_section.h"
 #include "screenshot.h"
 #include "test_env.h"
 

@@ -2,10 +2,10 @@
 // loopback (encoded paths, refused names, cut connections, planted links, the private folder), and
 // the card's save, convert and open flows with the folder picker and the system opener replaced.
 #include "data/models/attached_file.h"
-#include "features/home/widgets/report_files/file_card_state.h"
-#include "features/home/widgets/report_files/report_download.h"
-#include "features/home/widgets/report_files/report_file_rules.h"
-#include "features/home/widgets/toast.h"
+#include "design/widgets/toast.h"
+#include "features/chat/reports/file_card_state.h"
+#include "features/chat/reports/report_download.h"
+#include "features/chat/reports/report_file_rules.h"
 #include "pdf_read.h"
 #include "report_fakes.h"
 #include "standin/chat_state.h"

@@ -3,7 +3,7 @@
 
 #include "chat_fakes.h"
 #include "data/models/json_reader.h"
-#include "features/home/chat/run_transcript.h"
+#include "features/chat/run_transcript.h"
 #include "test_env.h"
 #include "utils/logger.h"
 

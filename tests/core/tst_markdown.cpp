@@ -441,6 +441,30 @@ private Q_SLOTS:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
+    // Asked about a width it does not have yet (a layout's question before the first resize), the
+    // view answers for that width: its own document stays at its viewport's width meanwhile.
+    void heightAtAWidthNotYetTaken() {
+        const QString text = QStringLiteral("## 更新内容\n\n- 一条相当长的说明，在窄处会折成好几行文字\n- 第二条");
+        QWidget shown;
+        MarkdownView wide([](Brightness, double) { return plainStyle(); }, &shown);
+        wide.setMarkdown(text);
+        wide.setGeometry(0, 0, 420, 200);
+        shown.resize(420, 200);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QCOMPARE(wide.viewport()->width(), 420);
+        const int expected = wide.heightForWidth(420);
+
+        // Resized while hidden, as a layout does before the first show: its viewport follows at
+        // the document's first change of size.
+        QWidget parent;
+        MarkdownView view([](Brightness, double) { return plainStyle(); }, &parent);
+        view.setMarkdown(text);
+        view.resize(120, 40);
+        QCOMPARE(view.heightForWidth(420), expected);
+        QVERIFY(view.heightForWidth(120) > expected);
+    }
+
     // The view is as tall as its document and never scrolls itself.
     void viewSizeAndWheel() {
         QWidget parent;

@@ -5,9 +5,9 @@
 
 #include "credit_fakes.h"
 #include "data/providers/user_notifier.h"
+#include "design/widgets/toast.h"
 #include "features/credit/credit_providers.h"
 #include "features/credit/pages/account_center_page.h"
-#include "features/home/widgets/toast.h"
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"

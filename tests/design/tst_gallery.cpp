@@ -12,7 +12,7 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/styled_text.h"
-#include "features/home/widgets/toast.h"
+#include "design/widgets/toast.h"
 #include "screenshot.h"
 #include "test_env.h"
 

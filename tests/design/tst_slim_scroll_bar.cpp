@@ -1,8 +1,8 @@
 // The slim scroll bar: its style sheet takes effect (no arrows, the handle in the token colour) and
 // follows theme switches, for each area's measures.
 #include "design/widgets/slim_scroll_bar.h"
-#include "features/home/tasks/tasks_page_parts.h"
-#include "features/home/watchlist/watchlist_widgets.h"
+#include "features/tasks/tasks_page_parts.h"
+#include "features/watchlist/watchlist_widgets.h"
 #include "screenshot.h"
 #include "utils/resources.h"
 

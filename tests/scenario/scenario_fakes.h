@@ -6,7 +6,7 @@
 
 #include "../support/fake_calls.h"  // by path: benchmarks use the fakes too
 #include "data/models/agent_models.h"
-#include "features/home/scenario/scenario_backend.h"
+#include "features/scenario/scenario_backend.h"
 
 #include <QHash>
 #include <QStringList>

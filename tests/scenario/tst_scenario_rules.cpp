@@ -1,7 +1,7 @@
 // The scenario tab's rules: the two sections of a catalogue, the grid by the window's width and
 // the cells it gives, the cache key and the texts of the toast and the credit dialogs.
-#include "features/home/scenario/scenario_grid.h"
-#include "features/home/scenario/scenario_rules.h"
+#include "features/scenario/scenario_grid.h"
+#include "features/scenario/scenario_rules.h"
 #include "scenario_fakes.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 // toasts on screen.
 
 #include "data/models/user_info.h"
-#include "features/home/widgets/toast.h"
+#include "design/widgets/toast.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,8 +6,8 @@
 #include "../support/fake_calls.h"  // by path: benchmarks use the fakes too
 #include "data/api/api_support.h"
 #include "data/network/api_error.h"
-#include "features/home/tasks/cron_task_form_state.h"
-#include "features/home/tasks/task_page_backend.h"
+#include "features/tasks/cron_task_form_state.h"
+#include "features/tasks/task_page_backend.h"
 #include "utils/time_limit.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // The options of a task page under test: its calls on `backend` (the stand-in's REST API when
 // none), timers the test fires, no reload on tab changes, and the first loads only when asked.
 
-#include "features/home/tasks/tasks_page.h"
+#include "features/tasks/tasks_page.h"
 #include "task_fakes.h"
 
 #include <memory>

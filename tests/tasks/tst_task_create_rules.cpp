@@ -1,7 +1,7 @@
 // Task creation without state: category icons and schedule labels of the template cards, the
 // prefill, the cron expression and its label, the field checks and date bounds, the agent and
 // stock choices, and the registration body as it is sent.
-#include "features/home/tasks/task_create_rules.h"
+#include "features/tasks/task_create_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

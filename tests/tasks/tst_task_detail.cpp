@@ -2,11 +2,11 @@
 // with the row, the drawer against the stand-in (rows, failure, closing, a late answer), its size,
 // and screenshots over the task page in both themes.
 #include "design/widgets/styled_text.h"
-#include "features/home/tasks/task_detail_drawer.h"
-#include "features/home/tasks/task_detail_rules.h"
-#include "features/home/tasks/task_row_style.h"
-#include "features/home/tasks/task_rules.h"
-#include "features/home/tasks/tasks_page.h"
+#include "features/tasks/task_detail_drawer.h"
+#include "features/tasks/task_detail_rules.h"
+#include "features/tasks/task_row_style.h"
+#include "features/tasks/task_rules.h"
+#include "features/tasks/tasks_page.h"
 #include "screenshot.h"
 #include "standin/task_state.h"
 #include "task_fakes.h"

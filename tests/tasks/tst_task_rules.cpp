@@ -1,7 +1,7 @@
 // Task times as shown, the poll's due rule, the template order and the ids of the row actions.
 #include "design/tokens/app_colors.h"
-#include "features/home/tasks/task_row_style.h"
-#include "features/home/tasks/task_rules.h"
+#include "features/tasks/task_row_style.h"
+#include "features/tasks/task_rules.h"
 #include "task_fakes.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The task tree from the flat list, which children may be deleted, and the list edits of a delete
 // and of its rollback.
-#include "features/home/tasks/task_tree.h"
+#include "features/tasks/task_tree.h"
 #include "task_fakes.h"
 
 #include <QtTest>

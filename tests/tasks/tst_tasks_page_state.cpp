@@ -4,9 +4,9 @@
 #include "data/local/cache_event_bus.h"
 #include "data/local/local_cache.h"
 #include "data/providers/user_notifier.h"
+#include "design/widgets/toast.h"
 #include "features/home/home_shell_state.h"
-#include "features/home/tasks/tasks_page_state.h"
-#include "features/home/widgets/toast.h"
+#include "features/tasks/tasks_page_state.h"
 #include "task_fakes.h"
 #include "test_env.h"
 

@@ -2,7 +2,7 @@
 // clicks: "立即升级" runs the served installer and starts the app anew; "稍后" leaves the page idle.
 
 #include "data/network/settings_store.h"
-#include "features/home/pages/about_page.h"
+#include "features/settings/about_page.h"
 #include "test_env.h"
 #include "update/update_dialog.h"
 #include "update/update_progress_dialog.h"

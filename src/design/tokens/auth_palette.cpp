@@ -52,11 +52,12 @@ ConsentStyle ConsentStyle::of(Brightness) {
             .icon = AppColors::brandBlue(),
             .rule = QColor(128, 128, 128, 50),
             .summaryFill = QColor(37, 99, 235, 10),
-            .summaryBorder = QColor(128, 128, 128, 50)};
+            .summaryBorder = QColor(128, 128, 128, 50),
+            .link = AppColors::brandBlue()};
 }
 
 WeChatDialogStyle WeChatDialogStyle::of(Brightness) {
-    return {.shadow = QColor(0, 0, 0, 40), .rule = QColor(128, 128, 128, 60)};
+    return {.shadow = QColor(0, 0, 0, 40), .rule = QColor(128, 128, 128, 60), .brand = themeColor(0x07C160)};
 }
 
 SplashStyle SplashStyle::of(Brightness) {

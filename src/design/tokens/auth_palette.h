@@ -28,16 +28,18 @@ struct LoginStyle {
     static LoginStyle of(Brightness brightness);
 };
 
-// The privacy consent dialog: its buttons, its icon, rules and the summary box.
+// The privacy consent dialog: its buttons, its icon, rules, the summary box and the document links.
 struct ConsentStyle {
     QColor buttonFill, onButton, buttonBorder;
     QColor icon, rule, summaryFill, summaryBorder;
+    QColor link;
     static ConsentStyle of(Brightness brightness);
 };
 
-// The WeChat sign-in dialog: its shadow and the faint line that fades out to both ends.
+// The WeChat sign-in dialog: its shadow, the faint line that fades out to both ends, and the WeChat
+// green of its header tile and wash (each drawn at its own opacity).
 struct WeChatDialogStyle {
-    QColor shadow, rule;
+    QColor shadow, rule, brand;
     static WeChatDialogStyle of(Brightness brightness);
 };
 

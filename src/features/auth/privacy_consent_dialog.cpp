@@ -36,9 +36,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor blue(0x2563EB);
         painter.setFont(AppFonts::icons(18));
-        painter.setPen(blue);
+        painter.setPen(AuthPalette::ConsentStyle::of(AppTheme::brightnessOf(this)).link);
         painter.drawText(QRect(0, 0, 24, height()), Qt::AlignVCenter | Qt::AlignLeft, AppIcons::glyph(57914));
         QFont font = AppFonts::ui(13, AppFonts::kMedium);
         font.setUnderline(true);

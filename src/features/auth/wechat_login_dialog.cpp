@@ -41,8 +41,8 @@ private:
     std::function<void(const QUrl &)> onResult_;
 };
 
-QColor wechatGreen(int alphaPercent = 100) {
-    QColor c(0x07C160);
+QColor wechatGreen(const QWidget *widget, int alphaPercent = 100) {
+    QColor c = AuthPalette::WeChatDialogStyle::of(AppTheme::brightnessOf(widget)).brand;
     c.setAlphaF(alphaPercent / 100.0);
     return c;
 }
@@ -56,10 +56,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(wechatGreen(12));
+        p.setBrush(wechatGreen(this, 12));
         p.drawRoundedRect(rect(), 14, 14);
         p.setFont(AppFonts::icons(24));
-        p.setPen(wechatGreen());
+        p.setPen(wechatGreen(this));
         p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57704));
     }
 };
@@ -170,8 +170,8 @@ void WeChatLoginDialog::paintEvent(QPaintEvent *event) {
     painter.fillPath(path, AppColors::surface(this));
     // A faint green wash behind the header.
     QLinearGradient wash(box.topLeft(), QPointF(box.left(), box.top() + 84));
-    wash.setColorAt(0, wechatGreen(8));
-    wash.setColorAt(1, wechatGreen(2));
+    wash.setColorAt(0, wechatGreen(this, 8));
+    wash.setColorAt(1, wechatGreen(this, 2));
     QPainterPath head;
     head.addRoundedRect(QRectF(box.left(), box.top(), box.width(), 84), 18, 18);
     painter.fillPath(head.intersected(path), wash);

@@ -3,9 +3,9 @@
 #include "app/router/app_router.h"
 #include "design/theme/app_theme.h"
 #include "design/tokens/credit_palette.h"
+#include "design/widgets/toast.h"
 #include "design/widgets/window_overlay.h"
 #include "features/credit/credit_providers.h"
-#include "features/home/widgets/toast.h"
 #include "utils/async.h"
 
 #include <QPointer>

@@ -12,8 +12,8 @@
 
 #include "data/api/credit_api.h"
 #include "data/models/credit_models.h"
+#include "design/widgets/toast.h"
 #include "features/credit/credit_timers.h"
-#include "features/home/widgets/toast.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -10,8 +10,8 @@
 
 #include "data/models/agent_models.h"
 #include "data/models/conversation_models.h"
-#include "features/home/chat/chat_session.h"
-#include "features/home/history/conversation_history.h"
+#include "features/chat/chat_session.h"
+#include "features/history/conversation_history.h"
 #include "features/home/shell_timers.h"
 #include "features/home/shell_views.h"
 #include "layout/page_key.h"
@@ -161,6 +161,7 @@ private:
     int unreadCount_ = 0;
     std::unique_ptr<ShellTimer> pollTimer_;
     bool pollInFlight_ = false;
+    int localUnreadGeneration_ = 0;  // counts the panel's reports of the count
     bool sidebarCollapsed_ = false;
 
     std::optional<QString> activeThreadId_;

@@ -2,11 +2,11 @@
 
 #include "app/router/app_router.h"
 #include "data/providers/user_notifier.h"
+#include "design/widgets/confirm_dialog.h"
+#include "design/widgets/toast.h"
 #include "features/auth/privacy_consent_dialog.h"
 #include "features/credit/credit_balance_chip.h"
 #include "features/home/account_tab_page.h"
-#include "features/home/widgets/confirm_dialog.h"
-#include "features/home/widgets/toast.h"
 #include "features/legal/legal_pages.h"
 #include "layout/scaffolds.h"
 #include "utils/async.h"

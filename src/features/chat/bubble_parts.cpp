@@ -1,0 +1,538 @@
+#include "features/chat/bubble_parts.h"
+
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/tokens/app_text_style.h"
+#include "design/tokens/chat_palette.h"
+#include "design/widgets/app_button.h"
+#include "design/widgets/app_risk_footer.h"
+#include "design/widgets/styled_text.h"
+#include "features/chat/bubble_rules.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+
+ColorToken paletteToken(std::function<QColor(Brightness)> color) {
+    return [color = std::move(color)](const QWidget *w) { return color(AppTheme::brightnessOf(w)); };
+}
+
+void paintRounded(QWidget *w, qreal radius, const QColor &fill, const QColor &border) {
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, fill);
+    if (border.isValid() && border.alpha() > 0) {
+        p.setPen(QPen(border, 1));
+        p.drawPath(path);
+    }
+}
+
+constexpr int kWarningIcon = 58594;
+
+// Holds a leading icon in a box one text line high, so the icon sits on the first line.
+QWidget *onFirstLine(QWidget *icon, int lineHeight, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    box->setFixedSize(std::max(icon->sizeHint().width(), 1), std::max(lineHeight, icon->sizeHint().height()));
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(icon, 0, Qt::AlignCenter);
+    return box;
+}
+constexpr int kThinkingIcon = 59214;
+constexpr int kCopyIcon = 57804;
+constexpr int kRechargeIcon = 59018;
+
+}  // namespace
+
+// ---- ClampedText ----
+
+ClampedText::ClampedText(const QString &text, const QFont &font, ColorFor color, int maxLines, QWidget *parent)
+    : QWidget(parent), text_(text), font_(font), color_(std::move(color)), maxLines_(maxLines) {
+    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    p.setHeightForWidth(true);
+    setSizePolicy(p);
+}
+
+void ClampedText::setText(const QString &text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void ClampedText::setLineHeight(qreal factor) {
+    lineHeight_ = factor;
+    updateGeometry();
+    update();
+}
+
+qreal ClampedText::lineStep() const {
+    // As the designs measure it: a multiple of the font size.
+    return std::ceil(AppFonts::pixelSizeF(font_) * lineHeight_);
+}
+
+QStringList ClampedText::linesFor(qreal width) const {
+    QStringList out;
+    if (text_.isEmpty() || width <= 0) return out;
+    const QFontMetricsF fm(font_);
+    // Line breaks of the text count; each paragraph wraps.
+    const QStringList paragraphs = text_.split(QLatin1Char('\n'));
+    for (int pi = 0; pi < paragraphs.size() && out.size() < maxLines_; ++pi) {
+        const QString &para = paragraphs[pi];
+        QTextLayout layout(para, font_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            if (out.size() == maxLines_ - 1) {
+                // The last line shown holds the rest, cut.
+                const QString rest = para.mid(line.textStart());
+                const bool more = pi < paragraphs.size() - 1;
+                QString shown = fm.elidedText(rest, Qt::ElideRight, width);
+                if (more && shown == rest) shown = fm.elidedText(rest + QStringLiteral("…"), Qt::ElideRight, width);
+                out.append(shown);
+                break;
+            }
+            out.append(para.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+QStringList ClampedText::shownLines() const {
+    return linesFor(width());
+}
+
+int ClampedText::heightForWidth(int width) const {
+    const qsizetype n = std::max<qsizetype>(1, linesFor(width).size());
+    return int(n * lineStep());
+}
+
+QSize ClampedText::sizeHint() const {
+    const QFontMetricsF fm(font_);
+    const int w = int(std::ceil(fm.horizontalAdvance(text_.section(QLatin1Char('\n'), 0, 0)))) + 1;
+    return QSize(w, heightForWidth(w));
+}
+
+QSize ClampedText::minimumSizeHint() const {
+    return QSize(0, int(lineStep()));
+}
+
+void ClampedText::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setFont(font_);
+    p.setPen(color_(AppTheme::brightnessOf(this)));
+    const qreal step = lineStep();
+    qreal y = 0;
+    for (const QString &line : linesFor(width())) {
+        p.drawText(QRectF(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += step;
+    }
+}
+
+// ---- ChatSpinner ----
+
+ChatSpinner::ChatSpinner(int size, ColorFor color, QWidget *parent, qreal stroke)
+    : QWidget(parent), size_(size), color_(std::move(color)), stroke_(stroke) {
+    setFixedSize(size, size);
+    turn_ = new QVariantAnimation(this);
+    turn_->setStartValue(0.0);
+    turn_->setEndValue(360.0);
+    turn_->setDuration(1000);
+    turn_->setLoopCount(-1);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+bool ChatSpinner::isTurning() const {
+    return turn_->state() == QAbstractAnimation::Running;
+}
+
+void ChatSpinner::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    turn_->start();
+}
+
+void ChatSpinner::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    turn_->stop();
+}
+
+void ChatSpinner::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = stroke_ > 0 ? stroke_ : std::max(1.5, size_ / 8.0);
+    QPen pen(color_(AppTheme::brightnessOf(this)), stroke);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const QRectF r = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
+    const qreal start = turn_->currentValue().toReal();
+    p.drawArc(r, int(-start * 16), 270 * 16);
+}
+
+// ---- BubbleAvatar ----
+
+BubbleAvatar::BubbleAvatar(bool isUser, QWidget *parent) : QWidget(parent), isUser_(isUser) {
+    setFixedSize(kSize, kSize);
+    text_ = bubble_rules::avatarText(isUser, std::nullopt);
+}
+
+void BubbleAvatar::setText(const QString &text) {
+    if (text == text_) return;
+    text_ = text;
+    update();
+}
+
+void BubbleAvatar::paintEvent(QPaintEvent *) {
+    const ChatPalette::AvatarStyle s = ChatPalette::avatar(AppTheme::brightnessOf(this));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isUser_ ? s.userFill : s.assistantFill);
+    p.drawEllipse(QRectF(rect()));
+    p.setPen(s.letter);
+    p.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
+    p.drawText(rect(), Qt::AlignCenter, text_);
+}
+
+// ---- SmallActionButton ----
+
+SmallActionButton::SmallActionButton(int iconCodePoint, const QString &label, std::function<void()> onTap,
+                                     QWidget *parent)
+    : QAbstractButton(parent), glyph_(AppIcons::glyph(iconCodePoint)), onTap_(std::move(onTap)) {
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFont(AppFonts::ui(12, AppFonts::kMedium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    spinner_ = new ChatSpinner(
+        12, [](Brightness b) { return ChatPalette::smallButton(b).text; }, this);
+    spinner_->hide();
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!busy_ && onTap_) onTap_();
+    });
+}
+
+void SmallActionButton::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    spinner_->setVisible(busy);
+    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+QSize SmallActionButton::sizeHint() const {
+    const QFontMetricsF fm(font());
+    return QSize(int(std::ceil(10 + 14 + 4 + fm.horizontalAdvance(text()) + 10)), 26);
+}
+
+void SmallActionButton::paintEvent(QPaintEvent *) {
+    const ChatPalette::SmallButtonStyle s = ChatPalette::smallButton(AppTheme::brightnessOf(this));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    QColor fill = s.fill;
+    if (isDown()) fill = fill.darker(110);
+    p.fillPath(path, fill);
+    const QRectF iconBox(10, (height() - 14) / 2.0, 14, 14);
+    spinner_->move(int(iconBox.x() + 1), int(iconBox.y() + 1));
+    p.setPen(s.text);
+    if (!busy_) {
+        p.setFont(AppFonts::icons(14));
+        p.drawText(iconBox, Qt::AlignCenter, glyph_);
+    }
+    p.setFont(font());
+    p.drawText(QRectF(iconBox.right() + 4, 0, width() - iconBox.right() - 4, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+// ---- HintNoticeBar ----
+
+HintNoticeBar::HintNoticeBar(const QString &text, QWidget *leading, QWidget *parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(12, 8, 8, 8);
+    row_->setSpacing(8);
+    text_ = new StyledText(text, AppFonts::ui(13),
+                           paletteToken([](Brightness b) { return ChatPalette::notice(b).text; }), this);
+    text_->setWrap(true);
+    text_->setLineHeight(1.5);
+    leading_ = leading ? leading
+                       : new IconView(AppIcons::glyph(kWarningIcon), 16,
+                                      paletteToken([](Brightness b) { return ChatPalette::notice(b).icon; }));
+    row_->addWidget(onFirstLine(leading_, int(std::ceil(text_->lineHeightPx())), this), 0, Qt::AlignTop);
+    row_->addWidget(text_, 1);
+}
+
+void HintNoticeBar::setText(const QString &text) {
+    text_->setText(text);
+}
+
+QString HintNoticeBar::text() const {
+    return text_->text();
+}
+
+void HintNoticeBar::setTrailing(QWidget *trailing) {
+    if (trailing_ == trailing) return;
+    if (trailing_) {
+        row_->removeWidget(trailing_);
+        trailing_->deleteLater();
+    }
+    trailing_ = trailing;
+    if (trailing_) {
+        trailing_->setParent(this);
+        row_->addWidget(trailing_, 0, Qt::AlignVCenter);
+        trailing_->show();
+    }
+}
+
+void HintNoticeBar::paintEvent(QPaintEvent *) {
+    const ChatPalette::NoticeStyle s = ChatPalette::notice(AppTheme::brightnessOf(this));
+    paintRounded(this, 8, s.fill, s.border);
+}
+
+// ---- ReasoningSection ----
+
+class ReasoningSection::Chip : public QWidget {
+public:
+    explicit Chip(QWidget *parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 5, 12, 5);
+        row->setSpacing(6);
+        spinner = new ChatSpinner(
+            12, [](Brightness) { return AppColors::brandBlue(); }, this);
+        icon = new IconView(AppIcons::glyph(kThinkingIcon), 14,
+                            paletteToken([](Brightness b) { return ChatPalette::chip(b).icon; }), this);
+        label = new StyledText(QString(), AppFonts::ui(12),
+                               paletteToken([](Brightness b) { return ChatPalette::chip(b).text; }), this);
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        row->addWidget(label, 0, Qt::AlignVCenter);
+    }
+    ChatSpinner *spinner;
+    IconView *icon;
+    StyledText *label;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const ChatPalette::ChipStyle s = ChatPalette::chip(AppTheme::brightnessOf(this));
+        paintRounded(this, height() / 2.0, s.fill, s.border);
+    }
+};
+
+ReasoningSection::ReasoningSection(QWidget *parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    chip_ = new Chip(this);
+    column->addWidget(chip_, 0, Qt::AlignLeft);
+    setState(false, std::nullopt, std::nullopt);
+}
+
+void ReasoningSection::setState(bool streaming, std::optional<qint64> duration, const std::optional<QString> &hint) {
+    streaming_ = streaming;
+    chip_->spinner->setVisible(streaming);
+    chip_->icon->setVisible(!streaming);
+    chip_->label->setText(bubble_rules::thinkingLabel(streaming, duration));
+    if (hint) {
+        if (!hint_) {
+            hint_ = new HintNoticeBar(*hint, nullptr, this);
+            static_cast<QVBoxLayout *>(layout())->addWidget(hint_);
+        }
+        hint_->setText(*hint);
+        hint_->show();
+    } else if (hint_) {
+        hint_->hide();
+    }
+}
+
+QString ReasoningSection::label() const {
+    return chip_->label->text();
+}
+
+// ---- CreditErrorCard ----
+
+class CreditErrorCard::Card : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const ChatPalette::CreditCardStyle s = ChatPalette::creditCard(AppTheme::brightnessOf(this));
+        paintRounded(this, AppRadius::card, s.fill, s.border);
+    }
+};
+
+CreditErrorCard::CreditErrorCard(const QString &text, std::function<void()> onRecharge, QWidget *parent)
+    : QWidget(parent) {
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    card_ = new Card(this);
+    card_->setMaximumWidth(kMaxWidth);
+    card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    outer->addStretch(0);
+    outer->addWidget(card_, 100);
+    outer->addStretch(0);
+
+    auto *column = new QVBoxLayout(card_);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
+    auto *icon = new IconView(AppIcons::glyph(kWarningIcon), 40, fixedColor(ChatPalette::warningOrange()), card_);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    text_ = new StyledText(text, AppFonts::ui(AppTextStyle::rbase(this)),
+                           paletteToken([](Brightness b) { return ChatPalette::creditCard(b).text; }), card_);
+    text_->setWrap(true);
+    text_->setLineHeight(1.5);
+    text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(text_);
+    button_ = new AppButton(QStringLiteral("去充值"), std::move(onRecharge), card_);
+    button_->setIconGlyph(AppIcons::glyph(kRechargeIcon));
+    button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    column->addWidget(button_, 0, Qt::AlignHCenter);
+}
+
+void CreditErrorCard::setText(const QString &text) {
+    text_->setText(text);
+}
+
+QString CreditErrorCard::text() const {
+    return text_->text();
+}
+
+// ---- RiskDisclaimerCard ----
+
+RiskDisclaimerCard::RiskDisclaimerCard(QWidget *parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    auto *icon = new IconView(AppIcons::glyph(kWarningIcon), 16,
+                              paletteToken([](Brightness b) { return ChatPalette::riskCard(b).icon; }));
+    row->addWidget(onFirstLine(icon, 18, this), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout();
+    column->setSpacing(2);
+    auto *title = new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(12, AppFonts::kSemiBold),
+                                 paletteToken([](Brightness b) { return ChatPalette::riskCard(b).title; }), this);
+    auto *text = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(12),
+                                paletteToken([](Brightness b) { return ChatPalette::riskCard(b).text; }), this);
+    text->setWrap(true);
+    text->setLineHeight(1.5);
+    column->addWidget(title);
+    column->addWidget(text);
+    row->addLayout(column, 1);
+}
+
+void RiskDisclaimerCard::paintEvent(QPaintEvent *) {
+    const ChatPalette::NoticeStyle s = ChatPalette::riskCard(AppTheme::brightnessOf(this));
+    paintRounded(this, AppRadius::control, s.fill, s.border);
+}
+
+// ---- CopyButton ----
+
+namespace {
+
+class CopiedLabel : public QWidget {
+public:
+    explicit CopiedLabel(QWidget *parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QFontMetricsF fm(AppFonts::ui(12));
+        resize(int(std::ceil(fm.horizontalAdvance(text()))) + 16, 22);
+    }
+    static QString text() { return QStringLiteral("已复制"); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const ChatPalette::CopyButtonStyle s = ChatPalette::copyButton(AppTheme::brightnessOf(this));
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 4, 4);
+        p.fillPath(path, s.labelFill);
+        p.setPen(s.labelText);
+        p.setFont(AppFonts::ui(12));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+}  // namespace
+
+CopyButton::CopyButton(std::function<void()> onTap, QWidget *parent)
+    : QAbstractButton(parent), onTap_(std::move(onTap)) {
+    setFixedSize(kSize, kSize);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setToolTip(QStringLiteral("复制"));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onTap_) onTap_();
+        showFeedback();
+    });
+}
+
+CopyButton::~CopyButton() {
+    if (label_) label_->deleteLater();
+}
+
+void CopyButton::showFeedback() {
+    QWidget *root = window();
+    if (!root || !isVisible()) return;
+    if (label_) label_->deleteLater();
+    auto *label = new CopiedLabel(root);
+    const QPoint topLeft = mapTo(root, QPoint(0, 0));
+    label->move(topLeft.x() + width() + 6, topLeft.y() + (height() - 22) / 2);
+    label->show();
+    label->raise();
+    label_ = label;
+    QPointer<QWidget> shown = label;
+    QTimer::singleShot(feedbackMs, label, [this, shown, self = QPointer<CopyButton>(this)] {
+        if (!shown) return;
+        if (self && label_ == shown) label_ = nullptr;
+        shown->deleteLater();
+    });
+}
+
+bool CopyButton::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        // Above the button rather than under the pointer.
+        const QFontMetrics fm(QToolTip::font());
+        const int tipHeight = fm.height() + 14;
+        QToolTip::showText(mapToGlobal(QPoint(0, -tipHeight - 20)), toolTip(), this);
+        return true;
+    }
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
+    return QAbstractButton::event(event);
+}
+
+void CopyButton::paintEvent(QPaintEvent *) {
+    const ChatPalette::CopyButtonStyle s = ChatPalette::copyButton(AppTheme::brightnessOf(this));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(path, s.hoverFill);
+    }
+    p.setPen(s.icon);
+    p.setFont(AppFonts::icons(16));
+    p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(kCopyIcon));
+}

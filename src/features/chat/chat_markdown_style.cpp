@@ -1,0 +1,47 @@
+#include "features/chat/chat_markdown_style.h"
+
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/chat_palette.h"
+
+namespace chat_markdown {
+
+markdown::DocumentStyle style(Brightness brightness, double scale) {
+    const ChatPalette::MarkdownColors c = ChatPalette::markdown(brightness);
+    const qreal rsm = 13 * scale, rbase = 14 * scale, rmd = 16 * scale, rlg = 20 * scale;
+    markdown::DocumentStyle s;
+    s.body = AppFonts::ui(rbase);
+    s.text = c.text;
+    s.lineHeight = 1.6;
+    s.blockSpacing = 8;
+    s.listItemSpacing = 2;
+    const qreal headingSizes[6] = {rlg, rmd, rbase, rbase, rbase, rbase};
+    for (int i = 0; i < 6; ++i) {
+        s.headings[i] = AppFonts::ui(headingSizes[i], AppFonts::kSemiBold);
+        s.headingColors[i] = c.heading;
+    }
+    s.headingLineHeight = 1.4;
+    s.headingTopSpacing = 8;
+    s.inlineCode = AppFonts::number(rsm);
+    s.inlineCodeText = c.inlineCode;
+    s.inlineCodeBackground = c.codeSurface;
+    s.codeBlock = AppFonts::number(rsm);
+    s.codeBlockText = c.text;
+    s.codeBlockBackground = c.codeSurface;
+    s.codeBlockBorder = c.codeBorder;
+    s.codeBlockPadding = 12;
+    s.codeBlockBoxInDocument = false;  // MarkdownView draws the rounded boxes
+    s.quoteText = c.quoteText;
+    s.quoteBar = c.quoteBar;
+    s.quoteBarWidth = 2;
+    s.quotePadding = 12;
+    s.rule = c.rule;
+    s.tableBorder = c.tableBorder;
+    s.tableHeaderBackground = c.tableHeader;
+    s.tableCellPadding = 6;
+    s.link = c.link;
+    s.linkUnderline = true;
+    s.listIndent = 22;
+    return s;
+}
+
+}  // namespace chat_markdown

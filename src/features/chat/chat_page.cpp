@@ -1,0 +1,323 @@
+#include "features/chat/chat_page.h"
+
+#include "app/mirel_app.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/slim_scroll_bar.h"
+#include "features/chat/chat_input.h"
+#include "features/chat/chat_page_parts.h"
+#include "features/chat/message_list_view.h"
+#include "features/chat/welcome_state.h"
+#include "features/credit/account_center.h"
+#include "features/credit/credit_providers.h"
+#include "features/scenario/credit_gate_dialog.h"
+#include "utils/async.h"
+
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace rules = chat_page_rules;
+
+namespace {
+
+constexpr int kWelcomeInputWidth = 1094;
+
+// The app's providers behind the session's hooks, where the caller left them empty.
+ChatSessionDeps withProviders(ChatSessionDeps deps) {
+    if (!deps.creditStatus)
+        deps.creditStatus = [] { return rules::creditGate(CreditStatusNotifier::instance().state()); };
+    if (!deps.fetchCreditAccount) deps.fetchCreditAccount = [] { detach(CreditAccountNotifier::instance().fetch()); };
+    if (!deps.fetchCreditStatus) deps.fetchCreditStatus = [] { detach(CreditStatusNotifier::instance().fetch()); };
+    if (!deps.setModelRunning)
+        deps.setModelRunning = [](bool running) { ModelRunningNotifier::instance().set(running); };
+    return deps;
+}
+
+void pushRechargePage(QWidget *context) {
+    AccountCenterRequest request;
+    request.refreshCreditsOnClose = true;
+    if (AppRouter *router = MirelApp::appRouter())
+        pushAccountCenter(*router, std::move(request));
+    else
+        showAccountCenterDialog(context, std::move(request));  // no router: over the whole window
+}
+
+void showRechargeDialog(QWidget *context) {
+    AccountCenterRequest request;
+    request.refreshCreditsOnClose = true;
+    showAccountCenterDialog(context, std::move(request));
+}
+
+// Detached: the dialog outlives nothing it does not own; the page is checked after the answer.
+QCoro::Task<> askCreditExhausted(QPointer<ChatPage> page, QString text) {
+    const CreditChoice choice =
+        co_await CreditGateDialog::ask(QPointer<QWidget>(page.data()), CreditGateDialog::Kind::exhausted, text);
+    if (page && choice == CreditChoice::recharge) page->openRechargeModal();
+}
+
+}  // namespace
+
+ChatPage::ChatPage(QWidget *parent) : ChatPage(ChatPageDeps{}, parent) {}
+
+ChatPage::ChatPage(ChatPageDeps deps, QWidget *parent) : ChatPageView(parent), deps_(std::move(deps)) {
+    setObjectName(QStringLiteral("ChatPage"));
+    deps_.session = withProviders(std::move(deps_.session));
+    if (!deps_.openAccountCenter) deps_.openAccountCenter = pushRechargePage;
+    if (!deps_.openAccountCenterDialog) deps_.openAccountCenterDialog = showRechargeDialog;
+    build();
+    connect(&CreditStatusNotifier::instance(), &CreditStatusNotifier::changed, this, &ChatPage::renderCredit);
+    renderCredit();
+}
+
+ChatPage::~ChatPage() {
+    // The session goes first: nothing it says while ending reaches the half-destroyed view.
+    if (session_) disconnect(session_.get(), nullptr, this, nullptr);
+    if (list_) list_->setModel(nullptr);
+    session_.reset();
+}
+
+void ChatPage::build() {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_);
+
+    loading_ = new ChatLoadingView(stack_);
+    error_ = new ChatLoadErrorView(
+        [this] {
+            if (session_) session_->retryLoad();
+        },
+        stack_);
+    main_ = new QWidget(stack_);
+    stack_->addWidget(loading_);
+    stack_->addWidget(error_);
+    stack_->addWidget(main_);
+
+    auto *col = new QVBoxLayout(main_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    header_ = new ChatHeader(main_);
+    banner_ = new CreditWarningBanner([this] { openBannerRecharge(); }, main_);
+    centre_ = new QStackedWidget(main_);
+
+    welcomeArea_ = new QScrollArea(centre_);
+    welcomeArea_->setObjectName(QStringLiteral("WelcomeArea"));
+    welcomeArea_->setFrameShape(QFrame::NoFrame);
+    welcomeArea_->setWidgetResizable(true);
+    welcomeArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    useSlimScrollBar(welcomeArea_);
+    welcomeArea_->viewport()->setAutoFillBackground(false);
+    welcomeArea_->setAutoFillBackground(false);
+
+    list_ = new MessageListView(centre_);
+    list_->setObjectName(QStringLiteral("MessageList"));
+    // The page's own background runs on under the list, as under the welcome area.
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setCallbacks({.retry =
+                             [this] {
+                                 if (session_) detach(session_->regenerate());
+                             },
+                         .refresh =
+                             [this] {
+                                 if (session_) detach(session_->refreshActiveRun());
+                             },
+                         .recharge = [this] { openRechargeModal(); }});
+    list_->followUser(UserNotifier::instance());
+    centre_->addWidget(welcomeArea_);
+    centre_->addWidget(list_);
+
+    tabs_ = new ModeTabs(
+        [this](ChatMode mode) {
+            if (session_) session_->setChatMode(mode);
+        },
+        nullptr);
+    tabsArea_ = new CenteredContent(tabs_, CenteredContent::kMaxWidth, main_);
+
+    input_ = new ChatInput(nullptr);
+    input_->setOnSend([this](const QString &text) {
+        if (session_) detach(session_->sendMessage(text));
+    });
+    input_->setOnStop([this] {
+        if (session_) session_->stopStreaming();
+    });
+    connect(input_, &ChatInput::textChanged, this, [this](const QString &text) {
+        if (session_) session_->setInputText(text);
+    });
+    inputArea_ = new CenteredContent(input_, CenteredContent::kMaxWidth, main_);
+
+    col->addWidget(header_);
+    col->addWidget(banner_);
+    col->addWidget(centre_, 1);
+    col->addWidget(tabsArea_);
+    col->addWidget(inputArea_);
+    col->addSpacing(8);
+    stack_->setCurrentWidget(main_);
+    renderWelcome();
+}
+
+RechargeSnackBar *ChatPage::snackBar() const {
+    return snackBar_.data();
+}
+
+QWidget *ChatPage::modeTabsArea() const {
+    return tabsArea_;
+}
+
+void ChatPage::setInputs(const ChatPageInputs &inputs) {
+    if (session_) {
+        session_->setInputs(inputs);
+        render();
+        return;
+    }
+    session_ = std::make_unique<ChatSession>(inputs, deps_.session);
+    bind();
+    session_->start();
+    render();
+}
+
+void ChatPage::bind() {
+    ChatSession *session = session_.get();
+    ChatTranscript *transcript = session->transcript();
+    list_->setModel(transcript, ChatTranscript::MessageRole);
+    connect(session, &ChatSession::changed, this, &ChatPage::render);
+    // The header counts follow every row, also the changes that come without a redraw.
+    for (auto rowSignal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(transcript, rowSignal, this, &ChatPage::renderHeader);
+    connect(transcript, &QAbstractItemModel::dataChanged, this, &ChatPage::renderHeader);
+    connect(transcript, &QAbstractItemModel::modelReset, this, &ChatPage::renderHeader);
+    connect(session, &ChatSession::scrollToBottomRequested, this, &ChatPage::scrollToBottom);
+    connect(session, &ChatSession::creditExhaustedDialogRequested, this, &ChatPage::showCreditExhaustedDialog);
+    connect(session, &ChatSession::rechargeSnackbarRequested, this, &ChatPage::showRechargeSnackbar);
+    connect(session, &ChatSession::inputTextChanged, input_, &ChatInput::setText);
+    connect(session, &ChatSession::focusInputRequested, this,
+            [this] { QTimer::singleShot(0, this, [this] { input_->focusInput(); }); });
+    connect(session, &ChatSession::threadCreated, this, [this](const QString &threadId) {
+        if (onThreadCreated) onThreadCreated(threadId);
+    });
+    connect(session, &ChatSession::runSubmitted, this, [this] {
+        if (onRunSubmitted) onRunSubmitted();
+    });
+    input_->setText(session->inputText());
+}
+
+rules::PageState ChatPage::pageState() const {
+    if (!session_) return rules::PageState::welcome;
+    return rules::pageState(session_->isLoadingHistory(), session_->loadError().has_value(),
+                            session_->transcript()->isEmpty());
+}
+
+void ChatPage::render() {
+    const rules::PageState state = pageState();
+    switch (state) {
+        case rules::PageState::loading:
+            stack_->setCurrentWidget(loading_);
+            break;
+        case rules::PageState::error:
+            error_->setError(session_->loadError().value_or(QString()));
+            stack_->setCurrentWidget(error_);
+            break;
+        case rules::PageState::welcome:
+        case rules::PageState::conversation:
+            stack_->setCurrentWidget(main_);
+            break;
+    }
+    const bool welcome = state == rules::PageState::welcome;
+    const ChatPageInputs inputs = session_ ? session_->inputs() : ChatPageInputs{};
+    header_->setVisible(!welcome);
+    renderHeader();
+    renderWelcome();
+    centre_->setCurrentWidget(welcome ? static_cast<QWidget *>(welcomeArea_) : list_);
+    tabsArea_->setVisible(rules::showsModeTabs(state, inputs.agentName));
+    const ChatMode mode = session_ ? session_->chatMode() : ChatMode::professional;
+    tabs_->setMode(mode);
+
+    inputArea_->setMaxWidth(welcome ? kWelcomeInputWidth : CenteredContent::kMaxWidth);
+    if (!session_) {
+        input_->setWelcome(welcome);
+        return;
+    }
+    input_->setStreaming(session_->isStreaming());
+    input_->setRunActive(session_->isPolling());
+    input_->setMode(mode);
+    input_->setWelcome(welcome);
+    rules::AgentNames names{inputs.agentName,
+                            inputs.agentDisplayName,
+                            inputs.agentDefaultPrompt,
+                            session_->restoredAgentName(),
+                            session_->restoredAgentDisplayName(),
+                            session_->restoredAgentDefaultPrompt(),
+                            session_->resolvedDefaultPrompt()};
+    const rules::InputAgent agent = rules::inputAgent(names);
+    input_->setAgent(agent.name, agent.displayName);
+    input_->setDefaultPrompt(agent.defaultPrompt);
+    list_->setRefreshing(session_->isRefreshingActiveRun());
+}
+
+void ChatPage::renderHeader() {
+    if (!session_) return;
+    header_->setCounts(rules::countsText(rules::headerCounts(session_->messages())));
+    const ChatPageInputs &inputs = session_->inputs();
+    rules::AgentNames names;
+    names.agentName = inputs.agentName;
+    names.agentDisplayName = inputs.agentDisplayName;
+    names.restoredName = session_->restoredAgentName();
+    names.restoredDisplayName = session_->restoredAgentDisplayName();
+    header_->setChip(rules::headerChip(session_->chatMode(), names));
+}
+
+void ChatPage::renderCredit() {
+    banner_->setBanner(rules::creditBanner(CreditStatusNotifier::instance().state()));
+}
+
+void ChatPage::renderWelcome() {
+    const ChatPageInputs inputs = session_ ? session_->inputs() : ChatPageInputs{};
+    if (welcomeBuilt_ && inputs.agentName == welcomeName_ && inputs.agentDescription == welcomeDescription_ &&
+        inputs.agentDisplayName == welcomeDisplayName_)
+        return;
+    welcomeBuilt_ = true;
+    welcomeName_ = inputs.agentName;
+    welcomeDescription_ = inputs.agentDescription;
+    welcomeDisplayName_ = inputs.agentDisplayName;
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addStretch(1);
+    col->addSpacing(24);
+    welcome_ = new WelcomeState(inputs.agentName, inputs.agentDescription, inputs.agentDisplayName);
+    welcomeHolder_ = new CenteredContent(welcome_, CenteredContent::kMaxWidth, content);
+    col->addWidget(welcomeHolder_);
+    col->addStretch(1);
+    delete welcomeArea_->takeWidget();
+    welcomeArea_->setWidget(content);
+}
+
+void ChatPage::scrollToBottom(bool again) {
+    list_->scrollToBottom();
+    if (again) {
+        QTimer::singleShot(0, list_, [list = QPointer<MessageListView>(list_)] {
+            if (list) list->scrollToBottom();
+        });
+    }
+}
+
+void ChatPage::showCreditExhaustedDialog(const QString &message) {
+    detach(askCreditExhausted(QPointer<ChatPage>(this), rules::exhaustedText(message)));
+}
+
+void ChatPage::showRechargeSnackbar(const QString &text) {
+    if (snackBar_) snackBar_->close();
+    snackBar_ = new RechargeSnackBar(
+        text, [this] { openRechargeModal(); }, this);
+}
+
+void ChatPage::openRechargeModal() {
+    if (deps_.openAccountCenter) deps_.openAccountCenter(this);
+}
+
+void ChatPage::openBannerRecharge() {
+    if (deps_.openAccountCenterDialog) deps_.openAccountCenterDialog(this);
+}

@@ -1,0 +1,256 @@
+#pragma once
+
+// The state of the chat page without its widgets: one thread of the agent server, the prompts sent
+// to it as runs, the polling of a submitted run until it ends, the conversion of its messages into
+// bubbles, and the restore of a thread from this machine and from the server. The page is only its
+// view: it shows the transcript model (or messages()) and the flags, calls the operations below and
+// follows the signals.
+//
+// Every awaited step re-checks that the session still exists and that it still shows the thread it
+// started for (a generation number moves on each thread switch and new chat), so a late answer is
+// dropped and never lands in another thread's transcript or file.
+
+#include "features/chat/chat_backend.h"
+#include "features/chat/chat_mode.h"
+#include "features/chat/chat_transcript.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The page's inputs, set by the home shell whenever it rebuilds the page.
+struct ChatPageInputs {
+    std::optional<QString> activeThreadId;  // none for a new chat
+    std::optional<QString> agentName;
+    std::optional<QString> agentDescription;
+    std::optional<QString> agentDisplayName;
+    std::optional<QString> agentDefaultPrompt;
+    std::optional<QString> initialPrompt;
+};
+
+// The credit status as the send reads it: "critical" stops, "warning" shows a notice.
+struct CreditGate {
+    QString status = QStringLiteral("normal");
+    QString message;  // empty when the status has none
+};
+
+struct ChatSessionDeps {
+    std::shared_ptr<ChatBackend> backend;       // default: RestChatBackend on DioClient::instance()
+    std::shared_ptr<ChatStore> store;           // default: the caches in the support directory
+    std::shared_ptr<ChatTimers> timers;         // default: QTimer
+    std::function<CreditGate()> creditStatus;   // default: always "normal"
+    std::function<void()> fetchCreditAccount;   // refresh of the credit account
+    std::function<void()> fetchCreditStatus;    // refresh of the credit status
+    std::function<void(bool)> setModelRunning;  // the shared model-running flag
+    bool followApplicationState = true;         // listen to the application's state changes
+};
+
+class ChatSession : public QObject {
+    Q_OBJECT
+public:
+    // The named intervals of a run; tests shrink them.
+    static inline std::chrono::milliseconds pollInterval{5000};
+    static inline std::chrono::milliseconds hintDelay{3000};
+    static inline std::chrono::milliseconds pollGiveUp{300'000};
+    static inline std::chrono::milliseconds creditRefreshDelay{1000};
+    // More failed ticks in a row than this end the poll.
+    static constexpr int kMaxPollErrors = 5;
+    static inline const QString kLeadAgent = QStringLiteral("lead_agent");
+
+    ChatSession(ChatPageInputs inputs, ChatSessionDeps deps = {}, QObject *parent = nullptr);
+    ~ChatSession() override;
+
+    // Page creation: restore of the given thread, agent prompt, models, cache-cleared listening.
+    // Separate from the constructor so the view can connect first.
+    void start();
+    // The shell rebuilt the page with other inputs.
+    void setInputs(const ChatPageInputs &inputs);
+
+    // Operations of the view.
+    QCoro::Task<> sendMessage(QString text);
+    void stopStreaming();
+    QCoro::Task<> regenerate();
+    QCoro::Task<> loadModels();
+    QCoro::Task<> loadThreadMessages(bool showLoading = true);
+    void retryLoad();  // the error state's retry button
+    QCoro::Task<> refreshActiveRun();
+    void setChatMode(ChatMode mode);
+    void setInputText(const QString &text);
+    void handleApplicationState(Qt::ApplicationState state);
+
+    // State shown by the view.
+    const ChatPageInputs &inputs() const { return inputs_; }
+    const QList<ChatMessage> &messages() const { return transcript_.messages(); }
+    // The same bubbles as the list model the chat page views; only the session changes it.
+    ChatTranscript *transcript() { return &transcript_; }
+    bool isStreaming() const { return isStreaming_; }
+    bool isLoadingHistory() const { return isLoadingHistory_; }
+    const std::optional<QString> &loadError() const { return loadError_; }
+    ChatMode chatMode() const { return chatMode_; }
+    const std::optional<QString> &threadId() const { return threadId_; }
+    const std::optional<QString> &runId() const { return runId_; }
+    const std::optional<QString> &restoredAgentName() const { return restoredAgentName_; }
+    const std::optional<QString> &restoredAgentDisplayName() const { return restoredAgentDisplayName_; }
+    const std::optional<QString> &restoredAgentDefaultPrompt() const { return restoredAgentDefaultPrompt_; }
+    const std::optional<QString> &resolvedDefaultPrompt() const { return resolvedDefaultPrompt_; }
+    const std::optional<QString> &prefilledPrompt() const { return prefilledPrompt_; }
+    const std::optional<QString> &resumeRunId() const { return resumeRunId_; }
+    bool isRefreshingActiveRun() const { return isRefreshingActiveRun_; }
+    const QList<ModelInfo> &models() const { return models_; }
+    const std::optional<QString> &selectedModelName() const { return selectedModelName_; }
+    const QString &inputText() const { return inputText_; }
+    bool isWelcomeMode() const { return transcript_.isEmpty() && !isLoadingHistory_ && !loadError_; }
+    // A run is being followed by the poll timer.
+    bool isPolling() const { return bool(pollTimer_); }
+
+    // Current local time as "HH:mm".
+    static QString formatNow();
+
+Q_SIGNALS:
+    void changed();  // redraw
+    // Scroll the message list to its end; `again` also after the next frame.
+    void scrollToBottomRequested(bool again);
+    void threadCreated(const QString &threadId);  // onThreadCreated
+    void runSubmitted();                          // onRunSubmitted
+    void modelRunningChanged(bool running);
+    void creditExhaustedDialogRequested(const QString &message);  // empty: the default lines
+    void rechargeSnackbarRequested(const QString &text);
+    void inputTextChanged(const QString &text);
+    void focusInputRequested();  // after the next frame, when the page is still shown
+
+private:
+    using SendId = ChatTranscript::SendId;
+
+    struct Poll {
+        quint64 id = 0;
+        quint64 generation = 0;
+        QString threadId;
+        QString runId;
+        std::optional<QString> originThreadId;
+        SendId send = 0;  // the send whose placeholder this poll fills and ends
+        bool tickRunning = false;
+    };
+
+    // Send.
+    void handleSubmitFailure(const std::exception &error, SendId send);
+    json::ObjectWriter runContext(bool agent, const QString &threadId, const std::optional<QString> &agentName) const;
+    void setModelRunning(bool running);
+
+    // Poll.
+    void startPollRunResult(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
+                            SendId send);
+    void hintStep(quint64 pollId);
+    void onPollTimer(quint64 pollId);
+    QCoro::Task<> pollTick(quint64 pollId);
+    bool pollCurrent(quint64 pollId) const;
+    void endPoll();
+    QCoro::Task<> completionEnd(Poll poll, QString status);
+    void showRunAnswers(SendId send, const QList<ChatMessage> &answers);
+    void failureEnd(const Poll &poll, const QString &status);
+    void giveUpEnd(const Poll &poll, const QString &code);
+    void endPlaceholder(SendId send, const QString &text, const QString &code);
+    void onRunFinish();
+
+    // Incremental merge: into the placeholder of `send`, or with 0 into the resume placeholder.
+    QCoro::Task<QList<RunMessage>> collectIncrementalMessages(QString threadId, QString runId);
+    QCoro::Task<> loadIncrementalRunMessages(QString threadId, QString runId, SendId send);
+
+    // Sends whose bubbles are the page's own: the one being submitted and the one whose run is
+    // followed. A restore that began at `mark` keeps these and every later send's bubbles, and
+    // leaves their runs to them.
+    SendId submittingSend() const { return isStreaming_ ? sendSeq_ : 0; }
+    SendId followedSend() const { return poll_ && poll_->generation == generation_ ? poll_->send : 0; }
+    bool keptByRestore(SendId send, SendId mark) const;
+    bool liveSendSince(SendId mark) const;
+    QSet<QString> runsKeptByRestore(SendId mark) const;
+    int restoredRowCount(SendId mark) const;
+    // The restored bubbles, followed by the bubbles a restore keeps.
+    void showRestored(const QList<ChatMessage> &restored, SendId mark);
+    // Where a bubble goes that must stay before the bubbles of the send being submitted.
+    int rowBeforeSubmitting() const;
+    void saveTranscript(const QString &threadId);
+
+    // Restore, in the order of its steps.
+    // The session still exists and still shows `threadId` of this generation.
+    static bool restoreCurrent(const QPointer<ChatSession> &self, quint64 generation, const QString &threadId,
+                               bool logDropped = true);
+    // One restore: its thread and generation, and the newest send when it began.
+    struct RestoreScope {
+        QPointer<ChatSession> self;
+        QString threadId;
+        quint64 generation = 0;
+        SendId mark = 0;
+        bool current(bool logDropped = true) const;
+    };
+    // How the fallback after empty run pages ended: the restore is over (dropped, or the fallback
+    // filled the page), the shown bubbles stay, or nothing was found anywhere.
+    enum class FallbackEnd { finished, keepsShown, nothingFound };
+    void restoreModeFromHistory(const QString &threadId);
+    bool showCachedMessages(const RestoreScope &scope);
+    QCoro::Task<std::optional<QList<Run>>> listRestoreRuns(RestoreScope scope);  // none: dropped
+    QCoro::Task<bool> restoreModeAndAgent(RestoreScope scope, QList<Run> runs);  // false: dropped
+    QCoro::Task<> restoreWithoutRuns(RestoreScope scope);
+    QCoro::Task<std::optional<QList<RunMessage>>> collectRunMessages(RestoreScope scope, QList<Run> runs);
+    QCoro::Task<FallbackEnd> restoreFromFallback(RestoreScope scope);
+    QList<ChatMessage> convertRestoredRuns(const RestoreScope &scope, QList<RunMessage> collected) const;
+    void showRestoredRuns(const RestoreScope &scope, const QList<ChatMessage> &restored);
+    QCoro::Task<std::optional<QList<ChatMessage>>> tryFallbackMessages(QString threadId, quint64 generation);
+    void appendFailurePlaceholderIfNeeded(const QList<Run> &runs, SendId mark);
+    QCoro::Task<> attachThreadArtifacts(QString threadId, quint64 generation, QList<ChatMessage> restored);
+    // The cached agent list's texts of an agent.
+    std::optional<QString> agentText(const QString &name, QString Agent::*field, const QString &failure) const;
+    std::optional<QString> resolveAgentDisplayName(const QString &name) const;
+    std::optional<QString> resolveAgentDefaultPrompt(const QString &name) const;
+    void restoreAgent(const QString &name);
+
+    // Resume.
+    QCoro::Task<> resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark);
+    QCoro::Task<bool> completeResumePlaceholderWithResult(QString threadId, QString runId, int index,
+                                                          quint64 generation);
+    void failResumePlaceholder(int index, const QString &text, const QString &code);
+
+    void scrollToBottom(bool again = false);
+    bool agentMode() const { return chatMode_ == ChatMode::agent; }
+    bool hasAgentName() const { return inputs_.agentName && !inputs_.agentName->isEmpty(); }
+
+    ChatPageInputs inputs_;
+    ChatSessionDeps deps_;
+
+    ChatTranscript transcript_;
+    bool isStreaming_ = false;
+    bool isLoadingHistory_ = false;
+    std::optional<QString> loadError_;
+    ChatMode chatMode_ = ChatMode::professional;
+    std::optional<QString> threadId_;
+    std::optional<QString> runId_;
+    std::optional<QString> restoredAgentName_;
+    std::optional<QString> restoredAgentDisplayName_;
+    std::optional<QString> restoredAgentDefaultPrompt_;
+    std::optional<QString> resolvedDefaultPrompt_;
+    std::optional<QString> prefilledPrompt_;
+    QSet<QString> seenRunMessageKeys_;
+    std::optional<QString> resumeRunId_;
+    bool isRefreshingActiveRun_ = false;
+    QList<ModelInfo> models_;
+    std::optional<QString> selectedModelName_;
+    QString inputText_;
+
+    std::unique_ptr<ChatTimer> pollTimer_;
+    std::unique_ptr<ChatTimer> hintTimer_;
+    std::vector<std::unique_ptr<ChatTimer>> creditTimers_;
+    int pollErrorCount_ = 0;
+    std::optional<qint64> pollStartedAtMs_;
+
+    std::optional<Poll> poll_;
+    quint64 pollSeq_ = 0;
+    quint64 generation_ = 0;            // moves on every thread switch and new chat
+    SendId sendSeq_ = 0;                // the newest send; the one whose submission is the current one
+    QHash<SendId, QString> runOfSend_;  // runs accepted for the sends of this generation
+    bool started_ = false;
+};

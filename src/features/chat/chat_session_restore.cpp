@@ -1,0 +1,539 @@
+#include "features/chat/chat_session.h"
+
+#include "data/models/json_reader.h"
+#include "features/chat/chat_run_texts.h"
+#include "features/chat/chat_session_parts.h"
+#include "features/chat/run_transcript.h"
+#include "utils/async.h"
+#include "utils/logger.h"
+
+#include <QMap>
+#include <QRegularExpression>
+
+// Restoring a thread: at once from the file on this machine, then from the agent server run by
+// run, with the fallbacks on the thread's messages and state, the failure answer of a failed newest
+// run and the thread's report files; and what a restore keeps of the page's own sends.
+
+namespace rt = run_transcript;
+using namespace chat_session_parts;
+
+namespace {
+
+QString recordKindText(const QJsonObject &record) {
+    const QJsonValue type = record.value(QStringLiteral("type"));
+    return json::toText(type.isUndefined() || type.isNull() ? record.value(QStringLiteral("role")) : type);
+}
+
+// One diagnostic line per message in restore order: position, seq, kind, agent, calls, reasoning.
+QString describeOrder(const QList<RunMessage> &ordered) {
+    QStringList rows;
+    for (qsizetype position = 0; position < ordered.size(); ++position) {
+        const QJsonObject &record = ordered[position].content;
+        const QJsonValue meta = record.value(QStringLiteral("metadata"));
+        const QJsonValue kwargs = record.value(QStringLiteral("additional_kwargs"));
+        const QJsonValue reasoning =
+            kwargs.isObject() ? kwargs.toObject().value(QStringLiteral("reasoning_content")) : QJsonValue();
+        rows << QStringLiteral("#%1 seq=%2 type=%3 agent=%4 tools=%5 reasoning=%6")
+                    .arg(position)
+                    .arg(ordered[position].seq)
+                    .arg(recordKindText(record),
+                         meta.isObject() ? json::toText(meta.toObject().value(QStringLiteral("agent_id"))) : QString())
+                    .arg(record.value(QStringLiteral("tool_calls")).toArray().size())
+                    .arg(reasoning.isString() ? reasoning.toString().size() : 0);
+    }
+    return rows.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
+// ---- What a restore keeps ----
+
+bool ChatSession::keptByRestore(SendId send, SendId mark) const {
+    return send != 0 && (send > mark || send == submittingSend() || send == followedSend());
+}
+
+bool ChatSession::liveSendSince(SendId mark) const {
+    return isStreaming_ || followedSend() != 0 || sendSeq_ != mark;
+}
+
+QSet<QString> ChatSession::runsKeptByRestore(SendId mark) const {
+    QSet<QString> runs;
+    for (auto it = runOfSend_.cbegin(); it != runOfSend_.cend(); ++it) {
+        if (keptByRestore(it.key(), mark)) runs.insert(it.value());
+    }
+    return runs;
+}
+
+int ChatSession::restoredRowCount(SendId mark) const {
+    int count = 0;
+    for (int row = 0; row < transcript_.size(); ++row) count += !keptByRestore(transcript_.sendAt(row), mark);
+    return count;
+}
+
+void ChatSession::showRestored(const QList<ChatMessage> &restored, SendId mark) {
+    QList<ChatMessage> rows = restored;
+    std::vector<SendId> sends(size_t(restored.size()), 0);
+    for (int row = 0; row < transcript_.size(); ++row) {
+        const SendId send = transcript_.sendAt(row);
+        if (!keptByRestore(send, mark)) continue;
+        rows << transcript_.at(row);
+        sends.push_back(send);
+    }
+    transcript_.reset(std::move(rows), std::move(sends));
+}
+
+int ChatSession::rowBeforeSubmitting() const {
+    const SendId submitting = submittingSend();
+    const int row = submitting == 0 ? -1 : transcript_.firstRowWhere([submitting](const ChatMessage &, SendId rowSend) {
+        return rowSend == submitting;
+    });
+    return row < 0 ? transcript_.size() : row;
+}
+
+void ChatSession::saveTranscript(const QString &threadId) {
+    // A spinner in the file would spin for ever when the file is all a later restore can show.
+    deps_.store->saveMessages(threadId, withoutStreaming(transcript_.messages()));
+}
+
+// ---- Restore ----
+
+bool ChatSession::restoreCurrent(const QPointer<ChatSession> &self, quint64 generation, const QString &threadId,
+                                 bool logDropped) {
+    if (!self) return false;
+    if (self->generation_ == generation && self->threadId_ == threadId) return true;
+    if (logDropped)
+        Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId 已变, 丢弃旧结果 old=%1 new=%2")
+                            .arg(threadId, orNull(self->threadId_)));
+    return false;
+}
+
+// One non-empty text of the cached agent called `name`; a failed read of the cache is logged and
+// gives none.
+std::optional<QString> ChatSession::agentText(const QString &name, QString Agent::*field,
+                                              const QString &failure) const {
+    if (name.isEmpty()) return std::nullopt;
+    try {
+        for (const Agent &cached : deps_.store->loadAgents()) {
+            if (cached.name == name && !(cached.*field).isEmpty()) return cached.*field;
+        }
+    } catch (const std::exception &error) {
+        Logger::w(kTag, failure + errorText(error));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ChatSession::resolveAgentDisplayName(const QString &name) const {
+    return agentText(name, &Agent::displayName, QStringLiteral("解析智能体显示名失败（忽略，回退英文名）: "));
+}
+
+std::optional<QString> ChatSession::resolveAgentDefaultPrompt(const QString &name) const {
+    return agentText(name, &Agent::defaultPrompt, QStringLiteral("解析智能体默认提示失败（忽略，不展示提示）: "));
+}
+
+void ChatSession::restoreAgent(const QString &name) {
+    restoredAgentName_ = name;
+    restoredAgentDisplayName_ = resolveAgentDisplayName(name);
+    restoredAgentDefaultPrompt_ = resolveAgentDefaultPrompt(name);
+    Q_EMIT changed();
+}
+
+void ChatSession::retryLoad() {
+    loadError_.reset();
+    Q_EMIT changed();
+    detach(loadThreadMessages(true));
+}
+
+bool ChatSession::RestoreScope::current(bool logDropped) const {
+    return restoreCurrent(self, generation, threadId, logDropped);
+}
+
+QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
+    if (!threadId_) {
+        Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId is null"));
+        co_return;
+    }
+    // Bubbles of sends from here on, and of the send being submitted or followed, are the page's own.
+    const RestoreScope scope{QPointer<ChatSession>(this), *threadId_, generation_, sendSeq_};
+    Logger::i(kTag, QStringLiteral("开始加载历史消息 threadId=%1 _isLoadingHistory=%2")
+                        .arg(scope.threadId, flagText(isLoadingHistory_)));
+    restoredAgentName_.reset();
+    restoredAgentDisplayName_.reset();
+    restoredAgentDefaultPrompt_.reset();
+
+    if (!hasAgentName()) restoreModeFromHistory(scope.threadId);
+    const bool cacheShown = showCachedMessages(scope);
+    if (!cacheShown && showLoading) {
+        isLoadingHistory_ = true;
+        loadError_.reset();
+    }
+    Q_EMIT changed();
+
+    try {
+        const std::optional<QList<Run>> runs = co_await listRestoreRuns(scope);
+        if (!runs) co_return;
+        if (!hasAgentName()) {
+            const bool stillCurrent = co_await restoreModeAndAgent(scope, *runs);
+            if (!stillCurrent) co_return;
+        }
+        if (runs->isEmpty()) {
+            co_await restoreWithoutRuns(scope);
+            co_return;
+        }
+        const std::optional<QList<RunMessage>> collected = co_await collectRunMessages(scope, *runs);
+        if (!collected) co_return;
+        bool convert = true;
+        if (collected->isEmpty()) {
+            const FallbackEnd end = co_await restoreFromFallback(scope);
+            if (end == FallbackEnd::finished) co_return;
+            convert = end == FallbackEnd::nothingFound;
+        }
+        if (convert) showRestoredRuns(scope, convertRestoredRuns(scope, *collected));
+        if (scope.current()) {
+            appendFailurePlaceholderIfNeeded(*runs, scope.mark);
+            detach(resumePollingIfNeeded(scope.threadId, scope.generation, scope.mark));
+        }
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("加载历史消息失败"), errorText(error));
+        if (!scope.current(false)) co_return;
+        isLoadingHistory_ = false;
+        if (!cacheShown) loadError_ = QStringLiteral("加载失败: ") + errorText(error);
+        Q_EMIT changed();
+        detach(resumePollingIfNeeded(scope.threadId, scope.generation, scope.mark));
+    }
+}
+
+void ChatSession::restoreModeFromHistory(const QString &threadId) {
+    // From the history row, before anything is asked of the server; a failure changes nothing.
+    try {
+        const auto userId = deps_.store->signedInUserId();
+        if (!userId || userId->isEmpty()) return;
+        for (const HistItem &row : deps_.store->loadHistory(*userId)) {
+            if (row.threadId != threadId) continue;
+            const ChatMode mode =
+                row.mode == QLatin1String("agent") || row.isAgentDirect ? ChatMode::agent : ChatMode::professional;
+            if (mode != chatMode_) {
+                Logger::i(kTag,
+                          QStringLiteral("缓存优先恢复会话模式 threadId=%1 -> %2%3")
+                              .arg(threadId, chatModeLabel(mode),
+                                   row.isAgentDirect ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
+                chatMode_ = mode;
+            }
+            return;
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+bool ChatSession::showCachedMessages(const RestoreScope &scope) {
+    try {
+        const auto cached = deps_.store->loadMessages(scope.threadId);
+        if (!cached || cached->isEmpty()) return false;
+        Logger::i(kTag, QStringLiteral("缓存命中，展示 %1 条缓存消息").arg(cached->size()));
+        showRestored(rt::filterEmptyAssistantMessages(*cached), scope.mark);
+        isLoadingHistory_ = false;
+        loadError_.reset();
+        Q_EMIT changed();
+        scrollToBottom(true);
+        return true;
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("读取消息缓存失败"), errorText(error));
+        return false;
+    }
+}
+
+QCoro::Task<std::optional<QList<Run>>> ChatSession::listRestoreRuns(RestoreScope scope) {
+    auto backend = deps_.backend;
+    QList<Run> runs;
+    try {
+        runs = co_await backend->listRuns(scope.threadId);
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("listRuns 接口调用失败"), errorText(error));
+    }
+    if (!scope.current()) co_return std::nullopt;
+    QStringList ids;
+    for (const Run &run : std::as_const(runs)) ids << run.runId;
+    Logger::i(kTag, QStringLiteral("[HistLoad] >>> threadId=%1 listRuns 返回 %2 条 runs: %3 ")
+                        .arg(scope.threadId)
+                        .arg(runs.size())
+                        .arg(ids.join(QLatin1Char(','))));
+    co_return runs;
+}
+
+QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run> runs) {
+    auto backend = deps_.backend;
+    std::optional<ChatMode> mode;
+    if (!runs.isEmpty()) {
+        const QJsonObject meta = runs.first().metadata.value_or(QJsonObject());
+        const QJsonValue taskType = meta.value(QStringLiteral("taskType"));
+        if (taskType == QJsonValue(QStringLiteral("agent")))
+            mode = ChatMode::agent;
+        else if (taskType == QJsonValue(QStringLiteral("chat")))
+            mode = ChatMode::professional;
+        const QJsonValue agent = meta.value(QStringLiteral("agent_name"));
+        if (agent.isString() && !agent.toString().isEmpty()) restoreAgent(agent.toString());
+    }
+    if (!mode) {
+        try {
+            const Thread thread = co_await backend->getThread(scope.threadId);
+            if (!scope.current()) co_return false;
+            mode = thread.mode() == QLatin1String("agent") ? ChatMode::agent : ChatMode::professional;
+        } catch (const std::exception &error) {
+            if (!scope.current()) co_return false;
+            Logger::w(kTag, QStringLiteral("thread 详情恢复会话模式失败（忽略）: ") + errorText(error));
+        }
+    }
+    if (!restoredAgentName_) {
+        try {
+            const Thread thread = co_await backend->getThread(scope.threadId);
+            if (!scope.current()) co_return false;
+            if (thread.isAgentDirect()) {
+                const QString name = thread.metadata->value(QStringLiteral("agent_name")).toString();
+                if (!name.isEmpty()) restoreAgent(name);
+            }
+        } catch (const std::exception &error) {
+            if (!scope.current()) co_return false;
+            Logger::w(kTag, QStringLiteral("thread 详情恢复智能体名称失败（忽略）: ") + errorText(error));
+        }
+    }
+    if (mode) {
+        const ChatMode next =
+            *mode == ChatMode::agent || hasText(restoredAgentName_) ? ChatMode::agent : ChatMode::professional;
+        if (next != chatMode_) {
+            Logger::i(kTag, QStringLiteral("恢复会话模式 threadId=%1 -> %2%3")
+                                .arg(scope.threadId, chatModeLabel(next),
+                                     restoredAgentName_ ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
+            chatMode_ = next;
+            Q_EMIT changed();
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<> ChatSession::restoreWithoutRuns(RestoreScope scope) {
+    Logger::w(kTag, QStringLiteral("listRuns 返回空，降级尝试 getThreadMessages"));
+    const auto fallback = co_await tryFallbackMessages(scope.threadId, scope.generation);
+    if (!scope.current()) co_return;
+    const QList<ChatMessage> filled = fallback ? rt::filterEmptyAssistantMessages(*fallback) : QList<ChatMessage>();
+    if (!fallback) {
+        Logger::w(kTag, QStringLiteral("所有降级方法均返回空，显示空状态 threadId=") + scope.threadId);
+        isLoadingHistory_ = false;
+        Q_EMIT changed();
+    } else if (filled.isEmpty()) {
+        // Nothing to show: what the file showed stays, and the file keeps it.
+        Logger::w(kTag, QStringLiteral("降级结果为空，保留已展示的 %1 条消息").arg(restoredRowCount(scope.mark)));
+        isLoadingHistory_ = false;
+        Q_EMIT changed();
+    } else {
+        showRestored(filled, scope.mark);
+        isLoadingHistory_ = false;
+        Q_EMIT changed();
+        scrollToBottom(true);
+        saveTranscript(scope.threadId);
+    }
+    detach(resumePollingIfNeeded(scope.threadId, scope.generation, scope.mark));
+}
+
+QCoro::Task<std::optional<QList<RunMessage>>> ChatSession::collectRunMessages(RestoreScope scope, QList<Run> runs) {
+    // Every run's messages, paged backwards from the newest.
+    auto backend = deps_.backend;
+    QList<RunMessage> all;
+    QStringList perRun;
+    for (const Run &run : std::as_const(runs)) {
+        std::optional<qint64> before;
+        bool more = true;
+        int count = 0;
+        while (more) {
+            RunMessagesPageResponse page;
+            try {
+                page = co_await backend->getRunMessages(scope.threadId, run.runId, before);
+            } catch (const std::exception &error) {
+                if (!scope.current()) co_return std::nullopt;
+                Logger::e(kTag, QStringLiteral("getRunMessages 失败 runId=") + run.runId, errorText(error));
+                break;
+            }
+            if (!scope.current()) co_return std::nullopt;
+            if (page.data.isEmpty()) break;
+            qint64 smallest = page.data.first().seq;
+            for (const RunMessage &message : std::as_const(page.data)) smallest = std::min(smallest, message.seq);
+            if (before && smallest >= *before) {
+                // A server that answers the same page again would be asked forever.
+                Logger::w(kTag, QStringLiteral("getRunMessages 分页未前移 runId=%1 before_seq=%2，停止翻页")
+                                    .arg(run.runId)
+                                    .arg(*before));
+                break;
+            }
+            const QList<RunMessage> kept = rt::dropMiddleware(page.data);
+            all += kept;
+            count += int(kept.size());
+            more = page.hasMore;
+            before = smallest;
+        }
+        perRun << QStringLiteral("%1: %2").arg(run.runId).arg(count);
+    }
+    Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 逐run加载完成: perRun={%2}, allRunMessages共%3条")
+                        .arg(scope.threadId, perRun.join(QStringLiteral(", ")))
+                        .arg(all.size()));
+    if (!scope.current()) co_return std::nullopt;
+    co_return all;
+}
+
+QCoro::Task<ChatSession::FallbackEnd> ChatSession::restoreFromFallback(RestoreScope scope) {
+    Logger::w(kTag, QStringLiteral("所有 run 的 getRunMessages 均为空，降级尝试 getThreadMessages → getState"));
+    const auto fallback = co_await tryFallbackMessages(scope.threadId, scope.generation);
+    if (!scope.current()) co_return FallbackEnd::finished;
+    if (fallback) {
+        const QList<ChatMessage> filled = rt::filterEmptyAssistantMessages(*fallback);
+        if (restoredRowCount(scope.mark) > 0) {
+            Logger::w(kTag, QStringLiteral(
+                                "step3.5 兜底路径跳过覆盖：_messages 已有 %1 条历史，兜底只拿到 %2 条，避免历史被吞")
+                                .arg(restoredRowCount(scope.mark))
+                                .arg(fallback->size()));
+        } else {
+            showRestored(filled, scope.mark);
+            isLoadingHistory_ = false;
+            Q_EMIT changed();
+            scrollToBottom(true);
+            if (!filled.isEmpty()) saveTranscript(scope.threadId);
+            Logger::w(kTag, QStringLiteral("step3.5 兜底路径首次填充 _messages: %1 条").arg(filled.size()));
+        }
+        detach(resumePollingIfNeeded(scope.threadId, scope.generation, scope.mark));
+        co_return FallbackEnd::finished;
+    }
+    if (restoredRowCount(scope.mark) == 0) co_return FallbackEnd::nothingFound;
+    // What the file showed stays, and the file is not rewritten.
+    isLoadingHistory_ = false;
+    Q_EMIT changed();
+    co_return FallbackEnd::keepsShown;
+}
+
+QList<ChatMessage> ChatSession::convertRestoredRuns(const RestoreScope &scope, QList<RunMessage> collected) const {
+    // The runs of the page's own sends are shown by their own bubbles.
+    const QSet<QString> ownRuns = runsKeptByRestore(scope.mark);
+    if (!ownRuns.isEmpty())
+        collected.removeIf([&ownRuns](const RunMessage &message) { return ownRuns.contains(message.runId); });
+    const qsizetype collectedCount = collected.size();
+    QList<RunMessage> ordered = rt::dedupeRunMessages(collected);
+    Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 去重: %2 -> %3 条")
+                        .arg(scope.threadId)
+                        .arg(collectedCount)
+                        .arg(ordered.size()));
+    // The order relies on the server numbering seq across the whole thread.
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const RunMessage &left, const RunMessage &right) { return left.seq < right.seq; });
+    Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 排序后: %2").arg(scope.threadId, describeOrder(ordered)));
+
+    const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(ordered, scope.threadId);
+    Logger::i(kTag, QStringLiteral("转换后得到 %1 条 ChatMessage").arg(converted.size()));
+    return rt::filterEmptyAssistantMessages(converted);
+}
+
+void ChatSession::showRestoredRuns(const RestoreScope &scope, const QList<ChatMessage> &restored) {
+    if (!scope.current()) return;
+    showRestored(restored, scope.mark);
+    isLoadingHistory_ = false;
+    Q_EMIT changed();
+    detach(attachThreadArtifacts(scope.threadId, scope.generation, restored));
+    scrollToBottom(true);
+    Logger::i(kTag, QStringLiteral("_loadThreadMessages 完成，加载了 %1 条消息").arg(restored.size()));
+    QMap<QString, int> roles;
+    int withSteps = 0;
+    for (const ChatMessage &message : restored) {
+        roles[message.role] += 1;
+        if (isAssistant(message) && !message.toolSteps.isEmpty()) ++withSteps;
+    }
+    QStringList distribution;
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        distribution << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    Logger::i(kTag, QStringLiteral("[HistLoad] <<< threadId=%1 最终分布: {%2}, 有toolSteps的AI=%3个")
+                        .arg(scope.threadId, distribution.join(QStringLiteral(", ")))
+                        .arg(withSteps));
+    saveTranscript(scope.threadId);
+}
+
+QCoro::Task<std::optional<QList<ChatMessage>>> ChatSession::tryFallbackMessages(QString threadId, quint64 generation) {
+    QPointer<ChatSession> self(this);
+    auto backend = deps_.backend;
+    auto current = [&] { return restoreCurrent(self, generation, threadId); };
+    try {
+        const RunMessagesPageResponse page = co_await backend->getThreadMessages(threadId);
+        if (!current()) co_return std::nullopt;
+        if (!page.data.isEmpty()) {
+            Logger::w(kTag, QStringLiteral("getThreadMessages 降级成功，加载到 %1 条消息").arg(page.data.size()));
+            co_return rt::convertRunMessagesToChatMessages(page.data, threadId);
+        }
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("getThreadMessages 降级失败"), errorText(error));
+    }
+    if (!current()) co_return std::nullopt;
+    Logger::w(kTag, QStringLiteral("getThreadMessages 也为空，降级尝试 getState"));
+    try {
+        const ThreadState state = co_await backend->getState(threadId);
+        if (!current()) co_return std::nullopt;
+        const QJsonArray entries = state.values.value(QStringLiteral("messages")).toArray();
+        if (!entries.isEmpty()) {
+            Logger::w(kTag, QStringLiteral("getState 降级成功，state 中有 %1 条消息").arg(entries.size()));
+            QList<RunMessage> list;
+            for (const QJsonValue &entry : entries) {
+                if (entry.isObject()) list << rt::stateEntryMessage(entry.toObject());
+            }
+            QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(list, threadId);
+            Logger::w(kTag, QStringLiteral("getState 降级完成，加载了 %1 条 ChatMessage").arg(converted.size()));
+            co_return converted;
+        }
+    } catch (const std::exception &error) {
+        Logger::e(kTag, QStringLiteral("getState 降级失败"), errorText(error));
+    }
+    co_return std::nullopt;
+}
+
+void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, SendId mark) {
+    // The page's own runs end in their own bubbles.
+    const QSet<QString> ownRuns = runsKeptByRestore(mark);
+    QList<Run> runs;
+    for (const Run &run : listed) {
+        if (!ownRuns.contains(run.runId)) runs << run;
+    }
+    if (runs.isEmpty()) return;
+    const Run newest = newestFirst(runs).first();
+    if (!rt::isFailedStatus(newest.status)) return;
+    // After the restored bubbles, before those of the page's own sends.
+    const int kept = transcript_.firstRowWhere(
+        [this, mark](const ChatMessage &, SendId rowSend) { return keptByRestore(rowSend, mark); });
+    const int row = kept < 0 ? transcript_.size() : kept;
+    if (row > 0 && isAssistant(transcript_.at(row - 1)) && hasText(transcript_.at(row - 1).error)) return;
+    ChatMessage bubble = rt::errorAnswer(chat_texts::runFailureText(newest), chat_texts::kRunError);
+    bubble.time = rt::formatMsgTime(newest.updatedAt ? newest.updatedAt : newest.createdAt);
+    transcript_.insert(row, {bubble}, 0);
+    Q_EMIT changed();
+    scrollToBottom();
+}
+
+QCoro::Task<> ChatSession::attachThreadArtifacts(QString threadId, quint64 generation, QList<ChatMessage> restored) {
+    const int at = lastIndexWhere(restored, isAssistant);
+    if (at < 0 || !restored[at].attachedFiles.isEmpty()) co_return;
+    const ChatMessage target = restored[at];
+    QPointer<ChatSession> self(this);
+    auto backend = deps_.backend;
+    static const QRegularExpression kReportName(QStringLiteral("\\.(md|pdf|html|csv|txt|xlsx|docx|pptx)\\z"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    try {
+        const QJsonArray artifacts = co_await backend->listThreadArtifacts(threadId);
+        if (!restoreCurrent(self, generation, threadId)) co_return;
+        QList<AttachedFile> files;
+        for (const QJsonValue &entry : artifacts) {
+            const QJsonObject artifact = json::requireObject(entry, QStringLiteral("artifact"));
+            const QJsonValue name = artifact.value(QStringLiteral("name"));
+            if (!name.isString() || !kReportName.match(name.toString()).hasMatch()) continue;
+            const QJsonValue path = artifact.value(QStringLiteral("virtual_path"));
+            files << AttachedFile::fromServerPath(path.isString() ? path.toString() : QString(), threadId);
+        }
+        if (files.isEmpty()) co_return;
+        const int row = transcript_.lastRowWhere(
+            [&target](const ChatMessage &message, SendId rowSend) { return rowSend == 0 && message == target; });
+        if (row < 0) co_return;
+        transcript_.replace(row, transcript_.at(row).copyWith({.attachedFiles = target.attachedFiles + files}));
+        Q_EMIT changed();
+    } catch (const std::exception &error) {
+        Logger::w(kTag, QStringLiteral("_attachThreadArtifacts 失败: ") + errorText(error));
+    }
+}

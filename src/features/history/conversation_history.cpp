@@ -1,0 +1,251 @@
+#include "features/history/conversation_history.h"
+
+#include "data/local/conversation_cache.h"
+#include "data/local/local_cache.h"
+#include "data/models/history_rows.h"
+#include "data/network/dio_client.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/toast.h"
+#include "features/home/shell_timers.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/logger.h"
+
+#include <QPointer>
+#include <QSet>
+#include <exception>
+
+namespace {
+
+const QString kConversationHistoryTag = QStringLiteral("MainLayout");
+
+std::optional<UserInfo> conversationHistoryCurrentUser() {
+    return UserNotifier::instance().state();
+}
+
+}  // namespace
+
+ConversationHistory::ConversationHistory(DioClient &client, std::shared_ptr<ShellTimers> timers,
+                                         std::function<std::optional<QString>()> activeThread, QObject *parent)
+    : QObject(parent), conversations_(client), timers_(std::move(timers)), activeThread_(std::move(activeThread)) {}
+
+HistItem ConversationHistory::rowFor(const Thread &thread) const {
+    const std::optional<QString> active = activeThread_ ? activeThread_() : std::nullopt;
+    return HistoryRows::fromThread(thread, active && *active == thread.threadId);
+}
+
+void ConversationHistory::setRows(QList<HistItem> rows) {
+    model_.setRows(std::move(rows));
+}
+
+void ConversationHistory::setLoading(bool loading) {
+    isLoading_ = loading;
+    Q_EMIT statusChanged();
+}
+
+QString ConversationHistory::cacheKey() const {
+    const auto user = conversationHistoryCurrentUser();
+    return user ? QStringLiteral("cache_histories_") + user->userId : QString();
+}
+
+void ConversationHistory::saveToCache() const {
+    const auto user = conversationHistoryCurrentUser();
+    if (!user) return;
+    ConversationCache::save(user->userId, model_.rows());
+}
+
+// ---- paging ----
+
+void ConversationHistory::init() {
+    const auto user = conversationHistoryCurrentUser();
+    if (!user || user->userId.isEmpty()) {
+        Logger::w(kConversationHistoryTag,
+                  QStringLiteral("user not set at _initHistories (splash should have set it), skip"));
+        return;
+    }
+    Logger::i(kConversationHistoryTag,
+              QStringLiteral("user ready: userId=%1, nickname=%2").arg(user->userId, user->nickname));
+    QList<HistItem> cached = ConversationCache::load(user->userId);
+    if (!cached.isEmpty()) {
+        Logger::i(kConversationHistoryTag, QStringLiteral("loaded %1 cached histories").arg(cached.size()));
+        HistoryRows::sort(cached);
+        setRows(std::move(cached));
+    }
+    Logger::i(kConversationHistoryTag, QStringLiteral("calling _loadHistories from _initHistories"));
+    detach(load());
+}
+
+QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
+    QPointer<ConversationHistory> self(this);
+    if (isLoading_ && !reset) co_return;
+    if (!silent) setLoading(true);
+    const QString key = cacheKey();
+    const int from = reset ? 0 : offset_;
+    Logger::i(kConversationHistoryTag, QStringLiteral("_loadHistories called, reset=%1, offset=%2")
+                                           .arg(reset ? QStringLiteral("true") : QStringLiteral("false"))
+                                           .arg(from));
+    ConversationApi api(conversations_);
+    try {
+        const std::optional<QList<Thread>> page = co_await api.trySearch(from);
+        const QList<Thread> threads = page.value_or(QList<Thread>());
+        Logger::i(kConversationHistoryTag,
+                  QStringLiteral("_loadHistories got %1 threads from API").arg(threads.size()));
+        if (self) {
+            QList<HistItem> rows = model_.rows();
+            if (reset) {
+                if (threads.isEmpty() && !rows.isEmpty()) {
+                    Logger::w(kConversationHistoryTag,
+                              QStringLiteral("_loadHistories: API 返回空，保留缓存中的 %1 条记录").arg(rows.size()));
+                } else {
+                    rows.clear();
+                    rows.reserve(threads.size());
+                    for (const Thread &thread : threads) rows.append(rowFor(thread));
+                }
+                offset_ = int(threads.size());
+            } else {
+                QSet<QString> known;
+                for (const HistItem &row : std::as_const(rows)) known.insert(row.threadId);
+                int appended = 0;
+                for (const Thread &thread : threads) {
+                    if (known.contains(thread.threadId)) continue;
+                    known.insert(thread.threadId);
+                    rows.append(rowFor(thread));
+                    ++appended;
+                }
+                offset_ += appended;
+            }
+            hasMore_ = threads.size() >= kPageSize;
+            HistoryRows::sort(rows);
+            setRows(std::move(rows));
+            Q_EMIT statusChanged();
+            saveToCache();
+            // Fresh only after a search that really answered: a failed one leaves the key stale,
+            // so the next visit tries again.
+            if (reset && !key.isEmpty() && page) {
+                LocalCache::saveList<HistItem>(key, model_.rows());
+                LocalCache::setLastFetchTs(key);
+            }
+        }
+    } catch (const std::exception &e) {
+        Logger::e(kConversationHistoryTag, QStringLiteral("loadHistories error"), errorText(e));
+    }
+    if (self && !silent) setLoading(false);
+}
+
+void ConversationHistory::onScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage) {
+    if (!hasMore_ || isLoading_) return;
+    const auto nearEnd = [](const std::optional<ScrollMetrics> &metrics) {
+        return metrics && metrics->pixels >= metrics->maxExtent - kLoadMoreDistance;
+    };
+    const bool next = sidebar ? nearEnd(sidebar) : nearEnd(historyPage);
+    if (next) detach(load(false, false));
+}
+
+QCoro::Task<> ConversationHistory::refreshIfStale() {
+    const auto user = conversationHistoryCurrentUser();
+    if (!user || user->userId.isEmpty()) co_return;
+    try {
+        if (LocalCache::isStale(QStringLiteral("cache_histories_") + user->userId) && !isLoading_) {
+            Logger::i(kConversationHistoryTag, QStringLiteral("history stale (>20m), silent reload"));
+            co_await load(true, true);
+        }
+    } catch (const std::exception &e) {
+        Logger::w(kConversationHistoryTag, QStringLiteral("_refreshHistoriesIfStale failed (silent): ") + errorText(e));
+    }
+}
+
+void ConversationHistory::clearAndReload() {
+    setRows({});
+    offset_ = 0;
+    hasMore_ = true;
+    Q_EMIT statusChanged();
+    detach(load(true, false));
+}
+
+// ---- row actions ----
+
+void ConversationHistory::markActive(const std::optional<QString> &threadId) {
+    QList<HistItem> rows = model_.rows();
+    for (HistItem &row : rows) row.active = threadId && row.threadId == *threadId;
+    setRows(std::move(rows));
+}
+
+void ConversationHistory::addCreated(const QString &threadId) {
+    if (model_.indexOf(threadId) < 0) {
+        QList<HistItem> rows = model_.rows();
+        rows.prepend(HistoryRows::placeholder(threadId, Clock::nowLocal()));
+        HistoryRows::sort(rows);
+        setRows(std::move(rows));
+    }
+    saveToCache();
+    QPointer<ConversationHistory> self(this);
+    BackgroundAction::start(timers_, QStringLiteral("获取新对话详情 threadId=") + threadId,
+                            [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
+                                const Thread thread = co_await api.get(threadId);
+                                if (!self) co_return;
+                                QList<HistItem> rows = self->model_.rows();
+                                for (HistItem &row : rows) {
+                                    if (row.threadId == threadId) {
+                                        row = HistoryRows::fromThread(thread, false);
+                                        break;
+                                    }
+                                }
+                                HistoryRows::sort(rows);
+                                self->setRows(std::move(rows));
+                                self->saveToCache();
+                            });
+}
+
+void ConversationHistory::rename(const QString &threadId, const QString &title) {
+    const int row = model_.indexOf(threadId);
+    if (row >= 0) {
+        QList<HistItem> rows = model_.rows();
+        rows[row].title = title;
+        setRows(std::move(rows));
+    }
+    saveToCache();
+    ToastNotifier::instance().show(QStringLiteral("已重命名"), ToastType::success);
+    BackgroundAction::start(
+        timers_, QStringLiteral("重命名 threadId=") + threadId,
+        [api = ConversationApi(conversations_), threadId, title]() mutable -> QCoro::Task<> {
+            // "user_title" keeps the rename over the agent's own values title.
+            QJsonObject metadata{{QStringLiteral("title"), title}, {QStringLiteral("user_title"), title}};
+            co_await api.patch(threadId, std::move(metadata));
+        });
+}
+
+void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
+    QList<HistItem> rows = model_.rows();
+    const int row = model_.indexOf(threadId);
+    if (row >= 0) rows[row].pinned = pinned;
+    HistoryRows::sort(rows);
+    setRows(std::move(rows));
+    saveToCache();
+    ToastNotifier::instance().show(pinned ? QStringLiteral("已置顶") : QStringLiteral("已取消置顶"),
+                                   ToastType::success);
+    BackgroundAction::start(timers_, QStringLiteral("置顶更新 threadId=") + threadId,
+                            [api = ConversationApi(conversations_), threadId, pinned]() mutable -> QCoro::Task<> {
+                                QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
+                                co_await api.patch(threadId, std::move(metadata));
+                            });
+}
+
+QCoro::Task<bool> ConversationHistory::remove(QString threadId, std::function<QCoro::Task<bool>()> confirm) {
+    QPointer<ConversationHistory> self(this);
+    // Taken before the wait: both outlive this object.
+    ConversationApi api(conversations_);
+    std::shared_ptr<ShellTimers> timers = timers_;
+    bool yes = true;
+    if (confirm) yes = co_await confirm();
+    if (!yes) co_return false;
+    if (self) {
+        QList<HistItem> rows = model_.rows();
+        rows.removeIf([&](const HistItem &row) { return row.threadId == threadId; });
+        setRows(std::move(rows));
+        saveToCache();
+        ToastNotifier::instance().show(QStringLiteral("已删除"), ToastType::success);
+    }
+    BackgroundAction::start(std::move(timers), QStringLiteral("删除 threadId=") + threadId,
+                            [api, threadId]() mutable -> QCoro::Task<> { co_await api.remove(threadId); });
+    co_return bool(self);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The home shell's conversation history: the rows (as a list model the sidebar and the history
+// page view), their paging, the per-user cache, and the row actions (a thread created, rename,
+// pin, delete) that change the rows at once and tell the server in the background.
+//
+// Every step after an await checks that this object still exists. The server side of a row action
+// does not need it: it finishes, with its retries, after the shell is gone.
+
+#include "data/api/conversation_api.h"
+#include "features/history/history_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DioClient;
+class ShellTimers;
+
+class ConversationHistory : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 20;
+    static constexpr double kLoadMoreDistance = 100;
+
+    // `activeThread` tells the thread the chat shows: rows built from the server are active for it.
+    ConversationHistory(DioClient &client, std::shared_ptr<ShellTimers> timers,
+                        std::function<std::optional<QString>()> activeThread, QObject *parent = nullptr);
+
+    HistoryListModel *model() { return &model_; }
+    const QList<HistItem> &rows() const { return model_.rows(); }
+    int offset() const { return offset_; }
+    bool hasMore() const { return hasMore_; }
+    bool isLoading() const { return isLoading_; }
+
+    // The signed-in user's cached rows, then the first page from the server.
+    void init();
+    QCoro::Task<> load(bool reset = true, bool silent = false);
+    // A list was scrolled: loads the next page near the end of the first attached list.
+    void onScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage);
+    // Reloads the first page silently when the cached history is older than its staleness.
+    QCoro::Task<> refreshIfStale();
+    // Drops every row and loads the first page again (the local cache was cleared).
+    void clearAndReload();
+
+    // Sets the rows' active flags for the thread (none clears them).
+    void markActive(const std::optional<QString> &threadId);
+    // A new thread gets a placeholder row at once and its real row from the server.
+    void addCreated(const QString &threadId);
+    void rename(const QString &threadId, const QString &title);
+    void setPinned(const QString &threadId, bool pinned);
+    // Asks `confirm` (when set); on yes drops the row and deletes the thread on the server, the
+    // latter also when this object is gone by then. True when the row went.
+    QCoro::Task<bool> remove(QString threadId, std::function<QCoro::Task<bool>()> confirm);
+
+Q_SIGNALS:
+    // The paging state (loading, more pages) changed.
+    void statusChanged();
+
+private:
+    void setRows(QList<HistItem> rows);
+    void setLoading(bool loading);
+    void saveToCache() const;
+    QString cacheKey() const;
+    HistItem rowFor(const Thread &thread) const;
+
+    ConversationApi conversations_;
+    std::shared_ptr<ShellTimers> timers_;
+    std::function<std::optional<QString>()> activeThread_;
+    HistoryListModel model_;
+    int offset_ = 0;
+    bool hasMore_ = true;
+    bool isLoading_ = false;
+};

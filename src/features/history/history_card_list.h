@@ -1,0 +1,39 @@
+#pragma once
+
+// The history page's list: one card per conversation (menu handle, badge, title, pin chip, time
+// line, "继续对话") and the paging row at the end. A tap opens the conversation; the handle or a
+// long press asks for the card's menu.
+
+#include "features/history/history_rows_view.h"
+
+#include <functional>
+
+class HistoryCardList : public HistoryRowsView {
+    Q_OBJECT
+public:
+    enum Part { body = 1, handle, resume };
+
+    explicit HistoryCardList(QWidget *parent = nullptr);
+
+    std::function<void(const QModelIndex &)> onOpen;  // a row of the list, not of the source
+    std::function<void(const QModelIndex &)> onMenu;
+
+    QRect partRect(const QModelIndex &index, Part part) const;
+    QRect tagRect(const QModelIndex &index) const override;
+
+    static constexpr int kCardHeight = 72, kCardHeightNoTime = 56;
+    static constexpr int kLongPressMs = 500;
+
+protected:
+    int partAt(const QModelIndex &index, const QPoint &pos) const override;
+    void activate(const QModelIndex &index, int part) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QTimer *longPress_;
+    QPersistentModelIndex longPressed_;
+    QPoint pressAt_;
+    bool menuShown_ = false;
+};

@@ -1,0 +1,63 @@
+#include "features/history/history_mode_tag.h"
+
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/box_shadow.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace HistoryModeTag {
+
+Kind kindOf(bool isAgentDirect, const QString &mode) {
+    if (isAgentDirect) return Kind::agentDirect;
+    return mode == QLatin1String("agent") ? Kind::deep : Kind::quick;
+}
+
+Info of(Kind kind) {
+    switch (kind) {
+        case Kind::agentDirect:
+            return {QStringLiteral("智"), 59234, QStringLiteral("智能体对话")};
+        case Kind::deep:
+            return {QStringLiteral("深"), 59214, QStringLiteral("深度对话")};
+        case Kind::quick:
+            break;
+    }
+    return {QStringLiteral("速"), 57704, QStringLiteral("速答")};
+}
+
+HistoryPalette::ModeTagStyle style(Kind kind) {
+    switch (kind) {
+        case Kind::agentDirect:
+            return HistoryPalette::agentDirectTag();
+        case Kind::deep:
+            return HistoryPalette::deepTag();
+        case Kind::quick:
+            break;
+    }
+    return HistoryPalette::quickTag();
+}
+
+void paint(QPainter &painter, const QRectF &box, Kind kind) {
+    const HistoryPalette::ModeTagStyle colours = style(kind);
+    const Info info = of(kind);
+    constexpr qreal radius = 5;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    BoxShadows::paint(painter, box, radius, {BoxShadow{colours.shadow, QPointF(0, 2), 6, 0}});
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, colours.from);
+    gradient.setColorAt(1, colours.to);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(box, radius, radius);
+    painter.setPen(colours.content);
+    painter.setFont(AppFonts::icons(11));
+    painter.drawText(QRectF(box.left() + 4, box.top(), 12, box.height()), Qt::AlignCenter,
+                     AppIcons::glyph(info.codePoint, true));
+    painter.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
+    painter.drawText(QRectF(box.left() + 16, box.top(), box.width() - 19, box.height()), Qt::AlignCenter, info.letter);
+    painter.restore();
+}
+
+}  // namespace HistoryModeTag

@@ -1,0 +1,256 @@
+#include "features/history/left_sidebar.h"
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/tokens/history_palette.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_text.h"
+#include "features/history/sidebar_history_list.h"
+#include "features/history/sidebar_user_menu.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+using LeftSidebarStyle = HistoryPalette::SidebarStyle;
+
+struct NavEntry {
+    const char *label;
+    int codePoint;
+    PageKey page;
+};
+constexpr NavEntry kNavEntries[] = {{"新对话", 57704, PageKey::chat},
+                                    {"智能体", 57686, PageKey::scenario},
+                                    {"自动化", 59004, PageKey::tasks},
+                                    {"我的自选", 58474, PageKey::watchlist}};
+
+// A navigation entry: the full row with its label, or the icon alone.
+class LeftSidebarNavButton : public QAbstractButton {
+public:
+    LeftSidebarNavButton(const NavEntry &entry, bool compact, QWidget *parent)
+        : QAbstractButton(parent), codePoint_(entry.codePoint), compact_(compact) {
+        setText(compact ? QString() : QString::fromUtf8(entry.label));
+        setProperty("page", pageIndex(entry.page));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(compact ? 44 : 40);
+    }
+    void setSelected(bool selected) {
+        if (selected == selected_) return;
+        selected_ = selected;
+        update();
+    }
+    bool selected() const { return selected_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const LeftSidebarStyle style = LeftSidebarStyle::of(AppTheme::brightnessOf(this));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const bool on = selected();
+        const QRectF box = compact_ ? QRectF((width() - 36) / 2.0, (height() - 36) / 2.0, 36, 36)
+                                    : QRectF(rect()).adjusted(8, 2, -8, -2);
+        if (on) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(style.selectedFill);
+            painter.drawRoundedRect(box, 8, 8);
+            if (!compact_) {
+                painter.setBrush(style.accent);
+                painter.drawRoundedRect(QRectF(box.left(), box.center().y() - 8, 3, 16), 1.5, 1.5);
+            }
+        }
+        painter.setFont(AppFonts::icons(compact_ ? 20 : 18));
+        painter.setPen(on ? style.accent : style.icon);
+        const QString glyph = AppIcons::glyph(codePoint_, on);
+        if (compact_) {
+            painter.drawText(box, Qt::AlignCenter, glyph);
+            return;
+        }
+        const int left = int(box.left()) + 14;
+        painter.drawText(QRect(left, 0, 20, height()), Qt::AlignCenter, glyph);
+        painter.setFont(AppFonts::ui(14, on ? AppFonts::kSemiBold : AppFonts::kRegular));
+        painter.setPen(on ? style.accent : style.label);
+        painter.drawText(QRect(left + 30, 0, width() - left - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    int codePoint_;
+    bool compact_;
+    bool selected_ = false;
+};
+
+// Shows a button's tooltip above it rather than under the pointer.
+class TipAbove : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && event->type() == QEvent::ToolTip) {
+            const int tipHeight = QFontMetrics(QToolTip::font()).height() + 10;
+            QToolTip::showText(widget->mapToGlobal(QPoint(0, -tipHeight - 6)), widget->toolTip(), widget);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
+    : SidebarView(parent), callbacks_(std::move(callbacks)) {
+    setObjectName(QStringLiteral("LeftSidebar"));
+    forms_ = new QStackedLayout(this);
+    forms_->setContentsMargins(0, 0, 1, 0);  // the right border
+
+    UserMenuCallbacks menu{callbacks_.onAccountCenter, callbacks_.onMcpManage, callbacks_.onChannelBind,
+                           callbacks_.onSettings,      callbacks_.onAbout,     callbacks_.onLogout};
+    const auto nav = [this](PageKey page) {
+        return [this, page] {
+            if (callbacks_.onNav) callbacks_.onNav(page);
+        };
+    };
+
+    // ---- expanded ----
+    auto *expanded = new QWidget(this);
+    auto *col = new QVBoxLayout(expanded);
+    col->setContentsMargins(0, 12, 0, 0);
+    col->setSpacing(2);
+    for (const NavEntry &entry : kNavEntries) {
+        auto *row = new LeftSidebarNavButton(entry, false, expanded);
+        connect(row, &QAbstractButton::clicked, this, nav(entry.page));
+        col->addWidget(row);
+        navRows_ << row;
+    }
+    auto *header = new QWidget(expanded);
+    auto *head = new QHBoxLayout(header);
+    head->setContentsMargins(20, 16, 14, 6);
+    head->setSpacing(6);
+    head->addWidget(new IconView(
+        AppIcons::glyph(57760), 16,
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).headerIcon; }, header));
+    head->addWidget(new StyledText(
+        QStringLiteral("历史对话"), AppFonts::ui(13, AppFonts::kSemiBold),
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).headerText; }, header));
+    head->addStretch(1);
+    newChat_ = new IconButton(
+        AppIcons::glyph(58324), 18,
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).newChatIcon; }, header);
+    newChat_->setFixedSize(26, 26);
+    newChat_->setCursor(Qt::PointingHandCursor);
+    newChat_->setToolTip(QStringLiteral("新建会话"));
+    newChat_->installEventFilter(new TipAbove(newChat_));
+    connect(newChat_, &QAbstractButton::clicked, this, [this] {
+        if (callbacks_.history.onNewChat) callbacks_.history.onNewChat();
+    });
+    head->addWidget(newChat_);
+    col->addWidget(header);
+    historyArea_ = new QStackedWidget(expanded);
+    empty_ = new StyledText(
+        QString(), AppFonts::ui(13),
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).emptyText; }, historyArea_);
+    empty_->setAlignment(Qt::AlignCenter);
+    list_ = new SidebarHistoryList(callbacks_.history, historyArea_);
+    historyArea_->addWidget(empty_);
+    historyArea_->addWidget(list_);
+    col->addWidget(historyArea_, 1);
+    tile_ = new SidebarUserButton(false, menu, expanded);
+    col->addWidget(tile_);
+    forms_->addWidget(expanded);
+
+    // ---- collapsed ----
+    auto *collapsed = new QWidget(this);
+    auto *icons = new QVBoxLayout(collapsed);
+    icons->setContentsMargins(0, 12, 0, 0);
+    icons->setSpacing(4);
+    for (const NavEntry &entry : kNavEntries) {
+        auto *icon = new LeftSidebarNavButton(entry, true, collapsed);
+        connect(icon, &QAbstractButton::clicked, this, nav(entry.page));
+        icons->addWidget(icon);
+        navIcons_ << icon;
+    }
+    icons->addStretch(1);
+    icon_ = new SidebarUserButton(true, menu, collapsed);
+    icons->addWidget(icon_);
+    forms_->addWidget(collapsed);
+
+    connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
+    HistoryRowsProxy *rows = list_->rows();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(rows, signal, this, &LeftSidebar::showEmptyState);
+    connect(rows, &QAbstractItemModel::modelReset, this, &LeftSidebar::showEmptyState);
+    setSidebarProps(props_);
+    showEmptyState();
+}
+
+void LeftSidebar::setHistoryModel(HistoryListModel *model) {
+    list_->setHistoryModel(model);
+    showEmptyState();
+}
+
+void LeftSidebar::setHistoryStatus(const HistoryViewStatus &status) {
+    status_ = status;
+    list_->setStatus(status);
+    showEmptyState();
+}
+
+std::optional<ScrollMetrics> LeftSidebar::scrollMetrics() const {
+    return list_->metrics();
+}
+
+void LeftSidebar::setSidebarProps(const SidebarProps &props) {
+    props_ = props;
+    setFixedWidth(props.collapsed ? kCollapsedWidth : kExpandedWidth);
+    forms_->setCurrentIndex(props.collapsed ? 1 : 0);
+    for (const QList<QAbstractButton *> *group : {&navRows_, &navIcons_}) {
+        for (QAbstractButton *button : *group)
+            static_cast<LeftSidebarNavButton *>(button)->setSelected(button->property("page").toInt() ==
+                                                                     pageIndex(props.currentPage));
+    }
+    tile_->setUser(props.userInfo);
+    icon_->setUser(props.userInfo);
+}
+
+QAbstractButton *LeftSidebar::navEntry(PageKey page) const {
+    const QList<QAbstractButton *> &group = props_.collapsed ? navIcons_ : navRows_;
+    for (QAbstractButton *button : group) {
+        if (button->property("page").toInt() == pageIndex(page)) return button;
+    }
+    return nullptr;
+}
+
+SidebarUserButton *LeftSidebar::userButton() const {
+    return props_.collapsed ? icon_ : tile_;
+}
+
+QString LeftSidebar::emptyText() const {
+    return showsHistory() ? QString() : empty_->text();
+}
+
+bool LeftSidebar::showsHistory() const {
+    return historyArea_->currentWidget() == list_;
+}
+
+void LeftSidebar::showEmptyState() {
+    const bool empty = list_->rowCount() == 0;
+    empty_->setText(status_.isLoading ? QStringLiteral("加载中...") : QStringLiteral("暂无对话"));
+    historyArea_->setCurrentWidget(empty ? static_cast<QWidget *>(empty_) : list_);
+}
+
+void LeftSidebar::paintEvent(QPaintEvent *) {
+    const LeftSidebarStyle style = LeftSidebarStyle::of(AppTheme::brightnessOf(this));
+    QPainter painter(this);
+    painter.fillRect(rect(), style.fill);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), style.border);
+}

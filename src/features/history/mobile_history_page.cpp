@@ -1,0 +1,318 @@
+#include "features/history/mobile_history_page.h"
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/tokens/history_palette.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/confirm_dialog.h"
+#include "design/widgets/styled_text.h"
+#include "features/history/history_card_list.h"
+#include "features/history/history_dialogs.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using MobileHistoryPageStyle = HistoryPalette::HistoryPageStyle;
+
+ColorToken styled(QColor MobileHistoryPageStyle::*colour) {
+    return [colour](const QWidget *w) { return MobileHistoryPageStyle::of(AppTheme::brightnessOf(w)).*colour; };
+}
+
+// A rounded button with an optional icon and a label, on a fill.
+class PillButton : public QAbstractButton {
+public:
+    PillButton(const QString &glyph, const QString &label, QColor MobileHistoryPageStyle::*fill,
+               QColor MobileHistoryPageStyle::*content, QWidget *parent)
+        : QAbstractButton(parent), glyph_(glyph), fill_(fill), content_(content) {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFont(AppFonts::ui(14, AppFonts::kMedium));
+    }
+    QSize sizeHint() const override {
+        const int icon = glyph_.isEmpty() ? 0 : 18 + 6;
+        return {20 + icon + QFontMetrics(font()).horizontalAdvance(text()) + 20, 38};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const MobileHistoryPageStyle style = MobileHistoryPageStyle::of(AppTheme::brightnessOf(this));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(style.*fill_);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        painter.setPen(style.*content_);
+        int left = (width() - (sizeHint().width() - 40)) / 2;
+        if (!glyph_.isEmpty()) {
+            painter.setFont(AppFonts::icons(18));
+            painter.drawText(QRect(left, 0, 18, height()), Qt::AlignCenter, glyph_);
+            left += 24;
+        }
+        painter.setFont(font());
+        painter.drawText(QRect(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QString glyph_;
+    QColor MobileHistoryPageStyle::*fill_;
+    QColor MobileHistoryPageStyle::*content_;
+};
+
+// The narrow header's band.
+class Band : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), MobileHistoryPageStyle::of(AppTheme::brightnessOf(this)).band);
+    }
+};
+
+// The light search box on the band.
+class SearchBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(MobileHistoryPageStyle::of(AppTheme::brightnessOf(this)).searchFill);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
+}  // namespace
+
+MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *parent)
+    : HistoryListView(parent), callbacks_(std::move(callbacks)) {
+    setObjectName(QStringLiteral("MobileHistoryPage"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const auto newChat = [this] {
+        if (callbacks_.onNewChat) callbacks_.onNewChat();
+    };
+
+    // ---- headers ----
+    header_ = new QStackedWidget(this);
+    auto *band = new Band(header_);
+    auto *bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(16, 12, 16, 12);
+    bandRow->setSpacing(12);
+    auto *box = new SearchBox(band);
+    box->setFixedHeight(40);
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(14, 0, 10, 0);
+    boxRow->setSpacing(8);
+    boxRow->addWidget(new IconView(AppIcons::glyph(58124), 18, styled(&MobileHistoryPageStyle::searchIcon), box));
+    search_ = new QLineEdit(box);
+    search_->setFrame(false);
+    search_->setFont(AppFonts::ui(14));
+    search_->setPlaceholderText(QStringLiteral("搜索对话..."));
+    search_->setFocusPolicy(Qt::ClickFocus);  // no focus of its own when the page shows
+    {
+        // The box is light in both themes, so is its text.
+        const MobileHistoryPageStyle light = MobileHistoryPageStyle::of(Brightness::light);
+        search_->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }")
+                .arg(light.searchText.name()));
+        QPalette palette = search_->palette();
+        palette.setColor(QPalette::Text, light.searchText);
+        palette.setColor(QPalette::PlaceholderText, light.searchHint);
+        search_->setPalette(palette);
+    }
+    boxRow->addWidget(search_, 1);
+    clear_ = new IconButton(AppIcons::glyph(58616), 18, styled(&MobileHistoryPageStyle::searchIcon), box);
+    clear_->setCursor(Qt::PointingHandCursor);
+    clear_->hide();
+    boxRow->addWidget(clear_);
+    bandRow->addWidget(box, 1);
+    bandNewChat_ = new PillButton(QString(), QStringLiteral("开始对话"), &MobileHistoryPageStyle::bandButtonFill,
+                                  &MobileHistoryPageStyle::onBandButton, band);
+    bandRow->addWidget(bandNewChat_);
+    header_->addWidget(band);
+
+    auto *wide = new QWidget(header_);
+    auto *wideRow = new QHBoxLayout(wide);
+    wideRow->setContentsMargins(24, 20, 24, 12);
+    auto *titles = new QVBoxLayout();
+    titles->setSpacing(4);
+    titles->addWidget(new StyledText(QStringLiteral("对话"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                     styled(&MobileHistoryPageStyle::title), wide));
+    titles->addWidget(new StyledText(QStringLiteral("查看和管理您的全部对话记录"), AppFonts::ui(13),
+                                     styled(&MobileHistoryPageStyle::subtitle), wide));
+    wideRow->addLayout(titles, 1);
+    wideNewChat_ = new PillButton(AppIcons::glyph(58324), QStringLiteral("新建对话"), &MobileHistoryPageStyle::button,
+                                  &MobileHistoryPageStyle::onButton, wide);
+    wideRow->addWidget(wideNewChat_, 0, Qt::AlignVCenter);
+    header_->addWidget(wide);
+    col->addWidget(header_);
+
+    // ---- list or empty state ----
+    body_ = new QStackedWidget(this);
+    list_ = new HistoryCardList(body_);
+    empty_ = new QWidget(body_);
+    auto *emptyCol = new QVBoxLayout(empty_);
+    emptyCol->setContentsMargins(24, 24, 24, 24);
+    emptyCol->setSpacing(10);
+    emptyCol->addStretch(1);
+    emptyIcon_ = new IconView(AppIcons::glyph(57708), 56, styled(&MobileHistoryPageStyle::emptyIcon), empty_);
+    emptyCol->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
+    emptyCol->addSpacing(6);
+    emptyTitle_ = new StyledText(QString(), AppFonts::ui(16, AppFonts::kSemiBold),
+                                 styled(&MobileHistoryPageStyle::emptyTitle), empty_);
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(emptyTitle_);
+    emptyLine_ = new StyledText(QString(), AppFonts::ui(13), styled(&MobileHistoryPageStyle::emptyText), empty_);
+    emptyLine_->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(emptyLine_);
+    emptyCol->addSpacing(10);
+    emptyButton_ = new PillButton(AppIcons::glyph(57708), QStringLiteral("开始对话"), &MobileHistoryPageStyle::button,
+                                  &MobileHistoryPageStyle::onButton, empty_);
+    emptyCol->addWidget(emptyButton_, 0, Qt::AlignHCenter);
+    emptyCol->addStretch(2);
+    body_->addWidget(list_);
+    body_->addWidget(empty_);
+    col->addSpacing(6);
+    col->addWidget(body_, 1);
+
+    for (QAbstractButton *button : {wideNewChat_, bandNewChat_, emptyButton_})
+        connect(button, &QAbstractButton::clicked, this, newChat);
+    connect(search_, &QLineEdit::textChanged, this, &MobileHistoryPage::setSearchText);
+    connect(clear_, &QAbstractButton::clicked, this, [this] { search_->clear(); });
+    connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
+    list_->onOpen = [this](const QModelIndex &index) {
+        if (callbacks_.onSelect) callbacks_.onSelect(index.data(HistoryListModel::ThreadIdRole).toString());
+    };
+    list_->onMenu = [this](const QModelIndex &index) { openActions(index); };
+    HistoryRowsProxy *rows = list_->rows();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(rows, signal, this, &MobileHistoryPage::showRows);
+    connect(rows, &QAbstractItemModel::modelReset, this, &MobileHistoryPage::showRows);
+    chooseHeader();
+    showRows();
+}
+
+void MobileHistoryPage::setHistoryModel(HistoryListModel *model) {
+    list_->setHistoryModel(model);
+    showRows();
+}
+
+void MobileHistoryPage::setHistoryStatus(const HistoryViewStatus &status) {
+    list_->setStatus(status);
+}
+
+std::optional<ScrollMetrics> MobileHistoryPage::scrollMetrics() const {
+    return list_->metrics();
+}
+
+QString MobileHistoryPage::searchText() const {
+    return list_->rows()->filterText();
+}
+
+QAbstractButton *MobileHistoryPage::newChatButton() const {
+    return wide_ ? wideNewChat_ : bandNewChat_;
+}
+
+bool MobileHistoryPage::showsEmptyState() const {
+    return body_->currentWidget() == empty_;
+}
+
+QString MobileHistoryPage::emptyTitle() const {
+    return showsEmptyState() ? emptyTitle_->text() : QString();
+}
+
+QString MobileHistoryPage::emptyLine() const {
+    return showsEmptyState() ? emptyLine_->text() : QString();
+}
+
+void MobileHistoryPage::setSearchText(const QString &text) {
+    clear_->setVisible(!text.isEmpty());
+    list_->rows()->setFilterText(text);
+    showRows();
+}
+
+void MobileHistoryPage::showRows() {
+    const bool none = list_->rowCount() == 0;
+    const bool searching = !searchText().isEmpty();
+    emptyIcon_->setGlyph(AppIcons::glyph(searching ? 58124 : 57708));
+    emptyTitle_->setText(searching ? QStringLiteral("未找到相关对话") : QStringLiteral("暂无历史对话"));
+    emptyLine_->setText(searching ? QStringLiteral("尝试其他关键词")
+                                  : QStringLiteral("点击下方按钮，开启一段全新投研对话"));
+    emptyButton_->setVisible(!searching);
+    body_->setCurrentWidget(none ? empty_ : static_cast<QWidget *>(list_));
+}
+
+void MobileHistoryPage::chooseHeader() {
+    const QWidget *host = window();
+    const int width = host ? host->width() : this->width();
+    wide_ = width >= kWideMinWidth;
+    header_->setCurrentIndex(wide_ ? 1 : 0);
+    header_->setFixedHeight(header_->currentWidget()->sizeHint().height());
+}
+
+void MobileHistoryPage::resizeEvent(QResizeEvent *event) {
+    HistoryListView::resizeEvent(event);
+    chooseHeader();
+}
+
+void MobileHistoryPage::showEvent(QShowEvent *event) {
+    HistoryListView::showEvent(event);
+    chooseHeader();
+}
+
+// The card's menu. Its choice runs only while the card is still shown; the rename and the delete
+// ask first, and the delete then goes through the shell's own confirmation too.
+void MobileHistoryPage::openActions(const QModelIndex &index) {
+    if (!index.isValid() || index.data(HistoryRowsProxy::FooterRole).toBool() || !window()) return;
+    const QPersistentModelIndex card(index);
+    auto *sheet = new HistoryActionSheet(window(), index.data(HistoryListModel::PinnedRole).toBool());
+    sheet->closeWith(this);
+    sheet_ = sheet;
+    connect(sheet, &HistoryActionSheet::chosen, this, [this, card](HistoryActionSheet::Action action) {
+        if (!card.isValid()) return;
+        const QString thread = card.data(HistoryListModel::ThreadIdRole).toString();
+        const QString title = card.data(HistoryListModel::TitleRole).toString();
+        switch (action) {
+            case HistoryActionSheet::Action::rename: {
+                auto *dialog = new RenameHistoryDialog(window(), title);
+                dialog->closeWith(this);
+                rename_ = dialog;
+                connect(dialog, &RenameHistoryDialog::accepted, this, [this, thread, title](const QString &text) {
+                    if (!text.isEmpty() && text != title && callbacks_.onRename) callbacks_.onRename(thread, text);
+                });
+                break;
+            }
+            case HistoryActionSheet::Action::togglePin:
+                if (callbacks_.onTogglePin)
+                    callbacks_.onTogglePin(thread, !card.data(HistoryListModel::PinnedRole).toBool());
+                break;
+            case HistoryActionSheet::Action::remove: {
+                ConfirmDialog::Options options;
+                options.title = QStringLiteral("删除对话");
+                options.titleSize = 16;
+                options.text = QStringLiteral("确定要删除这段对话吗？此操作无法撤销。");
+                options.confirmText = QStringLiteral("删除");
+                auto *dialog = new ConfirmDialog(window(), options);
+                dialog->closeWith(this);
+                confirm_ = dialog;
+                connect(dialog, &ConfirmDialog::finished, this, [this, thread](bool yes) {
+                    if (yes && callbacks_.onDelete) callbacks_.onDelete(thread);
+                });
+                break;
+            }
+        }
+    });
+}

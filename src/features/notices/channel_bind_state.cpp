@@ -1,0 +1,149 @@
+#include "features/notices/channel_bind_state.h"
+
+#include "data/network/api_error.h"
+#include "data/network/dio_client.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/toast.h"
+
+#include <QPointer>
+
+namespace {
+
+void channelBindStateToast(const QString &message, ToastType type) {
+    ToastNotifier::instance().show(message, type);
+}
+
+}  // namespace
+
+ChannelBindState::ChannelBindState(ChannelBindDeps deps, QObject *parent)
+    : QObject(parent), deps_(std::move(deps)), api_(deps_.client ? *deps_.client : DioClient::instance()) {
+    if (!deps_.tickers) deps_.tickers = Tickers::system();
+}
+
+ChannelBindState::~ChannelBindState() = default;
+
+QString ChannelBindState::testButtonText(const QString &id) const {
+    if (isSending(id)) return QStringLiteral("发送中...");
+    if (const int left = cooldown(id); left > 0) return QStringLiteral("测试通知 (%1s)").arg(left);
+    return QStringLiteral("测试通知");
+}
+
+QCoro::Task<> ChannelBindState::loadAll() {
+    loading_ = true;
+    Q_EMIT changed();
+    QPointer<ChannelBindState> self(this);
+    ChannelApi api = api_;
+    // Both requests run at once; the tasks start when they are made.
+    auto providersCall = api.listProviders();
+    auto connectionsCall = api.listConnections();
+    std::optional<QList<ChannelProviderStatus>> providers;
+    std::optional<QList<ChannelConnectionModel>> connections;
+    try {
+        providers = co_await std::move(providersCall);
+    } catch (const std::exception &) {
+    }
+    try {
+        connections = co_await std::move(connectionsCall);
+    } catch (const std::exception &) {
+    }
+    if (!self) co_return;
+    loading_ = false;
+    if (providers && connections) {
+        providers_ = std::move(*providers);
+        connections_ = std::move(*connections);
+    } else {
+        channelBindStateToast(QStringLiteral("加载渠道数据失败，请稍后重试"), ToastType::error);
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ChannelBindState::refreshConnections() {
+    QPointer<ChannelBindState> self(this);
+    ChannelApi api = api_;
+    try {
+        QList<ChannelConnectionModel> connections = co_await api.listConnections();
+        if (!self) co_return;
+        connections_ = std::move(connections);
+        Q_EMIT changed();
+    } catch (const std::exception &) {
+        // A refresh after a binding or an unbinding fails silently.
+    }
+}
+
+QCoro::Task<> ChannelBindState::sendTest(QString connectionId) {
+    if (isSending(connectionId) || cooldown(connectionId) >= 1) co_return;
+    sending_.insert(connectionId);
+    Q_EMIT changed();
+    QPointer<ChannelBindState> self(this);
+    ChannelApi api = api_;
+    std::optional<QString> failure;
+    try {
+        co_await api.sendTestNotification(connectionId);
+    } catch (const std::exception &e) {
+        failure = userFacingError(e);
+    }
+    if (!self) co_return;
+    if (!failure) {
+        channelBindStateToast(QStringLiteral("测试通知已发送，请查收对应渠道消息"), ToastType::success);
+        startTestCooldown(connectionId);
+    } else {
+        channelBindStateToast(QStringLiteral("测试通知发送失败：") + *failure, ToastType::error);
+    }
+    sending_.remove(connectionId);
+    Q_EMIT changed();
+}
+
+void ChannelBindState::startTestCooldown(const QString &id) {
+    timers_.remove(id);
+    cooldown_.insert(id, kCooldownSeconds);
+    timers_.insert(id, deps_.tickers->every(tickInterval, [this, id] { tick(id); }));
+    Q_EMIT changed();
+}
+
+void ChannelBindState::tick(QString id) {
+    const int left = cooldown_.value(id, 1) - 1;
+    if (left > 0) {
+        cooldown_.insert(id, left);
+    } else {
+        timers_.remove(id);
+        cooldown_.remove(id);
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
+    const QString id = connection.id;
+    if (isUnbinding(id)) co_return;
+    QPointer<ChannelBindState> self(this);
+    if (!deps_.confirmUnbind) co_return;
+    const auto confirm = deps_.confirmUnbind;  // outlives this state if it goes meanwhile
+    const bool yes = co_await confirm(channelcards::unbindQuestion(connection));
+    if (!self || !yes) co_return;
+    unbinding_.insert(id);
+    Q_EMIT changed();
+    ChannelApi api = api_;
+    std::optional<QString> failure;
+    try {
+        co_await api.disconnect(id);
+    } catch (const std::exception &e) {
+        failure = userFacingError(e);
+    }
+    // The user's address goes first, also when the page closed meanwhile: Settings and the e-mail
+    // dialog read it from the user.
+    UserNotifier &users = UserNotifier::instance();
+    if (!failure && connection.provider == channelcards::kEmail && users.state()) {
+        UserInfo user = *users.state();
+        user.email.clear();
+        users.setUser(user);
+    }
+    if (!self) co_return;
+    if (!failure) {
+        connections_.removeIf([&id](const ChannelConnectionModel &c) { return c.id == id; });
+        channelBindStateToast(QStringLiteral("解绑成功"), ToastType::success);
+    } else {
+        channelBindStateToast(QStringLiteral("解绑失败：") + *failure, ToastType::error);
+    }
+    unbinding_.remove(id);
+    Q_EMIT changed();
+    if (!failure) co_await refreshConnections();
+}

@@ -1,0 +1,322 @@
+#include "features/scenario/scenario_widgets.h"
+
+#include "data/config/agent_icons.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/widgets/box_shadow.h"
+#include "design/widgets/styled_text.h"
+#include "features/scenario/scenario_rules.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int kRobotGlyph = 59234;
+
+QColor scenarioWidgetsMix(const QColor &a, const QColor &b, qreal t) {
+    const auto lerp = [t](qreal x, qreal y) { return x + (y - x) * t; };
+    return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
+                            float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
+}
+
+QFont scenarioWidgetsChatFont(bool compact) {
+    return AppFonts::ui(compact ? 12 : 13, AppFonts::kMedium);
+}
+
+// The accent bar before the wide header's title.
+class ScenarioWidgetsAccentBar : public QWidget {
+public:
+    explicit ScenarioWidgetsAccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 24); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ScenarioPalette::headerOf(this).accentBar);
+        p.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+};
+
+ColorToken scenarioWidgetsHeaderColour(QColor ScenarioPalette::HeaderStyle::*field) {
+    return [field](const QWidget *w) { return ScenarioPalette::headerOf(w).*field; };
+}
+
+}  // namespace
+
+// ---- chat button ----
+
+QSizeF ChatButtonPaint::size(bool compact) {
+    const qreal icon = compact ? 12 : 14;
+    const qreal padding = compact ? 10 : 14;
+    const qreal text = QFontMetricsF(scenarioWidgetsChatFont(compact)).horizontalAdvance(kText);
+    return {padding * 2 + icon + 4 + text, compact ? 28.0 : 32.0};
+}
+
+void ChatButtonPaint::paint(QPainter &p, const QRectF &box, const ScenarioPalette::ChatButtonStyle &s, bool compact,
+                            bool hovered) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(hovered ? s.hoverFill : s.fill);
+    p.drawRoundedRect(box, 8, 8);
+    const qreal icon = compact ? 12 : 14;
+    const QFont font = scenarioWidgetsChatFont(compact);
+    const qreal textW = QFontMetricsF(font).horizontalAdvance(kText);
+    const qreal x = box.center().x() - (icon + 4 + textW) / 2;
+    paintAgentGlyph(p, QRectF(x, box.top(), icon, box.height()), kChatGlyph, icon, s.text);
+    p.setFont(font);
+    p.setPen(s.text);
+    p.drawText(QRectF(x + icon + 4, box.top(), textW + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, kText);
+    p.restore();
+}
+
+void paintAgentGlyph(QPainter &p, const QRectF &box, int codePoint, qreal size, const QColor &color) {
+    p.save();
+    p.setFont(AppFonts::icons(size));
+    p.setPen(color);
+    p.drawText(box, Qt::AlignCenter, AppIcons::glyph(codePoint));
+    p.restore();
+}
+
+// ---- headers ----
+
+ScenarioDesktopHeader::ScenarioDesktopHeader(QWidget *parent) : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new ScenarioWidgetsAccentBar(this), 0, Qt::AlignVCenter);
+    row->addWidget(new StyledText(QStringLiteral("智能体"), AppFonts::ui(24, AppFonts::kSemiBold),
+                                  scenarioWidgetsHeaderColour(&ScenarioPalette::HeaderStyle::title), this),
+                   0, Qt::AlignVCenter);
+    row->addSpacing(4);
+    subtitle_ = new StyledText(QStringLiteral("选择智能体开始专业投研对话"), AppFonts::ui(13),
+                               scenarioWidgetsHeaderColour(&ScenarioPalette::HeaderStyle::subtitle), this);
+    subtitle_->setElide(Qt::ElideRight);
+    subtitle_->setMinimumWidth(0);
+    subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(subtitle_, 1, Qt::AlignVCenter);
+}
+
+ScenarioBand::ScenarioBand(QWidget *parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(52);
+}
+
+void ScenarioBand::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const ScenarioPalette::HeaderStyle s = ScenarioPalette::headerOf(this);
+    QLinearGradient g(rect().topLeft(), rect().bottomRight());
+    g.setColorAt(0, s.bandFrom);
+    g.setColorAt(1, s.bandTo);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(rect()), 14, 14);
+    p.setFont(AppFonts::ui(15, AppFonts::kMedium));
+    p.setPen(s.bandText);
+    const QRectF text = QRectF(rect()).adjusted(16, 0, -16, 0);
+    p.drawText(text, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(kText, Qt::ElideRight, text.width()));
+}
+
+// ---- section header ----
+
+namespace {
+QFont sectionTitleFont() {
+    return AppFonts::ui(16, AppFonts::kSemiBold);
+}
+QFont scenarioWidgetsBadgeFont() {
+    return AppFonts::number(12, AppFonts::kSemiBold);
+}
+QFont noteFont() {
+    return AppFonts::ui(12);
+}
+}  // namespace
+
+SectionHeader::SectionHeader(const QString &title, const QString &note, QWidget *parent)
+    : QWidget(parent), title_(title), note_(note) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SectionHeader::setCount(int count) {
+    if (count == count_) return;
+    count_ = count;
+    update();
+}
+
+QSize SectionHeader::sizeHint() const {
+    return {QFontMetrics(sectionTitleFont()).horizontalAdvance(title_) + 240, 28};
+}
+
+void SectionHeader::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const ScenarioPalette::SectionStyle s = ScenarioPalette::sectionOf(this);
+    const qreal h = height();
+    p.setFont(sectionTitleFont());
+    p.setPen(s.title);
+    const qreal titleW = QFontMetricsF(p.font()).horizontalAdvance(title_);
+    p.drawText(QRectF(0, 0, titleW + 1, h), Qt::AlignVCenter | Qt::AlignLeft, title_);
+
+    const QString count = QString::number(count_);
+    p.setFont(scenarioWidgetsBadgeFont());
+    const qreal badgeW = qMax<qreal>(22, QFontMetricsF(p.font()).horizontalAdvance(count) + 12);
+    const QRectF badge(titleW + 8, (h - 20) / 2, badgeW, 20);
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.badgeFill);
+    p.drawRoundedRect(badge, 10, 10);
+    p.setPen(s.badgeText);
+    p.drawText(badge, Qt::AlignCenter, count);
+
+    p.setFont(noteFont());
+    p.setPen(s.note);
+    const QRectF note(badge.right() + 12, 0, qMax<qreal>(0, width() - badge.right() - 12), h);
+    p.drawText(note, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(p.font()).elidedText(note_, Qt::ElideRight, note.width()));
+}
+
+// ---- orchestrator card ----
+
+OrchestratorCard::OrchestratorCard(QWidget *parent)
+    : QAbstractButton(parent), anim_(new QVariantAnimation(this)), shadow_(new BoxShadowEffect(this)) {
+    setObjectName(QStringLiteral("OrchestratorAgentCard"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    anim_->setDuration(kHoverMs);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        hover_ = v.toReal();
+        applyShadow();
+        update();
+    });
+    shadow_->setRadius(kRadius);
+    setGraphicsEffect(shadow_);
+    applyShadow();
+}
+
+void OrchestratorCard::setAgent(const Agent &agent) {
+    agent_ = agent;
+    setText(ScenarioRules::shownName(agent));
+    setToolTip(QString());
+    update();
+}
+
+QRectF OrchestratorCard::chatButtonRect() const {
+    const QSizeF size = ChatButtonPaint::size(false);
+    return {width() - kPadding - size.width(), (height() - size.height()) / 2, size.width(), size.height()};
+}
+
+void OrchestratorCard::animateTo(qreal target) {
+    anim_->stop();
+    if (qFuzzyCompare(hover_ + 1, target + 1)) return;
+    anim_->setStartValue(hover_);
+    anim_->setEndValue(target);
+    anim_->start();
+}
+
+void OrchestratorCard::applyShadow() {
+    QList<BoxShadow> shadows = ScenarioPalette::orchestratorCardOf(this).hoverShadow;
+    for (BoxShadow &sh : shadows) sh.color.setAlphaF(sh.color.alphaF() * float(hover_));
+    shadow_->setShadows(hover_ > 0 ? shadows : QList<BoxShadow>{});
+}
+
+void OrchestratorCard::enterEvent(QEnterEvent *event) {
+    QAbstractButton::enterEvent(event);
+    animateTo(1);
+}
+
+void OrchestratorCard::leaveEvent(QEvent *event) {
+    QAbstractButton::leaveEvent(event);
+    overButton_ = false;
+    animateTo(0);
+}
+
+void OrchestratorCard::mouseMoveEvent(QMouseEvent *event) {
+    const bool over = chatButtonRect().contains(event->position());
+    if (over != overButton_) {
+        overButton_ = over;
+        update();
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void OrchestratorCard::changeEvent(QEvent *event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyShadow();
+}
+
+void OrchestratorCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const ScenarioPalette::OrchestratorCardStyle s = ScenarioPalette::orchestratorCardOf(this);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(card, kRadius, kRadius);
+    p.fillPath(path, scenarioWidgetsMix(s.fill, s.hoverFill, hover_));
+    p.save();
+    p.setClipPath(path);
+    p.fillRect(QRectF(0, 0, 4, height()), s.accentBar);
+    p.restore();
+    p.setPen(QPen(scenarioWidgetsMix(s.border, s.hoverBorder, hover_), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+
+    const QRectF tile(kPadding + 4, (height() - kTile) / 2.0, kTile, kTile);
+    QLinearGradient g(tile.topLeft(), tile.bottomRight());
+    g.setColorAt(0, s.tileFrom);
+    g.setColorAt(1, s.tileTo);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(tile, 12, 12);
+    paintAgentGlyph(p, tile, AgentIcons::getIcon(agent_.name, agent_.description), 24, s.tileIcon);
+
+    const QRectF button = chatButtonRect();
+    const qreal left = tile.right() + 16, right = button.left() - 16;
+    const qreal w = qMax<qreal>(0, right - left);
+    const QFont nameFont = AppFonts::ui(14, AppFonts::kSemiBold);
+    const QFont descFont = AppFonts::ui(12);
+    const qreal nameH = QFontMetricsF(nameFont).height(), descH = QFontMetricsF(descFont).height();
+    const qreal top = (height() - nameH - 4 - descH) / 2;
+    p.setFont(nameFont);
+    p.setPen(s.name);
+    p.drawText(QRectF(left, top, w, nameH), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(nameFont).elidedText(text(), Qt::ElideRight, w));
+    p.setFont(descFont);
+    p.setPen(s.description);
+    p.drawText(QRectF(left, top + nameH + 4, w, descH), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(descFont).elidedText(agent_.description, Qt::ElideRight, w));
+
+    ChatButtonPaint::paint(p, button, s.chat, false, overButton_);
+}
+
+// ---- empty state ----
+
+ScenarioEmptyState::ScenarioEmptyState(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ScenarioEmptyState"));
+}
+
+void ScenarioEmptyState::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const ScenarioPalette::StateStyle s = ScenarioPalette::stateOf(this);
+    const qreal d = 72;
+    const QRectF circle((width() - d) / 2, qMax<qreal>(24, height() * 0.25 - d / 2), d, d);
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.emptyIconFill);
+    p.drawEllipse(circle);
+    paintAgentGlyph(p, circle, kRobotGlyph, 34, s.emptyIcon);
+    p.setFont(AppFonts::ui(14));
+    p.setPen(s.emptyText);
+    p.drawText(QRectF(0, circle.bottom() + 16, width(), 24), Qt::AlignCenter, kText);
+}

@@ -1,0 +1,29 @@
+#include "features/settings/password_change_form.h"
+
+#include "design/widgets/toast.h"
+#include "features/settings/settings_rules.h"
+
+#include <QPointer>
+
+PasswordChangeForm::PasswordChangeForm(DioClient *client, QObject *parent)
+    : QObject(parent), api_(client ? *client : DioClient::instance()) {}
+
+QCoro::Task<> PasswordChangeForm::submit(QString current, QString next, QString confirm) {
+    if (busy_) co_return;
+    message_ = settingsrules::passwordError(current, next, confirm);
+    if (message_) {
+        Q_EMIT changed();
+        co_return;
+    }
+    busy_ = true;
+    Q_EMIT changed();
+    QPointer<PasswordChangeForm> self(this);
+    PasswordApi api = api_;
+    const PasswordApi::Result result = co_await api.changePassword(std::move(current), std::move(next));
+    if (result.success) ToastNotifier::instance().show(QStringLiteral("密码修改成功"), ToastType::success);
+    if (!self) co_return;
+    busy_ = false;
+    if (!result.success) message_ = result.message;
+    Q_EMIT changed();
+    if (result.success) Q_EMIT succeeded();
+}

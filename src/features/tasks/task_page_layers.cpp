@@ -1,0 +1,178 @@
+#include "features/tasks/task_page_layers.h"
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/task_palette.h"
+#include "design/widgets/styled_text.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+class LayerCard : public QWidget {
+public:
+    explicit LayerCard(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_StyledBackground, false); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::borderSubtle(this), 1));
+        p.setBrush(AppColors::surface(this));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+};
+
+}  // namespace
+
+TaskPageLayer::TaskPageLayer(QWidget *page, int cardWidth, std::function<void()> onDismiss)
+    : QWidget(page), card_(new LayerCard(this)), cardWidth_(cardWidth), onDismiss_(std::move(onDismiss)) {
+    setGeometry(page ? page->rect() : QRect());
+}
+
+QRect TaskPageLayer::cardGeometry() const {
+    return card_->geometry();
+}
+
+void TaskPageLayer::placeCard() {
+    const int w = qMin(cardWidth_, width() - 32);
+    QLayout *l = card_->layout();
+    const int wanted = l && l->hasHeightForWidth() ? l->totalHeightForWidth(w) : card_->sizeHint().height();
+    const int h = qMin(wanted, height() - 32);
+    card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void TaskPageLayer::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), TaskPalette::dim());
+}
+
+void TaskPageLayer::resizeEvent(QResizeEvent *) {
+    placeCard();
+}
+
+void TaskPageLayer::mousePressEvent(QMouseEvent *event) {
+    pressedOutside_ = !card_->geometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void TaskPageLayer::mouseReleaseEvent(QMouseEvent *event) {
+    const bool outside = pressedOutside_ && !card_->geometry().contains(event->position().toPoint());
+    pressedOutside_ = false;
+    event->accept();
+    if (outside && onDismiss_) onDismiss_();
+}
+
+TaskDialogButton::TaskDialogButton(const QString &text, std::function<QColor(const QWidget *)> fill, QWidget *parent)
+    : QAbstractButton(parent), fill_(std::move(fill)) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TaskDialogButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (fill_) {
+        QColor c = fill_(this);
+        if (isDown()) c = c.darker(110);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(r, 10, 10);
+        p.setPen(AppColors::onPrimaryFill(this));
+    } else {
+        p.setPen(QPen(AppColors::borderSubtle(this), 1));
+        if (underMouse() || isDown())
+            p.setBrush(AppColors::surfaceHover(this));
+        else
+            p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, 10, 10);
+        p.setPen(AppColors::textSecondary(this));
+    }
+    p.setFont(AppFonts::ui(14, AppFonts::kMedium));
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
+    : TaskPageLayer(page, kWidth, options.onCancel), options_(std::move(options)) {
+    setObjectName(options_.danger ? QStringLiteral("TaskDeleteConfirm") : QStringLiteral("TaskRerunConfirm"));
+    auto *col = new QVBoxLayout(card_);
+    col->setContentsMargins(24, 22, 24, 20);
+    col->setSpacing(0);
+    auto *title =
+        new StyledText(options_.title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), card_);
+    col->addWidget(title);
+    col->addSpacing(12);
+    auto *text = new StyledText(options_.text, AppFonts::ui(14), tokenOf(&AppColors::textSecondary), card_);
+    text->setWrap(true);
+    text->setLineHeight(1.6);
+    col->addWidget(text);
+    if (!options_.note.isEmpty()) {
+        col->addSpacing(10);
+        auto *note = new StyledText(
+            options_.note, AppFonts::ui(13),
+            [](const QWidget *w) { return TaskPalette::runningNote(AppTheme::brightnessOf(w)); }, card_);
+        note->setWrap(true);
+        note->setLineHeight(1.5);
+        col->addWidget(note);
+    }
+    col->addSpacing(22);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, card_);
+    const bool danger = options_.danger;
+    confirm_ = new TaskDialogButton(
+        options_.confirmText,
+        [danger](const QWidget *) { return danger ? TaskPalette::failed() : TaskPalette::running(); }, card_);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    col->addLayout(buttons);
+    connect(cancel_, &QAbstractButton::clicked, this, [this] {
+        if (options_.onCancel) options_.onCancel();
+    });
+    connect(confirm_, &QAbstractButton::clicked, this, [this] {
+        if (options_.onConfirm) options_.onConfirm();
+    });
+    placeCard();
+}
+
+TaskConfirmLayer::Options TaskConfirmLayer::rerunOptions(const TaskItem &task, std::function<void()> onCancel,
+                                                         std::function<void()> onConfirm) {
+    Options o;
+    o.title = QStringLiteral("确认重跑");
+    o.text = QStringLiteral("确定要重跑任务「%1」吗？该任务将重新执行。").arg(task.taskName);
+    o.confirmText = QStringLiteral("确认重跑");
+    o.onCancel = std::move(onCancel);
+    o.onConfirm = std::move(onConfirm);
+    return o;
+}
+
+TaskConfirmLayer::Options TaskConfirmLayer::deleteOptions(const TaskItem &task, std::function<void()> onCancel,
+                                                          std::function<void()> onConfirm) {
+    Options o;
+    o.title = QStringLiteral("确认删除");
+    o.text =
+        task.parentTaskId
+            ? QStringLiteral(
+                  "确定要删除子任务「%"
+                  "1」吗？仅可从链式中最早的一条开始删除，逐条向上；删到最后一条时主任务将一并删除。此操作不可撤销。")
+                  .arg(task.taskName)
+            : QStringLiteral("确定要删除任务「%1」吗？该操作将连同其下全部子任务一起删除，且不可撤销。")
+                  .arg(task.taskName);
+    if (task.status == TaskStatus::running)
+        o.note = QStringLiteral("该任务正在运行中，删除后后台执行可能仍会继续，但记录将被移除。");
+    o.confirmText = QStringLiteral("确认删除");
+    o.danger = true;
+    o.onCancel = std::move(onCancel);
+    o.onConfirm = std::move(onConfirm);
+    return o;
+}

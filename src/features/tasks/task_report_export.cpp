@@ -1,0 +1,163 @@
+#include "features/tasks/task_report_export.h"
+
+#include "data/api/task_api.h"
+#include "data/network/api_error.h"
+#include "features/chat/reports/report_download.h"
+#include "utils/logger.h"
+#include "utils/pdf/md_to_pdf_converter.h"
+#include "utils/save_file.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <stdexcept>
+
+namespace report_export {
+
+namespace {
+
+const QString kUnsafe = QStringLiteral("\\/:*?\"<>|");
+
+}  // namespace
+
+QString dateText(QDate day) {
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString safeName(const QString &name) {
+    QString out = name;
+    for (QChar &c : out) {
+        if (kUnsafe.contains(c)) c = QLatin1Char('_');
+    }
+    return out;
+}
+
+Targets targets(const QString &folder, const QString &taskName, QDate day) {
+    const QString stem = folder + QLatin1Char('/') + safeName(taskName) + QLatin1Char('_') + dateText(day);
+    return {stem + QStringLiteral(".md"), stem + QStringLiteral(".pdf")};
+}
+
+QString tempFileTemplate(const QString &taskId, qint64 epochMs) {
+    return QStringLiteral("quen_task_%1_%2_XXXXXX.md").arg(safeName(taskId)).arg(epochMs);
+}
+
+}  // namespace report_export
+
+namespace {
+
+const QString kTaskReportExportTag = QStringLiteral("TasksPage");
+
+// UTF-8 text, or none when the bytes are not valid UTF-8.
+std::optional<QString> decodeUtf8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+[[noreturn]] void fail(const QString &message) {
+    throw std::runtime_error(message.toStdString());
+}
+
+// A link planted at the target is replaced, never written through.
+void writeWhole(const QString &path, const QByteArray &bytes) {
+    QString error;
+    if (!SaveFile::writeReplacing(path, bytes, &error)) fail(QStringLiteral("无法写入 %1: %2").arg(path, error));
+}
+
+QString taskReportExportErrorText(const std::exception &e) {
+    return userFacingError(e);
+}
+
+}  // namespace
+
+ReportExportDeps ReportExportDeps::defaults() {
+    ReportExportDeps d;
+    d.chooseFormat = [](QPointer<QWidget> page) { return TaskExportFormatDialog::ask(page); };
+    d.pickFolder = [](QPointer<QWidget>) { return pickSaveDirectory(); };
+    d.download = [](QString taskId) -> QCoro::Task<HttpResponse> {
+        TaskApi api;
+        co_return co_await api.download(std::move(taskId));
+    };
+    d.convertToPdf = [](QString markdown, QString path, QString title) {
+        return MdToPdfConverter::convertAndSave(std::move(markdown), std::move(path), std::move(title));
+    };
+    d.appendRiskNotice = &MdToPdfConverter::appendRiskDisclaimerToMarkdown;
+    d.today = [] { return QDate::currentDate(); };
+    d.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    d.toast = [](const QString &message, ToastType type) { ToastNotifier::instance().show(message, type); };
+    return d;
+}
+
+ReportExportDeps ReportExportDeps::withDefaults() const {
+    ReportExportDeps d = *this;
+    const ReportExportDeps base = defaults();
+    if (!d.chooseFormat) d.chooseFormat = base.chooseFormat;
+    if (!d.pickFolder) d.pickFolder = base.pickFolder;
+    if (!d.download) d.download = base.download;
+    if (!d.convertToPdf) d.convertToPdf = base.convertToPdf;
+    if (!d.appendRiskNotice) d.appendRiskNotice = base.appendRiskNotice;
+    if (!d.today) d.today = base.today;
+    if (!d.nowMs) d.nowMs = base.nowMs;
+    if (!d.toast) d.toast = base.toast;
+    return d;
+}
+
+QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExportDeps given) {
+    const ReportExportDeps deps = given.withDefaults();
+    Logger::i(kTaskReportExportTag, QStringLiteral("导出报告 ") + task.taskId);
+    try {
+        const std::optional<ReportFormat> format = co_await deps.chooseFormat(page);
+        if (!format) co_return;
+        const std::optional<QString> folder = co_await deps.pickFolder(page);
+        if (!folder || folder->isEmpty()) co_return;
+
+        const HttpResponse answer = co_await deps.download(task.taskId);
+        if (answer.status != 200) {
+            deps.toast(QStringLiteral("导出失败"), ToastType::error);
+            co_return;
+        }
+
+        const report_export::Targets target = report_export::targets(*folder, task.taskName, deps.today());
+        if (!QDir().mkpath(*folder)) fail(QStringLiteral("无法创建目录 %1").arg(*folder));
+
+        // The download waits in a folder of its own (owner-only, unique name) until it is saved.
+        QTemporaryDir privateDir(QDir::tempPath() + QStringLiteral("/quen_reports_XXXXXX"));
+        if (!privateDir.isValid()) fail(QStringLiteral("无法创建临时目录: %1").arg(privateDir.errorString()));
+        QTemporaryFile temp(privateDir.filePath(report_export::tempFileTemplate(task.taskId, deps.nowMs())));
+        if (!temp.open() || temp.write(answer.body) != answer.body.size() || !temp.flush())
+            fail(QStringLiteral("无法写入临时文件: %1").arg(temp.errorString()));
+        temp.seek(0);
+        const QByteArray bytes = temp.readAll();
+
+        if (*format == ReportFormat::md) {
+            QByteArray saved = bytes;
+            if (const std::optional<QString> text = decodeUtf8(bytes)) {
+                const QString withNotice = deps.appendRiskNotice(*text);
+                if (withNotice != *text) saved = withNotice.toUtf8();
+            } else {
+                Logger::w(kTaskReportExportTag, QStringLiteral("MD导出文件追加风险提示失败 path=") + target.markdown +
+                                                    QStringLiteral(" err=报告文件不是有效的 UTF-8 文本"));
+            }
+            writeWhole(target.markdown, saved);
+            temp.remove();
+            if (page) deps.toast(QStringLiteral("报告已保存: ") + target.markdown, ToastType::success);
+            co_return;
+        }
+
+        const std::optional<QString> text = decodeUtf8(bytes);
+        temp.remove();
+        if (!text) fail(QStringLiteral("报告文件不是有效的 UTF-8 文本"));
+        const std::optional<QString> pdf = co_await deps.convertToPdf(*text, target.pdf, task.taskName);
+        if (!page) co_return;
+        if (!pdf)
+            deps.toast(QStringLiteral("PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式"), ToastType::error);
+        else
+            deps.toast(QStringLiteral("PDF 已保存: ") + *pdf, ToastType::success);
+    } catch (const std::exception &e) {
+        Logger::e(kTaskReportExportTag, QStringLiteral("导出报告失败"), QString::fromUtf8(e.what()));
+        if (page) deps.toast(QStringLiteral("导出失败: ") + taskReportExportErrorText(e), ToastType::error);
+    }
+}

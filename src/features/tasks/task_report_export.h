@@ -1,0 +1,61 @@
+#pragma once
+
+// Exporting a task's report: the user picks PDF or MD and a folder; the report file is downloaded
+// and saved there as "<name>_<yyyyMMdd>.md" with the risk notice appended, or converted to
+// "<name>_<yyyyMMdd>.pdf". The user hears of the outcome through toasts; nothing is thrown.
+
+#include "data/models/task_models.h"
+#include "data/network/dio_client.h"
+#include "design/widgets/toast.h"
+#include "features/tasks/task_export_dialog.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace report_export {
+
+// The day as yyyyMMdd ("20250501").
+QString dateText(QDate day);
+// The name with each of \ / : * ? " < > | replaced by "_".
+QString safeName(const QString &name);
+
+struct Targets {
+    QString markdown;  // <folder>/<safe name>_<date>.md
+    QString pdf;       // <folder>/<safe name>_<date>.pdf
+};
+Targets targets(const QString &folder, const QString &taskName, QDate day);
+
+// The name pattern of the download's temporary file, inside the export's private folder:
+// "quen_task_<safe id>_<epoch ms>_XXXXXX.md" (QTemporaryFile fills in the X's).
+QString tempFileTemplate(const QString &taskId, qint64 epochMs);
+
+}  // namespace report_export
+
+// Converts Markdown into a PDF under a title and writes it to a path, replacing a file there; gives
+// the path, or none when it could not (no Chinese font, empty content). Never throws.
+using ReportPdfConverter =
+    std::function<QCoro::Task<std::optional<QString>>(QString markdown, QString path, QString title)>;
+
+// What an export talks to; empty entries take the defaults.
+struct ReportExportDeps {
+    std::function<QCoro::Task<std::optional<ReportFormat>>(QPointer<QWidget> page)> chooseFormat;
+    // The folder picker titled "选择保存位置"; none when the user cancels.
+    std::function<QCoro::Task<std::optional<QString>>(QPointer<QWidget> page)> pickFolder;
+    std::function<QCoro::Task<HttpResponse>(QString taskId)> download;
+    ReportPdfConverter convertToPdf;
+    std::function<QString(const QString &markdown)> appendRiskNotice;
+    std::function<QDate()> today;
+    std::function<qint64()> nowMs;
+    std::function<void(const QString &message, ToastType type)> toast;
+
+    static ReportExportDeps defaults();
+    ReportExportDeps withDefaults() const;
+};
+
+// The export of one task's report; its dialogs open over `page`, and its toasts are raised only
+// while `page` still exists (but for "导出失败" after an unusable download answer).
+QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExportDeps deps = {});

@@ -1,0 +1,47 @@
+#pragma once
+
+// The task list on screen: the tree model drawn by its delegate, taps on a row's buttons and on
+// the root row, and the pointer's hover over a button.
+
+#include "data/models/task_models.h"
+#include "features/tasks/task_tree_delegate.h"
+
+#include <QListView>
+#include <functional>
+#include <optional>
+
+struct TaskRowCallbacks {
+    std::function<void(const TaskItem &)> onDetail, onRerun, onExport, onDelete, onReport;
+    std::function<void()> onLoadMore;
+};
+
+class TaskTreeView : public QListView {
+    Q_OBJECT
+public:
+    TaskTreeView(TaskTreeModel *model, TaskRowCallbacks callbacks, QWidget *parent = nullptr);
+
+    TaskTreeModel *treeModel() const { return model_; }
+    TaskTreeDelegate *treeDelegate() const { return delegate_; }
+    // Where a row's button lies in viewport coordinates; none when the row does not show it.
+    std::optional<QRect> buttonRect(int row, RowAction action, int child = -1) const;
+    QRect rowRect(int row) const { return visualRect(model_->index(row)); }
+    // Acts on a tap at `pos` (viewport coordinates), as a click there would.
+    void tapAt(const QPoint &pos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override;
+
+private:
+    void setHover(int row, int button);
+
+    TaskTreeModel *model_;
+    TaskTreeDelegate *delegate_;
+    TaskRowCallbacks callbacks_;
+    QPoint pressPos_;
+    bool pressed_ = false;
+};

@@ -1,0 +1,307 @@
+#include "features/tasks/tasks_page.h"
+
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/widgets/app_button.h"
+#include "design/widgets/styled_text.h"
+#include "features/credit/credit_providers.h"
+#include "features/tasks/cron_task_form.h"
+#include "features/tasks/task_create_dialogs.h"
+#include "features/tasks/task_page_layers.h"
+#include "features/tasks/task_row_style.h"
+#include "features/tasks/task_tree_view.h"
+#include "features/tasks/tasks_page_parts.h"
+#include "features/tasks/template_picker.h"
+#include "utils/async.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+AppButton *makeCreateButton(QWidget *parent, std::function<void()> onPressed) {
+    auto *b = new AppButton(QStringLiteral("模版创建任务"), std::move(onPressed), parent);
+    b->setObjectName(QStringLiteral("TaskCreateButton"));
+    b->setIconGlyph(QString(QChar(TaskGlyphs::kAdd)));
+    return b;
+}
+
+}  // namespace
+
+TasksPage::TasksPage(std::function<void()> onGoWatchlist, TasksPageOptions options, QWidget *parent)
+    : TabPage(parent),
+      onGoWatchlist_(std::move(onGoWatchlist)),
+      overlays_(std::move(options.overlays)),
+      formDeps_(std::move(options.formDeps)) {
+    setObjectName(QStringLiteral("TasksPage"));
+    const TaskOverlayViews defaults = TaskOverlayViews::defaults();
+    if (!overlays_.detailDrawer) overlays_.detailDrawer = defaults.detailDrawer;
+    if (!overlays_.reportViewer) overlays_.reportViewer = defaults.reportViewer;
+    if (!overlays_.exportReport) overlays_.exportReport = defaults.exportReport;
+    if (!overlays_.accountCenter) overlays_.accountCenter = defaults.accountCenter;
+    if (!overlays_.channelManager) overlays_.channelManager = defaults.channelManager;
+
+    state_ = new TasksPageState(std::move(options.deps), this);
+    model_ = new TaskTreeModel(this);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 20, 24, 0);
+    col->setSpacing(0);
+    buildHeader();
+    col->addWidget(wideHeader_);
+    col->addWidget(narrowHeader_);
+    col->addSpacing(16);
+    col->addWidget(searchBar_);
+    auto *notice = new TaskNoticeStrip(this);
+    col->addWidget(notice);
+    col->addSpacing(16);
+
+    TasksPageState *st = state_;
+    TaskRowCallbacks callbacks;
+    callbacks.onDetail = [st](const TaskItem &t) { st->openDetail(t); };
+    callbacks.onRerun = [st](const TaskItem &t) { st->confirmRerun(t); };
+    callbacks.onDelete = [st](const TaskItem &t) { st->confirmDelete(t); };
+    callbacks.onReport = [st](const TaskItem &t) { st->openReport(t); };
+    callbacks.onExport = [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t)); };
+    callbacks.onLoadMore = [st] { st->loadMore(); };
+
+    body_ = new QStackedWidget(this);
+    loading_ = new TaskLoadingView(body_);
+    tree_ = new TaskTreeView(model_, callbacks, body_);
+    empty_ = new TaskEmptyView([st] { st->clearKeyword(); }, body_);
+    body_->addWidget(loading_);
+    body_->addWidget(tree_);
+    body_->addWidget(empty_);
+    col->addWidget(body_, 1);
+
+    connect(state_, &TasksPageState::tasksChanged, this, &TasksPage::refreshList);
+    connect(state_, &TasksPageState::overlaysChanged, this, &TasksPage::syncOverlays);
+    connect(state_, &TasksPageState::creditDialogRequested, this, &TasksPage::showCreditDialog);
+    connect(state_, &TasksPageState::noStocksDialogRequested, this, &TasksPage::showNoStocksDialog);
+    connect(state_, &TasksPageState::templatesChanged, this, [this] {
+        if (auto *picker = qobject_cast<TemplatePicker *>(picker_.widget.data()))
+            picker->setTemplates(state_->templates(), state_->isTemplatesLoading());
+    });
+    connect(state_, &TasksPageState::keywordCleared, this, [this] {
+        wideSearch_->setTextSilently(QString());
+        narrowSearch_->setTextSilently(QString());
+    });
+
+    state_->subscribe();
+    if (options.autoStart) QTimer::singleShot(0, state_, &TasksPageState::start);
+    updateWidth();
+    refreshList();
+}
+
+void TasksPage::buildHeader() {
+    TasksPageState *st = state_;
+    const auto edited = [this, st](const QString &text) {
+        // The narrow header and the wide search bar drive one keyword.
+        wideSearch_->setTextSilently(text);
+        narrowSearch_->setTextSilently(text);
+        st->setKeyword(text);
+    };
+    const auto cleared = [st] { st->clearKeyword(); };
+
+    wideHeader_ = new QWidget(this);
+    auto *wide = new QHBoxLayout(wideHeader_);
+    wide->setContentsMargins(0, 0, 0, 0);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(new StyledText(QStringLiteral("自动化"), AppFonts::ui(20, AppFonts::kSemiBold),
+                                     tokenOf(&AppColors::textPrimary), wideHeader_));
+    titles->addWidget(new StyledText(QStringLiteral("管理所有投研分析任务，查看进度、重跑任务、导出报告"),
+                                     AppFonts::ui(13), tokenOf(&AppColors::textTertiary), wideHeader_));
+    wide->addLayout(titles, 1);
+    wideCreate_ = makeCreateButton(wideHeader_, [this] { startCreate(); });
+    wide->addWidget(wideCreate_, 0, Qt::AlignVCenter);
+
+    narrowHeader_ = new QWidget(this);
+    auto *narrow = new QHBoxLayout(narrowHeader_);
+    narrow->setContentsMargins(0, 0, 0, 0);
+    narrow->setSpacing(12);
+    narrowSearch_ = new TaskSearchField(false, edited, cleared, narrowHeader_);
+    narrow->addWidget(narrowSearch_, 1);
+    narrowCreate_ = makeCreateButton(narrowHeader_, [this] { startCreate(); });
+    narrow->addWidget(narrowCreate_);
+
+    searchBar_ = new QWidget(this);
+    auto *bar = new QVBoxLayout(searchBar_);
+    bar->setContentsMargins(0, 0, 0, 12);
+    wideSearch_ = new TaskSearchField(true, edited, cleared, searchBar_);
+    bar->addWidget(wideSearch_);
+}
+
+QCoro::Task<> TasksPage::refreshIfStale() {
+    return state_->refreshIfStale();
+}
+
+void TasksPage::startCreate() {
+    detach(state_->startCreate());
+}
+
+void TasksPage::showCreditDialog(double available) {
+    detach([](QPointer<TasksPage> page, double available) -> QCoro::Task<> {
+        const bool recharge =
+            co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::creditOptions(available));
+        if (recharge && page) page->openRechargeModal();
+    }(QPointer<TasksPage>(this), available));
+}
+
+void TasksPage::showNoStocksDialog() {
+    detach([](QPointer<TasksPage> page) -> QCoro::Task<> {
+        const bool add =
+            co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::noStocksOptions());
+        if (add && page && page->onGoWatchlist_) page->onGoWatchlist_();
+    }(QPointer<TasksPage>(this)));
+}
+
+void TasksPage::openRechargeModal() {
+    if (accountCenter_) return;
+    QWidget *host = window();
+    QPointer<TasksPage> self(this);
+    accountCenter_ = overlays_.accountCenter(
+        host,
+        [self] {
+            // Back on the task page with a fresh balance; the gate does not run again by itself.
+            detach(CreditStatusNotifier::instance().fetch());
+            detach(CreditAccountNotifier::instance().fetch());
+            if (self && self->accountCenter_) {
+                self->accountCenter_->hide();
+                self->accountCenter_->deleteLater();
+            }
+        },
+        0);
+    if (!accountCenter_) return;
+    accountCenter_->setGeometry(host->rect());
+    accountCenter_->show();
+    accountCenter_->raise();
+}
+
+void TasksPage::updateWidth() {
+    const QWidget *w = window();
+    const bool wide = (w ? w->width() : width()) >= kWideWidth;
+    wide_ = wide;
+    wideHeader_->setVisible(wide);
+    searchBar_->setVisible(wide);
+    narrowHeader_->setVisible(!wide);
+}
+
+void TasksPage::resizeEvent(QResizeEvent *event) {
+    TabPage::resizeEvent(event);
+    updateWidth();
+    placeOverlays();
+}
+
+void TasksPage::showEvent(QShowEvent *event) {
+    TabPage::showEvent(event);
+    updateWidth();
+}
+
+TaskSearchField *TasksPage::searchField() const {
+    return wide_ ? wideSearch_ : narrowSearch_;
+}
+AppButton *TasksPage::createButton() const {
+    return wide_ ? wideCreate_ : narrowCreate_;
+}
+
+QString TasksPage::bodyMode() const {
+    if (body_->currentWidget() == loading_) return QStringLiteral("loading");
+    return body_->currentWidget() == tree_ ? QStringLiteral("list") : QStringLiteral("empty");
+}
+
+void TasksPage::refreshList() {
+    const TasksPageState &s = *state_;
+    if (s.isLoading()) {
+        body_->setCurrentWidget(loading_);
+        return;
+    }
+    const QList<TreeGroup> groups = s.tree();
+    if (groups.isEmpty()) {
+        model_->setContent({}, s.hasFilter(), std::nullopt);
+        empty_->setFiltered(s.hasFilter());
+        body_->setCurrentWidget(empty_);
+        return;
+    }
+    std::optional<TaskListFooter> footer;
+    if (s.hasMore()) {
+        footer = TaskListFooter{QStringLiteral("加载更多（已显示 %1 个主任务）").arg(s.mainTaskCount()), true};
+    } else if (s.total() > 0 && !s.tasks().isEmpty()) {
+        footer = TaskListFooter{QStringLiteral("已加载全部 %1 个主任务").arg(s.mainTaskCount()), false};
+    }
+    model_->setContent(groups, s.hasFilter(), footer);
+    body_->setCurrentWidget(tree_);
+}
+
+QWidget *TasksPage::overlay(const QString &name) const {
+    const std::pair<const char *, const Shown *> all[] = {{"detail", &detail_}, {"delete", &delete_},
+                                                          {"rerun", &rerun_},   {"picker", &picker_},
+                                                          {"form", &form_},     {"report", &report_}};
+    for (const auto &[key, shown] : all) {
+        if (name == QLatin1String(key)) return shown->widget.data();
+    }
+    return nullptr;
+}
+
+void TasksPage::syncOverlays() {
+    TasksPageState *st = state_;
+    // Builds, keeps or drops one overlay; a changed task builds it anew.
+    const auto sync = [this](Shown &shown, bool wanted, const QString &taskId, const std::function<QWidget *()> &make) {
+        if (shown.widget && (!wanted || shown.taskId != taskId)) {
+            // Later: the overlay may be the sender of the tap that closed it.
+            shown.widget->hide();
+            shown.widget->deleteLater();
+            shown.widget = nullptr;
+        }
+        if (wanted && !shown.widget) {
+            shown.widget = make();
+            shown.taskId = taskId;
+            shown.widget->setGeometry(rect());
+            shown.widget->show();
+        }
+    };
+    const auto idOf = [](const std::optional<TaskItem> &t) { return t ? t->taskId : QString(); };
+
+    sync(detail_, st->detailTask().has_value(), idOf(st->detailTask()),
+         [this, st] { return overlays_.detailDrawer(this, *st->detailTask(), [st] { st->closeDetail(); }); });
+    sync(delete_, st->deleteCandidate().has_value(), idOf(st->deleteCandidate()), [this, st] {
+        return new TaskConfirmLayer(
+            this, TaskConfirmLayer::deleteOptions(
+                      *st->deleteCandidate(), [st] { st->cancelDelete(); }, [st] { st->acceptDelete(); }));
+    });
+    sync(rerun_, st->rerunCandidate().has_value(), idOf(st->rerunCandidate()), [this, st] {
+        return new TaskConfirmLayer(
+            this, TaskConfirmLayer::rerunOptions(
+                      *st->rerunCandidate(), [st] { st->cancelRerun(); }, [st] { st->acceptRerun(); }));
+    });
+    sync(picker_, st->isPickerOpen(), QString(), [this, st]() -> QWidget * {
+        auto *picker = new TemplatePicker(
+            this, [st](const TaskTemplate &t) { st->chooseTemplate(t); }, [st] { st->closePicker(); });
+        picker->setTemplates(st->templates(), st->isTemplatesLoading());
+        return picker;
+    });
+    // The form stays while its success clears the chosen template; it goes with its close.
+    sync(form_, st->isFormOpen() && (form_.widget || st->chosenTemplate()), QString(), [this, st]() -> QWidget * {
+        CronTaskFormHooks hooks;
+        hooks.channelManager = overlays_.channelManager;
+        return new CronTaskForm(
+            this, *st->chosenTemplate(), [st] { st->closeForm(); }, [st] { st->onTaskCreated(); }, hooks, formDeps_);
+    });
+    sync(report_, st->reportTask().has_value(), idOf(st->reportTask()), [this, st] {
+        return overlays_.reportViewer(
+            this, *st->reportTask(), [st] { st->closeReport(); },
+            [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t)); });
+    });
+    // Later overlays lie above earlier ones.
+    for (Shown *s : {&detail_, &delete_, &rerun_, &picker_, &form_, &report_}) {
+        if (s->widget) s->widget->raise();
+    }
+}
+
+void TasksPage::placeOverlays() {
+    for (Shown *s : {&detail_, &delete_, &rerun_, &picker_, &form_, &report_}) {
+        if (s->widget) s->widget->setGeometry(rect());
+    }
+}

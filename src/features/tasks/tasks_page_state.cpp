@@ -1,0 +1,453 @@
+#include "features/tasks/tasks_page_state.h"
+
+#include "data/api/task_api.h"
+#include "data/local/cache_event_bus.h"
+#include "data/local/local_cache.h"
+#include "data/network/api_error.h"
+#include "data/network/dio_client.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/toast.h"
+#include "features/home/home_shell_state.h"
+#include "features/tasks/task_rules.h"
+#include "features/tasks/task_time_limit.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/logger.h"
+#include "utils/time_limit.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kTasksPageStateTag = QStringLiteral("TasksPage");
+
+}  // namespace
+
+TasksPageState::TasksPageState(TasksPageDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {
+    if (!deps_.backend) deps_.backend = makeRestTaskPageBackend(DioClient::instance());
+    if (!deps_.timers) deps_.timers = std::make_shared<TaskPageTimers>();
+    if (!deps_.nowMs) deps_.nowMs = &Clock::nowMs;
+    const CreateGateDeps gate = CreateGateDeps::defaults();
+    if (!deps_.gate.fetchCreditStatus) deps_.gate.fetchCreditStatus = gate.fetchCreditStatus;
+    if (!deps_.gate.availableCredit) deps_.gate.availableCredit = gate.availableCredit;
+    if (!deps_.gate.listWatchlist) deps_.gate.listWatchlist = gate.listWatchlist;
+    if (!deps_.gate.watchlistCacheKey) deps_.gate.watchlistCacheKey = gate.watchlistCacheKey;
+}
+
+TasksPageState::~TasksPageState() {
+    disconnect(cacheClearedSub_);
+    disconnect(tabSub_);
+}
+
+QString TasksPageState::tasksCacheKey() {
+    return TaskItem::cacheKey(UserNotifier::instance().state());
+}
+QString TasksPageState::templatesCacheKey() {
+    return TaskTemplate::cacheKey(UserNotifier::instance().state());
+}
+
+int TasksPageState::mainTaskCount() const {
+    return ::mainTaskCount(tasks_);
+}
+
+void TasksPageState::subscribe() {
+    if (cacheClearedSub_) return;
+    cacheClearedSub_ =
+        connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, &TasksPageState::onCacheCleared);
+    if (deps_.followTabs)
+        tabSub_ =
+            connect(&CurrentTabNotifier::instance(), &CurrentTabNotifier::changed, this, &TasksPageState::onTabChanged);
+}
+
+void TasksPageState::start() {
+    if (started_) return;
+    started_ = true;
+    subscribe();
+    detach(loadTasks());
+    detach(loadTemplates());
+    startPolling();
+}
+
+// ---- loads ----
+
+QCoro::Task<> TasksPageState::loadTasks(bool append, bool saveCache) {
+    co_await loadTasksInternal(append, kLoadRetries, saveCache, false, false);
+}
+
+void TasksPageState::applyCachedTasks() {
+    const QList<TaskItem> cached = LocalCache::loadList<TaskItem>(tasksCacheKey(), &TaskItem::fromJson);
+    if (!cached.isEmpty()) tasks_ = cached;
+    loading_ = false;
+    nextPage_ = 1;
+    total_ = cached.size();
+    hasMore_ = false;
+    Q_EMIT tasksChanged();
+}
+
+void TasksPageState::saveTasks() const {
+    LocalCache::saveList<TaskItem>(tasksCacheKey(), tasks_);
+}
+
+QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll) {
+    QPointer<TasksPageState> self(this);
+    const quint64 generation = keywordGeneration_;
+    const auto current = [&self, generation] { return self && self->keywordGeneration_ == generation; };
+    std::shared_ptr<TaskPageBackend> backend = deps_.backend;
+    std::shared_ptr<TaskPageTimers> timers = deps_.timers;
+    for (;;) {
+        // A poll neither shows nor writes the cache: showing it would undo what the last poll drew.
+        if (!append && !poll) applyCachedTasks();
+        const int page = append ? nextPage_ : 1;
+        const std::optional<QString> keyword = keyword_.isEmpty() ? std::nullopt : std::optional<QString>(keyword_);
+        QString error;
+        try {
+            const TaskListResponse answer = co_await withinLimit(timers, backend->list(page, keyword), loadLimit);
+            if (!current()) co_return;
+            Logger::i(
+                kTasksPageStateTag,
+                QStringLiteral("任务列表加载成功: items=%1, total=%2").arg(answer.items.size()).arg(answer.total));
+            if (append) {
+                tasks_.append(answer.items);
+            } else {
+                tasks_ = answer.items;
+                total_ = answer.total;
+            }
+            nextPage_ = page + 1;
+            hasMore_ = tasks_.size() < total_ && answer.items.size() >= TaskApi::kPageSize;
+            loading_ = false;
+            Q_EMIT tasksChanged();
+            if (!append) {
+                if (saveCache) saveTasks();
+                LocalCache::setLastFetchTs(tasksCacheKey());
+            }
+            failures_ = 0;
+            co_return;
+        } catch (const std::exception &e) {
+            error = errorText(e);
+        }
+        // An answer for a keyword that was replaced meanwhile is no longer wanted, nor its retry.
+        if (!current()) co_return;
+        ++failures_;
+        Logger::w(kTasksPageStateTag,
+                  saveCache ? QStringLiteral("加载任务列表失败（静默，保留缓存）| %1").arg(error)
+                            : QStringLiteral("轮询加载任务失败（连续 %1 次）| %2").arg(failures_).arg(error));
+        if (retriesLeft <= 0 || append) {
+            if (!silent || loading_) {
+                loading_ = false;
+                Q_EMIT tasksChanged();
+            }
+            co_return;
+        }
+        const auto wait = saveCache ? retryDelay : retryDelay * std::clamp(failures_, 1, kMaxBackoffFactor);
+        co_await sleep(wait);
+        if (!current()) co_return;
+        --retriesLeft;
+    }
+}
+
+QCoro::Task<> TasksPageState::sleep(std::chrono::milliseconds interval) {
+    auto signal = std::make_shared<TaskEndSignal>();
+    std::unique_ptr<TaskPageTimer> timer =
+        deps_.timers->start(interval, false, [weak = std::weak_ptr<TaskEndSignal>(signal)] {
+            if (const auto s = weak.lock()) Q_EMIT s->ended();
+        });
+    co_await qCoro(signal.get(), &TaskEndSignal::ended);
+}
+
+QCoro::Task<> TasksPageState::loadTemplates() {
+    co_await loadTemplatesInternal(false);
+}
+
+QCoro::Task<> TasksPageState::loadTemplatesInternal(bool silent) {
+    Q_UNUSED(silent);  // a template load shows no failure either way
+    QPointer<TasksPageState> self(this);
+    const QString key = templatesCacheKey();
+    const QList<TaskTemplate> cached = LocalCache::loadList<TaskTemplate>(key, &TaskTemplate::fromJson);
+    if (!cached.isEmpty()) templates_ = sortTemplates(cached);
+    templatesLoading_ = false;
+    Q_EMIT templatesChanged();
+
+    std::shared_ptr<TaskPageBackend> backend = deps_.backend;
+    try {
+        const QList<TaskTemplate> answer = co_await withinLimit(deps_.timers, backend->getTemplates(), loadLimit);
+        if (self) {
+            templates_ = sortTemplates(answer);
+            templatesLoading_ = false;
+            Q_EMIT templatesChanged();
+        }
+        LocalCache::saveList<TaskTemplate>(key, answer);
+        LocalCache::setLastFetchTs(key);
+    } catch (const std::exception &e) {
+        Logger::w(kTasksPageStateTag,
+                  isTimeLimit(e) ? QStringLiteral("_loadTemplates timeout (10s), keep cached")
+                                 : QStringLiteral("_loadTemplates failed (silent, keep cache) | %1").arg(errorText(e)));
+    }
+}
+
+QCoro::Task<> TasksPageState::refreshIfStale() {
+    if (refreshing_) co_return;
+    refreshing_ = true;
+    QPointer<TasksPageState> self(this);
+    std::exception_ptr error;
+    try {
+        const bool tasksStale = LocalCache::isStale(tasksCacheKey());
+        const bool templatesStale = LocalCache::isStale(templatesCacheKey());
+        // Both start before either is awaited, so they run side by side.
+        std::optional<QCoro::Task<>> tasks, templates;
+        if (tasksStale) tasks.emplace(loadTasksInternal(false, 0, true, true, false));
+        if (templatesStale) templates.emplace(loadTemplatesInternal(true));
+        if (tasks) co_await std::move(*tasks);
+        if (templates) co_await std::move(*templates);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) refreshing_ = false;
+    if (error) std::rethrow_exception(error);
+}
+
+void TasksPageState::loadMore() {
+    // A second tap while the next page is on its way would append that page twice.
+    if (!hasMore_ || loading_ || appendInFlight_) return;
+    detach(runAppend());
+}
+
+QCoro::Task<> TasksPageState::runAppend() {
+    QPointer<TasksPageState> self(this);
+    appendInFlight_ = true;
+    try {
+        co_await loadTasks(true);
+    } catch (...) {
+        if (self) appendInFlight_ = false;
+        throw;
+    }
+    if (self) appendInFlight_ = false;
+}
+
+void TasksPageState::startPolling() {
+    pollTimer_ = deps_.timers->start(pollInterval, true, [this] { pollTick(); });
+}
+
+void TasksPageState::pollTick() {
+    // One poll load at a time: a slow answer or a retry wait is not stacked by later ticks.
+    if (pollInFlight_ || !anyTaskDue(tasks_, now())) return;
+    detach(runPoll());
+}
+
+QCoro::Task<> TasksPageState::runPoll() {
+    QPointer<TasksPageState> self(this);
+    pollInFlight_ = true;
+    try {
+        co_await loadTasksInternal(false, kLoadRetries, false, false, true);
+    } catch (...) {
+        if (self) pollInFlight_ = false;
+        throw;
+    }
+    if (self) pollInFlight_ = false;
+}
+
+void TasksPageState::onCacheCleared() {
+    Logger::i(kTasksPageStateTag, QStringLiteral("收到缓存清除事件，清空自动化列表并重新加载"));
+    tasks_.clear();
+    templates_.clear();
+    loading_ = true;
+    templatesLoading_ = true;
+    Q_EMIT tasksChanged();
+    Q_EMIT templatesChanged();
+    detach(loadTasks());
+    detach(loadTemplates());
+}
+
+void TasksPageState::onTabChanged(PageKey previous, PageKey current) {
+    if (current == PageKey::tasks && previous != PageKey::tasks) detach(loadTasks());
+}
+
+// ---- search ----
+
+void TasksPageState::setKeyword(const QString &keyword) {
+    keyword_ = keyword;
+    ++keywordGeneration_;
+    nextPage_ = 1;
+    Q_EMIT tasksChanged();
+    detach(loadTasks());
+}
+
+void TasksPageState::clearKeyword() {
+    keyword_.clear();
+    ++keywordGeneration_;
+    nextPage_ = 1;
+    Q_EMIT keywordCleared();
+    Q_EMIT tasksChanged();
+    detach(loadTasks());
+}
+
+// ---- overlays ----
+
+void TasksPageState::openDetail(const TaskItem &task) {
+    detailTask_ = task;
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::closeDetail() {
+    detailTask_.reset();
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::openReport(const TaskItem &task) {
+    reportTask_ = task;
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::closeReport() {
+    reportTask_.reset();
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::confirmRerun(const TaskItem &task) {
+    rerunCandidate_ = task;
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::cancelRerun() {
+    rerunCandidate_.reset();
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::acceptRerun() {
+    if (!rerunCandidate_) return;
+    const TaskItem task = *rerunCandidate_;
+    rerunCandidate_.reset();
+    Q_EMIT overlaysChanged();
+    detach(handleRerun(task));
+}
+void TasksPageState::confirmDelete(const TaskItem &task) {
+    deleteCandidate_ = task;
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::cancelDelete() {
+    deleteCandidate_.reset();
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::acceptDelete() {
+    if (!deleteCandidate_) return;
+    const TaskItem task = *deleteCandidate_;
+    deleteCandidate_.reset();
+    Q_EMIT overlaysChanged();
+    detach(handleDelete(task));
+}
+
+// ---- row actions ----
+
+QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
+    QPointer<TasksPageState> self(this);
+    Logger::i(kTasksPageStateTag, QStringLiteral("重跑任务 ") + task.taskId);
+    closeDetail();
+    std::shared_ptr<TaskPageBackend> backend = deps_.backend;
+    const bool trigger = rerunsThroughTrigger(task);
+    QString error;
+    bool sent = false;
+    try {
+        if (trigger) {
+            co_await backend->triggerCronTask(*task.cronTaskId);
+        } else {
+            co_await backend->rerun(task.taskId);
+        }
+        sent = true;
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    if (!sent) {
+        Logger::e(kTasksPageStateTag, QStringLiteral("重跑失败"), error);
+        ToastNotifier::instance().show(QStringLiteral("重跑失败"), ToastType::error);
+        co_return;
+    }
+    ToastNotifier::instance().show(trigger ? QStringLiteral("定时任务已触发") : QStringLiteral("任务已重跑"),
+                                   ToastType::success);
+    if (!self) co_return;
+    tasks_ = markedRunning(tasks_, task.taskId);
+    Q_EMIT tasksChanged();
+    saveTasks();
+    co_await loadTasks();
+}
+
+QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
+    QPointer<TasksPageState> self(this);
+    Logger::i(kTasksPageStateTag, QStringLiteral("删除任务 ") + task.taskId);
+    closeDetail();
+    const QList<TaskItem> before = tasks_;
+    const quint64 generation = keywordGeneration_;
+    const DeleteRemoval removal = removeForDelete(tasks_, task);
+    tasks_ = removal.remaining;
+    Q_EMIT tasksChanged();
+
+    std::shared_ptr<TaskPageBackend> backend = deps_.backend;
+    QString error;
+    bool deleted = false;
+    try {
+        co_await backend->remove(deleteIdOf(task));
+        deleted = true;
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    if (!deleted) {
+        Logger::e(kTasksPageStateTag, QStringLiteral("删除失败"), error);
+        if (!self) co_return;
+        // Only the rows this delete took come back; what a poll loaded meanwhile stays. A search
+        // typed meanwhile shows another list, which the server's own answer fills.
+        if (generation == keywordGeneration_) {
+            tasks_ = restoreRemoved(tasks_, before, removal.removedIndexes);
+            Q_EMIT tasksChanged();
+            saveTasks();
+        }
+        ToastNotifier::instance().show(QStringLiteral("删除失败"), ToastType::error);
+        co_return;
+    }
+    if (!self) co_return;
+    saveTasks();
+    ToastNotifier::instance().show(QStringLiteral("任务已删除"), ToastType::success);
+    co_await loadTasks();
+}
+
+// ---- creation ----
+
+QCoro::Task<> TasksPageState::startCreate() {
+    QPointer<TasksPageState> self(this);
+    const CreateGateDeps gate = deps_.gate;
+    co_await gate.fetchCreditStatus();
+    const double available = gate.availableCredit();
+    if (available <= 0) {
+        if (self) Q_EMIT creditDialogRequested(available);
+        co_return;
+    }
+    if (!self) co_return;
+    const bool hasStocks = co_await checkHasStocks(gate);
+    if (!self) co_return;
+    if (!hasStocks) {
+        Q_EMIT noStocksDialogRequested();
+        co_return;
+    }
+    openPicker();
+}
+
+void TasksPageState::openPicker() {
+    pickerOpen_ = true;
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::closePicker() {
+    pickerOpen_ = false;
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::chooseTemplate(const TaskTemplate &templ) {
+    chosenTemplate_ = templ;
+    pickerOpen_ = false;
+    formOpen_ = true;
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::closeForm() {
+    formOpen_ = false;
+    chosenTemplate_.reset();
+    Q_EMIT overlaysChanged();
+}
+void TasksPageState::onTaskCreated() {
+    chosenTemplate_.reset();
+    Q_EMIT overlaysChanged();
+    detach(loadTasks());
+}

@@ -1,0 +1,269 @@
+#include "features/tasks/template_picker.h"
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/task_palette.h"
+#include "design/widgets/styled_text.h"
+#include "features/tasks/task_create_rules.h"
+#include "features/tasks/task_mini_button.h"
+#include "features/tasks/task_row_style.h"
+#include "features/tasks/tasks_page_parts.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTemplatePickerPad = 16, kTile = 44;
+
+// Up to `maxLines` lines of `text` within `width`, the last cut with an ellipsis.
+QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines) {
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+}  // namespace
+
+// ---- model ----
+
+int TemplateListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(templates_.size());
+}
+
+QVariant TemplateListModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    return templates_.at(index.row()).templateName;
+}
+
+void TemplateListModel::setTemplates(const QList<TaskTemplate> &templates) {
+    bool sameIds = templates.size() == templates_.size();
+    for (int i = 0; sameIds && i < templates.size(); ++i) sameIds = templates.at(i).id == templates_.at(i).id;
+    if (!sameIds) {
+        beginResetModel();
+        templates_ = templates;
+        endResetModel();
+        return;
+    }
+    for (int i = 0; i < templates.size(); ++i) {
+        if (templates.at(i) == templates_.at(i)) continue;
+        templates_[i] = templates.at(i);
+        Q_EMIT dataChanged(index(i), index(i));
+    }
+}
+
+// ---- card ----
+
+QRect TemplateCardDelegate::buttonRect(int width) {
+    return {width - kTemplatePickerPad - kButtonWidth, (kHeight - kGap - 36) / 2, kButtonWidth, 36};
+}
+
+QString TemplateCardDelegate::scheduleText(const TaskTemplate &t) {
+    if (t.defaultCronType.isEmpty()) return {};
+    return scheduleLabel(t.defaultCronType) + QLatin1Char(' ') + t.defaultExecuteTime;
+}
+
+QSize TemplateCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+    return {1, kHeight};
+}
+
+void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const auto *model = qobject_cast<const TemplateListModel *>(index.model());
+    if (!model) return;
+    const TaskTemplate &t = model->at(index.row());
+    const Brightness b = AppTheme::brightnessOf(option.widget);
+    const bool hovered = index.row() == hoverRow_;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->translate(option.rect.topLeft());
+    const int w = option.rect.width();
+    const QRectF card(0.5, 0.5, w - 1, kHeight - kGap - 1);
+    p->setPen(QPen(hovered ? AppColors::borderAccent(b) : AppColors::borderSubtle(b), 1));
+    p->setBrush(hovered ? AppColors::surfaceElevated(b) : AppColors::surface(b));
+    p->drawRoundedRect(card, 12, 12);
+
+    // The category tile.
+    const QRectF tile(kTemplatePickerPad, (kHeight - kGap - kTile) / 2.0, kTile, kTile);
+    p->setPen(Qt::NoPen);
+    p->setBrush(AppColors::primarySoftFill(b));
+    p->drawRoundedRect(tile, 10, 10);
+    p->setFont(AppFonts::icons(22));
+    p->setPen(TaskPalette::running());
+    p->drawText(tile, Qt::AlignCenter, QString(QChar(templateIconGlyph(templateCategoryIcon(t.category)))));
+
+    const QRect button = buttonRect(w);
+    const int x = kTemplatePickerPad + kTile + 14, textWidth = button.left() - 16 - x;
+    const QFont nameFont = AppFonts::ui(15, AppFonts::kSemiBold), descFont = AppFonts::ui(12),
+                metaFont = AppFonts::ui(11, AppFonts::kMedium);
+    const bool meta = !t.category.isEmpty() || !t.defaultCronType.isEmpty();
+    int y = meta ? 14 : 22;
+    p->setFont(nameFont);
+    p->setPen(AppColors::textPrimary(b));
+    p->drawText(QRect(x, y, textWidth, 22), Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(nameFont).elidedText(t.templateName, Qt::ElideRight, textWidth));
+    y += 24;
+    p->setFont(descFont);
+    p->setPen(AppColors::textTertiary(b));
+    const QString description = t.description.isEmpty() ? QStringLiteral("暂无简介") : t.description;
+    for (const QString &line : wrapLines(description, descFont, textWidth, 2)) {
+        p->drawText(QRect(x, y, textWidth, 17), Qt::AlignVCenter | Qt::AlignLeft, line);
+        y += 17;
+    }
+    if (meta) {
+        y = kHeight - kGap - 30;
+        int mx = x;
+        if (!t.category.isEmpty()) {
+            const int cw = QFontMetrics(metaFont).horizontalAdvance(t.category) + 12;
+            p->setPen(Qt::NoPen);
+            p->setBrush(TaskPalette::soft(TaskPalette::running()));
+            p->drawRoundedRect(QRectF(mx, y, cw, 18), 4, 4);
+            p->setFont(metaFont);
+            p->setPen(TaskPalette::running());
+            p->drawText(QRect(mx, y, cw, 18), Qt::AlignCenter, t.category);
+            mx += cw + 10;
+        }
+        if (const QString schedule = scheduleText(t); !schedule.isEmpty()) {
+            p->setFont(AppFonts::icons(13));
+            p->setPen(AppColors::textTertiary(b));
+            p->drawText(QRect(mx, y, 14, 18), Qt::AlignCenter, QString(QChar(TaskGlyphs::kClock)));
+            p->setFont(metaFont);
+            p->drawText(QRect(mx + 17, y, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft, schedule);
+        }
+    }
+
+    // "创建任务".
+    p->setPen(Qt::NoPen);
+    p->setBrush(TaskPalette::running());
+    p->drawRoundedRect(QRectF(button), 10, 10);
+    p->setFont(AppFonts::ui(13, AppFonts::kMedium));
+    p->setPen(AppColors::onPrimaryFill(b));
+    p->drawText(button, Qt::AlignCenter, QStringLiteral("创建任务"));
+    p->restore();
+}
+
+// ---- list ----
+
+TemplateCardList::TemplateCardList(TemplateListModel *model, std::function<void(const TaskTemplate &)> onSelect,
+                                   QWidget *parent)
+    : QListView(parent), model_(model), delegate_(new TemplateCardDelegate(this)), onSelect_(std::move(onSelect)) {
+    setObjectName(QStringLiteral("TemplateCards"));
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    useSlimScrollBar(this, kTaskScrollBar);
+}
+
+void TemplateCardList::mousePressEvent(QMouseEvent *event) {
+    const QModelIndex i = indexAt(event->position().toPoint());
+    pressedRow_ = event->button() == Qt::LeftButton && i.isValid() ? i.row() : -1;
+    event->accept();
+}
+
+void TemplateCardList::mouseReleaseEvent(QMouseEvent *event) {
+    const QModelIndex i = indexAt(event->position().toPoint());
+    const int row = pressedRow_;
+    pressedRow_ = -1;
+    event->accept();
+    if (i.isValid() && i.row() == row && onSelect_) onSelect_(model_->at(row));
+}
+
+void TemplateCardList::mouseMoveEvent(QMouseEvent *event) {
+    const QModelIndex i = indexAt(event->position().toPoint());
+    delegate_->setHoverRow(i.isValid() ? i.row() : -1);
+    viewport()->update();
+    QListView::mouseMoveEvent(event);
+}
+
+void TemplateCardList::leaveEvent(QEvent *event) {
+    delegate_->setHoverRow(-1);
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
+// ---- picker ----
+
+TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTemplate &)> onSelect,
+                               std::function<void()> onClose)
+    : TaskPageLayer(page, 560, {}), model_(new TemplateListModel(this)) {
+    setObjectName(QStringLiteral("TemplatePicker"));
+    auto *col = new QVBoxLayout(card_);
+    col->setContentsMargins(20, 18, 20, 16);
+    col->setSpacing(14);
+    auto *head = new QHBoxLayout;
+    head->addWidget(new StyledText(QStringLiteral("模版创建任务"), AppFonts::ui(18, AppFonts::kSemiBold),
+                                   tokenOf(&AppColors::textPrimary), card_),
+                    1);
+    close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), std::move(onClose), {}, card_);
+    close_->setObjectName(QStringLiteral("TemplatePickerClose"));
+    head->addWidget(close_);
+    col->addLayout(head);
+
+    body_ = new QStackedWidget(card_);
+    loading_ = new TaskLoadingView(body_, false);
+    empty_ = new QWidget(body_);
+    auto *emptyCol = new QVBoxLayout(empty_);
+    emptyCol->addStretch(1);
+    auto *icon =
+        new IconView(QString(QChar(TaskGlyphs::kNoTemplates)), 40, tokenOf(&AppColors::textQuaternary), empty_);
+    icon->setFixedSize(44, 44);
+    emptyCol->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *none =
+        new StyledText(QStringLiteral("暂无模板"), AppFonts::ui(14), tokenOf(&AppColors::textTertiary), empty_);
+    none->setAlignment(Qt::AlignCenter);
+    emptyCol->addWidget(none);
+    emptyCol->addStretch(2);
+    list_ = new TemplateCardList(model_, std::move(onSelect), body_);
+    body_->addWidget(loading_);
+    body_->addWidget(empty_);
+    body_->addWidget(list_);
+    col->addWidget(body_, 1);
+    setTemplates({}, true);
+}
+
+void TemplatePicker::setTemplates(const QList<TaskTemplate> &templates, bool loading) {
+    model_->setTemplates(templates);
+    if (loading)
+        body_->setCurrentWidget(loading_);
+    else
+        body_->setCurrentWidget(templates.isEmpty() ? empty_ : static_cast<QWidget *>(list_));
+}
+
+QString TemplatePicker::bodyMode() const {
+    if (body_->currentWidget() == loading_) return QStringLiteral("loading");
+    return body_->currentWidget() == empty_ ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+void TemplatePicker::resizeEvent(QResizeEvent *) {
+    const QWidget *win = window();
+    const int winW = win ? win->width() : width(), winH = win ? win->height() : height();
+    const int w = qMin(panelWidth(winW), width());
+    const int h = qMin(int(winH * 0.92), height());
+    card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
