@@ -16,6 +16,7 @@
 #include "test_env.h"
 #include "user_input.h"
 #include "utils/async.h"
+#include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
 #include <QCoro/QCoroSignal>
@@ -256,6 +257,29 @@ private Q_SLOTS:
         testenv::run(state.handleOpen());
         QTRY_COMPARE(opener.opened.size(), 2);
         QCOMPARE(opener.opened[1], QDir::toNativeSeparators(md));
+    }
+
+    // A report the export would lay out but not draw whole (its font reaches below its lines):
+    // the card says the conversion failed and offers the Markdown, and no PDF is left or recorded.
+    void pdfThatWouldLoseTextIsNotSaved() {
+        FakeFolderPicker picker;
+        picker.answer = saveDir_;
+        const QString fontPath = dirs_->filePath(QStringLiteral("deep_descent.otf"));
+        QVERIFY(pdfread::writeDeepDescentFont(fontPath));
+        pdf::FontLocator locator({{{fontPath, {}}}, {{fontPath, {}}}});
+        MdToPdfConverter::setFontLocatorForTests(&locator);
+        QString report = QStringLiteral("# 周报\n\n");
+        for (int i = 0; i < 40; ++i)
+            report += QStringLiteral("本周行业景气度持续回升，龙头公司的市场份额继续提升，盈利能力保持稳定。\n\n");
+        addArtifact(QStringLiteral("周报.md"), report.toUtf8());
+        FileCard card({file(QStringLiteral("周报.md"))});
+
+        testenv::run(card.state().downloadByFormat(QStringLiteral("pdf")));
+        MdToPdfConverter::setFontLocatorForTests(nullptr);
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("PDF 转换失败，请尝试下载 MD 格式")});
+        QVERIFY(QDir(saveDir_).entryList(QDir::Files).isEmpty());
+        QVERIFY(
+            env_->logLines().join(QLatin1Char('\n')).contains(QStringLiteral("[ERROR] [MdToPdf] PDF转换/保存异常")));
     }
 
     void pictures() {
