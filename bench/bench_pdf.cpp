@@ -1,7 +1,7 @@
 // The Markdown-to-PDF export of a 30-page research report (headings, paragraphs of Chinese text,
 // lists and tables): the steady cost once the fonts are loaded (target: at most 1 s), the first
-// export of a process (fonts located and read), and the file size; and a 40-section report of short
-// sections, where headings fall near many page ends.
+// export of a process (fonts located and read), and the file size; a 40-section report of short
+// sections; and a report whose page ends fall among headings.
 #include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
@@ -95,6 +95,36 @@ void BM_FortySections(benchmark::State &state) {
     state.counters["bytes"] = double(pdf.size());
 }
 BENCHMARK(BM_FortySections)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// About 30 pages of sections that open with three headings in a row and run on for varied lengths,
+// so that many page ends fall among headings and the page rule moves them to the next page.
+QString headingRuns() {
+    QString s;
+    for (int i = 1; i <= 72; ++i) {
+        s += QStringLiteral("## 第 %1 节\n\n### 小节\n\n#### 细目\n\n").arg(i);
+        const int sentences = 1 + int((quint32(i) * 2654435761u) >> 29);  // 1 to 8, scattered
+        for (int k = 0; k < sentences; ++k)
+            s += QStringLiteral(
+                     "第%1节第%2句：公司所处行业景气度持续回升，核心产品的市场份额稳步提升，盈利能力与现金流表现"
+                     "优于同业平均水平并保持稳定增长。")
+                     .arg(i)
+                     .arg(k);
+        s += QStringLiteral("\n\n- 第%1节要点一：收入增长\n- 第%1节要点二：利润改善\n\n").arg(i);
+        if (i % 3 == 0) s += QStringLiteral("| 指标 | 数值 |\n|---|---|\n| 营收 | 12.5 |\n| 净利润 | 3.2 |\n\n");
+    }
+    return s;
+}
+
+void BM_HeadingRunsAtPageEnds(benchmark::State &state) {
+    const QString text = headingRuns();
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = *MdToPdfConverter::convert(text, QStringLiteral("标题连排报告"));
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["pages"] = pagesOf(pdf);
+}
+BENCHMARK(BM_HeadingRunsAtPageEnds)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The first export of a process: the fonts are located, read and registered too.
 void BM_FirstExportWithFonts(benchmark::State &state) {

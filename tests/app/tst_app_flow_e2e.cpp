@@ -20,11 +20,13 @@
 #include "standin/update_state.h"
 #include "test_env.h"
 #include "update/update_notice.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -66,14 +68,14 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         screenshot::save(app.grab().toImage(), QStringLiteral("app_login"));
-        QTest::mouseClick(page->agreementBox(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(userinput::click(page->agreementBox(), {}, QPoint(10, 10)));
         QVERIFY(page->controller().agreed());
         const standin::DemoAccount &demo = standin::demoAccount();
         QTest::keyClicks(page->usernameInput()->field(), demo.username);
         QTest::keyClicks(page->passwordInput()->field(), demo.password);
         QTest::keyClicks(page->captchaInput()->field(),
                          env.server().state<standin::AuthState>().captchas.value(page->controller().captchaId()));
-        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page->loginButton()));
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::mainLayout);
         QCOMPARE(app.router().depth(), 1);
         QCOMPARE(DioClient::instance().userId().value_or(QString()), demo.userId);
@@ -152,13 +154,13 @@ private Q_SLOTS:
         auto task = waitForConsent();
         auto *dialog = window.findChild<PrivacyConsentDialog *>();
         QVERIFY(dialog);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::pressKey(dialog, Qt::Key_Escape));
+        QVERIFY(userinput::click(dialog, {}, QPoint(5, 5)));
         window.close();  // the window's close button does not answer it either
         QApplication::processEvents();
         QVERIFY(!finished);
         QVERIFY(window.findChild<PrivacyConsentDialog *>());
-        QTest::mouseClick(dialog->agreeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->agreeButton()));
         QTRY_VERIFY(finished);
         QVERIFY(SettingsStore::getBool(QStringLiteral("privacy_agreed")));
         // Agreed once: never asked again.
@@ -195,19 +197,23 @@ private Q_SLOTS:
         auto task = waitForConsent();
         auto *dialog = window.findChild<PrivacyConsentDialog *>();
         QVERIFY(dialog);
-        QTest::mouseClick(privacy ? dialog->privacyLink() : dialog->agreementLink(), Qt::LeftButton);
+        QVERIFY(userinput::click(privacy ? dialog->privacyLink() : dialog->agreementLink()));
         LegalPage *doc = dialog->document();
         QVERIFY(doc);
         // What the user sees at the middle of the window is the document, not the dialog.
         QWidget *top = window.childAt(window.rect().center());
         QVERIFY(top && (top == doc || doc->isAncestorOf(top)));
         QVERIFY(!dialog->isAncestorOf(top));
-        QTest::mouseClick(closeButton ? doc->closeButton() : doc->backButton(), Qt::LeftButton);
+        QAbstractButton *leave = closeButton ? doc->closeButton() : doc->backButton();
+        // "关闭" ends the document: the user scrolls down to it.
+        if (auto *scroll = doc->findChild<QScrollArea *>(); scroll && scroll->widget()->isAncestorOf(leave))
+            scroll->ensureWidgetVisible(leave);
+        QVERIFY(userinput::click(leave));
         QTRY_VERIFY(!dialog->document());
         top = window.childAt(dialog->box()->geometry().center());
         QVERIFY(top && dialog->isAncestorOf(top));
         QVERIFY(!finished);
-        QTest::mouseClick(dialog->agreeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->agreeButton()));
         QTRY_VERIFY(finished);
     }
 
@@ -215,12 +221,14 @@ private Q_SLOTS:
         testenv::TestEnv env(false);
         QWidget window;
         window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         int quits = 0;
         PrivacyConsentDialog::quitApplication = [&quits] { ++quits; };
         auto task = PrivacyConsentDialog::checkAndShow(&window);
         auto *dialog = window.findChild<PrivacyConsentDialog *>();
         QVERIFY(dialog);
-        QTest::mouseClick(dialog->rejectButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->rejectButton()));
         QCOMPARE(quits, 1);
         QVERIFY(!SettingsStore::getBool(QStringLiteral("privacy_agreed")));
         PrivacyConsentDialog::quitApplication = nullptr;
@@ -230,16 +238,19 @@ private Q_SLOTS:
         testenv::TestEnv env(false);
         int closes = 0;
         AboutPage about([&closes] { ++closes; });
+        about.resize(1200, 800);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
         int checks = 0;
         bool release = false;
         about.runCheck = [&checks, &release](QWidget *) -> QCoro::Task<> { return pendingCheck(&checks, &release); };
-        QTest::mouseClick(about.checkUpdateButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(about.checkUpdateButton()));
         QVERIFY(about.isChecking());
         about.checkForUpdate();
         QCOMPARE(checks, 1);
         release = true;
         QTRY_VERIFY(!about.isChecking());
-        QTest::mouseClick(about.dialog()->footerButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(about.dialog()->footerButton()));
         QCOMPARE(closes, 1);
         const auto shots =
             screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);

@@ -26,6 +26,7 @@
 #include "standin/auth_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/logger.h"
 
 #include <QAbstractButton>
@@ -62,7 +63,7 @@ void ask(ChatPage *chat, const QString &question) {
     QInputMethodEvent commit;
     commit.setCommitString(question);
     QApplication::sendEvent(edit, &commit);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(userinput::pressKey(edit, Qt::Key_Return));
 }
 
 MessageBubble *lastBubble(ChatPage *chat) {
@@ -80,8 +81,7 @@ bool tapHistoryRow(MainLayoutPage *shell, const QString &threadId) {
         if (index.data(HistoryListModel::ThreadIdRole).toString() != threadId) continue;
         const QPoint at = list->partRect(index, SidebarHistoryList::body).center();
         QTest::mouseMove(list->viewport(), at);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        return true;
+        return userinput::click(list->viewport(), {}, at);
     }
     return false;
 }
@@ -116,13 +116,13 @@ private Q_SLOTS:
         auto *login = app.findChild<LoginPage *>();
         QVERIFY(login);
         QTRY_VERIFY(!login->controller().captchaId().isEmpty());
-        QTest::mouseClick(login->agreementBox(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(userinput::click(login->agreementBox(), {}, QPoint(10, 10)));
         const standin::DemoAccount &demo = standin::demoAccount();
         QTest::keyClicks(login->usernameInput()->field(), demo.username);
         QTest::keyClicks(login->passwordInput()->field(), demo.password);
         QTest::keyClicks(login->captchaInput()->field(),
                          env.server().state<standin::AuthState>().captchas.value(login->controller().captchaId()));
-        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(login->loginButton()));
         QTRY_COMPARE(app.router().currentRoute().name, RouteName::mainLayout);
 
         auto *shell = app.findChild<MainLayoutPage *>();
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTRY_VERIFY(chat->session()->selectedModelName().has_value());
 
         // A deep question: Enter sends it, and the answer arrives with its reasoning and tool steps.
-        QTest::mouseClick(chat->modeTabs()->tab(ChatMode::agent), Qt::LeftButton);
+        QVERIFY(userinput::click(chat->modeTabs()->tab(ChatMode::agent)));
         ask(chat, QStringLiteral("请分析贵州茅台的基本面"));
         QCOMPARE(chat->input()->text(), QString());
         QCOMPARE(chat->pageState(), chat_page_rules::PageState::conversation);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QTRY_VERIFY(chat->session()->isPolling());
         QVERIFY(chat->input()->stopButton()->isVisible());
         QTRY_VERIFY(chat->session()->messages().last().reasoningContent.has_value());
-        QTest::mouseClick(chat->input()->stopButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(chat->input()->stopButton()));
         QVERIFY(!chat->session()->isPolling());
         QTRY_VERIFY(!chat->input()->stopButton()->isVisible());
         const QString runId = chat->session()->runId().value_or(QString());

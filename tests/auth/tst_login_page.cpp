@@ -5,15 +5,18 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/tokens/app_colors.h"
+#include "design/tokens/auth_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/slim_scroll_bar.h"
+#include "design/widgets/styled_text.h"
 #include "features/auth/login_page.h"
 #include "features/auth/privacy_consent_dialog.h"
 #include "login_fakes.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,12 +91,15 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Harness h;
         LoginPage page(LoginType::withSwitch, h.router, h.deps());
+        page.resize(1200, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         QVERIFY(!page.loginButton()->isActive());
-        page.agreementBox()->click();
+        QVERIFY(userinput::click(page.agreementBox()));
         QVERIFY(page.controller().agreed());
         QVERIFY(page.loginButton()->isActive());
         QVERIFY(page.wechatButton()->isActive());
-        page.agreementBox()->click();
+        QVERIFY(userinput::click(page.agreementBox()));
         QVERIFY(!page.loginButton()->isActive());
     }
 
@@ -115,12 +121,12 @@ private Q_SLOTS:
         auto *eye = qobject_cast<QAbstractButton *>(page->passwordInput()->trailing());
         QVERIFY(eye);
         QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Password);
-        eye->click();
+        QVERIFY(userinput::click(eye));
         QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Normal);
-        eye->click();
+        QVERIFY(userinput::click(eye));
         QCOMPARE(page->passwordInput()->field()->echoMode(), QLineEdit::Password);
         QTest::keyClicks(page->captchaInput()->field(), QStringLiteral("XXXX"));
-        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page->loginButton()));
         QTRY_VERIFY(page->errorBanner()->isVisibleTo(page));
         QVERIFY(!page->errorBannerText().isEmpty());
         QVERIFY(page->captchaInput()->text().isEmpty());
@@ -129,13 +135,31 @@ private Q_SLOTS:
         page->passwordInput()->setText(QStringLiteral("demo123"));
         QTest::keyClicks(page->captchaInput()->field(),
                          env.server().state<standin::AuthState>().captchas.value(page->controller().captchaId()));
-        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page->loginButton()));
         QTRY_VERIFY(page->messageBar()->isVisible());
         QVERIFY(!page->errorBanner()->isVisibleTo(page));
         QCOMPARE(h.router.currentRoute().name, RouteName::login);
         QVERIFY(h.timers->fireNext());
         QCOMPARE(h.router.currentRoute().name, RouteName::mainLayout);
         QCOMPARE(h.router.depth(), 1);
+    }
+
+    // A WeChat sign-in that succeeded says so in the success colour.
+    void wechatSuccessInItsColour() {
+        testenv::TestEnv env;
+        Harness h;
+        QWidget window;
+        window.resize(1200, 800);
+        auto *page = new LoginPage(LoginType::weChatOnly, h.router, h.deps(), &window);
+        page->resize(window.size());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        testenv::run(page->controller().handleWeChatResult(QUrl(
+            env.server().baseUrl().toString() + QStringLiteral("/auth/wechat/result?status=success&token=wx-tok"))));
+        QVERIFY(page->wechatStatusView()->isVisibleTo(page));
+        QCOMPARE(page->wechatStatusView()->text(), QStringLiteral("登录成功！"));
+        QCOMPARE(page->wechatStatusView()->currentColor(), AuthPalette::LoginStyle::of(Brightness::light).success);
+        QVERIFY(page->wechatStatusView()->currentColor() != AppColors::textSecondary(Brightness::light));
     }
 
     // A press of 登录 repaints the button (label, then spinner) with one painter at a time: Qt

@@ -7,6 +7,7 @@
 #include "features/chat/welcome_state.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
 #include <QInputMethodEvent>
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QTest::keyClick(s.input->editor(), Qt::Key_Return);
         QVERIFY(s.sent.isEmpty());
         QCOMPARE(s.input->text(), QStringLiteral("   "));  // nothing sent, nothing cleared
-        QTest::mouseClick(s.input->sendButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s.input->sendButton()));
         QVERIFY(s.sent.isEmpty());
 
         s.input->setText(QStringLiteral("下一个问题"));
@@ -121,19 +122,19 @@ private Q_SLOTS:
         QTest::keyClick(s.input->editor(), Qt::Key_Return);
         QVERIFY(s.sent.isEmpty());
         QCOMPARE(s.input->text(), QStringLiteral("下一个问题"));
-        QTest::mouseClick(s.input->stopButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s.input->stopButton()));
         QCOMPARE(s.stops, 1);
 
         // Accepted by the server and followed: the stop button stays; a send is no longer held.
         s.input->setStreaming(false);
         s.input->setRunActive(true);
         QVERIFY(s.input->stopButton()->isVisible());
-        QTest::mouseClick(s.input->stopButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s.input->stopButton()));
         QCOMPARE(s.stops, 2);
         s.input->setRunActive(false);
         QVERIFY(s.input->sendButton()->isVisible());
         QVERIFY(!s.input->stopButton()->isVisible());
-        QTest::mouseClick(s.input->sendButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s.input->sendButton()));
         QCOMPARE(s.sent, QStringList{QStringLiteral("下一个问题")});
     }
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QTest::keyClick(s.input->editor(), Qt::Key_Backspace);
         QVERIFY(!s.input->sendEnabled());
         s.type(QStringLiteral("问"));
-        QTest::mouseClick(s.input->sendButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s.input->sendButton()));
         QCOMPARE(s.sent, QStringList{QStringLiteral("问")});
         QCOMPARE(changed.last().first().toString(), QString());  // the page's holder hears the clear
         // The page setting the text is not echoed back to it.
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(s.input->hint(), QString());
 
         // A tap on it gives the field the focus and inserts nothing.
-        QTest::mouseClick(s.input->defaultPromptView(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(userinput::click(s.input->defaultPromptView(), {}, QPoint(10, 10)));
         QTRY_VERIFY(s.input->editor()->hasFocus());
         QVERIFY(!s.input->showsDefaultPrompt());
         QVERIFY(!s.input->defaultPromptView()->isVisible());

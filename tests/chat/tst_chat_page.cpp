@@ -17,6 +17,7 @@
 #include "screenshot.h"
 #include "standin/credit_state.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/logger.h"
 
 #include <QAbstractButton>
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(page.input()->width() <= 1094);
         QCOMPARE(page.inputArea()->maxWidth(), 1094);
 
-        QTest::mouseClick(page.modeTabs()->tab(ChatMode::agent), Qt::LeftButton);
+        QVERIFY(userinput::click(page.modeTabs()->tab(ChatMode::agent)));
         QCOMPARE(page.session()->chatMode(), ChatMode::agent);
         QVERIFY(page.modeTabs()->tab(ChatMode::agent)->isSelected());
         QCOMPARE(page.modeTabs()->description(), rules::modeDescription(ChatMode::agent));
@@ -181,7 +182,7 @@ private Q_SLOTS:
 
         const QList<RunMessage> good = pairsOfRun(QStringLiteral("r1"), 1);
         world.answer(QStringLiteral("getRunMessages"), [good](const Call &) { return std::any(chatfake::page(good)); });
-        QTest::mouseClick(page.errorView()->retryButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page.errorView()->retryButton()));
         QTRY_COMPARE(page.pageState(), rules::PageState::conversation);
         QVERIFY(shown(page.messageList()) && shown(page.input()) && shown(page.header()));
         QCOMPARE(page.messageList()->rowCount(), 2);
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(page.input()->stopButton()->isVisible());
 
         const int fetches = world.creditStatusFetches();
-        QTest::mouseClick(page.input()->stopButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page.input()->stopButton()));
         QCOMPARE(world.backend->callsTo(QStringLiteral("cancelRun")).value(0).args,
                  (QStringList{kThread, QStringLiteral("run-9")}));
         QVERIFY(!page.session()->isPolling());
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs.first()->title(), QStringLiteral("积分不足"));
         QCOMPARE(dialogs.first()->text(), message);
-        QTest::mouseClick(dialogs.first()->button(button), Qt::LeftButton);
+        QVERIFY(userinput::click(dialogs.first()->button(button)));
         QTRY_VERIFY(CreditGateDialog::shownIn(world.window.get()).isEmpty());
         QTRY_COMPARE(world.fullPageOpens, opens);
         QCOMPARE(world.dialogOpens, 0);
@@ -348,11 +349,11 @@ private Q_SLOTS:
         QCOMPARE(bar->geometry().left(), RechargeSnackBar::kSide);
         QCOMPARE(bar->geometry().right(), page.width() - RechargeSnackBar::kSide - 1);
         QCOMPARE(bar->geometry().bottom(), page.height() - RechargeSnackBar::kBottom - 1);
-        QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(bar->actionButton()));
         QCOMPARE(world.fullPageOpens, 1);
         QTRY_VERIFY(!page.snackBar());
 
-        QTest::mouseClick(page.banner()->rechargeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page.banner()->rechargeButton()));
         QCOMPARE(world.dialogOpens, 1);
         // The banner follows the status by itself and takes no room when all is well.
         world.balance(500);
@@ -389,7 +390,7 @@ private Q_SLOTS:
         window.show();
         page->setInputs({});
         world.balance(0);
-        QTest::mouseClick(page->banner()->rechargeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page->banner()->rechargeButton()));
         QWidget *dialog = window.findChild<QWidget *>(QStringLiteral("AccountCenterDialog"));
         QVERIFY(dialog && dialog->isVisible());
     }

@@ -14,7 +14,9 @@
 #include "screenshot.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/async.h"
+#include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
 #include <QCoro/QCoroSignal>
@@ -143,7 +145,7 @@ private Q_SLOTS:
         card->resize(480, FileCard::kHeight);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
         QTRY_VERIFY(card->formatMenu() && card->formatMenu()->isVisible());
         FormatMenu *menu = card->formatMenu();
         const QPoint below = card->mapToGlobal(card->downloadButtonRect().bottomRight());
@@ -153,12 +155,12 @@ private Q_SLOTS:
         QCOMPARE(FormatMenu::entries()[0].label + FormatMenu::entries()[0].hint, QStringLiteral("PDF适合打印和分享"));
         QCOMPARE(FormatMenu::entries()[1].label + FormatMenu::entries()[1].hint,
                  QStringLiteral("MD适合编辑和查看源文"));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(0).center());
+        QVERIFY(userinput::click(menu, {}, menu->rowRect(0).center()));
         QTRY_COMPARE(picker.titles.size(), 1);
         QTRY_VERIFY(!card->formatMenu());
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
         QTRY_VERIFY(card->formatMenu());
-        QTest::mouseClick(card->formatMenu(), Qt::LeftButton, {}, card->formatMenu()->rowRect(1).center());
+        QVERIFY(userinput::click(card->formatMenu(), {}, card->formatMenu()->rowRect(1).center()));
         QTRY_COMPARE(picker.titles.size(), 2);
         QVERIFY(toastTexts().isEmpty());
     }
@@ -176,11 +178,11 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(!card->spinner()->isVisible());
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 30));
+        QVERIFY(userinput::click(card, {}, QPoint(100, 30)));
         QTRY_VERIFY(card->state().busy());
         QVERIFY(card->spinner()->isVisible());
-        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 30));
-        QTest::mouseClick(card, Qt::LeftButton, {}, card->downloadButtonRect().center());
+        QVERIFY(userinput::click(card, {}, QPoint(100, 30)));
+        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
         QVERIFY(!card->formatMenu());
         QTRY_VERIFY(!card->state().busy());
         QVERIFY(!card->spinner()->isVisible());
@@ -255,6 +257,29 @@ private Q_SLOTS:
         testenv::run(state.handleOpen());
         QTRY_COMPARE(opener.opened.size(), 2);
         QCOMPARE(opener.opened[1], QDir::toNativeSeparators(md));
+    }
+
+    // A report the export would lay out but not draw whole (its font reaches below its lines):
+    // the card says the conversion failed and offers the Markdown, and no PDF is left or recorded.
+    void pdfThatWouldLoseTextIsNotSaved() {
+        FakeFolderPicker picker;
+        picker.answer = saveDir_;
+        const QString fontPath = dirs_->filePath(QStringLiteral("deep_descent.otf"));
+        QVERIFY(pdfread::writeDeepDescentFont(fontPath));
+        pdf::FontLocator locator({{{fontPath, {}}}, {{fontPath, {}}}});
+        MdToPdfConverter::setFontLocatorForTests(&locator);
+        QString report = QStringLiteral("# 周报\n\n");
+        for (int i = 0; i < 40; ++i)
+            report += QStringLiteral("本周行业景气度持续回升，龙头公司的市场份额继续提升，盈利能力保持稳定。\n\n");
+        addArtifact(QStringLiteral("周报.md"), report.toUtf8());
+        FileCard card({file(QStringLiteral("周报.md"))});
+
+        testenv::run(card.state().downloadByFormat(QStringLiteral("pdf")));
+        MdToPdfConverter::setFontLocatorForTests(nullptr);
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("PDF 转换失败，请尝试下载 MD 格式")});
+        QVERIFY(QDir(saveDir_).entryList(QDir::Files).isEmpty());
+        QVERIFY(
+            env_->logLines().join(QLatin1Char('\n')).contains(QStringLiteral("[ERROR] [MdToPdf] PDF转换/保存异常")));
     }
 
     void pictures() {

@@ -365,6 +365,24 @@ private Q_SLOTS:
         QVERIFY(pdfread::text(path).contains(QStringLiteral("粗体与正文")));
     }
 
+    // A font whose glyphs reach far below their lines: the laid-out text would run across page ends,
+    // so the export fails with its error and leaves no file, and no caller hears of a saved PDF.
+    void undrawnTextFailsTheExport() {
+        const QString fontPath = out_.filePath(QStringLiteral("deep_descent.otf"));
+        QVERIFY(pdfread::writeDeepDescentFont(fontPath));
+        pdf::FontLocator locator({{{fontPath, {}}}, {{fontPath, {}}}});
+        QVERIFY(locator.fonts());
+        MdToPdfConverter::setFontLocatorForTests(&locator);
+
+        const QString path = out_.filePath(QStringLiteral("undrawn.pdf"));
+        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(longReport(12), path, QStringLiteral("t"))),
+                 std::optional<QString>());
+        QVERIFY(!QFileInfo::exists(path));
+        const QString log = env_->logLines().join(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("[ERROR] [MdToPdf] PDF转换/保存异常")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("laid-out text would not be drawn")), qPrintable(log));
+    }
+
     void writeFailureIsLogged() {
         const QString path = out_.filePath(QStringLiteral("missing/dir/x.pdf"));
         QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("x"), path, QStringLiteral("t"))),

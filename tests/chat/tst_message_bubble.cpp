@@ -10,6 +10,7 @@
 #include "features/chat/tool_steps_section.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(card);
         QCOMPARE(card->text(), credit.content);
         QCOMPARE(card->rechargeButton()->label(), QStringLiteral("去充值"));
-        QTest::mouseClick(card->rechargeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(card->rechargeButton()));
         QCOMPARE(recharges, 1);
         QVERIFY(!s.bubble->actionButton());
 
@@ -123,7 +124,7 @@ private Q_SLOTS:
         s.relayout();
         QVERIFY(s.bubble->actionButton());
         QCOMPARE(s.bubble->actionButton()->text(), QStringLiteral("重试"));
-        QTest::mouseClick(s.bubble->actionButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s.bubble->actionButton()));
         QCOMPARE(retries, 1);
         s.bubble->setOnRetry({});
         QVERIFY(!s.bubble->actionButton());
@@ -156,14 +157,14 @@ private Q_SLOTS:
         s.relayout();
         SmallActionButton *button = s.bubble->actionButton();
         QCOMPARE(button->text(), QStringLiteral("刷新"));
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(userinput::click(button));
         QCOMPARE(refreshes, 1);
         s.bubble->setRefreshing(true);
         QVERIFY(button->isBusy());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(userinput::click(button));
         QCOMPARE(refreshes, 1);  // ignored while a refresh runs
         s.bubble->setRefreshing(false);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(userinput::click(button));
         QCOMPARE(refreshes, 2);
     }
 
@@ -245,7 +246,7 @@ private Q_SLOTS:
         const int closed = s.bubble->heightForWidth(900);
         QSignalSpy toggled(s.bubble, &MessageBubble::expandedChanged);
 
-        QTest::mouseClick(steps->header(), Qt::LeftButton);
+        QVERIFY(userinput::click(steps->header()));
         QCOMPARE(toggled.size(), 1);
         QVERIFY(s.bubble->isExpanded());
         QCOMPARE(steps->headerText(), QStringLiteral("收起步骤"));
@@ -261,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(s.bubble->toolSteps()->isExpanded());
         QCOMPARE(s.bubble->toolSteps()->rows().size(), 4);
 
-        QTest::mouseClick(steps->header(), Qt::LeftButton);
+        QVERIFY(userinput::click(steps->header()));
         QCOMPARE(steps->headerText(), QStringLiteral("查看 4 个步骤"));
         QTRY_COMPARE(steps->revealed(), 0.0);
         QTRY_VERIFY(steps->body()->isHidden());
@@ -299,7 +300,7 @@ private Q_SLOTS:
         CopyButton *button = s.bubble->copyButton();
         QVERIFY(button);
         QCOMPARE(button->toolTip(), QStringLiteral("复制"));
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(userinput::click(button));
         QCOMPARE(QGuiApplication::clipboard()->text(), source);  // the Markdown source
         QPointer<QWidget> label = button->feedbackLabel();
         QVERIFY(label);
@@ -308,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(label->y(), at.y() + (button->height() - 22) / 2);
 
         // A second tap replaces the label at once; the last one goes after its time.
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(userinput::click(button));
         QPointer<QWidget> second = button->feedbackLabel();
         QVERIFY(second && second != label);
         QTRY_VERIFY(!label);

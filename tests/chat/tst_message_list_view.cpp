@@ -11,6 +11,7 @@
 #include "messages_model.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -221,7 +222,7 @@ private Q_SLOTS:
         s.view->setCallbacks({[&] { ++retries; }, [&] { ++refreshes; }, [&] { ++recharges; }});
         s.view->scrollToBottom();
         QVERIFY(s.view->bubbleAt(5)->actionButton());
-        QTest::mouseClick(s.view->bubbleAt(5)->actionButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s.view->bubbleAt(5)->actionButton()));
         QCOMPARE(retries, 1);
 
         // Once another row follows, the failed answer is no longer the last: no "重试".
@@ -237,7 +238,7 @@ private Q_SLOTS:
         s.view->setRefreshing(true);
         QVERIFY(refresh->isBusy());
         s.view->setRefreshing(false);
-        QTest::mouseClick(refresh, Qt::LeftButton);
+        QVERIFY(userinput::click(refresh));
         QCOMPARE(refreshes, 1);
 
         s.model.removeLast();
@@ -248,7 +249,7 @@ private Q_SLOTS:
         Stage s(conversation(60));
         MessageBubble *b = s.view->bubbleAt(1);
         QVERIFY(b && b->toolSteps());
-        QTest::mouseClick(b->toolSteps()->header(), Qt::LeftButton);
+        QVERIFY(userinput::click(b->toolSteps()->header()));
         QVERIFY(b->isExpanded());
         s.view->scrollToBottom();
         QTRY_VERIFY(!s.view->bubbleAt(1));

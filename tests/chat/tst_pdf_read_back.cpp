@@ -276,8 +276,6 @@ private Q_SLOTS:
         QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
         const QString misses =
             readerMisses(pages, {markdown, texts + QStringList{QStringLiteral("风险提示")}, headings});
-        // One shape still reads one paragraph out of order across a page break; left to be found.
-        QEXPECT_FAIL("seed 16 sections 21", "a paragraph read out of order at a page end", Continue);
         QVERIFY2(misses.isEmpty(), qPrintable(misses));
     }
 
@@ -305,6 +303,68 @@ private Q_SLOTS:
         QVERIFY(!pdf::undrawnText(doc).isEmpty());
         doc.setPageSize(doc.pageSize());
         QCOMPARE(pdf::undrawnText(doc), QString());
+    }
+
+    // A heading moves only when it must: with any one of the breaks the rule set taken away (the
+    // others kept), that heading or one directly below it ends its page again.
+    void headingsMoveOnlyWhenTheyMust_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("seed 1") << generatedReport(1, 40).markdown;
+        QTest::newRow("seed 7") << generatedReport(7, 40).markdown;
+    }
+    void headingsMoveOnlyWhenTheyMust() {
+        QFETCH(QString, markdown);
+        QTextDocument doc;
+        layOutAsPdf(doc, markdown);
+        pdf::keepHeadingsWithNext(doc);
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        const qreal pageHeight = doc.pageSize().height();
+        // The page of a block's first line (of its top when it has none).
+        auto pageOf = [&](const QTextBlock &b) {
+            const qreal top = layout->blockBoundingRect(b).top();
+            if (b.layout()->lineCount() == 0) return int(top / pageHeight);
+            const QTextLine line = b.layout()->lineAt(0);
+            return int((top + line.y() + line.ascent()) / pageHeight);
+        };
+        QList<int> moved;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) moved << b.blockNumber();
+        QVERIFY(moved.size() >= 2);
+        for (int number : moved) {
+            const QTextBlock first = doc.findBlockByNumber(number);
+            QTextBlockFormat format = first.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            QTextCursor(first).setBlockFormat(format);
+            doc.setPageSize(doc.pageSize());
+            bool endsPage = false;
+            for (QTextBlock h = first; h.blockFormat().headingLevel() > 0 && h.next().isValid(); h = h.next())
+                endsPage = endsPage || pageOf(h) != pageOf(h.next());
+            QVERIFY2(endsPage, qPrintable(first.text()));
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(first).setBlockFormat(format);
+            doc.setPageSize(doc.pageSize());
+        }
+    }
+
+    // The page ends are found in a document Qt has laid out only as far as it was asked: every
+    // block that runs across a page's end is split there, the ones past the first part too.
+    void pageEndsSplitInALazyLayout() {
+        QTextDocument doc;
+        layOutAsPdf(doc, generatedReport(16, 21).markdown);
+        pdf::splitBlocksAtPageEnds(doc);
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        const qreal pageHeight = doc.pageSize().height();
+        QVERIFY(doc.pageCount() >= 10);
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const QTextLayout *lines = b.layout();
+            const qreal top = layout->blockBoundingRect(b).top();
+            auto pageOfLine = [&](int i) {
+                const QTextLine line = lines->lineAt(i);
+                return int((top + line.y() + line.ascent()) / pageHeight);
+            };
+            for (int i = 1; i < lines->lineCount(); ++i)
+                QVERIFY2(pageOfLine(i) == pageOfLine(0), qPrintable(b.text().left(40)));
+        }
     }
 
     // No page's last block is a heading, runs of headings move together, and nothing is lost.

@@ -2,6 +2,7 @@
 // read-only view: raw HTML stays text, nothing is loaded, links open only for http(s).
 #include "design/widgets/markdown_view.h"
 #include "markdown_dump.h"
+#include "user_input.h"
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"
 
@@ -432,13 +433,37 @@ private Q_SLOTS:
         QTextCursor c(view.document());
         c.movePosition(QTextCursor::NextCharacter);
         const QPoint at = view.cursorRect(c).center();
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(userinput::click(view.viewport(), {}, at));
         QCOMPARE(requested.size(), opened ? 1 : 0);
         QCOMPARE(sink.urls.size(), opened ? 1 : 0);
         if (opened) QCOMPARE(sink.urls.first(), QUrl(href));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("javascript"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    // Asked about a width it does not have yet (a layout's question before the first resize), the
+    // view answers for that width: its own document stays at its viewport's width meanwhile.
+    void heightAtAWidthNotYetTaken() {
+        const QString text = QStringLiteral("## 更新内容\n\n- 一条相当长的说明，在窄处会折成好几行文字\n- 第二条");
+        QWidget shown;
+        MarkdownView wide([](Brightness, double) { return plainStyle(); }, &shown);
+        wide.setMarkdown(text);
+        wide.setGeometry(0, 0, 420, 200);
+        shown.resize(420, 200);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QCOMPARE(wide.viewport()->width(), 420);
+        const int expected = wide.heightForWidth(420);
+
+        // Resized while hidden, as a layout does before the first show: its viewport follows at
+        // the document's first change of size.
+        QWidget parent;
+        MarkdownView view([](Brightness, double) { return plainStyle(); }, &parent);
+        view.setMarkdown(text);
+        view.resize(120, 40);
+        QCOMPARE(view.heightForWidth(420), expected);
+        QVERIFY(view.heightForWidth(120) > expected);
     }
 
     // The view is as tall as its document and never scrolls itself.

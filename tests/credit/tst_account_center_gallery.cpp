@@ -15,6 +15,7 @@
 #include "features/credit/pages/redeem_coupon_dialog.h"
 #include "screenshot.h"
 #include "standin/credit_state.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include <QAbstractButton>
@@ -130,7 +131,7 @@ private Q_SLOTS:
             ToastNotifier::instance().resetForTests();
             centerrig::Rig rig;
             QTRY_VERIFY(rig.formReady());
-            rig.page->rechargeSection()->modeButton(1)->click();
+            QVERIFY(userinput::click(rig.page->rechargeSection()->modeButton(1)));
             QTRY_VERIFY(rig.page->rechargeSection()->redeemForm() &&
                         !rig.page->rechargeSection()->redeemForm()->isLoading());
             shoot(rig.window.get(), QStringLiteral("credit_coupon_mode"), b);
@@ -151,7 +152,7 @@ private Q_SLOTS:
                 detach(PayOrderDialog::show(rig.window.get(), o, {}));
                 QTRY_COMPARE(PayOrderDialog::shownIn(rig.window.get()).size(), 1);
                 shoot(rig.window.get(), QStringLiteral("credit_pay_dialog_") + o.payMethod, b);
-                PayOrderDialog::shownIn(rig.window.get()).first()->closeButton()->click();
+                QVERIFY(userinput::click(PayOrderDialog::shownIn(rig.window.get()).first()->closeButton()));
                 QTRY_VERIFY(PayOrderDialog::shownIn(rig.window.get()).isEmpty());
             }
         }
@@ -175,7 +176,7 @@ private Q_SLOTS:
                 rig.window.get(), DateRules::pickerBounds(QDate::currentDate(), QDate::currentDate().addDays(-3))));
             QTRY_COMPARE(DatePickerDialog::shownIn(rig.window.get()).size(), 1);
             shoot(rig.window.get(), QStringLiteral("credit_date_picker"), b);
-            DatePickerDialog::shownIn(rig.window.get()).first()->cancelButton()->click();
+            QVERIFY(userinput::click(DatePickerDialog::shownIn(rig.window.get()).first()->cancelButton()));
         }
     }
 
@@ -192,7 +193,7 @@ private Q_SLOTS:
             detach(rig.page->openRedeemCouponDialog(QStringLiteral("MRLSPRING2025A8")));
             QTRY_VERIFY(rig.page->openRedeemDialog() && !rig.page->openRedeemDialog()->isLoading());
             shoot(rig.window.get(), QStringLiteral("credit_redeem_dialog"), b);
-            rig.page->openRedeemDialog()->cancelButton()->click();
+            QVERIFY(userinput::click(rig.page->openRedeemDialog()->cancelButton()));
             QTRY_VERIFY(!rig.page->openRedeemDialog());
         }
     }

@@ -80,7 +80,7 @@ void clickInRow(QListView *list, int row, const std::function<QRect(const QRect 
     const QRect item = list->visualRect(list->model()->index(row, 0));
     const QRect target = button(item);
     QVERIFY(!target.isEmpty());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, target.center());
+    QVERIFY(userinput::click(list->viewport(), {}, target.center()));
 }
 
 // Runs `act` from the application's own event loop, as a user's input arrives.
@@ -147,13 +147,13 @@ private Q_SLOTS:
         centerrig::Rig rig(given);
         QCOMPARE(rig.page->currentTab(), shown);
         QVERIFY(rig.page->tabButton(shown)->isChecked());
-        QTest::mouseClick(rig.page->tabButton(shown), Qt::LeftButton);  // the shown tab again: nothing
+        if (shown == 1) QCOMPARE(rig.page->ordersTab()->shownState(), QStringLiteral("waiting"));
+        QVERIFY(userinput::click(rig.page->tabButton(shown)));  // the shown tab again: nothing
         QVERIFY(rig.page->tabButton(shown)->isChecked());
         for (int tab = 1; tab < AccountCenterPage::kTabs; ++tab) QCOMPARE(rig.page->isVisited(tab), tab == shown);
         QCOMPARE(rig.page->ordersTab() != nullptr, shown == 1);
         QCOMPARE(rig.page->recordsList() != nullptr, shown == 2);
         QCOMPARE(rig.page->couponList() != nullptr, shown == 3);
-        if (shown == 1) QCOMPARE(rig.page->ordersTab()->shownState(), QStringLiteral("waiting"));
         QTRY_VERIFY(rig.formReady());
         QCOMPARE(requests(env_->server(), kOrders, "GET").size(), shown == 1 ? 1 : 0);
         // The account is fetched each time the page starts for a signed-in user.
@@ -171,14 +171,14 @@ private Q_SLOTS:
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("1000.00"));  // 100 yuan until a chip is tapped
         QAbstractButton *fifty = chipWithText(section->presetChips(), QStringLiteral("50"));
         QVERIFY(fifty);
-        QTest::mouseClick(fifty, Qt::LeftButton);
+        QVERIFY(userinput::click(fifty));
         QVERIFY(fifty->isChecked());
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("500.00"));
         const double before = env_->server().state<standin::CreditState>().available();
         QTRY_VERIFY(CreditAccountNotifier::instance().state() &&
                     CreditAccountNotifier::instance().state()->available == before);
 
-        QTest::mouseClick(section->submitButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(section->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         const auto created = requests(env_->server(), kOrders, "POST");
         QCOMPARE(created.size(), 1);
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
         QAbstractButton *open = section->cardButton(QStringLiteral("OrderOpenAlipay"));
         QVERIFY(open);
-        open->click();
+        QVERIFY(userinput::click(open));
         QCOMPARE(rig.cashier->opened.size(), 1);
         QFile page(rig.cashier->opened.first().toLocalFile());
         QVERIFY(page.open(QIODevice::ReadOnly));
@@ -211,8 +211,8 @@ private Q_SLOTS:
         QCOMPARE(rig.page->balanceCard()->availableText(), QString::number(before + 500.0, 'f', 2));
 
         // Leaving the account tab dismisses the success card.
-        rig.page->setCurrentTab(1);
-        rig.page->setCurrentTab(0);
+        QVERIFY(userinput::click(rig.page->tabButton(1)));
+        QVERIFY(userinput::click(rig.page->tabButton(0)));
         QCOMPARE(section->shownView(), QStringLiteral("form"));
     }
 
@@ -221,21 +221,22 @@ private Q_SLOTS:
         centerrig::Rig rig;
         RechargeSection *section = rig.page->rechargeSection();
         QTRY_VERIFY(rig.formReady());
-        QTest::mouseClick(section->customBox(), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(userinput::click(section->customBox(), {}, QPoint(8, 8)));
         QVERIFY(rig.flow()->useCustomAmount());
         for (QAbstractButton *chip : section->presetChips()) QVERIFY(!chip->isChecked());
         QTest::keyClicks(section->customField(), QStringLiteral("9a9.9 99"));
         QCOMPARE(section->customField()->text(), QStringLiteral("9999"));
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("99990.00"));
+        QVERIFY(userinput::click(section->customField()));
         section->customField()->selectAll();
-        QTest::keyClick(section->customField(), Qt::Key_Backspace);
+        QVERIFY(userinput::pressKey(section->customField(), Qt::Key_Backspace));
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("0.00"));
-        QTest::mouseClick(section->submitButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(section->submitButton()));
         QCOMPARE(toastCount(QStringLiteral("请输入有效金额")), 1);
         QVERIFY(requests(env_->server(), kOrders, "POST").isEmpty());
         // A chip clears the custom text.
         QTest::keyClicks(section->customField(), QStringLiteral("12"));
-        chipWithText(section->presetChips(), QStringLiteral("200"))->click();
+        QVERIFY(userinput::click(chipWithText(section->presetChips(), QStringLiteral("200"))));
         QCOMPARE(section->customField()->text(), QString());
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("2000.00"));
     }
@@ -281,10 +282,10 @@ private Q_SLOTS:
         QTRY_COMPARE(section->errorBox()->text(), QStringLiteral("积分汇率未配置，无法充值，请联系管理员"));
         QVERIFY(section->errorBox()->isVisibleTo(rig.page));
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("0.00"));
-        QTest::mouseClick(section->submitButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(section->submitButton()));
         QCOMPARE(toastCount(QStringLiteral("汇率未加载，请稍后重试")), 1);
         // The coupon mode clears the box; its preview shows no amount without a rate.
-        section->modeButton(1)->click();
+        QVERIFY(userinput::click(section->modeButton(1)));
         QTRY_VERIFY(section->redeemForm() && !section->redeemForm()->isLoading());
         QCOMPARE(section->redeemForm()->previewText(), QStringLiteral("-"));
         QVERIFY(!rig.flow()->rechargeError());
@@ -294,10 +295,10 @@ private Q_SLOTS:
         centerrig::Rig rig;
         RechargeSection *section = rig.page->rechargeSection();
         QTRY_VERIFY(rig.formReady());
-        QTest::mouseClick(section->submitButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(section->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         const QString orderNo = rig.flow()->currentOrder()->orderNo;
-        section->cardButton(QStringLiteral("OrderCancel"))->click();
+        QVERIFY(userinput::click(section->cardButton(QStringLiteral("OrderCancel"))));
         QTRY_COMPARE(section->shownView(), QStringLiteral("form"));
         QCOMPARE(toastCount(QStringLiteral("订单已取消")), 1);
         QCOMPARE(
@@ -313,16 +314,16 @@ private Q_SLOTS:
         centerrig::Rig rig;
         RechargeSection *section = rig.page->rechargeSection();
         QTRY_VERIFY(rig.formReady());
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         QVERIFY(section->cardButton(QStringLiteral("OrderBlockCancel")));
         QVERIFY(!section->cardButton(QStringLiteral("OrderOpenAlipay")));
-        section->cardButton(QStringLiteral("OrderBlockCancel"))->click();
+        QVERIFY(userinput::click(section->cardButton(QStringLiteral("OrderBlockCancel"))));
         QTRY_COMPARE(section->shownView(), QStringLiteral("form"));
 
         credit.alipayConfigured = true;
         credit.payMethodOverride = QStringLiteral("wechat");
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         auto *qr = section->orderCard()->findChild<QrCodeView *>();
         QVERIFY(qr);
@@ -334,16 +335,16 @@ private Q_SLOTS:
     void closeStopsThePolling() {
         centerrig::Rig rig;
         QTRY_VERIFY(rig.formReady());
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_VERIFY(rig.flow()->isPolling());
         bool pollingAtClose = true;
-        rig.page->footerButton()->click();
+        QVERIFY(userinput::click(rig.page->footerButton()));
         pollingAtClose = rig.flow()->isPolling();
         QCOMPARE(rig.closes, 1);
         QVERIFY(!pollingAtClose);
         QCOMPARE(rig.timers->activeCount(), 0);
         QCOMPARE(rig.page->rechargeSection()->shownView(), QStringLiteral("order"));
-        rig.page->closeButton()->click();
+        QVERIFY(userinput::click(rig.page->closeButton()));
         QCOMPARE(rig.closes, 2);
     }
 
@@ -360,14 +361,14 @@ private Q_SLOTS:
         centerrig::Rig rig;
         RechargeSection *section = rig.page->rechargeSection();
         QTRY_VERIFY(rig.formReady());
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         const QString orderNo = rig.flow()->currentOrder()->orderNo;
-        rig.page->footerButton()->click();
+        QVERIFY(userinput::click(rig.page->footerButton()));
         QVERIFY(!rig.flow()->isPolling());
         env_->server().state<standin::CreditState>().order(orderNo)->insert(QStringLiteral("payStatus"), 4);
         if (way == QLatin1String("cancel")) {
-            section->cardButton(QStringLiteral("OrderCancel"))->click();
+            QVERIFY(userinput::click(section->cardButton(QStringLiteral("OrderCancel"))));
             QTRY_COMPARE(toastCount(QStringLiteral("取消失败")), 1);
         } else {
             rig.window->hide();
@@ -386,7 +387,7 @@ private Q_SLOTS:
         centerrig::Rig rig;
         RechargeSection *section = rig.page->rechargeSection();
         QTRY_VERIFY(rig.formReady());
-        detach(rig.flow()->submit());
+        QVERIFY(userinput::click(rig.page->rechargeSection()->submitButton()));
         QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
         const QString orderPath = kOrders + QLatin1Char('/') + rig.flow()->currentOrder()->orderNo;
         QVERIFY(rig.timers->fire(RechargeFlow::firstCheckDelay));
@@ -428,7 +429,7 @@ private Q_SLOTS:
         QTRY_COMPARE(PayOrderDialog::shownIn(rig.window.get()).size(), 1);
         PayOrderDialog *dialog = PayOrderDialog::shownIn(rig.window.get()).first();
         QVERIFY(dialog->box()->findChild<QrCodeView *>());
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));  // a tap outside closes nothing
+        QVERIFY(userinput::click(dialog, {}, QPoint(2, 2)));  // a tap outside closes nothing
         QCOMPARE(PayOrderDialog::shownIn(rig.window.get()).size(), 1);
         QVERIFY(userinput::click(dialog->closeButton(),
                                  [&rig] { return PayOrderDialog::shownIn(rig.window.get()).isEmpty(); }));
@@ -498,12 +499,12 @@ private Q_SLOTS:
         rig.page->dateBar()->setDraft({});
         list->setDateRange(std::nullopt);
         QTRY_VERIFY(!env_->server().requestsTo(kTransactions).last().query.hasQueryItem(QStringLiteral("start")));
-        chipWithText(list->chips(), QStringLiteral("消耗"))->click();
+        QVERIFY(userinput::click(chipWithText(list->chips(), QStringLiteral("消耗"))));
         QTRY_COMPARE(env_->server().requestsTo(kTransactions).last().query.queryItemValue(QStringLiteral("type")),
                      QStringLiteral("2"));
         QTRY_VERIFY(!list->notifier()->state().loading);
         for (const CreditTransaction &t : list->notifier()->state().records) QCOMPARE(t.txType, 2);
-        chipWithText(list->chips(), QStringLiteral("全部"))->click();
+        QVERIFY(userinput::click(chipWithText(list->chips(), QStringLiteral("全部"))));
         QTRY_VERIFY(!list->notifier()->state().loading && list->notifier()->state().filter.type == std::nullopt);
         const qint64 total = list->notifier()->state().total;
         QVERIFY(total > 30);
@@ -524,7 +525,7 @@ private Q_SLOTS:
         centerrig::Rig rig(3);
         CouponListSection *coupons = rig.page->couponList();
         QTRY_COMPARE(coupons->shownState(), QStringLiteral("list"));
-        coupons->selectStatus(1);
+        QVERIFY(userinput::click(chipWithText(coupons->statusChips(), QStringLiteral("未使用"))));
         bool expiredUnusable = false;
         for (const MyCoupon &c : coupons->model()->coupons()) {
             QCOMPARE(c.status, 1);
@@ -535,13 +536,13 @@ private Q_SLOTS:
             }
         }
         QVERIFY(expiredUnusable);
-        coupons->selectStatus(3);
+        QVERIFY(userinput::click(chipWithText(coupons->statusChips(), QStringLiteral("已过期"))));
         for (const MyCoupon &c : coupons->model()->coupons()) QCOMPARE(c.status, 3);
         QVERIFY(coupons->model()->rowCount() > 0);
 
         const int version = rig.page->couponListVersion();
-        rig.page->setCurrentTab(0);
-        rig.page->setCurrentTab(3);
+        QVERIFY(userinput::click(rig.page->tabButton(0)));
+        QVERIFY(userinput::click(rig.page->tabButton(3)));
         QCOMPARE(rig.page->couponListVersion(), version + 1);
         QVERIFY(rig.page->couponList() != coupons);
         QTRY_COMPARE(rig.page->couponList()->shownState(), QStringLiteral("list"));
@@ -550,8 +551,8 @@ private Q_SLOTS:
         // Signed out: the shown list stays.
         UserNotifier::instance().clear();
         CouponListSection *kept = rig.page->couponList();
-        rig.page->setCurrentTab(0);
-        rig.page->setCurrentTab(3);
+        QVERIFY(userinput::click(rig.page->tabButton(0)));
+        QVERIFY(userinput::click(rig.page->tabButton(3)));
         QCOMPARE(rig.page->couponList(), kept);
     }
 
@@ -574,7 +575,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->previewText(), credits);
         QVERIFY(dialog->cancelButton() && dialog->closeButton());
         const int version = rig.page->couponListVersion();
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->confirmButton()));
         QTRY_VERIFY(!rig.page->openRedeemDialog());
         // One word of success: the toast, with no snack bar saying the same.
         QVERIFY(!MessageBar::current(rig.window.get()));
@@ -594,10 +595,10 @@ private Q_SLOTS:
         RedeemCouponDialog *dialog = rig.page->openRedeemDialog();
         QCOMPARE(dialog->selectedCode(), std::optional<QString>(dialog->usable().first().couponCode));
         QVERIFY(dialog->optionButtons().first()->isChecked());
-        dialog->optionButtons().last()->click();
+        QVERIFY(userinput::click(dialog->optionButtons().last()));
         QCOMPARE(dialog->selectedCode(), std::optional<QString>(dialog->usable().last().couponCode));
         const int version = rig.page->couponListVersion();
-        dialog->cancelButton()->click();
+        QVERIFY(userinput::click(dialog->cancelButton()));
         QTRY_VERIFY(!rig.page->openRedeemDialog());
         QCOMPARE(rig.page->couponListVersion(), version);
         QVERIFY(env_->server().requestsTo(QStringLiteral("/api/coupon/redeem")).isEmpty());
@@ -609,7 +610,7 @@ private Q_SLOTS:
         centerrig::Rig rig;
         QTRY_VERIFY(rig.formReady());
         RechargeSection *section = rig.page->rechargeSection();
-        section->modeButton(1)->click();
+        QVERIFY(userinput::click(section->modeButton(1)));
         QCOMPARE(section->shownView(), QStringLiteral("coupon"));
         RedeemCouponDialog *form = section->redeemForm();
         QTRY_VERIFY(form && !form->isLoading());
@@ -619,7 +620,7 @@ private Q_SLOTS:
         const MyCoupon first = form->usable().first();
         const QString credits = QString::number(first.faceValue * 10, 'f', 2);
         QCOMPARE(form->previewText(), credits);
-        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(form->confirmButton()));
         QTRY_COMPARE(toastCount(QStringLiteral("优惠券核销成功：+") + credits + QStringLiteral(" 积分")), 1);
         QTRY_COMPARE(form->usable().size(), usable - 1);
         QCOMPARE(section->redeemForm(), form);
@@ -628,7 +629,7 @@ private Q_SLOTS:
         env_->server().script("POST", QStringLiteral("/api/coupon/redeem"),
                               Reply::json(QJsonObject{{"code", 4003}, {"message", QStringLiteral("该优惠券已过期")}}),
                               1);
-        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(form->confirmButton()));
         QTRY_COMPARE(form->submitError().value_or(QString()), QStringLiteral("该优惠券已过期"));
         QCOMPARE(form->usable().size(), usable - 1);
         QVERIFY(form->confirmButton()->isActive());
@@ -641,8 +642,8 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.page->couponList()->shownState(), QStringLiteral("error"));
         QCOMPARE(rig.page->couponList()->error().value_or(QString()),
                  QStringLiteral("请先绑定微信账号后再使用优惠券功能"));
-        rig.page->setCurrentTab(0);
-        rig.page->rechargeSection()->modeButton(1)->click();
+        QVERIFY(userinput::click(rig.page->tabButton(0)));
+        QVERIFY(userinput::click(rig.page->rechargeSection()->modeButton(1)));
         RedeemCouponDialog *form = rig.page->rechargeSection()->redeemForm();
         QTRY_VERIFY(form && !form->isLoading());
         QCOMPARE(form->loadError().value_or(QString()), QStringLiteral("请先绑定微信账号后再使用优惠券功能"));
@@ -739,7 +740,7 @@ private Q_SLOTS:
         QVERIFY(rig.page->ordersTab());
         QTRY_COMPARE(rig.page->currentTab(), 1);
         rig.page->setInitialTab(1);  // the same value: nothing
-        rig.page->setCurrentTab(2);
+        QVERIFY(userinput::click(rig.page->tabButton(2)));
         rig.page->setInitialTab(9);  // counts as 0
         QTRY_COMPARE(rig.page->currentTab(), 0);
     }
@@ -759,15 +760,18 @@ private Q_SLOTS:
         QPointer<QWidget> overlay = window.findChild<QWidget *>(QStringLiteral("AccountCenterDialog"));
         QVERIFY(overlay && overlay->isVisible());
         QCOMPARE(overlay->geometry(), window.rect());
-        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));  // beside the card: nothing
+        QVERIFY(userinput::click(overlay, {}, QPoint(4, 4)));  // beside the card: nothing
         QVERIFY(overlay && overlay->isVisible());
         const int statuses = env_->server().requestsTo(QStringLiteral("/api/credit/account/status")).size();
-        page->closeButton()->click();
+        QVERIFY(userinput::click(page->closeButton()));
         QCOMPARE(closed, 1);
         QTRY_VERIFY(!overlay);
         QTRY_VERIFY(env_->server().requestsTo(QStringLiteral("/api/credit/account/status")).size() > statuses);
 
         QStackedWidget host;
+        host.resize(900, 900);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
         AppRouter router(&host, [](const Route &) { return new QWidget; });
         router.navigate(Route::splash());
         AccountCenterRequest full;
@@ -776,7 +780,7 @@ private Q_SLOTS:
         AccountCenterPage *pushed = pushAccountCenter(router, full);
         QCOMPARE(router.depth(), 2);
         QCOMPARE(pushed->currentTab(), 3);
-        pushed->footerButton()->click();
+        QVERIFY(userinput::click(pushed->footerButton()));
         QCOMPARE(router.depth(), 1);
         QCOMPARE(closed, 2);
     }
@@ -784,13 +788,18 @@ private Q_SLOTS:
     // The home shell hosts the real page as its overlay.
     void shellHostsTheRealPage() {
         QWidget parent;
+        parent.resize(900, 900);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
         int closes = 0;
         QWidget *view = ShellViewFactory::defaults().accountCenter(
             &parent, [&] { ++closes; }, 3, 0);
         auto *page = qobject_cast<AccountCenterPage *>(view);
         QVERIFY(page);
+        page->setGeometry(parent.rect());  // where the shell lays its overlay out
+        page->show();
         QCOMPARE(page->currentTab(), 3);
-        page->closeButton()->click();
+        QVERIFY(userinput::click(page->closeButton()));
         QCOMPARE(closes, 1);
     }
 

@@ -7,6 +7,7 @@
 #include "standin/credit_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -289,7 +290,9 @@ private Q_SLOTS:
         QCOMPARE(chip.valueColor(), QColor(0xEF4444));
 
         chip.resize(chip.sizeHint());
-        QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(10, 16));
+        chip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chip));
+        QVERIFY(userinput::click(&chip, {}, QPoint(10, 16)));
         QCOMPARE(taps, 1);
     }
 

@@ -16,6 +16,7 @@
 #include "design/widgets/styled_text.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/resources.h"
 
 #include <QFontInfo>
@@ -102,7 +103,7 @@ private Q_SLOTS:
         const QImage ticked = shot.host->grab().toImage();
         const QPoint corner = box->mapTo(shot.host, QPoint(3, 3)) * ticked.devicePixelRatio();
         QCOMPARE(ticked.pixelColor(corner), AppColors::brandBlue());
-        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(userinput::click(box));
         QVERIFY(!box->isChecked());
     }
 
@@ -141,24 +142,24 @@ private Q_SLOTS:
         auto *button = new AppButton(QStringLiteral("提交"), [&] { ++pressed; });
         screenshot::Shot shot = screenshot::render(button, Brightness::light, 400);
         Host host(shot.host);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(userinput::click(button));
         QCOMPARE(pressed, 1);
         QVERIFY(button->isActive());
 
         // Loading: the spinner replaces icon and label, and taps are ignored even with onPressed.
         button->setLoading(true);
         QVERIFY(!button->isActive());
-        QTest::mouseClick(button, Qt::LeftButton);
-        button->click();
+        QVERIFY(userinput::click(button));
+        QVERIFY(userinput::click(button));
         QCOMPARE(pressed, 1);
         button->setLoading(false);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(userinput::click(button));
         QCOMPARE(pressed, 2);
 
         // No onPressed: grey and deaf.
         button->setOnPressed({});
         QVERIFY(!button->isActive());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(userinput::click(button));
         QCOMPARE(pressed, 2);
     }
 
@@ -208,7 +209,7 @@ private Q_SLOTS:
                                               QStringLiteral("b"), [&](QString v) { changes << v; });
         screenshot::Shot shot = screenshot::render(seg, Brightness::dark, 500);
         Host host(shot.host);
-        auto tap = [&](int i) { QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(i).center().toPoint()); };
+        auto tap = [&](int i) { QVERIFY(userinput::click(seg, {}, seg->segmentRect(i).center().toPoint())); };
         tap(1);  // the selected one still reports
         QCOMPARE(changes, QStringList{QStringLiteral("b")});
         tap(2);
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(seg->selectedIndex(), 2);
         seg->setSelected(QStringLiteral("zzz"));
         QCOMPARE(seg->selectedIndex(), -1);
-        QTest::mouseClick(seg, Qt::LeftButton, {}, QPoint(1, 1));  // the inset is no segment
+        QVERIFY(userinput::click(seg, {}, QPoint(1, 1)));  // the inset is no segment
         QCOMPARE(changes.size(), 2);
     }
 
@@ -270,14 +271,14 @@ private Q_SLOTS:
         QCOMPARE(dialog->boxGeometry().height(), 600);  // at most the area's height
         QCOMPARE(dialog->footerLabel(), QStringLiteral("知道了"));
 
-        QTest::mouseClick(body, Qt::LeftButton, {}, body->rect().center());
-        QTest::mouseClick(dialog->box(), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(userinput::click(body, {}, body->rect().center()));
+        QVERIFY(userinput::click(dialog->box(), {}, QPoint(30, 30)));
         QCOMPARE(closed, 0);
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 300));
+        QVERIFY(userinput::click(dialog, {}, QPoint(10, 300)));
         QCOMPARE(closed, 1);
-        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->closeButton()));
         QCOMPARE(closed, 2);
-        QTest::mouseClick(dialog->footerButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->footerButton()));
         QCOMPARE(closed, 3);
         // A press that starts in the box and ends outside is no tap on the dimmed area.
         QTest::mousePress(dialog->box(), Qt::LeftButton, {}, QPoint(30, 30));

@@ -7,6 +7,7 @@
 #include "fake_single_shots.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/clock.h"
 
 #include <QSignalSpy>
@@ -248,8 +249,7 @@ private Q_SLOTS:
         QVERIFY(white);
 
         // The toasts take no taps: a press on a card reaches the shell under it.
-        QTest::mouseClick(provider->layer(), Qt::LeftButton, {}, cards[0].center());
-        QTest::mouseClick(shell, Qt::LeftButton, {}, cards[0].center());
+        QVERIFY(userinput::click(provider->layer(), {}, cards[0].center()));
         QCOMPARE(shell->presses, 1);
         QVERIFY(provider->layer()->testAttribute(Qt::WA_TransparentForMouseEvents));
 

@@ -7,6 +7,7 @@
 #include "features/history/sidebar_history_list.h"
 #include "features/history/sidebar_user_menu.h"
 #include "history_fixture.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -53,13 +54,13 @@ struct Shown {
     void tap(SidebarHistoryList::Part part, int row) {
         const QRect rect = list()->partRect(list()->rowIndex(row), part);
         hoverAt(list()->viewport(), rect.center());
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
+        QVERIFY(userinput::click(list()->viewport(), {}, rect.center()));
     }
     // Taps a point of the window (the menu layer lies over it when open).
     void tapWindow(const QPoint &pos) {
         QWidget *target = window.childAt(pos);
         QVERIFY(target);
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, pos));
+        QVERIFY(userinput::click(target, {}, target->mapFrom(&window, pos)));
     }
     void tapTile() {
         SidebarUserButton *tile = sidebar->userButton();
@@ -91,7 +92,7 @@ private Q_SLOTS:
             QAbstractButton *entry = shown.sidebar->navEntry(pages[i]);
             QVERIFY(entry && entry->isVisible());
             QCOMPARE(entry->text(), collapsed ? QString() : labels[i]);  // no labels when collapsed
-            QTest::mouseClick(entry, Qt::LeftButton);
+            QVERIFY(userinput::click(entry));
         }
         QCOMPARE(shown.recorder.calls, (QStringList{"nav:0", "nav:2", "nav:3", "nav:4"}));
         // Drawn selected: the tasks entry lies on the soft primary fill, the others do not.
@@ -123,7 +124,7 @@ private Q_SLOTS:
 
     void newChat() {
         Shown shown;
-        QTest::mouseClick(shown.sidebar->newChatButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(shown.sidebar->newChatButton()));
         QCOMPARE(shown.recorder.calls, QStringList{"newChat"});
         QCOMPARE(shown.sidebar->newChatButton()->toolTip(), QStringLiteral("新建会话"));
     }
@@ -195,9 +196,9 @@ private Q_SLOTS:
         QTRY_VERIFY(editor->field()->hasFocus());
         editor->field()->setText(typed);
         if (how == "enter")
-            QTest::keyClick(editor->field(), Qt::Key_Return);
+            QVERIFY(userinput::pressKey(editor->field(), Qt::Key_Return));
         else
-            QTest::mouseClick(how == "confirm" ? editor->confirmButton() : editor->cancelButton(), Qt::LeftButton);
+            QVERIFY(userinput::click(how == "confirm" ? editor->confirmButton() : editor->cancelButton()));
         QCOMPARE(shown.recorder.calls, calls);
         QVERIFY(!shown.list()->editingIndex().isValid());
         QTRY_VERIFY(!shown.list()->editor());
@@ -225,7 +226,8 @@ private Q_SLOTS:
         const QRect formRow = shown.list()->rowRect(3);
         hoverAt(shown.list()->viewport(), formRow.center());
         QVERIFY(!shown.list()->hoveredIndex().isValid());
-        QTest::keyClick(editor->field(), Qt::Key_Enter);
+        QVERIFY(userinput::click(editor->field()));  // back into the form
+        QVERIFY(userinput::pressKey(editor->field(), Qt::Key_Enter));
         QCOMPARE(shown.recorder.calls, QStringList{"rename:t3:打了一半"});
     }
 
@@ -351,7 +353,7 @@ private Q_SLOTS:
         // The callback finds the menu closed already.
         UserMenuLayer *menu = tile->menu();
         QPointer<UserMenuLayer> watch(menu);
-        QTest::mouseClick(entry, Qt::LeftButton);
+        QVERIFY(userinput::click(entry));
         closedFirst = !tile->isMenuOpen();
         QVERIFY(closedFirst);
         QCOMPARE(shown.recorder.calls, QStringList{call});
@@ -365,29 +367,29 @@ private Q_SLOTS:
         shown.tapTile();
         SidebarUserButton *tile = shown.sidebar->userButton();
         QVERIFY(tile->isMenuOpen());
-        QTest::mouseClick(tile->menu()->entry(QStringLiteral("退出登录")), Qt::LeftButton);
+        QVERIFY(userinput::click(tile->menu()->entry(QStringLiteral("退出登录"))));
         ConfirmDialog *dialog = tile->menu()->confirmation();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->options().title, QStringLiteral("确认退出"));
         QCOMPARE(dialog->options().text, QStringLiteral("确定要退出登录吗？"));
         QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("取消"));
         QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("退出"));
-        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->cancelButton()));
         QVERIFY(tile->isMenuOpen());
         QVERIFY(tile->menu()->isVisible());
         QTRY_VERIFY(ConfirmDialog::shownIn(&shown.window).isEmpty());
         QVERIFY(shown.recorder.calls.isEmpty());
         // A tap outside the question answers no, too: the menu stays.
-        QTest::mouseClick(tile->menu()->entry(QStringLiteral("退出登录")), Qt::LeftButton);
+        QVERIFY(userinput::click(tile->menu()->entry(QStringLiteral("退出登录"))));
         dialog = tile->menu()->confirmation();
         QVERIFY(dialog);
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(dialog, {}, QPoint(5, 5)));
         QVERIFY(tile->isMenuOpen());
         QVERIFY(shown.recorder.calls.isEmpty());
-        QTest::mouseClick(tile->menu()->entry(QStringLiteral("退出登录")), Qt::LeftButton);
+        QVERIFY(userinput::click(tile->menu()->entry(QStringLiteral("退出登录"))));
         dialog = tile->menu()->confirmation();
         QVERIFY(dialog);
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->confirmButton()));
         QVERIFY(!tile->isMenuOpen());
         QCOMPARE(shown.recorder.calls, QStringList{"logout"});
     }

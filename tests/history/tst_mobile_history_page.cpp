@@ -7,6 +7,7 @@
 #include "features/history/history_list_model.h"
 #include "features/history/mobile_history_page.h"
 #include "history_fixture.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ struct Shown {
     void tap(HistoryCardList::Part part, int row) {
         const QPoint at = list()->partRect(list()->rowIndex(row), part).center();
         hoverAt(list()->viewport(), at);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(userinput::click(list()->viewport(), {}, at));
     }
     HistoryActionSheet *openSheet(int row) {
         tap(HistoryCardList::handle, row);
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(shown.page->isWideHeader(), wide);
         QCOMPARE(shown.page->searchField()->isVisible(), !wide);
         QCOMPARE(shown.page->newChatButton()->text(), button);
-        QTest::mouseClick(shown.page->newChatButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(shown.page->newChatButton()));
         QCOMPARE(shown.recorder.calls, QStringList{"newChat"});
     }
 
@@ -113,7 +114,7 @@ private Q_SLOTS:
         }
         // The clear icon empties the box and brings every row back.
         QVERIFY(shown.page->clearSearchButton()->isVisible());
-        QTest::mouseClick(shown.page->clearSearchButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(shown.page->clearSearchButton()));
         QCOMPARE(shown.page->searchField()->text(), QString());
         QCOMPARE(shown.titles().size(), sampleRows().size());
         QVERIFY(!shown.page->showsEmptyState());
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(shown.page->emptyLine(), QStringLiteral("点击下方按钮，开启一段全新投研对话"));
         QVERIFY(shown.page->emptyButton()->isVisible());
         QCOMPARE(shown.page->emptyButton()->text(), QStringLiteral("开始对话"));
-        QTest::mouseClick(shown.page->emptyButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(shown.page->emptyButton()));
         QCOMPARE(shown.recorder.calls, QStringList{"newChat"});
         shown.model.setRows(sampleRows());
         QVERIFY(!shown.page->showsEmptyState());
@@ -200,12 +201,11 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QStringList, calls);
         Shown shown;
-        HistoryActionSheet *sheet = shown.openSheet(row);
+        QPointer<HistoryActionSheet> sheet = shown.openSheet(row);
         QVERIFY(sheet && sheet->isVisible());
         QAbstractButton *entry = sheet->entry(HistoryActionSheet::Action(action));
         QCOMPARE(entry->text(), label);
-        QTest::mouseClick(entry, Qt::LeftButton);
-        QVERIFY(!sheet->isVisible());
+        QVERIFY(userinput::click(entry, [&sheet] { return !sheet; }));  // closed, and gone
         QCOMPARE(shown.recorder.calls, calls);
         QCOMPARE(shown.page->renameDialog() != nullptr, action == int(HistoryActionSheet::Action::rename));
         QCOMPARE(shown.page->deleteConfirmation() != nullptr, action == int(HistoryActionSheet::Action::remove));
@@ -214,14 +214,14 @@ private Q_SLOTS:
     // Dismissing the menu does nothing; a choice for a card that went does nothing either.
     void sheetWithoutAChoice() {
         Shown shown;
-        HistoryActionSheet *sheet = shown.openSheet(2);
-        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(!sheet->isVisible());
+        QPointer<HistoryActionSheet> sheet = shown.openSheet(2);
+        QVERIFY(userinput::click(
+            sheet, [&sheet] { return !sheet; }, QPoint(10, 10)));  // closed, and gone
         sheet = shown.openSheet(2);
         QList<HistItem> rows = sampleRows();
         rows.removeAt(2);
         shown.model.setRows(rows);
-        QTest::mouseClick(sheet->entry(HistoryActionSheet::Action::togglePin), Qt::LeftButton);
+        QVERIFY(userinput::click(sheet->entry(HistoryActionSheet::Action::togglePin)));
         QVERIFY(shown.recorder.calls.isEmpty());
         QVERIFY(!shown.page->renameDialog());
     }
@@ -250,22 +250,22 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QStringList, calls);
         Shown shown;
-        QTest::mouseClick(shown.openSheet(2)->entry(HistoryActionSheet::Action::rename), Qt::LeftButton);
-        RenameHistoryDialog *dialog = shown.page->renameDialog();
+        QVERIFY(userinput::click(shown.openSheet(2)->entry(HistoryActionSheet::Action::rename)));
+        QPointer<RenameHistoryDialog> dialog = shown.page->renameDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->field()->text(), sampleRows().at(2).title);
         QCOMPARE(dialog->field()->placeholderText(), QStringLiteral("请输入新名称"));
         QTRY_VERIFY(dialog->field()->hasFocus());
         dialog->field()->setText(typed);
         if (how == "confirm")
-            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+            QVERIFY(userinput::click(dialog->confirmButton()));
         else if (how == "cancel")
-            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            QVERIFY(userinput::click(dialog->cancelButton()));
         else if (how == "enter")
-            QTest::keyClick(dialog->field(), Qt::Key_Return);
+            QVERIFY(userinput::pressKey(dialog->field(), Qt::Key_Return));
         else
-            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(!dialog->isVisible());
+            QVERIFY(userinput::click(dialog, {}, QPoint(5, 5)));
+        QVERIFY(!dialog || !dialog->isVisible());  // closed at once, then gone
         QCOMPARE(shown.recorder.calls, calls);
         QTRY_VERIFY(!shown.page->renameDialog());
     }
@@ -280,13 +280,13 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         QFETCH(QStringList, calls);
         Shown shown;
-        QTest::mouseClick(shown.openSheet(2)->entry(HistoryActionSheet::Action::remove), Qt::LeftButton);
+        QVERIFY(userinput::click(shown.openSheet(2)->entry(HistoryActionSheet::Action::remove)));
         ConfirmDialog *dialog = shown.page->deleteConfirmation();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->options().title, QStringLiteral("删除对话"));
         QCOMPARE(dialog->options().text, QStringLiteral("确定要删除这段对话吗？此操作无法撤销。"));
         QCOMPARE(dialog->confirmButton()->text(), QStringLiteral("删除"));
-        QTest::mouseClick(confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(confirm ? dialog->confirmButton() : dialog->cancelButton()));
         QCOMPARE(shown.recorder.calls, calls);
     }
 

@@ -8,6 +8,7 @@
 #include "features/home/account_tab_page.h"
 #include "features/home/home_shell_state.h"
 #include "test_env.h"
+#include "user_input.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
 
@@ -172,7 +173,7 @@ private Q_SLOTS:
             QVERIFY(creditCalls(env).isEmpty());
         }
         if (signedIn) {
-            QTest::mouseClick(p.page->logoutButton(), Qt::LeftButton);
+            QVERIFY(userinput::click(p.page->logoutButton()));
             QCOMPARE(p.calls, QStringList{QStringLiteral("logout")});
         }
     }
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(!p.page->showsCardSpinner());
         QCOMPARE(p.page->availableText(), QStringLiteral("100.00"));
         QCOMPARE(p.page->frozenText(), pill);
-        QTest::mouseClick(p.page->rechargeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(p.page->rechargeButton()));
         QCOMPARE(p.calls, QStringList{QStringLiteral("accountCenter")});
     }
 
@@ -246,14 +247,14 @@ private Q_SLOTS:
         SettingsStore::setString(QStringLiteral("unread_count_") + userId, QStringLiteral("3"));
         const int before = int(QDir(env.supportDir()).entryList({QStringLiteral("cache_*")}).size());
 
-        p.page->confirmClearCache();
+        QVERIFY(userinput::click(p.page->menuRows()[3]));  // 清空缓存
         QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
         ConfirmDialog *dialog = ConfirmDialog::shownIn(&p.window).first();
         QCOMPARE(dialog->options().title, QStringLiteral("清空缓存"));
         QVERIFY(dialog->options().text.startsWith(QStringLiteral("确认要清空当前账号全部本地缓存吗？\n\n将清除：")));
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));  // a tap outside closes nothing
+        QVERIFY(userinput::click(dialog, {}, QPoint(3, 3)));  // a tap outside closes nothing
         QCOMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->confirmButton()));
         QTRY_VERIFY(MessageBar::current(&p.window));
         const int removed = before - int(QDir(env.supportDir()).entryList({QStringLiteral("cache_*")}).size());
         QVERIFY(removed >= 2);
@@ -277,9 +278,9 @@ private Q_SLOTS:
             return path.endsWith(QLatin1String("settings.json")) ? AtomicFile::Fault::replaceRefused
                                                                  : AtomicFile::Fault::none;
         });
-        p.page->confirmClearCache();
+        QVERIFY(userinput::click(p.page->menuRows()[3]));  // 清空缓存
         QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
-        QTest::mouseClick(ConfirmDialog::shownIn(&p.window).first()->confirmButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(ConfirmDialog::shownIn(&p.window).first()->confirmButton()));
         QTRY_VERIFY(MessageBar::current(&p.window));
         QCOMPARE(MessageBar::current(&p.window)->text(), QStringLiteral("清空缓存失败"));
         AtomicFile::setFaultForTests({});
@@ -290,11 +291,11 @@ private Q_SLOTS:
         ThemeModeNotifier::instance().setMode(ThemeMode::system);
         Page p;
         QVERIFY(!p.page->themeSwitch()->darkIsCurrent());  // system shows 浅色
-        QTest::mouseClick(p.page->themeSwitch(), Qt::LeftButton);
+        QVERIFY(userinput::click(p.page->themeSwitch()));
         QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::dark);
         QCOMPARE(SettingsStore::getString(QStringLiteral("theme_mode")), QStringLiteral("dark"));
         QVERIFY(p.page->themeSwitch()->darkIsCurrent());
-        QTest::mouseClick(p.page->themeSwitch(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(userinput::click(p.page->themeSwitch(), {}, QPoint(10, 10)));
         QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::light);
         ThemeModeNotifier::instance().setMode(ThemeMode::system);
     }
@@ -303,27 +304,27 @@ private Q_SLOTS:
         testenv::TestEnv env;
         signIn(std::nullopt);
         Page p;
-        for (QAbstractButton *b : p.page->shortcutButtons()) QTest::mouseClick(b, Qt::LeftButton);
+        for (QAbstractButton *b : p.page->shortcutButtons()) QVERIFY(userinput::click(b));
         QCOMPARE(p.calls, (QStringList{"accountCenter", "accountCenter", "accountCenter", "mcp"}));
         p.calls.clear();
         const QList<QAbstractButton *> rows = p.page->menuRows();
         QCOMPARE(rows.size(), 4);
-        QTest::mouseClick(rows[0], Qt::LeftButton, {}, QPoint(60, 20));  // the theme row itself does nothing
-        QTest::mouseClick(rows[1], Qt::LeftButton);  // 隐私政策: the policy itself, not the settings
+        QVERIFY(userinput::click(rows[0], {}, QPoint(60, 20)));  // the theme row itself does nothing
+        QVERIFY(userinput::click(rows[1]));                      // 隐私政策: the policy itself, not the settings
         QCOMPARE(p.calls, QStringList{QStringLiteral("privacy")});
 
         // 连接管理: the channel card as a modal layer that only its own close button ends.
-        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QVERIFY(userinput::click(rows[2]));
         QVERIFY(p.page->channelBindModal() && p.page->channelBindModal()->isVisible());
-        QTest::mouseClick(p.page->channelBindModal(), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(userinput::click(p.page->channelBindModal(), {}, QPoint(2, 2)));
         QVERIFY(p.page->channelBindModal()->isVisible());
-        QTest::mouseClick(rows[2], Qt::LeftButton);
+        QVERIFY(userinput::click(rows[2]));
         QCOMPARE(p.channelPagesBuilt, 1);
         p.closeChannel();
         QTRY_VERIFY(!p.page->channelBindModal());
-        QTest::mouseClick(rows[3], Qt::LeftButton);
+        QVERIFY(userinput::click(rows[3]));
         QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
-        QTest::mouseClick(ConfirmDialog::shownIn(&p.window).first()->cancelButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(ConfirmDialog::shownIn(&p.window).first()->cancelButton()));
         QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 0);
         QVERIFY(!MessageBar::current(&p.window));
     }

@@ -230,6 +230,25 @@ private Q_SLOTS:
         QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 2);
     }
 
+    // A poll asked before the panel lowered the count answers after it: the lowered count and its
+    // stored value stay; the next poll's answer counts.
+    void pollOlderThanARead() {
+        testenv::TestEnv env;
+        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 5}}).after(200),
+                            1);
+        Shell shell;
+        shell.state->start();
+        QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 1);
+        shell.state->handleNotifUnreadChanged(4);
+        QTRY_VERIFY(!shell.state->isPollRunning());
+        QCOMPARE(shell.state->unreadCount(), 4);
+        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 4);
+        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 2}}), 1);
+        shell.timers->fireAll();
+        QTRY_COMPARE(shell.state->unreadCount(), 2);
+        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 2);
+    }
+
     void unreadCountValues() {
         testenv::TestEnv env;
         SettingsStore::setInt(demoKey(QStringLiteral("unread_count_")), 7);

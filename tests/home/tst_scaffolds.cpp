@@ -5,6 +5,7 @@
 #include "platform/window_controller.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QHBoxLayout>
 #include <QSignalSpy>
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(m->showsBrand(), brand);
         QCOMPARE(m->titleText(), title);
         QCOMPARE(HomeNavItems::indexOf(MobileScaffold::shownTab(PageKey(page))), selected);
-        QTest::mouseClick(m->navButtons().at(3), Qt::LeftButton);
+        QVERIFY(userinput::click(m->navButtons().at(3)));
         QCOMPARE(f.calls.last(), QStringLiteral("nav PageKey.watchlist"));
     }
 
@@ -249,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(f.calls, expected);
 
         f.calls.clear();
-        QTest::mouseClick(layer->backdrop(), Qt::LeftButton, {}, QPoint(5, layer->backdrop()->height() - 5));
+        QVERIFY(userinput::click(layer->backdrop(), {}, QPoint(5, layer->backdrop()->height() - 5)));
         QCOMPARE(f.calls, QStringList{QStringLiteral("toggle")});
     }
 
@@ -267,7 +268,7 @@ private Q_SLOTS:
         scaffold.setState(state);
         QCOMPARE(toggle->pos(), QPoint(44, 56));
         QVERIFY(toggle->isCollapsed());
-        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(userinput::click(toggle));
         QCOMPARE(f.calls.last(), QStringLiteral("collapse"));
     }
 
@@ -353,7 +354,7 @@ private Q_SLOTS:
         // Maximised by the system (docking): the restore icon follows the event.
         window.showMaximized();
         QTRY_COMPARE(bar->maximizeButton()->glyph(), AppIcons::named(AppIcons::kRestore));
-        QTest::mouseClick(bar->maximizeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(bar->maximizeButton()));
         QTRY_VERIFY(!window.isMaximized());
         QCOMPARE(bar->closeButton()->size(), QSize(46, 52));
         wc.setWindow(nullptr);

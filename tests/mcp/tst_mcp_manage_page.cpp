@@ -16,6 +16,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -95,8 +96,25 @@ struct Shown {
     }
     McpManageState &state() { return page->state(); }
     QWidget *viewport() { return page->listView()->viewport(); }
-    void click(const QRect &r) { QTest::mouseClick(viewport(), Qt::LeftButton, {}, r.center()); }
-    McpServerRowDelegate::Parts parts(const QString &name) { return page->rowParts(name); }
+    bool click(const QRect &r, const std::function<bool()> &done = {}) {
+        return userinput::click(viewport(), done, r.center());
+    }
+    template <class Dialog>
+    std::function<bool()> showsDialog() {
+        return [this] { return !ModalCard::shownIn<Dialog>(&window).isEmpty(); };
+    }
+    // A row's parts once the list is scrolled to it, as a user scrolls before tapping it.
+    McpServerRowDelegate::Parts parts(const QString &name) {
+        const int i = state().model().indexOf(name);
+        if (i >= 0) page->listView()->scrollTo(state().model().index(i));
+        (void)testenv::drainPosted();
+        return page->rowParts(name);
+    }
+    // The key dialog, opened by the row's key button.
+    ApiKeyInputDialog *openKeyDialog(const QString &name) {
+        if (!click(parts(name).key, showsDialog<ApiKeyInputDialog>())) return nullptr;
+        return ModalCard::shownIn<ApiKeyInputDialog>(&window).value(0);
+    }
     const McpServerDisplay *row(const QString &name) {
         const int i = state().model().indexOf(name);
         return i < 0 ? nullptr : &state().model().at(i);
@@ -166,9 +184,9 @@ private Q_SLOTS:
         QTRY_VERIFY(s.page->showsList());
         env.server().clearRequests();
         for (const char *name : {"quen-finance", "quen-kline", "juhe-news", "eastmoney-miaoxiang"})
-            s.click(s.parts(QLatin1String(name)).toggle);
+            QVERIFY(s.click(s.parts(QLatin1String(name)).toggle));
         QCOMPARE(env.server().requestsTo(kSave).size(), 0);
-        s.click(s.parts(QStringLiteral("quen-kline")).card.adjusted(200, 0, -80, 0));
+        QVERIFY(s.click(s.parts(QStringLiteral("quen-kline")).card.adjusted(200, 0, -80, 0)));
         QCOMPARE(ModalCard::shownIn<ModalCard>(&s.window).size(), 0);
         // Even asked directly, the state refuses a switch that does not react.
         testenv::run(s.state().toggle(QStringLiteral("juhe-news"), true));
@@ -183,7 +201,7 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.page->showsList());
         env.server().clearRequests();
-        s.click(s.parts(QStringLiteral("tushare-pro")).toggle);
+        QVERIFY(s.click(s.parts(QStringLiteral("tushare-pro")).toggle));
         QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("已禁用 tushare-pro")});
         QCOMPARE(env.server().requestsTo(kSave).size(), 1);
         QCOMPARE(env.server().requestsTo(kSave).first().body,
@@ -191,14 +209,14 @@ private Q_SLOTS:
         QCOMPARE(env.server().requestsTo(kServers).size(), 1);
         QVERIFY(!s.row(QStringLiteral("tushare-pro"))->isEnabled());
 
-        s.click(s.parts(QStringLiteral("ths-ifind")).toggle);
+        QVERIFY(s.click(s.parts(QStringLiteral("ths-ifind")).toggle));
         QTRY_COMPARE(fixture::toasts(ToastType::success).size(), 2);
         QCOMPARE(fixture::toasts(ToastType::success).last(), QStringLiteral("已启用 ths-ifind"));
         QVERIFY(s.row(QStringLiteral("ths-ifind"))->isEnabled());
 
         env.server().clearRequests();
         env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), false}}));
-        s.click(s.parts(QStringLiteral("ths-ifind")).toggle);
+        QVERIFY(s.click(s.parts(QStringLiteral("ths-ifind")).toggle));
         QTRY_COMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("操作失败")});
         QCOMPARE(env.server().requestsTo(kServers).size(), 0);
         QVERIFY(s.row(QStringLiteral("ths-ifind"))->isEnabled());  // nothing changed on screen
@@ -273,7 +291,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Shown s;
         QTRY_VERIFY(s.page->showsList());
-        s.click(s.parts(QStringLiteral("juhe-news")).key);
+        QVERIFY(s.click(s.parts(QStringLiteral("juhe-news")).key, s.showsDialog<ApiKeyInputDialog>()));
         QList<ApiKeyInputDialog *> open = ModalCard::shownIn<ApiKeyInputDialog>(&s.window);
         QCOMPARE(open.size(), 1);
         QPointer<ApiKeyInputDialog> d = open.first();
@@ -284,7 +302,7 @@ private Q_SLOTS:
 
         env.server().clearRequests();
         QTest::keyClicks(d->keyField(), QStringLiteral("   "));
-        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->saveButton()));
         QVERIFY(d && d->isVisible() && !d->isSaving());
         QCOMPARE(env.server().requests().size(), 0);
 
@@ -302,7 +320,7 @@ private Q_SLOTS:
                                                                                             secret);
         env.server().state<standin::McpState>().configs[QStringLiteral("juhe-news")].insert(QStringLiteral("enabled"),
                                                                                             true);
-        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->saveButton(), [&d] { return d->isSaving(); }));
         QVERIFY(d->isSaving());
         QVERIFY(d->saveButton()->isBusy() && !d->saveButton()->isEnabled() && d->saveButton()->text().isEmpty());
         QVERIFY(d->cancelButton()->isEnabled());
@@ -315,20 +333,23 @@ private Q_SLOTS:
         QVERIFY(row->isEnabled() && McpManageState::switchUsable(*row));
 
         // Editing: the field starts empty, the hint says blank keeps the key.
-        d = s.page->openKeyDialog(QStringLiteral("juhe-news"));
+        d = s.openKeyDialog(QStringLiteral("juhe-news"));
+        QVERIFY(d);
         QCOMPARE(d->title(), QStringLiteral("编辑 API Key"));
         QCOMPARE(d->keyField()->placeholderText(), QStringLiteral("输入新的 API Key（留空则保持不变）"));
         QCOMPARE(d->keyField()->text(), QString());
         QTest::keyClicks(d->keyField(), secret + QStringLiteral("-2"));
-        QTest::keyClick(d->keyField(), Qt::Key_Return);
+        QVERIFY(userinput::click(d->keyField()));
+        QVERIFY(userinput::pressKey(d->keyField(), Qt::Key_Return));
         QTRY_COMPARE(fixture::toasts(ToastType::success).size(), 2);
         QCOMPARE(fixture::toasts(ToastType::success).last(), QStringLiteral("Key 已更新，MCP 已启用"));
         QVERIFY(!d);
 
         env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), false}}));
-        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QVERIFY(d);
         QTest::keyClicks(d->keyField(), secret);
-        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->saveButton()));
         QTRY_COMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("保存失败")});
         QVERIFY(!d);
 
@@ -365,16 +386,19 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.page->showsList());
         env.server().clearRequests();
-        QPointer<ApiKeyInputDialog> d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
+        QPointer<ApiKeyInputDialog> d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QVERIFY(d);
         QTest::keyClicks(d->keyField(), QStringLiteral("abc"));
-        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
-        QVERIFY(d->isClosed());
-        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
-        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(d->isClosed());
-        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
-        QTest::keyClick(d->keyField(), Qt::Key_Escape);
-        QVERIFY(d->isClosed());
+        // Each closes the dialog, which then goes.
+        QVERIFY(userinput::click(d->cancelButton(), [&d] { return !d; }));
+        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QVERIFY(d);
+        QVERIFY(userinput::click(
+            d, [&d] { return !d; }, QPoint(5, 5)));
+        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QVERIFY(d);
+        QVERIFY(userinput::click(d->keyField()));
+        QVERIFY(userinput::pressKey(d->keyField(), Qt::Key_Escape, [&d] { return !d; }));
         QCOMPARE(env.server().requestsTo(kSave).size(), 0);
         // The dialogs go with the manager (a sign-out takes the shell away).
         d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
@@ -406,35 +430,34 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Shown s;
         QTRY_VERIFY(s.page->showsList());
-        s.click(s.parts(name).help);
+        QVERIFY(s.click(s.parts(name).help, s.showsDialog<ApiKeyHelpDialog>()));
         const QList<ApiKeyHelpDialog *> open = ModalCard::shownIn<ApiKeyHelpDialog>(&s.window);
         QCOMPARE(open.size(), 1);
-        ApiKeyHelpDialog *d = open.first();
+        QPointer<ApiKeyHelpDialog> d = open.first();
         QCOMPARE(d->title(), QStringLiteral("API Key 申请帮助"));
         QVERIFY(d->stepsText().startsWith(QStringLiteral("如何申请 ") + name + QStringLiteral(" API Key\n\n") +
                                           firstStep + QLatin1Char('\n')));
         QCOMPARE(d->stepsText().count(QLatin1Char('\n')), 2 + 3 + 1);
         QVERIFY(d->notesText().startsWith(QStringLiteral("\n") + notesHeading + QStringLiteral("：\n")));
-        if (notesHeading == QLatin1String("联系方式"))
+        if (notesHeading == QStringLiteral("联系方式"))
             QVERIFY(d->notesText().contains(QStringLiteral("如仍有疑问，请发送邮件至 ") + mcphelp::supportEmail() +
                                             QStringLiteral("。")));
         QCOMPARE(bool(d->keyLink()), link);
         QCOMPARE(bool(d->openButton()), link);
         QCOMPARE(bool(d->contactHint()), !link);
         if (link) {
-            QTest::mouseClick(d->openButton(), Qt::LeftButton);
+            QVERIFY(userinput::click(d->openButton()));
             QCOMPARE(s.opened.size(), 1);
             QCOMPARE(s.opened.first(), QUrl(*s.row(name)->meta.keyUrl));
         }
         // The mail link: a new mail to the support address with the subject filled in.
-        QTest::mouseClick(d->mailLink(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->mailLink()));
         const QUrl mail = s.opened.last();
         QCOMPARE(mail.scheme(), QStringLiteral("mailto"));
         QCOMPARE(mail.path(), mcphelp::supportEmail());
         QCOMPARE(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
                  name + QStringLiteral(" API Key 申请咨询"));
-        QTest::mouseClick(d->doneButton(), Qt::LeftButton);
-        QVERIFY(d->isClosed());
+        QVERIFY(userinput::click(d->doneButton(), [&d] { return !d; }));  // closed, and gone
     }
 
     // Only http and https key URLs open; the copy button puts the address on the clipboard and
@@ -468,10 +491,10 @@ private Q_SLOTS:
             return true;
         });
         d->open();
-        QTest::mouseClick(d->openButton(), Qt::LeftButton);
-        QTest::mouseClick(d->keyLink(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->openButton()));
+        QVERIFY(userinput::click(d->keyLink()));
         QCOMPARE(opened.size(), opens ? 2 : 0);
-        QTest::mouseClick(d->copyButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->copyButton()));
         QCOMPARE(QGuiApplication::clipboard()->text(), mcphelp::supportEmail());
         QWidget *notice = window.findChild<QWidget *>(QStringLiteral("BottomNotice"));
         QVERIFY(notice && notice->isVisible());
@@ -496,11 +519,11 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Shown s;
         BaseDialog *dialog = s.page->dialog();
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseClick(dialog->box(), Qt::LeftButton, {}, QPoint(30, 200));
+        QVERIFY(userinput::click(dialog, {}, QPoint(10, 10)));
+        QVERIFY(userinput::click(dialog->box(), {}, QPoint(30, 200)));
         QCOMPARE(s.closes, 0);
-        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-        QTest::mouseClick(dialog->footerButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->closeButton()));
+        QVERIFY(userinput::click(dialog->footerButton()));
         QCOMPARE(s.closes, 2);
         QCOMPARE(dialog->boxGeometry().width(), McpManagePage::kWidth);
         QCOMPARE(dialog->boxGeometry().height(), McpManagePage::kHeight);

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(env.server().requestsTo(kProviders).size(), 1);
         QCOMPARE(env.server().requestsTo(kConnections).size(), 1);
 
-        s.page->refreshButton()->click();
+        QVERIFY(userinput::click(s.page->refreshButton(), [&s] { return s.page->showsSpinner(); }));
         QVERIFY(s.page->showsSpinner());
         QTRY_VERIFY(s.settled());
         QCOMPARE(env.server().requestsTo(kProviders).size(), 2);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         const QString id = seeded(env, QStringLiteral("feishu-webhook")).value("id").toString();
         const QString other = seeded(env, QStringLiteral("email")).value("id").toString();
         AccentButton *test = s.page->testButton(id);
-        test->click();
+        QVERIFY(userinput::click(test));
         QCOMPARE(test->text(), QStringLiteral("发送中..."));
         QVERIFY(!test->isEnabled() && test->isBusy());
         QTRY_COMPARE(test->text(), QStringLiteral("测试通知 (30s)"));
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(!s.state().hasCooldownTimer(id));
 
         env.server().script("POST", kSend, Reply::json(QJsonObject{{"detail", QStringLiteral("通道不可用")}}, 502), 1);
-        test->click();
+        QVERIFY(userinput::click(test));
         QTRY_VERIFY(!s.state().isSending(id));
         QCOMPARE(test->text(), QStringLiteral("测试通知"));
         QVERIFY(test->isEnabled());
@@ -260,7 +260,8 @@ private Q_SLOTS:
         QTRY_VERIFY(s.settled());
         const QJsonObject email = seeded(env, QStringLiteral("email"));
         const QString id = email.value("id").toString();
-        s.page->unbindButton(id)->click();
+        QVERIFY(
+            userinput::click(s.page->unbindButton(id), [&s] { return !ConfirmDialog::shownIn(&s.window).isEmpty(); }));
         QList<ConfirmDialog *> asked = ConfirmDialog::shownIn(&s.window);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first()->options().title, QStringLiteral("确认解绑"));
@@ -274,7 +275,8 @@ private Q_SLOTS:
         QCOMPARE(env.server().state<standin::ChannelState>().indexOf(id), 0);
 
         env.server().clearRequests();
-        s.page->unbindButton(id)->click();
+        QVERIFY(
+            userinput::click(s.page->unbindButton(id), [&s] { return !ConfirmDialog::shownIn(&s.window).isEmpty(); }));
         asked = ConfirmDialog::shownIn(&s.window);
         QCOMPARE(asked.size(), 1);
         QVERIFY(userinput::click(asked.first()->confirmButton(), [&] { return s.state().isUnbinding(id); }));
@@ -371,16 +373,20 @@ private Q_SLOTS:
     void closing() {
         testenv::TestEnv env;
         Shown s;
-        QTest::mouseClick(s.page, Qt::LeftButton, {}, QPoint(4, 4));  // the dim layer
+        QVERIFY(userinput::click(s.page, {}, QPoint(4, 4)));  // the dim layer
         QCOMPARE(s.closes, 0);
-        s.page->closeButton()->click();
+        QVERIFY(userinput::click(s.page->closeButton()));
         QCOMPARE(s.closes, 1);
         QVERIFY(s.page);
 
         // Without a close callback the page removes itself.
         QWidget window;
+        window.resize(1000, 760);
         QPointer<ChannelBindPage> bare = new ChannelBindPage({}, &window);
-        bare->closeButton()->click();
+        bare->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(userinput::click(bare->closeButton()));
         QTRY_VERIFY(!bare);
     }
 
@@ -391,18 +397,18 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.settled());
         QVERIFY(s.page->showsEmptyBox());
-        s.page->providerAction(channelcards::kEmail)->click();
+        QVERIFY(userinput::click(s.page->providerAction(channelcards::kEmail)));
         auto *email = s.window.findChild<EmailBindDialog *>();
         QVERIFY(email && email->isVisible());
-        email->cancelButton()->click();
+        QVERIFY(userinput::click(email->cancelButton()));
         QTRY_VERIFY(!s.window.findChild<EmailBindDialog *>());
 
-        s.page->providerAction(channelcards::kFeishuWebhook)->click();
+        QVERIFY(userinput::click(s.page->providerAction(channelcards::kFeishuWebhook)));
         auto *feishu = s.window.findChild<FeishuWebhookBindDialog *>();
         QVERIFY(feishu && feishu->isVisible());
         const QString url = feishuwebhook::kPrefix + QStringLiteral("c0ffee-1234");
         QTest::keyClicks(feishu->urlField(), url);
-        feishu->bindButton()->click();
+        QVERIFY(userinput::click(feishu->bindButton()));
         QTRY_VERIFY(!s.window.findChild<FeishuWebhookBindDialog *>());
         const QJsonArray &all = env.server().state<standin::ChannelState>().connections;
         const QString added = all.last().toObject().value("id").toString();

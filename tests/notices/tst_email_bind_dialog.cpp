@@ -11,6 +11,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -58,7 +59,7 @@ struct Opened {
         dialog->codeField()->clear();
         QTest::keyClicks(dialog->codeField(), text);
     }
-    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    bool click(QWidget *w, const std::function<bool()> &done = {}) { return userinput::click(w, done); }
 };
 
 }  // namespace
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(o.dialog->codeField()->text(), QStringLiteral("12a456"));
         QCOMPARE(o.dialog->codeErrorText(), QStringLiteral("验证码只能是数字"));
         o.typeCode(QStringLiteral("12345"));
-        o.click(o.dialog->confirmButton());
+        QVERIFY(o.click(o.dialog->confirmButton()));
         QCOMPARE(o.dialog->codeErrorText(), QStringLiteral("验证码为 6 位数字"));
         QVERIFY(env.server().requestsTo(kVerify).isEmpty());
     }
@@ -148,7 +149,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Opened o;
         o.typeAddress(text);
-        o.click(o.dialog->codeButton());
+        QVERIFY(o.click(o.dialog->codeButton()));
         QCOMPARE(fixture::toasts(ToastType::error), QStringList{toast});
         QVERIFY(env.server().requestsTo(kConnect).isEmpty());
         QVERIFY(o.dialog->codeButton()->isEnabled());
@@ -187,7 +188,7 @@ private Q_SLOTS:
         env.server().script("POST", kConnect, answer(status, body, retryAfter));
         Opened o;
         o.typeAddress(QStringLiteral(" ") + kAddress + QStringLiteral(" "));
-        o.click(o.dialog->codeButton());
+        QVERIFY(o.click(o.dialog->codeButton(), [&o] { return o.flow().isSending(); }));
         QCOMPARE(o.dialog->codeButton()->text(), QStringLiteral("发送中..."));
         QVERIFY(!o.dialog->codeButton()->isEnabled());
         QTRY_VERIFY(!o.flow().isSending());
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(o.flow().lastSentAddress(), errorToast.isEmpty() ? kAddress : QString());
 
         // A press during the countdown sends nothing.
-        o.click(o.dialog->codeButton());
+        QVERIFY(o.click(o.dialog->codeButton()));
         o.tickers->fire(seconds - 1);
         QCOMPARE(o.dialog->codeButton()->text(), QStringLiteral("1s"));
         QCOMPARE(env.server().requestsTo(kConnect).size(), 1);
@@ -219,9 +220,11 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Opened o;
         o.typeAddress(kAddress);
-        o.click(o.dialog->codeButton());
+        QVERIFY(o.click(o.dialog->codeButton()));
         QTRY_COMPARE(o.flow().countdown(), 60);  // the stand-in's seconds
-        QTest::keyClick(o.dialog->addressField(), Qt::Key_Backspace);
+        QVERIFY(o.click(o.dialog->addressField()));
+        QVERIFY(userinput::pressKey(o.dialog->addressField(), Qt::Key_End));
+        QVERIFY(userinput::pressKey(o.dialog->addressField(), Qt::Key_Backspace));
         QCOMPARE(o.flow().countdown(), 0);
         QVERIFY(o.dialog->codeButton()->isEnabled());
         QCOMPARE(o.tickers->active(), 0);
@@ -237,10 +240,10 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Opened o;
         o.typeAddress(kAddress);
-        o.click(o.dialog->codeButton());
+        QVERIFY(o.click(o.dialog->codeButton()));
         QTRY_VERIFY(o.flow().countdown() > 0);
         o.typeCode(standin::ChannelState::kDemoCode);
-        o.click(o.dialog->confirmButton());
+        QVERIFY(o.click(o.dialog->confirmButton(), [&o] { return o.flow().isBinding(); }));
         QVERIFY(o.flow().isBinding());
         QCOMPARE(o.dialog->confirmButton()->label(), QStringLiteral("绑定中..."));
         QVERIFY(!o.dialog->confirmButton()->isActive());
@@ -283,7 +286,7 @@ private Q_SLOTS:
         Opened o;
         o.typeAddress(QStringLiteral("  ") + kAddress);
         o.typeCode(QStringLiteral("246810"));
-        o.click(o.dialog->confirmButton());
+        QVERIFY(o.click(o.dialog->confirmButton()));
         QTRY_VERIFY(!o.dialog || !o.flow().isBinding());
         QCOMPARE(env.server().requestsTo(kVerify).first().body,
                  QByteArray(R"({"email":")") + kAddress.toUtf8() + QByteArray(R"(","code":"246810"})"));
@@ -310,8 +313,8 @@ private Q_SLOTS:
         Opened o;
         o.typeAddress(kAddress);
         o.typeCode(QStringLiteral("246810"));
-        o.click(o.dialog->confirmButton());
-        o.click(o.dialog->cancelButton());
+        QVERIFY(o.click(o.dialog->confirmButton()));
+        QVERIFY(o.click(o.dialog->cancelButton()));
         QCOMPARE(o.events, QStringList{QStringLiteral("close")});
         QTRY_COMPARE(o.events, (QStringList{QStringLiteral("close"), QStringLiteral("bound")}));
         QCOMPARE(UserNotifier::instance().state()->email, kAddress);
@@ -325,7 +328,7 @@ private Q_SLOTS:
         const QString seeded = QStringLiteral("zhangwei@example.com");
         UserNotifier::instance().setUser(fixture::demoUserWithEmail(seeded));
         Opened o;
-        o.click(o.dialog->unbindButton());
+        QVERIFY(o.click(o.dialog->unbindButton(), [&o] { return o.flow().isUnbinding(); }));
         QCOMPARE(o.dialog->unbindButton()->text(), QStringLiteral("解绑中..."));
         QVERIFY(!o.dialog->unbindButton()->isEnabled());
         QTRY_COMPARE(o.dialog->title(), QStringLiteral("绑定邮箱"));
@@ -340,7 +343,7 @@ private Q_SLOTS:
         // No connection left on the server: the face follows the user state, not the list.
         UserNotifier::instance().setUser(fixture::demoUserWithEmail(seeded));
         Opened again;
-        again.click(again.dialog->unbindButton());
+        QVERIFY(again.click(again.dialog->unbindButton()));
         QTRY_VERIFY(!again.flow().isUnbinding());
         QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("当前未绑定邮箱，无需解绑")});
         QCOMPARE(again.dialog->title(), QStringLiteral("邮箱管理"));
@@ -352,10 +355,10 @@ private Q_SLOTS:
         testenv::TestEnv env;
         auto o = std::make_unique<Opened>();
         o->typeAddress(kAddress);
-        o->click(o->dialog->codeButton());
+        QVERIFY(o->click(o->dialog->codeButton()));
         QTRY_VERIFY(o->flow().countdown() > 0);
         QCOMPARE(o->tickers->active(), 1);
-        o->click(o->dialog->closeButton());
+        QVERIFY(o->click(o->dialog->closeButton()));
         QVERIFY(!o->dialog);
         QCOMPARE(o->tickers->active(), 0);
         o.reset();
@@ -374,9 +377,9 @@ private Q_SLOTS:
         QPointer<EmailBindDialog> d = EmailBindDialog::openOver(&window, {}, [&closed] { closed = true; });
         QVERIFY(d && d->isVisible());
         QCOMPARE(d->geometry(), window.rect());
-        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));  // the dim layer closes nothing
+        QVERIFY(userinput::click(d, {}, QPoint(5, 5)));  // the dim layer closes nothing
         QVERIFY(d && d->isVisible());
-        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->cancelButton()));
         QVERIFY(closed);
         QTRY_VERIFY(!d);
     }

@@ -7,6 +7,7 @@
 #include "standin/channel_state.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include <QJsonObject>
@@ -80,7 +81,7 @@ private Q_SLOTS:
         Opened o;
         o.type(QStringLiteral("http://open.feishu.cn/open-apis/bot/v2/hook/x"));
         QCOMPARE(o.dialog->errorText(), QString());
-        o.dialog->bindButton()->click();
+        QVERIFY(userinput::click(o.dialog->bindButton()));
         QCOMPARE(o.dialog->errorText(), kPrefixMessage);
         QVERIFY(env.server().requestsTo(kConnect).isEmpty());
         QVERIFY(o.events.isEmpty());
@@ -93,7 +94,7 @@ private Q_SLOTS:
         Opened o;
         const QString url = feishuwebhook::kPrefix + QStringLiteral("9d1c-secret-hook");
         o.type(QStringLiteral("  ") + url + QStringLiteral(" "));
-        o.dialog->bindButton()->click();
+        QVERIFY(userinput::click(o.dialog->bindButton(), [&o] { return o.dialog->isBinding(); }));
         QVERIFY(o.dialog->isBinding());
         QCOMPARE(o.dialog->bindButton()->label(), QStringLiteral("绑定中..."));
         QVERIFY(!o.dialog->bindButton()->isActive());
@@ -143,7 +144,7 @@ private Q_SLOTS:
         }
         Opened o;
         o.type(url);
-        o.dialog->bindButton()->click();
+        QVERIFY(userinput::click(o.dialog->bindButton()));
         QTRY_VERIFY(!o.dialog->isBinding());
         QCOMPARE(fixture::toasts(ToastType::error), QStringList{toast});
         QCOMPARE(env.server().requestsTo(kConnect).size(), 1);
@@ -160,13 +161,13 @@ private Q_SLOTS:
         testenv::TestEnv env;
         {
             Opened o;
-            QTest::mouseClick(o.dialog, Qt::LeftButton, {}, QPoint(3, 3));
+            QVERIFY(userinput::click(o.dialog, {}, QPoint(3, 3)));
             QVERIFY(o.dialog && o.events.isEmpty());
-            o.dialog->closeButton()->click();
+            QVERIFY(userinput::click(o.dialog->closeButton()));
             QCOMPARE(o.events, QStringList{QStringLiteral("close")});
         }
         Opened o;
-        o.dialog->cancelButton()->click();
+        QVERIFY(userinput::click(o.dialog->cancelButton()));
         QCOMPARE(o.events, QStringList{QStringLiteral("close")});
     }
 

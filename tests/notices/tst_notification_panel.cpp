@@ -17,6 +17,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include "design/tokens/app_fonts.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
         if (!text.isEmpty())
             QVERIFY(bell.badgeRect().width() >= BellIcon::kBadgeMin && bell.badgeRect().height() >= 16);
         bell.show();
-        QTest::mouseClick(&bell, Qt::LeftButton);
+        QVERIFY(userinput::click(&bell));
         QCOMPARE(taps, 1);
     }
 
@@ -339,17 +340,53 @@ private Q_SLOTS:
         QWidget *viewport = panel.listView()->viewport();
         const QRect i1 = panel.cardRect(QStringLiteral("i1"));
         QVERIFY(i1.isValid());
-        QTest::mouseMove(viewport, i1.center());
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, NoticeCardDelegate::deleteRect(i1).center());
+        QVERIFY(userinput::move(viewport, i1.center()));
+        QVERIFY(userinput::click(viewport, {}, NoticeCardDelegate::deleteRect(i1).center()));
         QTRY_COMPARE(panel.state().items().size(), 2);
         QCOMPARE(d.reported.last(), 1);
         QTRY_COMPARE(env.server().requestsTo(kNotices + QStringLiteral("/i1")).size(), 1);
 
         const QRect c1 = panel.cardRect(QStringLiteral("c1"));
-        QTest::mouseMove(viewport, c1.center());
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, c1.center());
+        QVERIFY(userinput::move(viewport, c1.center()));
+        QVERIFY(userinput::click(viewport, {}, c1.center()));
         QCOMPARE(d.events, (QStringList{"close", "thread:th_9"}));
         QCOMPARE(d.reported.last(), 0);
+    }
+
+    // A list asked for before a tapped notice's read reached the server answers after it: that
+    // answer does not put the notice or the count back; the list is read again once the read landed.
+    void listAnswerOlderThanARead() {
+        testenv::TestEnv env;
+        bool readOnServer = false;
+        int lists = 0;
+        env.server().script("GET", kNotices, [&](const standin::Request &) {
+            ++lists;
+            Reply r = listAnswer(QJsonArray{notice("i1", readOnServer), notice("i2", false)}, readOnServer ? 1 : 2);
+            return lists == 2 ? r.after(300) : r;  // the second one is on its way while the user taps
+        });
+        env.server().script("POST", QStringLiteral("/api/bell/read"), [&](const standin::Request &) {
+            readOnServer = true;
+            return Reply::envelope(QJsonObject{{"updated", 1}});
+        });
+        Driven d;
+        NotificationPanel panel(d.callbacks(), nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+        panel.resize(panel.sizeHint().width(), 480);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(d.reported, QList<int>{2});
+        panel.setPanelVisible(true);
+        QTRY_COMPARE(lists, 2);
+
+        QWidget *viewport = panel.listView()->viewport();
+        QVERIFY(userinput::click(
+            viewport, [&d] { return d.reported.size() == 2; }, panel.cardRect(QStringLiteral("i1")).center()));
+        QCOMPARE(d.reported.last(), 1);
+        QTRY_VERIFY(lists == 3 && !panel.state().isReading());
+        QCOMPARE(d.events, QStringList{"close"});
+        QCOMPARE(d.reported.mid(1), QList<int>(d.reported.size() - 1, 1));
+        QCOMPARE(panel.state().unreadCount(), 1);
+        QVERIFY(panel.state().items().at(panel.state().model()->indexOf(QStringLiteral("i1"))).read);
+        for (const NotificationItem &n : cachedNotices()) QCOMPARE(n.read, n.id == QStringLiteral("i1"));
     }
 
     void contentLines() {
@@ -383,7 +420,7 @@ private Q_SLOTS:
         auto *bell = qobject_cast<BellIcon *>(page->bell());
         QVERIFY(bell);
         QTRY_COMPARE(bell->unreadCount(), unread);
-        QTest::mouseClick(bell, Qt::LeftButton);
+        QVERIFY(userinput::click(bell));
         QVERIFY(page->state().notifPanelShown());
         auto *panel = qobject_cast<NotificationPanel *>(page->scaffold()->frame()->overlays()->panel());
         QVERIFY(panel && panel->isVisible());
@@ -398,16 +435,19 @@ private Q_SLOTS:
             return NotificationItem();
         };
         const NotificationItem chat = firstOf(QStringLiteral("chat_completed"));
-        panel->state().tapItem(chat.id);
-        QVERIFY(!page->state().notifPanelShown());
+        QVERIFY(!chat.read);
+        const QRect card = panel->cardRect(chat.id);
+        QVERIFY(card.isValid());
+        QVERIFY(userinput::click(
+            panel->listView()->viewport(), [page] { return !page->state().notifPanelShown(); }, card.center()));
         // The conversation opens once the server has confirmed it.
         QTRY_COMPARE(page->state().activeThreadId(), chat.threadId);
         QCOMPARE(page->state().currentPage(), PageKey::chat);
-        // Known fault: with a conversation that really opens, the lowered count is put back until
-        // the next unread poll (a list answer that predates the read seems to win).
-        QEXPECT_FAIL("", "the read notice's count comes back until the next poll", Continue);
-        QTRY_COMPARE(bell->unreadCount(), unread - 1);
-        QEXPECT_FAIL("", "the read notice's count comes back until the next poll", Continue);
+        // The lowered count holds: the list the opened panel asked for before the read does not
+        // put it back, nor does the list read again after it.
+        QTRY_COMPARE(env.server().state<standin::BellState>().unreadCount(), unread - 1);
+        QTRY_VERIFY(!panel->state().isReading() && !page->state().isPollRunning());
+        QCOMPARE(bell->unreadCount(), unread - 1);
         QCOMPARE(SettingsStore::getInt(QStringLiteral("unread_count_") + fixture::demoUser().userId), unread - 1);
 
         page->state().toggleNotifPanel();

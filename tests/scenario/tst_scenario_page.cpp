@@ -100,7 +100,7 @@ struct Shown {
     void clickCard(int row, bool onButton) {
         const QRect r = onButton ? grid()->chatRect(row) : grid()->cardRect(row).adjusted(8, 8, -100, -8);
         QVERIFY(r.isValid());
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, onButton ? r.center() : r.topLeft());
+        QVERIFY(userinput::click(grid()->viewport(), {}, onButton ? r.center() : r.topLeft()));
     }
     CreditGateDialog *dialog() const {
         const auto shown = CreditGateDialog::shownIn(const_cast<QWidget *>(&window));
@@ -271,9 +271,9 @@ private Q_SLOTS:
         QTRY_VERIFY(s.loaded());
         s.clickCard(1, false);
         s.clickCard(0, true);
-        QTest::mouseClick(s.page->orchestratorCard(), Qt::LeftButton, {},
-                          s.page->orchestratorCard()->chatButtonRect().center().toPoint());
-        QTest::mouseClick(s.page->orchestratorCard(), Qt::LeftButton, {}, QPoint(12, 12));
+        QVERIFY(userinput::click(s.page->orchestratorCard(), {},
+                                 s.page->orchestratorCard()->chatButtonRect().center().toPoint()));
+        QVERIFY(userinput::click(s.page->orchestratorCard(), {}, QPoint(12, 12)));
         const QStringList expected{s.page->model()->at(1).agent.name, s.page->model()->at(0).agent.name, kOrchestrator,
                                    kOrchestrator};
         QTRY_COMPARE(names(s.chosen), expected);
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(s.dialog()->title(), QStringLiteral("积分余额不足"));
         QCOMPARE(s.dialog()->text(), QStringLiteral("余额不足 10，建议充值"));
         QCOMPARE(s.dialogButtons(), (QStringList{"取消", "去充值", "继续"}));
-        QTest::mouseClick(s.dialog()->button(QStringLiteral("去充值")), Qt::LeftButton);
+        QVERIFY(userinput::click(s.dialog()->button(QStringLiteral("去充值"))));
         QTRY_VERIFY(!s.dialog());
         QWidget *centre = nullptr;
         QTRY_VERIFY(centre = s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(centre->geometry(), s.window.rect());
         QVERIFY(s.chosen.isEmpty());
         QVERIFY(fixture::toasts().isEmpty());
-        QTest::mouseClick(centrePage->footerButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(centrePage->footerButton()));
         QTRY_VERIFY(!s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
         QVERIFY(s.page->isVisible());
 
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.dialog());
         s.clickCard(0, true);
         QTRY_VERIFY(s.dialog());
-        QTest::mouseClick(s.dialog()->button(QStringLiteral("继续")), Qt::LeftButton);
+        QVERIFY(userinput::click(s.dialog()->button(QStringLiteral("继续"))));
         QTRY_COMPARE(s.chosen.size(), 1);
         QCOMPARE(s.chosen.first().name, s.page->model()->at(0).agent.name);
         QVERIFY(!s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
@@ -385,7 +385,7 @@ private Q_SLOTS:
         QApplication::processEvents();
         screenshot::save(window.grab().toImage(), QStringLiteral("scenario_in_shell_light"));
         const Agent picked = page->model()->at(0).agent;
-        QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, page->grid()->chatRect(0).center());
+        QVERIFY(userinput::click(page->grid()->viewport(), {}, page->grid()->chatRect(0).center()));
         QTRY_COMPARE(shell->pageStack()->currentIndex(), pageIndex(PageKey::chat));
         auto *chat = qobject_cast<ChatPage *>(shell->chatPage());
         QVERIFY(chat && chat->session());
@@ -466,12 +466,12 @@ private Q_SLOTS:
                     continue;
                 }
                 // "去充值": the account centre over the tab.
-                QTest::mouseClick(s.dialog()->button(QStringLiteral("去充值")), Qt::LeftButton);
+                QVERIFY(userinput::click(s.dialog()->button(QStringLiteral("去充值"))));
                 AccountCenterPage *centre = nullptr;
                 QTRY_VERIFY(centre = s.window.findChild<AccountCenterPage *>());
                 QApplication::processEvents();
                 screenshot::save(s.window.grab().toImage(), QStringLiteral("scenario_account_centre") + tone);
-                QTest::mouseClick(centre->closeButton(), Qt::LeftButton);
+                QVERIFY(userinput::click(centre->closeButton()));
                 QTRY_VERIFY(!s.window.findChild<AccountCenterPage *>());
             }
         }

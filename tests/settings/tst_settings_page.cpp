@@ -27,6 +27,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "ui_fixtures.h"
+#include "user_input.h"
 #include "utils/async.h"
 
 #include <QBuffer>
@@ -99,7 +100,22 @@ struct Shown {
         (void)QTest::qWaitForWindowExposed(&window);
     }
     SettingsState &state() { return page->state(); }
-    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    std::function<bool()> passwordFormOpened() {
+        return [this] { return !ModalCard::shownIn<ChangePasswordDialog>(&window).isEmpty(); };
+    }
+    // The password form, opened by its button.
+    ChangePasswordDialog *openPasswordForm() {
+        if (!click(page->changePasswordButton(), passwordFormOpened())) return nullptr;
+        return ModalCard::shownIn<ChangePasswordDialog>(&window).value(0);
+    }
+    // Clicks `w` through the window, the settings scrolled to it first as a user scrolls.
+    bool click(QWidget *w, const std::function<bool()> &done = {}, QPoint pos = {}) {
+        for (QWidget *up = w ? w->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) scroll->ensureWidgetVisible(w);
+        }
+        (void)testenv::drainPosted();
+        return userinput::click(w, done, pos);
+    }
     bool settled() { return state().preferenceSettled(); }
 };
 
@@ -269,9 +285,9 @@ private Q_SLOTS:
             1);
         Shown s;
         QVERIFY(!s.settled());
-        s.click(s.page->emailNotifySwitch());
+        QVERIFY(s.click(s.page->emailNotifySwitch()));
         QVERIFY(s.page->emailNotifySwitch()->isOn());
-        s.click(s.page->emailNotifySwitch());
+        QVERIFY(s.click(s.page->emailNotifySwitch()));
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QTRY_COMPARE(fixture::toasts(ToastType::success).size(), 2);
         QTRY_VERIFY(s.settled());
@@ -294,7 +310,7 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.settled());
         QCOMPARE(s.page->emailExplanationText(), QStringLiteral("绑定邮箱后接收任务邮件通知"));
-        s.click(s.page->emailNotifySwitch());
+        QVERIFY(s.click(s.page->emailNotifySwitch()));
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("请先绑定邮箱后再开启邮件通知")});
         QPointer<EmailBindDialog> d = s.window.findChild<EmailBindDialog *>();
@@ -302,10 +318,10 @@ private Q_SLOTS:
         QCOMPARE(d->title(), QStringLiteral("绑定邮箱"));
 
         QTest::keyClicks(d->addressField(), kAddress);
-        s.click(d->codeButton());
+        QVERIFY(s.click(d->codeButton()));
         QTRY_VERIFY(d->flow().countdown() > 0);
         QTest::keyClicks(d->codeField(), standin::ChannelState::kDemoCode);
-        s.click(d->confirmButton());
+        QVERIFY(s.click(d->confirmButton()));
         QTRY_VERIFY(!d);
         QTRY_VERIFY(s.page->emailNotifySwitch()->isOn());
         QVERIFY(SettingsStore::getBool(SettingsState::kEmailNotify));
@@ -316,7 +332,7 @@ private Q_SLOTS:
 
         // Switching off without a bound address succeeds: there is no channel to update.
         dropEmailConnection(env);
-        s.click(s.page->emailNotifySwitch());
+        QVERIFY(s.click(s.page->emailNotifySwitch()));
         QTRY_VERIFY(fixture::toasts(ToastType::success).contains(QStringLiteral("已关闭邮件通知")));
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QCOMPARE(env.linesWithSecrets({standin::ChannelState::kDemoCode}), QStringList());
@@ -377,10 +393,10 @@ private Q_SLOTS:
         UserNotifier::instance().setUser(fixture::demoUserWithEmail(QString()));
         Shown s;
         QTRY_VERIFY(s.settled());
-        s.click(s.page->emailNotifySwitch());
+        QVERIFY(s.click(s.page->emailNotifySwitch()));
         QPointer<EmailBindDialog> d = s.window.findChild<EmailBindDialog *>();
         QVERIFY(d);
-        s.click(d->cancelButton());
+        QVERIFY(s.click(d->cancelButton()));
         QTRY_VERIFY(!d);
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         QVERIFY(!fixture::toasts(ToastType::success).contains(QStringLiteral("已自动开启邮件通知")));
@@ -396,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
         env.server().script("PATCH", QStringLiteral("/api/channels/connections/:id/preferences"),
                             Reply::error(500, QStringLiteral("down")));
-        s.click(s.page->emailNotifySwitch());
+        QVERIFY(s.click(s.page->emailNotifySwitch(), [&s] { return s.page->emailNotifySwitch()->isOn(); }));
         QVERIFY(s.page->emailNotifySwitch()->isOn());  // at once
         QTRY_COMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("通知偏好保存失败")});
         QVERIFY(!s.page->emailNotifySwitch()->isOn());
@@ -430,17 +446,17 @@ private Q_SLOTS:
                            : which == 2 ? s.page->trayResidentSwitch()
                                         : s.page->autoStartSwitch();
         QCOMPARE(sw->isOn(), initially);
-        s.click(sw);
+        QVERIFY(s.click(sw));
         QCOMPARE(sw->isOn(), !initially);
         QCOMPARE(SettingsStore::getBool(key, initially), !initially);
-        s.click(sw);
+        QVERIFY(s.click(sw));
         QCOMPARE(SettingsStore::getBool(key, !initially), initially);
         QCOMPARE(fixture::toasts(ToastType::success),
                  initially ? (QStringList{offText, onText}) : (QStringList{onText, offText}));
         // Nothing of it goes to the service.
         QCOMPARE(requestsWith(env, "PATCH", QString()) + requestsWith(env, "POST", QString()), 0);
         // A new dialog reads the stored value.
-        s.click(sw);
+        QVERIFY(s.click(sw));
         Shown again;
         ToggleSwitch *other = which == 0   ? again.page->systemNotifySwitch()
                               : which == 2 ? again.page->trayResidentSwitch()
@@ -455,15 +471,15 @@ private Q_SLOTS:
         Shown s;
         AppSegmented<bool> *seg = s.page->themeControl();
         QCOMPARE(seg->selectedIndex(), 0);
-        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(0).center().toPoint());
+        QVERIFY(s.click(seg, {}, seg->segmentRect(0).center().toPoint()));
         QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::system);
         QVERIFY(fixture::toasts(ToastType::success).isEmpty());
-        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(1).center().toPoint());
+        QVERIFY(s.click(seg, {}, seg->segmentRect(1).center().toPoint()));
         QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::dark);
         QCOMPARE(SettingsStore::getString(QStringLiteral("theme_mode")), QStringLiteral("dark"));
         QCOMPARE(seg->selectedIndex(), 1);
-        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(1).center().toPoint());
-        QTest::mouseClick(seg, Qt::LeftButton, {}, seg->segmentRect(0).center().toPoint());
+        QVERIFY(s.click(seg, {}, seg->segmentRect(1).center().toPoint()));
+        QVERIFY(s.click(seg, {}, seg->segmentRect(0).center().toPoint()));
         QCOMPARE(ThemeModeNotifier::instance().state(), ThemeMode::light);
         QCOMPARE(fixture::toasts(ToastType::success),
                  (QStringList{QStringLiteral("已切换为深色主题"), QStringLiteral("已切换为浅色主题")}));
@@ -477,11 +493,11 @@ private Q_SLOTS:
         Shown s;
         QCOMPARE(s.page->shownName(), standin::demoAccount().nickname);
         QCOMPARE(s.page->usernameText(), standin::demoAccount().username);
-        s.click(s.page->editButton());
+        QVERIFY(s.click(s.page->editButton()));
         QVERIFY(s.state().isEditing() && s.page->nicknameEditor()->isVisible());
         QCOMPARE(s.page->nicknameEditor()->text(), standin::demoAccount().nickname);
         s.page->nicknameEditor()->setText(QStringLiteral("   "));
-        s.click(s.page->saveNicknameButton());
+        QVERIFY(s.click(s.page->saveNicknameButton()));
         QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("昵称不能为空")});
         QVERIFY(s.state().isEditing());
 
@@ -489,7 +505,8 @@ private Q_SLOTS:
         QTest::keyClicks(s.page->nicknameEditor(), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
         QCOMPARE(s.page->nicknameEditor()->text(), QStringLiteral("abcdefghijklmnopqrst"));
         s.page->nicknameEditor()->setText(QStringLiteral("  投研小王  "));
-        QTest::keyClick(s.page->nicknameEditor(), Qt::Key_Return);
+        QVERIFY(s.click(s.page->nicknameEditor()));
+        QVERIFY(userinput::pressKey(s.page->nicknameEditor(), Qt::Key_Return));
         QVERIFY(!s.state().isEditing());
         QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("昵称更新成功")});
         UserInfo expected = fixture::demoUserWithEmail(QStringLiteral("zhangwei@example.com"));
@@ -498,9 +515,9 @@ private Q_SLOTS:
         QCOMPARE(s.page->shownName(), QStringLiteral("投研小王"));
         QCOMPARE(env.server().requests().size(), requestsWith(env, "GET", kConnections));  // nothing sent
 
-        s.click(s.page->editButton());
+        QVERIFY(s.click(s.page->editButton()));
         s.page->nicknameEditor()->setText(QStringLiteral("临时"));
-        s.click(s.page->cancelNicknameButton());
+        QVERIFY(s.click(s.page->cancelNicknameButton()));
         QVERIFY(!s.state().isEditing());
         QCOMPARE(s.page->nicknameEditor()->text(), QStringLiteral("投研小王"));
         QCOMPARE(UserNotifier::instance().state()->nickname, QStringLiteral("投研小王"));
@@ -611,7 +628,7 @@ private Q_SLOTS:
         SettingsStore::setBool(SettingsState::kAutoStart, true);
         Shown s;
         QTRY_VERIFY(s.settled());
-        s.click(s.page->clearCacheButton());
+        QVERIFY(s.click(s.page->clearCacheButton()));
         QList<ConfirmDialog *> asked;
         QTRY_COMPARE((asked = ConfirmDialog::shownIn(&s.window)).size(), 1);
         QCOMPARE(asked.first()->options().title, QStringLiteral("清空缓存"));
@@ -619,9 +636,9 @@ private Q_SLOTS:
             asked.first()->options().text.startsWith(QStringLiteral("确认要清空当前账号全部本地缓存吗？\n\n将清除：")));
         QCOMPARE(asked.first()->options().confirmText, QStringLiteral("确认清空"));
         // A tap outside does not close it.
-        QTest::mouseClick(asked.first(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(s.click(asked.first(), {}, QPoint(5, 5)));
         QCOMPARE(ConfirmDialog::shownIn(&s.window).size(), 1);
-        s.click(asked.first()->confirmButton());
+        QVERIFY(s.click(asked.first()->confirmButton()));
         QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
         for (const char *key : {"credit_rate", "recharge_presets", "unread_count_10001"})
             QVERIFY2(!SettingsStore::all().contains(QLatin1String(key)), key);
@@ -635,9 +652,9 @@ private Q_SLOTS:
             QVERIFY2(!rows.isEmpty() && !rows.first().contains(QStringLiteral("stale")), key);
         }
         // Cancelling clears nothing.
-        s.click(s.page->clearCacheButton());
+        QVERIFY(s.click(s.page->clearCacheButton()));
         QTRY_COMPARE((asked = ConfirmDialog::shownIn(&s.window)).size(), 1);
-        s.click(asked.first()->cancelButton());
+        QVERIFY(s.click(asked.first()->cancelButton()));
         QTRY_COMPARE(ConfirmDialog::shownIn(&s.window).size(), 0);
         QVERIFY(!LocalCache::loadObjects(QStringLiteral("cache_watchlist_10001")).isEmpty());
         QCOMPARE(fixture::toasts(ToastType::success).size(), 1);
@@ -656,7 +673,7 @@ private Q_SLOTS:
         };
         deps.confirmClear = [](QPointer<QWidget>) -> QCoro::Task<bool> { co_return true; };
         Shown s(deps);
-        s.page->confirmClearCache();
+        QVERIFY(s.click(s.page->clearCacheButton()));
         QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("本地历史缓存已清理")});
         QCOMPARE(refills, 0);
         QVERIFY(!SettingsStore::all().contains(QStringLiteral("unread_count_guest")));
@@ -670,7 +687,7 @@ private Q_SLOTS:
         testenv::run(DioClient::instance().setToken(auth.issue(standin::demoAccount().userId).token));
         Shown s;
         QTRY_VERIFY(s.settled());
-        s.click(s.page->changePasswordButton());
+        QVERIFY(s.click(s.page->changePasswordButton(), s.passwordFormOpened()));
         QList<ChangePasswordDialog *> open = ModalCard::shownIn<ChangePasswordDialog>(&s.window);
         QCOMPARE(open.size(), 1);
         QPointer<ChangePasswordDialog> d = open.first();
@@ -680,9 +697,9 @@ private Q_SLOTS:
         QCOMPARE(d->confirmField()->placeholderText(), QStringLiteral("确认新密码"));
         for (QLineEdit *f : {d->currentField(), d->newField(), d->confirmField()})
             QCOMPARE(f->echoMode(), QLineEdit::Password);
-        s.click(d->eyeButton(1));
+        QVERIFY(s.click(d->eyeButton(1)));
         QCOMPARE(d->newField()->echoMode(), QLineEdit::Normal);
-        s.click(d->eyeButton(1));
+        QVERIFY(s.click(d->eyeButton(1)));
         QCOMPARE(d->newField()->echoMode(), QLineEdit::Password);
 
         env.server().clearRequests();
@@ -697,7 +714,7 @@ private Q_SLOTS:
             labels << input->labelView()->text();
         }
         QCOMPARE(labels, (QStringList{"当前密码", "新密码", "确认新密码"}));
-        s.click(d->confirmButton());
+        QVERIFY(s.click(d->confirmButton()));
         QCOMPARE(d->messageText(), QStringLiteral("新密码至少6位"));
         QCOMPARE(env.server().requestsTo(kPassword).size(), 0);
 
@@ -706,7 +723,7 @@ private Q_SLOTS:
         d->currentField()->setText(QStringLiteral("wrong-one"));
         d->newField()->setText(next);
         d->confirmField()->setText(next);
-        s.click(d->confirmButton());
+        QVERIFY(s.click(d->confirmButton(), [&d] { return d->form().isBusy(); }));
         QVERIFY(d->form().isBusy());
         QVERIFY(d->confirmButton()->isBusy() && !d->confirmButton()->isEnabled());
         QTRY_VERIFY(!d->form().isBusy());
@@ -716,7 +733,8 @@ private Q_SLOTS:
 
         // The change, with the blanks as typed.
         d->currentField()->setText(standin::demoAccount().password);
-        QTest::keyClick(d->confirmField(), Qt::Key_Return);
+        QVERIFY(s.click(d->confirmField()));
+        QVERIFY(userinput::pressKey(d->confirmField(), Qt::Key_Return));
         QTRY_VERIFY(!d);
         QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("密码修改成功")});
         const QJsonObject sent = QJsonDocument::fromJson(env.server().requestsTo(kPassword).last().body).object();
@@ -742,11 +760,12 @@ private Q_SLOTS:
         env.server().script("POST", kPassword, Reply::raw(body, type, 200));
         Shown s;
         QTRY_VERIFY(s.settled());
-        QPointer<ChangePasswordDialog> d = s.page->openPasswordForm();
+        QPointer<ChangePasswordDialog> d = s.openPasswordForm();
+        QVERIFY(d);
         d->currentField()->setText(standin::demoAccount().password);
         d->newField()->setText(QStringLiteral("abcdef"));
         d->confirmField()->setText(QStringLiteral("abcdef"));
-        s.click(d->confirmButton());
+        QVERIFY(s.click(d->confirmButton()));
         QTRY_VERIFY(d && !d->form().isBusy());
         QCOMPARE(env.server().requestsTo(kPassword).size(), 1);
         QCOMPARE(d->messageText(), QStringLiteral("密码修改失败，请稍后重试"));
@@ -757,11 +776,13 @@ private Q_SLOTS:
     void passwordFormCloses() {
         testenv::TestEnv env;
         Shown s;
-        QPointer<ChangePasswordDialog> d = s.page->openPasswordForm();
-        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
+        QPointer<ChangePasswordDialog> d = s.openPasswordForm();
+        QVERIFY(d);
+        QVERIFY(s.click(d, {}, QPoint(5, 5)));
         QTRY_VERIFY(!d);
-        d = s.page->openPasswordForm();
-        s.click(d->cancelButton());
+        d = s.openPasswordForm();
+        QVERIFY(d);
+        QVERIFY(s.click(d->cancelButton()));
         QTRY_VERIFY(!d);
         QCOMPARE(env.server().requestsTo(kPassword).size(), 0);
     }
@@ -771,10 +792,10 @@ private Q_SLOTS:
         Shown s;
         BaseDialog *dialog = s.page->dialog();
         QCOMPARE(dialog->boxGeometry().size(), QSize(SettingsPage::kWidth, SettingsPage::kHeight));
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(s.click(dialog, {}, QPoint(10, 10)));
         QCOMPARE(s.closes, 0);
-        s.click(dialog->closeButton());
-        s.click(dialog->footerButton());
+        QVERIFY(s.click(dialog->closeButton()));
+        QVERIFY(s.click(dialog->footerButton()));
         QCOMPARE(s.closes, 2);
     }
 

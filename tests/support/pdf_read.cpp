@@ -1,6 +1,8 @@
 #include "pdf_read.h"
 
 #include "screenshot.h"
+#include "utils/pdf/font_face.h"
+#include "utils/pdf/font_locator.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +27,37 @@ QStringList pageArgs(int first, int last) {
     return a;
 }
 
+// `face` with a descent of `descent` font units in every table that gives one.
+QByteArray faceWithDescent(QByteArray face, qint16 descent) {
+    auto u16 = [&face](qsizetype at) { return quint16((quint8(face.at(at)) << 8) | quint8(face.at(at + 1))); };
+    auto u32 = [&u16](qsizetype at) { return (quint32(u16(at)) << 16) | u16(at + 2); };
+    auto set16 = [&face](qsizetype at, qint16 value) {
+        face[at] = char(quint16(value) >> 8);
+        face[at + 1] = char(quint16(value) & 0xff);
+    };
+    for (int i = 0; i < u16(4); ++i) {
+        const qsizetype record = 12 + 16 * i;
+        const QByteArray tag = face.mid(record, 4);
+        const qsizetype at = u32(record + 8);
+        if (tag == "hhea") set16(at + 6, qint16(-descent));  // descender
+        if (tag == "OS/2") {
+            set16(at + 70, qint16(-descent));  // sTypoDescender
+            set16(at + 76, descent);           // usWinDescent
+        }
+    }
+    return face;
+}
+
 }  // namespace
+
+bool writeDeepDescentFont(const QString &path) {
+    QFile real(pdf::defaultFontCandidates().regular.last().path);
+    if (!real.open(QIODevice::ReadOnly)) return false;
+    const std::optional<QByteArray> face =
+        pdf::fontface::standaloneFace(real.readAll(), 0, QStringLiteral("Deep Descent"), false);
+    QFile out(path);
+    return face && out.open(QIODevice::WriteOnly) && out.write(faceWithDescent(*face, 30000)) == face->size();
+}
 
 QString rawText(const QString &pdfPath, int firstPage, int lastPage) {
     QStringList args = pageArgs(firstPage, lastPage);

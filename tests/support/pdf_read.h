@@ -26,5 +26,8 @@ QStringList fonts(const QString &pdfPath);
 QImage page(const QString &pdfPath, int page, int dpi = 72, const QString &name = QString());
 // Occurrences of `needle` in `haystack`.
 int count(const QString &haystack, const QString &needle);
+// Writes to `path` the system's CJK face with glyphs that reach far below their lines (a descent of
+// 30 em), so a laid-out page would not hold them; false when it cannot.
+bool writeDeepDescentFont(const QString &path);
 
 }  // namespace pdfread

@@ -48,6 +48,18 @@ bool click(QWidget *widget, const std::function<bool()> &done, QPoint pos, int t
         done, timeoutMs);
 }
 
+bool move(QWidget *widget, QPoint pos, const std::function<bool()> &done, int timeoutMs) {
+    if (!widget || !widget->window()->windowHandle()) return false;
+    QPointer<QWidget> target(widget);
+    return runUserInputInLoop(
+        [target, pos] {
+            if (!target) return;
+            QWidget *top = target->window();
+            if (QWindow *window = top->windowHandle()) QTest::mouseMove(window, target->mapTo(top, pos));
+        },
+        done, timeoutMs);
+}
+
 bool pressKey(QWidget *widget, Qt::Key key, const std::function<bool()> &done, int timeoutMs) {
     if (!widget) return false;
     QPointer<QWindow> target(widget->window()->windowHandle());

@@ -15,6 +15,9 @@ namespace userinput {
 // held; without `done`, the loop ends once what the click posted has run, and it returns true.
 bool click(QWidget *widget, const std::function<bool()> &done = {}, QPoint pos = {}, int timeoutMs = 3000);
 
+// The same for the pointer moving onto `pos` of `widget`.
+bool move(QWidget *widget, QPoint pos, const std::function<bool()> &done = {}, int timeoutMs = 3000);
+
 // The same for a press of `key` on the focus widget of `widget`'s window.
 bool pressKey(QWidget *widget, Qt::Key key, const std::function<bool()> &done = {}, int timeoutMs = 3000);
 

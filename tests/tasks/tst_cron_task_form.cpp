@@ -455,7 +455,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form->state()->connectionsLoaded());
         QVERIFY(form->state()->connections().isEmpty());
         QVERIFY(form->channelManagerButton()->isVisible());
-        QTest::mouseClick(form->channelManagerButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(form->channelManagerButton()));
         QVERIFY(manager && manager->isVisible());
         QCOMPARE(manager->geometry(), window.rect());
         closeManager();
@@ -483,7 +483,7 @@ private Q_SLOTS:
             &window, templ(), [] {}, [] {}, hooks);
         window.show();
         QTRY_VERIFY(form->state()->connectionsLoaded());
-        QTest::mouseClick(form->channelManagerButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(form->channelManagerButton()));
         QVERIFY(manager && manager->isVisible());
         delete form.data();
         QVERIFY(!manager || !manager->isVisible());
@@ -524,11 +524,11 @@ private Q_SLOTS:
         QCOMPARE(stockCodeOf(dialog->model()->at(0)), QStringLiteral("601318"));
         typeInto(dialog->searchField()->field(), QStringLiteral("x"));
         QCOMPARE(dialog->bodyMode(), QStringLiteral("no-match"));
-        QTest::mouseClick(dialog->searchField()->clearButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(dialog->searchField()->clearButton()));
         QCOMPARE(dialog->model()->rowCount(), 4);
         // A tap on a row ticks it.
         const QRect row1 = dialog->list()->visualRect(dialog->model()->index(1));
-        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, row1.center());
+        QVERIFY(userinput::click(dialog->list()->viewport(), {}, row1.center()));
         const auto answered = [&result] { return result.has_value(); };
         QVERIFY(userinput::click(dialog->confirmButton(), answered));
         QCOMPARE(*result, std::optional<QStringList>(QStringList{"000001", "002594", "600519", "601318", "300750"}));
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form->state()->connectionsLoaded());
         QCOMPARE(form->agentBox()->currentText(), QStringLiteral("产业链研究智能体"));
         QVERIFY(form->agentBox()->isEnabled());
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(form->submitButton()));
         QTRY_COMPARE(form->field(QStringLiteral("targetSubject"))->errorText(),
                      QStringLiteral("该模板需要分析标的，请选择自选股"));
         QCOMPARE(form->field(QStringLiteral("dates"))->errorText(), QStringLiteral("请选择开始日期"));
@@ -582,20 +582,20 @@ private Q_SLOTS:
         form->agentBox()->activated(1);
         QCOMPARE(form->state()->model(), QStringLiteral("b"));
 
-        QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(userinput::click(form, {}, QPoint(4, 4)));
         QCOMPARE(closes, 1);
-        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(form->cancelButton()));
         QCOMPARE(closes, 2);
 
         form->state()->setSelectedStocks({QStringLiteral("600519")});
         form->state()->setStartDate(QStringLiteral("2025-03-05"));
         form->state()->setEndDate(QStringLiteral("2025-03-08"));
-        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(form->submitButton()));
         QTRY_VERIFY(form->state()->isSubmitting());
         QCOMPARE(form->submitButton()->text(), QStringLiteral("创建中..."));
         QVERIFY(!form->submitButton()->isEnabled());
         QVERIFY(!form->cancelButton()->isEnabled());
-        QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(userinput::click(form, {}, QPoint(4, 4)));
         QCOMPARE(closes, 2);
         seed.backend->createSucceeds = false;
         FakeCronBackend::release(seed.backend->createCall);

@@ -203,7 +203,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         setAvailable(env, 0);
         auto s = showPage();
-        QTest::mouseClick(s->page->createButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s->page->createButton()));
         QTRY_VERIFY(noticeIn(s->window.get()));
         TaskNoticeDialog *dialog = noticeIn(s->window.get());
         QCOMPARE(dialog->options().title, QStringLiteral("积分不足"));
@@ -222,9 +222,9 @@ private Q_SLOTS:
         QVERIFY(!s->page->state()->isPickerOpen());
 
         // "我知道了" and a tap outside only close it.
-        QTest::mouseClick(s->page->createButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s->page->createButton()));
         QTRY_VERIFY(noticeIn(s->window.get()));
-        QTest::mouseClick(noticeIn(s->window.get()), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(noticeIn(s->window.get()), {}, QPoint(5, 5)));
         QTRY_VERIFY(!noticeIn(s->window.get()));
         QCOMPARE(s->accountTabs.size(), 1);
     }
@@ -235,7 +235,7 @@ private Q_SLOTS:
         setAvailable(env, 50);
         emptyWatchlist(env);
         auto s = showPage();
-        QTest::mouseClick(s->page->createButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s->page->createButton()));
         QTRY_VERIFY(noticeIn(s->window.get()));
         TaskNoticeDialog *dialog = noticeIn(s->window.get());
         QCOMPARE(dialog->options().title, QStringLiteral("请先创建我的自选"));
@@ -254,7 +254,7 @@ private Q_SLOTS:
         auto s = showPage();
         QTRY_VERIFY(!s->page->state()->isTemplatesLoading());
         QTRY_COMPARE(s->page->state()->templates().size(), standin::demoTaskTemplates().size());
-        QTest::mouseClick(s->page->createButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s->page->createButton()));
         QTRY_VERIFY(s->page->overlay(QStringLiteral("picker")));
         auto *picker = qobject_cast<TemplatePicker *>(s->page->overlay(QStringLiteral("picker")));
         QVERIFY(picker);
@@ -265,9 +265,9 @@ private Q_SLOTS:
         QCOMPARE(TemplatePicker::panelWidth(1200), 560);
         QCOMPARE(TemplatePicker::panelWidth(580), 548);
         // A tap on the dimmed area does nothing.
-        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(picker, {}, QPoint(5, 5)));
         QVERIFY(s->page->overlay(QStringLiteral("picker")));
-        QTest::mouseClick(picker->closeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(picker->closeButton()));
         QVERIFY(!s->page->state()->isPickerOpen());
         QVERIFY(!s->page->overlay(QStringLiteral("picker")));
     }

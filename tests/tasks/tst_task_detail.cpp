@@ -12,6 +12,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroSignal>
@@ -356,13 +357,13 @@ private Q_SLOTS:
         Host host(Row("7001"), held);
         TaskDetailDrawer *d = host.drawer;
         const QRect panel = d->cardGeometry();
-        QTest::mouseClick(d, Qt::LeftButton, {}, panel.center());
+        QVERIFY(userinput::click(d, {}, panel.center()));
         QCOMPARE(host.closed, 0);
-        QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->closeButton()));
         QCOMPARE(host.closed, 1);
-        QTest::mouseClick(d->footerButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(d->footerButton()));
         QCOMPARE(host.closed, 2);
-        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(panel.left() / 2, 10));
+        QVERIFY(userinput::click(d, {}, QPoint(panel.left() / 2, 10)));
         QCOMPARE(host.closed, 3);
         QCOMPARE(d->closeButton()->toolTip(), QStringLiteral("关闭"));
         QCOMPARE(d->phase(), TaskDetailDrawer::Phase::loading);

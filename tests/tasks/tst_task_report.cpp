@@ -468,7 +468,7 @@ private Q_SLOTS:
 
         done = false;
         auto fourth = open(&answer, &done);
-        QTest::mouseClick(shown().first(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(shown().first(), {}, QPoint(5, 5)));
         QTRY_VERIFY(done);
         QCOMPARE(answer, std::nullopt);
     }
@@ -542,7 +542,7 @@ private Q_SLOTS:
                     c.setPosition(it.fragment().position() + 1);
                     return c;
                 }());
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+                QVERIFY(userinput::click(view->viewport(), {}, r.center()));
             }
         }
         drainEvents();
@@ -561,7 +561,7 @@ private Q_SLOTS:
             for (StyledText *t : host.viewer->findChildren<StyledText *>())
                 if (t->isVisible()) texts << t->text();
             QVERIFY(texts.contains(QStringLiteral("暂无报告内容")));
-            QTest::mouseClick(host.viewer->downloadButton(), Qt::LeftButton);
+            QVERIFY(userinput::click(host.viewer->downloadButton()));
             QCOMPARE(host.exported.size(), 1);
             QCOMPARE(host.exported.first().taskId, QStringLiteral("7005"));
         }
@@ -570,19 +570,19 @@ private Q_SLOTS:
             QTRY_COMPARE(host.viewer->phase(), TaskReportViewer::Phase::failed);
             QCOMPARE(host.viewer->errorText(), QStringLiteral("报告加载失败"));
             QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [ReportViewer] 加载报告失败")).size(), 1);
-            QTest::mouseClick(host.viewer->downloadButton(), Qt::LeftButton);
+            QVERIFY(userinput::click(host.viewer->downloadButton()));
             QCOMPARE(host.exported.size(), 1);
             QCOMPARE(host.closed, 0);
         }
         {
             Held held;
             Host host(demoRow(QStringLiteral("7002")), held.fetch(ReportData{QStringLiteral("# x")}));
-            QTest::mouseClick(host.viewer->downloadButton(), Qt::LeftButton);  // while loading
+            QVERIFY(userinput::click(host.viewer->downloadButton()));  // while loading
             QCOMPARE(host.exported.size(), 1);
             QCOMPARE(host.viewer->phase(), TaskReportViewer::Phase::loading);
             held.release();
             QCOMPARE(host.viewer->phase(), TaskReportViewer::Phase::content);
-            QTest::mouseClick(host.viewer->downloadButton(), Qt::LeftButton);
+            QVERIFY(userinput::click(host.viewer->downloadButton()));
             QCOMPARE(host.exported.size(), 2);
             QCOMPARE(host.closed, 0);
             QVERIFY(host.viewer);
@@ -597,11 +597,11 @@ private Q_SLOTS:
             std::make_unique<Host>(demoRow(QStringLiteral("7002")), held.fetch(ReportData{QStringLiteral("# x")}));
         TaskReportViewer *v = host->viewer;
         QCOMPARE(v->closeButton()->toolTip(), QStringLiteral("关闭"));
-        QTest::mouseClick(v, Qt::LeftButton, {}, v->cardGeometry().center());
+        QVERIFY(userinput::click(v, {}, v->cardGeometry().center()));
         QCOMPARE(host->closed, 0);
-        QTest::mouseClick(v->closeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(v->closeButton()));
         QCOMPARE(host->closed, 1);
-        QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(v, {}, QPoint(5, 5)));
         QCOMPARE(host->closed, 2);
         delete v;
         held.release();
@@ -639,12 +639,12 @@ private Q_SLOTS:
         auto *viewer = qobject_cast<TaskReportViewer *>(page->overlay(QStringLiteral("report")));
         QVERIFY(viewer);
         QTRY_COMPARE(viewer->phase(), TaskReportViewer::Phase::content);
-        QTest::mouseClick(viewer->downloadButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(viewer->downloadButton()));
         QTRY_COMPARE(OverlayDialog::shownIn<TaskExportFormatDialog>(&window).size(), 1);
         QTest::keyClick(OverlayDialog::shownIn<TaskExportFormatDialog>(&window).first(), Qt::Key_Escape);
         drainEvents();
         QVERIFY(page->overlay(QStringLiteral("report")));  // the viewer stays
-        QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(viewer->closeButton()));
         QVERIFY(!page->state()->reportTask());
     }
 

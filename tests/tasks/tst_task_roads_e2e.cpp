@@ -24,9 +24,12 @@
 #include "ui_fixtures.h"
 #include "user_input.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -141,15 +144,25 @@ private Q_SLOTS:
 
         QVERIFY(userinput::click(form->stockBox(), [window] { return shownIn<StockSelectDialog>(window); }));
         StockSelectDialog *stocks = shownIn<StockSelectDialog>(window);
-        stocks->toggleRow(0);
+        QListView *stockList = stocks->list();
+        QVERIFY(userinput::click(
+            stockList->viewport(), [stocks] { return !stocks->selected().isEmpty(); },
+            stockList->visualRect(stockList->model()->index(0, 0)).center()));
         const QStringList chosen = stocks->selected();
         QVERIFY(
             userinput::click(stocks->confirmButton(), [form] { return !form->state()->selectedStocks().isEmpty(); }));
         QCOMPARE(form->state()->selectedStocks(), chosen);
 
-        QTest::mouseClick(form->frequencyButtons().at(1), Qt::LeftButton);
+        QVERIFY(userinput::click(form->frequencyButtons().at(1)));
         QCOMPARE(form->state()->schedule().frequency, QStringLiteral("weekly"));
-        form->weekdayBox()->activated(4);  // 周五
+        // 周五 from the weekday list, as a user picks it.
+        QComboBox *weekday = form->weekdayBox();
+        QVERIFY(userinput::click(weekday, [weekday] { return weekday->view()->isVisible(); }));
+        QAbstractItemView *days = weekday->view();
+        QVERIFY(userinput::click(
+            days->viewport(), [days] { return !days->isVisible(); },
+            days->visualRect(days->model()->index(4, 0)).center()));
+        QCOMPARE(weekday->currentText(), QStringLiteral("周五"));
         QVERIFY(userinput::click(form->timeBox(), [window] { return shownIn<TaskTimePicker>(window); }));
         shownIn<TaskTimePicker>(window)->timeEdit()->setTime(QTime(16, 30));
         QVERIFY(userinput::click(shownIn<TaskTimePicker>(window)->confirmButton(),

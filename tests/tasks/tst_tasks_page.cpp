@@ -16,6 +16,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -73,8 +74,7 @@ bool clickButton(TaskTreeView *tree, int row, RowAction action, int child = -1) 
     QCoreApplication::processEvents();
     const std::optional<QRect> r = tree->buttonRect(row, action, child);
     if (!r) return false;
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r->center());
-    return true;
+    return userinput::click(tree->viewport(), {}, r->center());
 }
 
 int rowOfTask(TaskTreeModel *model, const QString &taskId) {
@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         // A tap on the root row away from its buttons closes it again; a tap on a child does nothing.
         const QRect r = tree->rowRect(row);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.center().x(), r.top() + 60));
+        QVERIFY(userinput::click(tree->viewport(), {}, QPoint(r.center().x(), r.top() + 60)));
         QVERIFY(!model->entry(row).expanded);
         const int plain = rowOfTask(model, QStringLiteral("7011"));
         QVERIFY(!tree->buttonRect(plain, RowAction::toggle));
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(model->entry(row).expanded);
         QVERIFY(page->searchField()->clearButton()->isVisible());
 
-        QTest::mouseClick(page->searchField()->clearButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page->searchField()->clearButton()));
         QCOMPARE(field->text(), QString());
         QVERIFY(!page->searchField()->clearButton()->isVisible());
         QTRY_COMPARE(page->state()->tasks().size(), 10);
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->bodyMode(), QStringLiteral("empty"));
         QCOMPARE(page->emptyView()->title(), QStringLiteral("没有找到匹配的任务"));
         QVERIFY(page->emptyView()->clearButton()->isVisible());
-        QTest::mouseClick(page->emptyView()->clearButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(page->emptyView()->clearButton()));
         QCOMPARE(page->state()->keyword(), QString());
         QCOMPARE(page->searchField()->field()->text(), QString());
         QTRY_COMPARE(page->bodyMode(), QStringLiteral("list"));
@@ -341,9 +341,9 @@ private Q_SLOTS:
         QCOMPARE(confirm->cardGeometry().width(), TaskConfirmLayer::kWidth);
 
         // A tap on the card itself does nothing; "确认删除" closes before the request goes.
-        QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->cardGeometry().topLeft() + QPoint(10, 10));
+        QVERIFY(userinput::click(confirm, {}, confirm->cardGeometry().topLeft() + QPoint(10, 10)));
         QVERIFY(page->overlay(QStringLiteral("delete")));
-        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(confirm->confirmButton()));
         QVERIFY(!page->overlay(QStringLiteral("delete")));
         QVERIFY(page->state()->tasks().size() == 8);  // the main task and its link, at once
         QTRY_VERIFY(!env.server().requestsTo(QStringLiteral("/api/task-center/delete")).isEmpty());
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(confirm);
         QCOMPARE(confirm->options().note,
                  QStringLiteral("该任务正在运行中，删除后后台执行可能仍会继续，但记录将被移除。"));
-        QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(confirm->cancelButton()));
         QVERIFY(!page->overlay(QStringLiteral("delete")));
         QCOMPARE(env.server().requestsTo(QStringLiteral("/api/task-center/delete")).size(), 1);
     }
@@ -384,13 +384,13 @@ private Q_SLOTS:
         QCOMPARE(confirm->options().text,
                  QStringLiteral("确定要重跑任务「五粮液（000858）产业链景气跟踪」吗？该任务将重新执行。"));
         // A tap on the dimmed area cancels.
-        QTest::mouseClick(confirm, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(confirm, {}, QPoint(5, 5)));
         QVERIFY(!page->overlay(QStringLiteral("rerun")));
         QVERIFY(!page->state()->rerunCandidate());
 
         QVERIFY(clickButton(tree, row, RowAction::rerun, link));
         confirm = qobject_cast<TaskConfirmLayer *>(page->overlay(QStringLiteral("rerun")));
-        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(confirm->confirmButton()));
         QTRY_COMPARE(toasts(), QStringList{"定时任务已触发"});
         // Other loads of the page may come between, so look for the call, not its place.
         QCOMPARE(env.server().requestsTo(QStringLiteral("/api/cron/task/109/trigger")).size(), 1);
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(detail->objectName(), QStringLiteral("TaskDetailDrawer"));
         QCOMPARE(page->state()->detailTask()->taskId, QStringLiteral("cron-301"));
         QCOMPARE(detail->geometry(), page->rect());
-        QTest::mouseClick(qobject_cast<TaskDetailDrawer *>(detail)->footerButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(qobject_cast<TaskDetailDrawer *>(detail)->footerButton()));
         QVERIFY(!page->overlay(QStringLiteral("detail")));
         QVERIFY(!page->state()->detailTask());
 

@@ -334,6 +334,64 @@ private Q_SLOTS:
         QVERIFY(answered && !upgrade);
     }
 
+    // As the app opens it, in both themes and in a desktop and a narrow window: between the last
+    // drawn line of the notes and the buttons there is the layout's spacing and the last line's
+    // leading, not the room the notes would take at the width they had before the first layout.
+    void notesFitTheBox_data() {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<bool>("dark");
+        const QString served = QStringLiteral(
+            "## 澜策 1.0.7 更新内容\n\n- 新增定时任务链式执行，个股深度分析完成后可自动衔接技术面复盘\n"
+            "- 通知中心支持一键清空\n- 修复部分情况下报告导出 PDF 字体缺失的问题\n");
+        for (const bool dark : {false, true}) {
+            const char *theme = dark ? "dark" : "light";
+            for (const QSize size : {QSize(1152, 720), QSize(390, 844)}) {
+                const QByteArray at = QByteArray::number(size.width()) + " " + theme;
+                QTest::newRow(("heading and list, " + at).constData()) << size << served << dark;
+                QTest::newRow(("one line, " + at).constData()) << size << QStringLiteral("修复若干问题") << dark;
+                QTest::newRow(("none, " + at).constData()) << size << QString() << dark;
+            }
+        }
+    }
+    void notesFitTheBox() {
+        QFETCH(QSize, windowSize);
+        QFETCH(QString, notes);
+        QFETCH(bool, dark);
+        testenv::TestEnv env(false);
+        screenshot::applyTheme(dark ? Brightness::dark : Brightness::light);
+        QWidget w;
+        w.resize(windowSize);
+        auto *page = new QWidget(&w);
+        page->setGeometry(w.rect());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto answer = showUpdateDialog(page, release(notes));
+        QTRY_COMPARE(UpdateDialog::shownIn(&w).size(), 1);
+        UpdateDialog *dialog = UpdateDialog::shownIn(&w).first();
+        QCoreApplication::processEvents();
+        const QImage shot = w.grab().toImage();
+        const QRect box = dialog->box()->geometry();
+        const int buttonsTop = dialog->laterButton()->parentWidget()->mapTo(&w, QPoint(0, 0)).y();
+        // The lowest row of ink above the buttons, inside the box's padding.
+        const QColor fill = shot.pixelColor(box.left() + 4, box.center().y());
+        int inkBottom = box.top();
+        for (int y = buttonsTop - 1; y > box.top() && inkBottom == box.top(); --y) {
+            for (int x = box.left() + UpdateDialogFrame::kPadding; x < box.right() - UpdateDialogFrame::kPadding; ++x) {
+                if (!screenshot::near(shot.pixelColor(x, y), fill, 24)) {
+                    inkBottom = y;
+                    break;
+                }
+            }
+        }
+        const int gap = buttonsTop - inkBottom;
+        QVERIFY2(gap >= 16 && gap <= 32,
+                 qPrintable(QStringLiteral("%1 px between the notes and the buttons").arg(gap)));
+        QVERIFY(dialog->scrollArea()->verticalScrollBar()->maximum() == 0);
+        QVERIFY(userinput::click(dialog->laterButton()));
+        QVERIFY(!testenv::run(std::move(answer)));
+    }
+
     // Long notes scroll inside the dialog, which stays within the window.
     void longNotesScroll() {
         testenv::TestEnv env(false);

@@ -100,7 +100,7 @@ struct Shown {
     void click(int row, CardPart part) {
         const QRect r = grid()->partRect(row, part);
         QVERIFY(r.isValid());
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(userinput::click(grid()->viewport(), {}, r.center()));
     }
 };
 
@@ -187,6 +187,44 @@ private Q_SLOTS:
         QCOMPARE(s.page->model()->rowCount(), 4);
     }
 
+    // The pin of the second card, clicked before its tooltip came: that card moves to the front and
+    // an unpinned card comes under the pointer. The hover and the tooltip are that card's, where
+    // the pointer is; not "取消置顶" of the card that moved away.
+    void tooltipAfterPinReorder() {
+        testenv::TestEnv env;
+        UserNotifier::instance().setUser(fixture::demoUser());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        Shown s(env, 1280);
+        QTRY_COMPARE(s.page->model()->rowCount(), 5);
+        const QString moved = s.page->model()->at(1).code;
+        QWidget *viewport = s.grid()->viewport();
+        const QPoint pin = s.grid()->partRect(1, CardPart::pin).center();
+        QVERIFY(userinput::move(viewport, pin));
+        QCOMPARE(s.grid()->hoveredPart(moved), CardPart::pin);
+        QVERIFY(userinput::click(
+            viewport, [&] { return s.page->model()->at(0).code == moved; }, pin));
+        const QString under = s.page->model()->at(1).code;
+        QVERIFY(under != moved && !s.page->model()->at(1).isPinned());
+
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("置顶"));
+        QCOMPARE(s.grid()->hoveredPart(under), CardPart::pin);
+        QCOMPARE(s.grid()->hoveredPart(moved), CardPart::none);
+        QTRY_COMPARE(s.grid()->hoverLevel(moved), 0.0);
+        // Under the pointer's card, not under the front card's pin.
+        QWidget *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+        QVERIFY(tip);
+        const int here = viewport->mapToGlobal(s.grid()->partRect(1, CardPart::pin).bottomLeft()).x(),
+                  front = viewport->mapToGlobal(s.grid()->partRect(0, CardPart::pin).bottomLeft()).x();
+        QVERIFY2(qAbs(tip->x() - here) < qAbs(tip->x() - front),
+                 qPrintable(
+                     QStringLiteral("tip at %1, pointer's card %2, front card %3").arg(tip->x()).arg(here).arg(front)));
+        QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/user-stock/pin")).size(), 1);
+    }
+
     // A narrow window: the blue banner with its search field and button, two columns of 124 px
     // cards; the search filters at every keystroke and the clear button brings every stock back.
     void compactAndSearch() {
@@ -206,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(field->clearButton()->isVisible());
         QTest::keyClicks(field->edit(), QStringLiteral("z"));
         QCOMPARE(s.page->state().body(), WatchlistState::Body::noResult);
-        QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(field->clearButton()));
         QCOMPARE(field->text(), QString());
         QCOMPARE(s.page->model()->rowCount(), 5);
         // A wider window switches to the desktop header and keeps the query in both fields.
@@ -240,7 +278,7 @@ private Q_SLOTS:
         deps.timers = timers;
         Shown s(env, 1280, 800, deps);
         QTRY_COMPARE(s.page->model()->rowCount(), 5);
-        QTest::mouseClick(s.page->addButton(), Qt::LeftButton);
+        QVERIFY(userinput::click(s.page->addButton()));
         QCOMPARE(AddStockDialog::shownIn(&s.window).size(), 1);
         AddStockDialog *dialog = AddStockDialog::shownIn(&s.window).first();
         QTRY_VERIFY(dialog->field()->edit()->hasFocus());
@@ -262,7 +300,7 @@ private Q_SLOTS:
         }
         QVERIFY(target >= 0);
         const StockDictItem wanted = shown[target];
-        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->buttonRect(target).center());
+        QVERIFY(userinput::click(results->viewport(), {}, results->buttonRect(target).center()));
         QCOMPARE(dialog->search().addingCode(), std::optional<QString>(wanted.code));
         QTRY_VERIFY(s.page->state().isAdded(wanted.code));
         QTRY_VERIFY(!dialog->search().addingCode());
@@ -270,14 +308,14 @@ private Q_SLOTS:
         QCOMPARE(s.page->model()->rowCount(), 6);
         QCOMPARE(s.page->model()->rowOf(wanted.code), 1);  // after the pinned card
         // "添加" on a row already added does nothing.
-        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->buttonRect(target).center());
+        QVERIFY(userinput::click(results->viewport(), {}, results->buttonRect(target).center()));
         QCOMPARE(env.server().requestsTo(QStringLiteral("/api/user-stock/add")).size(), 1);
         // A no-result query, then a tap outside.
         dialog->field()->edit()->clear();
         QTest::keyClicks(dialog->field()->edit(), QStringLiteral("60a"));
         QVERIFY(timers->fire(AddStockSearch::kDebounce));
         QCOMPARE(dialog->areaText(), QStringLiteral("未找到相关股票"));
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(dialog, {}, QPoint(5, 5)));
         QCOMPARE(AddStockDialog::shownIn(&s.window).size(), 0);
         // The reload 600 ms after the add takes the server's list.
         QVERIFY(timers->fire(WatchlistState::kReloadAfterAdd));
@@ -309,8 +347,7 @@ private Q_SLOTS:
         shell->state().nav(PageKey::watchlist);
         QTRY_COMPARE(lists(), 2);
         QCOMPARE(shell->pageStack()->currentWidget(), static_cast<QWidget *>(page));
-        QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {},
-                          page->grid()->partRect(0, CardPart::chat).center());
+        QVERIFY(userinput::click(page->grid()->viewport(), {}, page->grid()->partRect(0, CardPart::chat).center()));
         QCOMPARE(shell->pageStack()->currentIndex(), pageIndex(PageKey::chat));
         // The chat page places the prompt into its input.
         auto *chat = qobject_cast<ChatPage *>(shell->chatPage());

@@ -11,6 +11,7 @@
 #include <QTextFrame>
 #include <QWheelEvent>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -87,8 +88,16 @@ int MarkdownView::heightForWidth(int width) const {
     // The layout is kept at the width asked for last; the view is resized to it right after.
     // Setting the same width again would lay the whole document out anew.
     if (doc->textWidth() != width) doc->setTextWidth(width);
+    qreal height = doc->size().height();
+    if (doc->textWidth() != width) {
+        // The size change made the view lay out its viewport (resized while hidden, as before the
+        // first show), which put the document back to the viewport's width: measured on a copy.
+        const std::unique_ptr<QTextDocument> copy(doc->clone());
+        copy->setTextWidth(width);
+        height = copy->size().height();
+    }
     cachedWidth_ = width;
-    cachedHeight_ = int(std::ceil(doc->size().height()));
+    cachedHeight_ = int(std::ceil(height));
     return cachedHeight_;
 }
 

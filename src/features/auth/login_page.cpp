@@ -442,7 +442,7 @@ void LoginPage::sync() {
     wechatStatusView_->setVisible(login.wechatStatus().has_value());
     if (const auto &status = login.wechatStatus()) {
         wechatStatusView_->setText(*status);
-        wechatStatusView_->setColor(*status == QLatin1String("登录成功！")
+        wechatStatusView_->setColor(*status == QStringLiteral("登录成功！")
                                         ? fixedColor(AuthPalette::LoginStyle::of(Brightness::light).success)
                                         : tokenOf(AppColors::textSecondary));
     }

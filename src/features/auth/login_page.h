@@ -40,6 +40,7 @@ public:
     CaptchaBox *captchaBox() const { return captchaBox_; }
     AppButton *loginButton() const { return loginButton_; }
     AppButton *wechatButton() const { return wechatButton_; }
+    StyledText *wechatStatusView() const { return wechatStatusView_; }
     QCheckBox *autoLoginBox() const { return autoLogin_; }
     QCheckBox *agreementBox() const { return agreeBox_; }
     QWidget *modeSwitch() const;

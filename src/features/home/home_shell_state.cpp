@@ -388,10 +388,16 @@ QCoro::Task<> HomeShellState::pollUnreadCount() {
     if (pollInFlight_) co_return;
     pollInFlight_ = true;
     QPointer<HomeShellState> self(this);
+    // A count asked for before the user read or removed a notice here would put it back.
+    const int generation = localUnreadGeneration_;
     try {
         NotificationApi api(*deps_.client);
         const qint64 count = co_await api.getUnreadCount();
         if (!self) co_return;
+        if (generation != self->localUnreadGeneration_) {
+            self->pollInFlight_ = false;
+            co_return;
+        }
         setUnreadCount(int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
         SettingsStore::setInt(unreadCountKey(), count);
     } catch (...) {
@@ -408,6 +414,7 @@ void HomeShellState::handleLifecycle(AppLifecycle state) {
 }
 
 void HomeShellState::handleNotifUnreadChanged(int count) {
+    ++localUnreadGeneration_;
     const int value = qMax(0, count);
     if (value == unreadCount_) return;
     setUnreadCount(value);

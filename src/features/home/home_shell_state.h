@@ -161,6 +161,7 @@ private:
     int unreadCount_ = 0;
     std::unique_ptr<ShellTimer> pollTimer_;
     bool pollInFlight_ = false;
+    int localUnreadGeneration_ = 0;  // counts the panel's reports of the count
     bool sidebarCollapsed_ = false;
 
     std::optional<QString> activeThreadId_;

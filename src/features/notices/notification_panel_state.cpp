@@ -55,6 +55,22 @@ void NotificationPanelState::saveCache() const {
     LocalCache::saveList<NotificationItem>(cacheKey(), model_->items());
 }
 
+void NotificationPanelState::beginWrite() {
+    ++writesInFlight_;
+    ++writeGeneration_;
+}
+
+void NotificationPanelState::endWrite() {
+    --writesInFlight_;
+    ++writeGeneration_;
+    if (writesInFlight_ == 0 && reloadAfterWrites_) reloadOnceQuiet();
+}
+
+void NotificationPanelState::reloadOnceQuiet() {
+    reloadAfterWrites_ = writesInFlight_ > 0;
+    if (!reloadAfterWrites_) detach(loadNotices());
+}
+
 QCoro::Task<> NotificationPanelState::loadNotices() {
     QPointer<NotificationPanelState> self(this);
     const QString key = cacheKey();
@@ -67,9 +83,18 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
         Q_EMIT changed();
     }
     NotificationApi api = api_;
+    // The answer is the server's word only if none of our changes was on its way meanwhile.
+    const quint64 writeGeneration = writeGeneration_;
+    const bool quiet = writesInFlight_ == 0;
+    ++readsInFlight_;
     try {
         NotificationListResult result = co_await api.list();
         if (!self) co_return;
+        --readsInFlight_;
+        if (!quiet || writeGeneration != self->writeGeneration_) {
+            self->reloadOnceQuiet();
+            co_return;
+        }
         model_->reset(std::move(result.noticeList));  // an empty answer replaces the cache too
         loading_ = false;
         setUnread(int(std::clamp<qint64>(result.totalUnread, 0, std::numeric_limits<int>::max())));
@@ -79,6 +104,7 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
         Logger::w(kNotificationPanelStateTag,
                   QStringLiteral("loadNotices failed: %1").arg(QString::fromUtf8(e.what())));
         if (!self) co_return;
+        --readsInFlight_;
         if (!cacheShown) {
             loading_ = false;
             Q_EMIT changed();
@@ -101,10 +127,13 @@ QCoro::Task<> NotificationPanelState::markAsRead(QString id) {
     if (unread_ > 0) setUnread(unread_ - 1);
     saveCache();
     Q_EMIT changed();
+    beginWrite();
+    QPointer<NotificationPanelState> self(this);
     NotificationApi api = api_;
     QStringList ids;
     ids << id;
     co_await api.markAsRead(ids);  // never fails; the notice stays read here whatever the server did
+    if (self) self->endWrite();
 }
 
 QCoro::Task<> NotificationPanelState::markAllRead() {
@@ -112,8 +141,11 @@ QCoro::Task<> NotificationPanelState::markAllRead() {
     setUnread(0);
     saveCache();
     Q_EMIT changed();
+    beginWrite();
+    QPointer<NotificationPanelState> self(this);
     NotificationApi api = api_;
     co_await api.markAllAsRead();
+    if (self) self->endWrite();
 }
 
 QCoro::Task<> NotificationPanelState::deleteItem(QString id) {
@@ -124,13 +156,17 @@ QCoro::Task<> NotificationPanelState::deleteItem(QString id) {
     if (wasUnread && unread_ > 0) setUnread(unread_ - 1);
     saveCache();
     Q_EMIT changed();
+    beginWrite();
     QPointer<NotificationPanelState> self(this);
     NotificationApi api = api_;
     const bool ok = co_await api.deleteNotice(id);
-    if (ok || !self) co_return;
-    model_->reset(before);
-    if (wasUnread) setUnread(unread_ + 1);
-    Q_EMIT changed();
+    if (!self) co_return;
+    if (!ok) {
+        model_->reset(before);
+        if (wasUnread) setUnread(unread_ + 1);
+        Q_EMIT changed();
+    }
+    endWrite();
 }
 
 QCoro::Task<> NotificationPanelState::clearAll() {
@@ -140,13 +176,17 @@ QCoro::Task<> NotificationPanelState::clearAll() {
     setUnread(0);
     saveCache();
     Q_EMIT changed();
+    beginWrite();
     QPointer<NotificationPanelState> self(this);
     NotificationApi api = api_;
     const bool ok = co_await api.clearAllNotices();
-    if (ok || !self) co_return;
-    model_->reset(before);
-    setUnread(unreadBefore);  // what the kept list holds, not the count held before
-    Q_EMIT changed();
+    if (!self) co_return;
+    if (!ok) {
+        model_->reset(before);
+        setUnread(unreadBefore);  // what the kept list holds, not the count held before
+        Q_EMIT changed();
+    }
+    endWrite();
 }
 
 void NotificationPanelState::tapItem(const QString &id) {

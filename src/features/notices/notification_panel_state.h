@@ -3,7 +3,9 @@
 // The notice panel without its widgets: the list (cached first, then the server's), the loading
 // flag, the unread count the panel reports to the shell, and the operations on notices. Every
 // change shows at once and is saved to the per-user cache; a failed delete or clear puts back the
-// whole list as it was when that operation began. Operations are not serialised.
+// whole list as it was when that operation began. Operations are not serialised, so a list answer
+// to a request sent before a change reached the server is dropped (it would put the change back)
+// and the list is read again once no change is on its way.
 //
 // "The panel is still alive" is the life of this object: every step after an await checks it.
 
@@ -41,6 +43,8 @@ public:
     NotificationListModel *model() const { return model_; }
     const QList<NotificationItem> &items() const { return model_->items(); }
     bool isLoading() const { return loading_; }
+    // A list request is waiting for its answer.
+    bool isReading() const { return readsInFlight_ > 0; }
     int unreadCount() const { return unread_; }
     bool hasUnread() const { return model_->unreadRows() > 0; }
     bool isEmpty() const { return model_->rowCount() == 0; }
@@ -64,6 +68,11 @@ Q_SIGNALS:
 private:
     void setUnread(int count);
     void saveCache() const;
+    // A change on its way to the server: begun before its request, ended once it is answered.
+    void beginWrite();
+    void endWrite();
+    // Reads the list again now, or once the last change on its way is answered.
+    void reloadOnceQuiet();
 
     NotificationPanelCallbacks callbacks_;
     NotificationPanelDeps deps_;
@@ -72,4 +81,8 @@ private:
     bool loading_ = true;
     int unread_ = 0;
     bool visible_ = false;
+    int readsInFlight_ = 0;
+    int writesInFlight_ = 0;
+    quint64 writeGeneration_ = 0;  // counts every begun and ended change
+    bool reloadAfterWrites_ = false;
 };

@@ -219,8 +219,16 @@ WatchlistGridView::WatchlistGridView(QWidget *parent) : QListView(parent) {
 }
 
 void WatchlistGridView::setStockModel(WatchlistModel *model) {
+    if (model_) disconnect(model_, nullptr, this, nullptr);
     model_ = model;
     setModel(model);
+    if (!model) return;
+    const auto changed = [this] { rowsChangedUnderPointer(); };
+    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
+    connect(model, &QAbstractItemModel::layoutChanged, this, changed);
 }
 
 void WatchlistGridView::setWindowWidth(int windowWidth) {
@@ -293,6 +301,7 @@ QString WatchlistGridView::tooltipFor(CardPart part, bool pinned) {
 }
 
 void WatchlistGridView::mouseMoveEvent(QMouseEvent *event) {
+    pointer_ = event->position().toPoint();
     int row = -1;
     const CardPart part = partAt(event->position().toPoint(), &row);
     setHover(row >= 0 ? model_->at(row).code : QString(), part);
@@ -305,6 +314,7 @@ void WatchlistGridView::leaveEvent(QEvent *event) {
 }
 
 void WatchlistGridView::mousePressEvent(QMouseEvent *event) {
+    pointer_ = event->position().toPoint();
     pressedRow_ = -1;
     pressedPart_ = CardPart::none;
     if (event->button() == Qt::LeftButton) pressedPart_ = partAt(event->position().toPoint(), &pressedRow_);
@@ -316,6 +326,7 @@ void WatchlistGridView::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 void WatchlistGridView::mouseReleaseEvent(QMouseEvent *event) {
+    pointer_ = event->position().toPoint();
     event->accept();
     if (event->button() != Qt::LeftButton || pressedPart_ == CardPart::none) return;
     int row = -1;
@@ -342,6 +353,7 @@ void WatchlistGridView::mouseReleaseEvent(QMouseEvent *event) {
 bool WatchlistGridView::viewportEvent(QEvent *event) {
     // Tooltips come from our own 500 ms timer.
     if (event->type() == QEvent::ToolTip) return true;
+    if (event->type() == QEvent::Leave) pointer_.reset();
     const bool handled = QListView::viewportEvent(event);
     // The viewport also narrows when the scroll bar appears.
     if (event->type() == QEvent::Resize) updateGrid();
@@ -357,6 +369,29 @@ void WatchlistGridView::setHover(const QString &code, CardPart part) {
     QToolTip::hideText();
     tooltipTimer_.stop();
     if (part == CardPart::pin || part == CardPart::remove) tooltipTimer_.start();
+}
+
+void WatchlistGridView::rowsChangedUnderPointer() {
+    if (rehoverQueued_) return;
+    rehoverQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rehoverQueued_ = false;
+        hoverFromPointer();
+    });
+}
+
+void WatchlistGridView::hoverFromPointer() {
+    if (!model_) return;
+    executeDelayedItemsLayout();
+    int row = -1;
+    const CardPart part = pointer_ ? partAt(*pointer_, &row) : CardPart::none;
+    const QString code = row >= 0 ? model_->at(row).code : QString();
+    if (code != hover_.hovered() || part != hoverPart_) {
+        setHover(code, part);
+        return;
+    }
+    // The same control under the pointer, maybe at another place or pinned meanwhile.
+    if (QToolTip::isVisible() && !tooltipTimer_.isActive()) showTooltip();
 }
 
 void WatchlistGridView::updateCard(const QString &code) {

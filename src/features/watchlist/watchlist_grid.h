@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class WatchlistModel : public KeyedRowsModel<WatchlistRules::DisplayStock> {
     Q_OBJECT
@@ -96,6 +97,10 @@ protected:
 private:
     void updateGrid();
     void setHover(const QString &code, CardPart part);
+    // Cards that moved, came or went leave another card under a pointer that did not move: the
+    // hover and its tooltip go to that card, once the grid is laid out again.
+    void rowsChangedUnderPointer();
+    void hoverFromPointer();
     void updateCard(const QString &code);
     void showTooltip();
 
@@ -107,6 +112,8 @@ private:
     CardPart hoverPart_ = CardPart::none;
     HoverFades<QString> hover_{kHoverMs, QString(), [this](const QString &code) { updateCard(code); }};
     QTimer tooltipTimer_;
+    std::optional<QPoint> pointer_;  // in the viewport, while it is there
+    bool rehoverQueued_ = false;
     int pressedRow_ = -1;
     CardPart pressedPart_ = CardPart::none;
 };

@@ -54,21 +54,34 @@ void keepHeadingsWithNext(QTextDocument &doc) {
         const QTextLine line = lines->lineAt(0);
         return pageOf(rect.top() + line.y() + line.ascent(), pageHeight);
     };
-    for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
-        if (!isRootHeading(b, root)) continue;
-        const int page = firstLinePage(b);
-        if (firstLinePage(b.next()) == page) continue;
-        // Headings directly above this one move with it.
-        QTextBlock first = b;
-        while (first.previous().isValid() && isRootHeading(first.previous(), root)) first = first.previous();
-        const qreal top = layout->blockBoundingRect(first).top();
-        if (top - firstLinePage(first) * pageHeight < 1) continue;  // already at a page's top
-        QTextBlockFormat format = first.blockFormat();
-        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(first).setBlockFormat(format);
-        // A full layout (setting the page size starts one; it runs as far as it is asked for).
-        doc.setPageSize(doc.pageSize());
+    // Qt lays a document out lazily, as far as it is asked for. A moved heading marks everything
+    // from it to the end as changed, so the layout starts again from there and goes on lazily: a
+    // change of the heading alone would leave the blocks past the laid-out part without lines. Each
+    // move costs the layout from the heading to where the scan reads next, not the whole document.
+    // A pass that moved headings is followed by a fresh full layout and another pass, until nothing
+    // moves: the pages always come from a full layout.
+    for (bool moved = true, again = false; moved; again = true) {
+        if (again) doc.setPageSize(doc.pageSize());
+        moved = false;
+        for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
+            if (!isRootHeading(b, root)) continue;
+            const int page = firstLinePage(b);
+            if (firstLinePage(b.next()) == page) continue;
+            // Headings directly above this one move with it.
+            QTextBlock first = b;
+            while (first.previous().isValid() && isRootHeading(first.previous(), root)) first = first.previous();
+            const qreal top = layout->blockBoundingRect(first).top();
+            if (top - firstLinePage(first) * pageHeight < 1) continue;  // already at a page's top
+            QTextBlockFormat format = first.blockFormat();
+            if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) continue;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor cursor(first);
+            cursor.beginEditBlock();
+            cursor.setBlockFormat(format);
+            doc.markContentsDirty(first.position(), doc.characterCount() - first.position());
+            cursor.endEditBlock();
+            moved = true;
+        }
     }
 }
 
@@ -82,6 +95,9 @@ void splitBlocksAtPageEnds(QTextDocument &doc) {
         QTextCharFormat charFormat;
     };
     QList<Split> splits;
+    // The lines are read from the blocks themselves: a block the lazy layout has not reached yet
+    // would have none, and would run across its page's end unsplit.
+    doc.pageCount();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextLayout *lines = b.layout();
         if (!lines || lines->lineCount() < 2) continue;
@@ -102,6 +118,10 @@ void splitBlocksAtPageEnds(QTextDocument &doc) {
                 splits.append({b.position() + lines->lineAt(i).textStart(), rest, b.charFormat()});
     }
     if (splits.isEmpty()) return;
+    // Without a page size Qt does not lay out during the edit; the page size given back lays the
+    // document out once, in full.
+    const QSizeF pageSize = doc.pageSize();
+    doc.setPageSize(QSizeF());
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
     for (qsizetype i = splits.size() - 1; i >= 0; --i) {
@@ -113,7 +133,7 @@ void splitBlocksAtPageEnds(QTextDocument &doc) {
         if (QTextList *list = cursor.block().textList()) list->remove(cursor.block());
     }
     cursor.endEditBlock();
-    doc.setPageSize(doc.pageSize());
+    doc.setPageSize(pageSize);
 }
 
 QList<qreal> contentBottoms(QTextDocument &doc, int pages) {

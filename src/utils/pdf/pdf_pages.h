@@ -12,8 +12,8 @@ class QTextDocument;
 namespace pdf {
 
 // A heading never ends a page: when the block after a heading starts on the next page, the heading
-// (with the headings directly above it) starts that page. The document is laid out again in full
-// after every such move, as Qt's incremental layout would leave the blocks after it without height.
+// (with the headings directly above it) starts that page. The document is laid out again from each
+// moved heading on, and in full after a pass that moved any, until none moves.
 void keepHeadingsWithNext(QTextDocument &doc);
 
 // Splits every block that runs across a page's end where the page ends (the lines keep their
