@@ -377,7 +377,7 @@ private Q_SLOTS:
         const QColor fill = shot.pixelColor(box.left() + 4, box.center().y());
         int inkBottom = box.top();
         for (int y = buttonsTop - 1; y > box.top() && inkBottom == box.top(); --y) {
-            for (int x = box.left() + UpdateDialogFrame::kPadding; x < box.right() - UpdateDialogFrame::kPadding; ++x) {
+            for (int x = box.left() + UpdateDialogs::kPadding; x < box.right() - UpdateDialogs::kPadding; ++x) {
                 if (!screenshot::near(shot.pixelColor(x, y), fill, 24)) {
                     inkBottom = y;
                     break;
