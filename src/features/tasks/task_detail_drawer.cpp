@@ -71,7 +71,7 @@ QString TaskDetailRowView::value() const {
 // ---- the drawer ----
 
 TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<void()> onClose, TaskDetailFetch fetch)
-    : TaskPageLayer(page, kWidth, {}),
+    : TaskPageLayer(page, kWidth, {}, [](const QWidget *) { return TaskOverlayPalette::drawerDim(); }),
       task_(std::move(task)),
       onClose_(std::move(onClose)),
       fetch_(fetch ? std::move(fetch) : defaultTaskDetailFetch()) {
@@ -188,11 +188,6 @@ QString TaskDetailDrawer::errorText() const {
 
 QList<TaskDetailRowView *> TaskDetailDrawer::rowViews() const {
     return rowsCard_ ? rowsCard_->findChildren<TaskDetailRowView *>() : QList<TaskDetailRowView *>();
-}
-
-void TaskDetailDrawer::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), TaskOverlayPalette::drawerDim());
 }
 
 void TaskDetailDrawer::resizeEvent(QResizeEvent *) {

@@ -57,7 +57,6 @@ public:
     static constexpr qreal kMaxHeightFraction = 0.85;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

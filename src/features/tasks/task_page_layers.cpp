@@ -7,67 +7,37 @@
 #include "design/widgets/styled_text.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
 
-class LayerCard : public QWidget {
-public:
-    explicit LayerCard(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_StyledBackground, false); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::borderSubtle(this), 1));
-        p.setBrush(AppColors::surface(this));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
-};
+OverlayDialog::Frame taskPageLayerFrame(int cardWidth, ColorToken dim) {
+    OverlayDialog::Frame f;
+    f.dim = dim ? std::move(dim) : [](const QWidget *) { return TaskPalette::dim(); };
+    f.width = cardWidth;
+    f.sideMargin = 16;
+    f.verticalMargin = 16;
+    f.boxFill = tokenOf(&AppColors::surface);
+    f.boxBorder = tokenOf(&AppColors::borderSubtle);
+    f.borderWidth = 1;
+    f.radius = 14;
+    f.dimTap = OverlayDialog::DimTap::closesOnRelease;
+    f.escapeCloses = false;
+    f.takesKeys = false;
+    return f;
+}
 
 }  // namespace
 
-TaskPageLayer::TaskPageLayer(QWidget *page, int cardWidth, std::function<void()> onDismiss)
-    : QWidget(page), card_(new LayerCard(this)), cardWidth_(cardWidth), onDismiss_(std::move(onDismiss)) {
-    setGeometry(page ? page->rect() : QRect());
-}
+TaskPageLayer::TaskPageLayer(QWidget *page, int cardWidth, std::function<void()> onDismiss, ColorToken dim)
+    : OverlayDialog(page, taskPageLayerFrame(cardWidth, std::move(dim))),
+      card_(box()),
+      onDismiss_(std::move(onDismiss)) {}
 
-QRect TaskPageLayer::cardGeometry() const {
-    return card_->geometry();
-}
-
-void TaskPageLayer::placeCard() {
-    const int w = qMin(cardWidth_, width() - 32);
-    QLayout *l = card_->layout();
-    const int wanted = l && l->hasHeightForWidth() ? l->totalHeightForWidth(w) : card_->sizeHint().height();
-    const int h = qMin(wanted, height() - 32);
-    card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-void TaskPageLayer::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), TaskPalette::dim());
-}
-
-void TaskPageLayer::resizeEvent(QResizeEvent *) {
-    placeCard();
-}
-
-void TaskPageLayer::mousePressEvent(QMouseEvent *event) {
-    pressedOutside_ = !card_->geometry().contains(event->position().toPoint());
-    event->accept();
-}
-
-void TaskPageLayer::mouseReleaseEvent(QMouseEvent *event) {
-    const bool outside = pressedOutside_ && !card_->geometry().contains(event->position().toPoint());
-    pressedOutside_ = false;
-    event->accept();
-    if (outside && onDismiss_) onDismiss_();
+void TaskPageLayer::dismiss() {
+    if (onDismiss_) onDismiss_();
 }
 
 TaskDialogButton::TaskDialogButton(const QString &text, std::function<QColor(const QWidget *)> fill, QWidget *parent)
@@ -142,7 +112,7 @@ TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
     connect(confirm_, &QAbstractButton::clicked, this, [this] {
         if (options_.onConfirm) options_.onConfirm();
     });
-    placeCard();
+    relayout();
 }
 
 TaskConfirmLayer::Options TaskConfirmLayer::rerunOptions(const TaskItem &task, std::function<void()> onCancel,

@@ -1,9 +1,13 @@
 #pragma once
 
-// The task page's own dialogs: a dimmed layer over the whole page with a centred card. A tap on the
-// dimmed area runs the layer's dismiss action (when it has one); taps on the card stay there.
+// The task page's own dialogs: the overlay-dialog frame laid over the page (not the window), with a
+// centred card. The page's state decides which are shown, so a tap on the dimmed area runs the
+// layer's dismiss action (when it has one) instead of answering; taps on the card stay there, and
+// keys go on to the page as before.
 
 #include "data/models/task_models.h"
+#include "design/widgets/color_token.h"
+#include "design/widgets/overlay_dialog.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -11,24 +15,19 @@
 
 class StyledText;
 
-class TaskPageLayer : public QWidget {
+class TaskPageLayer : public OverlayDialog {
     Q_OBJECT
 public:
-    TaskPageLayer(QWidget *page, int cardWidth, std::function<void()> onDismiss);
+    // `dim` defaults to the page's dialog dim.
+    TaskPageLayer(QWidget *page, int cardWidth, std::function<void()> onDismiss, ColorToken dim = {});
     QWidget *card() const { return card_; }
-    QRect cardGeometry() const;
+    QRect cardGeometry() const { return boxGeometry(); }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void placeCard();
+    void dismiss() override;
 
     QWidget *card_;
-    int cardWidth_;
     std::function<void()> onDismiss_;
-    bool pressedOutside_ = false;
 };
 
 // A filled button with white text (the confirm buttons), or outlined in the border colour.
