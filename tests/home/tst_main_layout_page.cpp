@@ -193,8 +193,8 @@ private Q_SLOTS:
         // The bell opens the panel; a tap elsewhere closes it.
         st.toggleNotifPanel();
         QVERIFY(layer->panel()->isVisible());
-        QTest::mouseClick(layer->backdrop(), Qt::LeftButton, {}, QPoint(400, 400));
-        QVERIFY(!layer->panel()->isVisible());
+        QVERIFY(userinput::click(
+            layer->backdrop(), [layer] { return !layer->panel()->isVisible(); }, QPoint(400, 400)));
 
         // A watchlist card's chat: the chat page sees the prompt for one update only.
         auto *chat = static_cast<RecordingChatPage *>(page->chatPage());
@@ -258,16 +258,18 @@ private Q_SLOTS:
         page->state().nav(PageKey::account);
         auto *tab = qobject_cast<AccountTabPage *>(page->pageStack()->widget(pageIndex(PageKey::account)));
         QVERIFY(tab);
-        QTest::mouseClick(tab->menuRows().at(1), Qt::LeftButton);
-        QCOMPARE(shown.routes.router.depth(), depth + 1);
+        QVERIFY(userinput::click(tab->menuRows().at(1), [&] { return shown.routes.router.depth() == depth + 1; }));
         auto *policy = qobject_cast<LegalPage *>(shown.routes.router.currentPage());
         QVERIFY(policy);
         QStringList texts;
         for (StyledText *t : policy->findChildren<StyledText *>()) texts << t->text();
         QVERIFY2(texts.contains(QStringLiteral("隐私政策")), qPrintable(texts.mid(0, 4).join('|')));
         QVERIFY(!page->state().overlays().settings);
-        QTest::mouseClick(policy->backButton(), Qt::LeftButton);
-        QTRY_COMPARE(shown.routes.router.depth(), depth);
+        // The policy lies in the routes' own host: shown, so its back button takes a real click.
+        shown.routes.host.resize(1280, 800);
+        shown.routes.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.routes.host));
+        QVERIFY(userinput::click(policy->backButton(), [&] { return shown.routes.router.depth() == depth; }));
     }
 
     void deleteAsksFirst() {

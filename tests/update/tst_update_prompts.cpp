@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral("当前版本")) && texts.contains(QStringLiteral("1.0.6")));
         QVERIFY(texts.contains(QStringLiteral("最新版本")) && texts.contains(QStringLiteral("1.0.7")));
         // A click outside does not close it.
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(dialog, {}, QPoint(5, 5)));
         QCOMPARE(UpdateDialog::shownIn(w.get()).size(), 1);
         QVERIFY2(userinput::click(dialog->laterButton(), [&check] { return check->done; }), "稍后 never answered");
         QVERIFY(UpdateProgressDialog::shownIn(w.get()).isEmpty());
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(progress->stage(), UpdateStage::failed);
         QCOMPARE(progress->stageText(), QStringLiteral("升级失败，请稍后重试"));
         QVERIFY(progress->canClose());
-        QTest::mouseClick(progress, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(userinput::click(progress, {}, QPoint(5, 5)));
         QVERIFY(progress->isVisible());
         QCOMPARE(progress->closeButton()->text(), QStringLiteral("关闭"));
         QVERIFY(userinput::click(progress->closeButton(), [&progress] { return !progress; }));
@@ -269,12 +269,12 @@ private Q_SLOTS:
         if (quiet) return;
         QCOMPARE(notices.first()->text(), text);
         // A click outside closes it, as does "确定".
-        QTest::mouseClick(notices.first(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(UpdateNoticeDialog::shownIn(w.get()).isEmpty());
+        QVERIFY(userinput::click(
+            notices.first(), [&w] { return UpdateNoticeDialog::shownIn(w.get()).isEmpty(); }, QPoint(5, 5)));
         auto again = start(controller, w.get(), true);
         QTRY_VERIFY(again->done);
-        QTest::mouseClick(UpdateNoticeDialog::shownIn(w.get()).first()->okButton(), Qt::LeftButton);
-        QTRY_VERIFY(UpdateNoticeDialog::shownIn(w.get()).isEmpty());
+        QVERIFY(userinput::click(UpdateNoticeDialog::shownIn(w.get()).first()->okButton(),
+                                 [&w] { return UpdateNoticeDialog::shownIn(w.get()).isEmpty(); }));
     }
 
     // The asking view goes while the check runs: nothing is shown.
