@@ -82,13 +82,13 @@ private Q_SLOTS:
         s.input->focusInput();
         s.type(QStringLiteral("  贵州茅台怎么样  "));
         QVERIFY(s.input->sendEnabled());
-        QTest::keyClick(s.input->editor(), Qt::Key_Return);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Return));
         QCOMPARE(s.sent, QStringList{QStringLiteral("贵州茅台怎么样")});
         QCOMPARE(s.input->text(), QString());  // no line break was left behind
         QVERIFY(!s.input->sendEnabled());
 
         s.type(QStringLiteral("再问"));
-        QTest::keyClick(s.input->editor(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Enter, Qt::KeypadModifier));
         QCOMPARE(s.sent.size(), 2);
     }
 
@@ -96,11 +96,11 @@ private Q_SLOTS:
         Stage s;
         s.input->focusInput();
         s.type(QStringLiteral("第一行"));
-        QTest::keyClick(s.input->editor(), Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Return, Qt::ShiftModifier));
         s.type(QStringLiteral("第二行"));
         QVERIFY(s.sent.isEmpty());
         QCOMPARE(s.input->text(), QStringLiteral("第一行\n第二行"));
-        QTest::keyClick(s.input->editor(), Qt::Key_Return);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Return));
         QCOMPARE(s.sent, QStringList{QStringLiteral("第一行\n第二行")});
     }
 
@@ -108,7 +108,7 @@ private Q_SLOTS:
         Stage s;
         s.input->focusInput();
         s.type(QStringLiteral("   "));
-        QTest::keyClick(s.input->editor(), Qt::Key_Return);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Return));
         QVERIFY(s.sent.isEmpty());
         QCOMPARE(s.input->text(), QStringLiteral("   "));  // nothing sent, nothing cleared
         QVERIFY(userinput::click(s.input->sendButton()));
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(s.input->showsStop());
         QVERIFY(s.input->stopButton()->isVisible());
         QVERIFY(!s.input->sendButton()->isVisible());
-        QTest::keyClick(s.input->editor(), Qt::Key_Return);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Return));
         QVERIFY(s.sent.isEmpty());
         QCOMPARE(s.input->text(), QStringLiteral("下一个问题"));
         QVERIFY(userinput::click(s.input->stopButton()));
@@ -145,12 +145,12 @@ private Q_SLOTS:
         s.type(QStringLiteral("查询"));
         compose(s.input->editor(), QStringLiteral("maotai"));
         QVERIFY(s.input->editor()->isComposing());
-        QTest::keyClick(s.input->editor(), Qt::Key_Return);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Return));
         QVERIFY(s.sent.isEmpty());
         commit(s.input->editor(), QStringLiteral("茅台"));
         QVERIFY(!s.input->editor()->isComposing());
         QCOMPARE(s.input->text(), QStringLiteral("查询茅台"));
-        QTest::keyClick(s.input->editor(), Qt::Key_Return);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Return));
         QCOMPARE(s.sent, QStringList{QStringLiteral("查询茅台")});
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         s.type(QStringLiteral("a"));
         QVERIFY(s.input->sendEnabled());
         QCOMPARE(changed.last().first().toString(), QStringLiteral("a"));
-        QTest::keyClick(s.input->editor(), Qt::Key_Backspace);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Backspace));
         QVERIFY(!s.input->sendEnabled());
         s.type(QStringLiteral("问"));
         QVERIFY(userinput::click(s.input->sendButton()));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         s.focusElsewhere();
         QVERIFY(!s.input->showsDefaultPrompt());  // text present
         QVERIFY(!s.input->hasFocusGlow());
-        QTest::keyClick(s.input->editor(), Qt::Key_Backspace);
+        QVERIFY(userinput::pressKey(s.input->editor(), Qt::Key_Backspace));
         s.input->editor()->clear();
         QVERIFY(s.input->showsDefaultPrompt());
 

@@ -181,13 +181,13 @@ private Q_SLOTS:
         st.setOverlay(Overlay::accountCenter, true);
         OverlayLayer *layer = page->scaffold()->frame()->overlays();
         QVERIFY(layer->settings()->isVisible() && layer->accountCenter()->isVisible());
-        QTest::keyClick(page, Qt::Key_Escape);
+        QVERIFY(userinput::pressKey(page, Qt::Key_Escape));
         QVERIFY(!layer->accountCenter()->isVisible() && layer->settings()->isVisible());
-        QTest::keyClick(page, Qt::Key_Escape);
+        QVERIFY(userinput::pressKey(page, Qt::Key_Escape));
         QVERIFY(!layer->settings()->isVisible());
-        QTest::keyClick(page, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(userinput::pressKey(page, Qt::Key_T, Qt::ControlModifier));
         QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::tasks));
-        QTest::keyClick(page, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(userinput::pressKey(page, Qt::Key_N, Qt::ControlModifier));
         QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::chat));
 
         // The bell opens the panel; a tap elsewhere closes it.

@@ -61,12 +61,17 @@ bool move(QWidget *widget, QPoint pos, const std::function<bool()> &done, int ti
 }
 
 bool pressKey(QWidget *widget, Qt::Key key, const std::function<bool()> &done, int timeoutMs) {
+    return pressKey(widget, key, Qt::NoModifier, done, timeoutMs);
+}
+
+bool pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const std::function<bool()> &done,
+              int timeoutMs) {
     if (!widget) return false;
     QPointer<QWindow> target(widget->window()->windowHandle());
     if (!target) return false;
     return runUserInputInLoop(
-        [target, key] {
-            if (target) QTest::keyClick(target.data(), key);
+        [target, key, modifiers] {
+            if (target) QTest::keyClick(target.data(), key, modifiers);
         },
         done, timeoutMs);
 }

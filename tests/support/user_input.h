@@ -20,5 +20,8 @@ bool move(QWidget *widget, QPoint pos, const std::function<bool()> &done = {}, i
 
 // The same for a press of `key` on the focus widget of `widget`'s window.
 bool pressKey(QWidget *widget, Qt::Key key, const std::function<bool()> &done = {}, int timeoutMs = 3000);
+// The same with `modifiers` held (Shift+Enter, Ctrl+N).
+bool pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const std::function<bool()> &done = {},
+              int timeoutMs = 3000);
 
 }  // namespace userinput
