@@ -105,7 +105,7 @@ struct World {
         QInputMethodEvent commit;
         commit.setCommitString(text);
         QApplication::sendEvent(edit, &commit);
-        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(userinput::pressKey(edit, Qt::Key_Return));
     }
 };
 

@@ -311,7 +311,7 @@ private Q_SLOTS:
 
         s.clickCard(0, true);
         QTRY_VERIFY(s.dialog());
-        QTest::keyClick(s.dialog(), Qt::Key_Escape);
+        QVERIFY(userinput::pressKey(s.dialog(), Qt::Key_Escape, [&s] { return !s.dialog(); }));
         QTRY_VERIFY(!s.dialog());
         s.clickCard(0, true);
         QTRY_VERIFY(s.dialog());
@@ -461,7 +461,7 @@ private Q_SLOTS:
                     s.window.grab().toImage(),
                     QString::fromLatin1(available > 0 ? "scenario_low_credit" : "scenario_exhausted") + tone);
                 if (available == 0.0) {
-                    QTest::keyClick(s.dialog(), Qt::Key_Escape);
+                    QVERIFY(userinput::pressKey(s.dialog(), Qt::Key_Escape, [&s] { return !s.dialog(); }));
                     QTRY_VERIFY(!s.dialog());
                     continue;
                 }

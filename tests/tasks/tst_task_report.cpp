@@ -462,7 +462,7 @@ private Q_SLOTS:
 
         done = false;
         auto third = open(&answer, &done);
-        QTest::keyClick(shown().first(), Qt::Key_Escape);
+        QVERIFY(userinput::pressKey(shown().first(), Qt::Key_Escape, [&done] { return done; }));
         QTRY_VERIFY(done);
         QCOMPARE(answer, std::nullopt);
 
@@ -641,7 +641,9 @@ private Q_SLOTS:
         QTRY_COMPARE(viewer->phase(), TaskReportViewer::Phase::content);
         QVERIFY(userinput::click(viewer->downloadButton()));
         QTRY_COMPARE(OverlayDialog::shownIn<TaskExportFormatDialog>(&window).size(), 1);
-        QTest::keyClick(OverlayDialog::shownIn<TaskExportFormatDialog>(&window).first(), Qt::Key_Escape);
+        QVERIFY(userinput::pressKey(
+            OverlayDialog::shownIn<TaskExportFormatDialog>(&window).first(), Qt::Key_Escape,
+            [&window] { return OverlayDialog::shownIn<TaskExportFormatDialog>(&window).isEmpty(); }));
         drainEvents();
         QVERIFY(page->overlay(QStringLiteral("report")));  // the viewer stays
         QVERIFY(userinput::click(viewer->closeButton()));
