@@ -154,6 +154,10 @@ private Q_SLOTS:
         auto task = waitForConsent();
         auto *dialog = window.findChild<PrivacyConsentDialog *>();
         QVERIFY(dialog);
+        // The key must reach the dialog for its refusal to mean anything.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(QApplication::focusWidget() == dialog || dialog->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(userinput::pressKey(dialog, Qt::Key_Escape));
         QVERIFY(userinput::click(dialog, {}, QPoint(5, 5)));
         window.close();  // the window's close button does not answer it either
