@@ -11,17 +11,18 @@
 namespace userinput {
 
 // Clicks `widget` at `pos` (its centre when null) through its window, from a running event loop,
-// and keeps that loop running until `done` holds or `timeoutMs` passes. Returns whether `done`
+// and keeps that loop running until `done` holds or `timeoutMs` passes (long: a sanitizer build
+// beside seven others can take seconds to build and paint a dialog's first frame). Returns whether `done`
 // held; without `done`, the loop ends once what the click posted has run, and it returns true.
-bool click(QWidget *widget, const std::function<bool()> &done = {}, QPoint pos = {}, int timeoutMs = 3000);
+bool click(QWidget *widget, const std::function<bool()> &done = {}, QPoint pos = {}, int timeoutMs = 10000);
 
 // The same for the pointer moving onto `pos` of `widget`.
-bool move(QWidget *widget, QPoint pos, const std::function<bool()> &done = {}, int timeoutMs = 3000);
+bool move(QWidget *widget, QPoint pos, const std::function<bool()> &done = {}, int timeoutMs = 10000);
 
 // The same for a press of `key` on the focus widget of `widget`'s window.
-bool pressKey(QWidget *widget, Qt::Key key, const std::function<bool()> &done = {}, int timeoutMs = 3000);
+bool pressKey(QWidget *widget, Qt::Key key, const std::function<bool()> &done = {}, int timeoutMs = 10000);
 // The same with `modifiers` held (Shift+Enter, Ctrl+N).
 bool pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const std::function<bool()> &done = {},
-              int timeoutMs = 3000);
+              int timeoutMs = 10000);
 
 }  // namespace userinput
