@@ -98,14 +98,15 @@ struct World {
     int creditStatusFetches() {
         return int(env.server().requestsTo(QStringLiteral("/api/credit/account/status")).size());
     }
-    void type(const QString &text) {
+    // Enter is pressed through the window; the loop it runs ends once `done` holds, when given.
+    void type(const QString &text, const std::function<bool()> &done = {}) {
         ChatInputEdit *edit = page->input()->editor();
         edit->setFocus();
         // Chinese text arrives from the input method as a committed string.
         QInputMethodEvent commit;
         commit.setCommitString(text);
         QApplication::sendEvent(edit, &commit);
-        QVERIFY(userinput::pressKey(edit, Qt::Key_Return));
+        QVERIFY(userinput::pressKey(edit, Qt::Key_Return, done));
     }
 };
 
@@ -368,9 +369,11 @@ private Q_SLOTS:
         world.balance(5);
         const auto lifetime = RechargeSnackBar::lifetime;
         RechargeSnackBar::lifetime = std::chrono::milliseconds(30);
-        world.type(QStringLiteral("继续"));
+        // Seen as soon as it shows: its short life may end within the loop of the key press.
+        bool appeared = false;
+        world.type(QStringLiteral("继续"), [&] { return appeared = appeared || page.snackBar(); });
         RechargeSnackBar::lifetime = lifetime;
-        QVERIFY(page.snackBar());
+        QVERIFY(appeared);
         QTRY_VERIFY(!page.snackBar());
     }
 
