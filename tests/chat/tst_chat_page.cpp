@@ -368,8 +368,8 @@ private Q_SLOTS:
         ChatPage &page = world.make();
         world.balance(5);
         const auto lifetime = RechargeSnackBar::lifetime;
-        RechargeSnackBar::lifetime = std::chrono::milliseconds(30);
-        // Seen as soon as it shows: its short life may end within the loop of the key press.
+        RechargeSnackBar::lifetime = std::chrono::milliseconds(500);
+        // Seen as soon as it shows, from inside the loop of the key press.
         bool appeared = false;
         world.type(QStringLiteral("继续"), [&] { return appeared = appeared || page.snackBar(); });
         RechargeSnackBar::lifetime = lifetime;

@@ -1,5 +1,6 @@
 #include "user_input.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -10,18 +11,27 @@ namespace {
 
 // Runs `deliver` from a running event loop, then keeps the loop going until `done` holds (polled
 // after every turn) or `timeoutMs` passes; without `done`, until two more turns have passed.
-bool runUserInputInLoop(const std::function<void()> &deliver, const std::function<bool()> &done, int timeoutMs) {
+// `ready`, when given, holds the delivery back for up to `settleMs` while the screen settles.
+bool runUserInputInLoop(const std::function<void()> &deliver, const std::function<bool()> &done, int timeoutMs,
+                        const std::function<bool()> &ready = {}, int settleMs = 0) {
     QEventLoop loop;
     bool delivered = false;
     int turnsAfter = 0;
-    QTimer::singleShot(0, &loop, [&] {
+    QElapsedTimer since;
+    since.start();
+    const auto deliverWhenReady = [&] {
+        if (delivered || (ready && !ready() && since.elapsed() < settleMs)) return;
+        delivered = true;  // first: a delivery may run the loop's turns itself
         deliver();
-        delivered = true;
-    });
+    };
+    QTimer::singleShot(0, &loop, deliverWhenReady);
     QTimer turn;
     turn.setInterval(0);
     QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
-        if (!delivered) return;
+        if (!delivered) {
+            deliverWhenReady();
+            return;
+        }
         if (done ? done() : ++turnsAfter > 2) loop.quit();
     });
     turn.start();
@@ -30,22 +40,35 @@ bool runUserInputInLoop(const std::function<void()> &deliver, const std::functio
     return done ? done() : delivered;
 }
 
+QPoint userInputPoint(const QWidget *target, QPoint pos) {
+    return target->mapTo(target->window(), pos.isNull() ? target->rect().center() : pos);
+}
+
+// Whether a press at `pos` of `target` would reach it: a widget that has just been added is drawn
+// where its layout puts it only once the pending layouts have run, and a user clicks what is drawn.
+bool userInputReaches(const QWidget *target, QPoint pos) {
+    QWidget *top = target->window();
+    QWidget *hit = top->childAt(userInputPoint(target, pos));
+    return hit == target || target->isAncestorOf(hit);
+}
+
 }  // namespace
 
 namespace userinput {
 
 bool click(QWidget *widget, const std::function<bool()> &done, QPoint pos, int timeoutMs) {
     if (!widget || !widget->window()->windowHandle()) return false;
-    // Where the click lands is read in the loop, once pending layouts have run.
+    // Where the click lands is read in the loop, once the target is where it is drawn (or, for a
+    // target that something covers on purpose, after a short wait).
     QPointer<QWidget> target(widget);
     return runUserInputInLoop(
         [target, pos] {
             if (!target) return;
             QWidget *top = target->window();
-            const QPoint at = target->mapTo(top, pos.isNull() ? target->rect().center() : pos);
-            if (QWindow *window = top->windowHandle()) QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+            if (QWindow *window = top->windowHandle())
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, userInputPoint(target, pos));
         },
-        done, timeoutMs);
+        done, timeoutMs, [target, pos] { return !target || userInputReaches(target, pos); }, 500);
 }
 
 bool move(QWidget *widget, QPoint pos, const std::function<bool()> &done, int timeoutMs) {
