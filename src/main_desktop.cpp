@@ -5,7 +5,6 @@
 #include "data/config/app_config.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
-#include "features/chat/reports/file_card.h"
 #include "platform/hot_key.h"
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"
@@ -13,7 +12,6 @@
 #include "update/update_service.h"
 #include "utils/async.h"
 #include "utils/logger.h"
-#include "utils/resources.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -98,14 +96,9 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
 }  // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication::setOrganizationName(QStringLiteral("Mirel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Mirel"));
+    Startup::prepareProcess();
     MirelApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(Startup::kAppTitle);
-    initAppResources();
-    installFileCards();
-    Startup::installMessageHandler();
-    Startup::installChineseLocale(app);
+    Startup::setUpApplication(app);
 
     // 2. One instance: a second one ends at once.
     SingleInstance lock({Startup::mutexName(), Startup::kWindowTitle, true});

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "features/chat/reports/file_card.h"
 #include "utils/logger.h"
+#include "utils/resources.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +59,23 @@ Startup::BrandIcons Startup::extractBrandIcons(const QString &folder) {
     return icons;
 }
 
+void Startup::prepareProcess() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Mirel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mirel"));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web engine draws through Qt Quick, which must use OpenGL for the shared contexts; the
+    // variable leaves Qt Quick itself out of a process that mostly never loads it.
+    if (!qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
+}
+
+void Startup::setUpApplication(QApplication &app) {
+    QGuiApplication::setApplicationDisplayName(kAppTitle);
+    initAppResources();
+    installFileCards();
+    installMessageHandler();
+    installChineseLocale(app);
+}
+
 namespace {
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     Q_UNUSED(context);
@@ -74,8 +93,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 }  // namespace
 
-void Startup::installMessageHandler() {
-    qInstallMessageHandler(messageHandler);
+QtMessageHandler Startup::installMessageHandler() {
+    return qInstallMessageHandler(messageHandler);
 }
 
 int Startup::installChineseLocale(QCoreApplication &app) {

@@ -31,8 +31,18 @@ struct BrandIcons {
 // Copies tp.ico and tp.png from the resources beside the executable (an existing file is kept).
 BrandIcons extractBrandIcons(const QString &folder);
 
-// Routes Qt's own error reports to the log.
-void installMessageHandler();
+// What the process sets before its application object exists: the names behind the
+// application-support directory, and what the web engine needs. The engine is loaded on demand,
+// long after the application object, and then crashes unless the OpenGL contexts were asked to be
+// shared (and, where Qt Quick would pick another graphics API, OpenGL was chosen) up front.
+void prepareProcess();
+// What the process sets up once its application object exists: the resources, the report cards of
+// chat answers, the log of Qt's own reports and the Chinese locale. The client and every suite
+// start through these two.
+void setUpApplication(QApplication &app);
+
+// Routes Qt's own error reports to the log; returns the handler it replaced.
+QtMessageHandler installMessageHandler();
 
 // The whole client runs in zh_CN: the default locale, and Qt's own translations (context menus of
 // text fields, standard dialogs), looked for beside the executable and then in Qt's folder.

@@ -19,6 +19,7 @@
 #include "standin/seed.h"
 #include "standin/update_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "update/update_notice.h"
 #include "user_input.h"
 #include "utils/async.h"
@@ -278,5 +279,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppFlow)
+MIREL_TEST_MAIN(TestAppFlow)
 #include "tst_app_flow_e2e.moc"

@@ -26,6 +26,7 @@
 #include "standin/auth_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/logger.h"
 
@@ -200,5 +201,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstChatFlow)
+MIREL_TEST_MAIN(TstChatFlow)
 #include "tst_chat_flow_e2e.moc"

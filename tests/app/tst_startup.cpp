@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -76,5 +77,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStartup)
+MIREL_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

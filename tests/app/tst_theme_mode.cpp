@@ -2,6 +2,7 @@
 #include "design/theme/theme_mode_notifier.h"
 #include "platform/system_color_scheme.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -197,5 +198,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestThemeMode)
+MIREL_TEST_MAIN(TestThemeMode)
 #include "tst_theme_mode.moc"

@@ -9,6 +9,7 @@
 #include "login_fakes.h"
 #include "standin/auth_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/async.h"
 
 #include <QSignalSpy>
@@ -426,5 +427,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginController)
+MIREL_TEST_MAIN(TestLoginController)
 #include "tst_login_controller.moc"

@@ -16,6 +16,7 @@
 #include "screenshot.h"
 #include "standin/auth_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QApplication>
@@ -265,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginPage)
+MIREL_TEST_MAIN(TestLoginPage)
 #include "tst_login_page.moc"

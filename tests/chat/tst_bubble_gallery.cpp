@@ -16,6 +16,7 @@
 #include "messages_model.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -208,5 +209,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestBubbleGallery)
+MIREL_TEST_MAIN(TestBubbleGallery)
 #include "tst_bubble_gallery.moc"

@@ -9,6 +9,7 @@
 #include "features/chat/chat_run_texts.h"
 #include "standin/routes_chat_runs.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/logger.h"
 
 #include <QFile>
@@ -264,5 +265,5 @@ void TstChatE2e::demoThreads() {
     QVERIFY(!active.isPolling());
 }
 
-QTEST_MAIN(TstChatE2e)
+MIREL_TEST_MAIN(TstChatE2e)
 #include "tst_chat_e2e.moc"

@@ -7,6 +7,7 @@
 #include "features/chat/welcome_state.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -265,5 +266,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestChatInput)
+MIREL_TEST_MAIN(TestChatInput)
 #include "tst_chat_input.moc"

@@ -6,6 +6,7 @@
 #include "chat_session_fixture.h"
 #include "data/local/cache_event_bus.h"
 #include "data/local/local_cache.h"
+#include "test_main.h"
 #include "utils/logger.h"
 
 #include <QFile>
@@ -209,5 +210,5 @@ void TstChatInputs::modelsFromCacheThenServer() {
     QCOMPARE(LocalCache::loadList<ModelInfo>(QStringLiteral("cache_models"), &ModelInfo::fromJson).size(), 2);
 }
 
-QTEST_MAIN(TstChatInputs)
+MIREL_TEST_MAIN(TstChatInputs)
 #include "tst_chat_inputs.moc"

@@ -17,6 +17,7 @@
 #include "screenshot.h"
 #include "standin/credit_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/logger.h"
 
@@ -487,5 +488,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstChatPage)
+MIREL_TEST_MAIN(TstChatPage)
 #include "tst_chat_page.moc"

@@ -5,6 +5,7 @@
 
 #include "chat_session_fixture.h"
 #include "features/chat/chat_run_texts.h"
+#include "test_main.h"
 #include "utils/logger.h"
 
 #include <QTest>
@@ -383,5 +384,5 @@ void TstChatRaces::emptyFallbackKeepsTranscript() {
     QCOMPARE(fixture.env.readSupportFile(QStringLiteral("messages_th-a.json")), before);
 }
 
-QTEST_MAIN(TstChatRaces)
+MIREL_TEST_MAIN(TstChatRaces)
 #include "tst_chat_races.moc"

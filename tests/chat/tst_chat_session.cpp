@@ -7,6 +7,7 @@
 #include "data/models/json_reader.h"
 #include "features/chat/chat_run_texts.h"
 #include "features/chat/run_transcript.h"
+#include "test_main.h"
 #include "utils/logger.h"
 
 #include <QSignalSpy>
@@ -755,5 +756,5 @@ void TstChatSession::foregroundRefreshesResumedRun() {
     QCOMPARE(fixture.backend->count(QStringLiteral("listRuns")), listed + 1);
 }
 
-QTEST_MAIN(TstChatSession)
+MIREL_TEST_MAIN(TstChatSession)
 #include "tst_chat_session.moc"

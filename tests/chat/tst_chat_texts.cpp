@@ -3,6 +3,7 @@
 #include "data/models/json_reader.h"
 #include "data/network/api_error.h"
 #include "features/chat/chat_run_texts.h"
+#include "test_main.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -186,5 +187,5 @@ void TstChatTexts::title() {
     QVERIFY(!title.toUtf8().contains("\xEF\xBF\xBD"));  // no broken half of a pair
 }
 
-QTEST_MAIN(TstChatTexts)
+MIREL_TEST_MAIN(TstChatTexts)
 #include "tst_chat_texts.moc"

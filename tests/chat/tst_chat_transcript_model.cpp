@@ -6,6 +6,7 @@
 #include "chat_session_fixture.h"
 #include "features/chat/chat_run_texts.h"
 #include "features/chat/chat_transcript.h"
+#include "test_main.h"
 #include "utils/logger.h"
 
 #include <QAbstractItemModelTester>
@@ -173,5 +174,5 @@ void TstChatTranscriptModel::rolesShowTheBubble() {
     QVERIFY(!model->data(model->index(4), Qt::DisplayRole).isValid());  // outside the list
 }
 
-QTEST_MAIN(TstChatTranscriptModel)
+MIREL_TEST_MAIN(TstChatTranscriptModel)
 #include "tst_chat_transcript_model.moc"

@@ -8,6 +8,7 @@
 #include "features/chat/bubble_rules.h"
 #include "features/chat/chat_input_rules.h"
 #include "features/chat/tool_step_text.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -435,5 +436,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatViewRules)
+MIREL_TEST_MAIN(TestChatViewRules)
 #include "tst_chat_view_rules.moc"

@@ -14,6 +14,7 @@
 #include "screenshot.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/async.h"
 #include "utils/pdf/font_locator.h"
@@ -313,5 +314,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFileCard)
+MIREL_TEST_MAIN(TestFileCard)
 #include "tst_file_card.moc"

@@ -3,6 +3,7 @@
 #include "markdown_dump.h"
 #include "pdf_read.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/markdown/markdown_tree.h"
 #include "utils/pdf/font_face.h"
 #include "utils/pdf/font_locator.h"
@@ -429,5 +430,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMdToPdf)
+MIREL_TEST_MAIN(TestMdToPdf)
 #include "tst_md_to_pdf.moc"

@@ -10,6 +10,7 @@
 #include "features/chat/tool_steps_section.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QClipboard>
@@ -354,5 +355,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestMessageBubble)
+MIREL_TEST_MAIN(TestMessageBubble)
 #include "tst_message_bubble.moc"

@@ -11,6 +11,7 @@
 #include "messages_model.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QLabel>
@@ -299,5 +300,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestMessageListView)
+MIREL_TEST_MAIN(TestMessageListView)
 #include "tst_message_list_view.moc"

@@ -3,6 +3,7 @@
 // footer counts the real pages. Also the page rules themselves on a laid-out document.
 #include "pdf_read.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/markdown/markdown_document.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
@@ -398,5 +399,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPdfReadBack)
+MIREL_TEST_MAIN(TestPdfReadBack)
 #include "tst_pdf_read_back.moc"

@@ -10,6 +10,7 @@
 #include "report_fakes.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/async.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
@@ -717,5 +718,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReportFiles)
+MIREL_TEST_MAIN(TestReportFiles)
 #include "tst_report_files.moc"

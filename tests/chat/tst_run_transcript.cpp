@@ -5,6 +5,7 @@
 #include "data/models/json_reader.h"
 #include "features/chat/run_transcript.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/logger.h"
 
 #include <QTest>
@@ -477,5 +478,5 @@ void TstRunTranscript::freshAnswerSkipsRepeatAndEmpty() {
     QCOMPARE(fresh->content, QStringLiteral("二"));
 }
 
-QTEST_MAIN(TstRunTranscript)
+MIREL_TEST_MAIN(TstRunTranscript)
 #include "tst_run_transcript.moc"

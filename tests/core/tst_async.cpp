@@ -1,4 +1,5 @@
 // attempt(): an awaited task's value, or what it threw as text, whatever it threw.
+#include "test_main.h"
 #include "utils/async.h"
 
 #include <QtTest>
@@ -40,5 +41,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAsync)
+MIREL_TEST_MAIN(TestAsync)
 #include "tst_async.moc"

@@ -2,6 +2,7 @@
 // read-only view: raw HTML stays text, nothing is loaded, links open only for http(s).
 #include "design/widgets/markdown_view.h"
 #include "markdown_dump.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"
@@ -485,5 +486,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMarkdown)
+MIREL_TEST_MAIN(TestMarkdown)
 #include "tst_markdown.moc"

@@ -1,6 +1,7 @@
 // A task raced against an injected limit: whichever comes first decides, and what comes later is
 // dropped without harm. And the QTimer handles behind the features' timer interfaces.
 #include "fake_calls.h"
+#include "test_main.h"
 #include "utils/qt_timer_handles.h"
 #include "utils/time_limit.h"
 
@@ -141,5 +142,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTimeLimit)
+MIREL_TEST_MAIN(TestTimeLimit)
 #include "tst_time_limit.moc"

@@ -15,6 +15,7 @@
 #include "features/credit/pages/redeem_coupon_dialog.h"
 #include "screenshot.h"
 #include "standin/credit_state.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/async.h"
 
@@ -213,5 +214,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestAccountCenterGallery)
+MIREL_TEST_MAIN(TestAccountCenterGallery)
 #include "tst_account_center_gallery.moc"

@@ -22,6 +22,7 @@
 #include "features/credit/pages/redeem_coupon_dialog.h"
 #include "features/home/shell_views.h"
 #include "standin/credit_state.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/async.h"
 
@@ -807,5 +808,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestAccountCenterPage)
+MIREL_TEST_MAIN(TestAccountCenterPage)
 #include "tst_account_center_page.moc"

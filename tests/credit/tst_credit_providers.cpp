@@ -7,6 +7,7 @@
 #include "standin/credit_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QFile>
@@ -327,5 +328,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCreditProviders)
+MIREL_TEST_MAIN(TestCreditProviders)
 #include "tst_credit_providers.moc"

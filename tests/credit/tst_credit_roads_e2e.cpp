@@ -8,6 +8,7 @@
 #include "features/credit/pages/date_picker_dialog.h"
 #include "features/credit/pages/orders_tab.h"
 #include "features/credit/pages/pay_order_dialog.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -115,5 +116,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestCreditRoadsE2e)
+MIREL_TEST_MAIN(TestCreditRoadsE2e)
 #include "tst_credit_roads_e2e.moc"

@@ -4,6 +4,7 @@
 #include "credit_fakes.h"
 #include "features/credit/credits_notifier.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/async.h"
 
 #include <QSignalSpy>
@@ -191,5 +192,5 @@ private:
     std::unique_ptr<CreditsNotifier> notifier_;
 };
 
-QTEST_MAIN(TestCreditsNotifier)
+MIREL_TEST_MAIN(TestCreditsNotifier)
 #include "tst_credits_notifier.moc"

@@ -6,6 +6,7 @@
 #include "features/credit/cashier_page.h"
 #include "features/credit/recharge_flow.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/async.h"
 
 #include <QFile>
@@ -528,5 +529,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestRechargeFlow)
+MIREL_TEST_MAIN(TestRechargeFlow)
 #include "tst_recharge_flow.moc"

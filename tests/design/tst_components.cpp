@@ -16,6 +16,7 @@
 #include "design/widgets/styled_text.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/resources.h"
 
@@ -584,5 +585,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestComponents)
+MIREL_TEST_MAIN(TestComponents)
 #include "tst_components.moc"

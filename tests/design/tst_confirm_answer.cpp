@@ -1,5 +1,6 @@
 #include "design/widgets/confirm_dialog.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -45,5 +46,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConfirmAnswer)
+MIREL_TEST_MAIN(TestConfirmAnswer)
 #include "tst_confirm_answer.moc"

@@ -5,6 +5,7 @@
 #include "design/tokens/app_text_style.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesignTokens)
+MIREL_TEST_MAIN(TestDesignTokens)
 #include "tst_design_tokens.moc"

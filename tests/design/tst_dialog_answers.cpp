@@ -6,6 +6,7 @@
 #include "features/tasks/task_create_dialogs.h"
 #include "features/tasks/task_export_dialog.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "update/update_dialog.h"
 #include "user_input.h"
 
@@ -270,5 +271,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestDialogAnswers)
+MIREL_TEST_MAIN(TestDialogAnswers)
 #include "tst_dialog_answers.moc"

@@ -15,6 +15,7 @@
 #include "design/widgets/toast.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGallery)
+MIREL_TEST_MAIN(TestGallery)
 #include "tst_gallery.moc"

@@ -1,6 +1,7 @@
 // A keyed list model that takes a whole new list announces only what changed, and ends holding
 // exactly the new list.
 #include "design/widgets/keyed_rows_model.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -97,5 +98,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKeyedRowsModel)
+MIREL_TEST_MAIN(TestKeyedRowsModel)
 #include "tst_keyed_rows_model.moc"

@@ -1,5 +1,6 @@
 #include "design/widgets/overlay_dialog.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QHBoxLayout>
@@ -290,5 +291,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestOverlayDialog)
+MIREL_TEST_MAIN(TestOverlayDialog)
 #include "tst_overlay_dialog.moc"

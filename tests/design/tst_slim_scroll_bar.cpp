@@ -4,6 +4,7 @@
 #include "features/tasks/tasks_page_parts.h"
 #include "features/watchlist/watchlist_widgets.h"
 #include "screenshot.h"
+#include "test_main.h"
 #include "utils/resources.h"
 
 #include <QListWidget>
@@ -127,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSlimScrollBar)
+MIREL_TEST_MAIN(TestSlimScrollBar)
 #include "tst_slim_scroll_bar.moc"

@@ -7,6 +7,7 @@
 #include "fake_single_shots.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/clock.h"
 
@@ -259,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestToast)
+MIREL_TEST_MAIN(TestToast)
 #include "tst_toast.moc"

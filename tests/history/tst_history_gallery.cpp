@@ -12,6 +12,7 @@
 #include "features/history/sidebar_user_menu.h"
 #include "history_fixture.h"
 #include "screenshot.h"
+#include "test_main.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -172,5 +173,5 @@ private:
     std::unique_ptr<HistoryListModel> model_;
 };
 
-QTEST_MAIN(TestHistoryGallery)
+MIREL_TEST_MAIN(TestHistoryGallery)
 #include "tst_history_gallery.moc"

@@ -1,4 +1,5 @@
 #include "features/history/history_list_model.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -139,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistoryListModel)
+MIREL_TEST_MAIN(TestHistoryListModel)
 #include "tst_history_list_model.moc"

@@ -4,6 +4,7 @@
 #include "features/history/history_list_model.h"
 #include "features/history/history_rows_proxy.h"
 #include "history_fixture.h"
+#include "test_main.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -163,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistoryRowsProxy)
+MIREL_TEST_MAIN(TestHistoryRowsProxy)
 #include "tst_history_rows_proxy.moc"

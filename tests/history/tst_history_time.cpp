@@ -1,6 +1,7 @@
 // The time line of a history row in the sidebar and on the history page, read against an injected
 // now in an injected time zone.
 #include "features/history/history_time.h"
+#include "test_main.h"
 
 #include <QTimeZone>
 #include <QtTest>
@@ -127,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistoryTime)
+MIREL_TEST_MAIN(TestHistoryTime)
 #include "tst_history_time.moc"

@@ -7,6 +7,7 @@
 #include "features/history/sidebar_history_list.h"
 #include "features/history/sidebar_user_menu.h"
 #include "history_fixture.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -557,5 +558,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLeftSidebar)
+MIREL_TEST_MAIN(TestLeftSidebar)
 #include "tst_left_sidebar.moc"

@@ -7,6 +7,7 @@
 #include "features/history/history_list_model.h"
 #include "features/history/mobile_history_page.h"
 #include "history_fixture.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -339,5 +340,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMobileHistoryPage)
+MIREL_TEST_MAIN(TestMobileHistoryPage)
 #include "tst_mobile_history_page.moc"

@@ -8,6 +8,7 @@
 #include "features/home/account_tab_page.h"
 #include "features/home/home_shell_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
@@ -330,5 +331,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAccountTabPage)
+MIREL_TEST_MAIN(TestAccountTabPage)
 #include "tst_account_tab_page.moc"

@@ -9,6 +9,7 @@
 #include "features/home/home_shell_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/clock.h"
 #include "utils/time_limit.h"
 
@@ -843,5 +844,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHomeShellState)
+MIREL_TEST_MAIN(TestHomeShellState)
 #include "tst_home_shell_state.moc"

@@ -28,6 +28,7 @@
 #include "standin/credit_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/async.h"
 
@@ -504,5 +505,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainLayoutPage)
+MIREL_TEST_MAIN(TestMainLayoutPage)
 #include "tst_main_layout_page.moc"

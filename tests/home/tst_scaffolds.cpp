@@ -5,6 +5,7 @@
 #include "platform/window_controller.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QHBoxLayout>
@@ -361,5 +362,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScaffolds)
+MIREL_TEST_MAIN(TestScaffolds)
 #include "tst_scaffolds.moc"

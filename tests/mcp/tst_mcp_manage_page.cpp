@@ -15,6 +15,7 @@
 #include "standin/mcp_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 
@@ -557,5 +558,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMcpManagePage)
+MIREL_TEST_MAIN(TestMcpManagePage)
 #include "tst_mcp_manage_page.moc"

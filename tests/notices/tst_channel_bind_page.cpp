@@ -13,6 +13,7 @@
 #include "standin/channel_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 #include "utils/async.h"
@@ -447,5 +448,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChannelBindPage)
+MIREL_TEST_MAIN(TestChannelBindPage)
 #include "tst_channel_bind_page.moc"

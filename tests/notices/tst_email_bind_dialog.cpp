@@ -10,6 +10,7 @@
 #include "standin/channel_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 
@@ -409,5 +410,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEmailBindDialog)
+MIREL_TEST_MAIN(TestEmailBindDialog)
 #include "tst_email_bind_dialog.moc"

@@ -6,6 +6,7 @@
 #include "screenshot.h"
 #include "standin/channel_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 #include "utils/async.h"
@@ -186,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFeishuWebhookDialog)
+MIREL_TEST_MAIN(TestFeishuWebhookDialog)
 #include "tst_feishu_webhook_dialog.moc"

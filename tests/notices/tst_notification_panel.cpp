@@ -21,6 +21,7 @@
 #include "utils/async.h"
 
 #include "design/tokens/app_fonts.h"
+#include "test_main.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -522,5 +523,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotificationPanel)
+MIREL_TEST_MAIN(TestNotificationPanel)
 #include "tst_notification_panel.moc"

@@ -1,6 +1,7 @@
 #include "platform/hot_key.h"
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -107,10 +108,6 @@ int main(int argc, char **argv) {
         pause();
         return 0;
     }
-    // The hot-key test needs the real X server when there is one.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestProcessShell t;
-    return QTest::qExec(&t, argc, argv);
+    return testmain::run<TestProcessShell>(argc, argv);
 }
 #include "tst_process_shell.moc"

@@ -3,6 +3,7 @@
 #include "platform/web_view_environment.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/app_paths.h"
 #include "utils/async.h"
 
@@ -161,12 +162,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv) {
-    // The page test needs the real X server when there is one.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    TestWebViewEnvironment t;
-    return QTest::qExec(&t, argc, argv);
-}
+MIREL_TEST_MAIN(TestWebViewEnvironment)
 #include "tst_webview_environment.moc"

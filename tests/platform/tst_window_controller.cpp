@@ -1,5 +1,6 @@
 #include "guide/guide_sdk_binding_provider.h"
 #include "platform/window_controller.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -220,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWindowController)
+MIREL_TEST_MAIN(TestWindowController)
 #include "tst_window_controller.moc"

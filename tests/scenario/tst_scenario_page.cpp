@@ -20,6 +20,7 @@
 #include "screenshot.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 
@@ -479,5 +480,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScenarioPage)
+MIREL_TEST_MAIN(TestScenarioPage)
 #include "tst_scenario_page.moc"

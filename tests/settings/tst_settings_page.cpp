@@ -26,6 +26,7 @@
 #include "standin/channel_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 #include "utils/async.h"
@@ -834,5 +835,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsPage)
+MIREL_TEST_MAIN(TestSettingsPage)
 #include "tst_settings_page.moc"

@@ -4,6 +4,7 @@
 #include "features/splash/splash_page.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QStackedWidget>
 #include <QVariantAnimation>
@@ -69,5 +70,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSplashPage)
+MIREL_TEST_MAIN(TestSplashPage)
 #include "tst_splash_page.moc"

@@ -17,6 +17,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/async.h"
 
@@ -718,5 +719,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestCronTaskForm)
+MIREL_TEST_MAIN(TestCronTaskForm)
 #include "tst_cron_task_form.moc"

@@ -18,6 +18,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -341,5 +342,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskCreateGate)
+MIREL_TEST_MAIN(TestTaskCreateGate)
 #include "tst_task_create_gate.moc"

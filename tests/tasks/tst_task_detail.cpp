@@ -12,6 +12,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -451,5 +452,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskDetail)
+MIREL_TEST_MAIN(TestTaskDetail)
 #include "tst_task_detail.moc"

@@ -15,6 +15,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
@@ -714,5 +715,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskReport)
+MIREL_TEST_MAIN(TestTaskReport)
 #include "tst_task_report.moc"

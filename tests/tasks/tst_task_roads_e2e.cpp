@@ -21,6 +21,7 @@
 #include "standin/credit_state.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 
@@ -229,5 +230,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTaskRoadsE2e)
+MIREL_TEST_MAIN(TestTaskRoadsE2e)
 #include "tst_task_roads_e2e.moc"

@@ -16,6 +16,7 @@
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -493,5 +494,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTasksPage)
+MIREL_TEST_MAIN(TestTasksPage)
 #include "tst_tasks_page.moc"

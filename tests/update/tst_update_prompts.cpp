@@ -10,6 +10,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/widgets/styled_text.h"
 #include "features/settings/about_page.h"
+#include "test_main.h"
 #include "update/release_notes_view.h"
 #include "update/update_bootstrap.h"
 #include "update/update_controller.h"
@@ -619,5 +620,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUpdatePrompts)
+MIREL_TEST_MAIN(TestUpdatePrompts)
 #include "tst_update_prompts.moc"

@@ -4,6 +4,7 @@
 #include "data/network/settings_store.h"
 #include "features/settings/about_page.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "update/update_dialog.h"
 #include "update/update_progress_dialog.h"
 #include "update/update_service.h"
@@ -85,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUpdateRoadsE2e)
+MIREL_TEST_MAIN(TestUpdateRoadsE2e)
 #include "tst_update_roads_e2e.moc"

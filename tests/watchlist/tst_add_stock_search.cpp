@@ -7,6 +7,7 @@
 #include "features/watchlist/add_stock_dialog.h"
 #include "features/watchlist/add_stock_search.h"
 #include "features/watchlist/watchlist_state.h"
+#include "test_main.h"
 #include "utils/async.h"
 #include "watchlist_fakes.h"
 
@@ -245,5 +246,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAddStockSearch)
+MIREL_TEST_MAIN(TestAddStockSearch)
 #include "tst_add_stock_search.moc"

@@ -22,6 +22,7 @@
 #include "features/watchlist/watchlist_widgets.h"
 #include "screenshot.h"
 #include "standin/stock_state.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 #include "watchlist_fakes.h"
@@ -469,5 +470,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWatchlistPage)
+MIREL_TEST_MAIN(TestWatchlistPage)
 #include "tst_watchlist_page.moc"

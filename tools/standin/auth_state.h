@@ -20,6 +20,9 @@ struct AuthState {
     QHash<QString, QString> tokens;
     QHash<QString, QString> refreshTokens;
     QHash<QString, QString> captchas;  // captcha id → code
+    // WeChat QR tickets: the ticket a QR page shows → whether a phone has scanned it.
+    QHash<QString, bool> wechatTickets;
+    QString lastWeChatTicket;
     int counter = 0;
 
     AuthState();

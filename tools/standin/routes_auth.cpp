@@ -150,31 +150,63 @@ void installAuthRoutes(Server &server) {
         Q_UNUSED(server);
     });
 
-    // Stands in for the WeChat QR page: one button "scans" and sends the browser to the result page.
-    server.route("GET", QStringLiteral("/standin/wechat/qr"), [&server](const Request &r) {
+    // Stands in for the WeChat QR page. As the real one does, the page polls its ticket's status
+    // and sends the browser to the result page once a phone has scanned it: the page's button
+    // scans (for a demo), and so does a POST to /standin/wechat/scan (a test's phone).
+    server.route("GET", QStringLiteral("/standin/wechat/qr"), [&server](const Request &) {
         AuthState &auth = server.state<AuthState>();
+        const QString ticket = QStringLiteral("t%1").arg(++auth.counter);
+        auth.wechatTickets.insert(ticket, false);
+        auth.lastWeChatTicket = ticket;
+        const QString html =
+            QStringLiteral(
+                "<!doctype html><html><head><meta charset=\"utf-8\"><title>微信登录</title>"
+                "<style>body{font-family:sans-serif;text-align:center;margin-top:40px;color:#333}"
+                ".qr{width:180px;height:180px;margin:16px "
+                "auto;background:repeating-linear-gradient(45deg,#111 0 8px,#fff 8px 16px);}"
+                "button{margin-top:12px;padding:8px 20px;border:0;background:#07C160;color:#fff;border-radius:6px}"
+                "</style></head><body><div>请使用微信扫一扫登录</div><div class=\"qr\"></div>"
+                "<button id=\"scan\">模拟扫码确认</button><script>"
+                "var t='%1';"
+                "document.getElementById('scan').onclick=function(){"
+                "fetch('/standin/wechat/scan?ticket='+t,{method:'POST'});};"
+                "function poll(){fetch('/standin/wechat/status?ticket='+t).then(function(r){return r.json();})"
+                ".then(function(s){if(s.result){location.href=s.result;}else{setTimeout(poll,300);}})"
+                ".catch(function(){setTimeout(poll,1000);});}"
+                "poll();</script></body></html>")
+                .arg(ticket);
+        return Reply::raw(html.toUtf8(), "text/html; charset=utf-8");
+    });
+
+    // The phone: scans the given ticket, or the one shown last.
+    server.route("POST", QStringLiteral("/standin/wechat/scan"), [&server](const Request &r) {
+        AuthState &auth = server.state<AuthState>();
+        QString ticket = r.queryValue(QStringLiteral("ticket"));
+        if (ticket.isEmpty()) ticket = auth.lastWeChatTicket;
+        if (!auth.wechatTickets.contains(ticket)) return Reply::error(404, QStringLiteral("no such ticket"));
+        auth.wechatTickets[ticket] = true;
+        return Reply::json(QJsonObject{{QStringLiteral("scanned"), true}});
+    });
+
+    // The page's poll: once scanned, the result page with a fresh session of the demo account.
+    server.route("GET", QStringLiteral("/standin/wechat/status"), [&server](const Request &r) {
+        AuthState &auth = server.state<AuthState>();
+        const QString ticket = r.queryValue(QStringLiteral("ticket"));
+        if (!auth.wechatTickets.value(ticket)) return Reply::json(QJsonObject{{QStringLiteral("scanned"), false}});
+        auth.wechatTickets.remove(ticket);
         const AuthState::Account &demo = auth.accounts[QStringLiteral("demo")];
         const AuthState::Session s = auth.issue(demo.userId);
-        const QString host = QString::fromUtf8(r.header("Host"));
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("status"), QStringLiteral("success"));
         q.addQueryItem(QStringLiteral("token"), s.token);
         q.addQueryItem(QStringLiteral("refreshToken"), s.refreshToken);
         q.addQueryItem(QStringLiteral("userId"), demo.userId);
         q.addQueryItem(QStringLiteral("nickname"), demo.nickname);
-        const QString result =
-            QStringLiteral("http://%1/auth/wechat/result?%2").arg(host, q.toString(QUrl::FullyEncoded));
-        const QString html = QStringLiteral(
-                                 "<!doctype html><html><head><meta charset=\"utf-8\"><title>微信登录</title>"
-                                 "<style>body{font-family:sans-serif;text-align:center;margin-top:40px;color:#333}"
-                                 ".qr{width:180px;height:180px;margin:16px "
-                                 "auto;background:repeating-linear-gradient(45deg,#111 0 8px,#fff 8px 16px);}"
-                                 "a{display:inline-block;margin-top:12px;padding:8px "
-                                 "20px;background:#07C160;color:#fff;border-radius:6px;text-decoration:none}</style>"
-                                 "</head><body><div>请使用微信扫一扫登录</div><div class=\"qr\"></div>"
-                                 "<a id=\"scan\" href=\"%1\">模拟扫码确认</a></body></html>")
-                                 .arg(result.toHtmlEscaped());
-        return Reply::raw(html.toUtf8(), "text/html; charset=utf-8");
+        const QString host = QString::fromUtf8(r.header("Host"));
+        return Reply::json(
+            QJsonObject{{QStringLiteral("scanned"), true},
+                        {QStringLiteral("result"),
+                         QStringLiteral("http://%1/auth/wechat/result?%2").arg(host, q.toString(QUrl::FullyEncoded))}});
     });
 }
 
