@@ -62,10 +62,6 @@ Startup::BrandIcons Startup::extractBrandIcons(const QString &folder) {
 void Startup::prepareProcess() {
     QCoreApplication::setOrganizationName(QStringLiteral("Mirel"));
     QCoreApplication::setApplicationName(QStringLiteral("Mirel"));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The web engine draws through Qt Quick, which must use OpenGL for the shared contexts; the
-    // variable leaves Qt Quick itself out of a process that mostly never loads it.
-    if (!qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
 }
 
 void Startup::setUpApplication(QApplication &app) {

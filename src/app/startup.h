@@ -32,9 +32,8 @@ struct BrandIcons {
 BrandIcons extractBrandIcons(const QString &folder);
 
 // What the process sets before its application object exists: the names behind the
-// application-support directory, and what the web engine needs. The engine is loaded on demand,
-// long after the application object, and then crashes unless the OpenGL contexts were asked to be
-// shared (and, where Qt Quick would pick another graphics API, OpenGL was chosen) up front.
+// application-support directory. (The web engine's shared OpenGL context is made when the web
+// library is first loaded: platform/web_module.cpp.)
 void prepareProcess();
 // What the process sets up once its application object exists: the resources, the report cards of
 // chat answers, the log of Qt's own reports and the Chinese locale. The client and every suite

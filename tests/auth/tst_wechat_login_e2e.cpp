@@ -35,12 +35,13 @@ private:
     QtMessageHandler previous_;
 };
 
-// What the web engine says when it was started without what it needs.
+// What Qt says when the web engine was started without what it needs, or too late.
 QStringList engineStartWarnings(const QStringList &lines) {
     QStringList found;
     for (const QString &line : lines) {
         if (line.contains(QLatin1String("initialized from a plugin")) ||
-            line.contains(QLatin1String("WebEngineContext used before")))
+            line.contains(QLatin1String("WebEngineContext used before")) ||
+            line.contains(QLatin1String("must be set before QCoreApplication")))
             found << line;
     }
     return found;

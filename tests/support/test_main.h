@@ -1,9 +1,10 @@
 #pragma once
 
-// A suite's process starts as the client's does: the same settings before the application object
-// (the web engine's shared OpenGL contexts among them), the client's own application class, and
-// the same set-up once it exists. A suite that started otherwise could pass while the client
-// crashes, or fail on what the client never meets.
+// A suite's process starts as the client's does: the same settings before the application object,
+// the client's own application class, and the same set-up once it exists. A suite that started
+// otherwise could pass while the client crashes (one that linked the web engine had it initialised
+// before its application object, where the client loads it later), or fail on what the client
+// never meets.
 
 #include "app/startup.h"
 #include "utils/logger.h"
