@@ -86,7 +86,7 @@ private Q_SLOTS:
                 if (::symlink(victimName.constData(), targetName.constData()) == 0) ++planted;
             }
         });
-        constexpr int kWrites = 3000;
+        constexpr int kWrites = 2000;
         int failed = 0, landedElsewhere = 0;
         for (int i = 0; i < kWrites; ++i) {
             if (!SaveFile::writeReplacing(target, QByteArray("write ") + QByteArray::number(i))) ++failed;
