@@ -13,6 +13,8 @@
 #if defined(Q_OS_WIN)
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_installer.h"
+
+#include <QCryptographicHash>
 #endif
 
 namespace {
@@ -28,10 +30,29 @@ struct Outcome {
     QString error;
 };
 
-// Verifies, starts and waits: all of it blocks, so it runs on a thread of its own.
-Outcome runBlocking(const QString &program, const QStringList &arguments) {
+// Holds the installer, checks its digest and its signature through the held handle, starts it and
+// waits: all of it blocks, so it runs on a thread of its own.
+Outcome runBlocking(const QString &program, const QStringList &arguments, const QString &sha256) {
     Outcome outcome;
-    const std::wstring file = QDir::toNativeSeparators(QFileInfo(program).absoluteFilePath()).toStdWString();
+    const std::wstring path = QDir::toNativeSeparators(QFileInfo(program).absoluteFilePath()).toStdWString();
+    Win32::HeldFile file(path);
+    if (!file.isOpen()) {
+        outcome.error = QStringLiteral("cannot open the installer: %1").arg(installerErrorText(file.error()));
+        return outcome;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const unsigned long readError =
+        file.read([&hash](const char *data, std::size_t size) { hash.addData(QByteArrayView(data, qsizetype(size))); });
+    if (readError != 0) {
+        outcome.error = QStringLiteral("cannot read the installer: %1").arg(installerErrorText(readError));
+        return outcome;
+    }
+    // An empty digest in the manifest never matches.
+    const QString digest = QString::fromLatin1(hash.result().toHex());
+    if (sha256.isEmpty() || digest.compare(sha256, Qt::CaseInsensitive) != 0) {
+        outcome.error = QStringLiteral("installer digest does not match the manifest");
+        return outcome;
+    }
     if (const long status = Win32::verifySignature(file); status != 0) {
         outcome.error = QStringLiteral("installer signature does not verify: %1")
                             .arg(installerErrorText(static_cast<unsigned long>(status)));
@@ -81,16 +102,20 @@ private:
 
 namespace InstallerRunner {
 
-QCoro::Task<int> run(QString program, QStringList arguments) {
+QCoro::Task<int> run(QString program, QStringList arguments, QString sha256) {
 #if defined(Q_OS_WIN)
     auto outcome = std::make_shared<Outcome>();
-    QThread *worker = QThread::create([outcome, program, arguments] { *outcome = runBlocking(program, arguments); });
+    QThread *worker =
+        QThread::create([outcome, program, arguments, sha256] { *outcome = runBlocking(program, arguments, sha256); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
     co_await qCoro(worker).waitForFinished(std::chrono::milliseconds{-1});
     if (!outcome->error.isEmpty()) throw InstallerError(outcome->error.toStdString());
     co_return outcome->exitCode;
 #else
+    // The digest was taken as the file was written into the user's own folder, which nobody else
+    // can change: the file is started as it is.
+    Q_UNUSED(sha256);
     // A downloaded file carries no execute bit; the folder is the user's own.
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
     // Owned by nobody and freed only here: should this process end first, the installer goes on

@@ -12,13 +12,14 @@ public:
 };
 
 // Runs a downloaded installer and starts programs for the self-update, never blocking the UI
-// thread. On Windows the installer runs only when its Authenticode signature verifies, and it is
-// started through the shell so that it may ask for elevation; elsewhere the file runs as given
-// (the tests give a script).
+// thread. On Windows the installer is held open without write or delete sharing from its checks
+// to its start: it runs only when its SHA-256 (read through that handle) is `sha256` and its
+// Authenticode signature verifies, and it is started through the shell so that it may ask for
+// elevation. Elsewhere the file runs as given from the user's own folder (the tests give a script).
 namespace InstallerRunner {
 
 // The installer's exit code once it has ended; throws InstallerError when it cannot be run.
-QCoro::Task<int> run(QString program, QStringList arguments);
+QCoro::Task<int> run(QString program, QStringList arguments, QString sha256);
 
 // Starts a program without waiting for it; false with the reason when it did not start.
 bool startDetached(const QString &program, QString *error);

@@ -45,8 +45,9 @@ public:
 
     // What the upgrade asks of the machine; tests replace it.
     struct Platform {
-        // The installer's exit code; throws when it cannot be run.
-        std::function<QCoro::Task<int>(QString program, QStringList arguments)> runInstaller;
+        // The installer's exit code; throws when it cannot be run. `sha256` is the manifest's
+        // digest, checked again where the platform holds the file until it has started.
+        std::function<QCoro::Task<int>(QString program, QStringList arguments, QString sha256)> runInstaller;
         std::function<bool(const QString &program, QString *error)> startDetached;
         std::function<QString()> executablePath;  // the running executable, resolved
         std::function<void(int code)> exitProcess;
@@ -75,7 +76,7 @@ public:
 private:
     QCoro::Task<UpdateDecision> decide(bool force);
     QCoro::Task<> performUpgrade(UpdateRelease release);
-    QCoro::Task<bool> silentInstall(QString installerPath);
+    QCoro::Task<bool> silentInstall(QString installerPath, QString sha256);
     void relaunch();
     void emitProgress(UpdateStage stage, std::optional<double> progress, std::optional<QString> message);
     static void cleanupFile(const QString &installerPath);

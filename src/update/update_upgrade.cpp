@@ -95,7 +95,7 @@ QCoro::Task<> UpdateService::performUpgrade(UpdateRelease release) {
     emitProgress(UpdateStage::installing, std::nullopt, QStringLiteral("正在安装新版，请稍候…"));
     bool installed = false;
     try {
-        installed = co_await silentInstall(installer);
+        installed = co_await silentInstall(installer, release.sha256);
     } catch (const std::exception &e) {
         Logger::e(kUpdateUpgradeTag, QStringLiteral("silent install error"), errorText(e));
         emitProgress(UpdateStage::failed, std::nullopt, errorText(e));
@@ -109,12 +109,12 @@ QCoro::Task<> UpdateService::performUpgrade(UpdateRelease release) {
     relaunch();
 }
 
-QCoro::Task<bool> UpdateService::silentInstall(QString installerPath) {
+QCoro::Task<bool> UpdateService::silentInstall(QString installerPath, QString sha256) {
     Logger::i(kUpdateUpgradeTag, QStringLiteral("silent install: %1").arg(installerPath));
     const QString dir = tmpDir();
     const QStringList arguments =
         UpdateFiles::installerArguments(dir + QLatin1Char('/') + UpdateFiles::kInstallLogName);
-    const int code = co_await platform.runInstaller(installerPath, arguments);
+    const int code = co_await platform.runInstaller(installerPath, arguments, sha256);
     Logger::i(kUpdateUpgradeTag, QStringLiteral("installer exit code: %1").arg(code));
     co_return code == 0;
 }

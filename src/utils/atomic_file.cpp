@@ -50,6 +50,10 @@ void syncToDisk(QFile &file) {
 
 }  // namespace
 
+bool AtomicFile::replace(const QString &from, const QString &to, QString *error) {
+    return atomicFileReplaceFile(from, to, error);
+}
+
 void AtomicFile::setFaultForTests(std::function<Fault(const QString &)> fault) {
     faultHook() = std::move(fault);
 }

@@ -11,6 +11,10 @@
 namespace AtomicFile {
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr, const QString &tmpPath = QString());
 
+// Moves the written file `from` over `to` in one replacing rename (on Windows write-through, after
+// a flush). A link standing at `to` is replaced, never followed. False with the reason on failure.
+bool replace(const QString &from, const QString &to, QString *error = nullptr);
+
 // Tests: a failure injected into the write of a given path.
 enum class Fault {
     none,

@@ -1,8 +1,27 @@
 #include "utils/save_file.h"
 
+#include "utils/atomic_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace {
+
+// A name beside the target that nobody can guess ahead of time.
+QString saveFileTemporaryName(const QFileInfo &target) {
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+           QString::number(random, 36) + QStringLiteral(".tmp");
+}
+
+}  // namespace
 
 namespace SaveFile {
 
@@ -12,18 +31,43 @@ bool writeReplacing(const QString &path, const QByteArray &bytes, QString *error
         return false;
     };
     const QFileInfo target(path);
-    // QSaveFile resolves links and would write through one; the link itself goes instead.
-    if (target.isSymLink() && !QFile::remove(path)) return fail(QStringLiteral("Cannot replace link: ") + path);
     if (target.isDir() && !target.isSymLink()) return fail(QStringLiteral("Is a directory: ") + path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
+    // The bytes go into a file made here and now (an exclusive create follows no link, so nothing
+    // planted at its name is written through), then it is renamed over the target: a rename
+    // replaces whatever stands at the target, a link too, and never writes through it.
+    QFile file;
+    for (int attempt = 0; attempt < 8 && !file.isOpen(); ++attempt) {
+        file.setFileName(saveFileTemporaryName(target));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            break;
+        // Another error than a taken name ends the write; a taken name gets another.
+        const QFileInfo taken(file.fileName());
+        if (!taken.exists() && !taken.isSymLink()) break;
+    }
+    if (!file.isOpen()) return fail(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
+    const QString temporary = file.fileName();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
-        file.cancelWriting();
+        file.close();
+        QFile::remove(temporary);
         return fail(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, why));
     }
-    if (!file.commit()) return fail(QStringLiteral("Cannot save file, path = '%1' (%2)").arg(path, file.errorString()));
+#ifndef Q_OS_WIN
+    // On the disk before the rename, so a power cut after it cannot leave an empty file.
+    // (On Windows the replacing rename flushes the file itself.)
+    if (::fsync(file.handle()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        file.close();
+        QFile::remove(temporary);
+        return fail(QStringLiteral("Cannot save file, path = '%1' (%2)").arg(path, why));
+    }
+#endif
+    file.close();
+    QString why;
+    if (!AtomicFile::replace(temporary, path, &why)) {
+        QFile::remove(temporary);
+        return fail(QStringLiteral("Cannot save file, path = '%1' (%2)").arg(path, why));
+    }
     return true;
 }
 

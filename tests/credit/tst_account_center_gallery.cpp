@@ -126,6 +126,30 @@ private Q_SLOTS:
         }
     }
 
+    // A WeChat payload too long for a QR code: the square says so.
+    void orderCardQrFailure() {
+        for (Brightness b : kThemes) {
+            screenshot::applyTheme(b);
+            ToastNotifier::instance().resetForTests();
+            auto &credit = env_->server().state<standin::CreditState>();
+            credit.payMethodOverride = QStringLiteral("wechat");
+            credit.wechatPayload = QString(3000, QLatin1Char('x'));
+            centerrig::Rig rig;
+            QTRY_VERIFY(rig.formReady());
+            detach(rig.flow()->submit());
+            QTRY_VERIFY(rig.page->rechargeSection()->orderCard() &&
+                        rig.page->rechargeSection()->orderCard()->findChild<QrCodeView *>() &&
+                        rig.page->rechargeSection()->orderCard()->findChild<QrCodeView *>()->isVisible());
+            QCOMPARE(rig.page->rechargeSection()->orderCard()->findChild<QrCodeView *>()->matrix().size, 0);
+            shoot(rig.window.get(), QStringLiteral("credit_order_wechat_qr_failed"), b);
+            rig.flow()->close();
+            detach(rig.flow()->cancelOrder());
+            QTRY_VERIFY(!rig.flow()->currentOrder());
+            credit.payMethodOverride.clear();
+            credit.wechatPayload.clear();
+        }
+    }
+
     void couponMode() {
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);

@@ -9,6 +9,7 @@
 #include "data/network/settings_store.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/message_bar.h"
+#include "design/widgets/styled_text.h"
 #include "features/credit/account_center.h"
 #include "features/credit/pages/balance_card.h"
 #include "features/credit/pages/coupon_list_section.h"
@@ -330,6 +331,38 @@ private Q_SLOTS:
         QVERIFY(qr);
         QVERIFY(qr->matrix().size >= 21);
         QCOMPARE(qr->size(), QSize(QrCodeView::kSize, QrCodeView::kSize));
+    }
+
+    // A WeChat payload too long for any QR code leaves the square with the message, not blank.
+    void qrCodeThatCannotBeEncoded() {
+        auto &credit = env_->server().state<standin::CreditState>();
+        credit.payMethodOverride = QStringLiteral("wechat");
+        credit.wechatPayload = QStringLiteral("weixin://wxpay/bizpayurl?pr=") + QString(3000, QLatin1Char('x'));
+        centerrig::Rig rig;
+        RechargeSection *section = rig.page->rechargeSection();
+        QTRY_VERIFY(rig.formReady());
+        QVERIFY(userinput::click(section->submitButton()));
+        QTRY_COMPARE(section->shownView(), QStringLiteral("order"));
+        // The card is built for the order in a later turn; it is the one on screen that counts.
+        const auto shownQr = [section]() -> QrCodeView * {
+            QrCodeView *qr = section->orderCard() ? section->orderCard()->findChild<QrCodeView *>() : nullptr;
+            return qr && qr->isVisible() ? qr : nullptr;
+        };
+        QTRY_VERIFY(shownQr());
+        QrCodeView *qr = shownQr();
+        QCOMPARE(qr->matrix().size, 0);
+        QCOMPARE(qr->size(), QSize(QrCodeView::kSize, QrCodeView::kSize));
+        auto *message = qr->findChild<StyledText *>();
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->text(), QStringLiteral("二维码生成失败"));
+        QVERIFY(qr->rect().contains(message->geometry()));
+        // What the window shows of the square is not empty: the message's strokes are there.
+        const QImage shown = qr->grab().toImage();
+        int marked = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) marked += shown.pixelColor(x, y) != shown.pixelColor(0, 0);
+        }
+        QVERIFY2(marked > 50, qPrintable(QString::number(marked)));
     }
 
     // Closing stops the polling before onClose runs; the order card stays for the next opening.

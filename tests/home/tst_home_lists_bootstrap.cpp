@@ -1,8 +1,10 @@
 #include "data/bootstrap/home_lists_bootstrap.h"
 #include "data/local/conversation_cache.h"
 #include "data/local/local_cache.h"
+#include "data/providers/user_notifier.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,7 +42,10 @@ private Q_SLOTS:
     void init() {
         HomeListsBootstrap::stepLimit = 300ms;
         HomeListsBootstrap::stepPause = 80ms;
+        // The refill runs for the user who cleared the cache.
+        UserNotifier::instance().setUser(fixture::demoUser());
     }
+    void cleanup() { UserNotifier::instance().clear(); }
 
     void allFiveRefill() {
         testenv::TestEnv env;
@@ -148,6 +153,28 @@ private Q_SLOTS:
                      qPrintable(QString::number(n)));
         QVERIFY(hasLine(env, QStringLiteral("5 历史对话首屏 失败（")));
         QVERIFY(env.logLines().last().endsWith(QStringLiteral("后台静默拉取完成：成功 0/5")));
+    }
+
+    // A sign-out and a sign-in as someone else while a step's request is open: that answer and
+    // every later step are dropped, so nothing of the new user lands in the old user's caches.
+    void userChangeStopsTheRefill() {
+        testenv::TestEnv env;
+        QCOMPARE(fixture::demoUser().userId, QStringLiteral("10001"));
+        env.server().script("GET", kWatchlist, [](const Request &) {
+            fixture::signInAsOtherUser(QString());
+            return Reply::envelope(QJsonArray{QJsonObject{{QStringLiteral("stockCode"), QStringLiteral("600519")}}});
+        });
+        testenv::run(HomeListsBootstrap::runAfterClearCache(QStringLiteral("10001")));
+        QVERIFY(!LocalCache::loadObjects(QStringLiteral("cache_agents_10001")).isEmpty());
+        QCOMPARE(env.server().requestsTo(kWatchlist).size(), 1);
+        QVERIFY(!QFile::exists(cacheFile(env, QStringLiteral("cache_watchlist_10001"))));
+        for (const QString &path : {kTasks, kTemplates, kSearch})
+            QVERIFY2(env.server().requestsTo(path).isEmpty(), qPrintable(path));
+        for (const char *key : {"cache_tasks_10001", "cache_templates_10001", "cache_histories_10001"})
+            QVERIFY2(!QFile::exists(cacheFile(env, QLatin1String(key))), key);
+        QVERIFY(!ConversationCache::historyFile(QStringLiteral("10001")) ||
+                !QFile::exists(*ConversationCache::historyFile(QStringLiteral("10001"))));
+        QVERIFY(hasLine(env, QStringLiteral("用户已变化，停止静默拉取 userId=10001")));
     }
 
     void noUserSkips() {

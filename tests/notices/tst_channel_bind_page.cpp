@@ -312,6 +312,49 @@ private Q_SLOTS:
         QCOMPARE(env.server().state<standin::ChannelState>().indexOf(id), -1);
     }
 
+    // An e-mail unbinding answered once its user signed out and another signed in leaves the new
+    // user's address alone, whether the page went with the sign-out or is still shown.
+    void unbindAnswerAfterAnotherSignedIn_data() {
+        QTest::addColumn<bool>("pageGoes");
+        QTest::newRow("page went with the sign-out") << true;
+        QTest::newRow("page still shown") << false;
+    }
+    void unbindAnswerAfterAnotherSignedIn() {
+        QFETCH(bool, pageGoes);
+        testenv::TestEnv env;
+        ChannelBindDeps deps;
+        deps.confirmUnbind = [](QString) -> QCoro::Task<bool> { co_return true; };
+        Shown s(1200, 900, deps);
+        QTRY_VERIFY(s.settled());
+        const QString id = seeded(env, QStringLiteral("email")).value("id").toString();
+        std::optional<ChannelConnectionModel> email;
+        for (const ChannelConnectionModel &c : s.state().connections()) {
+            if (c.id == id) email = c;
+        }
+        QVERIFY(email);
+        const QString otherAddress = QStringLiteral("wangfang@example.cn");
+        // The switch happens while the request is open: the server has it, the client waits.
+        env.server().script("DELETE", kConnections + QStringLiteral("/:id"), [&](const standin::Request &) {
+            auto &channels = env.server().state<standin::ChannelState>();
+            channels.connections.removeAt(channels.indexOf(id));
+            if (pageGoes) delete s.page;
+            fixture::signInAsOtherUser(otherAddress);
+            return Reply::envelope(QJsonValue::Null);
+        });
+        bool done = false;
+        detach([](ChannelBindState *state, ChannelConnectionModel c, bool *out) -> QCoro::Task<> {
+            co_await state->disconnect(std::move(c));
+            *out = true;
+        }(&s.state(), *email, &done));
+        QTRY_VERIFY(done);
+        QCOMPARE(env.server().requestsTo(kConnections + QLatin1Char('/') + id).size(), 1);
+        QCOMPARE(UserNotifier::instance().state()->userId, fixture::otherUser(QString()).userId);
+        QCOMPARE(UserNotifier::instance().state()->email, otherAddress);
+        QCOMPARE(fixture::toasts(), QStringList());
+        QCOMPARE(bool(s.page), !pageGoes);
+        if (s.page) QVERIFY(!s.state().isUnbinding(id));
+    }
+
     // The user's address goes even when another e-mail connection stays; a Feishu unbinding
     // leaves it; a refused one keeps the card.
     void unbindOutcomes() {

@@ -1,6 +1,7 @@
 // The e-mail binding dialog against the stand-in: its two faces, the field rules, the code
 // countdown with its clamp and reset, binding and unbinding with the user state, and pictures.
 #include "channel_fakes.h"
+#include "data/api/email_api.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/toast.h"
@@ -25,11 +26,44 @@ const QString kConnect = QStringLiteral("/api/channels/email/connect");
 const QString kVerify = QStringLiteral("/api/channels/email/verify");
 const QString kAddress = QStringLiteral("li.lei@example.cn");
 
+bool hasLine(const testenv::TestEnv &env, const QString &part) {
+    for (const QString &line : env.logLines()) {
+        if (line.contains(part)) return true;
+    }
+    return false;
+}
+
 Reply answer(int status, const QByteArray &body, const QByteArray &retryAfter = {}) {
     Reply r = Reply::raw(body, "application/json", status);
     if (!retryAfter.isEmpty()) r.headers.append(qMakePair(QByteArray("retry-after"), retryAfter));
     return r;
 }
+
+// The real requests to the stand-in, whose answers are then taken for a raised error that quotes
+// the address, as a reader's message may quote the value it could not read.
+class RaisingCalls : public EmailBindCalls {
+public:
+    explicit RaisingCalls(QString address) : quoted_(std::move(address)) {}
+    QCoro::Task<EmailBindResult> sendCode(QString email) override {
+        co_await api_.sendCode(email);
+        raise();
+    }
+    QCoro::Task<EmailBindResult> bindEmail(QString email, QString code) override {
+        co_await api_.bindEmail(email, code);
+        raise();
+    }
+    QCoro::Task<EmailBindResult> unbindEmail() override {
+        co_await api_.unbindEmail();
+        raise();
+    }
+
+private:
+    [[noreturn]] void raise() const {
+        throw std::runtime_error(("FormatException: unexpected answer for " + quoted_).toStdString());
+    }
+    EmailApi api_;
+    QString quoted_;
+};
 
 // A window with one dialog over it; `events` records the host's callbacks in order.
 struct Opened {
@@ -38,7 +72,7 @@ struct Opened {
     QStringList events;
     QPointer<EmailBindDialog> dialog;
 
-    Opened() {
+    explicit Opened(std::shared_ptr<EmailBindCalls> calls = {}) {
         window.resize(800, 700);
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
@@ -48,7 +82,8 @@ struct Opened {
                 events << QStringLiteral("close");
                 delete dialog.data();
             },
-            [this] { events << QStringLiteral("bound"); }, EmailBindDeps{.tickers = tickers});
+            [this] { events << QStringLiteral("bound"); },
+            EmailBindDeps{.tickers = tickers, .calls = std::move(calls)});
         dialog->open();
     }
     EmailBindFlow &flow() { return dialog->flow(); }
@@ -235,6 +270,38 @@ private Q_SLOTS:
         QCOMPARE(o.dialog->codeButton()->text(), QStringLiteral("获取验证码"));
     }
 
+    // The dialog's own line for an error that escaped a request quotes the error's text with every
+    // address in it masked.
+    void raisedErrorIsMasked_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("code request") << QStringLiteral("sendCode") << QStringLiteral("网络异常，请稍后重试");
+        QTest::newRow("binding") << QStringLiteral("bindEmail") << QStringLiteral("绑定失败，请稍后重试");
+        QTest::newRow("unbinding") << QStringLiteral("unbindEmail") << QStringLiteral("解绑失败，请稍后重试");
+    }
+    void raisedErrorIsMasked() {
+        QFETCH(QString, what);
+        QFETCH(QString, toast);
+        testenv::TestEnv env;
+        if (what == QLatin1String("unbindEmail"))
+            UserNotifier::instance().setUser(fixture::demoUserWithEmail(kAddress));
+        Opened o(std::make_shared<RaisingCalls>(kAddress));
+        if (what == QLatin1String("unbindEmail")) {
+            QVERIFY(o.click(o.dialog->unbindButton()));
+        } else {
+            o.typeAddress(kAddress);
+            o.typeCode(QStringLiteral("246810"));
+            QVERIFY(o.click(what == QLatin1String("sendCode") ? static_cast<QWidget *>(o.dialog->codeButton())
+                                                              : o.dialog->confirmButton()));
+        }
+        QTRY_COMPARE(fixture::toasts(ToastType::error), QStringList{toast});
+        const QString line =
+            what + QStringLiteral(" unhandled: FormatException: unexpected answer for l***@example.cn");
+        QVERIFY2(hasLine(env, line), qPrintable(env.logLines().join('\n')));
+        QCOMPARE(env.linesWithSecrets({kAddress}), QStringList());
+        QVERIFY(!env.logLines().join('\n').contains(QStringLiteral("[Uncaught]")));
+    }
+
     // Both steps through the stand-in: the user state takes the address, the hosts hear onBound
     // and then onClose.
     void bindThroughStandIn() {
@@ -320,6 +387,46 @@ private Q_SLOTS:
         QTRY_COMPARE(o.events, (QStringList{QStringLiteral("close"), QStringLiteral("bound")}));
         QCOMPARE(UserNotifier::instance().state()->email, kAddress);
         QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("邮箱绑定成功 ✅")});
+    }
+
+    // A binding or an unbinding answered once its user signed out (the dialog goes with the shell)
+    // and another signed in changes nothing of the new user's and says nothing.
+    void answerAfterAnotherSignedIn_data() {
+        QTest::addColumn<bool>("binding");
+        QTest::newRow("binding") << true;
+        QTest::newRow("unbinding") << false;
+    }
+    void answerAfterAnotherSignedIn() {
+        QFETCH(bool, binding);
+        testenv::TestEnv env;
+        const QString otherAddress = QStringLiteral("wangfang@example.cn");
+        if (!binding)
+            UserNotifier::instance().setUser(fixture::demoUserWithEmail(QStringLiteral("zhangwei@example.com")));
+        Opened o;
+        // The switch happens while the request is open: the server has it, the client waits.
+        const auto signOutAndIn = [&](const standin::Request &) {
+            delete o.dialog.data();
+            fixture::signInAsOtherUser(otherAddress);
+            return answer(200, R"({"code":0,"message":"ok","data":{}})");
+        };
+        if (binding) {
+            env.server().script("POST", kVerify, signOutAndIn);
+            o.typeAddress(kAddress);
+            o.typeCode(QStringLiteral("246810"));
+            QVERIFY(o.click(o.dialog->confirmButton()));
+        } else {
+            env.server().script("DELETE", QStringLiteral("/api/channels/connections/:id"), signOutAndIn);
+            QVERIFY(o.click(o.dialog->unbindButton()));
+        }
+        QTRY_VERIFY(!o.dialog);
+        // The answer has been read; what the flow does with it runs in the same turn.
+        QTRY_VERIFY(hasLine(
+            env, binding ? QStringLiteral("bindEmail response payload") : QStringLiteral("unbindEmail response")));
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(UserNotifier::instance().state()->userId, fixture::otherUser(QString()).userId);
+        QCOMPARE(UserNotifier::instance().state()->email, otherAddress);
+        QCOMPARE(fixture::toasts(), QStringList());
+        QCOMPARE(o.events, QStringList());
     }
 
     // Unbinding switches the open dialog to the bind form, the old address still in its field;

@@ -1,5 +1,6 @@
 // The Feishu webhook dialog: the fixed prefix rule, one request per binding, its outcomes against
 // the stand-in, a URL that never reaches the log, and pictures.
+#include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/toast.h"
 #include "features/notices/feishu_webhook_bind_dialog.h"
@@ -108,6 +109,40 @@ private Q_SLOTS:
                  QByteArray(R"({"webhook_url":")") + url.toUtf8() + "\"}");
         QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("飞书绑定成功，测试消息已发送 ✅")});
         QCOMPARE(env.linesWithSecrets({url}), QStringList());
+    }
+
+    // A binding answered once its user signed out and another signed in says nothing to the new
+    // user and does not call onBound, whether the dialog went with the sign-out or is still shown.
+    void answerAfterAnotherSignedIn_data() {
+        QTest::addColumn<bool>("dialogGoes");
+        QTest::newRow("dialog went with the sign-out") << true;
+        QTest::newRow("dialog still shown") << false;
+    }
+    void answerAfterAnotherSignedIn() {
+        QFETCH(bool, dialogGoes);
+        testenv::TestEnv env;
+        UserNotifier::instance().setUser(fixture::demoUser());
+        Opened o;
+        // The switch happens while the request is open: the server has it, the client waits.
+        env.server().script("POST", kConnect, [&](const standin::Request &) {
+            if (dialogGoes) delete o.dialog.data();  // the shell and its dialogs go with the sign-out
+            fixture::signInAsOtherUser(QString());
+            return Reply::envelope(
+                QJsonObject{{QStringLiteral("connection"),
+                             QJsonObject{{QStringLiteral("id"), QStringLiteral("conn_fs_1")},
+                                         {QStringLiteral("provider"), QStringLiteral("feishu-webhook")},
+                                         {QStringLiteral("status"), QStringLiteral("connected")}}}});
+        });
+        o.type(feishuwebhook::kPrefix + QStringLiteral("9d1c-hook"));
+        QVERIFY(userinput::click(o.dialog->bindButton()));
+        // The answer has been read; what the dialog does with it runs in the same turn.
+        QTRY_VERIFY(!env.logLines().filter(QStringLiteral("feishuWebhookConnect success")).isEmpty());
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(fixture::toasts(), QStringList());
+        QCOMPARE(o.events, QStringList());
+        QCOMPARE(bool(o.dialog), !dialogGoes);
+        if (o.dialog) QVERIFY(!o.dialog->isBinding());
+        UserNotifier::instance().clear();
     }
 
     // A refused binding: the toast, the dialog kept, and never the typed address in the log or on

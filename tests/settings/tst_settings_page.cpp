@@ -773,6 +773,78 @@ private Q_SLOTS:
         QCOMPARE(fixture::toasts(ToastType::success), QStringList());
     }
 
+    // A 2xx JSON object is a success only when its envelope says so: "code" 0 or 200, or
+    // "success" true, with neither saying otherwise.
+    void passwordAnswerEnvelope_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");  // the form's text after a refusal
+        const QString failed = QStringLiteral("密码修改失败，请稍后重试");
+        QTest::newRow("empty object") << QByteArray("{}") << false << failed;
+        QTest::newRow("gateway error") << QByteArray(R"({"error":"upstream timeout"})") << false << failed;
+        QTest::newRow("message alone") << QByteArray(R"({"message":"已受理"})") << false << failed;
+        QTest::newRow("null code and success") << QByteArray(R"({"code":null,"success":null})") << false << failed;
+        QTest::newRow("code as text") << QByteArray(R"({"code":"0"})") << false << failed;
+        QTest::newRow("fractional code") << QByteArray(R"({"code":0.5})") << false << failed;
+        QTest::newRow("success as text") << QByteArray(R"({"success":"true"})") << false << failed;
+        QTest::newRow("code refuses") << QByteArray(R"({"code":1001,"message":"原密码错误"})") << false
+                                      << QStringLiteral("原密码错误");
+        QTest::newRow("success false") << QByteArray(R"({"code":0,"success":false,"msg":"请稍后再试"})") << false
+                                       << QStringLiteral("请稍后再试");
+        QTest::newRow("code yes, success no") << QByteArray(R"({"code":200,"success":false})") << false << failed;
+        QTest::newRow("code 0") << QByteArray(R"({"code":0})") << true << QString();
+        QTest::newRow("code 200 with message")
+            << QByteArray(R"({"code":200,"message":"密码修改成功","data":null})") << true << QString();
+        QTest::newRow("success true") << QByteArray(R"({"success":true})") << true << QString();
+        QTest::newRow("both say yes") << QByteArray(R"({"code":0,"success":true})") << true << QString();
+    }
+    void passwordAnswerEnvelope() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+        testenv::TestEnv env;
+        env.server().script("POST", kPassword, Reply::raw(body, "application/json", 200));
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        QPointer<ChangePasswordDialog> d = s.openPasswordForm();
+        QVERIFY(d);
+        d->currentField()->setText(standin::demoAccount().password);
+        d->newField()->setText(QStringLiteral("abcdef"));
+        d->confirmField()->setText(QStringLiteral("abcdef"));
+        QVERIFY(s.click(d->confirmButton()));
+        QTRY_VERIFY(!d || !d->form().isBusy());
+        QCOMPARE(env.server().requestsTo(kPassword).size(), 1);
+        if (success) {
+            QTRY_VERIFY(!d);
+            QCOMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("密码修改成功")});
+        } else {
+            QVERIFY(d && d->isVisible());
+            QCOMPARE(d->messageText(), message);
+            QCOMPARE(fixture::toasts(ToastType::success), QStringList());
+        }
+    }
+
+    // A change answered once its user signed out and another signed in says nothing to the new user.
+    void passwordAnswerAfterAnotherSignedIn() {
+        testenv::TestEnv env;
+        env.server().script("POST", kPassword, [](const standin::Request &) {
+            fixture::signInAsOtherUser(QString());
+            return Reply::envelope(QJsonValue(), 200, QStringLiteral("密码修改成功"));
+        });
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        QPointer<ChangePasswordDialog> d = s.openPasswordForm();
+        QVERIFY(d);
+        d->currentField()->setText(standin::demoAccount().password);
+        d->newField()->setText(QStringLiteral("abcdef"));
+        d->confirmField()->setText(QStringLiteral("abcdef"));
+        QVERIFY(s.click(d->confirmButton(), [&d] { return d->form().isBusy(); }));
+        QTRY_VERIFY(!d || !d->form().isBusy());
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(env.server().requestsTo(kPassword).size(), 1);
+        QCOMPARE(fixture::toasts(ToastType::success), QStringList());
+    }
+
     // A tap outside or "取消" closes the form; nothing is sent.
     void passwordFormCloses() {
         testenv::TestEnv env;

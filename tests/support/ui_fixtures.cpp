@@ -1,5 +1,6 @@
 #include "ui_fixtures.h"
 
+#include "data/providers/user_notifier.h"
 #include "standin/seed.h"
 
 namespace fixture {
@@ -18,6 +19,20 @@ UserInfo demoUserWithEmail(const QString &email) {
     u.phone = QStringLiteral("138****0000");
     u.email = email;
     return u;
+}
+
+UserInfo otherUser(const QString &email) {
+    UserInfo u;
+    u.userId = QStringLiteral("20002");
+    u.username = QStringLiteral("wangfang");
+    u.nickname = QStringLiteral("王芳");
+    u.email = email;
+    return u;
+}
+
+void signInAsOtherUser(const QString &email) {
+    UserNotifier::instance().clear();
+    UserNotifier::instance().setUser(otherUser(email));
 }
 
 QStringList toasts() {

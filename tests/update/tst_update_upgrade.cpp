@@ -133,6 +133,8 @@ private Q_SLOTS:
         testenv::run(service.upgrade(*decision.release));
 
         QCOMPARE(rec.calls, (QStringList{"install", "release", "start " + rec.executable, "exit 0"}));
+        // The manifest's digest goes along, for the platform that checks it again while it holds the file.
+        QCOMPARE(rec.installerDigest, decision.release->sha256);
         QTRY_COMPARE(updatefx::readFile(instanceOut), QByteArray("free\n"));
         const QString log = updateDir() + QStringLiteral("/update_install.log");
         QCOMPARE(QString::fromUtf8(updatefx::readFile(argsFile)).split('\n', Qt::SkipEmptyParts),

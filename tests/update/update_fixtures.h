@@ -67,15 +67,18 @@ struct Recorder {
     QList<UpdateProgress> events;
     QStringList calls;  // "install", "release", "start <program>", "exit <code>"
     QStringList installerArguments;
+    QString installerDigest;  // the digest the platform checks again
     bool startSucceeds = true;
     QString executable;  // what relaunch starts
 
     void attach(UpdateService &service) {
         service.setProgressListener([this](const UpdateProgress &e) { events << e; });
-        service.platform.runInstaller = [this](QString program, QStringList arguments) -> QCoro::Task<int> {
+        service.platform.runInstaller = [this](QString program, QStringList arguments,
+                                               QString sha256) -> QCoro::Task<int> {
             calls << QStringLiteral("install");
             installerArguments = arguments;
-            co_return co_await InstallerRunner::run(program, arguments);
+            installerDigest = sha256;
+            co_return co_await InstallerRunner::run(program, arguments, sha256);
         };
         service.platform.releaseInstanceLock = [this] { calls << QStringLiteral("release"); };
         service.platform.executablePath = [this] { return executable; };

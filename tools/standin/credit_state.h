@@ -33,6 +33,7 @@ struct CreditState {
     bool wechatBound = true;       // false: the coupon service refuses with 4301
     QString payPageBase;           // where the mock cashier page posts to (the server's own address)
     QString payMethodOverride;     // "wechat": new orders are WeChat orders with a QR payload
+    QString wechatPayload;         // a WeChat order's QR payload in place of the demo link
     // A waiting order is paid at this many status checks (0: only through the cashier page or a
     // confirmation), and closes (status 4) this long after it was made.
     int paidAfterChecks = 3;
@@ -166,7 +167,8 @@ struct CreditState {
                           "<p>订单 %2，应付 %3 元</p><input type=\"submit\" value=\"确认支付\"></form></body></html>")
                           .arg(payPageBase, no, QString::number(amount, 'f', 2));
         } else {
-            payload = QStringLiteral("weixin://wxpay/bizpayurl?pr=") + no.right(8);
+            payload =
+                wechatPayload.isEmpty() ? QStringLiteral("weixin://wxpay/bizpayurl?pr=") + no.right(8) : wechatPayload;
         }
         QJsonObject o{{QStringLiteral("orderNo"), no},
                       {QStringLiteral("userId"), userId},

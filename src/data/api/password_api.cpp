@@ -18,6 +18,23 @@ QString messageOf(const QJsonValue &body) {
         .value_or(QString());
 }
 
+enum class PasswordVerdict { yes, refused, unreadable };
+
+// A yes needs an envelope that says it: "code" 0 or 200, or "success" true, and neither saying
+// otherwise. An object with neither ({}, a gateway's {"error": ...}) or with one of another kind
+// (a code as text) says nothing, so its text is not the server's answer either.
+PasswordVerdict passwordApiVerdict(const QJsonObject &answer) {
+    const QJsonValue code = answer.value(QStringLiteral("code"));
+    const QJsonValue success = answer.value(QStringLiteral("success"));
+    const bool hasCode = !json::isAbsent(code);
+    const bool hasSuccess = !json::isAbsent(success);
+    if (!hasCode && !hasSuccess) return PasswordVerdict::unreadable;
+    if ((hasCode && !code.isDouble()) || (hasSuccess && !success.isBool())) return PasswordVerdict::unreadable;
+    if (hasCode && code.toDouble() != 0 && code.toDouble() != 200) return PasswordVerdict::refused;
+    if (hasSuccess && !success.toBool()) return PasswordVerdict::refused;
+    return PasswordVerdict::yes;
+}
+
 }  // namespace
 
 QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPassword, QString newPassword) {
@@ -31,14 +48,17 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
             co_return Result{false, kFailed};
         }
         const QJsonObject answer = r.data.toObject();
-        // An envelope may refuse with a 200: a code other than 0 or 200, or success false.
-        const QJsonValue code = answer.value(QStringLiteral("code"));
-        const bool codeRefuses = code.isDouble() && code.toInt() != 0 && code.toInt() != 200;
-        const QJsonValue success = answer.value(QStringLiteral("success"));
-        const bool successRefuses = success.isBool() && !success.toBool();
-        if (codeRefuses || successRefuses) {
+        const PasswordVerdict verdict = passwordApiVerdict(answer);
+        if (verdict == PasswordVerdict::unreadable) {
+            Logger::w(kPasswordApiTag,
+                      QStringLiteral("changePassword: answer is no envelope, keys=%1").arg(json::keyList(answer)));
+            co_return Result{false, kFailed};
+        }
+        if (verdict == PasswordVerdict::refused) {
             const QString message = messageOf(r.data);
-            Logger::w(kPasswordApiTag, QStringLiteral("changePassword refused: code=%1").arg(json::toText(code)));
+            Logger::w(kPasswordApiTag, QStringLiteral("changePassword refused: code=%1, success=%2")
+                                           .arg(json::toText(answer.value(QStringLiteral("code"))),
+                                                json::toText(answer.value(QStringLiteral("success")))));
             co_return Result{false, message.isEmpty() ? kFailed : message};
         }
         co_return Result{true, messageOf(r.data)};

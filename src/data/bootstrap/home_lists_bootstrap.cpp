@@ -7,6 +7,7 @@
 #include "data/local/conversation_cache.h"
 #include "data/local/local_cache.h"
 #include "data/models/history_rows.h"
+#include "data/providers/user_notifier.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
@@ -20,6 +21,14 @@ const QString kHomeListsBootstrapTag = QStringLiteral("HomeListsBootstrap");
 
 QString homeListsBootstrapStackLine() {
     return QStringLiteral("\n  ") + Logger::currentStack(1);
+}
+
+// Every request goes out as whoever is signed in: once that is no longer the user the refill is
+// for, nothing more is asked and no answer is written into that user's caches.
+bool homeListsBootstrapStillFor(const QString &userId) {
+    if (UserNotifier::instance().signedInId() == userId) return true;
+    Logger::i(kHomeListsBootstrapTag, QStringLiteral("用户已变化，停止静默拉取 userId=") + userId);
+    return false;
 }
 }  // namespace
 
@@ -41,6 +50,7 @@ QCoro::Task<> HomeListsBootstrap::runAfterClearCache(QString userId) {
     int successes = 0;
     const int count = int(std::size(steps));
     for (int n = 0; n < count; ++n) {
+        if (!homeListsBootstrapStillFor(userId)) break;
         try {
             co_await step(steps[n].label, userId, steps[n].pull);
             ++successes;
@@ -82,7 +92,9 @@ QCoro::Task<> HomeListsBootstrap::pullAgents(QString userId) {
         listed = true;
     } catch (const std::exception &) {
     }
+    if (!homeListsBootstrapStillFor(userId)) co_return;
     if (!listed) response = co_await api.listPublic();
+    if (!homeListsBootstrapStillFor(userId)) co_return;
     if (response.agents.isEmpty()) {
         Logger::w(kHomeListsBootstrapTag, QStringLiteral("智能体接口返回空（不自建空缓存，保留现有/无缓存）"));
         co_return;
@@ -93,6 +105,7 @@ QCoro::Task<> HomeListsBootstrap::pullAgents(QString userId) {
 QCoro::Task<> HomeListsBootstrap::pullWatchlist(QString userId) {
     UserStockApi api;
     const QList<UserStockItem> items = co_await api.list();
+    if (!homeListsBootstrapStillFor(userId)) co_return;
     if (items.isEmpty()) {
         Logger::w(kHomeListsBootstrapTag, QStringLiteral("自选股接口返回空（不自建空缓存，保留现有/无缓存）"));
         co_return;
@@ -103,6 +116,7 @@ QCoro::Task<> HomeListsBootstrap::pullWatchlist(QString userId) {
 QCoro::Task<> HomeListsBootstrap::pullTasks(QString userId) {
     TaskApi api;
     const TaskListResponse page = co_await api.list(1);
+    if (!homeListsBootstrapStillFor(userId)) co_return;
     if (page.items.isEmpty()) {
         Logger::w(kHomeListsBootstrapTag, QStringLiteral("自动化任务首屏返回空（不自建空缓存）"));
         co_return;
@@ -113,6 +127,7 @@ QCoro::Task<> HomeListsBootstrap::pullTasks(QString userId) {
 QCoro::Task<> HomeListsBootstrap::pullTemplates(QString userId) {
     TaskApi api;
     const QList<TaskTemplate> templates = co_await api.getTemplates();
+    if (!homeListsBootstrapStillFor(userId)) co_return;
     if (templates.isEmpty()) {
         Logger::w(kHomeListsBootstrapTag, QStringLiteral("自动化模板返回空（不自建空缓存）"));
         co_return;
@@ -124,6 +139,7 @@ QCoro::Task<> HomeListsBootstrap::pullHistories(QString userId) {
     ConversationApi api;
     // A failed search counts as a failed step, not as an empty history.
     const std::optional<QList<Thread>> page = co_await api.trySearch(0);
+    if (!homeListsBootstrapStillFor(userId)) co_return;
     if (!page) throw std::runtime_error("history search failed");
     const QList<Thread> &threads = *page;
     if (threads.isEmpty()) {

@@ -2,7 +2,9 @@
 
 // After a cache clear: fetches, one step after another, the lists the home pages show first and
 // writes them back into their caches, so the next visit of each page finds data. A step is bounded
-// in time; an empty answer never replaces a cache; nothing stamps a fetch time.
+// in time; an empty answer never replaces a cache; nothing stamps a fetch time. The refill is for
+// the user signed in when it starts: once that user is no longer signed in, it asks nothing more
+// and writes no answer.
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -20,6 +20,10 @@ public:
     const std::optional<UserInfo> &state() const { return user_; }
     // The per-user part of cache keys: the user id, else `fallback` ("default" or "guest").
     QString userKey(const QString &fallback) const;
+    // The signed-in user's id, none while nobody is signed in. A request takes it when it starts
+    // and its answer is applied only while it is still the same: after a sign-out, or once someone
+    // else signed in, the answer is dropped.
+    std::optional<QString> signedInId() const { return user_ ? std::optional<QString>(user_->userId) : std::nullopt; }
 
     void setUser(const UserInfo &user);
     void clear();

@@ -4,10 +4,13 @@
 #include "data/network/dio_client.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
+#include "utils/logger.h"
 
 #include <QPointer>
 
 namespace {
+
+const QString kChannelBindStateTag = QStringLiteral("ChannelBindState");
 
 void channelBindStateToast(const QString &message, ToastType type) {
     ToastNotifier::instance().show(message, type);
@@ -114,6 +117,8 @@ void ChannelBindState::tick(QString id) {
 QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
     const QString id = connection.id;
     if (isUnbinding(id)) co_return;
+    UserNotifier &users = UserNotifier::instance();
+    const std::optional<QString> askedFor = users.signedInId();
     QPointer<ChannelBindState> self(this);
     if (!deps_.confirmUnbind) co_return;
     const auto confirm = deps_.confirmUnbind;  // outlives this state if it goes meanwhile
@@ -128,15 +133,23 @@ QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
     } catch (const std::exception &e) {
         failure = userFacingError(e);
     }
+    // The answer is for the user who unbound: after a sign-out, or with someone else signed in, it
+    // changes nothing.
+    const bool sameUser = users.signedInId() == askedFor;
+    if (!sameUser) Logger::i(kChannelBindStateTag, QStringLiteral("disconnect: 用户已变化，丢弃解绑结果"));
     // The user's address goes first, also when the page closed meanwhile: Settings and the e-mail
     // dialog read it from the user.
-    UserNotifier &users = UserNotifier::instance();
-    if (!failure && connection.provider == channelcards::kEmail && users.state()) {
+    if (!failure && connection.provider == channelcards::kEmail && sameUser && users.state()) {
         UserInfo user = *users.state();
         user.email.clear();
         users.setUser(user);
     }
     if (!self) co_return;
+    if (!sameUser) {
+        unbinding_.remove(id);
+        Q_EMIT changed();
+        co_return;
+    }
     if (!failure) {
         connections_.removeIf([&id](const ChannelConnectionModel &c) { return c.id == id; });
         channelBindStateToast(QStringLiteral("解绑成功"), ToastType::success);

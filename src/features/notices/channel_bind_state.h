@@ -2,7 +2,8 @@
 
 // The channel manager without its widgets: the provider statuses and connections with their load,
 // and per connection the test message (sending, then a 30-second cooldown) and the unbinding.
-// "The page still exists" is the life of this object; answers that arrive later change nothing.
+// "The page still exists" is the life of this object; answers that arrive later change nothing,
+// but for an e-mail unbinding, which still empties the address of the user who unbound.
 
 #include "data/api/channel_api.h"
 #include "design/widgets/tickers.h"

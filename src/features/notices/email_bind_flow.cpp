@@ -15,9 +15,18 @@ namespace {
 
 const QString kEmailBindFlowTag = QStringLiteral("EmailBindDialog");
 
-DioClient &clientOf(const EmailBindDeps &deps) {
-    return deps.client ? *deps.client : DioClient::instance();
-}
+class RestEmailBindCalls : public EmailBindCalls {
+public:
+    explicit RestEmailBindCalls(DioClient &client) : api_(client) {}
+    QCoro::Task<EmailBindResult> sendCode(QString email) override { return api_.sendCode(std::move(email)); }
+    QCoro::Task<EmailBindResult> bindEmail(QString email, QString code) override {
+        return api_.bindEmail(std::move(email), std::move(code));
+    }
+    QCoro::Task<EmailBindResult> unbindEmail() override { return api_.unbindEmail(); }
+
+private:
+    EmailApi api_;
+};
 
 void emailBindFlowToast(const QString &message, ToastType type) {
     ToastNotifier::instance().show(message, type);
@@ -30,6 +39,14 @@ void storeUserEmail(const QString &email) {
     UserInfo user = *users.state();
     user.email = email;
     users.setUser(user);
+}
+
+// An answer for the user who asked is applied; after a sign-out, or with someone else signed in,
+// it is dropped with its toast.
+bool emailBindFlowStillFor(const std::optional<QString> &userId, const QString &what) {
+    if (UserNotifier::instance().signedInId() == userId) return true;
+    Logger::i(kEmailBindFlowTag, what + QStringLiteral(": 用户已变化，丢弃结果"));
+    return false;
 }
 
 QString emailBindFlowFirstStackLine() {
@@ -67,12 +84,10 @@ int resendSeconds(std::optional<qint64> serverSeconds) {
 
 EmailBindFlow::EmailBindFlow(std::function<void()> onClose, std::function<void()> onBound, EmailBindDeps deps,
                              QObject *parent)
-    : QObject(parent),
-      onClose_(std::move(onClose)),
-      onBound_(std::move(onBound)),
-      deps_(std::move(deps)),
-      api_(clientOf(deps_)) {
+    : QObject(parent), onClose_(std::move(onClose)), onBound_(std::move(onBound)), deps_(std::move(deps)) {
     if (!deps_.tickers) deps_.tickers = Tickers::system();
+    if (!deps_.calls)
+        deps_.calls = std::make_shared<RestEmailBindCalls>(deps_.client ? *deps_.client : DioClient::instance());
     const auto &user = UserNotifier::instance().state();
     boundAddress_ = user ? user->email : QString();
     address_ = boundAddress_;  // seen only after an unbinding
@@ -149,10 +164,10 @@ QCoro::Task<> EmailBindFlow::sendCode() {
     Q_EMIT changed();
 
     QPointer<EmailBindFlow> self(this);
-    EmailApi api = api_;  // the frame's own copy: the flow may go while the request runs
+    const std::shared_ptr<EmailBindCalls> calls = deps_.calls;  // the frame's own: the flow may go meanwhile
     EmailBindResult result;
     try {
-        result = co_await api.sendCode(address);
+        result = co_await calls->sendCode(address);
     } catch (const std::exception &e) {
         Logger::w(kEmailBindFlowTag,
                   QStringLiteral("sendCode unhandled: %1 | %2")
@@ -183,17 +198,25 @@ QCoro::Task<> EmailBindFlow::bind() {
     Q_EMIT changed();
 
     QPointer<EmailBindFlow> self(this);
-    EmailApi api = api_;
+    const std::shared_ptr<EmailBindCalls> calls = deps_.calls;
     const QString address = address_.trimmed();
     const QString code = code_.trimmed();
+    const std::optional<QString> userId = UserNotifier::instance().signedInId();
     const auto onBound = onBound_;  // called even when the dialog went meanwhile
     std::optional<EmailBindResult> result;
     try {
-        result = co_await api.bindEmail(address, code);
+        result = co_await calls->bindEmail(address, code);
     } catch (const std::exception &e) {
         // A mistyped error answer: shown like any failed binding, never left to the uncaught handler.
         Logger::w(kEmailBindFlowTag,
                   QStringLiteral("bindEmail unhandled: %1").arg(apisupport::maskEmails(QString::fromUtf8(e.what()))));
+    }
+    if (!emailBindFlowStillFor(userId, QStringLiteral("bindEmail"))) {
+        if (self) {
+            binding_ = false;
+            Q_EMIT changed();
+        }
+        co_return;
     }
     if (!result) {
         emailBindFlowToast(QStringLiteral("绑定失败，请稍后重试"), ToastType::error);
@@ -216,13 +239,21 @@ QCoro::Task<> EmailBindFlow::unbind() {
     Q_EMIT changed();
 
     QPointer<EmailBindFlow> self(this);
-    EmailApi api = api_;
+    const std::shared_ptr<EmailBindCalls> calls = deps_.calls;
+    const std::optional<QString> userId = UserNotifier::instance().signedInId();
     std::optional<EmailBindResult> result;
     try {
-        result = co_await api.unbindEmail();
+        result = co_await calls->unbindEmail();
     } catch (const std::exception &e) {
         Logger::w(kEmailBindFlowTag,
                   QStringLiteral("unbindEmail unhandled: %1").arg(apisupport::maskEmails(QString::fromUtf8(e.what()))));
+    }
+    if (!emailBindFlowStillFor(userId, QStringLiteral("unbindEmail"))) {
+        if (self) {
+            unbinding_ = false;
+            Q_EMIT changed();
+        }
+        co_return;
     }
     if (!result) {
         emailBindFlowToast(QStringLiteral("解绑失败，请稍后重试"), ToastType::error);

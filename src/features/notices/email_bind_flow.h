@@ -6,7 +6,8 @@
 //
 // "The dialog is still open" is the life of this object. A binding or an unbinding that the server
 // confirms after the dialog went still updates the signed-in user and shows its toast (a binding
-// also calls onBound); nothing else happens after the dialog is gone.
+// also calls onBound); nothing else happens after the dialog is gone. An answer that arrives once
+// the user who asked has signed out changes nobody and shows nothing.
 
 #include "data/api/email_api.h"
 #include "design/widgets/tickers.h"
@@ -33,9 +34,19 @@ inline constexpr int kDefaultSeconds = 30, kMinSeconds = 5, kMaxSeconds = 3600;
 
 }  // namespace emailbind
 
+// The flow's three requests. By default EmailApi over the client; tests may put their own in.
+class EmailBindCalls {
+public:
+    virtual ~EmailBindCalls() = default;
+    virtual QCoro::Task<EmailBindResult> sendCode(QString email) = 0;
+    virtual QCoro::Task<EmailBindResult> bindEmail(QString email, QString code) = 0;
+    virtual QCoro::Task<EmailBindResult> unbindEmail() = 0;
+};
+
 struct EmailBindDeps {
-    DioClient *client = nullptr;       // default: DioClient::instance()
-    std::shared_ptr<Tickers> tickers;  // default: QTimer
+    DioClient *client = nullptr;            // default: DioClient::instance()
+    std::shared_ptr<Tickers> tickers;       // default: QTimer
+    std::shared_ptr<EmailBindCalls> calls;  // default: EmailApi over `client`
 };
 
 class EmailBindFlow : public QObject {
@@ -87,7 +98,6 @@ private:
 
     std::function<void()> onClose_, onBound_;
     EmailBindDeps deps_;
-    EmailApi api_;
     QString address_, code_;
     std::optional<QString> addressError_, codeError_;
     bool formValidated_ = false;

@@ -2,6 +2,7 @@
 
 #include "data/api/channel_api.h"
 #include "data/network/api_error.h"
+#include "data/providers/user_notifier.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/notification_icons.h"
@@ -12,6 +13,7 @@
 #include "design/widgets/toast.h"
 #include "features/notices/channel_controls.h"
 #include "utils/async.h"
+#include "utils/logger.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -151,11 +153,22 @@ QCoro::Task<> FeishuWebhookBindDialog::handleBind() {
     QPointer<FeishuWebhookBindDialog> self(this);
     ChannelApi api(client_);
     const auto onBound = onBound_;
+    UserNotifier &users = UserNotifier::instance();
+    const std::optional<QString> askedFor = users.signedInId();
     std::optional<QString> failure;
     try {
         co_await api.feishuWebhookConnect(url_->text().trimmed());
     } catch (const std::exception &e) {
         failure = userFacingError(e);
+    }
+    // The answer is for the user who bound: after a sign-out, or with someone else signed in, it
+    // says nothing.
+    if (users.signedInId() != askedFor) {
+        Logger::i(QStringLiteral("FeishuWebhookBindDialog"), QStringLiteral("handleBind: 用户已变化，丢弃结果"));
+        if (!self) co_return;
+        binding_ = false;
+        sync();
+        co_return;
     }
     if (!failure) {
         ToastNotifier::instance().show(QStringLiteral("飞书绑定成功，测试消息已发送 ✅"), ToastType::success);

@@ -1,5 +1,6 @@
 #include "features/settings/password_change_form.h"
 
+#include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
 #include "features/settings/settings_rules.h"
 
@@ -19,9 +20,19 @@ QCoro::Task<> PasswordChangeForm::submit(QString current, QString next, QString 
     Q_EMIT changed();
     QPointer<PasswordChangeForm> self(this);
     PasswordApi api = api_;
+    UserNotifier &users = UserNotifier::instance();
+    const std::optional<QString> askedFor = users.signedInId();
     const PasswordApi::Result result = co_await api.changePassword(std::move(current), std::move(next));
-    if (result.success) ToastNotifier::instance().show(QStringLiteral("密码修改成功"), ToastType::success);
+    // Told only to the user whose password it was: after a sign-out, or with someone else signed
+    // in, the answer says nothing.
+    const bool sameUser = users.signedInId() == askedFor;
+    if (result.success && sameUser) ToastNotifier::instance().show(QStringLiteral("密码修改成功"), ToastType::success);
     if (!self) co_return;
+    if (!sameUser) {
+        busy_ = false;
+        Q_EMIT changed();
+        co_return;
+    }
     busy_ = false;
     if (!result.success) message_ = result.message;
     Q_EMIT changed();

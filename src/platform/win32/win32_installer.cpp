@@ -12,10 +12,48 @@
 
 namespace Win32 {
 
-long verifySignature(const std::wstring &path) {
+HeldFile::HeldFile(const std::wstring &path) : path_(path) {
+    // Neither write nor delete shared: a replace, a rename or a removal fails while this is open.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        error_ = GetLastError();
+    else
+        handle_ = file;
+}
+
+HeldFile::~HeldFile() {
+    close();
+}
+
+void HeldFile::close() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+}
+
+unsigned long HeldFile::read(const std::function<void(const char *, std::size_t)> &sink) const {
+    if (!handle_) return error_ ? error_ : ERROR_INVALID_HANDLE;
+    const HANDLE file = static_cast<HANDLE>(handle_);
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return GetLastError();
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) return GetLastError();
+        if (got == 0) return ERROR_SUCCESS;
+        sink(buffer, got);
+    }
+}
+
+long verifySignature(const HeldFile &held) {
+    if (!held.isOpen()) return long(HRESULT_FROM_WIN32(held.error() ? held.error() : ERROR_INVALID_HANDLE));
+    const HANDLE handle = static_cast<HANDLE>(held.handle());
+    // The check reads from wherever the handle stands; the digest read left it at the end.
+    if (!SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN))
+        return long(HRESULT_FROM_WIN32(GetLastError()));
     WINTRUST_FILE_INFO file{};
     file.cbStruct = sizeof(file);
-    file.pcwszFilePath = path.c_str();
+    file.pcwszFilePath = held.path().c_str();  // wanted beside the handle, which is what is read
+    file.hFile = handle;
     WINTRUST_DATA data{};
     data.cbStruct = sizeof(data);
     data.dwUIChoice = WTD_UI_NONE;
@@ -49,19 +87,26 @@ std::wstring commandLineArgument(const std::wstring &arg) {
     return out + L'"';
 }
 
-ProcessOutcome runAndWait(const std::wstring &file, const std::wstring &parameters) {
+ProcessOutcome runAndWait(HeldFile &file, const std::wstring &parameters) {
     ProcessOutcome outcome;
+    if (!file.isOpen()) {
+        outcome.error = file.error() ? file.error() : ERROR_INVALID_HANDLE;
+        return outcome;
+    }
     // The shell's verbs may run through COM; it wants a single-threaded apartment.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    info.lpFile = file.c_str();
+    info.lpFile = file.path().c_str();
     info.lpParameters = parameters.c_str();
     info.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&info) || !info.hProcess) {
-        outcome.error = GetLastError();
-        if (outcome.error == ERROR_SUCCESS) outcome.error = ERROR_INVALID_HANDLE;
+    // The name still leads to the held file: sharing only reading, it cannot have been replaced.
+    const bool started = ShellExecuteExW(&info) && info.hProcess;
+    const DWORD startError = started ? ERROR_SUCCESS : GetLastError();
+    file.close();
+    if (!started) {
+        outcome.error = startError == ERROR_SUCCESS ? ERROR_INVALID_HANDLE : startError;
     } else {
         outcome.started = true;
         DWORD code = 0;

@@ -1,5 +1,6 @@
 // The Win32 units of src/platform/win32/, run for real: scripts/test_windows builds this program
-// with MinGW-w64 and runs it under Wine.
+// with MinGW-w64 and runs it under Wine. The installer is held from its checks to its start: a
+// replace in between fails.
 //   win32_units_test --signed <a signed copy of this program> [--link <a folder link made outside>]
 // It also runs as its own child: --exit-code N, --probe-mutex NAME, --expect-args ARGS...
 
@@ -210,38 +211,103 @@ bool copyWithFlippedByte(const std::wstring &from, const std::wstring &to, size_
     return writeBytes(to, bytes);
 }
 
+long heldSignature(const std::wstring &path) {
+    const Win32::HeldFile file(path);
+    return Win32::verifySignature(file);
+}
+
+// Only the trust in the throw-away signer may fail (a real system trusts no such root; Wine's
+// check reads the digest alone), never the signature itself.
+bool onlyUntrusted(long status) {
+    return status == 0 || status == long(CERT_E_UNTRUSTEDROOT) || status == long(CERT_E_CHAINING) ||
+           status == long(TRUST_E_EXPLICIT_DISTRUST) || status == long(CERT_E_UNTRUSTEDTESTROOT);
+}
+
 void signatures(const std::wstring &dir, const std::wstring &signedCopy) {
-    const long unsignedStatus = Win32::verifySignature(selfPath());
+    const long unsignedStatus = heldSignature(selfPath());
     check(unsignedStatus == long(TRUST_E_NOSIGNATURE), L"an unsigned file fails the signature check",
           L"status " + hex(static_cast<unsigned long>(unsignedStatus)));
-    check(Win32::verifySignature(dir + L"\\missing.exe") != 0, L"a missing file fails the signature check");
+    const Win32::HeldFile missing(dir + L"\\missing.exe");
+    check(!missing.isOpen() && missing.error() == ERROR_FILE_NOT_FOUND, L"a missing file is not held",
+          L"error " + hex(missing.error()));
+    check(Win32::verifySignature(missing) != 0, L"a missing file fails the signature check");
     if (signedCopy.empty()) {
         check(false, L"a signed copy is given", L"no --signed given");
         return;
     }
-    // Only the trust in the throw-away signer may fail (a real system trusts no such root; Wine's
-    // check reads the digest alone), never the signature itself.
-    const long status = Win32::verifySignature(signedCopy);
-    const bool onlyUntrusted = status == 0 || status == long(CERT_E_UNTRUSTEDROOT) || status == long(CERT_E_CHAINING) ||
-                               status == long(TRUST_E_EXPLICIT_DISTRUST) || status == long(CERT_E_UNTRUSTEDTESTROOT);
-    check(onlyUntrusted, L"a signed file's signature is read", L"status " + hex(static_cast<unsigned long>(status)));
+    const long status = heldSignature(signedCopy);
+    check(onlyUntrusted(status), L"a signed file's signature is read",
+          L"status " + hex(static_cast<unsigned long>(status)));
     // A byte at the start of the code.
     const std::wstring tampered = dir + L"\\tampered.exe";
-    const long tamperedStatus = copyWithFlippedByte(signedCopy, tampered, 0x600) ? Win32::verifySignature(tampered) : 0;
+    const long tamperedStatus = copyWithFlippedByte(signedCopy, tampered, 0x600) ? heldSignature(tampered) : 0;
     check(tamperedStatus == long(TRUST_E_BAD_DIGEST), L"a tampered signed file fails the signature check",
           L"status " + hex(static_cast<unsigned long>(tamperedStatus)));
 }
 
+unsigned long replaceBy(const std::wstring &from, const std::wstring &to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : GetLastError();
+}
+
+// From its checks to its start the installer cannot be swapped: the digest and the signature are
+// read through the held handle, and every way of putting another file at its name fails until the
+// process has started.
+void heldInstaller(const std::wstring &dir, const std::wstring &signedCopy) {
+    if (signedCopy.empty()) return;  // told by the signature checks
+    const std::wstring installer = dir + L"\\MIREL-Setup.exe";
+    const std::wstring swap = dir + L"\\swap.exe";
+    const std::string original = readBytes(signedCopy);
+    const auto placeSwap = [&] { return copyWithFlippedByte(signedCopy, swap, 0x600); };
+
+    // Not held, the file at the name can be swapped after a check by name.
+    writeBytes(installer, original);
+    check(placeSwap() && replaceBy(swap, installer) == 0 && readBytes(installer) != original,
+          L"an installer that is not held can be replaced");
+    writeBytes(installer, original);
+
+    Win32::HeldFile held(installer);
+    check(held.isOpen(), L"the installer is held", L"error " + hex(held.error()));
+    std::string read;
+    const unsigned long readError = held.read([&read](const char *data, std::size_t size) { read.append(data, size); });
+    check(readError == 0 && read == original, L"the digest reads the held file's bytes", L"error " + hex(readError));
+    const long status = Win32::verifySignature(held);
+    check(onlyUntrusted(status), L"the held file's signature is read",
+          L"status " + hex(static_cast<unsigned long>(status)));
+
+    // Between the check and the start.
+    const unsigned long replaced = placeSwap() ? replaceBy(swap, installer) : 0;
+    check(replaced != 0, L"a replace between the check and the start fails", L"error " + hex(replaced));
+    const std::wstring moved = dir + L"\\moved.exe";
+    check(!MoveFileExW(installer.c_str(), moved.c_str(), 0), L"a rename between the check and the start fails");
+    check(!DeleteFileW(installer.c_str()), L"a removal between the check and the start fails");
+    const HANDLE writer =
+        CreateFileW(installer.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(writer == INVALID_HANDLE_VALUE, L"a write between the check and the start fails");
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    check(readBytes(installer) == original, L"the checked file is still at its name");
+
+    const Win32::ProcessOutcome run = Win32::runAndWait(held, L"--exit-code 7");
+    check(run.started && run.error == 0 && run.exitCode == 7, L"the held installer starts",
+          L"exit " + std::to_wstring(run.exitCode) + L", error " + hex(run.error));
+    check(!held.isOpen(), L"it is let go once it has started");
+    check(replaceBy(swap, installer) == 0, L"once let go it can be replaced again");
+}
+
 void installerStart(const std::wstring &dir) {
-    const Win32::ProcessOutcome exited = Win32::runAndWait(selfPath(), L"--exit-code 7");
+    Win32::HeldFile self(selfPath());
+    const Win32::ProcessOutcome exited = Win32::runAndWait(self, L"--exit-code 7");
     check(exited.started && exited.error == 0 && exited.exitCode == 7,
           L"the shell starts a program and gives its exit code",
           L"exit " + std::to_wstring(exited.exitCode) + L", error " + hex(exited.error));
-    const Win32::ProcessOutcome echoed = Win32::runAndWait(selfPath(), quotedTestArguments());
+    Win32::HeldFile again(selfPath());
+    const Win32::ProcessOutcome echoed = Win32::runAndWait(again, quotedTestArguments());
     check(echoed.started && echoed.exitCode == 0, L"every argument arrives as it was given",
           L"exit " + std::to_wstring(echoed.exitCode));
-    const Win32::ProcessOutcome missing = Win32::runAndWait(dir + L"\\missing.exe", L"");
-    check(!missing.started && missing.error != 0, L"a missing program is not started", L"error " + hex(missing.error));
+    Win32::HeldFile missing(dir + L"\\missing.exe");
+    const Win32::ProcessOutcome notRun = Win32::runAndWait(missing, L"");
+    check(!notRun.started && notRun.error == ERROR_FILE_NOT_FOUND, L"a missing program is not started",
+          L"error " + hex(notRun.error));
 }
 
 void errorTexts() {
@@ -305,6 +371,7 @@ int wmain(int argc, wchar_t **argv) {
     reparsePoints(dir, outsideLink);
     namedMutex();
     signatures(dir, signedCopy);
+    heldInstaller(dir, signedCopy);
     installerStart(dir);
     errorTexts();
 

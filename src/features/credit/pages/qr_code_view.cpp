@@ -1,10 +1,13 @@
 #include "features/credit/pages/qr_code_view.h"
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/app_fonts.h"
 #include "design/tokens/credit_palette.h"
+#include "design/widgets/styled_text.h"
 
 #include <qrencode.h>
 #include <QPainter>
+#include <QVBoxLayout>
 
 QrMatrix QrMatrix::encode(const QString &text) {
     QrMatrix m;
@@ -20,12 +23,20 @@ QrMatrix QrMatrix::encode(const QString &text) {
 
 QrCodeView::QrCodeView(const QString &text, QWidget *parent) : QWidget(parent), matrix_(QrMatrix::encode(text)) {
     setFixedSize(kSize, kSize);
+    if (matrix_.size > 0) return;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    auto *message = new StyledText(kEncodeFailedText, AppFonts::ui(13, AppFonts::kMedium),
+                                   fixedColor(CreditPalette::warning()), this);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWrap(true);
+    column->addWidget(message, 0, Qt::AlignCenter);
 }
 
 void QrCodeView::paintEvent(QPaintEvent *) {
+    if (matrix_.size == 0) return;  // the message says why there is no code
     QPainter p(this);
     if (AppTheme::brightnessOf(this) == Brightness::dark) p.fillRect(rect(), CreditPalette::onColour());
-    if (matrix_.size == 0) return;
     const qreal module = qreal(kSize - 2 * kMargin) / matrix_.size;
     p.setPen(Qt::NoPen);
     p.setBrush(CreditPalette::qrModule());

@@ -2,7 +2,8 @@
 
 // A QR code drawn with QPainter from libqrencode's modules: square dark modules inside a quiet
 // margin, on no background of its own (a white one in the dark theme, where dark modules on the
-// dark card could not be scanned).
+// dark card could not be scanned). A text that cannot be encoded (longer than any QR code holds)
+// leaves the square with a message in place of the code, never blank.
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,7 @@ class QrCodeView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSize = 200, kMargin = 10;
+    static inline const QString kEncodeFailedText = QStringLiteral("二维码生成失败");
     explicit QrCodeView(const QString &text, QWidget *parent = nullptr);
     const QrMatrix &matrix() const { return matrix_; }
 

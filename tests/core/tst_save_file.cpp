@@ -1,0 +1,108 @@
+// Whole-file writes of exported files: what stands at the target before, and a link planted there
+// while the writes run.
+#include "utils/save_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool put(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class TestSaveFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // What stands at the target: nothing, a file, a link to a file elsewhere, a dangling link, a folder.
+    void targets_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("a file") << "file" << true;
+        QTest::newRow("a link to a file elsewhere") << "link" << true;
+        QTest::newRow("a dangling link") << "dangling" << true;
+        QTest::newRow("a folder") << "folder" << false;
+    }
+    void targets() {
+        QFETCH(QString, before);
+        QFETCH(bool, written);
+        QTemporaryDir dir, elsewhere;
+        const QString target = dir.filePath(QStringLiteral("report.md"));
+        const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+        QVERIFY(put(victim, "victim"));
+        if (before == QLatin1String("file")) QVERIFY(put(target, "old"));
+        if (before == QLatin1String("link")) QVERIFY(QFile::link(victim, target));
+        if (before == QLatin1String("dangling"))
+            QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("none")), target));
+        if (before == QLatin1String("folder")) QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("report.md")));
+        QString error;
+        QCOMPARE(SaveFile::writeReplacing(target, "new", &error), written);
+        QCOMPARE(error.isEmpty(), written);
+        const QFileInfo info(target);
+        if (written) {
+            QVERIFY(info.isFile() && !info.isSymLink());
+            QCOMPARE(contents(target), QByteArray("new"));
+            QCOMPARE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                     QFileDevice::Permissions());
+        } else {
+            QVERIFY(info.isDir());
+        }
+        QCOMPARE(contents(victim), QByteArray("victim"));
+        QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("none"))));
+        // Only the target is left in its folder: no temporary file stays behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("report.md")});
+    }
+
+    // A second thread plants a link to a file elsewhere at the target again and again while the
+    // writes run: no write ever lands in that file, and every write succeeds.
+    void linkPlantedDuringTheWrites() {
+        QTemporaryDir dir, elsewhere;
+        const QString target = dir.filePath(QStringLiteral("report.md"));
+        const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+        QVERIFY(put(victim, "victim"));
+        const QByteArray targetName = QFile::encodeName(target), victimName = QFile::encodeName(victim);
+        std::atomic<bool> stop{false};
+        std::atomic<int> planted{0};
+        std::thread planter([&] {
+            while (!stop.load()) {
+                ::unlink(targetName.constData());
+                if (::symlink(victimName.constData(), targetName.constData()) == 0) ++planted;
+            }
+        });
+        constexpr int kWrites = 2000;
+        int failed = 0, landedElsewhere = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            if (!SaveFile::writeReplacing(target, QByteArray("write ") + QByteArray::number(i))) ++failed;
+            if (contents(victim) != "victim") {
+                ++landedElsewhere;
+                put(victim, "victim");
+            }
+        }
+        stop = true;
+        planter.join();
+        QVERIFY(planted.load() > 0);
+        QCOMPARE(landedElsewhere, 0);
+        QCOMPARE(failed, 0);
+        QCOMPARE(contents(victim), QByteArray("victim"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaveFile)
+#include "tst_save_file.moc"
