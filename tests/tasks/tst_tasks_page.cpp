@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Brightness)
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -205,8 +207,15 @@ private Q_SLOTS:
 
     // With a task running, the 5 s poll keeps the pages "加载更多" added: it asks for each of them
     // again, and the list on screen still ends with "已加载全部".
+    void pollKeepsLoadedPages_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
     void pollKeepsLoadedPages() {
+        QFETCH(Brightness, brightness);
         testenv::TestEnv env;
+        screenshot::applyTheme(brightness);
         const QList<TaskItem> all = demoRows();
         auto timers = std::make_shared<ManualTaskTimers>();
         Shown s = showPage(1200, nullptr, {}, timers);
@@ -230,6 +239,12 @@ private Q_SLOTS:
         QCOMPARE(idsOf(page->state()->tasks()), idsOf(all));
         QCOMPARE(model->rowCount(), rows);
         QCOMPARE(model->entry(model->rowCount() - 1).footer.text, allLoaded);
+        page->tree()->scrollToBottom();
+        QCoreApplication::processEvents();
+        screenshot::save(s.window->grab().toImage(),
+                         QStringLiteral("tasks_all_pages_after_poll_%1")
+                             .arg(brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        screenshot::applyTheme(Brightness::light);
     }
 
     // A main task with three chain links: the caret and a tap on the row open and close it; the
