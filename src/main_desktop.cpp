@@ -76,6 +76,10 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
             Logger::e(QStringLiteral("Tray"),
                       QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*path));
     }
+    // Closing hides the window only while the tray icon can bring it back.
+    new TrayResidency(
+        window, [] { return SettingsStore::getBool(QStringLiteral("tray_resident"), true); },
+        [&tray] { return tray.isShown(); }, window);
     tray.setMenu({{QStringLiteral("show"), QStringLiteral("显示窗口")},
                   {QString(), QString(), false},
                   {QStringLiteral("exit"), QStringLiteral("退出")}});
@@ -108,12 +112,11 @@ int main(int argc, char *argv[]) {
 
     DioClient &client = DioClient::instance();
     client.setBaseUrl(AppConfig::apiBaseUrl());
-    // The tray may keep the app resident; closing the window then only hides it.
-    app.setQuitOnLastWindowClosed(!SettingsStore::getBool(QStringLiteral("tray_resident"), true));
-
     TrayService tray;
     GlobalHotKey hotKey;
     QPointer<MainWindow> window;
+    // A second start asks for the window instead of opening one.
+    lock.onRaiseRequest = [&window] { bringWindowBack(window); };
     detach(startUp(lock, tray, hotKey, window));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&lock] { lock.release(); });
     const int code = app.exec();

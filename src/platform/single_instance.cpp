@@ -1,7 +1,11 @@
 #include "platform/single_instance.h"
 
+#include "utils/logger.h"
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
@@ -11,10 +15,13 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 namespace {
+const QString kSingleInstanceTag = QStringLiteral("SingleInstance");
+
 void tellSecondInstance(const SingleInstance::Config &config) {
     if (!config.showMessageBox) return;
     QMessageBox box(QMessageBox::Information, config.windowTitle, QStringLiteral("The application is already running."),
@@ -23,6 +30,29 @@ void tellSecondInstance(const SingleInstance::Config &config) {
     QTimer::singleShot(5000, &box, &QMessageBox::accept);
     box.exec();
 }
+
+QString singleInstanceBasePath(const QString &mutexName) {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) dir = QDir::tempPath();
+    const QByteArray digest = QCryptographicHash::hash(mutexName.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return dir + QStringLiteral("/mirel-") + QString::fromLatin1(digest);
+}
+
+#if !defined(Q_OS_WIN)
+// The socket file's mode keeps other users out; the peer's credentials are checked all the same,
+// since a socket file that lies in a shared folder could be one that another user put there.
+bool peerIsOwnUser(qintptr descriptor) {
+#if defined(SO_PEERCRED)
+    struct ucred peer {};
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+    return peer.uid == ::geteuid();
+#else
+    Q_UNUSED(descriptor);
+    return true;
+#endif
+}
+#endif
 }  // namespace
 
 SingleInstance::SingleInstance(Config config) : config_(std::move(config)) {}
@@ -32,10 +62,11 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::lockPathFor(const QString &mutexName) {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    const QByteArray digest = QCryptographicHash::hash(mutexName.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return dir + QStringLiteral("/mirel-") + QString::fromLatin1(digest) + QStringLiteral(".lock");
+    return singleInstanceBasePath(mutexName) + QStringLiteral(".lock");
+}
+
+QString SingleInstance::socketPathFor(const QString &mutexName) {
+    return singleInstanceBasePath(mutexName) + QStringLiteral(".sock");
 }
 
 bool SingleInstance::acquire() {
@@ -53,6 +84,10 @@ bool SingleInstance::acquire() {
         ::close(fd_);
         fd_ = -1;
     }
+    if (held_)
+        listenForRaise();
+    else
+        askHolderToRaise();  // a holder that does not listen leaves the notice below alone
 #endif
     if (!held_) tellSecondInstance(config_);
     return held_;
@@ -65,8 +100,87 @@ void SingleInstance::release() {
     Win32::releaseNamedMutex(handle_);
     handle_ = nullptr;
 #else
+    // Closed before the lock goes: the next holder listens on a path of its own making.
+    server_.reset();
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
 #endif
 }
+
+bool SingleInstance::isListening() const {
+#if defined(Q_OS_WIN)
+    return false;
+#else
+    return server_ && server_->isListening();
+#endif
+}
+
+#if defined(Q_OS_WIN)
+
+void SingleInstance::listenForRaise() {}
+void SingleInstance::acceptRaise() {}
+void SingleInstance::readRaise(QLocalSocket *, const std::shared_ptr<QByteArray> &) {}
+bool SingleInstance::askHolderToRaise() const {
+    return false;
+}
+
+#else
+
+void SingleInstance::listenForRaise() {
+    const QString path = socketPathFor(config_.mutexName);
+    // The lock is this process's: a socket file still there is a dead holder's.
+    QLocalServer::removeServer(path);
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(path)) {
+        Logger::w(kSingleInstanceTag,
+                  QStringLiteral("cannot listen for second starts: %1").arg(server_->errorString()));
+        server_.reset();
+        return;
+    }
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { acceptRaise(); });
+}
+
+void SingleInstance::acceptRaise() {
+    while (QLocalSocket *peer = server_->nextPendingConnection()) {
+        // The socket is the server's child until it goes.
+        QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        if (!peerIsOwnUser(peer->socketDescriptor())) {
+            Logger::w(kSingleInstanceTag, QStringLiteral("a second start of another user was refused"));
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer, received] { readRaise(peer, received); });
+        if (peer->bytesAvailable() > 0) readRaise(peer, received);
+    }
+}
+
+void SingleInstance::readRaise(QLocalSocket *peer, const std::shared_ptr<QByteArray> &received) {
+    // One byte more than the message is read, so that a longer text never counts as it.
+    *received += peer->read(kRaiseMessage.size() + 1 - received->size());
+    if (!kRaiseMessage.startsWith(*received)) {
+        peer->abort();
+        peer->deleteLater();
+        return;
+    }
+    if (*received != kRaiseMessage) return;
+    peer->disconnectFromServer();
+    Logger::i(kSingleInstanceTag, QStringLiteral("a second start asked for the window"));
+    if (onRaiseRequest) onRaiseRequest();
+}
+
+bool SingleInstance::askHolderToRaise() const {
+    QLocalSocket socket;
+    socket.connectToServer(socketPathFor(config_.mutexName));
+    if (!socket.waitForConnected(1000)) return false;
+    socket.write(kRaiseMessage);
+    const bool sent = socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+    return sent;
+}
+
+#endif

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
 
 // One instance per machine and user: a named mutex on Windows; on Linux an flock()ed file in the
 // runtime directory, which the kernel releases when the holder dies, so a crash leaves nothing held.
+//
+// On Linux the holder also listens on a local socket beside the lock, open to its own user only;
+// a second start sends it one message there, and the holder brings its window back
+// (onRaiseRequest) before the second one ends.
 class SingleInstance {
 public:
     struct Config {
@@ -23,10 +33,24 @@ public:
     void release();
     bool isHeld() const { return held_; }
 
+    // What the holder does when a second start asks for its window.
+    std::function<void()> onRaiseRequest;
+    // Whether the holder listens for second starts.
+    bool isListening() const;
+
     // The file that stands for the mutex on Linux.
     static QString lockPathFor(const QString &mutexName);
+    // The holder's local socket on Linux.
+    static QString socketPathFor(const QString &mutexName);
+    // The whole of what a second start sends; anything else is ignored.
+    static inline const QByteArray kRaiseMessage = QByteArrayLiteral("raise\n");
 
 private:
+    void listenForRaise();
+    void acceptRaise();
+    void readRaise(QLocalSocket *peer, const std::shared_ptr<QByteArray> &received);
+    bool askHolderToRaise() const;
+
     Config config_;
     bool held_ = false;
     bool asked_ = false;
@@ -34,5 +58,6 @@ private:
     void *handle_ = nullptr;
 #else
     int fd_ = -1;
+    std::unique_ptr<QLocalServer> server_;
 #endif
 };

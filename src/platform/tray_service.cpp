@@ -1,8 +1,11 @@
 #include "platform/tray_service.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 TrayService::TrayService(QObject *parent) : QObject(parent), icon_(std::make_unique<QSystemTrayIcon>()) {}
 
@@ -15,6 +18,10 @@ bool TrayService::setIcon(const QString &path) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     icon_->show();
     return true;
+}
+
+bool TrayService::isShown() const {
+    return icon_->isVisible();
 }
 
 void TrayService::setMenu(QList<MenuItem> items) {
@@ -41,4 +48,17 @@ void TrayService::activate(int id) {
             return;
         }
     }
+}
+
+TrayResidency::TrayResidency(QWidget *window, std::function<bool()> resident, std::function<bool()> trayShown,
+                             QObject *parent)
+    : QObject(parent), window_(window), resident_(std::move(resident)), trayShown_(std::move(trayShown)) {
+    window_->installEventFilter(this);
+}
+
+bool TrayResidency::eventFilter(QObject *watched, QEvent *event) {
+    // Before the close is carried out, so the last-window rule already reads the answer.
+    if (watched == window_ && event->type() == QEvent::Close)
+        QGuiApplication::setQuitOnLastWindowClosed(!(resident_() && trayShown_()));
+    return false;
 }

@@ -9,6 +9,7 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 // The tray icon and its menu. Clicks on the icon itself do nothing; menu items report their key.
 class TrayService : public QObject {
@@ -26,6 +27,8 @@ public:
 
     // False where the desktop has no tray; the menu is registered anyway.
     bool setIcon(const QString &path);
+    // The icon is in the tray, the one way back to a hidden window.
+    bool isShown() const;
     void setMenu(QList<MenuItem> items);
     const QList<MenuItem> &menu() const { return items_; }
     // What a click on the item with this id does (tests and the platform call it).
@@ -38,4 +41,21 @@ private:
     std::unique_ptr<QMenu> menu_;
     QList<MenuItem> items_;
     int nextId_ = 0;
+};
+
+// Closing the main window leaves the app running only with tray residency on and the tray icon
+// shown; else the close quits, as it would without residency. Decided at each close: a desktop
+// without a tray (or a setting changed since the start) never leaves the app without a window.
+class TrayResidency : public QObject {
+    Q_OBJECT
+public:
+    TrayResidency(QWidget *window, std::function<bool()> resident, std::function<bool()> trayShown,
+                  QObject *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *window_;
+    std::function<bool()> resident_, trayShown_;
 };

@@ -94,6 +94,10 @@ UpdateSpinner::UpdateSpinner(int size, QWidget *parent)
     });
 }
 
+bool UpdateSpinner::isTurning() const {
+    return turn_->state() == QAbstractAnimation::Running;
+}
+
 void UpdateSpinner::showEvent(QShowEvent *) {
     turn_->start();
 }

@@ -50,6 +50,7 @@ class UpdateSpinner : public QWidget {
 public:
     explicit UpdateSpinner(int size, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {size_, size_}; }
+    bool isTurning() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "update/update_progress_dialog.h"
 
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
 #include "design/widgets/styled_text.h"
 #include "update/update_files.h"
 #include "update/update_service.h"
@@ -56,7 +57,8 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
     auto *spinnerRow = new QHBoxLayout(spinnerPage);
     spinnerRow->setContentsMargins(0, 0, 0, 0);
     spinnerRow->addStretch(1);
-    spinnerRow->addWidget(new UpdateSpinner(36, spinnerPage));
+    spinner_ = new UpdateSpinner(36, spinnerPage);
+    spinnerRow->addWidget(spinner_);
     spinnerRow->addStretch(1);
     auto *barPage = new QWidget(indicator_);
     auto *barCol = new QVBoxLayout(barPage);
@@ -68,15 +70,34 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
                               updateTone(&UpdatePalette::DialogStyle::accent), barPage);
     percent_->setAlignment(Qt::AlignCenter);
     barCol->addWidget(percent_);
+    auto *failedPage = new QWidget(indicator_);
+    auto *failedRow = new QHBoxLayout(failedPage);
+    failedRow->setContentsMargins(0, 0, 0, 0);
+    failedRow->addStretch(1);
+    failedRow->addWidget(new IconView(AppIcons::named(AppIcons::kErrorSign), 36,
+                                      updateTone(&UpdatePalette::DialogStyle::failure), failedPage));
+    failedRow->addStretch(1);
     indicator_->addWidget(spinnerPage);
     indicator_->addWidget(barPage);
+    indicator_->addWidget(failedPage);
     col->addWidget(indicator_);
     col->addSpacing(16);
 
     text_ = new StyledText(QString(), AppFonts::ui(13), updateTone(&UpdatePalette::DialogStyle::stageText), box());
+    text_->setObjectName(QStringLiteral("StageText"));
     text_->setWrap(true);
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(text_);
+    reasonBox_ = new QWidget(box());
+    auto *reasonCol = new QVBoxLayout(reasonBox_);
+    reasonCol->setContentsMargins(0, 8, 0, 0);
+    reason_ =
+        new StyledText(QString(), AppFonts::ui(12), updateTone(&UpdatePalette::DialogStyle::reasonText), reasonBox_);
+    reason_->setObjectName(QStringLiteral("FailureReason"));
+    reason_->setWrap(true);
+    reason_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    reasonCol->addWidget(reason_);
+    col->addWidget(reasonBox_);
 
     closeRow_ = new QWidget(box());
     auto *closeRow = new QHBoxLayout(closeRow_);
@@ -154,9 +175,19 @@ QList<UpdateProgressDialog *> UpdateProgressDialog::shownIn(QWidget *window) {
     return out;
 }
 
+QString UpdateProgressDialog::reasonText() const {
+    return stage_ == UpdateStage::failed ? message_ : QString();
+}
+
+bool UpdateProgressDialog::spinnerTurning() const {
+    return spinner_->isTurning();
+}
+
 void UpdateProgressDialog::refresh() {
     const bool bar = showsBar();
-    indicator_->setCurrentIndex(bar ? 1 : 0);
+    const bool failed = stage_ == UpdateStage::failed;
+    // The spinner's page goes out of sight once the upgrade failed, which stops its turning.
+    indicator_->setCurrentIndex(failed ? 2 : bar ? 1 : 0);
     indicator_->setFixedHeight(bar ? 8 + 12 + percent_->sizeHint().height() : 36);
     if (bar) {
         static_cast<ProgressBar *>(bar_)->setFraction(*fraction_);
@@ -165,9 +196,11 @@ void UpdateProgressDialog::refresh() {
     text_->setText(stageText());
     const QString face = (bar ? QStringLiteral("▮") : QString()) + stageText();
     if (history_.isEmpty() || history_.last() != face) history_ << face;
-    text_->setColor(updateTone(stage_ == UpdateStage::failed ? &UpdatePalette::DialogStyle::failedText
-                                                             : &UpdatePalette::DialogStyle::stageText));
-    closeRow_->setVisible(stage_ == UpdateStage::failed);
+    text_->setColor(
+        updateTone(failed ? &UpdatePalette::DialogStyle::failedText : &UpdatePalette::DialogStyle::stageText));
+    reason_->setText(reasonText());
+    reasonBox_->setVisible(!reasonText().isEmpty());
+    closeRow_->setVisible(failed);
     if (isVisible()) relayout();
 }
 

@@ -8,11 +8,12 @@
 class QStackedWidget;
 class StyledText;
 class UpdateService;
+class UpdateSpinner;
 
 // The progress of an upgrade: a bar with its percentage while the download's size is known, else
-// a spinner, and the stage's text (red once it failed). No title, no buttons, no closing by a click
-// outside; after a failure a button appears: "关闭" for an upgrade the user chose, "退出" (ending the
-// app) for a forced one.
+// a spinner, and the stage's text. No title, no buttons, no closing by a click outside. A failure
+// stops the spinner for a failure sign, shows the text in red with what failed below it, and a
+// button: "关闭" for an upgrade the user chose, "退出" (ending the app) for a forced one.
 class UpdateProgressDialog : public OverlayDialog {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     QString message() const { return message_; }
     QString stageText() const { return stageText(stage_, message_); }
     bool showsBar() const;
+    // What failed, as the upgrade told it; empty before a failure.
+    QString reasonText() const;
+    bool spinnerTurning() const;
     // Every face shown so far, in order: the stage text, with "▮" in front while the bar shows.
     const QStringList &history() const { return history_; }
     // Shown only after a failure: "关闭", or "退出" for a forced upgrade.
@@ -53,9 +57,12 @@ private:
     QString message_;
     QStringList history_;
     QStackedWidget *indicator_;
+    UpdateSpinner *spinner_;
     QWidget *bar_;
     StyledText *percent_;
     StyledText *text_;
+    QWidget *reasonBox_;
+    StyledText *reason_;
     QWidget *closeRow_;
     QAbstractButton *close_;
 };

@@ -16,6 +16,7 @@
 #include "features/scenario/credit_gate_dialog.h"
 #include "screenshot.h"
 #include "standin/credit_state.h"
+#include "standin/routes_chat_runs.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "user_input.h"
@@ -28,6 +29,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(Brightness)
 
 using namespace chatfake;
 namespace rules = chat_page_rules;
@@ -413,6 +416,46 @@ private Q_SLOTS:
 
     // Pictures of a whole conversation: reasoning, tool steps, a table, code, a long answer and an
     // error card, in both themes, wide and narrow.
+    // The agent thread whose run still thinks, opened from the history: a question typed meanwhile
+    // is answered below it, and the resumed run's bubble stays under its own question. Against the
+    // stand-in, in both themes, with a screenshot of each.
+    void newQuestionOverResumedRun_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void newQuestionOverResumedRun() {
+        QFETCH(Brightness, brightness);
+        World world;
+        world.backend.reset();  // the session's own client, on the stand-in
+        screenshot::applyTheme(brightness);
+        ChatPage &page = world.make({.activeThreadId = standin::kStandinActiveThreadId}, 820, 900);
+        ChatSession *session = page.session();
+        QTRY_VERIFY(session->resumeRunId().has_value() && !session->isLoadingHistory());
+        const QString first = session->messages().first().content;
+        world.type(QStringLiteral("再补充负极材料的供应商"), [session] { return session->isPolling(); });
+        // Each tick lists the runs, which moves the new run on; the resumed one is not followed.
+        const auto answered = [session] { return !session->isPolling() && !session->messages().last().streaming; };
+        QTRY_VERIFY_WITH_TIMEOUT((world.timers->fire(ChatSession::pollInterval), answered()), 30000);
+        const QList<ChatMessage> &shown = session->messages();
+        QVERIFY(shown.size() >= 4);
+        QCOMPARE(shown.at(0).content, first);
+        const ChatMessage &resumed = shown.at(1);
+        QCOMPARE(resumed.role, QStringLiteral("assistant"));
+        QVERIFY(resumed.streaming && resumed.isResumePlaceholder);
+        QCOMPARE(shown.at(2).role, QStringLiteral("user"));
+        QCOMPARE(shown.at(2).content, QStringLiteral("再补充负极材料的供应商"));
+        for (qsizetype row = 3; row < shown.size(); ++row) QCOMPARE(shown.at(row).role, QStringLiteral("assistant"));
+        QVERIFY(!shown.last().content.isEmpty());
+        QCOMPARE(page.messageList()->rowCount(), int(shown.size()));
+        page.messageList()->scrollToBottom();
+        QApplication::processEvents();
+        screenshot::save(world.window->grab().toImage(),
+                         QStringLiteral("chat_resumed_run_and_new_question_%1")
+                             .arg(brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        screenshot::applyTheme(Brightness::light);
+    }
+
     void gallery_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("name");

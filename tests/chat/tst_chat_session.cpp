@@ -62,6 +62,8 @@ private Q_SLOTS:
     void restoreAttachesArtifacts();
     void resumeAndRefresh_data();
     void resumeAndRefresh();
+    void newQuestionKeepsResumedRun_data();
+    void newQuestionKeepsResumedRun();
     void foregroundRefreshesResumedRun();
 };
 
@@ -129,7 +131,7 @@ void TstChatSession::creditGate() {
     QFETCH(bool, sent);
     QFETCH(QString, notice);
     Fixture fixture;
-    // A thread restored with a run still active: its resume placeholder goes even when the gate stops.
+    // A thread restored with a run still active: its resume placeholder stays, whatever the gate says.
     fixture.runsAre({run(QStringLiteral("r0"), QStringLiteral("running"))});
     ChatSession &session = fixture.makeOnThreadA();
     QVERIFY(session.resumeRunId());
@@ -140,13 +142,13 @@ void TstChatSession::creditGate() {
     fixture.defer(QStringLiteral("startRun"));
 
     detach(session.sendMessage(QStringLiteral("再问一次")));
-    QVERIFY(!session.resumeRunId());
-    for (const ChatMessage &shown : session.messages()) QVERIFY(!shown.isResumePlaceholder);
+    QCOMPARE(session.resumeRunId(), std::optional<QString>(QStringLiteral("r0")));
+    QVERIFY(session.messages()[1].isResumePlaceholder && session.messages()[1].streaming);
     QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), sent ? 1 : 0);
     QCOMPARE(dialog.size(), sent ? 0 : 1);
     QCOMPARE(snack.size(), notice.isEmpty() ? 0 : 1);
     if (!notice.isEmpty()) QCOMPARE(snack[0][0].toString(), notice);
-    QCOMPARE(session.messages().last().content, sent ? QString() : QStringLiteral("旧问"));
+    QCOMPARE(session.messages().last().content, sent ? QString() : QStringLiteral("旧答"));
 }
 
 void TstChatSession::sendIgnoredWhileSubmitting() {
@@ -742,6 +744,76 @@ void TstChatSession::resumeAndRefresh() {
         QCOMPARE(fixture.accountFetches, 1);
         QCOMPARE(ConversationCache::loadMessages(kThreadA)->last().content, lastContent);
     }
+}
+
+void TstChatSession::newQuestionKeepsResumedRun_data() {
+    QTest::addColumn<QString>("second");  // how the new question's run ends
+    QTest::newRow("answered") << "answered";
+    QTest::newRow("refused") << "refused";
+    QTest::newRow("stopped") << "stopped";
+}
+
+// A question asked while a resumed run still thinks: the resumed run's bubble stays under its own
+// question, through the new run's end, refusal or stop, and its refresh still fills it.
+void TstChatSession::newQuestionKeepsResumedRun() {
+    QFETCH(QString, second);
+    Fixture fixture;
+    QHash<QString, QList<RunMessage>> messagesOf;
+    messagesOf[QStringLiteral("r1")] = pairsOfRun(QStringLiteral("r1"), 1);
+    messagesOf[QStringLiteral("r2")] = {
+        msg(10, QStringLiteral("r2"), humanRecord(QStringLiteral("h2"), QStringLiteral("第二问"))),
+        msg(11, QStringLiteral("r2"), aiRecord(QStringLiteral("a2"), QStringLiteral("进行中的答案")))};
+    messagesOf[QStringLiteral("r3")] = {
+        msg(12, QStringLiteral("r3"), humanRecord(QStringLiteral("h3"), QStringLiteral("第三问"))),
+        msg(13, QStringLiteral("r3"), aiRecord(QStringLiteral("a3"), QStringLiteral("第三答")))};
+    fixture.answer(QStringLiteral("getRunMessages"),
+                   [&messagesOf](const Call &call) { return std::any(page(messagesOf.value(call.args[1]))); });
+    const Run r1 = run(QStringLiteral("r1"), QStringLiteral("success"), QStringLiteral("2026-03-07T01:00:00Z"));
+    const Run r2 = run(QStringLiteral("r2"), QStringLiteral("running"), QStringLiteral("2026-03-07T02:00:00Z"));
+    fixture.runsAre({r2, r1});
+    ChatSession &session = fixture.make({.activeThreadId = kThreadA});
+    session.setChatMode(ChatMode::agent);
+    QCOMPARE(session.resumeRunId(), std::optional<QString>(QStringLiteral("r2")));
+    const QStringList restored{QStringLiteral("问0"), QStringLiteral("答0"), QStringLiteral("第二问"),
+                               QStringLiteral("进行中的答案")};
+    QCOMPARE(contents(session.messages()), restored);
+
+    QStringList after = restored;
+    after << QStringLiteral("第三问");
+    if (second == QLatin1String("refused")) {
+        fixture.answer(QStringLiteral("startRun"), [](const Call &) -> std::any {
+            throw ApiError(ErrorKind::badResponse, QStringLiteral("status 409"))
+                .withResponse(409, QJsonObject{{QStringLiteral("detail"), QStringLiteral("线程正忙")}}, {});
+        });
+        testenv::run(session.sendMessage(QStringLiteral("第三问")));
+        after << QStringLiteral("线程正忙");
+    } else {
+        fixture.sendAccepted(session, QStringLiteral("第三问"), QStringLiteral("r3"));
+        QVERIFY(session.isPolling());
+        if (second == QLatin1String("answered")) {
+            fixture.runsAre(
+                {run(QStringLiteral("r3"), QStringLiteral("success"), QStringLiteral("2026-03-07T03:00:00Z")), r2, r1});
+            QVERIFY(fixture.tick());
+            after << QStringLiteral("第三答");
+        } else {
+            session.stopStreaming();
+        }
+        QVERIFY(!session.isPolling());
+    }
+    QCOMPARE(contents(session.messages()), after);
+    const ChatMessage &resumed = session.messages()[3];
+    QVERIFY(resumed.streaming && resumed.isResumePlaceholder);
+    QCOMPARE(session.resumeRunId(), std::optional<QString>(QStringLiteral("r2")));
+
+    // The resumed run ends: its refresh puts the whole answer in its bubble, where it was.
+    messagesOf[QStringLiteral("r2")].last() =
+        msg(11, QStringLiteral("r2"), aiRecord(QStringLiteral("a2"), QStringLiteral("完整答案")));
+    fixture.runsAre({run(QStringLiteral("r2"), QStringLiteral("success"), QStringLiteral("2026-03-07T02:00:00Z")), r1});
+    testenv::run(session.refreshActiveRun());
+    after[3] = QStringLiteral("完整答案");
+    QCOMPARE(contents(session.messages()), after);
+    QVERIFY(!session.messages()[3].streaming);
+    QVERIFY(!session.resumeRunId());
 }
 
 void TstChatSession::foregroundRefreshesResumedRun() {

@@ -372,9 +372,12 @@ private Q_SLOTS:
                                                    QStringLiteral("2025-06-03T10:00:00Z"))));
         st.openThreadFromNotice(QStringLiteral("t1"));
         QTRY_COMPARE(st.activeThreadId(), QStringLiteral("t1"));  // once the server knows the thread
-        QCOMPARE(st.chatInputs().agentName, agent.name);
+        QVERIFY(!st.chatInputs().agentName);                      // the thread's own agent: none
 
-        // The scenario tab clears the agent and keeps the thread.
+        // The scenario tab clears the agent of an agent chat and keeps its thread.
+        st.selectAgent(agent);
+        st.onThreadCreated(QStringLiteral("t1"));
+        QCOMPARE(st.chatInputs().agentName, agent.name);
         st.nav(PageKey::scenario);
         QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::scenario);
         QVERIFY(!st.agentName() && !st.agentDisplayName() && !st.agentDefaultPrompt());
@@ -648,6 +651,30 @@ private Q_SLOTS:
         QCOMPARE(st.currentPage(), PageKey::chat);
     }
 
+    // A notice's conversation comes with its own agent, not with the one of the chat shown before.
+    void noticeThreadBringsItsAgent() {
+        testenv::TestEnv env;
+        env.server().script("GET", kThreads + QStringLiteral("/n1"),
+                            Reply::json(threadJson(QStringLiteral("n1"), QStringLiteral("普通"),
+                                                   QStringLiteral("2025-06-02T00:00:00Z"))));
+        env.server().script("GET", kThreads + QStringLiteral("/n2"),
+                            Reply::json(threadJson(QStringLiteral("n2"), QStringLiteral("技术面"),
+                                                   QStringLiteral("2025-06-02T00:00:00Z"), false,
+                                                   QStringLiteral("Technical-Analysis-Trading-Agent"))));
+        Shell shell;
+        HomeShellState &st = *shell.state;
+        Agent agent;
+        agent.name = QStringLiteral("Fundamental-Equity-Research-Agent");
+        agent.displayName = QStringLiteral("基本面研究");
+        st.selectAgent(agent);
+        st.openThreadFromNotice(QStringLiteral("n1"));
+        QTRY_COMPARE(st.activeThreadId(), std::optional<QString>(QStringLiteral("n1")));
+        QVERIFY(!st.agentName() && !st.agentDisplayName());
+        st.openThreadFromNotice(QStringLiteral("n2"));
+        QTRY_COMPARE(st.activeThreadId(), std::optional<QString>(QStringLiteral("n2")));
+        QCOMPARE(st.agentName(), std::optional<QString>(QStringLiteral("Technical-Analysis-Trading-Agent")));
+    }
+
     // Failures before the server takes a patch: the attempts made and whether the last error is logged.
     void backgroundRetries_data() {
         QTest::addColumn<int>("failures");
@@ -706,17 +733,17 @@ private Q_SLOTS:
         Shell shell(std::move(deps));
         shell.startAndSettle();
         HomeShellState &st = *shell.state;
-        Agent agent;
-        agent.name = QStringLiteral("Technical-Analysis-Trading-Agent");
+        // An agent's thread, opened from the history page: its agent comes back with it.
+        env.server().script(
+            "GET", kThreads + QStringLiteral("/t1"),
+            Reply::json(threadJson(QStringLiteral("t1"), QStringLiteral("甲"), QStringLiteral("2025-06-03T10:00:00Z"),
+                                   false, QStringLiteral("Technical-Analysis-Trading-Agent"))));
         st.selectFromHistoryPage(QStringLiteral("t1"));
-        st.selectAgent(agent);
-        env.server().script("GET", kThreads + QStringLiteral("/t1"),
-                            Reply::json(threadJson(QStringLiteral("t1"), QStringLiteral("甲"),
-                                                   QStringLiteral("2025-06-03T10:00:00Z"))));
-        st.openThreadFromNotice(QStringLiteral("t1"));
-        QTRY_COMPARE(st.activeThreadId(), QStringLiteral("t1"));  // once the server knows the thread
-        QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).size(), 1);
-        env.server().clearRequests();  // the look-ups; what follows counts the deletion's requests
+        QCOMPARE(st.activeThreadId(), QStringLiteral("t1"));
+        QTRY_COMPARE(st.agentName(), std::optional<QString>(QStringLiteral("Technical-Analysis-Trading-Agent")));
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).size(), 1);
+        env.server().clearRequests();  // the look-up; what follows counts the deletion's requests
         st.nav(PageKey::history);
 
         // Cancelled: nothing changes, nothing is sent.

@@ -21,6 +21,7 @@
 #include "features/notices/bell_icon.h"
 #include "features/notices/email_bind_dialog.h"
 #include "features/notices/feishu_webhook_bind_dialog.h"
+#include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
 #include "standin/bell_state.h"
@@ -115,6 +116,27 @@ int seededThreads(testenv::TestEnv &env) {
 
 QString expectedBalance(testenv::TestEnv &env) {
     return QString::number(env.server().state<standin::CreditState>().available(), 'f', 2);
+}
+
+// The seeded thread of a research agent, and its agent.
+const QString kAgentThread = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02");
+const QString kThreadAgent = QStringLiteral("Industry-Industrial-Chain-Research-Agent");
+
+// Taps a part of the history row of `threadId` in a list of history rows, as a user picks it.
+template <class List, class Part>
+bool tapThread(List *list, const QString &threadId, Part part) {
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QModelIndex index = list->rowIndex(row);
+        if (index.data(HistoryListModel::ThreadIdRole).toString() != threadId) continue;
+        list->scrollTo(index);
+        QCoreApplication::processEvents();
+        return userinput::click(list->viewport(), {}, list->partRect(index, part).center());
+    }
+    return false;
+}
+
+QAbstractButton *bottomNav(MainLayoutPage *page, PageKey key) {
+    return page->scaffold()->mobile()->navButtons().value(HomeNavItems::indexOf(key));
 }
 
 bool shellSettled(MainLayoutPage *page) {
@@ -246,6 +268,54 @@ private Q_SLOTS:
         shown.window.resize(1280, 800);
         QTRY_VERIFY(page->scaffold()->desktop());
         QCOMPARE(page->state().currentPage(), PageKey::watchlist);
+    }
+
+    // The chat goes on with the agent its thread was asked with (the chat sends its questions with
+    // the agent the shell gives it): 智能体 takes the agent but leaves the thread, and widening
+    // from 我的 shows that thread again, with its agent.
+    void agentComesBackWithItsThread() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(1280, 800);
+        MainLayoutPage *page = shown.page;
+        QVERIFY(page->scaffold()->desktop());
+        QTRY_VERIFY(shellSettled(page));
+        auto *chat = static_cast<RecordingChatPage *>(page->chatPage());
+        auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
+        QVERIFY(tapThread(sidebar->historyList(), kAgentThread, SidebarHistoryList::body));
+        QTRY_COMPARE(chat->inputs().agentName, std::optional<QString>(kThreadAgent));
+
+        // 智能体 takes the agent and leaves the thread; narrow, 我的; wide again: the chat shows.
+        QVERIFY(userinput::click(sidebar->navEntry(PageKey::scenario)));
+        QCOMPARE(page->state().currentPage(), PageKey::scenario);
+        QVERIFY(!chat->inputs().agentName);
+        shown.window.resize(600, 900);
+        QTRY_VERIFY(page->scaffold()->mobile());
+        QVERIFY(userinput::click(bottomNav(page, PageKey::account)));
+        QCOMPARE(page->state().currentPage(), PageKey::account);
+        shown.window.resize(1280, 800);
+        QTRY_VERIFY(page->scaffold()->desktop());
+        QCOMPARE(page->state().currentPage(), PageKey::chat);
+        QCOMPARE(chat->inputs().activeThreadId, std::optional<QString>(kAgentThread));
+        QTRY_COMPARE(chat->inputs().agentName, std::optional<QString>(kThreadAgent));
+    }
+
+    // 继续对话 on the narrow history page brings the agent thread back with its agent.
+    void resumeFromHistoryPageKeepsAgent() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(600, 900);
+        MainLayoutPage *page = shown.page;
+        QVERIFY(page->scaffold()->mobile());
+        QTRY_VERIFY(shellSettled(page));
+        auto *chat = static_cast<RecordingChatPage *>(page->chatPage());
+        QVERIFY(userinput::click(bottomNav(page, PageKey::history)));
+        auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());
+        QTRY_VERIFY(history->isVisible());
+        QVERIFY(tapThread(history->cardList(), kAgentThread, HistoryCardList::resume));
+        QCOMPARE(page->state().currentPage(), PageKey::chat);
+        QCOMPARE(chat->inputs().activeThreadId, std::optional<QString>(kAgentThread));
+        QTRY_COMPARE(chat->inputs().agentName, std::optional<QString>(kThreadAgent));
     }
 
     // 我的 › 隐私政策 opens the privacy policy as a full page that its back action leaves.

@@ -1,10 +1,16 @@
+#include "data/network/settings_store.h"
+#include "layout/window_title_bar.h"
 #include "platform/hot_key.h"
 #include "platform/single_instance.h"
 #include "platform/tray_service.h"
+#include "platform/window_controller.h"
 #include "test_main.h"
+#include "user_input.h"
 
 #include <QApplication>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 #include <unistd.h>
@@ -15,6 +21,14 @@
 namespace {
 SingleInstance::Config config(const QString &name) {
     return {QStringLiteral("Global\\com.mirel.test_") + name, QStringLiteral("test"), false};
+}
+
+// This program started again as a second start of the instance `name`: it tries the lock and ends.
+int startSecond(const QString &name) {
+    QProcess second;
+    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--second-start"), name});
+    if (!second.waitForFinished(30000)) return -1;
+    return second.exitCode();
 }
 }  // namespace
 
@@ -53,6 +67,114 @@ private Q_SLOTS:
         QVERIFY(holder.waitForFinished());
         SingleInstance after(config(name));
         QVERIFY(after.acquire());
+    }
+
+    // A second start sends its one message to the holder, which brings its window back; the
+    // holder's socket is its user's alone.
+    void secondStartRaisesTheWindow() {
+        const QString name = QStringLiteral("raise-%1").arg(QCoreApplication::applicationPid());
+        SingleInstance first(config(name));
+        int raised = 0;
+        first.onRaiseRequest = [&raised] { ++raised; };
+        QVERIFY(first.acquire());
+        QVERIFY(first.isListening());
+        const QFileInfo socket(SingleInstance::socketPathFor(config(name).mutexName));
+        QVERIFY(socket.exists());
+        QCOMPARE(socket.ownerId(), ::geteuid());
+        const auto othersMay = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(socket.permissions() & othersMay, QFileDevice::Permissions());
+
+        QCOMPARE(startSecond(name), 1);  // refused
+        QTRY_COMPARE(raised, 1);
+        QCOMPARE(startSecond(name), 1);
+        QTRY_COMPARE(raised, 2);
+        // Released, the holder stops listening; the next holder listens anew.
+        first.release();
+        QVERIFY(!first.isListening());
+        SingleInstance next(config(name));
+        next.onRaiseRequest = [&raised] { raised += 10; };
+        QVERIFY(next.acquire());
+        QCOMPARE(startSecond(name), 1);
+        QTRY_COMPARE(raised, 12);
+    }
+
+    // Only the one message raises the window: other texts, longer ones and a part of it do not.
+    void raiseIgnoresOtherContent_data() {
+        QTest::addColumn<QList<QByteArray>>("parts");
+        QTest::addColumn<bool>("raises");
+        QTest::newRow("the message") << QList<QByteArray>{SingleInstance::kRaiseMessage} << true;
+        QTest::newRow("the message in two writes") << QList<QByteArray>{"rai", "se\n"} << true;
+        QTest::newRow("another text") << QList<QByteArray>{"hello\n"} << false;
+        QTest::newRow("the message and more") << QList<QByteArray>{"raise\nraise\n"} << false;
+        QTest::newRow("a part of it") << QList<QByteArray>{"rais"} << false;
+        QTest::newRow("nothing") << QList<QByteArray>{} << false;
+    }
+    void raiseIgnoresOtherContent() {
+        QFETCH(QList<QByteArray>, parts);
+        QFETCH(bool, raises);
+        const QString name = QStringLiteral("content-%1").arg(QCoreApplication::applicationPid());
+        SingleInstance holder(config(name));
+        int raised = 0;
+        holder.onRaiseRequest = [&raised] { ++raised; };
+        QVERIFY(holder.acquire());
+        QLocalSocket peer;
+        peer.connectToServer(SingleInstance::socketPathFor(config(name).mutexName));
+        QVERIFY(peer.waitForConnected(5000));
+        for (const QByteArray &part : parts) {
+            peer.write(part);
+            QVERIFY(peer.waitForBytesWritten(5000));
+            QCoreApplication::processEvents();  // the holder reads each part as it comes
+        }
+        peer.disconnectFromServer();
+        // A second start after it: its raise is the only other one.
+        QCOMPARE(startSecond(name), 1);
+        QTRY_COMPARE(raised, raises ? 2 : 1);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        QCOMPARE(raised, raises ? 2 : 1);
+    }
+
+    // The title bar's close quits unless tray residency is on and the tray icon is shown: without
+    // a tray, a hidden window could never come back.
+    void closeQuitsUnlessTheTrayKeepsIt_data() {
+        QTest::addColumn<bool>("resident");
+        QTest::addColumn<bool>("trayShown");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("resident, no tray") << true << false << true;
+        QTest::newRow("resident, tray shown") << true << true << false;
+        QTest::newRow("not resident, tray shown") << false << true << true;
+        QTest::newRow("not resident, no tray") << false << false << true;
+    }
+    void closeQuitsUnlessTheTrayKeepsIt() {
+        QFETCH(bool, resident);
+        QFETCH(bool, trayShown);
+        QFETCH(bool, quits);
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        auto *controls = new WindowControls(&window);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowController::instance().setWindow(&window);
+        // As at start-up, from the setting alone.
+        QGuiApplication::setQuitOnLastWindowClosed(!resident);
+        TrayResidency residency(
+            &window, [resident] { return resident; }, [trayShown] { return trayShown; });
+        QVERIFY(userinput::click(controls->closeButton(), [&window] { return !window.isVisible(); }));
+        // The window was the last one: whether its close ends the app (outside an exec() loop, as
+        // here, Qt only reads the rule).
+        QVERIFY(window.testAttribute(Qt::WA_QuitOnClose));
+        QCOMPARE(QGuiApplication::quitOnLastWindowClosed(), quits);
+        WindowController::instance().setWindow(nullptr);
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    // Without a tray in this session the tray service says its icon is not shown.
+    void trayIconShownOnlyWithATray() {
+        TrayService tray;
+        const QString icon = QFINDTESTDATA("../../assets/images/tp.png");
+        QVERIFY(!icon.isEmpty());
+        QCOMPARE(tray.setIcon(icon), QSystemTrayIcon::isSystemTrayAvailable());
+        QCOMPARE(tray.isShown(), QSystemTrayIcon::isSystemTrayAvailable());
     }
 
     void trayMenuReportsKeys() {
@@ -107,6 +229,13 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
         pause();
         return 0;
+    }
+    // A second start of crashedHolderLeavesNothingHeld's kind: tries the lock, which must be held
+    // elsewhere, and ends with 1.
+    if (argc == 3 && qstrcmp(argv[1], "--second-start") == 0) {
+        QCoreApplication app(argc, argv);
+        SingleInstance second(config(QString::fromLocal8Bit(argv[2])));
+        return second.acquire() ? 0 : 1;
     }
     return testmain::run<TestProcessShell>(argc, argv);
 }

@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Brightness)
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -202,6 +204,48 @@ private Q_SLOTS:
         QStringList pages;
         for (const standin::Request &r : env.server().requestsTo(kList)) pages << r.queryValue(QStringLiteral("page"));
         QCOMPARE(pages, (QStringList{"1", "2", "3"}));
+    }
+
+    // With a task running, the 5 s poll keeps the pages "加载更多" added: it asks for each of them
+    // again, and the list on screen still ends with "已加载全部".
+    void pollKeepsLoadedPages_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void pollKeepsLoadedPages() {
+        QFETCH(Brightness, brightness);
+        testenv::TestEnv env;
+        screenshot::applyTheme(brightness);
+        const QList<TaskItem> all = demoRows();
+        auto timers = std::make_shared<ManualTaskTimers>();
+        Shown s = showPage(1200, nullptr, {}, timers);
+        TasksPage *page = s.page;
+        TaskTreeModel *model = page->treeModel();
+        QTRY_COMPARE(page->state()->tasks().size(), 10);
+        QVERIFY(clickButton(page->tree(), model->rowCount() - 1, RowAction::loadMore));
+        QTRY_COMPARE(page->state()->tasks().size(), 20);
+        QVERIFY(clickButton(page->tree(), model->rowCount() - 1, RowAction::loadMore));
+        QTRY_COMPARE(page->state()->tasks().size(), 25);
+        const int rows = model->rowCount();
+        const QString allLoaded = QStringLiteral("已加载全部 %1 个主任务").arg(mainTaskCount(all));
+        QCOMPARE(model->entry(rows - 1).footer.text, allLoaded);
+
+        QVERIFY(timers->fire(TasksPageState::pollInterval));
+        QTRY_COMPARE(env.server().requestsTo(kList).size(), 6);
+        QTRY_VERIFY(!page->state()->isPollLoadRunning());
+        QStringList pages;
+        for (const standin::Request &r : env.server().requestsTo(kList)) pages << r.queryValue(QStringLiteral("page"));
+        QCOMPARE(pages, (QStringList{"1", "2", "3", "1", "2", "3"}));
+        QCOMPARE(idsOf(page->state()->tasks()), idsOf(all));
+        QCOMPARE(model->rowCount(), rows);
+        QCOMPARE(model->entry(model->rowCount() - 1).footer.text, allLoaded);
+        page->tree()->scrollToBottom();
+        QCoreApplication::processEvents();
+        screenshot::save(s.window->grab().toImage(),
+                         QStringLiteral("tasks_all_pages_after_poll_%1")
+                             .arg(brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        screenshot::applyTheme(Brightness::light);
     }
 
     // A main task with three chain links: the caret and a tap on the row open and close it; the

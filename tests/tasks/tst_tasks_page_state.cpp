@@ -317,23 +317,80 @@ private Q_SLOTS:
         QVERIFY(retryWaits(*f.timers).isEmpty());
     }
 
-    // A poll after "加载更多" replaces the longer list with page 1.
-    void pollDropsFurtherPages() {
+    // A poll after "加载更多" refreshes every loaded page and keeps the next-page position; a row
+    // that moved onto the next page between the two requests shows once.
+    void pollKeepsFurtherPages() {
         testenv::TestEnv env(false);
         Fixture f;
         QList<TaskItem> first = manyRows(QStringLiteral("p"), 10);
         first[0].status = TaskStatus::running;
-        f.backend->autoList = [&](int p, std::optional<QString>) {
-            return p == 1 ? page(first, 25) : page(manyRows(QStringLiteral("q"), 10), 25);
-        };
+        QList<TaskItem> second = manyRows(QStringLiteral("q"), 10);
+        f.backend->autoList = [&](int p, std::optional<QString>) { return page(p == 1 ? first : second, 25); };
         f.backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
         f.state->start();
         f.state->loadMore();
         QCOMPARE(f.state->tasks().size(), 20);
         QCOMPARE(f.state->nextPage(), 3);
+
+        // The running task ends; between the poll's two requests a new task comes on top, which
+        // pushes p10 onto page 2.
+        first[0].status = TaskStatus::success;
+        f.backend->autoList = [&](int p, std::optional<QString>) {
+            if (p != 1) return page(second, 26);
+            const TaskListResponse answer = page(first, 25);
+            first.prepend(Row("new").status(TaskStatus::running));
+            second.prepend(first.takeLast());
+            second.removeLast();
+            return answer;
+        };
+        const int before = f.backend->count(QStringLiteral("list"));
         f.tick();
-        QCOMPARE(f.state->tasks().size(), 10);
-        QCOMPARE(f.backend->last(QStringLiteral("list"))->page, 1);
+        QCOMPARE(f.backend->count(QStringLiteral("list")) - before, 2);
+        QCOMPARE(f.backend->callsOf(QStringLiteral("list")).at(before)->page, 1);
+        QCOMPARE(f.backend->last(QStringLiteral("list"))->page, 2);
+        QCOMPARE(f.state->tasks().size(), 19);
+        QCOMPARE(f.state->tasks().first().status, TaskStatus::success);
+        QCOMPARE(f.state->tasks().at(9).taskId, QStringLiteral("p10"));
+        QCOMPARE(f.state->tasks().at(10).taskId, QStringLiteral("q1"));
+        QCOMPARE(f.state->nextPage(), 3);
+        QVERIFY(f.state->hasMore());
+        f.state->loadMore();
+        QCOMPARE(f.backend->last(QStringLiteral("list"))->page, 3);
+    }
+
+    // A poll whose answer comes after a further page was added is dropped: it would take that page
+    // off again. The next tick refreshes all three pages.
+    void pollAnswerAfterLoadMoreDropped() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        QList<TaskItem> first = manyRows(QStringLiteral("p"), 10);
+        first[0].status = TaskStatus::running;
+        f.backend->autoList = [&](int p, std::optional<QString>) {
+            return page(p == 1 ? first : manyRows(QStringLiteral("q%1-").arg(p), 10), 35);
+        };
+        f.backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
+        f.state->start();
+        f.state->loadMore();
+        f.backend->autoList = nullptr;
+        f.tick();  // asks for page 1, which waits
+        const auto pollCall = f.backend->last(QStringLiteral("list"));
+        QCOMPARE(pollCall->page, 1);
+        f.state->loadMore();
+        FakeTaskBackend::answer(f.backend->last(QStringLiteral("list")), page(manyRows(QStringLiteral("r"), 10), 35));
+        QCOMPARE(f.state->tasks().size(), 30);
+        FakeTaskBackend::answer(pollCall, page(first, 35));
+        FakeTaskBackend::answer(f.backend->last(QStringLiteral("list")), page(manyRows(QStringLiteral("q"), 10), 35));
+        QCOMPARE(f.state->tasks().size(), 30);
+        QCOMPARE(f.state->nextPage(), 4);
+        QVERIFY(!f.state->isPollLoadRunning());
+        f.backend->autoList = [&](int p, std::optional<QString>) {
+            return page(p == 1 ? first : manyRows(QStringLiteral("s%1-").arg(p), 10), 35);
+        };
+        const int before = f.backend->count(QStringLiteral("list"));
+        f.tick();
+        QCOMPARE(f.backend->count(QStringLiteral("list")) - before, 3);
+        QCOMPARE(f.state->tasks().size(), 30);
+        QCOMPARE(f.state->tasks().last().taskId, QStringLiteral("s3-10"));
     }
 
     // The last search typed wins: a late answer for "a" never overwrites "ab".

@@ -146,6 +146,8 @@ private Q_SLOTS:
                                                    "升级失败，请稍后重试"}));
         QCOMPARE(progress->stage(), UpdateStage::failed);
         QCOMPARE(progress->stageText(), QStringLiteral("升级失败，请稍后重试"));
+        QCOMPARE(progress->reasonText(), QStringLiteral("安装失败"));
+        QVERIFY(!progress->spinnerTurning());
         QVERIFY(progress->canClose());
         QVERIFY(userinput::click(progress, {}, QPoint(5, 5)));
         QVERIFY(progress->isVisible());
@@ -231,6 +233,12 @@ private Q_SLOTS:
         QPointer<UpdateProgressDialog> progress = UpdateProgressDialog::shownIn(w.get()).first();
         QCOMPARE(progress->stage(), UpdateStage::failed);
         QCOMPARE(progress->stageText(), QStringLiteral("升级失败，请稍后重试"));
+        // What failed, as the log has it.
+        const QString told = obstacle == u"empty url"                 ? QStringLiteral("empty download url")
+                             : obstacle == u"update folder is a file" ? QStringLiteral("update folder is not a folder")
+                                                                      : QStringLiteral("download failed: cannot open");
+        QVERIFY2(progress->reasonText().startsWith(told), qPrintable(progress->reasonText()));
+        QVERIFY(!progress->spinnerTurning());
         QVERIFY(progress->canClose());
         QCOMPARE(progress->closeButton()->text(), forced ? QStringLiteral("退出") : QStringLiteral("关闭"));
         QVERIFY(!rec.calls.contains(QStringLiteral("install")));
@@ -423,9 +431,11 @@ private Q_SLOTS:
                                    << QStringLiteral("正在校验安装包完整性…");
         QTest::newRow("installing") << int(UpdateStage::installing) << -1.0 << QString() << false
                                     << QStringLiteral("正在安装新版，请稍候…");
-        QTest::newRow("failed, own message hidden")
+        QTest::newRow("failed, with what failed")
             << int(UpdateStage::failed) << -1.0 << QStringLiteral("download failed: x") << false
             << QStringLiteral("升级失败，请稍后重试");
+        QTest::newRow("failed, nothing told")
+            << int(UpdateStage::failed) << -1.0 << QString() << false << QStringLiteral("升级失败，请稍后重试");
         QTest::newRow("idle") << int(UpdateStage::idle) << -1.0 << QString() << false << QStringLiteral("准备中…");
     }
     void progressFaces() {
@@ -441,13 +451,22 @@ private Q_SLOTS:
         QVERIFY(service.hasProgressListener());
         UpdateProgress event{UpdateStage(stage), fraction < 0 ? std::nullopt : std::optional<double>(fraction),
                              message.isNull() ? std::nullopt : std::optional<QString>(message)};
+        QTRY_VERIFY(dialog->isVisible());
         dialog->apply(event);
+        const bool failed = stage == int(UpdateStage::failed);
         QCOMPARE(dialog->showsBar(), bar);
         QCOMPARE(dialog->stageText(), text);
-        auto *label = dialog->findChildren<StyledText *>().last();
+        auto *label = dialog->findChild<StyledText *>(QStringLiteral("StageText"));
         QCOMPARE(label->text(), text);
-        QCOMPARE(label->currentColor() == QColor(0xEF4444), stage == int(UpdateStage::failed));
-        QCOMPARE(dialog->canClose(), stage == int(UpdateStage::failed));
+        QCOMPARE(label->currentColor() == QColor(0xEF4444), failed);
+        QCOMPARE(dialog->canClose(), failed);
+        // A failure stops the spinner and says what failed, when the upgrade told it.
+        QCOMPARE(dialog->spinnerTurning(), !bar && !failed);
+        auto *reason = dialog->findChild<StyledText *>(QStringLiteral("FailureReason"));
+        const QString told = failed ? message : QString();
+        QCOMPARE(dialog->reasonText(), told);
+        QCOMPARE(reason->text(), told);
+        QCOMPARE(reason->isVisible(), !told.isEmpty());
         delete dialog;
     }
 
@@ -609,6 +628,15 @@ private Q_SLOTS:
                                            d->apply({UpdateStage::failed, std::nullopt, QStringLiteral("安装失败")});
                                        }),
                                        QStringLiteral("update_progress_failed"), 1048);
+        shots = screenshot::renderBoth(
+            stage([&](QWidget *p) {
+                auto *d = new UpdateProgressDialog(p, service, false);
+                d->apply({UpdateStage::failed, std::nullopt,
+                          QStringLiteral("download failed: Connection refused (http://127.0.0.1:8080/updates/mirel/"
+                                         "MIREL-Setup-1.0.7.exe)")});
+            }),
+            QStringLiteral("update_progress_failed_download"), 1048);
+        QVERIFY(!shots.first.isNull());
         shots = screenshot::renderBoth(
             stage([](QWidget *p) { new UpdateNoticeDialog(p, UpdateNoticeDialog::Kind::upToDate); }),
             QStringLiteral("update_notice"), 1048);

@@ -105,6 +105,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, UpdateService::tmpDir());
     }
 
+    // The stand-in's own installer, as the demo serves it, runs on this system: the manifest's
+    // digest holds it, the installer succeeds and the app starts anew.
+    void standInsOwnInstallerRuns() {
+        testenv::TestEnv env;
+        SettingsStore::setString(QStringLiteral("update_base_url"), env.server().baseUrl().toString());
+        UpdateService service(DioClient::instance());
+        const UpdateDecision decision = testenv::run(service.checkForUpdate(true));
+        QVERIFY(decision.release);
+        QCOMPARE(decision.release->sha256, updatefx::sha256Hex(env.server().state<standin::UpdateState>().installer));
+        QTemporaryDir scratch;
+        Recorder rec;
+        rec.executable = scratch.filePath(QStringLiteral("mirel"));
+        updatefx::writeScript(rec.executable, "#!/bin/sh\nexit 0\n");
+        rec.attach(service);
+        testenv::run(service.upgrade(*decision.release));
+        QCOMPARE(rec.calls, (QStringList{"install", "release", "start " + rec.executable, "exit 0"}));
+        QCOMPARE(rec.last().stage, UpdateStage::installing);
+        QVERIFY(logged(env, QStringLiteral("INFO"), QStringLiteral("installer exit code: 0")));
+    }
+
     // The whole road: the manifest's release is downloaded, verified, installed by the stand-in
     // installer, and the app starts anew: lock released, then the new process, then the exit.
     void wholeRoad() {

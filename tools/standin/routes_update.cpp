@@ -9,8 +9,18 @@
 namespace standin {
 
 UpdateState::UpdateState() {
+#if defined(Q_OS_WIN)
     // A stand-in installer: a few hundred KiB of fixed bytes.
     installer = QByteArray("MZ") + QByteArray(300 * 1024, '\x5a');
+#else
+    // A script that the client's installer runner can start: it takes the installer's arguments,
+    // changes nothing and succeeds, so the upgrade goes on to start the app anew. Comment lines
+    // after its end give it a few hundred KiB, for a download the progress bar can follow.
+    installer =
+        QByteArray("#!/bin/sh\n# Stand-in installer: accepts the installer's arguments and changes nothing.\nexit 0\n");
+    const QByteArray filler = "#" + QByteArray(1023, 'Z') + "\n";
+    for (int i = 0; i < 300; ++i) installer += filler;
+#endif
     manifest = seed(QStringLiteral("update"));
     manifest.remove(QStringLiteral("_comment"));
     QJsonObject latest = manifest.value(QStringLiteral("latest")).toObject();

@@ -25,6 +25,7 @@ DialogStyle DialogStyle::of(Brightness b) {
     s.track = themeColor(0x2563EB, dark ? 22 : 14);
     s.stageText = AppColors::textPrimary(b);
     s.failedText = themeColor(0xEF4444);
+    s.reasonText = AppColors::textSecondary(b);
     s.success = themeColor(0x22C55E);
     s.failure = themeColor(0xEF4444);
     return s;

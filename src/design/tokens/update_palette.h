@@ -19,6 +19,7 @@ struct DialogStyle {
     QColor quietText, quietHoverFill;  // "稍后" and "关闭"
     QColor track;                      // behind the progress bar
     QColor stageText, failedText;
+    QColor reasonText;        // what failed, under the failure text
     QColor success, failure;  // the notice's icon
 
     static DialogStyle of(Brightness b);

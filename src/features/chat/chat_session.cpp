@@ -220,12 +220,8 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
     auto backend = deps_.backend;
     const auto setRunning = deps_.setModelRunning;
 
-    if (resumeRunId_) {
-        resumeRunId_.reset();
-        transcript_.removeIf(
-            [](const ChatMessage &message, SendId) { return message.streaming && message.isResumePlaceholder; });
-        Q_EMIT changed();
-    }
+    // A resumed run still under way keeps its bubble: its answer comes with a refresh, above this
+    // question.
 
     const CreditGate gate = deps_.creditStatus ? deps_.creditStatus() : CreditGate{};
     if (gate.status == QLatin1String("critical")) {
@@ -359,8 +355,8 @@ void ChatSession::handleSubmitFailure(const std::exception &error, SendId send) 
     else
         transcript_.append(answer, send);
     const SendId followed = followedSend();
-    transcript_.removeIf([followed](const ChatMessage &message, SendId rowSend) {
-        return message.streaming && (followed == 0 || rowSend != followed);
+    transcript_.removeIf([this, followed](const ChatMessage &message, SendId rowSend) {
+        return message.streaming && !isLiveResume(message) && (followed == 0 || rowSend != followed);
     });
     isStreaming_ = false;
     Q_EMIT changed();
@@ -387,7 +383,7 @@ void ChatSession::stopStreaming() {
     const int last = transcript_.size() - 1;
     if (last >= 0) {
         const ChatMessage &tail = transcript_.at(last);
-        if (tail.streaming && isAssistant(tail) &&
+        if (tail.streaming && isAssistant(tail) && !isLiveResume(tail) &&
             (!tail.content.isEmpty() || hasText(tail.reasoningContent) || !tail.attachedFiles.isEmpty())) {
             transcript_.replace(last, tail.copyWith({.error = chat_texts::kTaskCancelled,
                                                      .errorMessage = chat_texts::stopped(),
@@ -395,7 +391,9 @@ void ChatSession::stopStreaming() {
                                                      .toolSteps = QList<ToolStep>()}));
         }
     }
-    transcript_.removeIf([](const ChatMessage &message, SendId) { return message.streaming; });
+    // The stop is for the page's own run; a resumed run goes on and keeps its bubble.
+    transcript_.removeIf(
+        [this](const ChatMessage &message, SendId) { return message.streaming && !isLiveResume(message); });
     isStreaming_ = false;
     Q_EMIT changed();
     if (deps_.fetchCreditAccount) deps_.fetchCreditAccount();

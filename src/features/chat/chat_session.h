@@ -217,6 +217,11 @@ private:
 
     void scrollToBottom(bool again = false);
     bool agentMode() const { return chatMode_ == ChatMode::agent; }
+    // The bubble of a resumed run that is still under way: a new send, its end or its stop leave it
+    // be; only the run's own refresh ends it.
+    bool isLiveResume(const ChatMessage &message) const {
+        return resumeRunId_ && message.streaming && message.isResumePlaceholder;
+    }
     bool hasAgentName() const { return inputs_.agentName && !inputs_.agentName->isEmpty(); }
 
     ChatPageInputs inputs_;

@@ -170,7 +170,8 @@ QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
             if (current()) {
                 // A send that began during the restore keeps its bubbles.
                 transcript_.removeIf([this, mark](const ChatMessage &message, SendId rowSend) {
-                    return (message.streaming && !keptByRestore(rowSend, mark)) || rt::isEmptyAssistantMessage(message);
+                    return (message.streaming && !keptByRestore(rowSend, mark) && !isLiveResume(message)) ||
+                           rt::isEmptyAssistantMessage(message);
                 });
                 Q_EMIT changed();
             }
@@ -182,15 +183,16 @@ QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
 
 void ChatSession::showRunAnswers(SendId send, const QList<ChatMessage> &answers) {
     // The answers take the place of the run's placeholder. The other spinners go (their runs are no
-    // longer followed), except the placeholder of a send still being submitted.
+    // longer followed), except the placeholder of a send still being submitted and that of a
+    // resumed run, which its refresh ends.
     const int own = transcript_.placeholderRowOf(send);
     if (own >= 0)
         transcript_.replaceWith(own, answers);
     else
         transcript_.insert(rowBeforeSubmitting(), answers, send);
     const SendId submitting = submittingSend();
-    transcript_.removeIf([submitting](const ChatMessage &message, SendId rowSend) {
-        return (message.streaming && (submitting == 0 || rowSend != submitting)) ||
+    transcript_.removeIf([this, submitting](const ChatMessage &message, SendId rowSend) {
+        return (message.streaming && !isLiveResume(message) && (submitting == 0 || rowSend != submitting)) ||
                rt::isEmptyAssistantMessage(message);
     });
     Q_EMIT changed();

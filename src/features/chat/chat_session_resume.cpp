@@ -6,7 +6,8 @@
 #include "utils/logger.h"
 
 // A run found still active by a restore: shown once as a resume placeholder, refreshed by hand or
-// when the application comes back to the foreground, and ended with its answer or a failure.
+// when the application comes back to the foreground, and ended with its answer or a failure. A
+// question asked meanwhile is answered below it and leaves it be.
 
 namespace rt = run_transcript;
 using namespace chat_session_parts;

@@ -29,6 +29,13 @@ std::optional<UserInfo> homeShellStateCurrentUser() {
     return UserNotifier::instance().state();
 }
 
+// The agent a thread was opened with: its metadata "agent_name", trimmed; none when empty.
+std::optional<QString> homeShellStateThreadAgent(const Thread &thread) {
+    if (!thread.isAgentDirect()) return std::nullopt;
+    const QString name = thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed();
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
+
 }  // namespace
 
 // ---- currentTabProvider ----
@@ -292,8 +299,10 @@ QCoro::Task<> HomeShellState::openThreadIfItExists(QString threadId) {
     const int generation = ++chatGeneration_;
     ConversationApi api = conversations_;
     bool gone = false;
+    std::optional<Thread> thread;
     try {
-        co_await api.get(threadId);
+        Thread found = co_await api.get(threadId);
+        thread = std::move(found);
     } catch (const ApiError &e) {
         gone = e.status() == 404;
     } catch (const std::exception &) {
@@ -306,14 +315,20 @@ QCoro::Task<> HomeShellState::openThreadIfItExists(QString threadId) {
         co_return;
     }
     self->activeThreadId_ = threadId;
+    // The chat of another thread kept the agent it was asked with: this thread's own goes with it.
+    self->clearAgent();
+    if (thread) self->agentName_ = homeShellStateThreadAgent(*thread);
     self->setPage(PageKey::chat);
     self->chatChanged();
+    if (!thread) self->restoreThreadAgent(threadId);
 }
 
 void HomeShellState::showChatOnDesktop() {
     if (currentPage_ != PageKey::account) return;
     CurrentTabNotifier::instance().set(PageKey::chat);
     setPage(PageKey::chat);
+    // The 智能体 tab took the agent but left the thread: the chat shown again is that thread's.
+    if (activeThreadId_ && !agentName_) restoreThreadAgent(*activeThreadId_);
 }
 
 void HomeShellState::openTasksFromNotice(const QString &) {
@@ -482,6 +497,16 @@ void HomeShellState::createNewConversation() {
 }
 
 void HomeShellState::selectFromHistoryPage(const QString &threadId) {
+    selectThread(threadId);
+    restoreThreadAgent(threadId);
+}
+
+void HomeShellState::selectFromSidebar(const QString &threadId) {
+    selectThread(threadId);
+    restoreThreadAgent(threadId);
+}
+
+void HomeShellState::selectThread(const QString &threadId) {
     activeThreadId_ = threadId;
     clearAgent();
     history_->markActive(threadId);
@@ -489,30 +514,30 @@ void HomeShellState::selectFromHistoryPage(const QString &threadId) {
     chatChanged();
 }
 
-void HomeShellState::selectFromSidebar(const QString &threadId) {
-    selectFromHistoryPage(threadId);
+// The chat sends its questions with the agent the shell hands it, while its header names the
+// agent that the thread itself records: the shell takes that one back from the thread, so the
+// screen and the request agree.
+void HomeShellState::restoreThreadAgent(const QString &threadId) {
     QPointer<HomeShellState> self(this);
     // Handles its own failure, so it is never retried.
-    BackgroundAction::start(
-        deps_.timers, QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
-        [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
-            try {
-                const Thread thread = co_await api.get(threadId);
-                if (!self || !thread.isAgentDirect()) co_return;
-                const QString name = thread.metadata
-                                         ? thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed()
-                                         : QString();
-                if (name.isEmpty()) co_return;
-                if (self->activeThreadId_ == threadId) {
-                    self->agentName_ = name;
-                    self->agentDisplayName_.reset();
-                    self->agentDescription_.reset();
-                    self->chatChanged();
-                }
-            } catch (const std::exception &e) {
-                Logger::w(kHomeShellStateTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
-            }
-        });
+    BackgroundAction::start(deps_.timers, QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
+                            [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
+                                try {
+                                    const Thread thread = co_await api.get(threadId);
+                                    if (!self) co_return;
+                                    const std::optional<QString> name = homeShellStateThreadAgent(thread);
+                                    if (!name) co_return;
+                                    if (self->activeThreadId_ == threadId) {
+                                        self->agentName_ = name;
+                                        self->agentDisplayName_.reset();
+                                        self->agentDescription_.reset();
+                                        self->chatChanged();
+                                    }
+                                } catch (const std::exception &e) {
+                                    Logger::w(kHomeShellStateTag,
+                                              QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
+                                }
+                            });
 }
 
 void HomeShellState::renameHistory(const QString &threadId, const QString &title) {

@@ -138,6 +138,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> openThreadIfItExists(QString threadId);
+    void selectThread(const QString &threadId);
+    // In the background: the agent the thread records becomes the chat's, while it still shows it.
+    void restoreThreadAgent(const QString &threadId);
     void loadCachedUnreadCount();
     void startNotificationPolling();
     QCoro::Task<> pollUnreadCount();

@@ -126,3 +126,15 @@ QList<TaskItem> restoreRemoved(const QList<TaskItem> &current, const QList<TaskI
     }
     return out;
 }
+
+QList<TaskItem> appendNewRows(QList<TaskItem> loaded, const QList<TaskItem> &page) {
+    QSet<QString> ids;
+    for (const TaskItem &t : std::as_const(loaded)) ids.insert(t.taskId);
+    for (const TaskItem &t : page) {
+        if (!ids.contains(t.taskId)) {
+            ids.insert(t.taskId);
+            loaded.append(t);
+        }
+    }
+    return loaded;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-// The task tree from the flat list, and the list edits of a delete: pure functions.
+// The task tree from the flat list, the list edits of a delete, and the joining of pages: pure
+// functions.
 
 #include "data/models/task_models.h"
 
@@ -38,3 +39,7 @@ DeleteRemoval removeForDelete(const QList<TaskItem> &tasks, const TaskItem &task
 // they are now, and so does every row that was loaded since.
 QList<TaskItem> restoreRemoved(const QList<TaskItem> &current, const QList<TaskItem> &before,
                                const QList<int> &removedIndexes);
+
+// The next page's rows after `loaded`, but for those already loaded (same taskId): a row that
+// moved across the page boundary between two page requests shows once.
+QList<TaskItem> appendNewRows(QList<TaskItem> loaded, const QList<TaskItem> &page);

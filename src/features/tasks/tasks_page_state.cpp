@@ -103,11 +103,24 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
         // A poll neither shows nor writes the cache: showing it would undo what the last poll drew.
         if (!append && !poll) applyCachedTasks();
         const int page = append ? nextPage_ : 1;
+        // A poll refreshes every page the user has loaded, so "加载更多" keeps what it added.
+        const int lastPage = poll ? std::max(1, nextPage_ - 1) : page;
+        const int pagingAtStart = nextPage_;
         const std::optional<QString> keyword = keyword_.isEmpty() ? std::nullopt : std::optional<QString>(keyword_);
         QString error;
         try {
-            const TaskListResponse answer = co_await withinLimit(timers, backend->list(page, keyword), loadLimit);
+            TaskListResponse answer = co_await withinLimit(timers, backend->list(page, keyword), loadLimit);
             if (!current()) co_return;
+            qsizetype lastPageRows = answer.items.size();
+            for (int more = page + 1; more <= lastPage; ++more) {
+                const TaskListResponse further = co_await withinLimit(timers, backend->list(more, keyword), loadLimit);
+                if (!current()) co_return;
+                answer.items = appendNewRows(answer.items, further.items);
+                lastPageRows = further.items.size();
+            }
+            // Another page came or the list was loaded anew meanwhile: what the poll fetched no
+            // longer matches the pages shown, and the next tick refreshes them.
+            if (poll && nextPage_ != pagingAtStart) co_return;
             Logger::i(
                 kTasksPageStateTag,
                 QStringLiteral("任务列表加载成功: items=%1, total=%2").arg(answer.items.size()).arg(answer.total));
@@ -117,8 +130,8 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
                 tasks_ = answer.items;
                 total_ = answer.total;
             }
-            nextPage_ = page + 1;
-            hasMore_ = tasks_.size() < total_ && answer.items.size() >= TaskApi::kPageSize;
+            nextPage_ = lastPage + 1;
+            hasMore_ = tasks_.size() < total_ && lastPageRows >= TaskApi::kPageSize;
             loading_ = false;
             Q_EMIT tasksChanged();
             if (!append) {
