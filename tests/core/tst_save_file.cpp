@@ -58,8 +58,10 @@ private Q_SLOTS:
         if (written) {
             QVERIFY(info.isFile() && !info.isSymLink());
             QCOMPARE(contents(target), QByteArray("new"));
-            QCOMPARE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-                     QFileDevice::Permissions());
+            // The mode any new file of the user's gets (the umask's), as a file manager's copy.
+            const QString reference = elsewhere.filePath(QStringLiteral("reference"));
+            QVERIFY(put(reference, "r"));
+            QCOMPARE(info.permissions(), QFileInfo(reference).permissions());
         } else {
             QVERIFY(info.isDir());
         }
