@@ -39,9 +39,9 @@ bool writeReplacing(const QString &path, const QByteArray &bytes, QString *error
     for (int attempt = 0; attempt < 8 && !file.isOpen(); ++attempt) {
         file.setFileName(saveFileTemporaryName(target));
         // The usual mode of a new file (the umask applies): an export is the user's document.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                          QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                     QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                                     QFileDevice::ReadOther | QFileDevice::WriteOther))
             break;
         // Another error than a taken name ends the write; a taken name gets another.
         const QFileInfo taken(file.fileName());
