@@ -253,6 +253,36 @@ ReportShape wideTable(int columns) {
     return r;
 }
 
+// The same wide table in a list item and in a quote, where the table starts further right.
+ReportShape nestedWideTables(int columns) {
+    ReportShape r;
+    r.columns = columns;
+    auto table = [&](const QString &prefix, const QString &indent, const QString &mark) {
+        QString md = indent + QLatin1Char('|');
+        for (int c = 1; c <= columns; ++c) {
+            md += QStringLiteral(" %1第%2列 |").arg(mark).arg(c);
+            r.cells << QStringLiteral("%1第%2列").arg(mark).arg(c);
+        }
+        md += QLatin1Char('\n') + indent + QLatin1Char('|') + QStringLiteral("---|").repeated(columns) +
+              QLatin1Char('\n');
+        for (int row = 1; row <= 3; ++row) {
+            md += indent + QLatin1Char('|');
+            for (int c = 1; c <= columns; ++c) {
+                md += QStringLiteral(" %1%2行%3列 |").arg(mark).arg(row).arg(c);
+                r.cells << QStringLiteral("%1%2行%3列").arg(mark).arg(row).arg(c);
+            }
+            md += QLatin1Char('\n');
+        }
+        return prefix + md;
+    };
+    // One after the other: the cells are listed as the tables are made.
+    r.markdown = table(QStringLiteral("- 列表中的宽表\n\n"), QStringLiteral("  "), QStringLiteral("甲"));
+    r.markdown +=
+        QLatin1Char('\n') + table(QStringLiteral("> 引用中的宽表\n>\n"), QStringLiteral("> "), QStringLiteral("乙"));
+    r.texts << QStringLiteral("列表中的宽表") << QStringLiteral("引用中的宽表");
+    return r;
+}
+
 // Characters whose glyph the CJK faces share with another character, in running text, a list,
 // a heading and a table.
 ReportShape sharedGlyphs() {
@@ -472,6 +502,7 @@ private Q_SLOTS:
         add("heading runs at page ends", headingRunsAtPageEnds(60));
         for (const int columns : {26, 32, 40, 64})
             add(QByteArray("table of ") + QByteArray::number(columns) + " columns", wideTable(columns));
+        add("tables of 30 columns in a list item and a quote", nestedWideTables(30));
         add("characters sharing a glyph", sharedGlyphs());
         add("ordered lists past 100 and 10000", longOrderedLists());
     }

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QStandardPaths>
-#include <algorithm>
 
 namespace pdf {
 
@@ -51,18 +50,20 @@ std::optional<fontface::FaceCollection> tryLoadFont(const FontCandidate &c, cons
     return face;
 }
 
-// Registers every face of the collection; false after a warning when the database takes not all.
-bool registerFace(const fontface::FaceCollection &faces, const QString &path) {
+// Registers the faces of the collection; false after a warning when the database refuses its
+// first face. The characters of further faces it refuses stay in the first (they read back as the
+// character that shares their glyph).
+bool registerFace(fontface::FaceCollection &faces, const QString &path) {
     const int id = QFontDatabase::addApplicationFontFromData(faces.data);
-    if (id >= 0) {
-        const QStringList got = QFontDatabase::applicationFontFamilies(id);
-        if (std::all_of(faces.families.begin(), faces.families.end(),
-                        [&](const QString &f) { return got.contains(f); }))
-            return true;
-        QFontDatabase::removeApplicationFont(id);
+    const QStringList got = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (!got.contains(faces.families.value(0))) {
+        if (id >= 0) QFontDatabase::removeApplicationFont(id);
+        Logger::w(kFontLocatorTag,
+                  QStringLiteral("字体加载失败: %1, error=the font database refused the font").arg(path));
+        return false;
     }
-    Logger::w(kFontLocatorTag, QStringLiteral("字体加载失败: %1, error=the font database refused the font").arg(path));
-    return false;
+    std::erase_if(faces.alternates, [&](const auto &a) { return !got.contains(faces.families.value(a.second)); });
+    return true;
 }
 
 std::map<char32_t, QString> alternateFamilies(const fontface::FaceCollection &faces) {
@@ -109,7 +110,7 @@ std::optional<PdfFonts> FontLocator::fonts() {
     PdfFonts found;
     std::optional<FontCandidate> regular;
     for (const FontCandidate &c : std::as_const(candidates_.regular)) {
-        const std::optional<fontface::FaceCollection> face = tryLoadFont(c, family, false);
+        std::optional<fontface::FaceCollection> face = tryLoadFont(c, family, false);
         if (face && registerFace(*face, c.path)) {
             regular = c;
             found.regularPath = c.path;
@@ -119,7 +120,7 @@ std::optional<PdfFonts> FontLocator::fonts() {
     }
     if (!regular) return std::nullopt;
     for (const FontCandidate &c : std::as_const(candidates_.bold)) {
-        const std::optional<fontface::FaceCollection> face = tryLoadFont(c, family, true);
+        std::optional<fontface::FaceCollection> face = tryLoadFont(c, family, true);
         if (face && registerFace(*face, c.path)) {
             found.boldPath = c.path;
             found.boldAlternates = alternateFamilies(*face);
@@ -128,7 +129,7 @@ std::optional<PdfFonts> FontLocator::fonts() {
     }
     if (found.boldPath.isEmpty()) {
         // The regular font marked bold, so bold text is drawn in it rather than emboldened.
-        if (const std::optional<fontface::FaceCollection> face = tryLoadFont(*regular, family, true);
+        if (std::optional<fontface::FaceCollection> face = tryLoadFont(*regular, family, true);
             face && registerFace(*face, regular->path)) {
             found.boldPath = regular->path;
             found.boldAlternates = alternateFamilies(*face);

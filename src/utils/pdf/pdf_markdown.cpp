@@ -301,6 +301,18 @@ private:
             used += needs[c];
         }
         if (groups.size() <= 1) return {table};
+        // As many groups, of even size where they fit so (the last would often be a narrow rest).
+        const int even = (columns + int(groups.size()) - 1) / int(groups.size());
+        QList<std::pair<int, int>> evenGroups;
+        bool fits = true;
+        for (int first = 0; first < columns && fits; first += even) {
+            const int count = std::min(even, columns - first);
+            qreal width = 0;
+            for (int c = first; c < first + count; ++c) width += needs[c];
+            fits = width <= room || count == 1;
+            evenGroups.append({first, count});
+        }
+        if (fits && evenGroups.size() == groups.size()) groups = evenGroups;
         QList<Node> out;
         for (const auto &[first, count] : groups) {
             Node part = Node::element(table.tag);

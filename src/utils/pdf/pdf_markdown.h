@@ -34,8 +34,8 @@ void fitListIndent(markdown::DocumentStyle &style, const markdown::Node &tree);
 // The tree (from pdfTree) with every table too wide for a body of `width` (device units) split
 // into tables of consecutive columns, one after the other, each with all the rows. A column is
 // given room for its widest word and at least a few characters per line (or its whole text, when
-// shorter), so no cell is squeezed to a character a line; a table that fits stays whole. A single
-// column wider than the body stays as it is (the pages' check then fails the export).
+// shorter), so no cell is squeezed to a character a line; a table that fits stays whole. A column
+// whose word is wider than the body gets a table of its own (where the layout breaks the word).
 markdown::Node fitTablesToWidth(const markdown::Node &tree, const markdown::DocumentStyle &style, qreal width);
 QFont pdfFont(const QString &family, qreal points, bool bold, qreal unitsPerPoint);
 
