@@ -229,6 +229,19 @@ private Q_SLOTS:
         QVERIFY(compact.remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("第1页/共1页")));
     }
 
+    // Characters that share a glyph with another read back as written in the body and in the title
+    // at the top of every page.
+    void sharedGlyphsReadBackAsWritten() {
+        const QString title = QStringLiteral("2024–2025 区间 10～20% • 要点");
+        const QString body = QStringLiteral("营收增速 10～20%，2024–2025 年，间隔号·与圆点•，⻚与页。");
+        const QString path = exportPdf(body, QStringLiteral("shared_glyphs"), title);
+        QVERIFY(!path.isEmpty());
+        const QString raw = pdfread::rawText(path);
+        QVERIFY2(raw.contains(body), qPrintable(raw));
+        QVERIFY2(raw.contains(title), qPrintable(raw));
+        QVERIFY(raw.contains(QStringLiteral("10～20")));
+    }
+
     void noticeOnce_data() {
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<int>("sentences");
