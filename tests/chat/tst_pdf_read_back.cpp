@@ -558,6 +558,61 @@ private Q_SLOTS:
         QVERIFY2(outside.isEmpty(), qPrintable(outside));
     }
 
+    // Both page rules run until neither changes anything: no block runs across a page's end and no
+    // heading ends a page, also where a split moves lines (a block broken after a line break) and
+    // where a heading is taller than a page (it starts its page, and the rounds end).
+    void pageRulesReachAFixedPoint_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("line runs") << lineRuns(120).markdown;
+        QTest::newRow("heading runs") << headingRunsAtPageEnds(60).markdown;
+        QTest::newRow("seed 7") << generatedReport(7, 40).markdown;
+        QString tall = QStringLiteral("开篇一段。\n\n## ");
+        for (int i = 0; i < 400; ++i) tall += QStringLiteral("超长标题%1").arg(i);
+        tall += QStringLiteral("\n\n### 紧随其后\n\n") + lineRuns(20).markdown;
+        QTest::newRow("a heading taller than a page") << tall;
+    }
+    void pageRulesReachAFixedPoint() {
+        QFETCH(QString, markdown);
+        QTextDocument doc;
+        layOutAsPdf(doc, markdown);
+        QVERIFY(!pdf::meetsPageRules(doc));
+        pdf::applyPageRules(doc);
+        QVERIFY(pdf::meetsPageRules(doc));
+        QCOMPARE(pdf::undrawnText(doc), QString());
+        // A fresh full layout agrees.
+        doc.setPageSize(doc.pageSize());
+        QVERIFY(!pdf::keepHeadingsWithNext(doc));
+        QVERIFY(!pdf::splitBlocksAtPageEnds(doc));
+    }
+
+    // Text the layout places past the body's left or right edge (where the clip would cut it) is
+    // undrawn text, as text below the pages is: a table wider than the body, list numbers wider
+    // than their indent.
+    void undrawnTextSeesTheSides_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("lost");
+        QTest::newRow("40 columns") << wideTable(40).markdown << QStringLiteral("第");
+        QTest::newRow("item 100") << longOrderedLists().markdown << QStringLiteral("100. ");
+    }
+    void undrawnTextSeesTheSides() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, lost);
+        const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
+        QVERIFY(fonts);
+        constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
+        using C = MdToPdfConverter;
+        // Laid out as the page does, but without fitting lists and tables to the body.
+        QTextDocument doc;
+        doc.setUseDesignMetrics(true);
+        markdown::build(pdf::pdfTree(markdown::parse(markdown, true)), doc, pdf::pdfStyle(fonts->family, unit));
+        doc.setPageSize(QSizeF((C::kPageWidth - 2 * C::kMargin) * unit,
+                               (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * unit));
+        QVERIFY2(pdf::undrawnText(doc).contains(lost), qPrintable(pdf::undrawnText(doc)));
+        QTextDocument fitted;
+        layOutAsPdf(fitted, markdown);
+        QCOMPARE(pdf::undrawnText(fitted), QString());
+    }
+
     // The page rule as it once was: a heading moved to the next page after the layout, and Qt's
     // incremental layout asked for the rest, which leaves the blocks after it without height. The
     // check sees the lost text; a full layout again leaves none.
@@ -674,61 +729,6 @@ private Q_SLOTS:
             if (b.blockFormat().headingLevel() == 0) continue;
             QCOMPARE(pageOf(b), pageOf(b.next()));
         }
-    }
-
-    // Both page rules run until neither changes anything: no block runs across a page's end and no
-    // heading ends a page, also where a split moves lines (a block broken after a line break) and
-    // where a heading is taller than a page (it starts its page, and the rounds end).
-    void pageRulesReachAFixedPoint_data() {
-        QTest::addColumn<QString>("markdown");
-        QTest::newRow("line runs") << lineRuns(120).markdown;
-        QTest::newRow("heading runs") << headingRunsAtPageEnds(60).markdown;
-        QTest::newRow("seed 7") << generatedReport(7, 40).markdown;
-        QString tall = QStringLiteral("开篇一段。\n\n## ");
-        for (int i = 0; i < 400; ++i) tall += QStringLiteral("超长标题%1").arg(i);
-        tall += QStringLiteral("\n\n### 紧随其后\n\n") + lineRuns(20).markdown;
-        QTest::newRow("a heading taller than a page") << tall;
-    }
-    void pageRulesReachAFixedPoint() {
-        QFETCH(QString, markdown);
-        QTextDocument doc;
-        layOutAsPdf(doc, markdown);
-        QVERIFY(!pdf::meetsPageRules(doc));
-        pdf::applyPageRules(doc);
-        QVERIFY(pdf::meetsPageRules(doc));
-        QCOMPARE(pdf::undrawnText(doc), QString());
-        // A fresh full layout agrees.
-        doc.setPageSize(doc.pageSize());
-        QVERIFY(!pdf::keepHeadingsWithNext(doc));
-        QVERIFY(!pdf::splitBlocksAtPageEnds(doc));
-    }
-
-    // Text the layout places past the body's left or right edge (where the clip would cut it) is
-    // undrawn text, as text below the pages is: a table wider than the body, list numbers wider
-    // than their indent.
-    void undrawnTextSeesTheSides_data() {
-        QTest::addColumn<QString>("markdown");
-        QTest::addColumn<QString>("lost");
-        QTest::newRow("40 columns") << wideTable(40).markdown << QStringLiteral("第");
-        QTest::newRow("item 100") << longOrderedLists().markdown << QStringLiteral("100. ");
-    }
-    void undrawnTextSeesTheSides() {
-        QFETCH(QString, markdown);
-        QFETCH(QString, lost);
-        const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
-        QVERIFY(fonts);
-        constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
-        using C = MdToPdfConverter;
-        // Laid out as the page does, but without fitting lists and tables to the body.
-        QTextDocument doc;
-        doc.setUseDesignMetrics(true);
-        markdown::build(pdf::pdfTree(markdown::parse(markdown, true)), doc, pdf::pdfStyle(fonts->family, unit));
-        doc.setPageSize(QSizeF((C::kPageWidth - 2 * C::kMargin) * unit,
-                               (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * unit));
-        QVERIFY2(pdf::undrawnText(doc).contains(lost), qPrintable(pdf::undrawnText(doc)));
-        QTextDocument fitted;
-        layOutAsPdf(fitted, markdown);
-        QCOMPARE(pdf::undrawnText(fitted), QString());
     }
 };
 
