@@ -1,7 +1,7 @@
 // The Markdown-to-PDF export of a 30-page research report (headings, paragraphs of Chinese text,
 // lists and tables): the steady cost once the fonts are loaded (target: at most 1 s), the first
 // export of a process (fonts located and read), and the file size; a 40-section report of short
-// sections; and a report whose page ends fall among headings.
+// sections; a report whose page ends fall among headings; and one of paragraphs written as line runs.
 #include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
@@ -125,6 +125,33 @@ void BM_HeadingRunsAtPageEnds(benchmark::State &state) {
     state.counters["pages"] = pagesOf(pdf);
 }
 BENCHMARK(BM_HeadingRunsAtPageEnds)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// About 30 pages written as manuals and changelogs are: paragraphs of short lines (kept as line
+// breaks), so page ends fall inside paragraphs and the page rules run more than one round.
+QString lineRuns() {
+    QString s = QStringLiteral("# 逐行记录\n\n");
+    for (int i = 1; i <= 260; ++i) {
+        if (i % 12 == 1) s += QStringLiteral("## 第 %1 组\n\n").arg(i / 12 + 1);
+        const int lines = 2 + (i * 7) % 5;
+        for (int k = 0; k < lines; ++k)
+            s += QStringLiteral("第%1段第%2行：渠道库存处于健康区间，批价企稳，10～20% 的区间 – 持续跟踪\n")
+                     .arg(i)
+                     .arg(k);
+        s += QLatin1Char('\n');
+    }
+    return s;
+}
+
+void BM_LineRunsAcrossPageEnds(benchmark::State &state) {
+    const QString text = lineRuns();
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = *MdToPdfConverter::convert(text, QStringLiteral("逐行记录"));
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["pages"] = pagesOf(pdf);
+}
+BENCHMARK(BM_LineRunsAcrossPageEnds)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The first export of a process: the fonts are located, read and registered too.
 void BM_FirstExportWithFonts(benchmark::State &state) {

@@ -199,7 +199,7 @@ private Q_SLOTS:
                  qPrintable(compact));
         // Bullets, nested rows, and the list numbered from its own start.
         QVERIFY(!text.contains(QStringLiteral("1. 第五步")));
-        QVERIFY(text.contains(QStringLiteral("· 营收同比增长")) || text.contains(QStringLiteral("• 营收同比增长")));
+        QVERIFY2(text.contains(QStringLiteral("• 营收同比增长")), qPrintable(text));
         // The image, its address and its alt text leave no trace.
         QVERIFY(!text.contains(QStringLiteral("走势图")));
         QVERIFY(!text.contains(QStringLiteral("chart.png")));
@@ -210,9 +210,10 @@ private Q_SLOTS:
         const int pages = pdfread::pageCount(path);
         QVERIFY(pages >= 1);
         QVERIFY(compact.contains(QStringLiteral("第1页/共%1页").arg(pages)));
-        // Regular and bold faces, both embedded.
+        // Regular and bold faces, and the one that names the bullet (its glyph is the middle dot's), all
+        // embedded.
         const QStringList fonts = pdfread::fonts(path);
-        QCOMPARE(fonts.size(), 2);
+        QCOMPARE(fonts.size(), 3);
         for (const QString &f : fonts) QVERIFY2(f.endsWith(QStringLiteral("emb=yes")), qPrintable(f));
         for (int p = 1; p <= pages; ++p) pdfread::page(path, p, 110, QStringLiteral("pdf_report_page%1").arg(p));
     }
@@ -227,6 +228,19 @@ private Q_SLOTS:
         for (const QChar c : raw) QVERIFY2(!pdf::fontface::isRadical(c.unicode()), qPrintable(raw));
         QString compact = raw;
         QVERIFY(compact.remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("第1页/共1页")));
+    }
+
+    // Characters that share a glyph with another read back as written in the body and in the title
+    // at the top of every page.
+    void sharedGlyphsReadBackAsWritten() {
+        const QString title = QStringLiteral("2024–2025 区间 10～20% • 要点");
+        const QString body = QStringLiteral("营收增速 10～20%，2024–2025 年，间隔号·与圆点•，⻚与页。");
+        const QString path = exportPdf(body, QStringLiteral("shared_glyphs"), title);
+        QVERIFY(!path.isEmpty());
+        const QString raw = pdfread::rawText(path);
+        QVERIFY2(raw.contains(body), qPrintable(raw));
+        QVERIFY2(raw.contains(title), qPrintable(raw));
+        QVERIFY(raw.contains(QStringLiteral("10～20")));
     }
 
     void noticeOnce_data() {
@@ -427,6 +441,50 @@ private Q_SLOTS:
         QVERIFY(removed > 100);
         QVERIFY(pdf::fontface::faceFamilies(QByteArray("junk")).isEmpty());
         QVERIFY(!pdf::fontface::standaloneFace(file.left(1000), index, QStringLiteral("X"), false));
+    }
+
+    // The collection: its first face is the standalone face; every character that face would name
+    // as another (it shares the glyph of a lower one, or is a radical left out) is mapped, alone, to
+    // the same glyph in a further face, where its glyph names it. Nothing of the font's map is lost.
+    void faceCollectionNamesEveryCharacter() {
+        const pdf::FontCandidate noto = pdf::defaultFontCandidates().regular.last();
+        QFile f(noto.path);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(noto.path));
+        const QByteArray file = f.readAll();
+        const int index = int(pdf::fontface::faceFamilies(file).indexOf(noto.preferredFamily));
+        const std::optional<pdf::fontface::FaceCollection> faces =
+            pdf::fontface::faceCollection(file, index, QStringLiteral("X Face"), false);
+        QVERIFY(faces);
+        QCOMPARE(pdf::fontface::faceFamilies(faces->data), faces->families);
+        QCOMPARE(faces->families.first(), QStringLiteral("X Face"));
+        QVERIFY(faces->families.size() >= 2);
+        const auto original = pdf::fontface::characterMap(file, index);
+        const auto first = pdf::fontface::characterMap(faces->data, 0);
+        QCOMPARE(first,
+                 pdf::fontface::characterMap(*pdf::fontface::standaloneFace(file, index, QStringLiteral("X"), false)));
+        // What each face names each glyph by: its lowest character in that face.
+        QList<std::map<char32_t, quint16>> maps;
+        QList<QHash<quint16, char32_t>> names;
+        for (int k = 0; k < faces->families.size(); ++k) {
+            maps << pdf::fontface::characterMap(faces->data, k);
+            QHash<quint16, char32_t> n;
+            for (const auto &[c, g] : maps.last())
+                if (!n.contains(g)) n.insert(g, c);
+            names << n;
+        }
+        auto namedAs = [&](int face, quint16 glyph) { return names[face].value(glyph); };
+        for (const auto &[c, g] : original) {
+            const auto alternate = faces->alternates.find(c);
+            const int face = alternate == faces->alternates.end() ? 0 : alternate->second;
+            QVERIFY(face < maps.size());
+            QCOMPARE(maps[face].at(c), g);
+            QVERIFY2(namedAs(face, g) == c, qPrintable(QString::number(uint(c), 16)));
+        }
+        // The characters the issue names, and a radical: each in a face of its own glyph's.
+        for (const char32_t c : {U'–', U'～', U'•', U'⻚'}) QVERIFY(faces->alternates.count(c));
+        for (const char32_t c : {U'‒', U'〜', U'·', U'页'}) QVERIFY(!faces->alternates.count(c));
+        for (int k = 1; k < maps.size(); ++k)
+            for (const auto &[c, g] : maps[k]) QCOMPARE(faces->alternates.at(c), k);
     }
 };
 

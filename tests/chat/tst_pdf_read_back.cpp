@@ -1,5 +1,7 @@
-// Generated reports of many shapes exported to PDF and read back with pdftotext and pdfinfo: every
-// paragraph, list item and table cell is on the pages in order, no page ends with a heading, and the
+// Generated reports of many shapes, and a long real manual, exported to PDF and read back with
+// pdftotext and pdfinfo: every paragraph, list item and table cell is on the pages in order, each
+// character as written, no page ends with a heading, no text lies outside the body (where the
+// clip hides it from the eye but not from a search) or is written again on the next page, and the
 // footer counts the real pages. Also the page rules themselves on a laid-out document.
 #include "pdf_read.h"
 #include "test_env.h"
@@ -11,8 +13,11 @@
 #include "utils/pdf/pdf_pages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFontMetricsF>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -28,10 +33,14 @@ struct ReportShape {
     QString markdown;
     QStringList texts;
     QStringList headings;
+    QStringList cells;  // of a table that may be split into groups of columns, row by row
+    int columns = 0;
 };
 
+// The text without its white space, every other character as it is: a character that reads back
+// as another (one that shares its glyph) is a miss.
 QString compactOf(const QString &s) {
-    QString t = s.normalized(QString::NormalizationForm_KC);
+    QString t = s;
     t.remove(QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption));
     return t;
 }
@@ -172,16 +181,157 @@ ReportShape issueShape(int sections) {
     return r;
 }
 
+// Paragraphs written as runs of short lines (soft breaks, which the export keeps as line breaks),
+// as manuals and changelogs are: page ends fall between two lines of one paragraph, where the
+// block is split.
+ReportShape lineRuns(int paragraphs) {
+    ReportShape r;
+    r.markdown = QStringLiteral("# 逐行记录\n\n");
+    r.texts << QStringLiteral("逐行记录");
+    r.headings << QStringLiteral("逐行记录");
+    for (int i = 1; i <= paragraphs; ++i) {
+        const int lines = 2 + (i * 7) % 5;
+        for (int k = 0; k < lines; ++k) {
+            const QString line = QStringLiteral("第%1段第%2行：渠道库存处于健康区间，批价企稳").arg(i).arg(k);
+            r.markdown += line + QLatin1Char('\n');
+            r.texts << line;
+        }
+        r.markdown += QLatin1Char('\n');
+    }
+    return r;
+}
+
+// Sections opening with a run of three headings, each followed by line runs of varied length, so
+// heading runs meet page ends again and again.
+ReportShape headingRunsAtPageEnds(int sections) {
+    ReportShape r;
+    for (int i = 1; i <= sections; ++i) {
+        const QStringList run = {QStringLiteral("第 %1 节").arg(i), QStringLiteral("第 %1 节小节").arg(i),
+                                 QStringLiteral("第 %1 节细目").arg(i)};
+        for (int level = 0; level < 3; ++level) {
+            r.markdown += QString(level + 2, QLatin1Char('#')) + QLatin1Char(' ') + run[level] + QStringLiteral("\n\n");
+            r.texts << run[level];
+            r.headings << run[level];
+        }
+        const int lines = 1 + int((quint32(i) * 2654435761u) >> 28);  // 1 to 16, scattered
+        for (int k = 0; k < lines; ++k) {
+            const QString line = QStringLiteral("第%1节第%2行：盈利能力与现金流表现优于同业").arg(i).arg(k);
+            r.markdown += line + QLatin1Char('\n');
+            r.texts << line;
+        }
+        r.markdown += QLatin1Char('\n');
+    }
+    return r;
+}
+
+// A table of `columns` columns and a few rows between two paragraphs, with cells no text contains
+// another of (第1列 is not in 第10列).
+ReportShape wideTable(int columns) {
+    ReportShape r;
+    r.columns = columns;
+    const QString before = QStringLiteral("宽表之前：各列依次为指标与年份。");
+    r.markdown = before + QStringLiteral("\n\n|");
+    r.texts << before;
+    for (int c = 1; c <= columns; ++c) {
+        const QString cell = QStringLiteral("第%1列").arg(c);
+        r.markdown += QLatin1Char(' ') + cell + QStringLiteral(" |");
+        r.cells << cell;
+    }
+    r.markdown += QStringLiteral("\n|") + QStringLiteral("---|").repeated(columns) + QLatin1Char('\n');
+    for (int row = 1; row <= 4; ++row) {
+        r.markdown += QLatin1Char('|');
+        for (int c = 1; c <= columns; ++c) {
+            const QString cell = c % 4 == 0 ? QStringLiteral("%1行%2列").arg(row).arg(c)
+                                            : QStringLiteral("R%1C%2=%3%").arg(row).arg(c).arg(row * 7 + c);
+            r.markdown += QLatin1Char(' ') + cell + QStringLiteral(" |");
+            r.cells << cell;
+        }
+        r.markdown += QLatin1Char('\n');
+    }
+    const QString after = QStringLiteral("宽表之后：数据来源于公司公告。");
+    r.markdown += QLatin1Char('\n') + after + QStringLiteral("\n");
+    r.texts << after;
+    return r;
+}
+
+// The same wide table in a list item and in a quote, where the table starts further right.
+ReportShape nestedWideTables(int columns) {
+    ReportShape r;
+    r.columns = columns;
+    auto table = [&](const QString &prefix, const QString &indent, const QString &mark) {
+        QString md = indent + QLatin1Char('|');
+        for (int c = 1; c <= columns; ++c) {
+            md += QStringLiteral(" %1第%2列 |").arg(mark).arg(c);
+            r.cells << QStringLiteral("%1第%2列").arg(mark).arg(c);
+        }
+        md += QLatin1Char('\n') + indent + QLatin1Char('|') + QStringLiteral("---|").repeated(columns) +
+              QLatin1Char('\n');
+        for (int row = 1; row <= 3; ++row) {
+            md += indent + QLatin1Char('|');
+            for (int c = 1; c <= columns; ++c) {
+                md += QStringLiteral(" %1%2行%3列 |").arg(mark).arg(row).arg(c);
+                r.cells << QStringLiteral("%1%2行%3列").arg(mark).arg(row).arg(c);
+            }
+            md += QLatin1Char('\n');
+        }
+        return prefix + md;
+    };
+    // One after the other: the cells are listed as the tables are made.
+    r.markdown = table(QStringLiteral("- 列表中的宽表\n\n"), QStringLiteral("  "), QStringLiteral("甲"));
+    r.markdown +=
+        QLatin1Char('\n') + table(QStringLiteral("> 引用中的宽表\n>\n"), QStringLiteral("> "), QStringLiteral("乙"));
+    r.texts << QStringLiteral("列表中的宽表") << QStringLiteral("引用中的宽表");
+    return r;
+}
+
+// Characters whose glyph the CJK faces share with another character, in running text, a list,
+// a heading and a table.
+ReportShape sharedGlyphs() {
+    ReportShape r;
+    const QString heading = QStringLiteral("区间 10～20% 与 2024–2025 年");
+    const QStringList lines = {
+        QStringLiteral("营收增速区间 10～20%，毛利率 30～35%，2024–2025 年持续改善"),
+        QStringLiteral("波浪号〜与全角波浪号～、数字破折号‒与连接号–、间隔号·与圆点•、省略号…与⋯"),
+        QStringLiteral("部首⼀与一、⻚与页、⾦与金，全角斜杠／与除号∕，圈号①与➀"),
+    };
+    r.markdown = QStringLiteral("## ") + heading + QStringLiteral("\n\n") + lines[0] + QStringLiteral("\n\n- ") +
+                 lines[1] + QStringLiteral("\n- ") + lines[2] + QStringLiteral("\n\n| 区间 | 连接 |\n|---|---|\n") +
+                 QStringLiteral("| 10～20 | 2024–2025 |\n");
+    r.texts << heading << lines << QStringLiteral("区间") << QStringLiteral("连接") << QStringLiteral("10～20")
+            << QStringLiteral("2024–2025");
+    r.headings << heading;
+    return r;
+}
+
+// Ordered lists whose numbers are wider than the list's indent: 120 items from 1, and five from
+// 9998 (to 10002). Each item reads back with its number.
+ReportShape longOrderedLists() {
+    ReportShape r;
+    auto list = [&r](int start, int count) {
+        for (int n = start; n < start + count; ++n) {
+            const QString item = QStringLiteral("第%1项：跟踪月度销量与排产").arg(n);
+            r.markdown += QStringLiteral("%1. ").arg(n) + item + QLatin1Char('\n');
+            r.texts << QStringLiteral("%1. ").arg(n) + item;
+        }
+        r.markdown += QLatin1Char('\n');
+    };
+    list(1, 120);
+    r.markdown += QStringLiteral("另一组：\n\n");
+    r.texts << QStringLiteral("另一组：");
+    list(9998, 5);
+    return r;
+}
+
 // The pages of a PDF as pdftotext gives them, each compacted, without its title and footer.
 struct PagesRead {
     QStringList bodies;
     QString problem;  // a page without its footer, or with a wrong count
 };
 
-PagesRead readPages(const QString &path) {
+PagesRead readPages(const QString &path, bool inDrawnOrder = false) {
     PagesRead out;
     const int pages = pdfread::pageCount(path);
-    QStringList raw = pdfread::rawText(path).split(QLatin1Char('\f'));
+    QStringList raw = (inDrawnOrder ? pdfread::drawnText(path) : pdfread::rawText(path)).split(QLatin1Char('\f'));
     if (!raw.isEmpty() && raw.last().trimmed().isEmpty()) raw.removeLast();
     if (raw.size() != pages) {
         out.problem = QStringLiteral("pdfinfo counts %1 pages, the text has %2").arg(pages).arg(raw.size());
@@ -224,14 +374,98 @@ QString readerMisses(const PagesRead &pages, const ReportShape &shape) {
     return {};
 }
 
+bool isTitleOrFooter(const pdfread::Line &line, int page, int pages) {
+    using C = MdToPdfConverter;
+    const QString text = compactOf(line.text);
+    const QRectF &b = line.box;
+    const bool title = text == compactOf(kReadBackTitle) && b.top() >= C::kMargin - 1 &&
+                       b.bottom() <= C::kMargin + C::kHeaderHeight + 1;
+    const bool footer = text == QStringLiteral("第%1页/共%2页").arg(page + 1).arg(pages) &&
+                        b.top() >= C::kPageHeight - C::kMargin - C::kFooterHeight - 1 &&
+                        b.bottom() <= C::kPageHeight - C::kMargin + 1;
+    return title || footer;
+}
+
+// The first line of text that lies outside the page's body, on either side, above or below it
+// (the title and footer in their bands aside): the body's clip hides such text from the eye, but
+// a search or a copy still finds it.
+QString textOutsideBody(const QList<pdfread::PageLines> &pages) {
+    using C = MdToPdfConverter;
+    const qreal top = C::kMargin + C::kHeaderHeight, bottom = C::kPageHeight - C::kMargin - C::kFooterHeight;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const pdfread::Line &line : pages[p].lines) {
+            if (isTitleOrFooter(line, p, int(pages.size()))) continue;
+            const QRectF &b = line.box;
+            // A line's box reaches a little above and below its line (the face's ascent and
+            // descent): its middle must lie in the body.
+            if (b.left() >= C::kMargin - 1 && b.right() <= C::kPageWidth - C::kMargin + 1 && b.center().y() >= top &&
+                b.center().y() <= bottom)
+                continue;
+            return QStringLiteral("page %1: \"%2\" at x %3–%4, y %5–%6 lies outside the body")
+                .arg(p + 1)
+                .arg(line.text.left(60))
+                .arg(b.left())
+                .arg(b.right())
+                .arg(b.top())
+                .arg(b.bottom());
+        }
+    return {};
+}
+
+// A line of page p found again on page p + 1, above that page's body: Qt writes the last line
+// above a page's clip into that page too, unseen. (Lines may repeat in the body: a table's header
+// row starts each page the table runs onto.)
+QString hiddenDuplicates(const QList<pdfread::PageLines> &pages) {
+    using C = MdToPdfConverter;
+    for (int p = 0; p + 1 < pages.size(); ++p) {
+        QSet<QString> lines;
+        for (const pdfread::Line &line : pages[p].lines)
+            if (!isTitleOrFooter(line, p, int(pages.size()))) lines.insert(compactOf(line.text));
+        for (const pdfread::Line &line : pages[p + 1].lines)
+            if (!isTitleOrFooter(line, p + 1, int(pages.size())) &&
+                line.box.center().y() < C::kMargin + C::kHeaderHeight && lines.contains(compactOf(line.text)))
+                return QStringLiteral("page %1's line \"%2\" is on page %3 again, above its body")
+                    .arg(p + 1)
+                    .arg(line.text)
+                    .arg(p + 2);
+    }
+    return {};
+}
+
+// Where a table's cells are read when the table is split into groups of columns: each cell once,
+// and the cells of a row (and of a column) in their order.
+QString tableMisses(const PagesRead &pages, const QStringList &cells, int columns) {
+    if (cells.isEmpty()) return {};
+    const QString all = pages.bodies.join(QString());
+    QList<qsizetype> at;
+    for (const QString &cell : cells) {
+        if (pdfread::count(all, compactOf(cell)) != 1)
+            return QStringLiteral("the cell %1 is read %2 times").arg(cell).arg(pdfread::count(all, compactOf(cell)));
+        at << all.indexOf(compactOf(cell));
+    }
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i % columns > 0 && at[i] < at[i - 1])
+            return QStringLiteral("%1 is read before %2 of its row").arg(cells[i], cells[i - 1]);
+        if (i >= columns && at[i] < at[i - columns])
+            return QStringLiteral("%1 is read before %2 of its column").arg(cells[i], cells[i - columns]);
+    }
+    return {};
+}
+
 // A document laid out on PDF pages the way the export lays it out.
 void layOutAsPdf(QTextDocument &doc, const QString &markdown) {
     const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
     QVERIFY(fonts);
     constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
     doc.setUseDesignMetrics(true);
-    markdown::build(pdf::pdfTree(markdown::parse(markdown, true)), doc, pdf::pdfStyle(fonts->family, unit));
     using C = MdToPdfConverter;
+    const QFontMetricsF body(pdf::pdfFont(fonts->family, 11, false, unit));
+    markdown::Node tree = pdf::pdfTree(markdown::parse(markdown, true),
+                                       [&](char32_t c) { return body.inFontUcs4(uint(c)) || fonts->hasAlternate(c); });
+    markdown::DocumentStyle style = pdf::pdfStyle(fonts->family, unit);
+    pdf::fitListIndent(style, tree);
+    tree = pdf::fitTablesToWidth(tree, style, (C::kPageWidth - 2 * C::kMargin) * unit);
+    markdown::build(tree, doc, style);
     doc.setPageSize(QSizeF((C::kPageWidth - 2 * C::kMargin) * unit,
                            (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * unit));
 }
@@ -252,8 +486,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<int>("columns");
         auto add = [](const QByteArray &name, const ReportShape &s) {
-            QTest::newRow(name.constData()) << s.markdown << s.texts << s.headings;
+            QTest::newRow(name.constData()) << s.markdown << s.texts << s.headings << s.cells << s.columns;
         };
         add("ten sections of the lost half", issueShape(10));
         add("forty sections of the lost half", issueShape(40));
@@ -263,11 +499,20 @@ private Q_SLOTS:
             add(QByteArray("seed ") + QByteArray::number(seed) + " sections " + QByteArray::number(sections),
                 generatedReport(seed, sections));
         }
+        add("paragraphs of line runs across page ends", lineRuns(120));
+        add("heading runs at page ends", headingRunsAtPageEnds(60));
+        for (const int columns : {26, 32, 40, 64})
+            add(QByteArray("table of ") + QByteArray::number(columns) + " columns", wideTable(columns));
+        add("tables of 30 columns in a list item and a quote", nestedWideTables(30));
+        add("characters sharing a glyph", sharedGlyphs());
+        add("ordered lists past 100 and 10000", longOrderedLists());
     }
     void readBackKeepsEverything() {
         QFETCH(QString, markdown);
         QFETCH(QStringList, texts);
         QFETCH(QStringList, headings);
+        QFETCH(QStringList, cells);
+        QFETCH(int, columns);
         const QString path = out_.filePath(QStringLiteral("shape.pdf"));
         QFile::remove(path);
         const std::optional<QString> saved =
@@ -275,9 +520,98 @@ private Q_SLOTS:
         QVERIFY2(saved, qPrintable(env_->logLines().join(QLatin1Char('\n'))));
         const PagesRead pages = readPages(path);
         QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
-        const QString misses =
-            readerMisses(pages, {markdown, texts + QStringList{QStringLiteral("风险提示")}, headings});
-        QVERIFY2(misses.isEmpty(), qPrintable(misses));
+        // Every check, so one run tells all a shape misses.
+        const QList<pdfread::PageLines> lines = pdfread::lines(path);
+        QCOMPARE(lines.size(), pages.bodies.size());
+        QStringList problems = {
+            readerMisses(pages, {markdown, texts + QStringList{QStringLiteral("风险提示")}, headings}),
+            tableMisses(pages, cells, columns), textOutsideBody(lines), hiddenDuplicates(lines)};
+        problems.removeAll(QString());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    }
+
+    // A long real manual (a package's API documentation, 30-odd pages of headings, paragraphs
+    // written as line runs, lists and code): the pages' text is the document's own, every line once
+    // and in its place, and none of it lies outside the body.
+    void realManualReadsBackOnce() {
+        QFile file(QStringLiteral(MIREL_TEST_FIXTURES "/manual/node_readline.md"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString markdown = QString::fromUtf8(file.readAll());
+        const QString path = out_.filePath(QStringLiteral("manual.pdf"));
+        QFile::remove(path);
+        QVERIFY2(testenv::run(MdToPdfConverter::convertAndSave(markdown, path, kReadBackTitle)),
+                 qPrintable(env_->logLines().join(QLatin1Char('\n'))));
+        // In the order drawn: a reading-order pass drops the hyphen of a line that ends with one.
+        const PagesRead pages = readPages(path, true);
+        QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
+        QVERIFY(pages.bodies.size() >= 25);
+
+        QTextDocument doc;
+        layOutAsPdf(doc, MdToPdfConverter::appendRiskDisclaimerToMarkdown(markdown));
+        const QString expected = compactOf(doc.toPlainText());
+        const QString read = pages.bodies.join(QString());
+        qsizetype same = 0;
+        while (same < std::min(expected.size(), read.size()) && expected[same] == read[same]) ++same;
+        QVERIFY2(read == expected, qPrintable(QStringLiteral("from …%1 the document goes on %2, the pages %3")
+                                                  .arg(expected.mid(std::max<qsizetype>(0, same - 60), 60),
+                                                       expected.mid(same, 60), read.mid(same, 60))));
+        const QString outside = textOutsideBody(pdfread::lines(path));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    }
+
+    // Both page rules run until neither changes anything: no block runs across a page's end and no
+    // heading ends a page, also where a split moves lines (a block broken after a line break) and
+    // where a heading is taller than a page (it starts its page, and the rounds end).
+    void pageRulesReachAFixedPoint_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("line runs") << lineRuns(120).markdown;
+        QTest::newRow("heading runs") << headingRunsAtPageEnds(60).markdown;
+        QTest::newRow("seed 7") << generatedReport(7, 40).markdown;
+        QString tall = QStringLiteral("开篇一段。\n\n## ");
+        for (int i = 0; i < 400; ++i) tall += QStringLiteral("超长标题%1").arg(i);
+        tall += QStringLiteral("\n\n### 紧随其后\n\n") + lineRuns(20).markdown;
+        QTest::newRow("a heading taller than a page") << tall;
+    }
+    void pageRulesReachAFixedPoint() {
+        QFETCH(QString, markdown);
+        QTextDocument doc;
+        layOutAsPdf(doc, markdown);
+        QVERIFY(!pdf::meetsPageRules(doc));
+        pdf::applyPageRules(doc);
+        QVERIFY(pdf::meetsPageRules(doc));
+        QCOMPARE(pdf::undrawnText(doc), QString());
+        // A fresh full layout agrees.
+        doc.setPageSize(doc.pageSize());
+        QVERIFY(!pdf::keepHeadingsWithNext(doc));
+        QVERIFY(!pdf::splitBlocksAtPageEnds(doc));
+    }
+
+    // Text the layout places past the body's left or right edge (where the clip would cut it) is
+    // undrawn text, as text below the pages is: a table wider than the body, list numbers wider
+    // than their indent.
+    void undrawnTextSeesTheSides_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("lost");
+        QTest::newRow("40 columns") << wideTable(40).markdown << QStringLiteral("第");
+        QTest::newRow("item 100") << longOrderedLists().markdown << QStringLiteral("100. ");
+    }
+    void undrawnTextSeesTheSides() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, lost);
+        const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
+        QVERIFY(fonts);
+        constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
+        using C = MdToPdfConverter;
+        // Laid out as the page does, but without fitting lists and tables to the body.
+        QTextDocument doc;
+        doc.setUseDesignMetrics(true);
+        markdown::build(pdf::pdfTree(markdown::parse(markdown, true)), doc, pdf::pdfStyle(fonts->family, unit));
+        doc.setPageSize(QSizeF((C::kPageWidth - 2 * C::kMargin) * unit,
+                               (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * unit));
+        QVERIFY2(pdf::undrawnText(doc).contains(lost), qPrintable(pdf::undrawnText(doc)));
+        QTextDocument fitted;
+        layOutAsPdf(fitted, markdown);
+        QCOMPARE(pdf::undrawnText(fitted), QString());
     }
 
     // The page rule as it once was: a heading moved to the next page after the layout, and Qt's

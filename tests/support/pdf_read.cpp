@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace pdfread {
 
@@ -65,6 +66,12 @@ QString rawText(const QString &pdfPath, int firstPage, int lastPage) {
     return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), args));
 }
 
+QString drawnText(const QString &pdfPath) {
+    return QString::fromUtf8(runTool(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")}));
+}
+
 QString text(const QString &pdfPath, int firstPage, int lastPage) {
     QString t = rawText(pdfPath, firstPage, lastPage).normalized(QString::NormalizationForm_KC);
     t.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -75,6 +82,34 @@ QString compactText(const QString &pdfPath, int firstPage, int lastPage) {
     QString t = text(pdfPath, firstPage, lastPage);
     t.remove(QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption));
     return t;
+}
+
+QList<PageLines> lines(const QString &pdfPath) {
+    const QByteArray html =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), QStringLiteral("-enc"),
+                                              QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")});
+    QList<PageLines> pages;
+    QXmlStreamReader xml(html);
+    auto number = [&xml](const char *name) { return xml.attributes().value(QLatin1String(name)).toDouble(); };
+    std::optional<Line> line;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("page")) {
+                pages.append({QSizeF(number("width"), number("height")), {}});
+            } else if (xml.name() == QLatin1String("line") && !pages.isEmpty()) {
+                line =
+                    Line{{}, QRectF(QPointF(number("xMin"), number("yMin")), QPointF(number("xMax"), number("yMax")))};
+            } else if (xml.name() == QLatin1String("word") && line) {
+                const QString word = xml.readElementText();
+                line->text += (line->text.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("line") && line) {
+            pages.last().lines.append(*line);
+            line.reset();
+        }
+    }
+    return pages;
 }
 
 QHash<QString, QString> info(const QString &pdfPath) {

@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,23 @@ QString text(const QString &pdfPath, int firstPage = 1, int lastPage = 0);
 QString compactText(const QString &pdfPath, int firstPage = 1, int lastPage = 0);
 // The text exactly as pdftotext gives it.
 QString rawText(const QString &pdfPath, int firstPage = 1, int lastPage = 0);
+// The text in the order the pages draw it (pdftotext -raw), where a reading-order pass would join a
+// line that ends with a hyphen to the next without it.
+QString drawnText(const QString &pdfPath);
+// A line of text where pdftotext finds it on its page: its words joined by spaces, and the box
+// around them in points from the page's top left.
+struct Line {
+    QString text;
+    QRectF box;
+};
+struct PageLines {
+    QSizeF size;
+    QList<Line> lines;  // in pdftotext's reading order
+};
+// Every page's lines (pdftotext -bbox-layout), hidden text included: pdftotext reads what the
+// content draws, clipped or not.
+QList<PageLines> lines(const QString &pdfPath);
+
 // pdfinfo's "Key: value" lines.
 QHash<QString, QString> info(const QString &pdfPath);
 int pageCount(const QString &pdfPath);

@@ -380,6 +380,181 @@ QList<std::array<int, 3>> characterMapSubtables(const QByteArray &file, int inde
     return out;
 }
 
+namespace {
+
+using Tables = std::vector<std::pair<quint32, QByteArray>>;
+
+// The names of a face called `family`; `alternate` (1, 2, …) marks its PostScript name as one more
+// face of a collection.
+std::vector<std::pair<quint16, QString>> faceNames(const Reader &r, const Face &face, const QString &family, bool bold,
+                                                   int alternate = 0) {
+    const QString style = bold ? QStringLiteral("Bold") : QStringLiteral("Regular");
+    std::vector<std::pair<quint16, QString>> names;
+    auto keep = [&](quint16 id) {
+        if (const auto v = nameOf(r, face, id)) names.emplace_back(id, *v);
+    };
+    keep(0);
+    names.emplace_back(1, family);
+    names.emplace_back(2, style);
+    names.emplace_back(3, family + QLatin1Char(' ') + style);
+    names.emplace_back(4, family + QLatin1Char(' ') + style);
+    keep(5);
+    QString ps = postScriptSafe(nameOf(r, face, 6).value_or(QString()));
+    if (ps.isEmpty()) ps = postScriptSafe(family) + QLatin1Char('-') + style;
+    if (alternate > 0) ps += QStringLiteral("Alt%1").arg(alternate);
+    names.emplace_back(6, ps);
+    keep(13);
+    keep(14);
+    return names;
+}
+
+// The tables of `face` with the given map and names, its weight marked as `bold`, sorted by tag.
+Tables faceTables(const Reader &r, const Face &face, const CharMap &map,
+                  const std::vector<std::pair<quint16, QString>> &names, bool bold) {
+    Tables tables;
+    for (const Table &t : face.tables) {
+        if (t.tag == fontFaceTag("DSIG")) continue;  // a signature no longer matches
+        QByteArray data = r.bytes(t.offset, t.length);
+        if (t.tag == fontFaceTag("cmap")) {
+            data = cmapTable(map, originalFormat4(r, face));
+        } else if (t.tag == fontFaceTag("name")) {
+            data = nameTable(names);
+        } else if (t.tag == fontFaceTag("head")) {
+            if (data.size() < 54) throw Malformed("font header too short");
+            set32(data, 8, 0);  // checkSumAdjustment: set for a font written alone
+            quint16 macStyle = quint16((quint8(data.at(44)) << 8) | quint8(data.at(45)));
+            set16(data, 44, bold ? (macStyle | 1) : (macStyle & ~1));
+        } else if (t.tag == fontFaceTag("OS/2") && data.size() >= 64) {
+            set16(data, 4, bold ? 700 : 400);
+            quint16 selection = quint16((quint8(data.at(62)) << 8) | quint8(data.at(63)));
+            const bool italic = selection & 1;
+            selection &= ~((1 << 5) | (1 << 6));
+            selection |= bold ? (1 << 5) : (italic ? 0 : (1 << 6));
+            set16(data, 62, selection);
+        }
+        tables.emplace_back(t.tag, std::move(data));
+    }
+    if (!std::any_of(tables.begin(), tables.end(), [](const auto &t) { return t.first == fontFaceTag("name"); }))
+        tables.emplace_back(fontFaceTag("name"), nameTable(names));
+    std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return tables;
+}
+
+void putDirectoryHeader(QByteArray &out, quint32 version, quint16 count) {
+    int power = 1;
+    while (power * 2 <= count) power *= 2;
+    put32(out, version);
+    put16(out, count);
+    put16(out, quint16(16 * power));
+    put16(out, quint16(std::log2(power)));
+    put16(out, quint16(16 * count - 16 * power));
+}
+
+void pad4(QByteArray &out) {
+    while (out.size() % 4) out.append('\0');
+}
+
+QByteArray writeFont(quint32 version, const Tables &tables) {
+    QByteArray out;
+    putDirectoryHeader(out, version, quint16(tables.size()));
+    quint32 at = 12 + 16 * quint32(tables.size());
+    qsizetype headAt = -1;
+    for (const auto &[t, data] : tables) {
+        put32(out, t);
+        put32(out, checksum(data));
+        put32(out, at);
+        put32(out, quint32(data.size()));
+        if (t == fontFaceTag("head")) headAt = at;
+        at += quint32((data.size() + 3) & ~3);
+    }
+    for (const auto &[t, data] : tables) {
+        out += data;
+        pad4(out);
+    }
+    if (headAt >= 0) set32(out, headAt + 8, 0xB1B0AFBA - checksum(out));
+    return out;
+}
+
+// One collection of faces that differ only in the tables each gives of its own (its map and
+// names); the other tables are stored once and shared.
+QByteArray writeCollection(quint32 version, const Tables &shared, const std::vector<Tables> &own) {
+    const quint32 faces = quint32(own.size());
+    QByteArray out;
+    put32(out, fontFaceTag("ttcf"));
+    put32(out, 0x00010000);
+    put32(out, faces);
+    quint32 directories = 12 + 4 * faces;
+    std::vector<quint32> directoryAt;
+    for (const Tables &t : own) {
+        directoryAt.push_back(directories);
+        directories += 12 + 16 * quint32(shared.size() + t.size());
+    }
+    for (const quint32 at : directoryAt) put32(out, at);
+    // Where each table's data lies: the shared ones first, then each face's own.
+    quint32 at = directories;
+    std::vector<quint32> sharedAt;
+    for (const auto &[t, data] : shared) {
+        sharedAt.push_back(at);
+        at += quint32((data.size() + 3) & ~3);
+    }
+    std::vector<std::vector<quint32>> ownAt(faces);
+    for (quint32 f = 0; f < faces; ++f)
+        for (const auto &[t, data] : own[f]) {
+            ownAt[f].push_back(at);
+            at += quint32((data.size() + 3) & ~3);
+        }
+    std::vector<quint32> sharedSums;
+    for (const auto &[t, data] : shared) sharedSums.push_back(checksum(data));
+    for (quint32 f = 0; f < faces; ++f) {
+        struct Record {
+            quint32 tag, sum, at, length;
+        };
+        std::vector<Record> records;
+        for (size_t i = 0; i < shared.size(); ++i)
+            records.push_back({shared[i].first, sharedSums[i], sharedAt[i], quint32(shared[i].second.size())});
+        for (size_t i = 0; i < own[f].size(); ++i)
+            records.push_back(
+                {own[f][i].first, checksum(own[f][i].second), ownAt[f][i], quint32(own[f][i].second.size())});
+        std::sort(records.begin(), records.end(), [](const Record &a, const Record &b) { return a.tag < b.tag; });
+        putDirectoryHeader(out, version, quint16(records.size()));
+        for (const Record &rec : records) {
+            put32(out, rec.tag);
+            put32(out, rec.sum);
+            put32(out, rec.at);
+            put32(out, rec.length);
+        }
+    }
+    for (const auto &[t, data] : shared) {
+        out += data;
+        pad4(out);
+    }
+    for (const Tables &t : own)
+        for (const auto &[tag, data] : t) {
+            out += data;
+            pad4(out);
+        }
+    return out;
+}
+
+// The characters the cleaned map names as another, each with the face that names it right: a
+// glyph's reader is its lowest character in the cleaned map; the others of that glyph (the
+// radicals left out included), lowest first, go to faces 1, 2, ….
+std::map<char32_t, int> alternatesOf(const CharMap &original, const CharMap &cleaned) {
+    std::unordered_map<quint16, char32_t> reader;
+    for (const auto &[c, g] : cleaned)
+        if (!reader.count(g)) reader.emplace(g, c);  // the map is ordered: the first is the lowest
+    std::unordered_map<quint16, int> taken;
+    std::map<char32_t, int> out;
+    for (const auto &[c, g] : original) {
+        const auto it = reader.find(g);
+        if (it == reader.end() || it->second == c) continue;
+        out.emplace(c, ++taken[g]);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, const QString &family, bool bold,
                                          QString *error) {
     try {
@@ -391,79 +566,60 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
             throw Malformed("no character map or header");
         const CharMap map = withoutSharedRadicals(readCharMap(r, face));
         if (map.empty()) throw Malformed("no Unicode character map");
+        return writeFont(face.version, faceTables(r, face, map, faceNames(r, face, family, bold), bold));
+    } catch (const Malformed &e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
 
-        const QString style = bold ? QStringLiteral("Bold") : QStringLiteral("Regular");
-        std::vector<std::pair<quint16, QString>> names;
-        auto keep = [&](quint16 id) {
-            if (const auto v = nameOf(r, face, id)) names.emplace_back(id, *v);
-        };
-        keep(0);
-        names.emplace_back(1, family);
-        names.emplace_back(2, style);
-        names.emplace_back(3, family + QLatin1Char(' ') + style);
-        names.emplace_back(4, family + QLatin1Char(' ') + style);
-        keep(5);
-        const QString ps = postScriptSafe(nameOf(r, face, 6).value_or(QString()));
-        names.emplace_back(6, ps.isEmpty() ? postScriptSafe(family) + QLatin1Char('-') + style : ps);
-        keep(13);
-        keep(14);
+std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, const QString &family, bool bold,
+                                             QString *error) {
+    try {
+        const Reader r(file);
+        const std::vector<quint32> offsets = faceOffsets(r);
+        if (index < 0 || index >= int(offsets.size())) throw Malformed("no such face");
+        const Face face = readFace(r, offsets[index]);
+        if (!face.find(fontFaceTag("cmap")) || !face.find(fontFaceTag("head")))
+            throw Malformed("no character map or header");
+        const CharMap original = readCharMap(r, face);
+        const CharMap map = withoutSharedRadicals(original);
+        if (map.empty()) throw Malformed("no Unicode character map");
 
-        std::vector<std::pair<quint32, QByteArray>> tables;
-        for (const Table &t : face.tables) {
-            if (t.tag == fontFaceTag("DSIG")) continue;  // a signature no longer matches
-            QByteArray data = r.bytes(t.offset, t.length);
-            if (t.tag == fontFaceTag("cmap")) {
-                data = cmapTable(map, originalFormat4(r, face));
-            } else if (t.tag == fontFaceTag("name")) {
-                data = nameTable(names);
-            } else if (t.tag == fontFaceTag("head")) {
-                if (data.size() < 54) throw Malformed("font header too short");
-                set32(data, 8, 0);  // checkSumAdjustment, set below
-                quint16 macStyle = quint16((quint8(data.at(44)) << 8) | quint8(data.at(45)));
-                set16(data, 44, bold ? (macStyle | 1) : (macStyle & ~1));
-            } else if (t.tag == fontFaceTag("OS/2") && data.size() >= 64) {
-                set16(data, 4, bold ? 700 : 400);
-                quint16 selection = quint16((quint8(data.at(62)) << 8) | quint8(data.at(63)));
-                const bool italic = selection & 1;
-                selection &= ~((1 << 5) | (1 << 6));
-                selection |= bold ? (1 << 5) : (italic ? 0 : (1 << 6));
-                set16(data, 62, selection);
-            }
-            tables.emplace_back(t.tag, std::move(data));
-        }
-        if (!std::any_of(tables.begin(), tables.end(), [](const auto &t) { return t.first == fontFaceTag("name"); }))
-            tables.emplace_back(fontFaceTag("name"), nameTable(names));
-        std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        FaceCollection out;
+        out.alternates = alternatesOf(original, map);
+        int faces = 1;
+        for (const auto &[c, k] : out.alternates) faces = std::max(faces, k + 1);
+        std::vector<CharMap> maps(faces);
+        maps[0] = map;
+        for (const auto &[c, k] : out.alternates) maps[k].emplace(c, original.at(c));
 
-        const quint16 count = quint16(tables.size());
-        int power = 1;
-        while (power * 2 <= count) power *= 2;
-        QByteArray out;
-        put32(out, face.version);
-        put16(out, count);
-        put16(out, quint16(16 * power));
-        put16(out, quint16(std::log2(power)));
-        put16(out, quint16(16 * count - 16 * power));
-        quint32 at = 12 + 16 * count;
-        qsizetype headAt = -1;
-        for (const auto &[t, data] : tables) {
-            put32(out, t);
-            put32(out, checksum(data));
-            put32(out, at);
-            put32(out, quint32(data.size()));
-            if (t == fontFaceTag("head")) headAt = at;
-            at += quint32((data.size() + 3) & ~3);
+        // The first face's tables; the others differ only in their map and names.
+        Tables shared;
+        std::vector<Tables> own(faces);
+        for (auto &t : faceTables(r, face, maps[0], faceNames(r, face, family, bold), bold)) {
+            if (t.first == fontFaceTag("cmap") || t.first == fontFaceTag("name"))
+                own[0].push_back(std::move(t));
+            else
+                shared.push_back(std::move(t));
         }
-        for (const auto &[t, data] : tables) {
-            out += data;
-            while (out.size() % 4) out.append('\0');
+        out.families.append(family);
+        for (int k = 1; k < faces; ++k) {
+            const QString name = alternateFamily(family, k);
+            out.families.append(name);
+            own[k].emplace_back(fontFaceTag("cmap"), cmapTable(maps[k], {}));
+            own[k].emplace_back(fontFaceTag("name"), nameTable(faceNames(r, face, name, bold, k)));
         }
-        if (headAt >= 0) set32(out, headAt + 8, 0xB1B0AFBA - checksum(out));
+        out.data = writeCollection(face.version, shared, own);
         return out;
     } catch (const Malformed &e) {
         if (error) *error = QString::fromUtf8(e.what());
         return std::nullopt;
     }
+}
+
+QString alternateFamily(const QString &family, int face) {
+    return face == 0 ? family : family + QStringLiteral(" Alt %1").arg(face);
 }
 
 }  // namespace pdf::fontface

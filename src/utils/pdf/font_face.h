@@ -8,6 +8,12 @@
 // radicals (U+2E80..U+2FDF) to the glyphs of the ideographs they look like, so "风险" would be
 // copied out of the PDF as "⻛险" and a search for it would fail. The rewritten face leaves those
 // radicals out of its map wherever an ideograph shares their glyph.
+//
+// Other characters share glyphs too ("‒" and "–", "〜" and "～", "·" and "•"): one glyph can name
+// only one of them, so the face is written as a collection. Its first face names each glyph by
+// its lowest character (radicals left out as above); every other character of a shared glyph is
+// mapped, alone, in a further face of the same glyphs and metrics, where it is the one its glyph
+// names. Text drawn in the face the collection gives for each character reads back as written.
 
 #include <QByteArray>
 #include <QList>
@@ -28,6 +34,18 @@ QStringList faceFamilies(const QByteArray &file);
 // described above. None (and *error set) when the data cannot be read as a font.
 std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, const QString &family, bool bold,
                                          QString *error = nullptr);
+
+struct FaceCollection {
+    QByteArray data;                     // a font collection
+    QStringList families;                // of its faces: `family`, then alternateFamily(family, 1), …
+    std::map<char32_t, int> alternates;  // a character the first face names as another → its face
+};
+
+// Face `index` of `file` as such a collection (named, styled and marked as standaloneFace does).
+std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, const QString &family, bool bold,
+                                             QString *error = nullptr);
+// The family of face `face` (0: the first) of a collection made for `family`.
+QString alternateFamily(const QString &family, int face);
 
 // The character map of face `index`: code point → glyph. Empty when there is none.
 std::map<char32_t, quint16> characterMap(const QByteArray &file, int index = 0);

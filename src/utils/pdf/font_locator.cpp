@@ -30,8 +30,8 @@ QString notoPath(bool bold) {
     return dirs.first() + QLatin1Char('/') + names.first();
 }
 
-// Reads one candidate and prepares its face; none after a warning.
-std::optional<QByteArray> tryLoadFont(const FontCandidate &c, const QString &family, bool bold) {
+// Reads one candidate and prepares its faces; none after a warning.
+std::optional<fontface::FaceCollection> tryLoadFont(const FontCandidate &c, const QString &family, bool bold) {
     if (!QFileInfo::exists(c.path)) {
         Logger::w(kFontLocatorTag, QStringLiteral("字体文件不存在: ") + c.path);
         return std::nullopt;
@@ -45,18 +45,40 @@ std::optional<QByteArray> tryLoadFont(const FontCandidate &c, const QString &fam
     const QStringList families = fontface::faceFamilies(data);
     const int index = std::max(0, int(families.indexOf(c.preferredFamily)));
     QString error;
-    std::optional<QByteArray> face = fontface::standaloneFace(data, index, family, bold, &error);
+    std::optional<fontface::FaceCollection> face = fontface::faceCollection(data, index, family, bold, &error);
     if (!face) Logger::w(kFontLocatorTag, QStringLiteral("字体加载失败: %1, error=%2").arg(c.path, error));
     return face;
 }
 
-bool registerFace(const QByteArray &face, const QString &path) {
-    if (QFontDatabase::addApplicationFontFromData(face) >= 0) return true;
-    Logger::w(kFontLocatorTag, QStringLiteral("字体加载失败: %1, error=the font database refused the font").arg(path));
-    return false;
+// Registers the faces of the collection; false after a warning when the database refuses its
+// first face. The characters of further faces it refuses stay in the first (they read back as the
+// character that shares their glyph).
+bool registerFace(fontface::FaceCollection &faces, const QString &path) {
+    const int id = QFontDatabase::addApplicationFontFromData(faces.data);
+    const QStringList got = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (!got.contains(faces.families.value(0))) {
+        if (id >= 0) QFontDatabase::removeApplicationFont(id);
+        Logger::w(kFontLocatorTag,
+                  QStringLiteral("字体加载失败: %1, error=the font database refused the font").arg(path));
+        return false;
+    }
+    std::erase_if(faces.alternates, [&](const auto &a) { return !got.contains(faces.families.value(a.second)); });
+    return true;
+}
+
+std::map<char32_t, QString> alternateFamilies(const fontface::FaceCollection &faces) {
+    std::map<char32_t, QString> out;
+    for (const auto &[c, face] : faces.alternates) out.emplace(c, faces.families.value(face));
+    return out;
 }
 
 }  // namespace
+
+QString PdfFonts::familyFor(char32_t c, bool bold) const {
+    const std::map<char32_t, QString> &alternates = bold ? boldAlternates : regularAlternates;
+    const auto it = alternates.find(c);
+    return it == alternates.end() ? family : it->second;
+}
 
 FontCandidates defaultFontCandidates() {
     const QString noto = QStringLiteral("Noto Sans CJK SC");
@@ -88,26 +110,30 @@ std::optional<PdfFonts> FontLocator::fonts() {
     PdfFonts found;
     std::optional<FontCandidate> regular;
     for (const FontCandidate &c : std::as_const(candidates_.regular)) {
-        const std::optional<QByteArray> face = tryLoadFont(c, family, false);
+        std::optional<fontface::FaceCollection> face = tryLoadFont(c, family, false);
         if (face && registerFace(*face, c.path)) {
             regular = c;
             found.regularPath = c.path;
+            found.regularAlternates = alternateFamilies(*face);
             break;
         }
     }
     if (!regular) return std::nullopt;
     for (const FontCandidate &c : std::as_const(candidates_.bold)) {
-        const std::optional<QByteArray> face = tryLoadFont(c, family, true);
+        std::optional<fontface::FaceCollection> face = tryLoadFont(c, family, true);
         if (face && registerFace(*face, c.path)) {
             found.boldPath = c.path;
+            found.boldAlternates = alternateFamilies(*face);
             break;
         }
     }
     if (found.boldPath.isEmpty()) {
         // The regular font marked bold, so bold text is drawn in it rather than emboldened.
-        if (const std::optional<QByteArray> face = tryLoadFont(*regular, family, true);
-            face && registerFace(*face, regular->path))
+        if (std::optional<fontface::FaceCollection> face = tryLoadFont(*regular, family, true);
+            face && registerFace(*face, regular->path)) {
             found.boldPath = regular->path;
+            found.boldAlternates = alternateFamilies(*face);
+        }
     }
     found.family = family;
     fonts_ = found;

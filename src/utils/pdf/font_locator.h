@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <map>
 #include <optional>
 
 namespace pdf {
@@ -24,11 +25,18 @@ struct FontCandidates {
 // then Noto Sans CJK SC where it is installed.
 FontCandidates defaultFontCandidates();
 
-// One registered family with a regular and a bold face.
+// One registered family with a regular and a bold face, and the further families of the faces
+// that draw the characters the family's faces would name as others (see font_face.h).
 struct PdfFonts {
     QString family;
     QString regularPath;
-    QString boldPath;  // the regular font's path when it serves as bold
+    QString boldPath;                                               // the regular font's path when it serves as bold
+    std::map<char32_t, QString> regularAlternates, boldAlternates;  // character → family
+
+    // The family that draws `c` so that it reads back as itself.
+    QString familyFor(char32_t c, bool bold) const;
+    // Whether a further face draws `c` (the first face may name it as another, or leave it out).
+    bool hasAlternate(char32_t c) const { return regularAlternates.count(c) > 0; }
 };
 
 class FontLocator {

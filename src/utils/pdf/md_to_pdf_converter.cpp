@@ -4,6 +4,7 @@
 #include "utils/logger.h"
 #include "utils/markdown/markdown_document.h"
 #include "utils/pdf/font_locator.h"
+#include "utils/pdf/pdf_faces.h"
 #include "utils/pdf/pdf_markdown.h"
 #include "utils/pdf/pdf_pages.h"
 #include "utils/save_file.h"
@@ -47,21 +48,23 @@ QString appendRiskDisclaimer(const QString &markdown) {
 }
 
 // Paints the laid-out document page by page, with the title above and the page numbers below.
-void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, const QString &family) {
+void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, const pdf::PdfFonts &fonts) {
     using C = MdToPdfConverter;
     const qreal bodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
     const qreal bodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
     const qreal left = C::kMargin * kUnit, top = C::kMargin * kUnit;
     doc.setPageSize(QSizeF(bodyWidth, bodyHeight));
-    pdf::keepHeadingsWithNext(doc);
-    pdf::splitBlocksAtPageEnds(doc);
+    // Rules still unmet after the last round leave text that runs across a page's end written a
+    // second time, out of sight: a flaw of the text layer, not lost text.
+    if (!pdf::applyPageRules(doc))
+        Logger::w(kMdToPdfConverterTag, QStringLiteral("分页规则在 %1 轮后仍未稳定").arg(pdf::kPageRuleRounds));
     // A page that leaves out laid-out text is a failed export, never a saved one.
     if (const QString lost = pdf::undrawnText(doc); !lost.isEmpty())
         throw std::runtime_error("laid-out text would not be drawn: " + lost.left(40).toStdString());
     const int pages = doc.pageCount();
 
     const ReportPalette::PdfColors colors = ReportPalette::pdf();
-    const QFont small = pdf::pdfFont(family, 9, false, kUnit);
+    const QFont small = pdf::pdfFont(fonts.family, 9, false, kUnit);
     const QRectF headerBand(left, top, bodyWidth, C::kHeaderHeight * kUnit);
     const QRectF footerBand(left, (C::kPageHeight - C::kMargin - C::kFooterHeight) * kUnit, bodyWidth,
                             C::kFooterHeight * kUnit);
@@ -79,9 +82,9 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
         if (page > 0 && !writer.newPage()) throw std::runtime_error("the PDF writer cannot add a page");
         painter.setFont(small);
         painter.setPen(colors.titleFooter);
-        painter.drawText(headerBand, Qt::AlignRight | Qt::AlignTop, shownTitle);
-        painter.drawText(footerBand, Qt::AlignHCenter | Qt::AlignBottom,
-                         QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
+        pdf::drawReadableLine(painter, headerBand, Qt::AlignRight | Qt::AlignTop, shownTitle, small, fonts);
+        pdf::drawReadableLine(painter, footerBand, Qt::AlignHCenter | Qt::AlignBottom,
+                              QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pages), small, fonts);
 
         painter.save();
         // Up to the first line of the next page, which Qt would draw here too when it reaches above
@@ -113,8 +116,11 @@ std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, con
     if (!fonts) return std::nullopt;
 
     const QFontMetricsF body(pdf::pdfFont(fonts->family, 11, false, kUnit));
-    const markdown::Node tree =
-        pdf::pdfTree(markdown::parse(text, true), [&body](char32_t c) { return body.inFontUcs4(uint(c)); });
+    markdown::Node tree = pdf::pdfTree(markdown::parse(text, true),
+                                       [&](char32_t c) { return body.inFontUcs4(uint(c)) || fonts->hasAlternate(c); });
+    markdown::DocumentStyle style = pdf::pdfStyle(fonts->family, kUnit);
+    pdf::fitListIndent(style, tree);
+    tree = pdf::fitTablesToWidth(tree, style, (kPageWidth - 2 * kMargin) * kUnit);
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -128,8 +134,9 @@ std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, con
         // already (fonts in pixels), and a device would scale lengths by its resolution again.
         QTextDocument doc;
         doc.setUseDesignMetrics(true);
-        markdown::build(tree, doc, pdf::pdfStyle(fonts->family, kUnit));
-        paintPages(writer, doc, title, fonts->family);
+        markdown::build(tree, doc, style);
+        pdf::useReadableFaces(doc, *fonts);
+        paintPages(writer, doc, title, *fonts);
     }
     return buffer.data();
 }

@@ -40,9 +40,9 @@ void forEachLaidOutLine(QTextDocument &doc, int pages, Visit visit) {
 
 }  // namespace
 
-void keepHeadingsWithNext(QTextDocument &doc) {
+bool keepHeadingsWithNext(QTextDocument &doc) {
     const qreal pageHeight = doc.pageSize().height();
-    if (pageHeight <= 0) return;
+    if (pageHeight <= 0) return false;
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     const QTextFrame *root = doc.rootFrame();
     // The page of a block's first line: a block that does not fit keeps its top on the page before
@@ -60,6 +60,7 @@ void keepHeadingsWithNext(QTextDocument &doc) {
     // move costs the layout from the heading to where the scan reads next, not the whole document.
     // A pass that moved headings is followed by a fresh full layout and another pass, until nothing
     // moves: the pages always come from a full layout.
+    bool any = false;
     for (bool moved = true, again = false; moved; again = true) {
         if (again) doc.setPageSize(doc.pageSize());
         moved = false;
@@ -81,13 +82,15 @@ void keepHeadingsWithNext(QTextDocument &doc) {
             doc.markContentsDirty(first.position(), doc.characterCount() - first.position());
             cursor.endEditBlock();
             moved = true;
+            any = true;
         }
     }
+    return any;
 }
 
-void splitBlocksAtPageEnds(QTextDocument &doc) {
+bool splitBlocksAtPageEnds(QTextDocument &doc) {
     const qreal pageHeight = doc.pageSize().height();
-    if (pageHeight <= 0) return;
+    if (pageHeight <= 0) return false;
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     struct Split {
         int position;
@@ -117,7 +120,7 @@ void splitBlocksAtPageEnds(QTextDocument &doc) {
             if (pageOfLine(i) != pageOfLine(i - 1))
                 splits.append({b.position() + lines->lineAt(i).textStart(), rest, b.charFormat()});
     }
-    if (splits.isEmpty()) return;
+    if (splits.isEmpty()) return false;
     // Without a page size Qt does not lay out during the edit; the page size given back lays the
     // document out once, in full.
     const QSizeF pageSize = doc.pageSize();
@@ -126,6 +129,10 @@ void splitBlocksAtPageEnds(QTextDocument &doc) {
     cursor.beginEditBlock();
     for (qsizetype i = splits.size() - 1; i >= 0; --i) {
         cursor.setPosition(splits[i].position);
+        // A line broken by a line separator: the new block breaks it, and the separator kept at
+        // the end of the block before would add an empty line there, which moves everything after
+        // it down by a line.
+        if (doc.characterAt(splits[i].position - 1) == QChar::LineSeparator) cursor.deletePreviousChar();
         QTextBlockFormat before = cursor.blockFormat();
         before.setBottomMargin(0);
         cursor.setBlockFormat(before);
@@ -134,6 +141,48 @@ void splitBlocksAtPageEnds(QTextDocument &doc) {
     }
     cursor.endEditBlock();
     doc.setPageSize(pageSize);
+    return true;
+}
+
+bool applyPageRules(QTextDocument &doc) {
+    // Each round starts from a full layout: a moved heading shifts what follows it, and a full
+    // layout after a split may place the lines after it a little differently. A round that
+    // changes nothing only reads the layout.
+    for (int round = 0; round < kPageRuleRounds; ++round) {
+        const bool moved = keepHeadingsWithNext(doc);
+        const bool split = splitBlocksAtPageEnds(doc);
+        if (!moved && !split) return true;
+    }
+    return false;
+}
+
+bool meetsPageRules(QTextDocument &doc) {
+    const qreal pageHeight = doc.pageSize().height();
+    if (pageHeight <= 0) return true;
+    doc.pageCount();
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QTextFrame *root = doc.rootFrame();
+    auto pageOfLine = [&](const QTextBlock &b, int i) {
+        const QTextLine line = b.layout()->lineAt(i);
+        return pageOf(layout->blockBoundingRect(b).top() + line.y() + line.ascent(), pageHeight);
+    };
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines || lines->lineCount() == 0) continue;
+        if (pageOfLine(b, lines->lineCount() - 1) != pageOfLine(b, 0)) return false;
+        if (!isRootHeading(b, root) || !b.next().isValid()) continue;
+        const QTextBlock next = b.next();
+        if (!next.layout() || next.layout()->lineCount() == 0) continue;
+        if (pageOfLine(next, 0) == pageOfLine(b, 0)) continue;
+        // Allowed only where the heading run starts its page already (a run taller than a page).
+        QTextBlock first = b;
+        while (first.previous().isValid() && isRootHeading(first.previous(), root)) first = first.previous();
+        const qreal top = layout->blockBoundingRect(first).top();
+        const bool startsPage = (first.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ||
+                                top - pageOf(top, pageHeight) * pageHeight < 1;
+        if (!startsPage) return false;
+    }
+    return true;
 }
 
 QList<qreal> contentBottoms(QTextDocument &doc, int pages) {
@@ -154,7 +203,8 @@ QList<qreal> contentTops(QTextDocument &doc, int pages) {
 }
 
 QString undrawnText(QTextDocument &doc) {
-    const qreal pageHeight = doc.pageSize().height();
+    const qreal pageHeight = doc.pageSize().height(), pageWidth = doc.pageSize().width();
+    constexpr qreal slack = 2;  // of the layout's rounding, in the document's units
     const int pages = doc.pageCount();
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
@@ -174,7 +224,10 @@ QString undrawnText(QTextDocument &doc) {
             const qreal baseline = r.top() + line.ascent();
             const int page = pageOf(baseline, pageHeight);
             const bool crossesEnd = baseline + line.descent() > (page + 1) * pageHeight + 1;
-            if (r.height() <= 0 || baseline < 0 || page >= pages || crossesEnd)
+            // The drawn text lies within the page's width, or the clip cuts it at either side.
+            const QRectF drawn = line.naturalTextRect().translated(origin);
+            const bool outside = drawn.width() > 0 && (drawn.left() < -slack || drawn.right() > pageWidth + slack);
+            if (r.height() <= 0 || baseline < 0 || page >= pages || crossesEnd || outside)
                 return text.mid(line.textStart(), line.textLength());
         }
     }

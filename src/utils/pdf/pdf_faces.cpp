@@ -1,0 +1,98 @@
+#include "utils/pdf/pdf_faces.h"
+
+#include "utils/pdf/font_locator.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QRectF>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace pdf {
+
+namespace {
+
+bool drawnBold(const QFont &font) {
+    // Qt takes the face of the nearest weight: the bold one from DemiBold on.
+    return font.weight() >= QFont::DemiBold;
+}
+
+struct FaceRun {
+    int start = 0;
+    int length = 0;
+    QString family;
+};
+
+// The runs of `text` (starting at `offset`) whose characters want another family than `fonts`'s own.
+void alternateRuns(const QString &text, int offset, bool bold, const PdfFonts &fonts, QList<FaceRun> &out) {
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const int length = pair ? 2 : 1;
+        const QString family = fonts.familyFor(c, bold);
+        if (family != fonts.family) {
+            if (!out.isEmpty() && out.last().family == family && out.last().start + out.last().length == offset + i)
+                out.last().length += length;
+            else
+                out.append({int(offset + i), length, family});
+        }
+        i += length;
+    }
+}
+
+}  // namespace
+
+void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts) {
+    if (fonts.regularAlternates.empty() && fonts.boldAlternates.empty()) return;
+    QList<FaceRun> runs;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            alternateRuns(f.text(), f.position(), drawnBold(f.charFormat().font()), fonts, runs);
+        }
+    if (runs.isEmpty()) return;
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    for (const FaceRun &run : std::as_const(runs)) {
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontFamilies(QStringList{run.family});
+        cursor.mergeCharFormat(format);
+    }
+    cursor.endEditBlock();
+}
+
+void drawReadableLine(QPainter &painter, const QRectF &band, Qt::Alignment alignment, const QString &text,
+                      const QFont &font, const PdfFonts &fonts) {
+    QList<FaceRun> runs;
+    alternateRuns(text, 0, drawnBold(font), fonts, runs);
+    QList<QTextLayout::FormatRange> formats;
+    for (const FaceRun &run : std::as_const(runs)) {
+        QTextLayout::FormatRange range;
+        range.start = run.start;
+        range.length = run.length;
+        range.format.setFontFamilies(QStringList{run.family});
+        formats.append(range);
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(band.width());
+    layout.endLayout();
+    if (!line.isValid()) return;
+    const qreal width = line.naturalTextWidth();
+    qreal x = band.left();
+    if (alignment & Qt::AlignRight) x = band.right() - width;
+    if (alignment & Qt::AlignHCenter) x = band.center().x() - width / 2;
+    const qreal y = (alignment & Qt::AlignBottom) ? band.bottom() - line.height() : band.top();
+    layout.draw(&painter, QPointF(x, y));
+}
+
+}  // namespace pdf
