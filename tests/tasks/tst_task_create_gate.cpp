@@ -229,6 +229,31 @@ private Q_SLOTS:
         QCOMPARE(s->accountTabs.size(), 1);
     }
 
+    // The account centre of "去充值" lies over the whole window on the overlay-dialog frame: it
+    // follows the window's size and goes with the page (its shell closed by a sign-out or a 401).
+    void rechargeLayerGoesWithThePage() {
+        testenv::TestEnv env;
+        setAvailable(env, 0);
+        auto s = showPage();
+        QWidget *window = s->window.get();
+        QVERIFY(userinput::click(s->page->createButton(), [window] { return noticeIn(window); }));
+        QVERIFY(userinput::click(noticeIn(window)->actionButton(), [&s] { return s->accountCenter; }));
+        const QList<OverlayDialog *> layers = OverlayDialog::shownIn<OverlayDialog>(window);
+        QCOMPARE(layers.size(), 1);
+        QVERIFY2(layers.first()->isAncestorOf(s->accountCenter), "the account centre is not on the frame");
+        const auto covers = [&s, window] {
+            return s->accountCenter && s->accountCenter->mapTo(window, QPoint(0, 0)) == QPoint(0, 0) &&
+                   s->accountCenter->size() == window->size();
+        };
+        QVERIFY(covers());
+        window->resize(900, 640);
+        QTRY_VERIFY2(covers(), "the account centre does not follow the window");
+        QPointer<TasksPage> page = s->page;
+        QVERIFY2(userinput::runInLoop([page] { delete page.data(); }, [&s] { return !s->accountCenter; }),
+                 "the account centre stays after its page");
+        QTRY_VERIFY(OverlayDialog::shownIn<OverlayDialog>(window).isEmpty());
+    }
+
     // "请先创建我的自选" → "去添加自选" switches to the watchlist.
     void noStocksDialogToWatchlist() {
         testenv::TestEnv env;
