@@ -8,6 +8,7 @@
 #include "screenshot.h"
 #include "standin/seed.h"
 #include "test_env.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +64,32 @@ private Q_SLOTS:
         QVERIFY(env.logLines().filter(QStringLiteral("/auth/wechat/result")).isEmpty());
     }
 
+    // The login page that opened the dialog goes (the window shows another route): the dialog goes
+    // with it, from inside a running event loop as a route change deletes the page.
+    void goesWithItsOwner() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
+        testenv::TestEnv env;
+        QWidget window;
+        window.resize(1000, 700);
+        QPointer<QWidget> owner = new QWidget(&window);
+        owner->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(WebModule::instance());
+        WebModule::WeChatDialogArgs args{
+            .owner = owner,
+            .authUrl = QUrl(env.server().baseUrl().toString() + QStringLiteral("/standin/wechat/qr")),
+            .isResult = [](const QUrl &, bool) { return false; },
+            .onResult = {},
+            .onClosed = {}};
+        QPointer<QWidget> dialog = testenv::run(WebModule::instance()->openWeChatDialog(std::move(args)));
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY2(userinput::runInLoop([owner] { delete owner.data(); },
+                                      [&dialog] { return !dialog || !dialog->isVisible(); }),
+                 "the dialog stays after its page");
+        QTRY_VERIFY(!dialog);
+    }
+
     // A page that cannot be loaded is logged with the engine's own description; the dialog stays.
     void loadErrorIsDescribed() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
@@ -78,7 +105,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(WebModule::instance());
-        WebModule::WeChatDialogArgs args{.window = &window,
+        WebModule::WeChatDialogArgs args{.owner = &window,
                                          .authUrl = QUrl(closed.toString() + QStringLiteral("/qr")),
                                          .isResult = [](const QUrl &, bool) { return false; },
                                          .onResult = {},
