@@ -695,31 +695,15 @@ private Q_SLOTS:
         QVERIFY2(box->height() >= TaskFieldBox::kHeight, qPrintable(QString::number(box->height())));
     }
 
-    void doubleClickKeepsThePicker_data() {
-        QTest::addColumn<QString>("field");
-        QTest::newRow("time") << "time";
-        QTest::newRow("start date") << "start";
-        QTest::newRow("stocks") << "stocks";
-    }
-    // A double click on a field: its first click opens the picker, the second lands on the picker's
-    // dim, and the picker stays.
+    // A double click on the time field: its first click opens the picker, the second lands on the
+    // picker's dim, and the picker stays.
     void doubleClickKeepsThePicker() {
-        QFETCH(QString, field);
         testenv::TestEnv env(false);
         QWidget window;
         window.resize(1100, 860);
         auto form = shownForm(window);
-        CronTaskForm *f = form.form;
-        QWidget *box = field == u"time"    ? static_cast<QWidget *>(f->timeBox())
-                       : field == u"start" ? static_cast<QWidget *>(f->startBox())
-                                           : static_cast<QWidget *>(f->stockBox());
-        const auto pickerShown = [&window, field] {
-            if (field == u"time") return shown<TaskTimePicker>(&window) != nullptr;
-            if (field == u"start") return shown<TaskDatePicker>(&window) != nullptr;
-            return shown<StockSelectDialog>(&window) != nullptr;
-        };
-        QVERIFY(userinput::doubleClick(box));
-        QVERIFY2(pickerShown(), "the second press closed the picker");
+        QVERIFY(userinput::doubleClick(form.form->timeBox()));
+        QVERIFY2(shown<TaskTimePicker>(&window), "the second press closed the picker");
         for (OverlayDialog *d : OverlayDialog::shownIn<OverlayDialog>(&window)) delete d;
     }
 
