@@ -7,6 +7,7 @@
 #include "design/widgets/app_date_calendar.h"
 #include "design/widgets/toast.h"
 #include "features/credit/credit_providers.h"
+#include "features/notices/channel_bind_page.h"
 #include "features/tasks/cron_task_form.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
@@ -528,6 +529,40 @@ private Q_SLOTS:
                      "the channel manager does not follow the window");
         QVERIFY2(userinput::runInLoop([form] { delete form.data(); }, [&manager] { return !manager; }),
                  "the channel manager stays after the form");
+    }
+
+    // Pictures of the real channel manager laid over the window by the form, in both themes.
+    void channelManagerScreenshots() {
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            testenv::TestEnv env;
+            env.server().script("GET", QStringLiteral("/api/channels/connections"),
+                                standin::Reply::envelope(QJsonArray{}), 1);
+            screenshot::applyTheme(b);
+            QWidget window;
+            window.resize(1280, 860);
+            CronTaskFormHooks hooks;
+            hooks.channelManager = TaskOverlayViews::defaults().channelManager;
+            auto *form = new CronTaskForm(
+                &window, templ(), [] {}, [] {}, hooks);
+            form->setGeometry(window.rect());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(form->state()->connectionsLoaded());
+            scrollTo(form, form->channelManagerButton());
+            QPointer<QWidget> layer;
+            QVERIFY(userinput::click(form->channelManagerButton(), [&window, &layer] {
+                layer = window.findChild<QWidget *>(QStringLiteral("TaskChannelManager"));
+                return layer && layer->isVisible();
+            }));
+            auto *manager = layer->findChild<ChannelBindPage *>();
+            QVERIFY(manager);
+            QTRY_VERIFY(!manager->showsSpinner());  // its first loads have landed
+            QVERIFY(testenv::drainPosted());
+            screenshot::save(window.grab().toImage(), b == Brightness::dark
+                                                          ? QStringLiteral("task_channel_manager_dark")
+                                                          : QStringLiteral("task_channel_manager_light"));
+        }
+        screenshot::applyTheme(Brightness::light);
     }
 
     // The stock picker: a filtered, checkable list kept in tick order; "关闭" returns nothing.

@@ -6,6 +6,8 @@
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "features/credit/credit_providers.h"
+#include "features/credit/pages/account_center_page.h"
+#include "features/credit/pages/recharge_section.h"
 #include "features/tasks/task_create_dialogs.h"
 #include "features/tasks/task_create_gate.h"
 #include "features/tasks/tasks_page.h"
@@ -252,6 +254,34 @@ private Q_SLOTS:
         QVERIFY2(userinput::runInLoop([page] { delete page.data(); }, [&s] { return !s->accountCenter; }),
                  "the account centre stays after its page");
         QTRY_VERIFY(OverlayDialog::shownIn<OverlayDialog>(window).isEmpty());
+    }
+
+    // Pictures of the real account centre laid over the task page by "去充值", in both themes.
+    void rechargeLayerScreenshots() {
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            testenv::TestEnv env;
+            setAvailable(env, 0);
+            screenshot::applyTheme(b);
+            QWidget window;
+            auto *col = new QVBoxLayout(&window);
+            col->setContentsMargins(0, 0, 0, 0);
+            auto *page = new TasksPage([] {}, testTasksPageOptions(nullptr, true), &window);
+            col->addWidget(page);
+            window.resize(1280, 860);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(userinput::click(page->createButton(), [&window] { return noticeIn(&window); }));
+            QVERIFY(userinput::click(noticeIn(&window)->actionButton(), [page] { return page->accountCenter(); }));
+            auto *centre = qobject_cast<AccountCenterPage *>(page->accountCenter());
+            QVERIFY(centre);
+            // The page's first loads land: the rate and the presets.
+            QTRY_VERIFY(centre->flow()->creditRate() > 0 && centre->flow()->presets().size() > 3);
+            QVERIFY(testenv::drainPosted());
+            screenshot::save(window.grab().toImage(), b == Brightness::dark
+                                                          ? QStringLiteral("task_recharge_layer_dark")
+                                                          : QStringLiteral("task_recharge_layer_light"));
+        }
+        screenshot::applyTheme(Brightness::light);
     }
 
     // "请先创建我的自选" → "去添加自选" switches to the watchlist.
