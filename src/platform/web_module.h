@@ -12,7 +12,7 @@ class QWidget;
 class WebModule {
 public:
     struct WeChatDialogArgs {
-        QWidget *window = nullptr;
+        QWidget *owner = nullptr;  // the view that opens it: the dialog lies over its window and goes with it
         QUrl authUrl;
         std::function<bool(const QUrl &url, bool mainFrame)> isResult;  // a navigation to intercept
         std::function<void(const QUrl &url)> onResult;                  // the result page was reached

@@ -10,10 +10,11 @@ namespace {
 class WebModuleImpl final : public WebModule {
 public:
     QCoro::Task<QWidget *> openWeChatDialog(WeChatDialogArgs args) override {
-        QPointer<QWidget> window(args.window);
+        QPointer<QWidget> owner(args.owner);
         QWebEngineProfile *profile = co_await WebViewEnvironmentProvider::get();
-        if (!window) co_return nullptr;
-        auto *dialog = new WeChatLoginDialog(window, args.authUrl, profile, std::move(args.isResult));
+        if (!owner) co_return nullptr;
+        auto *dialog = new WeChatLoginDialog(owner->window(), args.authUrl, profile, std::move(args.isResult));
+        dialog->closeWith(owner);
         QObject::connect(dialog, &WeChatLoginDialog::resultReached, dialog,
                          [cb = std::move(args.onResult)](const QUrl &url) {
                              if (cb) cb(url);

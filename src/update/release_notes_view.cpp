@@ -42,6 +42,10 @@ markdown::DocumentStyle ReleaseNotesView::styleFor(Brightness brightness, double
     s.tableBorder = c.tableBorder;
     s.tableHeaderBackground = c.tableHeader;
     s.link = c.link;
-    s.listIndent = 20;
+    // A written bullet with an en space after it (Qt's own disc sits a narrow space from the text),
+    // hanging in an indent twice as wide: a bullet's text stays where the disc list put it, and the
+    // numbers of an ordered list hang the same way.
+    s.listIndent = 40;
+    s.bulletMarker = QStringLiteral("•\u2002");
     return s;
 }

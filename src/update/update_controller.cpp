@@ -31,10 +31,12 @@ QCoro::Task<> UpdateController::checkAndPrompt(QWidget *context, bool force, boo
 QCoro::Task<> UpdateController::performWithProgress(QPointer<QWidget> context, UpdateRelease release, bool forced) {
     if (!context) co_return;
     // A forced upgrade leaves nothing to go back to; one the user chose may be closed after a failure.
-    showUpdateProgressDialog(context, service_, !forced);
+    if (UpdateProgressDialog *progress = showUpdateProgressDialog(context, service_, !forced))
+        progress->closeWith(context);
     co_await service_.upgrade(std::move(release));
 }
 
 void UpdateController::showOutcome(QWidget *context, const QString &reason) {
-    new UpdateNoticeDialog(context->window(), UpdateNoticeDialog::kindFor(reason));
+    auto *notice = new UpdateNoticeDialog(context->window(), UpdateNoticeDialog::kindFor(reason));
+    notice->closeWith(context);
 }

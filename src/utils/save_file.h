@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Whole-file writes of exported and downloaded files. The bytes go to a fresh, randomly named,
 // owner-only file beside the target, created exclusively, that is renamed over it once complete, so
@@ -9,4 +10,16 @@
 // standing at the target, or planted there during the write, is replaced, never followed.
 namespace SaveFile {
 bool writeReplacing(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// The same, for a file saved into a folder the user chose: nothing there is ever replaced. The
+// file goes under `path` when that name is free, else under the first free numbered name as file
+// managers give it ("报告 (1).pdf", "报告 (2).pdf", …). A name counts as taken whatever stands there
+// (a file, a folder, a link, even a broken one), and the claim is made by the final rename itself,
+// so two saves at once never take the same name. Returns the path written, or none (with *error).
+std::optional<QString> writeNew(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// The name a numbered copy of `fileName` gets: the number goes before the last extension.
+QString numberedName(const QString &fileName, int number);
+
+inline constexpr int kMaxNumberedCopies = 9999;
 }  // namespace SaveFile

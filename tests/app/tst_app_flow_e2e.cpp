@@ -251,7 +251,7 @@ private Q_SLOTS:
         about.runCheck = [&checks, &release](QWidget *) -> QCoro::Task<> { return pendingCheck(&checks, &release); };
         QVERIFY(userinput::click(about.checkUpdateButton()));
         QVERIFY(about.isChecking());
-        about.checkForUpdate();
+        QVERIFY(userinput::click(about.checkUpdateButton()));  // pressed again while it checks
         QCOMPARE(checks, 1);
         release = true;
         QTRY_VERIFY(!about.isChecking());
@@ -270,7 +270,11 @@ private Q_SLOTS:
         window.show();
         env.server().state<standin::UpdateState>().rawManifest = QByteArray(R"({"latest":{"version":"1.0.6"}})");
         AboutPage about([] {}, &window);
-        about.checkForUpdate();
+        about.setGeometry(window.rect());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(userinput::click(about.checkUpdateButton(),
+                                 [&window] { return !UpdateNoticeDialog::shownIn(&window).isEmpty(); }));
         QTRY_VERIFY(!about.isChecking());
         QVERIFY(!env.server().requestsTo(QStringLiteral("/updates/mirel/latest.json")).isEmpty());
         const auto notices = UpdateNoticeDialog::shownIn(&window);

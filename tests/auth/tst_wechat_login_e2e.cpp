@@ -105,6 +105,31 @@ private Q_SLOTS:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
+    // The login page that opened the dialog goes (the window shows another route): the dialog goes
+    // with it, from inside a running event loop as a route change deletes the page.
+    void goesWithItsOwner() {
+        testenv::TestEnv env;
+        QWidget window;
+        window.resize(1000, 700);
+        QPointer<QWidget> owner = new QWidget(&window);
+        owner->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(WebModule::instance());
+        WebModule::WeChatDialogArgs args{
+            .owner = owner,
+            .authUrl = QUrl(env.server().baseUrl().toString() + QStringLiteral("/standin/wechat/qr")),
+            .isResult = [](const QUrl &, bool) { return false; },
+            .onResult = {},
+            .onClosed = {}};
+        QPointer<QWidget> dialog = testenv::run(WebModule::instance()->openWeChatDialog(std::move(args)));
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY2(userinput::runInLoop([owner] { delete owner.data(); },
+                                      [&dialog] { return !dialog || !dialog->isVisible(); }),
+                 "the dialog stays after its page");
+        QTRY_VERIFY(!dialog);
+    }
+
     // A page that cannot be loaded is logged with the engine's own description; the dialog stays.
     void loadErrorIsDescribed() {
         testenv::TestEnv env;
@@ -119,7 +144,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(WebModule::instance());
-        WebModule::WeChatDialogArgs args{.window = &window,
+        WebModule::WeChatDialogArgs args{.owner = &window,
                                          .authUrl = QUrl(closed.toString() + QStringLiteral("/qr")),
                                          .isResult = [](const QUrl &, bool) { return false; },
                                          .onResult = {},

@@ -68,7 +68,7 @@ private Q_SLOTS:
     }
 
     // Each theme's drawn colours are its tokens: the canvas, the user's gradient from its start to
-    // its end, both avatar discs and the credit card's fill.
+    // its end, both avatar discs (the user's outlined) and the credit card's fill.
     void drawnColoursFollowTheTokens_data() {
         QTest::addColumn<int>("brightness");
         QTest::newRow("light") << int(Brightness::light);
@@ -104,6 +104,11 @@ private Q_SLOTS:
             const QColor drawn = pixelOf(disc, QPoint(5, BubbleAvatar::kSize / 2));
             QVERIFY2(screenshot::near(drawn, screenshot::blend(fill, canvas)),
                      qPrintable(drawn.name() + QLatin1Char(' ') + screenshot::blend(fill, canvas).name()));
+            // The user's disc, on a fill about the canvas's colour, has its ring to be seen by.
+            if (disc->isUser()) {
+                const QColor rim = pixelOf(disc, QPoint(0, BubbleAvatar::kSize / 2));
+                QVERIFY2(!screenshot::near(rim, canvas, 12), qPrintable(rim.name() + QLatin1Char(' ') + canvas.name()));
+            }
             ++avatars;
         }
         QCOMPARE(avatars, 2);

@@ -73,8 +73,8 @@ class TestMdToPdf : public QObject {
     QString exportPdf(const QString &markdown, const QString &name, const QString &title = QStringLiteral("测试报告")) {
         const QString path = out_.filePath(name + QStringLiteral(".pdf"));
         const std::optional<QString> saved = testenv::run(MdToPdfConverter::convertAndSave(markdown, path, title));
-        if (!saved || *saved != path) return {};
-        return path;
+        // A name taken by an earlier case gets a number: the file written is the one to read.
+        return saved.value_or(QString());
     }
 
 private Q_SLOTS:
@@ -312,18 +312,23 @@ private Q_SLOTS:
         pdfread::page(path, 2, 72, QStringLiteral("pdf_table_page2"));
     }
 
-    void replacesAnExistingFile() {
+    // A file of the name stays as it was: the PDF takes the first free numbered name.
+    void keepsAnExistingFile() {
         const QString path = out_.filePath(QStringLiteral("old.pdf"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(200000, 'x'));
-        f.close();
+        const QString first = out_.filePath(QStringLiteral("old (1).pdf"));
+        for (const QString &taken : {path, first}) {
+            QFile f(taken);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(200000, 'x'));
+        }
+        const QString next = out_.filePath(QStringLiteral("old (2).pdf"));
         QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("新内容"), path, QStringLiteral("t"))),
-                 std::optional<QString>(path));
-        QVERIFY(pdfread::text(path).contains(QStringLiteral("新内容")));
+                 std::optional<QString>(next));
+        QVERIFY(pdfread::text(next).contains(QStringLiteral("新内容")));
+        for (const QString &taken : {path, first}) QCOMPARE(QFileInfo(taken).size(), 200000);
     }
 
-    // A link planted where the PDF goes is replaced, not written through.
+    // A link planted where the PDF goes is neither written through nor replaced.
     void plantedLinkNotFollowed() {
         const QString victim = out_.filePath(QStringLiteral("victim.txt"));
         QFile v(victim);
@@ -332,8 +337,9 @@ private Q_SLOTS:
         v.close();
         const QString path = out_.filePath(QStringLiteral("linked.pdf"));
         QVERIFY(QFile::link(victim, path));
-        QVERIFY(testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("正文"), path, QStringLiteral("t"))));
-        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("正文"), path, QStringLiteral("t"))),
+                 std::optional<QString>(out_.filePath(QStringLiteral("linked (1).pdf"))));
+        QVERIFY(QFileInfo(path).isSymLink());
         QFile check(victim);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("keep"));

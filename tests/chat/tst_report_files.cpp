@@ -333,23 +333,25 @@ private Q_SLOTS:
         }
     }
 
-    // The same name again replaces the file; a link planted at the name is replaced, never followed.
-    void replacesWithoutFollowingLinks() {
+    // Nothing in the chosen folder is replaced: a link planted at the name is left alone (never
+    // followed), and the same report again gets the next number.
+    void keepsWhatStandsThere() {
         addArtifact(QStringLiteral("r.md"), kReport);
         const QString victim = dirs_->filePath(QStringLiteral("victim.txt"));
         writeFile(victim, "keep me");
         QVERIFY(QFile::link(victim, saveDir_ + QStringLiteral("/r.md")));
         const auto saved =
             testenv::run(ReportFiles::downloadArtifactToLocal(saveDir_, kOutputs + QStringLiteral("r.md"), kThread));
-        QVERIFY(saved);
-        QVERIFY(!QFileInfo(*saved).isSymLink());
+        QCOMPARE(saved, std::optional<QString>(saveDir_ + QStringLiteral("/r (1).md")));
+        QVERIFY(QFileInfo(saveDir_ + QStringLiteral("/r.md")).isSymLink());
         QCOMPARE(readAll(*saved), kReport);
         QCOMPARE(readAll(victim), QByteArray("keep me"));
-        // Again: the file is replaced whole.
-        writeFile(*saved, "stale and much longer than the report itself, to show no tail is left");
-        QVERIFY(
-            testenv::run(ReportFiles::downloadArtifactToLocal(saveDir_, kOutputs + QStringLiteral("r.md"), kThread)));
-        QCOMPARE(readAll(*saved), kReport);
+        // Again: the earlier copy stays as it is.
+        writeFile(*saved, "edited by the user");
+        QCOMPARE(
+            testenv::run(ReportFiles::downloadArtifactToLocal(saveDir_, kOutputs + QStringLiteral("r.md"), kThread)),
+            std::optional<QString>(saveDir_ + QStringLiteral("/r (2).md")));
+        QCOMPARE(readAll(*saved), QByteArray("edited by the user"));
     }
 
     void targetFolderFailureRaised() {

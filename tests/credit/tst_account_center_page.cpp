@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -669,6 +670,28 @@ private Q_SLOTS:
         QVERIFY(form->confirmButton()->isActive());
     }
 
+    // At the app's default window size the account tab scrolls the coupon form into view when the
+    // mode switches to it: "确认核销" shows whole, above the footer.
+    void couponFormButtonShows() {
+        centerrig::Rig rig(0, QSize(1540, 860));
+        QTRY_VERIFY(rig.formReady());
+        RechargeSection *section = rig.page->rechargeSection();
+        QVERIFY(userinput::click(section->modeButton(1)));
+        RedeemCouponDialog *form = section->redeemForm();
+        QTRY_VERIFY(form && !form->isLoading());
+        auto *scroll = rig.page->findChild<QScrollArea *>(QStringLiteral("AccountTabScroll"));
+        QVERIFY(scroll);
+        QWidget *confirm = form->confirmButton();
+        const auto whole = [scroll, confirm] {
+            const QRect inView(confirm->mapTo(scroll->viewport(), QPoint(0, 0)), confirm->size());
+            return scroll->viewport()->rect().contains(inView);
+        };
+        QTRY_VERIFY2(whole(), "确认核销 lies under the footer");
+        // And a click there reaches it.
+        QVERIFY(userinput::click(
+            confirm, [this] { return !env_->server().requestsTo(QStringLiteral("/api/coupon/redeem")).isEmpty(); }));
+    }
+
     // Without a WeChat binding both the list and the form say so.
     void wechatNotBound() {
         env_->server().state<standin::CreditState>().wechatBound = false;
@@ -779,7 +802,8 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.page->currentTab(), 0);
     }
 
-    // The ways in for other pages: a modal dialog and a full page, each closed by its own controls.
+    // The ways in for other pages: a modal dialog (which also goes with the view that opened it) and
+    // a full page, each closed by its own controls.
     void entryPoints() {
         QWidget window;
         window.resize(900, 900);
@@ -801,6 +825,15 @@ private Q_SLOTS:
         QCOMPARE(closed, 1);
         QTRY_VERIFY(!overlay);
         QTRY_VERIFY(env_->server().requestsTo(QStringLiteral("/api/credit/account/status")).size() > statuses);
+
+        // The dialog goes with the view that opened it (a sign-out closes the chat page).
+        QPointer<QWidget> chat = new QWidget(&window);
+        chat->show();
+        QVERIFY(showAccountCenterDialog(chat, request));
+        overlay = window.findChild<QWidget *>(QStringLiteral("AccountCenterDialog"));
+        QVERIFY(overlay && overlay->isVisible());
+        QVERIFY2(userinput::runInLoop([chat] { delete chat.data(); }, [&overlay] { return !overlay; }),
+                 "the account centre stays after its view");
 
         QStackedWidget host;
         host.resize(900, 900);

@@ -32,11 +32,13 @@ DatePickerDialog *shownPicker(QWidget *window) {
     return shown.isEmpty() ? nullptr : shown.first();
 }
 
-// Opens the picker of `box`, picks `day` and confirms; true once `taken` holds.
+// Opens the picker of `box`, clicks `day` in its calendar (through the month arrows when it lies
+// in another month) and confirms; true once `taken` holds.
 bool pickRecordsDay(QWidget *window, QAbstractButton *box, QDate day, const std::function<bool()> &taken) {
     if (!userinput::click(box, [window] { return shownPicker(window) != nullptr; })) return false;
     DatePickerDialog *picker = shownPicker(window);
-    picker->calendar()->setSelectedDate(day);
+    QCalendarWidget *calendar = picker->calendar();
+    if (!userinput::clickDay(calendar, day, [calendar, day] { return calendar->selectedDate() == day; })) return false;
     return userinput::click(picker->okButton(), taken);
 }
 
@@ -65,7 +67,8 @@ private Q_SLOTS:
         DateFilterBar *bar = rig.page->dateBar();
         QWidget *window = rig.window.get();
         const QDate today = QDate::currentDate();
-        const QDate start = today.addDays(-20), end = today.addDays(-10);
+        // The start two months back, through the calendar's month arrows.
+        const QDate start = today.addMonths(-2), end = today.addDays(-10);
         const int before = getsTo(*env_, kRoadTransactions);
         QVERIFY2(pickRecordsDay(window, bar->startBox(), start,
                                 [bar, start] { return bar->startBox()->text() == DateRules::dayText(start); }),

@@ -1,6 +1,7 @@
 #include "design/widgets/confirm_dialog.h"
 #include "features/credit/pages/date_picker_dialog.h"
 #include "features/credit/pages/pay_order_dialog.h"
+#include "features/credit/pages/redeem_coupon_dialog.h"
 #include "features/scenario/credit_gate_dialog.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
@@ -16,7 +17,8 @@
 
 // Every dialog that answers a waiting coroutine, clicked as a user clicks: the dialog deletes
 // itself as it answers, and the answer still reaches the asker. A dialog whose asking view goes
-// answers none.
+// (deleted from inside a running event loop, as a sign-out deletes the shell) or that is deleted
+// unanswered goes too, and answers none.
 
 namespace {
 
@@ -151,6 +153,34 @@ QCoro::Task<QString> askCreditGate(QPointer<QWidget> context) {
     co_return choiceText(c);
 }
 
+QCoro::Task<QString> askRedeem(QPointer<QWidget> context) {
+    const std::optional<RedeemResult> r = co_await RedeemCouponDialog::show(context, QString(), 100);
+    co_return r ? r->couponCode : noneText();
+}
+
+// One row per dialog: how it is asked for and what it answers when it goes without an answer.
+struct EndCase {
+    std::function<QCoro::Task<QString>(QPointer<QWidget>)> ask;
+    QString none;
+};
+
+const QHash<QString, EndCase> &endCases() {
+    static const QHash<QString, EndCase> cases{
+        {"notice", {&askNotice, "dismissed"}},
+        {"task date", {&askTaskDate, "none"}},
+        {"task time", {&askTaskTime, "none"}},
+        {"stock picker", {&askStocks, "none"}},
+        {"export format", {&askExportFormat, "none"}},
+        {"update offer", {&askUpdate, "later"}},
+        {"credit date", {&askCreditDate, "none"}},
+        {"pay order", {&askPayOrder, "closed"}},
+        {"confirm", {&askConfirm, "no"}},
+        {"credit gate", {&askCreditGate, "dismissed"}},
+        {"redeem coupon", {&askRedeem, "none"}},
+    };
+    return cases;
+}
+
 template <class T>
 std::function<QWidget *(QWidget *)> buttonOf(QAbstractButton *(T::*button)() const) {
     return [button](QWidget *window) -> QWidget * {
@@ -201,9 +231,21 @@ struct AskingWindow {
 };
 
 // Starts `ask`; the answer lands in `out`.
-QCoro::Task<> askInto(const AnswerCase &c, QPointer<QWidget> context, std::optional<QString> *out) {
-    QString answer = co_await c.ask(context);
+QCoro::Task<> askInto(std::function<QCoro::Task<QString>(QPointer<QWidget>)> ask, QPointer<QWidget> context,
+                      std::optional<QString> *out) {
+    QString answer = co_await ask(context);
     *out = answer;
+}
+
+QList<OverlayDialog *> layersOf(QWidget *window) {
+    return window->findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly);
+}
+
+bool dialogShown(QWidget *window) {
+    for (OverlayDialog *d : layersOf(window)) {
+        if (d->isVisible()) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -228,7 +270,7 @@ private Q_SLOTS:
         AskingWindow w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         std::optional<QString> answer;
-        askInto(c, w.view, &answer);
+        askInto(c.ask, w.view, &answer);
         QWidget *target = c.target(&w.window);
         QVERIFY2(target, "the dialog is not shown");
         QVERIFY2(userinput::click(target, [&answer] { return answer.has_value(); }), "the answer never arrived");
@@ -236,35 +278,42 @@ private Q_SLOTS:
         QTRY_VERIFY(w.window.findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly).isEmpty());
     }
 
-    void viewGoneAnswersNone_data() { clickAnswers_data(); }
-    // The view that asked goes while the dialog is open: the dialog goes with it and answers none.
-    void viewGoneAnswersNone() {
-        QFETCH(QString, name);
-        const AnswerCase &c = answerCases()[name];
-        AskingWindow w;
-        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        std::optional<QString> answer;
-        askInto(c, w.view, &answer);
-        QVERIFY(c.target(&w.window));
-        delete w.view.data();
-        QTRY_VERIFY2(answer.has_value(), "the answer never arrived");
-        QCOMPARE(*answer, c.none);
-        QTRY_VERIFY(w.window.findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly).isEmpty());
+    void endsWithoutAnswer_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("viewGoes");
+        QStringList names = endCases().keys();
+        names.sort();
+        for (const QString &n : names) {
+            QTest::addRow("%s, its view goes", qPrintable(n)) << n << true;
+            QTest::addRow("%s, deleted unanswered", qPrintable(n)) << n << false;
+        }
     }
-
-    void deletedUnansweredAnswersNone_data() { clickAnswers_data(); }
-    // A dialog deleted without an answer (its window closing) still wakes the asker.
-    void deletedUnansweredAnswersNone() {
+    // The view that asked goes while the dialog is open (the dialog goes with it), or the dialog is
+    // deleted without an answer (its window closing): either way from inside a running event loop,
+    // where a deferred delete runs before the queued calls posted after it, and the asker wakes
+    // with none.
+    void endsWithoutAnswer() {
         QFETCH(QString, name);
-        const AnswerCase &c = answerCases()[name];
+        QFETCH(bool, viewGoes);
+        const EndCase &c = endCases()[name];
         AskingWindow w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         std::optional<QString> answer;
-        askInto(c, w.view, &answer);
-        QVERIFY(c.target(&w.window));
-        qDeleteAll(w.window.findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly));
-        QTRY_VERIFY2(answer.has_value(), "the answer never arrived");
+        askInto(c.ask, w.view, &answer);
+        QVERIFY2(dialogShown(&w.window), "the dialog is not shown");
+        QWidget *window = &w.window;
+        QPointer<QWidget> view = w.view;
+        QVERIFY2(userinput::runInLoop(
+                     [viewGoes, view, window] {
+                         if (viewGoes)
+                             delete view.data();
+                         else
+                             qDeleteAll(layersOf(window));
+                     },
+                     [&answer] { return answer.has_value(); }),
+                 "the answer never arrived");
         QCOMPARE(*answer, c.none);
+        QTRY_VERIFY(layersOf(&w.window).isEmpty());
     }
 
 private:

@@ -149,6 +149,35 @@ private Q_SLOTS:
         }
     }
 
+    void doubleClickOnTheOpener_data() {
+        QTest::addColumn<int>("dimTap");
+        QTest::newRow("closing at the press") << int(OverlayDialog::DimTap::closes);
+        QTest::newRow("closing at the release") << int(OverlayDialog::DimTap::closesOnRelease);
+    }
+    // A double click on a button that opens the dialog: the second press lands on the dim of the
+    // dialog the first click opened, and leaves it open; a tap of its own on the dim still closes it.
+    void doubleClickOnTheOpener() {
+        QFETCH(int, dimTap);
+        ProbeWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        auto *opener = new QPushButton(QStringLiteral("打开"), &w.window);
+        opener->setGeometry(20, 20, 120, 40);
+        opener->show();
+        QPointer<ProbeDialog> dialog;
+        int opened = 0;
+        connect(opener, &QPushButton::clicked, this, [&] {
+            ++opened;
+            OverlayDialog::Frame f = probeFrame();
+            f.dimTap = OverlayDialog::DimTap(dimTap);
+            dialog = new ProbeDialog(&w.window, f);
+        });
+        QVERIFY(userinput::doubleClick(opener));
+        QCOMPARE(opened, 1);
+        QVERIFY2(dialog && dialog->isVisible() && !dialog->isAnswered(), "the second press closed the dialog");
+        QVERIFY(userinput::click(
+            &w.window, [&dialog] { return !dialog || dialog->isAnswered(); }, QPoint(30, 30)));
+    }
+
     void keysGoOn_data() {
         QTest::addColumn<bool>("takesKeys");
         QTest::newRow("a window's dialog takes the keys") << true;
@@ -203,11 +232,17 @@ private Q_SLOTS:
         std::optional<int> answer;
         askProbe(w.view, dialog, &answer);
         QCOMPARE(OverlayDialog::shownIn<ProbeDialog>(&w.window).size(), 1);
-        if (ownerGoes)
-            delete w.view.data();
-        else
-            delete dialog.data();
-        QTRY_VERIFY2(answer.has_value(), "the answer never arrived");
+        // From inside a running event loop, as a sign-out deletes the shell.
+        QPointer<QWidget> view = w.view;
+        QVERIFY2(userinput::runInLoop(
+                     [ownerGoes, view, dialog] {
+                         if (ownerGoes)
+                             delete view.data();
+                         else
+                             delete dialog.data();
+                     },
+                     [&answer] { return answer.has_value(); }),
+                 "the answer never arrived");
         QCOMPARE(*answer, kProbeNone);
         QTRY_VERIFY(dialog.isNull());
     }

@@ -395,10 +395,12 @@ private Q_SLOTS:
         QCOMPARE(shown.recorder.calls, QStringList{"logout"});
     }
 
-    // Closed by a tap outside the card, by the tile again, and when the tile goes from the screen.
+    // Closed by a tap outside the card, by the tile again, by Escape (the menu has the keys while
+    // it is open), and when the tile goes from the screen.
     void userMenuCloses_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("tap outside") << "outside";
+        QTest::newRow("escape") << "escape";
         QTest::newRow("tap on the tile") << "tile";
         QTest::newRow("collapse") << "collapse";
         QTest::newRow("sidebar hidden") << "hide";
@@ -415,6 +417,8 @@ private Q_SLOTS:
             shown.tapWindow(QPoint(900, 300));
         } else if (how == "tile") {
             shown.tapTile();
+        } else if (how == "escape") {
+            QVERIFY(userinput::pressKey(menu, Qt::Key_Escape, [tile] { return !tile->isMenuOpen(); }));
         } else if (how == "collapse") {
             shown.sidebar->setSidebarProps({.collapsed = true});
         } else if (how == "hide") {

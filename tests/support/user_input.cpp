@@ -1,9 +1,12 @@
 #include "user_input.h"
 
+#include <QCalendarWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <QtTest>
 
@@ -69,6 +72,57 @@ bool click(QWidget *widget, const std::function<bool()> &done, QPoint pos, int t
                 QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, userInputPoint(target, pos));
         },
         done, timeoutMs, [target, pos] { return !target || userInputReaches(target, pos); }, 500);
+}
+
+bool doubleClick(QWidget *widget, const std::function<bool()> &done, QPoint pos, int timeoutMs) {
+    if (!widget || !widget->window()->windowHandle()) return false;
+    QPointer<QWidget> target(widget);
+    return runUserInputInLoop(
+        [target, pos] {
+            if (!target) return;
+            QWidget *top = target->window();
+            // The second press is a double click only when it follows the first within the
+            // platform's interval, as QTest's own clicks do; what the first click opens is on
+            // screen by then, as it is for a user.
+            if (QWindow *window = top->windowHandle())
+                QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, userInputPoint(target, pos));
+        },
+        done, timeoutMs, [target, pos] { return !target || userInputReaches(target, pos); }, 500);
+}
+
+bool clickDay(QCalendarWidget *calendar, QDate day, const std::function<bool()> &done, int timeoutMs) {
+    if (!calendar || !day.isValid()) return false;
+    const auto shownMonth = [calendar] { return calendar->yearShown() * 12 + calendar->monthShown(); };
+    const int wanted = day.year() * 12 + day.month();
+    for (int steps = 0; shownMonth() != wanted; ++steps) {
+        const int shown = shownMonth();
+        auto *arrow = calendar->findChild<QToolButton *>(shown < wanted ? QStringLiteral("qt_calendar_nextmonth")
+                                                                        : QStringLiteral("qt_calendar_prevmonth"));
+        if (steps > 24 || !arrow || !click(arrow, [&] { return shownMonth() != shown; })) return false;
+    }
+    auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    if (!view) return false;
+    // The shown month's days run from its first "1" to the next one (the next month's first).
+    const QAbstractItemModel *model = view->model();
+    QModelIndex cell;
+    int ones = 0;
+    for (int row = 0; row < model->rowCount() && ones < 2 && !cell.isValid(); ++row) {
+        for (int column = 0; column < model->columnCount() && ones < 2; ++column) {
+            bool number = false;
+            const int n = model->index(row, column).data(Qt::DisplayRole).toInt(&number);
+            if (!number) continue;
+            if (n == 1) ++ones;
+            if (ones == 1 && n == day.day()) {
+                cell = model->index(row, column);
+                break;
+            }
+        }
+    }
+    return cell.isValid() && click(view->viewport(), done, view->visualRect(cell).center(), timeoutMs);
+}
+
+bool runInLoop(const std::function<void()> &step, const std::function<bool()> &done, int timeoutMs) {
+    return runUserInputInLoop(step, done, timeoutMs);
 }
 
 bool move(QWidget *widget, QPoint pos, const std::function<bool()> &done, int timeoutMs) {

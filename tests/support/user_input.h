@@ -4,9 +4,12 @@
 // event loop. A deferred delete that a click causes then runs before the queued calls posted after
 // it, as it does for a user, so a dialog that deletes itself as it answers is tested as it is used.
 
+#include <QDate>
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+
+class QCalendarWidget;
 
 namespace userinput {
 
@@ -24,5 +27,16 @@ bool pressKey(QWidget *widget, Qt::Key key, const std::function<bool()> &done = 
 // The same with `modifiers` held (Shift+Enter, Ctrl+N).
 bool pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const std::function<bool()> &done = {},
               int timeoutMs = 10000);
+
+// Runs `step` (something of the app's own, as a sign-out deleting the shell from a slot) from inside
+// a running event loop, then as click().
+bool runInLoop(const std::function<void()> &step, const std::function<bool()> &done = {}, int timeoutMs = 10000);
+
+// Picks `day` in `calendar` as a user does: the month arrows clicked until its month shows, then
+// its cell clicked; as click() for that last click.
+bool clickDay(QCalendarWidget *calendar, QDate day, const std::function<bool()> &done = {}, int timeoutMs = 10000);
+
+// Double-clicks `widget` at `pos` (its centre when null) through its window, as click().
+bool doubleClick(QWidget *widget, const std::function<bool()> &done = {}, QPoint pos = {}, int timeoutMs = 10000);
 
 }  // namespace userinput

@@ -2,9 +2,12 @@
 // the registration as sent to the stand-in, the stock picker, and a task created through the real
 // widgets showing up in the task list; screenshots of the form and the stock picker.
 #include "data/providers/user_notifier.h"
+#include "design/tokens/app_colors.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/app_date_calendar.h"
 #include "design/widgets/toast.h"
 #include "features/credit/credit_providers.h"
+#include "features/notices/channel_bind_page.h"
 #include "features/tasks/cron_task_form.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
@@ -21,14 +24,18 @@
 #include "user_input.h"
 #include "utils/async.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -98,6 +105,33 @@ QStringList toasts() {
     QStringList out;
     for (const ToastMessage &t : ToastNotifier::instance().state()) out << t.message;
     return out;
+}
+
+// The form's body scrolled as a user scrolls it, until `target` shows.
+void scrollTo(CronTaskForm *form, QWidget *target) {
+    if (auto *scroll = form->findChild<QScrollArea *>()) scroll->ensureWidgetVisible(target);
+    QCoreApplication::processEvents();
+}
+
+// A form with its loads answered, shown in `window`.
+struct ShownForm {
+    std::unique_ptr<FakeForm> seed = std::make_unique<FakeForm>();
+    CronTaskForm *form = nullptr;
+};
+ShownForm shownForm(QWidget &window) {
+    ShownForm s;
+    CronFormDeps deps;
+    deps.backend = s.seed->backend;
+    deps.timers = s.seed->timers;
+    deps.today = [] { return kToday; };
+    deps.refreshCredit = [] {};
+    s.form = new CronTaskForm(
+        &window, templ(), [] {}, [] {}, {}, deps);
+    s.form->setGeometry(window.rect());
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    (void)QTest::qWaitFor([&s] { return s.form->state()->connectionsLoaded(); });
+    return s;
 }
 
 template <class T>
@@ -456,6 +490,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form->state()->connectionsLoaded());
         QVERIFY(form->state()->connections().isEmpty());
         QVERIFY(form->channelManagerButton()->isVisible());
+        scrollTo(form, form->channelManagerButton());
         QVERIFY(userinput::click(form->channelManagerButton()));
         QVERIFY(manager && manager->isVisible());
         QCOMPARE(manager->geometry(), window.rect());
@@ -466,8 +501,8 @@ private Q_SLOTS:
         QCOMPARE(form->connectionChecks().size(), 2);
     }
 
-    // The form goes (its page closed, a sign-out) while the channel manager is open: the manager
-    // goes with it.
+    // The channel manager lies over the whole window on the overlay-dialog frame: it follows the
+    // window's size, and when the form goes (its page closed, a sign-out) it goes with it.
     void channelManagerGoesWithForm() {
         testenv::TestEnv env;
         QWidget window;
@@ -484,11 +519,51 @@ private Q_SLOTS:
             &window, templ(), [] {}, [] {}, hooks);
         window.show();
         QTRY_VERIFY(form->state()->connectionsLoaded());
-        QVERIFY(userinput::click(form->channelManagerButton()));
-        QVERIFY(manager && manager->isVisible());
-        delete form.data();
-        QVERIFY(!manager || !manager->isVisible());
-        QTRY_VERIFY(!manager);
+        scrollTo(form, form->channelManagerButton());
+        QVERIFY(userinput::click(form->channelManagerButton(), [&manager] { return manager && manager->isVisible(); }));
+        const QList<OverlayDialog *> layers = OverlayDialog::shownIn<OverlayDialog>(&window);
+        QVERIFY2(std::any_of(layers.begin(), layers.end(),
+                             [&manager](OverlayDialog *d) { return d->isAncestorOf(manager); }),
+                 "the channel manager is not on the frame");
+        window.resize(900, 640);
+        QTRY_VERIFY2(manager->mapTo(&window, QPoint(0, 0)) == QPoint(0, 0) && manager->size() == window.size(),
+                     "the channel manager does not follow the window");
+        QVERIFY2(userinput::runInLoop([form] { delete form.data(); }, [&manager] { return !manager; }),
+                 "the channel manager stays after the form");
+    }
+
+    // Pictures of the real channel manager laid over the window by the form, in both themes.
+    void channelManagerScreenshots() {
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            testenv::TestEnv env;
+            env.server().script("GET", QStringLiteral("/api/channels/connections"),
+                                standin::Reply::envelope(QJsonArray{}), 1);
+            screenshot::applyTheme(b);
+            QWidget window;
+            window.resize(1280, 860);
+            CronTaskFormHooks hooks;
+            hooks.channelManager = TaskOverlayViews::defaults().channelManager;
+            auto *form = new CronTaskForm(
+                &window, templ(), [] {}, [] {}, hooks);
+            form->setGeometry(window.rect());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(form->state()->connectionsLoaded());
+            scrollTo(form, form->channelManagerButton());
+            QPointer<QWidget> layer;
+            QVERIFY(userinput::click(form->channelManagerButton(), [&window, &layer] {
+                layer = window.findChild<QWidget *>(QStringLiteral("TaskChannelManager"));
+                return layer && layer->isVisible();
+            }));
+            auto *manager = layer->findChild<ChannelBindPage *>();
+            QVERIFY(manager);
+            QTRY_VERIFY(!manager->showsSpinner());  // its first loads have landed
+            QVERIFY(testenv::drainPosted());
+            screenshot::save(window.grab().toImage(), b == Brightness::dark
+                                                          ? QStringLiteral("task_channel_manager_dark")
+                                                          : QStringLiteral("task_channel_manager_light"));
+        }
+        screenshot::applyTheme(Brightness::light);
     }
 
     // The stock picker: a filtered, checkable list kept in tick order; "关闭" returns nothing.
@@ -645,6 +720,104 @@ private Q_SLOTS:
         QVERIFY(rows.size() > 1);
     }
 
+    // The empty stock box is a whole field high, its hint shown whole.
+    void emptyStockBoxIsAFieldHigh() {
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(1100, 860);
+        auto form = shownForm(window);
+        QWidget *box = form.form->stockBox();
+        QVERIFY(box->isVisible());
+        QVERIFY2(box->height() >= TaskFieldBox::kHeight, qPrintable(QString::number(box->height())));
+    }
+
+    // A double click on the time field: its first click opens the picker, the second lands on the
+    // picker's dim, and the picker stays.
+    void doubleClickKeepsThePicker() {
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(1100, 860);
+        auto form = shownForm(window);
+        QVERIFY(userinput::doubleClick(form.form->timeBox()));
+        QVERIFY2(shown<TaskTimePicker>(&window), "the second press closed the picker");
+        for (OverlayDialog *d : OverlayDialog::shownIn<OverlayDialog>(&window)) delete d;
+    }
+
+    // The time picker's step buttons carry their chevrons, and a click on one steps the hours.
+    void timePickerSteps() {
+        testenv::TestEnv env(false);
+        QWidget window;
+        window.resize(1100, 860);
+        auto form = shownForm(window);
+        QVERIFY(userinput::click(form.form->timeBox(), [&window] { return shown<TaskTimePicker>(&window); }));
+        auto *clock = qobject_cast<AppTimePicker *>(shown<TaskTimePicker>(&window)->timeEdit());
+        QVERIFY(clock);
+        QTRY_VERIFY(clock->isVisible() && clock->width() > 0);
+        const QImage drawn = clock->grab().toImage();
+        const QColor ink = AppColors::textSecondary(clock);
+        for (const bool up : {true, false}) {
+            const QRect r = clock->stepRect(up);
+            QVERIFY(!r.isEmpty());
+            int inked = 0;
+            const QRect middle = r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4);
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                for (int y = middle.top(); y <= middle.bottom(); ++y)
+                    inked += screenshot::near(drawn.pixelColor(x, y), ink, 40) ? 1 : 0;
+            QVERIFY2(inked > 3, up ? "no chevron on the step up" : "no chevron on the step down");
+        }
+        QCOMPARE(clock->time(), QTime(9, 30));
+        QVERIFY(userinput::click(
+            clock, [clock] { return clock->time() != QTime(9, 30); }, clock->stepRect(true).center()));
+        QCOMPARE(clock->time(), QTime(10, 30));
+    }
+
+    // "按周": the weekday list shows all seven days at once, 周日 too, with nothing to scroll, also
+    // when the box lies near the bottom of the screen (the list goes above it then).
+    void weekdayListShowsEveryDay_data() {
+        QTest::addColumn<int>("roomBelow");  // from the box's bottom to the screen's; 0: where it falls
+        QTest::addColumn<int>("brightness");
+        QTest::newRow("room below, light") << 0 << int(Brightness::light);
+        QTest::newRow("near the screen's bottom, dark") << 60 << int(Brightness::dark);
+    }
+    void weekdayListShowsEveryDay() {
+        QFETCH(int, roomBelow);
+        QFETCH(int, brightness);
+        testenv::TestEnv env(false);
+        screenshot::applyTheme(Brightness(brightness));  // the app's style sheet, as the app runs
+        QWidget window;
+        window.resize(1100, 760);
+        auto form = shownForm(window);
+        QVERIFY(userinput::click(form.form->frequencyButtons().at(1)));
+        QComboBox *weekday = form.form->weekdayBox();
+        QTRY_VERIFY(weekday->isVisible());
+        const QRect screen = window.screen()->availableGeometry();
+        if (roomBelow > 0) {
+            const int boxBottom = weekday->mapTo(&window, QPoint(0, weekday->height())).y();
+            window.move(window.x(), screen.bottom() - roomBelow - boxBottom);
+            QTRY_VERIFY(weekday->mapToGlobal(QPoint(0, weekday->height())).y() >= screen.bottom() - roomBelow - 2);
+        } else {
+            window.move(window.x(), screen.top());
+        }
+        QAbstractItemView *days = weekday->view();
+        QVERIFY(userinput::click(weekday, [days] { return days->isVisible(); }));
+        QCOMPARE(days->model()->rowCount(), 7);
+        for (QWidget *w : days->window()->findChildren<QWidget *>()) {
+            if (w->inherits("QComboBoxPrivateScroller")) QVERIFY2(!w->isVisible(), "the list shows a scroll arrow");
+        }
+        const QRect shown = days->viewport()->rect();
+        for (int row = 0; row < 7; ++row) {
+            const QRect r = days->visualRect(days->model()->index(row, 0));
+            QVERIFY2(r.top() >= shown.top() && r.bottom() <= shown.bottom(),
+                     qPrintable(days->model()->index(row, 0).data().toString() + QStringLiteral(" is cut off")));
+        }
+        QVERIFY(screen.contains(days->window()->geometry()));
+        screenshot::save(days->window()->grab().toImage(), Brightness(brightness) == Brightness::dark
+                                                               ? QStringLiteral("task_weekday_list_dark")
+                                                               : QStringLiteral("task_weekday_list_light"));
+        QVERIFY(userinput::pressKey(days, Qt::Key_Escape, [days] { return !days->isVisible(); }));
+        screenshot::applyTheme(Brightness::light);
+    }
+
     void screenshots() {
         testenv::TestEnv env(false);
         const auto makeForm = [](bool errors) {
@@ -708,6 +881,14 @@ private Q_SLOTS:
                 return host;
             },
             QStringLiteral("task_date_picker"), 1148);
+        screenshot::renderBoth(
+            []() -> QWidget * {
+                auto *host = new QWidget;
+                host->setFixedSize(1100, 560);
+                QTimer::singleShot(0, host, [host] { new TaskTimePicker(host->window(), ClockTime{16, 35}); });
+                return host;
+            },
+            QStringLiteral("task_time_picker"), 1148);
     }
 
 private:

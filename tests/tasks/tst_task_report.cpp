@@ -208,15 +208,20 @@ private Q_SLOTS:
         QVERIFY(!env.logLines().filter(QStringLiteral("[INFO] [TasksPage] 导出报告 cron-101")).isEmpty());
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 
-        // The same day again replaces the file.
+        // The same day again keeps the earlier file: the new one gets a number, as file managers do.
         env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
                             standin::Reply::raw("# 新版\n", "text/markdown"), 1);
+        ex.toasts.clear();
         ex.run(&page, task);
-        QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(QStringLiteral("# 新版\n")));
-        QCOMPARE(filesIn(ex.folder.value()).size(), 1);
+        const QString second = target.chopped(3) + QStringLiteral(" (1).md");
+        QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(report));
+        QCOMPARE(readText(second), MdToPdfConverter::appendRiskDisclaimerToMarkdown(QStringLiteral("# 新版\n")));
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("报告已保存: ") + second});
+        QCOMPARE(filesIn(ex.folder.value()).size(), 2);
     }
 
-    // A link planted where the Markdown goes is replaced; the file it points to stays as it was.
+    // A link planted where the Markdown goes is neither written through nor replaced: the report
+    // takes the next free name and the file the link points to stays as it was.
     void markdownThroughPlantedLink() {
         testenv::TestEnv env;
         QTemporaryDir out;
@@ -231,11 +236,12 @@ private Q_SLOTS:
         const QString target = report_export::targets(out.path(), task.taskName, kDay).markdown;
         QVERIFY(QFile::link(victim, target));
         ex.run(&page, task);
-        QVERIFY(!QFileInfo(target).isSymLink());
+        QVERIFY(QFileInfo(target).isSymLink());
         QCOMPARE(readBytes(victim), QByteArray("keep"));
         const QString report = standin::demoTaskReports().value(QStringLiteral("cron-101"));
-        QCOMPARE(readText(target), MdToPdfConverter::appendRiskDisclaimerToMarkdown(report));
-        QCOMPARE(ex.toasts, QStringList{QStringLiteral("报告已保存: ") + target});
+        const QString saved = target.chopped(3) + QStringLiteral(" (1).md");
+        QCOMPARE(readText(saved), MdToPdfConverter::appendRiskDisclaimerToMarkdown(report));
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("报告已保存: ") + saved});
     }
 
     // The download waits in an owner-only folder of its own, under a name nobody can guess.
@@ -342,8 +348,13 @@ private Q_SLOTS:
                                                     QStringLiteral("# 第二份\n\n正文 2025Q1 数据\n"))
                                                     .toUtf8(),
                                                 "text/markdown"));
+        // The second export of the day keeps the first: it gets a number.
+        ex.toasts.clear();
         ex.run(&page, task);
-        const QString again = pdfText(target);
+        const QString second = target.chopped(4) + QStringLiteral(" (1).pdf");
+        QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 已保存: ") + second});
+        QVERIFY(pdfText(target).contains(QStringLiteral("贵州茅台（600519）个股深度分析")));
+        const QString again = pdfText(second);
         QVERIFY2(again.contains(QStringLiteral("正文 2025Q1 数据")), qPrintable(again));
         QCOMPARE(again.count(QStringLiteral("不构成任何投资建议")), 1);
     }

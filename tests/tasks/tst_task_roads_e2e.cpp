@@ -6,14 +6,18 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/app_date_calendar.h"
 #include "design/widgets/toast.h"
 #include "features/credit/credit_providers.h"
 #include "features/credit/pages/account_center_page.h"
+#include "features/history/left_sidebar.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_views.h"
 #include "features/tasks/cron_task_form.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
+#include "features/tasks/task_detail_drawer.h"
+#include "features/tasks/task_tree_view.h"
 #include "features/tasks/tasks_page.h"
 #include "features/tasks/tasks_page_state.h"
 #include "features/tasks/template_picker.h"
@@ -68,6 +72,12 @@ struct Shell {
     }
     TasksPage *tasks() const { return qobject_cast<TasksPage *>(page->tasksPage()); }
     int currentTab() const { return page->pageStack()->currentIndex(); }
+    // The tab, by a click on its entry in the navigation.
+    bool openTab(PageKey key) {
+        auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
+        QAbstractButton *entry = sidebar ? sidebar->navEntry(key) : nullptr;
+        return entry && userinput::click(entry, [this, key] { return currentTab() == pageIndex(key); });
+    }
 };
 
 template <class T>
@@ -90,12 +100,50 @@ void typeText(QWidget *field, const QString &text) {
     }
 }
 
-// Picks `day` in the date picker that `box` opens, and confirms.
+// Picks `day` in the date picker that `box` opens, through its month arrows and its day cells,
+// and confirms.
 bool pickDay(QWidget *window, QWidget *box, QDate day, const std::function<bool()> &taken) {
     if (!userinput::click(box, [window] { return shownIn<TaskDatePicker>(window) != nullptr; })) return false;
     TaskDatePicker *picker = shownIn<TaskDatePicker>(window);
-    picker->calendar()->setSelectedDate(day);
+    QCalendarWidget *calendar = picker->calendar();
+    if (!userinput::clickDay(calendar, day, [calendar, day] { return calendar->selectedDate() == day; })) return false;
     return userinput::click(picker->confirmButton(), taken);
+}
+
+// Sets the time picker to `hour`:`minute` with its own controls: a click on the hours or the
+// minutes, then on the step buttons.
+bool stepTime(AppTimePicker *picker, int hour, int minute) {
+    auto *text = picker->findChild<QLineEdit *>();
+    if (!text) return false;
+    const int digit = QFontMetrics(text->font()).horizontalAdvance(QLatin1Char('0'));
+    const QPoint colon = text->rect().center();
+    const auto stepTo = [picker](QTimeEdit::Section section, int wanted) {
+        const auto value = [picker, section] {
+            return section == QTimeEdit::HourSection ? picker->time().hour() : picker->time().minute();
+        };
+        for (int steps = 0; value() != wanted; ++steps) {
+            const int before = value();
+            if (steps > 60 || !userinput::click(
+                                  picker, [&] { return value() != before; }, picker->stepRect(true).center()))
+                return false;
+        }
+        return true;
+    };
+    return userinput::click(
+               text, [picker] { return picker->currentSection() == QTimeEdit::HourSection; },
+               colon - QPoint(digit * 3 / 2, 0)) &&
+           stepTo(QTimeEdit::HourSection, hour) &&
+           userinput::click(
+               text, [picker] { return picker->currentSection() == QTimeEdit::MinuteSection; },
+               colon + QPoint(digit * 3 / 2, 0)) &&
+           stepTo(QTimeEdit::MinuteSection, minute);
+}
+
+QString detailValue(TaskDetailDrawer *drawer, const QString &label) {
+    for (TaskDetailRowView *row : drawer->rowViews()) {
+        if (row->label() == label) return row->value();
+    }
+    return QString();
 }
 
 }  // namespace
@@ -112,8 +160,9 @@ private Q_SLOTS:
     }
     void cleanup() { UserNotifier::instance().clear(); }
 
-    // "模版创建任务" → a template → the form: the name, a stock from the picker, a weekly time from
-    // the time picker, the start and end days from the calendar → "创建任务": the new task heads the list.
+    // "自动化" in the navigation → "模版创建任务" → a template → the form: the name, a stock from the
+    // picker, a weekly time stepped in the time picker, the start day and an end day two months on
+    // from the calendar → "创建任务": the new task heads the list, and its detail says what was made.
     void scheduledTaskFromTemplate() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
@@ -121,7 +170,7 @@ private Q_SLOTS:
         credit.balance = 80;
         credit.frozen = 0;
         Shell shell;
-        shell.page->state().nav(PageKey::tasks);
+        QVERIFY(shell.openTab(PageKey::tasks));
         TasksPage *tasks = shell.tasks();
         QVERIFY(tasks);
         QTRY_VERIFY(!tasks->state()->tasks().isEmpty());
@@ -165,26 +214,46 @@ private Q_SLOTS:
             days->visualRect(days->model()->index(4, 0)).center()));
         QCOMPARE(weekday->currentText(), QStringLiteral("周五"));
         QVERIFY(userinput::click(form->timeBox(), [window] { return shownIn<TaskTimePicker>(window); }));
-        shownIn<TaskTimePicker>(window)->timeEdit()->setTime(QTime(16, 30));
+        auto *clock = qobject_cast<AppTimePicker *>(shownIn<TaskTimePicker>(window)->timeEdit());
+        QVERIFY(clock);
+        QVERIFY2(stepTime(clock, 16, 35), qPrintable(clock->time().toString()));
         QVERIFY(userinput::click(shownIn<TaskTimePicker>(window)->confirmButton(),
-                                 [form] { return form->cronLabelText() == QStringLiteral("每周五 16:30"); }));
+                                 [form] { return form->cronLabelText() == QStringLiteral("每周五 16:35"); }));
 
         const QDate today = QDate::currentDate();
-        QVERIFY(pickDay(window, form->startBox(), today.addDays(1),
-                        [form, today] { return form->state()->startDate() == dateText(today.addDays(1)); }));
-        QVERIFY(pickDay(window, form->endBox(), today.addDays(60),
-                        [form, today] { return form->state()->endDate() == dateText(today.addDays(60)); }));
+        const QDate start = today.addDays(1), end = today.addMonths(2);
+        QVERIFY(pickDay(window, form->startBox(), start,
+                        [form, start] { return form->state()->startDate() == dateText(start); }));
+        QVERIFY(
+            pickDay(window, form->endBox(), end, [form, end] { return form->state()->endDate() == dateText(end); }));
 
         QVERIFY2(userinput::click(form->submitButton(), [] { return toastShown(QStringLiteral("任务创建成功")); }),
                  "the task was not created");
         QTRY_VERIFY(!tasks->overlay(QStringLiteral("form")));
-        QTRY_COMPARE(tasks->state()->tasks().first().taskName, QStringLiteral("茅台周度跟踪"));
-        const TaskItem created = tasks->state()->tasks().first();
-        QCOMPARE(created.cronExpr, std::optional<QString>(QStringLiteral("0 30 16 ? * 6")));
-        QCOMPARE(created.target, std::optional<QString>(chosen.join(u',')));
+
+        // What the list shows: its first row is the new task; tapping "详情" there tells what was made.
+        TaskTreeView *tree = tasks->tree();
+        QTRY_VERIFY(tasks->bodyMode() == QStringLiteral("list") && tasks->treeModel()->rowCount() > 0 &&
+                    tasks->treeModel()->entry(0).group.root.taskName == QStringLiteral("茅台周度跟踪"));
+        QVERIFY(tree->viewport()->rect().intersects(tree->visualRect(tasks->treeModel()->index(0))));
+        const std::optional<QRect> detail = tree->buttonRect(0, RowAction::detail);
+        QVERIFY(detail);
+        QVERIFY(userinput::click(
+            tree->viewport(), [tasks] { return tasks->overlay(QStringLiteral("detail")); }, detail->center()));
+        auto *drawer = qobject_cast<TaskDetailDrawer *>(tasks->overlay(QStringLiteral("detail")));
+        QVERIFY(drawer);
+        QTRY_VERIFY(!detailValue(drawer, QStringLiteral("生效日期")).isEmpty() &&
+                    detailValue(drawer, QStringLiteral("生效日期")) != QStringLiteral("- 至 -"));
+        QCOMPARE(drawer->content().title, QStringLiteral("茅台周度跟踪"));
+        QCOMPARE(detailValue(drawer, QStringLiteral("执行频率")), QStringLiteral("每周五 16:35"));
+        QCOMPARE(detailValue(drawer, QStringLiteral("分析标的")), chosen.join(QStringLiteral("、")));
+        QCOMPARE(detailValue(drawer, QStringLiteral("生效日期")),
+                 QStringLiteral("%1 至 %2").arg(dateText(start), dateText(end)));
     }
 
-    // No credit: "积分不足" → "去充值" opens the account centre over the window.
+    // No credit: "积分不足" → "去充值" opens the account centre over the window, on the frame: the
+    // shell's Ctrl+N and Ctrl+T do not switch the tabs under it, it follows the window, and it goes
+    // with the shell at a sign-out.
     void creditNoticeToAccountCentre() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
@@ -192,7 +261,7 @@ private Q_SLOTS:
         credit.balance = 0;
         credit.frozen = 0;
         Shell shell;
-        shell.page->state().nav(PageKey::tasks);
+        QVERIFY(shell.openTab(PageKey::tasks));
         TasksPage *tasks = shell.tasks();
         QWidget *window = &shell.window;
         QVERIFY(userinput::click(tasks->createButton(), [window] { return shownIn<TaskNoticeDialog>(window); }));
@@ -201,8 +270,21 @@ private Q_SLOTS:
         QVERIFY2(userinput::click(notice->actionButton(),
                                   [tasks] { return tasks->accountCenter() && tasks->accountCenter()->isVisible(); }),
                  "去充值 opened nothing");
-        QVERIFY(qobject_cast<AccountCenterPage *>(tasks->accountCenter()));
+        QPointer<QWidget> centre = tasks->accountCenter();
+        QVERIFY(qobject_cast<AccountCenterPage *>(centre));
         QVERIFY(!shownIn<TaskNoticeDialog>(window));
+
+        QVERIFY(userinput::pressKey(window, Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(userinput::pressKey(window, Qt::Key_T, Qt::ControlModifier));
+        QCOMPARE(shell.currentTab(), pageIndex(PageKey::tasks));
+        QVERIFY(centre && centre->isVisible());
+        window->resize(1100, 760);
+        QTRY_VERIFY2(centre->mapTo(window, QPoint(0, 0)) == QPoint(0, 0) && centre->size() == window->size(),
+                     "the account centre does not follow the window");
+        QPointer<MainLayoutPage> home = shell.page;
+        QVERIFY2(userinput::runInLoop([home] { delete home.data(); }, [&centre] { return !centre; }),
+                 "the account centre stays after a sign-out");
+        QTRY_VERIFY(OverlayDialog::shownIn<OverlayDialog>(window).isEmpty());
     }
 
     // An empty watchlist: "请先创建我的自选" → "去添加自选" shows the watchlist tab.
@@ -216,7 +298,7 @@ private Q_SLOTS:
         stocks.seedWatchlists = false;
         stocks.watchlists.clear();
         Shell shell;
-        shell.page->state().nav(PageKey::tasks);
+        QVERIFY(shell.openTab(PageKey::tasks));
         TasksPage *tasks = shell.tasks();
         QWidget *window = &shell.window;
         QVERIFY(userinput::click(tasks->createButton(), [window] { return shownIn<TaskNoticeDialog>(window); }));

@@ -302,6 +302,41 @@ private Q_SLOTS:
         QVERIFY(UpdateNoticeDialog::shownIn(w.get()).isEmpty());
     }
 
+    // A check's notice and an upgrade's progress go with the view that asked (its screen closed by a
+    // sign-out, from inside a running event loop): nothing of it stays over the next screen.
+    void layersGoWithTheirView_data() {
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("the outcome notice") << false;
+        QTest::newRow("the progress of a forced upgrade") << true;
+    }
+    void layersGoWithTheirView() {
+        QFETCH(bool, upgrade);
+        testenv::TestEnv env;
+        pointAt(env);
+        const UpdateRelease r = updatefx::serve(env, updatefx::installerScript(QStringLiteral("/dev/null"), 0));
+        // An upgrade without an address fails at once, and its progress dialog stays up.
+        env.server().state<standin::UpdateState>().rawManifest =
+            upgrade
+                ? QStringLiteral(R"({"latest":{"version":"1.0.7","url":"","sha256":"%1"},"policy":{"mandatory":true}})")
+                      .arg(r.sha256)
+                      .toUtf8()
+                : QByteArray(R"({"latest":{"version":"1.0.6","build":6}})");
+        UpdateService service(DioClient::instance());
+        Recorder rec;
+        rec.attach(service);
+        UpdateController controller(service);
+        auto w = window();
+        QPointer<QWidget> page = new QWidget(w.get());
+        auto check = start(controller, page, true);
+        QTRY_VERIFY(check->done);
+        const auto shown = [&w] {
+            return UpdateNoticeDialog::shownIn(w.get()).size() + UpdateProgressDialog::shownIn(w.get()).size();
+        };
+        QCOMPARE(shown(), 1);
+        QVERIFY2(userinput::runInLoop([page] { delete page.data(); }, [&shown] { return shown() == 0; }),
+                 "the dialog stays after its view");
+    }
+
     // Notes empty after trimming show the default text; Markdown renders, HTML does not.
     void notes_data() {
         QTest::addColumn<QString>("notes");

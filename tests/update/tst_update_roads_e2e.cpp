@@ -1,5 +1,6 @@
 // The update offer's roads from the About page against the stand-in server, clicked as a user
-// clicks: "立即升级" runs the served installer and starts the app anew; "稍后" leaves the page idle.
+// clicks from "检查更新" on: "立即升级" runs the served installer and starts the app anew; "稍后"
+// leaves the page idle.
 
 #include "data/network/settings_store.h"
 #include "features/settings/about_page.h"
@@ -53,9 +54,8 @@ private Q_SLOTS:
         updatefx::writeScript(rec.executable,
                               QStringLiteral("#!/bin/sh\necho started > '%1'\n").arg(relaunched).toUtf8());
         AboutWindow w(env);
-        w.about->checkForUpdate();
-        QVERIFY(w.about->isChecking());
-        QTRY_VERIFY(w.offer());
+        QVERIFY2(userinput::click(w.about->checkUpdateButton(), [&w] { return w.offer(); }),
+                 "检查更新 offered nothing");
         QVERIFY2(userinput::click(w.offer()->upgradeButton(),
                                   [&w] { return !UpdateProgressDialog::shownIn(&w.window).isEmpty(); }),
                  "立即升级 started nothing");
@@ -75,8 +75,8 @@ private Q_SLOTS:
         updatefx::Recorder rec;
         rec.attach(UpdateService::instance());
         AboutWindow w(env);
-        w.about->checkForUpdate();
-        QTRY_VERIFY(w.offer());
+        QVERIFY2(userinput::click(w.about->checkUpdateButton(), [&w] { return w.offer(); }),
+                 "检查更新 offered nothing");
         QVERIFY(w.about->isChecking());
         QVERIFY2(userinput::click(w.offer()->laterButton(), [&w] { return !w.about->isChecking(); }),
                  "the About page stays busy");

@@ -379,11 +379,16 @@ private Q_SLOTS:
         const auto dialogs = window.findChildren<RemoveStockDialog *>();
         QCOMPARE(dialogs.size(), 1);
         QPointer<RemoveStockDialog> dialog = dialogs.first();
-        if (ownerGoes)
-            delete owner;
-        else
-            delete dialog.data();
-        QTRY_COMPARE(answer, std::optional<bool>(false));
+        // From inside a running event loop, as a sign-out deletes the shell.
+        QVERIFY(userinput::runInLoop(
+            [ownerGoes, owner = QPointer<QWidget>(owner), dialog] {
+                if (ownerGoes)
+                    delete owner.data();
+                else
+                    delete dialog.data();
+            },
+            [&answer] { return answer.has_value(); }));
+        QCOMPARE(answer, std::optional<bool>(false));
         QTRY_VERIFY(!dialog);
     }
 

@@ -32,6 +32,8 @@ inline constexpr char16_t kWarning = 0xe002;  // warning triangle, filled
 inline constexpr char16_t kMinimize = 0xe931;
 inline constexpr char16_t kMaximize = 0xe3c6;
 inline constexpr char16_t kRestore = 0xe3e0;
+inline constexpr char16_t kExpandLess = 0xe5ce;  // a chevron pointing up (a step up)
+inline constexpr char16_t kExpandMore = 0xe5cf;  // a chevron pointing down (a step down)
 
 inline QString named(char16_t glyph) {
     return QString(QChar(glyph));

@@ -24,7 +24,8 @@ QColor warningOrange() {
 }
 
 AvatarStyle avatar(Brightness b) {
-    return {AppColors::surfaceElevated(b), AppColors::primarySoftFill(b), AppColors::brandBlue()};
+    return {AppColors::surfaceElevated(b), AppColors::primarySoftFill(b), AppColors::brandBlue(),
+            AppColors::borderAccent(b)};
 }
 
 UserBubbleStyle userBubble(Brightness b) {

@@ -18,7 +18,9 @@ QColor copiedLabelFill();  // the "已复制" label
 QColor warningOrange();    // the credit card's icon
 
 struct AvatarStyle {
-    QColor userFill, assistantFill, letter;
+    // The raised surface is about the canvas's own colour in the light theme: a ring outlines the
+    // user's disc.
+    QColor userFill, assistantFill, letter, userRing;
 };
 AvatarStyle avatar(Brightness b);
 

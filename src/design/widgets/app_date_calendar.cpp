@@ -7,6 +7,8 @@
 
 #include <QEvent>
 #include <QLocale>
+#include <QPainter>
+#include <QStyleOptionSpinBox>
 #include <QTextCharFormat>
 #include <QToolButton>
 
@@ -88,12 +90,39 @@ void AppTimePicker::changeEvent(QEvent *event) {
 
 void AppTimePicker::restyle() {
     const AppTheme &theme = AppTheme::of(this);
+    // A styled spin box draws its step buttons from the sheet alone: they get their place and
+    // hover fill here, and their chevrons are painted over them (paintEvent).
     const QString sheet =
         QStringLiteral(
-            "QTimeEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 0px 8px; }"
-            " QTimeEdit:focus { border: 1.5px solid %5; }")
+            "QTimeEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+            " padding: 0px %7px 0px %8px; }"
+            " QTimeEdit:focus { border: 1.5px solid %5; }"
+            " QTimeEdit::up-button, QTimeEdit::down-button { subcontrol-origin: border; width: %7px;"
+            " border: none; background: transparent; }"
+            " QTimeEdit::up-button { subcontrol-position: top right; border-top-right-radius: %4px; }"
+            " QTimeEdit::down-button { subcontrol-position: bottom right; border-bottom-right-radius: %4px; }"
+            " QTimeEdit::up-button:hover, QTimeEdit::down-button:hover { background: %6; }"
+            " QTimeEdit::up-arrow, QTimeEdit::down-arrow { image: none; width: 0px; height: 0px; }")
             .arg(calendarCss(theme.inputFill), calendarCss(theme.textMain), calendarCss(theme.divider))
             .arg(AppTheme::inputRadius)
-            .arg(calendarCss(theme.primary));
+            .arg(calendarCss(theme.primary), calendarCss(AppColors::surfaceHover(this)))
+            .arg(kStepWidth)
+            .arg(8);
     if (styleSheet() != sheet) setStyleSheet(sheet);
+}
+
+QRect AppTimePicker::stepRect(bool up) const {
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_SpinBox, &option, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown,
+                                   this);
+}
+
+void AppTimePicker::paintEvent(QPaintEvent *event) {
+    QTimeEdit::paintEvent(event);
+    QPainter p(this);
+    p.setFont(AppFonts::icons(kArrowSize));
+    p.setPen(isEnabled() ? AppColors::textSecondary(this) : AppColors::textQuaternary(this));
+    p.drawText(stepRect(true), Qt::AlignCenter, AppIcons::named(AppIcons::kExpandLess));
+    p.drawText(stepRect(false), Qt::AlignCenter, AppIcons::named(AppIcons::kExpandMore));
 }

@@ -25,16 +25,21 @@ private:
 };
 
 // The client's one time picker: hours and minutes ("HH:mm") in the number font on the input look
-// (input fill, rounded, a hairline that turns accent blue with the focus), with its step arrows.
+// (input fill, rounded, a hairline that turns accent blue with the focus), with its step buttons at
+// the right: chevrons from the icon font, one above the other, stepping the hours or the minutes
+// (where the cursor is).
 class AppTimePicker : public QTimeEdit {
     Q_OBJECT
 public:
     explicit AppTimePicker(QTime initial, QWidget *parent = nullptr);
 
-    static constexpr int kMinHeight = 44;
+    static constexpr int kMinHeight = 44, kStepWidth = 30, kArrowSize = 20;
+    // Where the step button is drawn and takes its clicks.
+    QRect stepRect(bool up) const;
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void restyle();

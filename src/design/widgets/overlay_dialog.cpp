@@ -32,6 +32,7 @@ void OverlayDialog::closeWith(QObject *owner) {
 }
 
 void OverlayDialog::open() {
+    pressedOnDim_ = false;
     setGeometry(parentWidget()->rect());
     show();
     raise();
@@ -43,6 +44,30 @@ QCoro::Task<int> OverlayDialog::awaitAnswer(QPointer<QWidget> context, OverlayDi
     const int none = dialog ? dialog->frame().none : 0;
     const int code = co_await awaitAnswer(context, dialog, &OverlayDialog::answered, none);
     co_return code;
+}
+
+OverlayDialog *OverlayDialog::openPage(QWidget *owner, const QString &name, const PageMaker &make, ColorToken dim) {
+    if (!owner || !make) return nullptr;
+    Frame f;
+    f.dim = std::move(dim);
+    f.placement = Placement::fill;
+    f.dimTap = DimTap::holds;
+    f.escapeCloses = false;
+    auto *layer = new OverlayDialog(owner->window(), f);
+    layer->setObjectName(name);
+    layer->closeWith(owner);
+    QPointer<OverlayDialog> self(layer);
+    QWidget *page = make(layer->box(), [self] {
+        // The layer is deleted later: the close may come from inside one of the page's own slots.
+        if (self) self->answer(self->frame().none);
+    });
+    if (!page) {
+        delete layer;
+        return nullptr;
+    }
+    layer->setContent(page);
+    layer->open();
+    return layer;
 }
 
 void OverlayDialog::setContent(QWidget *content) {
@@ -113,6 +138,13 @@ void OverlayDialog::mouseReleaseEvent(QMouseEvent *event) {
     pressedOnDim_ = false;
     event->accept();
     if (tap && frame_.dimTap == DimTap::closesOnRelease) dismiss();
+}
+
+void OverlayDialog::mouseDoubleClickEvent(QMouseEvent *event) {
+    // Qt sends the second press of a double click here instead of as a press; a press on the dim
+    // counts only as one of its own (the first half of the click landed before the dialog showed).
+    event->accept();
+    pressedOnDim_ = false;
 }
 
 void OverlayDialog::keyPressEvent(QKeyEvent *event) {

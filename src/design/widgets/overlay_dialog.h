@@ -85,6 +85,13 @@ public:
     // Closes the dialog with `context` and waits for its code: none when it goes first.
     static QCoro::Task<int> awaitAnswer(QPointer<QWidget> context, OverlayDialog *dialog);
 
+    // A whole page over `owner`'s window, on a layer that is clear unless `dim` is given: neither a
+    // tap nor Escape closes it, only the page's own controls through the `close` it is given; it
+    // takes the keys, follows the window's size and goes with `owner`. Null without an owner or
+    // when `make` gives no page.
+    using PageMaker = std::function<QWidget *(QWidget *box, std::function<void()> close)>;
+    static OverlayDialog *openPage(QWidget *owner, const QString &name, const PageMaker &make, ColorToken dim = {});
+
     // The same for an answer signal of the dialog's own, whose arguments make a T.
     template <class T, class Dialog, class Owner, class... Args>
     static QCoro::Task<T> awaitAnswer(QPointer<QWidget> context, Dialog *dialog, void (Owner::*signal)(Args...),
@@ -113,11 +120,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // The second press of a double click whose first click opened the dialog: no tap on the dim.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Frame frame_;
     QWidget *box_;
     bool answered_ = false;
-    bool pressedOnDim_ = false;
+    bool pressedOnDim_ = false;  // the press now held began on the dim, after the dialog was shown
 };

@@ -477,7 +477,7 @@ QCoro::Task<> LoginPage::openWeChatDialog(QUrl authUrl) {
     const QUrl server = DioClient::instance().baseUrl();
     // Options that own something are built outside the co_await expression (GCC 12).
     WebModule::WeChatDialogArgs args{
-        .window = window(),
+        .owner = this,
         .authUrl = authUrl,
         .isResult = [server](const QUrl &url,
                              bool mainFrame) { return WeChatResult::isResultUrl(url, server, mainFrame); },

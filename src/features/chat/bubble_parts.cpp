@@ -206,9 +206,9 @@ void BubbleAvatar::paintEvent(QPaintEvent *) {
     const ChatPalette::AvatarStyle s = ChatPalette::avatar(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    p.setPen(isUser_ ? QPen(s.userRing, 1) : QPen(Qt::NoPen));
     p.setBrush(isUser_ ? s.userFill : s.assistantFill);
-    p.drawEllipse(QRectF(rect()));
+    p.drawEllipse(isUser_ ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect()));
     p.setPen(s.letter);
     p.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
     p.drawText(rect(), Qt::AlignCenter, text_);

@@ -40,7 +40,11 @@ markdown::DocumentStyle style(Brightness brightness, double scale) {
     s.tableCellPadding = 6;
     s.link = c.link;
     s.linkUnderline = true;
-    s.listIndent = 22;
+    // A written bullet with an en space after it (Qt's own disc sits a narrow space from the text),
+    // hanging in an indent twice as wide: a bullet's text stays where the disc list put it, and the
+    // numbers of an ordered list hang the same way.
+    s.listIndent = 44;
+    s.bulletMarker = QStringLiteral("•\u2002");
     return s;
 }
 

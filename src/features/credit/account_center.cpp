@@ -50,6 +50,7 @@ AccountCenterPage *pushAccountCenter(AppRouter &router, AccountCenterRequest req
 AccountCenterPage *showAccountCenterDialog(QWidget *context, AccountCenterRequest request) {
     if (!context) return nullptr;
     OverlayDialog *dialog = newAccountCenterDialog(context->window());
+    dialog->closeWith(context);
     QPointer<OverlayDialog> d(dialog);
     const bool refresh = request.refreshCreditsOnClose;
     auto onClosed = std::move(request.onClosed);

@@ -25,5 +25,6 @@ struct AccountCenterRequest {
 
 // Pushes the account centre as a full page; its close controls pop it.
 AccountCenterPage *pushAccountCenter(AppRouter &router, AccountCenterRequest request = {});
-// Shows the account centre in a modal dialog over `context`'s window; its close controls close it.
+// Shows the account centre in a modal dialog over `context`'s window; its close controls close it,
+// and it goes with `context`.
 AccountCenterPage *showAccountCenterDialog(QWidget *context, AccountCenterRequest request = {});

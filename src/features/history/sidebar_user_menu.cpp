@@ -101,14 +101,24 @@ QPoint menuPosition(const QPoint &tile) {
 
 // ---- the menu ----
 
+namespace {
+
+// A clear layer over the whole window; the menu places its own card on it.
+OverlayDialog::Frame userMenuFrame() {
+    OverlayDialog::Frame f;
+    f.placement = OverlayDialog::Placement::fill;
+    f.dimTap = OverlayDialog::DimTap::holds;  // the menu's own press handling closes it
+    return f;
+}
+
+}  // namespace
+
 UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallbacks callbacks,
                              std::function<void()> close)
-    : QWidget(window), callbacks_(std::move(callbacks)), close_(std::move(close)) {
+    : OverlayDialog(window, userMenuFrame()), callbacks_(std::move(callbacks)), close_(std::move(close)) {
     setObjectName(QStringLiteral("UserMenuLayer"));
-    setAttribute(Qt::WA_NoMousePropagation);
-    window->installEventFilter(this);
-    setGeometry(window->rect());
-    card_ = new MenuCard(this);
+    // The box fills the layer, so the card is placed in the window's coordinates.
+    card_ = new MenuCard(box());
     card_->setObjectName(QStringLiteral("UserMenu"));
     auto *col = new QVBoxLayout(card_);
     col->setContentsMargins(6, 6, 6, 6);
@@ -147,8 +157,7 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
     shadow->setShadows(
         {BoxShadow{SidebarUserMenuStyle::of(AppTheme::brightnessOf(window)).shadow, QPointF(0, 6), 20, 0}});
     card_->setGraphicsEffect(shadow);
-    show();
-    raise();
+    open();
 }
 
 QAbstractButton *UserMenuLayer::entry(const QString &label) const {
@@ -175,12 +184,12 @@ void UserMenuLayer::confirmLogout() {
     });
 }
 
-bool UserMenuLayer::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
+void UserMenuLayer::dismiss() {
+    close_();  // the tile closes its menu (Escape)
 }
 
 void UserMenuLayer::mousePressEvent(QMouseEvent *event) {
+    // A press beside the card reaches the layer through its box, which fills it.
     event->accept();
     if (!card_->geometry().contains(event->position().toPoint())) close_();
 }

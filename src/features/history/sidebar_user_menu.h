@@ -7,6 +7,7 @@
 
 #include "data/models/user_info.h"
 #include "design/widgets/confirm_dialog.h"
+#include "design/widgets/overlay_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,8 +30,9 @@ QPoint menuPosition(const QPoint &tile);
 inline constexpr int kMenuRise = 248, kMenuWidth = 180;
 }  // namespace SidebarUser
 
-// The open menu: a transparent layer over the window and the card on it.
-class UserMenuLayer : public QWidget {
+// The open menu: a clear layer of the overlay-dialog frame over the window, with the card on it.
+// It takes the keys while it is open (Escape closes it), and a press beside the card closes it.
+class UserMenuLayer : public OverlayDialog {
     Q_OBJECT
 public:
     UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallbacks callbacks, std::function<void()> close);
@@ -42,7 +44,7 @@ public:
     ConfirmDialog *confirmation() const { return confirm_; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dismiss() override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:

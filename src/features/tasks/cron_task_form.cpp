@@ -452,26 +452,20 @@ void CronTaskForm::openDatePicker(bool start) {
 
 void CronTaskForm::openChannelManager() {
     if (state_->isSubmitting() || channelManager_ || !hooks_.channelManager) return;
-    QWidget *host = window();
+    // Over the whole window, on the frame: it goes with the form, follows the window and keeps the
+    // keys from what lies under it.
     QPointer<CronTaskForm> self(this);
-    channelManager_ = hooks_.channelManager(host, [self] {
-        if (!self) return;
-        if (self->channelManager_) {
-            self->channelManager_->hide();
-            self->channelManager_->deleteLater();
-        }
-        self->state_->reloadConnections();
-    });
-    if (!channelManager_) return;
-    // It lies over the window, outside the form: it goes when the form goes.
-    QWidget *manager = channelManager_;
-    connect(this, &QObject::destroyed, manager, [manager] {
-        manager->hide();
-        manager->deleteLater();
-    });
-    channelManager_->setGeometry(host->rect());
-    channelManager_->show();
-    channelManager_->raise();
+    const TaskOverlayViews::ChannelManager make = hooks_.channelManager;
+    QPointer<QWidget> shown;
+    OverlayDialog::openPage(this, QStringLiteral("TaskChannelManager"),
+                            [self, make, &shown](QWidget *box, std::function<void()> close) {
+                                shown = make(box, [self, close] {
+                                    close();
+                                    if (self) self->state_->reloadConnections();
+                                });
+                                return shown.data();
+                            });
+    channelManager_ = shown;
 }
 
 // ---- reading ----

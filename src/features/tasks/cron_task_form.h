@@ -7,6 +7,7 @@
 
 #include "features/tasks/cron_task_form_parts.h"
 #include "features/tasks/cron_task_form_state.h"
+#include "features/tasks/task_overlay_views.h"
 #include "features/tasks/task_page_layers.h"
 
 #include <QPointer>
@@ -22,8 +23,9 @@ class StyledText;
 class TaskMiniButton;
 
 struct CronTaskFormHooks {
-    // The channel manager, shown over the window until its close callback runs.
-    std::function<QWidget *(QWidget *window, std::function<void()> onClose)> channelManager;
+    // The channel manager page, laid over the window on the overlay-dialog frame until its close
+    // callback runs.
+    TaskOverlayViews::ChannelManager channelManager;
 };
 
 class CronTaskForm : public TaskPageLayer {

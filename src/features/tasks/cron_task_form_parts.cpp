@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -102,9 +103,17 @@ void TaskFieldBox::paintEvent(QPaintEvent *) {
 // ---- drop-down ----
 
 TaskComboBox::TaskComboBox(QWidget *parent) : QComboBox(parent) {
-    setStyleSheet(
-        QStringLiteral("QComboBox { padding-right: 36px; } QComboBox::drop-down { border: none; width: 32px; }"
-                       " QComboBox::down-arrow { image: none; width: 0; height: 0; }"));
+    // The list drops from the box (above it near the screen's bottom) at the height of all its
+    // rows: laid over the box around the chosen row, a styled box's list came out a little lower
+    // than its rows and cut the last one behind a scroll arrow.
+    setStyleSheet(QStringLiteral(
+        "QComboBox { padding-right: 36px; combobox-popup: 0; } QComboBox::drop-down { border: none; width: 32px; }"
+        " QComboBox::down-arrow { image: none; width: 0; height: 0; }"
+        " QAbstractItemView { padding: 4px 0px; outline: 0px; }"
+        " QAbstractItemView::item { min-height: 32px; border: 0px; padding: 0px 12px; }"
+        " QAbstractItemView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    // Rows drawn by the style sheet (the combo box's own delegate ignores the rows' padding).
+    setItemDelegate(new QStyledItemDelegate(this));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(TaskFieldBox::kHeight);
 }
@@ -192,6 +201,9 @@ CronStockBox::CronStockBox(QWidget *parent) : QAbstractButton(parent) {
     flow_ = new QVBoxLayout(this);
     flow_->setContentsMargins(10, 8, 10, 8);
     flow_->addWidget(content_);
+    // The parent layout asks the box's own layout for its height, which is only its margins while
+    // no chip is chosen: without this floor the empty box would be cut to 16 px, its hint with it.
+    setMinimumHeight(TaskFieldBox::kHeight);
 }
 
 void CronStockBox::setEmpty(bool empty) {

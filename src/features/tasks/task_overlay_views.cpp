@@ -18,11 +18,11 @@ TaskOverlayViews TaskOverlayViews::defaults() {
     v.exportReport = [](QPointer<QWidget> page, TaskItem task) -> QCoro::Task<> {
         return exportTaskReport(std::move(page), std::move(task));
     };
-    v.accountCenter = [](QWidget *window, std::function<void()> onClose, int initialTab) -> QWidget * {
-        return ShellViewFactory::defaults().accountCenter(window, std::move(onClose), initialTab, 0);
+    v.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab) -> QWidget * {
+        return ShellViewFactory::defaults().accountCenter(parent, std::move(onClose), initialTab, 0);
     };
-    v.channelManager = [](QWidget *window, std::function<void()> onClose) -> QWidget * {
-        return new ChannelBindPage(std::move(onClose), window);
+    v.channelManager = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+        return new ChannelBindPage(std::move(onClose), parent);
     };
     return v;
 }

@@ -24,11 +24,15 @@ struct TaskOverlayViews {
     // `page`, it tells the user through toasts and never fails to its caller.
     std::function<QCoro::Task<>(QPointer<QWidget> page, TaskItem task)> exportReport;
 
-    // The account centre for a recharge, on `initialTab` (0: "账户"), shown over the whole window
-    // until onClose; the default is the home shell's account-centre view.
-    std::function<QWidget *(QWidget *window, std::function<void()> onClose, int initialTab)> accountCenter;
-    // The channel manager card, shown over the whole window by the cron-task form until onClose.
-    std::function<QWidget *(QWidget *window, std::function<void()> onClose)> channelManager;
+    // The account centre for a recharge, on `initialTab` (0: "账户"), made in `parent`: the page
+    // lays it over the whole window on the overlay-dialog frame until onClose; the default is the
+    // home shell's account-centre view.
+    using AccountCenter = std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab)>;
+    AccountCenter accountCenter;
+    // The channel manager page, made in `parent`: the cron-task form lays it over the whole window
+    // on the overlay-dialog frame until onClose.
+    using ChannelManager = std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>;
+    ChannelManager channelManager;
 
     static TaskOverlayViews defaults();
 };

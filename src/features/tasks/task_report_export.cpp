@@ -61,10 +61,13 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes) {
     throw std::runtime_error(message.toStdString());
 }
 
-// A link planted at the target is replaced, never written through.
-void writeWhole(const QString &path, const QByteArray &bytes) {
+// Nothing in the user's folder is replaced (nor written through): a name that is taken gets a
+// number, as file managers do. Gives the path written.
+QString writeWhole(const QString &path, const QByteArray &bytes) {
     QString error;
-    if (!SaveFile::writeReplacing(path, bytes, &error)) fail(QStringLiteral("无法写入 %1: %2").arg(path, error));
+    const std::optional<QString> saved = SaveFile::writeNew(path, bytes, &error);
+    if (!saved) fail(QStringLiteral("无法写入 %1: %2").arg(path, error));
+    return *saved;
 }
 
 QString taskReportExportErrorText(const std::exception &e) {
@@ -141,9 +144,9 @@ QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExpo
                 Logger::w(kTaskReportExportTag, QStringLiteral("MD导出文件追加风险提示失败 path=") + target.markdown +
                                                     QStringLiteral(" err=报告文件不是有效的 UTF-8 文本"));
             }
-            writeWhole(target.markdown, saved);
+            const QString written = writeWhole(target.markdown, saved);
             temp.remove();
-            if (page) deps.toast(QStringLiteral("报告已保存: ") + target.markdown, ToastType::success);
+            if (page) deps.toast(QStringLiteral("报告已保存: ") + written, ToastType::success);
             co_return;
         }
 

@@ -2,7 +2,8 @@
 
 // Exporting a task's report: the user picks PDF or MD and a folder; the report file is downloaded
 // and saved there as "<name>_<yyyyMMdd>.md" with the risk notice appended, or converted to
-// "<name>_<yyyyMMdd>.pdf". The user hears of the outcome through toasts; nothing is thrown.
+// "<name>_<yyyyMMdd>.pdf"; a name already taken there gets a number ("<name>_<yyyyMMdd> (1).pdf"),
+// nothing is replaced. The user hears of the outcome through toasts; nothing is thrown.
 
 #include "data/models/task_models.h"
 #include "data/network/dio_client.h"
@@ -35,8 +36,9 @@ QString tempFileTemplate(const QString &taskId, qint64 epochMs);
 
 }  // namespace report_export
 
-// Converts Markdown into a PDF under a title and writes it to a path, replacing a file there; gives
-// the path, or none when it could not (no Chinese font, empty content). Never throws.
+// Converts Markdown into a PDF under a title and writes it to a path, or to its first free numbered
+// name when that is taken; gives the path written, or none when it could not (no Chinese font,
+// empty content). Never throws.
 using ReportPdfConverter =
     std::function<QCoro::Task<std::optional<QString>>(QString markdown, QString path, QString title)>;
 

@@ -3,6 +3,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/overlay_dialog.h"
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_providers.h"
 #include "features/tasks/cron_task_form.h"
@@ -160,24 +161,25 @@ void TasksPage::showNoStocksDialog() {
 
 void TasksPage::openRechargeModal() {
     if (accountCenter_) return;
-    QWidget *host = window();
-    QPointer<TasksPage> self(this);
-    accountCenter_ = overlays_.accountCenter(
-        host,
-        [self] {
-            // Back on the task page with a fresh balance; the gate does not run again by itself.
-            detach(CreditStatusNotifier::instance().fetch());
-            detach(CreditAccountNotifier::instance().fetch());
-            if (self && self->accountCenter_) {
-                self->accountCenter_->hide();
-                self->accountCenter_->deleteLater();
-            }
-        },
-        0);
-    if (!accountCenter_) return;
-    accountCenter_->setGeometry(host->rect());
-    accountCenter_->show();
-    accountCenter_->raise();
+    // Over the whole window, on the frame: it goes with this page (a sign-out, a 401), follows the
+    // window and keeps the shell's keys from the tabs under it.
+    const TaskOverlayViews::AccountCenter make = overlays_.accountCenter;
+    QPointer<QWidget> shown;
+    OverlayDialog::openPage(this, QStringLiteral("TaskAccountCenter"),
+                            [make, &shown](QWidget *box, std::function<void()> close) {
+                                shown = make(
+                                    box,
+                                    [close] {
+                                        // Back on the task page with a fresh balance; the gate does not run again by
+                                        // itself.
+                                        detach(CreditStatusNotifier::instance().fetch());
+                                        detach(CreditAccountNotifier::instance().fetch());
+                                        close();
+                                    },
+                                    0);
+                                return shown.data();
+                            });
+    accountCenter_ = shown;
 }
 
 void TasksPage::updateWidth() {

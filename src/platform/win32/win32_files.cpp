@@ -27,6 +27,16 @@ unsigned long replaceFile(const std::wstring &from, const std::wstring &to) {
     return GetLastError();
 }
 
+unsigned long moveFileNew(const std::wstring &from, const std::wstring &to) {
+    if (const DWORD flushed = flushFileByPath(from); flushed != ERROR_SUCCESS) return flushed;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
+    return GetLastError();
+}
+
+bool isNameTaken(unsigned long code) {
+    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+}
+
 bool isReparsePoint(const std::wstring &path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;

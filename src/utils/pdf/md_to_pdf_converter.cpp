@@ -150,8 +150,9 @@ QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString mar
             co_return std::nullopt;
         }
         QString error;
-        if (!SaveFile::writeReplacing(outputPath, *bytes, &error)) throw std::runtime_error(error.toStdString());
-        co_return outputPath;
+        const std::optional<QString> saved = SaveFile::writeNew(outputPath, *bytes, &error);
+        if (!saved) throw std::runtime_error(error.toStdString());
+        co_return *saved;
     } catch (const std::exception &e) {
         Logger::e(kMdToPdfConverterTag, QStringLiteral("PDF转换/保存异常"), QString::fromUtf8(e.what()));
     }

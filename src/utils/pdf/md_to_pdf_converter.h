@@ -29,8 +29,9 @@ public:
     // Other failures are raised.
     static std::optional<QByteArray> convert(const QString &markdown, const QString &title);
 
-    // Converts and writes the PDF to `outputPath` (replacing a file there); gives the path, or none
-    // after a logged failure. Never raises.
+    // Converts and writes the PDF to `outputPath`, or, when that name is taken, to its first free
+    // numbered name ("报告 (1).pdf"): nothing in the user's folder is replaced. Gives the path
+    // written, or none after a logged failure. Never raises.
     static QCoro::Task<std::optional<QString>> convertAndSave(QString markdown, QString outputPath, QString title);
 
     // Page geometry in points.

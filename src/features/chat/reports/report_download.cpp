@@ -58,11 +58,20 @@ QCoro::Task<QString> reportDownloadFetchInto(QString folder, QString serverPath,
     const HttpResponse response =
         co_await (client ? *client : DioClient::instance()).get(requestPath, std::move(options));
     QString error;
-    if (!SaveFile::writeReplacing(target, response.body, &error)) throw ReportFileError(error);
+    // The private copies are fetched again over themselves; in the user's folder nothing is
+    // replaced: a name that is taken gets a number.
+    std::optional<QString> saved;
+    if (temp) {
+        if (SaveFile::writeReplacing(target, response.body, &error)) saved = target;
+    } else {
+        saved = SaveFile::writeNew(target, response.body, &error);
+    }
+    if (!saved) throw ReportFileError(error);
     Logger::w(kReportDownloadTag, (temp ? QStringLiteral("artifact 下载到临时目录完成: %1 (%2)")
                                         : QStringLiteral("artifact 下载完成: %1 (%2)"))
-                                      .arg(target, fmtSize(QFileInfo(target).size())));
-    co_return target;
+                                      .arg(*saved, fmtSize(QFileInfo(*saved).size())));
+    const QString written = *saved;
+    co_return written;
 }
 
 }  // namespace

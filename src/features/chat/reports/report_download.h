@@ -33,8 +33,9 @@ void setTempReportDirForTests(const QString &dir);  // empty: the real one
 // report only ever replaces its own earlier copy. Created (owner-only) when missing.
 QString reportCopyFolder(const QString &threadId, const QString &serverPath);
 
-// Saves the artifact as <targetFolder>/<name>; the saved path, or none after a logged failure. A
-// folder that cannot be created is raised.
+// Saves the artifact as <targetFolder>/<name>, or under its first free numbered name when that is
+// taken (nothing there is replaced); the saved path, or none after a logged failure. A folder that
+// cannot be created is raised.
 QCoro::Task<std::optional<QString>> downloadArtifactToLocal(QString targetFolder, QString serverPath, QString threadId,
                                                             DioClient *client = nullptr);
 // The same into the report's folder in the private report folder; a failure is logged and raised.

@@ -15,12 +15,16 @@
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -406,11 +410,28 @@ void RechargeSection::refreshMode() {
             new RedeemCouponDialog(RedeemCouponOptions{std::nullopt, flow_->creditRate(), onRedeemed_, true}, this);
         redeem_->setFixedHeight(RedeemCouponDialog::kEmbeddedHeight);
         static_cast<QVBoxLayout *>(layout())->addWidget(redeem_);
+        revealRedeem();
     } else if (mode == 0 && redeem_) {
         redeem_->hide();
         redeem_->deleteLater();
         redeem_ = nullptr;
     }
+}
+
+void RechargeSection::revealRedeem() {
+    // The form lies below the balance and the mode switch, 440 high: at the app's default size its
+    // "确认核销" would lie half under the account centre's footer. The tab scrolls it into view,
+    // once the layouts have made room for the form.
+    QTimer::singleShot(0, this, [self = QPointer<RechargeSection>(this)] {
+        if (!self || !self->redeem_) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget *w = self->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(self->redeem_->confirmButton(), 0, kRevealMargin);
+                return;
+            }
+        }
+    });
 }
 
 RechargeSection::ShownCard RechargeSection::shownCardNow() const {

@@ -40,6 +40,8 @@ public:
     // "OrderOpenAlipay", "OrderBack", "SuccessBack").
     QAbstractButton *cardButton(const QString &name) const;
 
+    static constexpr int kRevealMargin = 12;  // kept clear below "确认核销" when the form is scrolled to
+
 private:
     // What the order or success card shows; the card is built again only when this changes, so a
     // poll answer that changes nothing keeps the card, its pressed button and its focus.
@@ -57,6 +59,7 @@ private:
     void rebuildPresets();
     void refreshForm();
     void refreshMode();
+    void revealRedeem();
     void refreshOrder();
     QWidget *buildOrderCard();
     QWidget *buildSuccessCard();

@@ -205,6 +205,7 @@ QCoro::Task<std::optional<RedeemResult>> RedeemCouponDialog::show(QPointer<QWidg
     if (!context) co_return std::nullopt;
     auto *dialog = new RedeemCouponDialog(RedeemCouponOptions{couponCode, creditRate, {}, false});
     QPointer<RedeemModal> modal = new RedeemModal(context->window(), dialog);
+    modal->closeWith(context);  // nothing of a closed screen stays over the next one
     if (opened) *opened = dialog;
     const std::optional<RedeemResult> result =
         co_await awaitDialogAnswer(dialog, &RedeemCouponDialog::finished, std::optional<RedeemResult>());
