@@ -125,8 +125,7 @@ bool MirelApplication::notify(QObject *receiver, QEvent *event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        Logger::e(QStringLiteral("Uncaught"), QString::fromUtf8(e.what()), QString::fromUtf8(e.what()),
-                  Logger::currentStack());
+        Logger::e(QStringLiteral("Uncaught"), errorText(e), errorText(e), Logger::currentStack());
     } catch (...) {
         Logger::e(QStringLiteral("Uncaught"), QStringLiteral("unknown error"));
     }

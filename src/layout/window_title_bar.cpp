@@ -25,8 +25,7 @@ void guarded(const char *what, F &&op) {
     try {
         op();
     } catch (const std::exception &e) {
-        Logger::w(kWindowTitleBarTag,
-                  QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())));
+        Logger::w(kWindowTitleBarTag, QStringLiteral("%1 failed: %2").arg(QLatin1String(what), errorText(e)));
     }
 }
 }  // namespace
@@ -133,7 +132,7 @@ void WindowControls::checkMaximized() {
     try {
         maximized = WindowController::instance().isMaximized();
     } catch (const std::exception &e) {
-        Logger::w(kWindowTitleBarTag, QStringLiteral("isMaximized failed: ") + QString::fromUtf8(e.what()));
+        Logger::w(kWindowTitleBarTag, QStringLiteral("isMaximized failed: ") + errorText(e));
         return;
     }
     setMaximized(maximized);

@@ -54,8 +54,7 @@ QCoro::Task<QWebEngineProfile *> WebViewEnvironmentProvider::get() {
         creating = false;
         co_return made;
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("WebView2 环境创建失败，回退默认环境"), QString::fromUtf8(e.what()),
-                  Logger::currentStack());
+        Logger::e(kTag, QStringLiteral("WebView2 环境创建失败，回退默认环境"), errorText(e), Logger::currentStack());
     }
     creating = false;
     co_return nullptr;

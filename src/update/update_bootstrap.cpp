@@ -35,8 +35,7 @@ void UpdateBootstrap::check() {
         try {
             co_await run(self);
         } catch (const std::exception &e) {
-            Logger::e(QStringLiteral("Update"), QStringLiteral("startup update check error"),
-                      QString::fromUtf8(e.what()));
+            Logger::e(QStringLiteral("Update"), QStringLiteral("startup update check error"), errorText(e));
         }
     }(QPointer<UpdateBootstrap>(this), runCheck));
 }

@@ -49,7 +49,7 @@ QCoro::Task<UpdateDecision> UpdateService::checkForUpdate(bool force) {
     try {
         co_return co_await decide(force);
     } catch (const std::exception &e) {
-        Logger::e(kUpdateServiceTag, QStringLiteral("checkForUpdate failed"), QString::fromUtf8(e.what()));
+        Logger::e(kUpdateServiceTag, QStringLiteral("checkForUpdate failed"), errorText(e));
     }
     co_return UpdateDecision::none(QStringLiteral("check failed"));
 }
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<UpdateManifest>> UpdateService::fetchManifest() {
         }
         co_return manifest;
     } catch (const std::exception &e) {
-        Logger::e(kUpdateServiceTag, QStringLiteral("fetch manifest failed"), QString::fromUtf8(e.what()));
+        Logger::e(kUpdateServiceTag, QStringLiteral("fetch manifest failed"), errorText(e));
     }
     co_return std::nullopt;
 }

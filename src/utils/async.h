@@ -16,7 +16,7 @@ void detach(QCoro::Task<T> task) {
         try {
             co_await std::move(t);
         } catch (const std::exception &e) {
-            Logger::e(QStringLiteral("Uncaught"), QStringLiteral("detached task failed"), QString::fromUtf8(e.what()));
+            Logger::e(QStringLiteral("Uncaught"), QStringLiteral("detached task failed"), errorText(e));
         } catch (...) {
             Logger::e(QStringLiteral("Uncaught"), QStringLiteral("detached task failed"),
                       QStringLiteral("unknown error"));
@@ -38,7 +38,7 @@ QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
     try {
         out.value = co_await std::move(task);
     } catch (const std::exception &e) {
-        out.failure = QString::fromUtf8(e.what());
+        out.failure = errorText(e);
     } catch (...) {
         out.failure = QStringLiteral("unknown error");
     }

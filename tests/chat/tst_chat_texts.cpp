@@ -4,6 +4,7 @@
 #include "data/network/api_error.h"
 #include "features/chat/chat_run_texts.h"
 #include "test_main.h"
+#include "utils/logger.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -124,14 +125,14 @@ void TstChatTexts::submitFailure() {
     QString text;
     if (source == QLatin1String("text")) {
         const json::FormatError error(message);
-        text = QString::fromUtf8(error.what());
+        text = errorText(error);
         failure = describeSubmitFailure(error);
     } else {
         ApiError error(ErrorKind(kind), message.isEmpty() ? QStringLiteral("failed") : message);
         QJsonObject body{{QStringLiteral("message"), QStringLiteral("ignored")}};
         if (!detail.isEmpty()) body.insert(QStringLiteral("detail"), detail);
         if (status > 0) error.withResponse(status, body, {});
-        text = QString::fromUtf8(error.what());
+        text = errorText(error);
         failure = describeSubmitFailure(error);
     }
     QCOMPARE(failure.detail, expectedDetail == QLatin1String("<S>") ? text : expectedDetail);

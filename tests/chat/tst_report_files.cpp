@@ -12,6 +12,7 @@
 #include "test_env.h"
 #include "test_main.h"
 #include "utils/async.h"
+#include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
@@ -292,7 +293,7 @@ private Q_SLOTS:
         try {
             testenv::run(ReportFiles::downloadArtifactToTemp(serverPath, kThread));
         } catch (const ReportFiles::ReportFileError &e) {
-            raised = QString::fromUtf8(e.what()).startsWith(QStringLiteral("文件名无效，无法保存"));
+            raised = errorText(e).startsWith(QStringLiteral("文件名无效，无法保存"));
         }
         QVERIFY(raised);
         QVERIFY(logged(QStringLiteral("[ERROR] [AttachedFile] 下载 artifact 到临时目录失败: ") + serverPath));

@@ -4,6 +4,7 @@
 #include "data/api/channel_api.h"
 #include "data/models/json_reader.h"
 #include "standin/channel_state.h"
+#include "utils/logger.h"
 
 #include <QtTest>
 
@@ -19,8 +20,7 @@ class TestChannelApi : public QObject {
         try {
             testenv::run(api.feishuWebhookConnect(url));
         } catch (const ApiException &e) {
-            if (!QString::fromUtf8(e.what()).startsWith(QStringLiteral("Exception: ")))
-                return QStringLiteral("<no prefix>");
+            if (!errorText(e).startsWith(QStringLiteral("Exception: "))) return QStringLiteral("<no prefix>");
             return userFacingError(e);
         }
         return QStringLiteral("<no failure>");

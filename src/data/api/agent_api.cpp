@@ -23,7 +23,7 @@ QCoro::Task<AgentsListResponse> AgentApi::fetch(QString operation) {
         const QJsonValue payload = data.isNull() || data.isUndefined() ? QJsonValue(answer) : data;
         co_return AgentsListResponse::fromJson(json::requireObject(payload, QStringLiteral("agents payload")));
     } catch (const std::exception &e) {
-        Logger::w(QStringLiteral("AgentApi"), Logger::failedRead(operation, QString::fromUtf8(e.what())));
+        Logger::w(QStringLiteral("AgentApi"), Logger::failedRead(operation, errorText(e)));
         throw;
     }
 }

@@ -69,7 +69,7 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
         if (info.isObject()) result.userInfo = UserInfo::fromLoginJson(info.toObject());
         co_return result;
     } catch (const std::exception &e) {
-        Logger::e(kAuthApiTag, QStringLiteral("login error"), QString::fromUtf8(e.what()));
+        Logger::e(kAuthApiTag, QStringLiteral("login error"), errorText(e));
         throw;
     }
 }
@@ -96,7 +96,7 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shar
         Logger::w(kAuthApiTag, QStringLiteral("refreshTokenUc failed: token empty"));
         co_return LoginResult{false, std::nullopt};
     } catch (const std::exception &e) {
-        Logger::e(kAuthApiTag, QStringLiteral("refreshTokenUc error"), QString::fromUtf8(e.what()));
+        Logger::e(kAuthApiTag, QStringLiteral("refreshTokenUc error"), errorText(e));
         co_return LoginResult{false, std::nullopt};
     }
 }

@@ -85,8 +85,7 @@ QCoro::Task<QList<double>> RestCreditApi::getRechargePresets() {
         }
         co_return out;
     } catch (const std::exception &e) {
-        Logger::e(kCreditApiTag, QStringLiteral("getRechargePresets: 调用 UC 参数接口失败"),
-                  QString::fromUtf8(e.what()));
+        Logger::e(kCreditApiTag, QStringLiteral("getRechargePresets: 调用 UC 参数接口失败"), errorText(e));
     }
     co_return {};
 }

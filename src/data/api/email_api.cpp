@@ -14,7 +14,7 @@ const QString kEmailApiTag = QStringLiteral("EmailApi");
 const QString kEmailApiConnections = QStringLiteral("/api/channels/connections");
 
 QString emailApiErrorText(const std::exception &e) {
-    return apisupport::maskEmails(QString::fromUtf8(e.what()));
+    return apisupport::maskEmails(errorText(e));
 }
 
 void warnFailure(const QString &what, const std::exception &e) {

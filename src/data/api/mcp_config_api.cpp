@@ -25,8 +25,7 @@ QCoro::Task<QList<T>> readList(DioClient &client, QString path, QString operatio
         const HttpResponse r = co_await client.get(path);
         co_return json::readStrictList<T>(itemsOf(r.data), &T::fromJson);
     } catch (const std::exception &e) {
-        Logger::w(kMcpConfigApiTag,
-                  apisupport::failureLine(operation + QStringLiteral("() failed"), QString::fromUtf8(e.what())));
+        Logger::w(kMcpConfigApiTag, apisupport::failureLine(operation + QStringLiteral("() failed"), errorText(e)));
         throw;
     }
 }
@@ -89,8 +88,8 @@ QCoro::Task<bool> McpConfigApi::save(QString name, bool enabled, std::optional<Q
         co_return json::strictBool(holder, QStringLiteral("success"), false);
     } catch (const std::exception &e) {
         // The error text never holds the body, so the key stays out of the log.
-        Logger::w(kMcpConfigApiTag, apisupport::failureLine(QStringLiteral("save(name=%1) failed").arg(name),
-                                                            QString::fromUtf8(e.what())));
+        Logger::w(kMcpConfigApiTag,
+                  apisupport::failureLine(QStringLiteral("save(name=%1) failed").arg(name), errorText(e)));
     }
     co_return false;
 }

@@ -14,7 +14,7 @@ QCoro::Task<ModelsResponse> ModelsApi::list() {
         }
         co_return ModelsResponse::fromJson(json::requireObject(payload, QStringLiteral("models answer")));
     } catch (const std::exception &e) {
-        Logger::w(QStringLiteral("ModelsApi"), Logger::failedRead(QStringLiteral("list"), QString::fromUtf8(e.what())));
+        Logger::w(QStringLiteral("ModelsApi"), Logger::failedRead(QStringLiteral("list"), errorText(e)));
         throw;
     }
 }

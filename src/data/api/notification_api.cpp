@@ -46,8 +46,7 @@ QCoro::Task<NotificationListResult> NotificationApi::list() {
         const HttpResponse r = co_await client_.get(kNotices);
         co_return parseList(r.data);
     } catch (const std::exception &e) {
-        Logger::w(kNotificationApiTag,
-                  apisupport::failureLine(QStringLiteral("list() failed"), QString::fromUtf8(e.what())));
+        Logger::w(kNotificationApiTag, apisupport::failureLine(QStringLiteral("list() failed"), errorText(e)));
         throw;
     }
 }
@@ -58,7 +57,7 @@ QCoro::Task<qint64> NotificationApi::getUnreadCount() {
         co_return parseUnreadCount(r.data);
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
-                  apisupport::failureLine(QStringLiteral("getUnreadCount() failed"), QString::fromUtf8(e.what())));
+                  apisupport::failureLine(QStringLiteral("getUnreadCount() failed"), errorText(e)));
         throw;
     }
 }
@@ -72,7 +71,7 @@ QCoro::Task<> NotificationApi::markAsRead(QStringList msgIds) {
         co_await client_.post(QStringLiteral("/api/bell/read"), body.bytes());
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
-                  apisupport::failureLine(QStringLiteral("markAsRead() failed, ignored"), QString::fromUtf8(e.what())));
+                  apisupport::failureLine(QStringLiteral("markAsRead() failed, ignored"), errorText(e)));
     }
 }
 
@@ -80,8 +79,8 @@ QCoro::Task<> NotificationApi::markAllAsRead() {
     try {
         co_await client_.post(QStringLiteral("/api/bell/read-all"), QByteArray());
     } catch (const std::exception &e) {
-        Logger::w(kNotificationApiTag, apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"),
-                                                               QString::fromUtf8(e.what())));
+        Logger::w(kNotificationApiTag,
+                  apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"), errorText(e)));
     }
 }
 
@@ -95,8 +94,7 @@ QCoro::Task<bool> NotificationApi::deleteNotice(QString msgId) {
         co_return true;
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
-                  apisupport::failureLine(QStringLiteral("deleteNotice(msgId=%1) failed").arg(msgId),
-                                          QString::fromUtf8(e.what())));
+                  apisupport::failureLine(QStringLiteral("deleteNotice(msgId=%1) failed").arg(msgId), errorText(e)));
         co_return false;
     }
 }
@@ -107,7 +105,7 @@ QCoro::Task<bool> NotificationApi::clearAllNotices() {
         co_return true;
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
-                  apisupport::failureLine(QStringLiteral("clearAllNotices() failed"), QString::fromUtf8(e.what())));
+                  apisupport::failureLine(QStringLiteral("clearAllNotices() failed"), errorText(e)));
         co_return false;
     }
 }

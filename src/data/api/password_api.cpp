@@ -67,8 +67,7 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
         const QString message = e.serverMessage();
         co_return Result{false, message.isEmpty() ? kFailed : message};
     } catch (const std::exception &e) {
-        Logger::w(kPasswordApiTag,
-                  apisupport::failureLine(QStringLiteral("changePassword() failed"), QString::fromUtf8(e.what())));
+        Logger::w(kPasswordApiTag, apisupport::failureLine(QStringLiteral("changePassword() failed"), errorText(e)));
     }
     co_return Result{false, kFailed};
 }

@@ -33,7 +33,7 @@ QCoro::Task<StockDictAllResult> StockCompanyApi::getAll(std::optional<qint64> ve
                       .arg(result.items.size()));
         co_return result;
     } catch (const std::exception &e) {
-        const QString error = QString::fromUtf8(e.what());
+        const QString error = errorText(e);
         Logger::e(kStockCompanyApiTag, QStringLiteral("getAll failed: ") + error, error, Logger::currentStack());
         co_return StockDictAllResult::failure();
     }
@@ -53,7 +53,7 @@ QCoro::Task<QList<StockDictItem>> StockCompanyApi::fallbackSearch(QString keywor
         if (!data.isArray()) co_return {};
         co_return StockDictItem::listFromArray(data.toArray());
     } catch (const std::exception &e) {
-        const QString error = QString::fromUtf8(e.what());
+        const QString error = errorText(e);
         Logger::e(kStockCompanyApiTag, QStringLiteral("fallbackSearch(code) failed: ") + error, error,
                   Logger::currentStack());
         co_return {};

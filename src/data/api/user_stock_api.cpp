@@ -76,7 +76,7 @@ QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
     try {
         r = co_await client_.get(QStringLiteral("/api/user-stock/list"), {.limit = callLimit});
     } catch (const std::exception &e) {
-        Logger::w(kUserStockApiTag, Logger::failedRead(QStringLiteral("list"), QString::fromUtf8(e.what())));
+        Logger::w(kUserStockApiTag, Logger::failedRead(QStringLiteral("list"), errorText(e)));
         throw;
     }
     Logger::i(kUserStockApiTag,
@@ -111,7 +111,7 @@ QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
             Logger::w(kUserStockApiTag,
                       QStringLiteral("跳过第 %1 条格式异常的自选股记录（已忽略，不影响整个列表加载）| %2\n  %3")
                           .arg(n)
-                          .arg(QString::fromUtf8(e.what()), userStockApiFirstStackLine()));
+                          .arg(errorText(e), userStockApiFirstStackLine()));
             continue;
         }
         const QJsonValue deleteTime = o.value(QStringLiteral("deleteTime"));
@@ -151,7 +151,7 @@ QCoro::Task<bool> UserStockApi::add(QString stockCode, QString stockName, QStrin
         Logger::i(kUserStockApiTag, QStringLiteral("%1 _parseBoolResult => %2").arg(head, userStockApiBoolText(ok)));
         co_return ok;
     } catch (const std::exception &e) {
-        Logger::w(kUserStockApiTag, failedLine(head, QString::fromUtf8(e.what())));
+        Logger::w(kUserStockApiTag, failedLine(head, errorText(e)));
         co_return false;
     }
 }
@@ -165,8 +165,7 @@ QCoro::Task<bool> UserStockApi::remove(QString stockCode) {
         const HttpResponse r = co_await client_.del(QStringLiteral("/api/user-stock/remove"), {}, std::move(options));
         co_return parseBoolResult(r.data, r.status == 200 || r.status == 204);
     } catch (const std::exception &e) {
-        Logger::w(kUserStockApiTag,
-                  failedLine(QStringLiteral("remove(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
+        Logger::w(kUserStockApiTag, failedLine(QStringLiteral("remove(stockCode=%1)").arg(stockCode), errorText(e)));
         co_return false;
     }
 }
@@ -178,8 +177,7 @@ QCoro::Task<bool> UserStockApi::pin(QString stockCode) {
         const HttpResponse r = co_await client_.put(QStringLiteral("/api/user-stock/pin"), {}, std::move(options));
         co_return parseBoolResult(r.data, r.status == 200 || r.status == 201);
     } catch (const std::exception &e) {
-        Logger::w(kUserStockApiTag,
-                  failedLine(QStringLiteral("pin(stockCode=%1)").arg(stockCode), QString::fromUtf8(e.what())));
+        Logger::w(kUserStockApiTag, failedLine(QStringLiteral("pin(stockCode=%1)").arg(stockCode), errorText(e)));
         co_return false;
     }
 }

@@ -57,7 +57,7 @@ QList<HistItem> ConversationCache::load(const QString &userId) {
         Logger::i(kConversationCacheTag, QStringLiteral("loaded %1 items for user %2").arg(items.size()).arg(userId));
         return items;
     } catch (const std::exception &e) {
-        Logger::e(kConversationCacheTag, QStringLiteral("load error"), QString::fromUtf8(e.what()));
+        Logger::e(kConversationCacheTag, QStringLiteral("load error"), errorText(e));
     }
     return {};
 }
@@ -84,7 +84,7 @@ std::optional<QList<ChatMessage>> ConversationCache::loadMessages(const QString 
                   QStringLiteral("loaded %1 messages for thread %2").arg(messages.size()).arg(threadId));
         return messages;
     } catch (const std::exception &e) {
-        Logger::e(kConversationCacheTag, QStringLiteral("loadMessages error"), QString::fromUtf8(e.what()));
+        Logger::e(kConversationCacheTag, QStringLiteral("loadMessages error"), errorText(e));
     }
     return std::nullopt;
 }

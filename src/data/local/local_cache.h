@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/logger.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -53,7 +55,7 @@ public:
         try {
             return fromJson(*raw);
         } catch (const std::exception &e) {
-            dropIncompatible(key, QString::fromUtf8(e.what()));
+            dropIncompatible(key, errorText(e));
             return std::nullopt;
         }
     }
@@ -68,7 +70,7 @@ public:
             try {
                 out.append(fromJson(o));
             } catch (const std::exception &e) {
-                warnSkippedItem(key, QString::fromUtf8(e.what()));
+                warnSkippedItem(key, errorText(e));
             }
         }
         return out;

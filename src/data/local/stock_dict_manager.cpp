@@ -211,7 +211,7 @@ QCoro::Task<> StockDictManager::silentRefresh(std::optional<qint64> version, boo
     try {
         co_await doRefresh(version);
     } catch (const std::exception &e) {
-        if (self) logError(QStringLiteral("silentRefresh error: "), QString::fromUtf8(e.what()));
+        if (self) logError(QStringLiteral("silentRefresh error: "), errorText(e));
     }
     if (!self) co_return;
     refreshing_ = false;

@@ -68,7 +68,7 @@ AgentsListResponse AgentsListResponse::fromJson(const QJsonObject &o) {
         } catch (const std::exception &e) {
             QString line = QStringLiteral("跳过第 %1 条格式异常的智能体数据（已忽略，不影响整个列表加载）| %2")
                                .arg(i)
-                               .arg(QString::fromUtf8(e.what()));
+                               .arg(errorText(e));
             const QString frame = Logger::currentStack(1);
             if (!frame.isEmpty()) line += QStringLiteral("\n  ") + frame;
             Logger::w(QStringLiteral("AgentsListResponse"), line);

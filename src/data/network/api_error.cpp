@@ -1,4 +1,5 @@
 #include "data/network/api_error.h"
+#include "utils/logger.h"
 
 #include <QJsonObject>
 
@@ -54,7 +55,7 @@ const char *ApiError::what() const noexcept {
 }
 
 QString userFacingError(const std::exception &e) {
-    QString text = QString::fromUtf8(e.what());
+    QString text = errorText(e);
     text.replace(QStringLiteral("Exception: "), QString());
     return text;
 }

@@ -1,6 +1,7 @@
 #include "features/chat/chat_run_texts.h"
 
 #include "data/network/api_error.h"
+#include "utils/logger.h"
 
 #include <QJsonObject>
 
@@ -44,7 +45,7 @@ QString responseDetail(const ApiError *api) {
 }  // namespace
 
 SubmitFailure describeSubmitFailure(const std::exception &error) {
-    const QString text = QString::fromUtf8(error.what());
+    const QString text = errorText(error);
     // A caller's whole-call limit is no failure of the HTTP client itself: it reads as its own text.
     const ApiError *api = dynamic_cast<const ApiError *>(&error);
     if (api && api->kind() == ErrorKind::timeLimit) api = nullptr;

@@ -4,6 +4,7 @@
 #include "data/network/api_error.h"
 #include "design/tokens/credit_palette.h"
 #include "features/credit/recharge_rules.h"
+#include "utils/logger.h"
 
 namespace CouponRules {
 
@@ -98,7 +99,7 @@ bool isWechatBindingError(const std::exception &error) {
 QString errorTextForm(const std::exception &error) {
     if (const auto *refusal = dynamic_cast<const CouponApiException *>(&error)) return refusal->toString();
     if (const auto *api = dynamic_cast<const ApiError *>(&error)) return api->toString();
-    return QString::fromUtf8(error.what());
+    return errorText(error);
 }
 
 QString loadErrorText(const std::exception &error) {

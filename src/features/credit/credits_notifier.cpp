@@ -84,8 +84,8 @@ QCoro::Task<> CreditsNotifier::load(int page, std::optional<CreditsFilter> filte
         Q_EMIT flagsChanged();
     } catch (const std::exception &e) {
         if (!self || sequence != sequence_) co_return;
-        Logger::w(kTag, QStringLiteral("load(page=%1) failed (keep prior records) | ").arg(page) +
-                            QString::fromUtf8(e.what()) + QStringLiteral("\n  ") + Logger::currentStack(1));
+        Logger::w(kTag, QStringLiteral("load(page=%1) failed (keep prior records) | ").arg(page) + errorText(e) +
+                            QStringLiteral("\n  ") + Logger::currentStack(1));
         state_.loading = state_.initialLoad = state_.loadingMore = false;
         Q_EMIT flagsChanged();
     }

@@ -40,7 +40,7 @@ QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label,
             co_await action();
             done = true;
         } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
+            error = errorText(e);
         } catch (...) {
             error = QStringLiteral("unknown error");
         }

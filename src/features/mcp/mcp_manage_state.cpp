@@ -46,7 +46,7 @@ QCoro::Task<> McpManageState::load() {
             setLoading(false);
         }
     } catch (const std::exception &e) {
-        Logger::w(kTag, QStringLiteral("加载缓存的 MCP 列表失败: ") + QString::fromUtf8(e.what()));
+        Logger::w(kTag, QStringLiteral("加载缓存的 MCP 列表失败: ") + errorText(e));
     }
     // The api is copied into this frame: the request may outlive the state.
     McpConfigApi api = api_;
@@ -58,7 +58,7 @@ QCoro::Task<> McpManageState::load() {
         // An empty answer leaves the cache as it was.
         if (!fetched.isEmpty()) LocalCache::saveList<McpServerDisplay>(cacheKey(), fetched);
     } catch (const std::exception &e) {
-        Logger::e(kTag, QStringLiteral("加载 MCP 列表失败"), QString::fromUtf8(e.what()));
+        Logger::e(kTag, QStringLiteral("加载 MCP 列表失败"), errorText(e));
         if (self) setLoading(false);
     }
 }

@@ -169,9 +169,8 @@ QCoro::Task<> EmailBindFlow::sendCode() {
     try {
         result = co_await calls->sendCode(address);
     } catch (const std::exception &e) {
-        Logger::w(kEmailBindFlowTag,
-                  QStringLiteral("sendCode unhandled: %1 | %2")
-                      .arg(apisupport::maskEmails(QString::fromUtf8(e.what())), emailBindFlowFirstStackLine()));
+        Logger::w(kEmailBindFlowTag, QStringLiteral("sendCode unhandled: %1 | %2")
+                                         .arg(apisupport::maskEmails(errorText(e)), emailBindFlowFirstStackLine()));
         result = EmailBindResult{.success = false,
                                  .message = QStringLiteral("网络异常，请稍后重试"),
                                  .email = std::nullopt,
@@ -209,7 +208,7 @@ QCoro::Task<> EmailBindFlow::bind() {
     } catch (const std::exception &e) {
         // A mistyped error answer: shown like any failed binding, never left to the uncaught handler.
         Logger::w(kEmailBindFlowTag,
-                  QStringLiteral("bindEmail unhandled: %1").arg(apisupport::maskEmails(QString::fromUtf8(e.what()))));
+                  QStringLiteral("bindEmail unhandled: %1").arg(apisupport::maskEmails(errorText(e))));
     }
     if (!emailBindFlowStillFor(userId, QStringLiteral("bindEmail"))) {
         if (self) {
@@ -246,7 +245,7 @@ QCoro::Task<> EmailBindFlow::unbind() {
         result = co_await calls->unbindEmail();
     } catch (const std::exception &e) {
         Logger::w(kEmailBindFlowTag,
-                  QStringLiteral("unbindEmail unhandled: %1").arg(apisupport::maskEmails(QString::fromUtf8(e.what()))));
+                  QStringLiteral("unbindEmail unhandled: %1").arg(apisupport::maskEmails(errorText(e))));
     }
     if (!emailBindFlowStillFor(userId, QStringLiteral("unbindEmail"))) {
         if (self) {

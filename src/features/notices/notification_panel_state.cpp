@@ -101,8 +101,7 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
         saveCache();
         Q_EMIT changed();
     } catch (const std::exception &e) {
-        Logger::w(kNotificationPanelStateTag,
-                  QStringLiteral("loadNotices failed: %1").arg(QString::fromUtf8(e.what())));
+        Logger::w(kNotificationPanelStateTag, QStringLiteral("loadNotices failed: %1").arg(errorText(e)));
         if (!self) co_return;
         --readsInFlight_;
         if (!cacheShown) {

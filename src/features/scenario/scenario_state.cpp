@@ -104,7 +104,7 @@ QCoro::Task<> ScenarioState::loadAgents() {
         *timedOut = e.isTimeout();
         if (!*timedOut) error = e.toString();
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (*timedOut) {
         Logger::w(kTag, QStringLiteral("loadAgents timeout (10s), keep cached"));

@@ -44,7 +44,7 @@ void SettingsState::loadSettings() {
         trayResident_ = SettingsStore::getBool(kTrayResident, true);
         autoStart_ = SettingsStore::getBool(kAutoStart, false);
     } catch (const std::exception &e) {
-        Logger::w(kSettingsStateTag, QStringLiteral("_loadSettings failed: ") + QString::fromUtf8(e.what()));
+        Logger::w(kSettingsStateTag, QStringLiteral("_loadSettings failed: ") + errorText(e));
     }
     loading_ = false;
     Q_EMIT changed();
@@ -63,8 +63,7 @@ QCoro::Task<> SettingsState::loadPreferenceFromServer() {
     try {
         preference = co_await api.getNotificationPreference();
     } catch (const std::exception &e) {
-        Logger::w(kSettingsStateTag,
-                  QStringLiteral("_loadNotificationPreferenceFromServer failed: ") + QString::fromUtf8(e.what()));
+        Logger::w(kSettingsStateTag, QStringLiteral("_loadNotificationPreferenceFromServer failed: ") + errorText(e));
         if (self) preferenceSettled_ = true;
         co_return;
     }
@@ -200,7 +199,7 @@ void SettingsState::doClearCache() {
         if (!userId.isEmpty()) detach(deps_.refillLists(userId));
         settingsStateToast(QStringLiteral("本地历史缓存已清理"), ToastType::success);
     } catch (const std::exception &e) {
-        Logger::w(kSettingsStateTag, QStringLiteral("_doClearCache failed: ") + QString::fromUtf8(e.what()));
+        Logger::w(kSettingsStateTag, QStringLiteral("_doClearCache failed: ") + errorText(e));
         settingsStateToast(QStringLiteral("清空缓存失败"), ToastType::error);
     }
 }

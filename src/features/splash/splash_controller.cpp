@@ -64,7 +64,7 @@ QCoro::Task<> SplashController::init() {
         timedOut = *deadline.expired;
         refreshed = result.success && !timedOut;
     } catch (const std::exception &e) {
-        Logger::e(kSplashControllerTag, QStringLiteral("auto-login UC refresh failed"), QString::fromUtf8(e.what()));
+        Logger::e(kSplashControllerTag, QStringLiteral("auto-login UC refresh failed"), errorText(e));
     }
     if (refreshed) {
         if (!self) co_return;
@@ -98,8 +98,7 @@ QCoro::Task<> SplashController::validateUserAndEnter() {
         }
         Logger::w(kSplashControllerTag, QStringLiteral("user state invalid (empty userId), going to login"));
     } catch (const std::exception &e) {
-        Logger::e(kSplashControllerTag, QStringLiteral("fetchUserState failed, going to login"),
-                  QString::fromUtf8(e.what()));
+        Logger::e(kSplashControllerTag, QStringLiteral("fetchUserState failed, going to login"), errorText(e));
         if (!self) co_return;
     }
     co_await clearSession(client, users);

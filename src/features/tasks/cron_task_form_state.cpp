@@ -91,7 +91,7 @@ QCoro::Task<> CronTaskFormState::loadData() {
     } catch (const std::exception &e) {
         failed = true;
         timedOut = isTimeLimit(e);
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (failed) {
         Logger::w(kCronTaskFormStateTag,
@@ -113,7 +113,7 @@ QCoro::Task<> CronTaskFormState::loadData() {
     } catch (const std::exception &e) {
         failed = true;
         timedOut = isTimeLimit(e);
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (failed)
         Logger::w(kCronTaskFormStateTag,
@@ -265,7 +265,7 @@ QCoro::Task<bool> CronTaskFormState::submit() {
         co_await backend->createCronTask(request);
         ok = true;
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (ok && self) {
         // Only a form that is still there tells of it: one closed while the request ran (at a

@@ -39,7 +39,7 @@ QCoro::Task<bool> checkHasStocks(CreateGateDeps deps) {
         Logger::i(kTaskCreateGateTag, QStringLiteral("_checkHasStocks: 缓存有 %1 条自选股").arg(cached.size()));
         co_return !cached.isEmpty();
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     Logger::w(kTaskCreateGateTag, QStringLiteral("检查自选股数量失败 | %1").arg(error));
     co_return true;

@@ -160,7 +160,7 @@ QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExpo
         else
             deps.toast(QStringLiteral("PDF 已保存: ") + *pdf, ToastType::success);
     } catch (const std::exception &e) {
-        Logger::e(kTaskReportExportTag, QStringLiteral("导出报告失败"), QString::fromUtf8(e.what()));
+        Logger::e(kTaskReportExportTag, QStringLiteral("导出报告失败"), errorText(e));
         if (page) deps.toast(QStringLiteral("导出失败: ") + taskReportExportErrorText(e), ToastType::error);
     }
 }

@@ -133,9 +133,9 @@ QCoro::Task<> WatchlistState::loadStocks() {
         timedOut = !inTime;
     } catch (const ApiError &e) {
         timedOut = e.isTimeout();
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (!self) co_return;
     if (timedOut || !error.isEmpty()) {
@@ -188,7 +188,7 @@ QCoro::Task<> WatchlistState::loadDict() {
         if (!self || items.isEmpty()) co_return;
         setDictionary(items);
     } catch (const std::exception &e) {
-        Logger::e(kWatchlistStateTag, QStringLiteral("_loadDict: 加载股票字典失败"), QString::fromUtf8(e.what()),
+        Logger::e(kWatchlistStateTag, QStringLiteral("_loadDict: 加载股票字典失败"), errorText(e),
                   Logger::currentStack());
     }
 }
@@ -272,7 +272,7 @@ QCoro::Task<> WatchlistState::lookUpIndustry(QString code) {
     try {
         found = co_await backend->searchCode(code);
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (!self) co_return;
     --industryRunning_;
@@ -326,7 +326,7 @@ QCoro::Task<> WatchlistState::pinInBackground(QString label, QString code, std::
             if (co_await backend->pin(code)) co_return;
             error = QStringLiteral("pin() 返回 false");
         } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
+            error = errorText(e);
         }
         if (attempt >= kPinAttempts) {
             Logger::e(kWatchlistStateTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(kPinAttempts), error,
@@ -364,7 +364,7 @@ QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
             ToastNotifier::instance().show(QStringLiteral("删除失败"), ToastType::error);
         }
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (error.isEmpty()) co_return;
     Logger::e(kWatchlistStateTag, QStringLiteral("_removeStock: 删除自选股失败"), error, Logger::currentStack());
@@ -400,7 +400,7 @@ QCoro::Task<WatchlistState::AddOutcome> WatchlistState::addStock(StockDictItem e
         });
         co_return AddOutcome::added;
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     Logger::e(kWatchlistStateTag, QStringLiteral("addFromDialog: 添加自选股失败"), error, Logger::currentStack());
     if (self) ToastNotifier::instance().show(QStringLiteral("添加失败"), ToastType::error);

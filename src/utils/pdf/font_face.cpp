@@ -1,4 +1,5 @@
 #include "utils/pdf/font_face.h"
+#include "utils/logger.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -568,7 +569,7 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
         if (map.empty()) throw Malformed("no Unicode character map");
         return writeFont(face.version, faceTables(r, face, map, faceNames(r, face, family, bold), bold));
     } catch (const Malformed &e) {
-        if (error) *error = QString::fromUtf8(e.what());
+        if (error) *error = errorText(e);
         return std::nullopt;
     }
 }
@@ -613,7 +614,7 @@ std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, 
         out.data = writeCollection(face.version, shared, own);
         return out;
     } catch (const Malformed &e) {
-        if (error) *error = QString::fromUtf8(e.what());
+        if (error) *error = errorText(e);
         return std::nullopt;
     }
 }

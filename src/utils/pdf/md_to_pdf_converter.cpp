@@ -154,7 +154,7 @@ QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString mar
         if (!saved) throw std::runtime_error(error.toStdString());
         co_return *saved;
     } catch (const std::exception &e) {
-        Logger::e(kMdToPdfConverterTag, QStringLiteral("PDF转换/保存异常"), QString::fromUtf8(e.what()));
+        Logger::e(kMdToPdfConverterTag, QStringLiteral("PDF转换/保存异常"), errorText(e));
     }
     co_return std::nullopt;
 }

@@ -46,7 +46,7 @@ QCoro::Task<> openFile(QString path, QPointer<QObject> card) {
             if (card) fileCardStateToast(QStringLiteral("打开文件失败"), ToastType::error);
         }
     } catch (const std::exception &e) {
-        Logger::e(kFileCardStateTag, QStringLiteral("打开文件异常"), QString::fromUtf8(e.what()));
+        Logger::e(kFileCardStateTag, QStringLiteral("打开文件异常"), errorText(e));
         if (card) fileCardStateToast(QStringLiteral("打开失败：") + fileCardStateErrorText(e), ToastType::error);
     }
 }
@@ -118,8 +118,8 @@ QCoro::Task<> FileCardState::handleDownload(AttachedFile file) {
                 } catch (const std::exception &e) {
                     // A file that is not UTF-8 is left exactly as it came; the user is told.
                     notText = dynamic_cast<const ReportFiles::NotUtf8Error *>(&e) != nullptr;
-                    Logger::w(kFileCardStateTag, QStringLiteral("MD文件追加风险提示失败，path=%1 err=%2")
-                                                     .arg(*saved, QString::fromUtf8(e.what())));
+                    Logger::w(kFileCardStateTag,
+                              QStringLiteral("MD文件追加风险提示失败，path=%1 err=%2").arg(*saved, errorText(e)));
                 }
             }
             if (self) record(serverPath, file.copyWithDownloaded(*saved, QFileInfo(*saved).size()));
@@ -131,7 +131,7 @@ QCoro::Task<> FileCardState::handleDownload(AttachedFile file) {
                 fileCardStateToast(QStringLiteral("报告已保存至: ") + *saved, ToastType::success);
         }
     } catch (const std::exception &e) {
-        Logger::e(kFileCardStateTag, QStringLiteral("文件下载异常"), QString::fromUtf8(e.what()));
+        Logger::e(kFileCardStateTag, QStringLiteral("文件下载异常"), errorText(e));
         fileCardStateToast(QStringLiteral("下载失败：") + fileCardStateErrorText(e), ToastType::error);
     }
     if (self) setBusy(false);
@@ -172,7 +172,7 @@ QCoro::Task<> FileCardState::downloadAndConvertToPdf(AttachedFile file) {
             fileCardStateToast(QStringLiteral("PDF 已保存至: ") + *pdf, ToastType::success);
         }
     } catch (const std::exception &e) {
-        Logger::e(kFileCardStateTag, QStringLiteral("PDF下载/转换异常"), QString::fromUtf8(e.what()));
+        Logger::e(kFileCardStateTag, QStringLiteral("PDF下载/转换异常"), errorText(e));
         fileCardStateToast(QStringLiteral("PDF 下载失败：") + fileCardStateErrorText(e), ToastType::error);
     }
     if (self) setBusy(false);
@@ -198,7 +198,7 @@ QCoro::Task<> FileCardState::handleOpen() {
         if (self) record(*file.serverPath, file.copyWithDownloaded(fetched, QFileInfo(fetched).size()));
         detach(openFile(fetched, QPointer<QObject>(self.data())));
     } catch (const std::exception &e) {
-        Logger::e(kFileCardStateTag, QStringLiteral("打开文件异常"), QString::fromUtf8(e.what()));
+        Logger::e(kFileCardStateTag, QStringLiteral("打开文件异常"), errorText(e));
         fileCardStateToast(QStringLiteral("打开失败：") + fileCardStateErrorText(e), ToastType::error);
     }
     if (self) setBusy(false);

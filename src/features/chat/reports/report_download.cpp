@@ -95,7 +95,7 @@ QCoro::Task<std::optional<QString>> downloadArtifactToLocal(QString targetFolder
         co_return co_await reportDownloadFetchInto(targetFolder, serverPath, threadId, client, false);
     } catch (const std::exception &e) {
         // The file is written whole or not at all, so no partial file is left to delete.
-        Logger::e(kReportDownloadTag, QStringLiteral("下载 artifact 失败: ") + serverPath, QString::fromUtf8(e.what()),
+        Logger::e(kReportDownloadTag, QStringLiteral("下载 artifact 失败: ") + serverPath, errorText(e),
                   Logger::currentStack());
     }
     co_return std::nullopt;
@@ -114,8 +114,8 @@ QCoro::Task<QString> downloadArtifactToTemp(QString serverPath, QString threadId
         co_return co_await reportDownloadFetchInto(reportCopyFolder(threadId, serverPath), serverPath, threadId, client,
                                                    true);
     } catch (const std::exception &e) {
-        Logger::e(kReportDownloadTag, QStringLiteral("下载 artifact 到临时目录失败: ") + serverPath,
-                  QString::fromUtf8(e.what()), Logger::currentStack());
+        Logger::e(kReportDownloadTag, QStringLiteral("下载 artifact 到临时目录失败: ") + serverPath, errorText(e),
+                  Logger::currentStack());
         throw;
     }
 }
@@ -139,7 +139,7 @@ QCoro::Task<std::optional<QString>> pickSaveDirectory() {
         if (folder && folder->isEmpty()) folder.reset();
         co_return folder;
     } catch (const std::exception &e) {
-        Logger::e(QStringLiteral("AttachedFile"), QStringLiteral("选择目录失败"), QString::fromUtf8(e.what()));
+        Logger::e(QStringLiteral("AttachedFile"), QStringLiteral("选择目录失败"), errorText(e));
     }
     co_return std::nullopt;
 }
