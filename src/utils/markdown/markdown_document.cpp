@@ -267,10 +267,12 @@ private:
         }
     }
 
-    // The content of one list item: its first paragraph goes into the marker's block.
+    // The content of one list item: its first paragraph goes into the marker's block. Text where
+    // an item was expected (kept below the nesting limit) is the item's content.
     void itemContent(const Node &li, const QTextCharFormat &base, const Context &ctx) {
         bool first = true;
-        for (const Node &c : li.children) {
+        const QList<Node> content = li.isText() ? QList<Node>{li} : li.children;
+        for (const Node &c : content) {
             if (first) {
                 first = false;
                 if (c.tag == QLatin1String("p")) {

@@ -127,10 +127,25 @@ class Converter {
 public:
     explicit Converter(bool softBreaksAsLineBreaks) : softBreaksAsLineBreaks_(softBreaksAsLineBreaks) {}
 
+    // One top-level node of the document, as convertChildren() of the document converts it.
+    void convertTopLevel(cmark_node *node, Node &out) {
+        ++depth_;
+        convert(node, out);
+        --depth_;
+    }
+
     void convertChildren(cmark_node *node, Node &out) {
         // Below a sane depth only the text is kept: the reader recurses, and 50,000 nested quotes
-        // would overflow the stack.
-        if (depth_ >= kMaxTreeDepth) return addText(out, textBelow(node));
+        // would overflow the stack. A list holds items only, so there the text is its one item.
+        if (depth_ >= kMaxTreeDepth) {
+            const QString kept = textBelow(node);
+            if (kept.isEmpty() || (out.tag != QLatin1String("ul") && out.tag != QLatin1String("ol")))
+                return addText(out, kept);
+            Node item = Node::element(QStringLiteral("li"));
+            addText(item, kept);
+            out.children.append(std::move(item));
+            return;
+        }
         ++depth_;
         for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c)) convert(c, out);
         --depth_;
