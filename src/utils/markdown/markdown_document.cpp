@@ -110,11 +110,14 @@ private:
         bool tight = false;  // paragraphs of a tight list item take no spacing
         bool inQuote = false;
         int quoteDepth = 0;
-        qreal quoteIndent = 0;  // the indent of quotes nested past the last frame
+        qreal quoteIndent = 0;   // the indent of quotes nested past the last frame
+        qreal markerIndent = 0;  // room for list numbers wider than the list indent
     };
 
-    // The left margin of a frame or table (blocks take the list depth as their indent).
-    qreal frameLeft(const Context &ctx) const { return ctx.indent * style_.listIndent + ctx.quoteIndent; }
+    // The margin left of blocks beyond their list depth (taken as their indent).
+    static qreal extraLeft(const Context &ctx) { return ctx.quoteIndent + ctx.markerIndent; }
+    // The left margin of a frame or table.
+    qreal frameLeft(const Context &ctx) const { return ctx.indent * style_.listIndent + extraLeft(ctx); }
 
     // Starts a block: the fresh empty block at the cursor is used when there is one.
     void startBlock(const QTextBlockFormat &bf, const QTextCharFormat &cf) {
@@ -167,7 +170,7 @@ private:
         setLineHeight(bf, style_.lineHeight, style_.body);
         bf.setBottomMargin(bottom);
         bf.setIndent(ctx.indent);
-        if (ctx.quoteIndent > 0) bf.setLeftMargin(ctx.quoteIndent);
+        if (extraLeft(ctx) > 0) bf.setLeftMargin(extraLeft(ctx));
         return bf;
     }
 
@@ -209,7 +212,7 @@ private:
         bf.setTopMargin(cursor_.block().previous().isValid() || !fresh_ ? style_.headingTopSpacing : 0);
         bf.setBottomMargin(style_.blockSpacing);
         bf.setIndent(ctx.indent);
-        if (ctx.quoteIndent > 0) bf.setLeftMargin(ctx.quoteIndent);
+        if (extraLeft(ctx) > 0) bf.setLeftMargin(extraLeft(ctx));
         QTextCharFormat cf = base;
         cf.setFont(style_.headings[i]);
         if (style_.headingColors[i].isValid() && !ctx.inQuote) cf.setForeground(style_.headingColors[i]);
@@ -222,14 +225,28 @@ private:
         Context inner = ctx;
         inner.indent = ctx.indent + 1;
         inner.tight = n.attribute(QStringLiteral("tight")) == QLatin1String("true");
-        int number = n.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt();
+        const int number = n.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt();
         QTextList *bullets = nullptr;
         const int count = int(n.children.size());
+        QTextCharFormat mf = base;
+        if (style_.listMarkerBold) mf.setFontWeight(QFont::Bold);
+        const QFontMetricsF markerMetrics(mf.font());
+        auto markerOf = [&](int k) { return ordered ? QStringLiteral("%1. ").arg(number + k) : style_.bulletMarker; };
+        if (ordered || !style_.bulletMarker.isEmpty()) {
+            // A marker hangs in the indent; one wider than that (a number from 10 or 100 on) moves
+            // the whole list right, so it stays inside and the items' text stays aligned.
+            qreal widest = 0;
+            for (int k = 0; k < count; ++k) widest = std::max(widest, markerMetrics.horizontalAdvance(markerOf(k)));
+            inner.markerIndent += std::max<qreal>(0, std::ceil(widest - style_.listIndent));
+        }
         for (int i = 0; i < count; ++i) {
             const Node &li = n.children[i];
             const bool last = i == count - 1;
             // The item's first paragraph carries the marker; later blocks are indented under it.
             QTextBlockFormat bf = paragraphFormat(inner, last ? 0 : style_.listItemSpacing);
+            // A block in one of Qt's lists is indented by the list: its own indent would add to
+            // that and set the item's text right of the blocks under it.
+            if (!ordered && style_.bulletMarker.isEmpty()) bf.setIndent(0);
             if (li.hasAttribute(QStringLiteral("checked")))
                 bf.setMarker(li.attribute(QStringLiteral("checked")) == QLatin1String("true")
                                  ? QTextBlockFormat::MarkerType::Checked
@@ -238,11 +255,9 @@ private:
             if (ordered || !style_.bulletMarker.isEmpty()) {
                 // Numbers are written out (Qt's lists cannot start at another number), hanging
                 // in the indent so wrapped lines align with the text.
-                const QString marker = ordered ? QStringLiteral("%1. ").arg(number++) : style_.bulletMarker;
-                QTextCharFormat mf = base;
-                if (style_.listMarkerBold) mf.setFontWeight(QFont::Bold);
+                const QString marker = markerOf(i);
                 QTextBlockFormat numbered = cursor_.blockFormat();
-                numbered.setTextIndent(-QFontMetricsF(mf.font()).horizontalAdvance(marker));
+                numbered.setTextIndent(-markerMetrics.horizontalAdvance(marker));
                 cursor_.setBlockFormat(numbered);
                 cursor_.insertText(marker, mf);
             } else {
