@@ -154,7 +154,9 @@ BENCHMARK(BM_ListFirstFrame)->Arg(200)->Unit(benchmark::kMillisecond)->Iteration
 
 // An answer that ends in a table of daily quotes, `rows` rows long.
 QString tableAnswer(int rows) {
-    QString s = QStringLiteral("## 近期行情\n\n以下为逐日收盘数据，单位为元：\n\n| 日期 | 代码 | 名称 | 收盘价 | 涨跌幅 |\n|---|---|---|---:|---:|\n");
+    QString s = QStringLiteral(
+        "## 近期行情\n\n以下为逐日收盘数据，单位为元：\n\n| 日期 | 代码 | 名称 | 收盘价 | 涨跌幅 "
+        "|\n|---|---|---|---:|---:|\n");
     for (int r = 0; r < rows; ++r)
         s += QStringLiteral("| 2024-%1-%2 | 6005%3 | 贵州茅台 | %4 | %5% |\n")
                  .arg(1 + r / 28 % 12, 2, 10, QLatin1Char('0'))
