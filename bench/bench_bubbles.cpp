@@ -1,6 +1,6 @@
 // Costs of showing a transcript: a restored 200-message thread built as one widget per bubble
 // (every bubble at once) against the lazy list that builds only the rows in view, and one poll
-// tick's update of the streaming bubble while a long Markdown answer grows.
+// tick's update of the streaming bubble while a long Markdown answer (or its last table) grows.
 #include "data/models/chat_message.h"
 #include "design/theme/app_theme.h"
 #include "features/chat/chat_markdown_style.h"
@@ -152,24 +152,38 @@ void BM_ListFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ListFirstFrame)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One poll tick: the streaming answer grew by a chunk; the bubble updates, lays out and paints.
-void BM_StreamingTick(benchmark::State &state) {
-    const QString full = answerText(1, int(state.range(0)));
+// An answer that ends in a table of daily quotes, `rows` rows long.
+QString tableAnswer(int rows) {
+    QString s = QStringLiteral(
+        "## 近期行情\n\n以下为逐日收盘数据，单位为元：\n\n| 日期 | 代码 | 名称 | 收盘价 | 涨跌幅 "
+        "|\n|---|---|---|---:|---:|\n");
+    for (int r = 0; r < rows; ++r)
+        s += QStringLiteral("| 2024-%1-%2 | 6005%3 | 贵州茅台 | %4 | %5% |\n")
+                 .arg(1 + r / 28 % 12, 2, 10, QLatin1Char('0'))
+                 .arg(1 + r % 28, 2, 10, QLatin1Char('0'))
+                 .arg(r % 100, 2, 10, QLatin1Char('0'))
+                 .arg(1500 + (r * 37) % 300)
+                 .arg(double((r * 13) % 21 - 10) / 10, 0, 'f', 1);
+    return s;
+}
+
+// Poll ticks of a streaming answer: from `from` characters on, each tick adds `chunk` more (back to
+// `from` at the end); the bubble updates, lays out and paints its last screen.
+void streamTicks(benchmark::State &state, const QString &full, qsizetype from, qsizetype chunk) {
     QWidget *win = window(1280, 800);
     ChatMessage m;
     m.streaming = true;
     m.reasoningContent = QString();
     m.toolSteps = {step(1, QStringLiteral("web_search")), step(2, QStringLiteral("task"))};
-    m.content = full.left(full.size() / 2);
+    m.content = full.left(from);
     auto *bubble = new MessageBubble(m, win);
     bubble->setGeometry(0, 0, 1200, bubble->heightForWidth(1200));
     bubble->show();
     QPixmap frame(1200, 800);
     qsizetype length = m.content.size();
-    const qsizetype chunk = std::max<qsizetype>(1, full.size() / 400);
     double setMs = 0, measureMs = 0, paintMs = 0;
     for (auto _ : state) {
-        length = length + chunk > full.size() ? full.size() / 2 : length + chunk;
+        length = length + chunk > full.size() ? from : length + chunk;
         m.content = full.left(length);
         QElapsedTimer t;
         t.start();
@@ -191,7 +205,23 @@ void BM_StreamingTick(benchmark::State &state) {
     state.counters["chars"] = double(full.size());
     delete win;
 }
+
+// One poll tick: the streaming answer grew by a chunk.
+void BM_StreamingTick(benchmark::State &state) {
+    const QString full = answerText(1, int(state.range(0)));
+    streamTicks(state, full, full.size() / 2, std::max<qsizetype>(1, full.size() / 400));
+}
 BENCHMARK(BM_StreamingTick)->Arg(8)->Arg(24)->Arg(80)->Unit(benchmark::kMillisecond);
+
+// One poll tick while the answer's last block is a table of `range(0)` rows and growing: about
+// half a row arrives per tick (the target is under 8 ms a tick).
+void BM_StreamingTableTick(benchmark::State &state) {
+    const int rows = int(state.range(0));
+    const QString full = tableAnswer(rows + 400);
+    const qsizetype from = tableAnswer(rows).size();
+    streamTicks(state, full, from, 24);
+}
+BENCHMARK(BM_StreamingTableTick)->Arg(50)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // The parts of a tick: parsing, building the document, laying it out.
 void BM_MarkdownParts(benchmark::State &state) {

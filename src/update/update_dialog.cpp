@@ -125,6 +125,9 @@ int UpdateDialog::boxHeightFor(int boxWidth, int room) {
                        buttonRow_->sizeHint().height() + 2 * 16;
     const int wanted = content_->layout()->totalHeightForWidth(boxWidth - 2 * UpdateDialogs::kPadding);
     const int shown = qMax(0, qMin(wanted, room - chrome));
+    // Notes that fit need no bar: one shown for a moment (while the box takes its size) would
+    // narrow them, and narrower notes may no longer fit, so the bar would stay.
+    scroll_->setVerticalScrollBarPolicy(wanted <= shown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     scroll_->setFixedHeight(shown);
     return chrome + shown;
 }

@@ -133,6 +133,34 @@ private Q_SLOTS:
         screenshot::renderBoth(make, QStringLiteral("bubbles_code_long"), 960);
     }
 
+    // A table too wide for the bubble (with its sideways bar), a long one built in parts, and
+    // lists numbered past 100, one nested in an item.
+    void tablesAndNumbers() {
+        auto make = [] {
+            QString wide = QStringLiteral("各季度指标：\n\n|");
+            QString rule = QStringLiteral("|"), row = QStringLiteral("|");
+            for (int c = 1; c <= 30; ++c) {
+                wide += QStringLiteral(" 指标%1 |").arg(c);
+                rule += QStringLiteral("---|");
+                row += QStringLiteral(" %1.5 |").arg(100 + c * 7);
+            }
+            wide += QLatin1Char('\n') + rule + QLatin1Char('\n') + row + QLatin1Char('\n') + row +
+                    QStringLiteral("\n\n表后说明。");
+            QString longTable = QStringLiteral("| 日期 | 收盘 | 备注 |\n|---|---:|---|\n");
+            for (int r = 1; r <= 20; ++r)
+                longTable += QStringLiteral("| 2024-05-%1 | %2 | %3 |\n")
+                                 .arg(r, 2, 10, QLatin1Char('0'))
+                                 .arg(1650 + r * 3)
+                                 .arg(r % 5 == 0 ? QStringLiteral("放量") : QStringLiteral("—"));
+            QString list = QStringLiteral("- 第一项\n\n  续段落\n- 第二项\n\n1. 编号\n\n   编号续段\n\n- 要点\n\n");
+            for (int n = 99; n <= 102; ++n) list += QStringLiteral("  %1. 第 %1 条说明\n").arg(n);
+            list += QLatin1Char('\n');
+            for (int n = 98; n <= 103; ++n) list += QStringLiteral("%1. 第 %1 条结论\n").arg(n);
+            return column({samples::assistant(wide), samples::assistant(longTable), samples::assistant(list)});
+        };
+        screenshot::renderBoth(make, QStringLiteral("bubbles_tables_numbers"), 960);
+    }
+
     void errors() {
         auto make = [] {
             ChatMessage credit = samples::assistant(QStringLiteral("积分余额不足，请充值后使用"));

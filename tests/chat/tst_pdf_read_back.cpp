@@ -731,6 +731,31 @@ private Q_SLOTS:
             QCOMPARE(pageOf(b), pageOf(b.next()));
         }
     }
+
+    // Lists nested past the depth where the tree stops descending (inside a quote the limit falls
+    // on a list): the text of every level reads back, in order.
+    void listsAtTheDepthLimitReadBack() {
+        ReportShape shape;
+        for (const bool ordered : {false, true}) {
+            for (int k = 1; k <= 20; ++k) {
+                const QString text =
+                    QStringLiteral("%1第%2层要点").arg(ordered ? QStringLiteral("编号") : QString()).arg(k);
+                shape.markdown += QStringLiteral("> ") + QString((k - 1) * (ordered ? 3 : 2), QLatin1Char(' ')) +
+                                  (ordered ? QStringLiteral("1. ") : QStringLiteral("- ")) + text + QLatin1Char('\n');
+                shape.texts << text;
+            }
+            shape.markdown += QLatin1Char('\n');
+        }
+        const QString path = out_.filePath(QStringLiteral("deep_lists.pdf"));
+        QFile::remove(path);
+        const std::optional<QString> saved =
+            testenv::run(MdToPdfConverter::convertAndSave(shape.markdown, path, kReadBackTitle));
+        QVERIFY2(saved, qPrintable(env_->logLines().join(QLatin1Char('\n'))));
+        const PagesRead pages = readPages(path);
+        QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
+        const QString misses = readerMisses(pages, shape);
+        QVERIFY2(misses.isEmpty(), qPrintable(misses));
+    }
 };
 
 MIREL_TEST_MAIN(TestPdfReadBack)

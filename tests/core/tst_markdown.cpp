@@ -6,6 +6,7 @@
 #include "user_input.h"
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"
+#include "utils/pdf/pdf_markdown.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -50,6 +51,27 @@ QList<QTextFrame *> childFrames(QTextFrame *f) {
         out << childFrames(c);
     }
     return out;
+}
+
+// A list nested `depth` deep with the text "第k层" at level k; `quoted`: inside a quote.
+QString nestedList(int depth, bool ordered, bool quoted) {
+    QString md;
+    for (int k = 1; k <= depth; ++k) {
+        const QString indent = QString((k - 1) * (ordered ? 3 : 2), QLatin1Char(' '));
+        md += (quoted ? QStringLiteral("> ") : QString()) + indent +
+              (ordered ? QStringLiteral("1. ") : QStringLiteral("- ")) + QStringLiteral("第%1层\n").arg(k);
+    }
+    return md;
+}
+
+// Whether every list below `n` holds items only.
+bool listsHoldItems(const Node &n) {
+    for (const Node &c : n.children) {
+        if ((n.tag == QLatin1String("ul") || n.tag == QLatin1String("ol")) && c.tag != QLatin1String("li"))
+            return false;
+        if (!listsHoldItems(c)) return false;
+    }
+    return true;
 }
 
 bool hasImageFormat(const QTextDocument &doc) {
@@ -283,6 +305,49 @@ private Q_SLOTS:
         QTextDocument doc;
         markdown::build(tree, doc, plainStyle());
         QVERIFY(doc.toPlainText().contains(kept));
+    }
+
+    // Lists nested to any depth keep the text of every level, on screen and in the PDF's tree:
+    // where the nesting limit falls on a list (inside a quote it falls one level later), the
+    // text below it is that list's one item.
+    void nestedListsKeepEveryLevel_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("depth");
+        for (int depth = 1; depth <= 20; ++depth)
+            for (const bool quoted : {false, true})
+                for (const bool ordered : {false, true})
+                    QTest::addRow("%d levels, %s%s", depth, ordered ? "numbered" : "bullets",
+                                  quoted ? " in a quote" : "")
+                        << nestedList(depth, ordered, quoted) << depth;
+    }
+    void nestedListsKeepEveryLevel() {
+        QFETCH(QString, markdown);
+        QFETCH(int, depth);
+        const markdown::Node tree = markdown::parse(markdown);
+        QTextDocument doc;
+        markdown::build(tree, doc, plainStyle());
+        const QString shown = doc.toPlainText();
+        const QString pdfText = pdf::pdfTree(tree).plainText();
+        qsizetype at = 0, pdfAt = 0;
+        for (int k = 1; k <= depth; ++k) {
+            const QString level = QStringLiteral("第%1层").arg(k);
+            at = shown.indexOf(level, at);
+            QVERIFY2(at >= 0, qPrintable(level + QStringLiteral(" not shown: ") + shown.right(60)));
+            pdfAt = pdfText.indexOf(level, pdfAt);
+            QVERIFY2(pdfAt >= 0, qPrintable(level + QStringLiteral(" not in the PDF: ") + pdfText.right(60)));
+        }
+        QVERIFY(listsHoldItems(tree));
+    }
+
+    // A list that holds text where items belong shows it as an item, in both builders.
+    void textWhereItemsBelong() {
+        const Node tree =
+            Node::element(QStringLiteral("body"),
+                          {Node::element(QStringLiteral("ol"), {Node::textNode(QStringLiteral("留下的文字"))})});
+        QTextDocument doc;
+        markdown::build(tree, doc, plainStyle());
+        QCOMPARE(doc.toPlainText(), QStringLiteral("1. 留下的文字"));
+        QCOMPARE(pdf::pdfTree(tree).plainText(), QStringLiteral("留下的文字"));
     }
 
     // Nested quotes are tables only three deep; deeper levels indent inside the deepest one, up to

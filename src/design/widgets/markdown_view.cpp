@@ -1,14 +1,19 @@
 #include "design/widgets/markdown_view.h"
 
 #include "design/tokens/app_text_style.h"
+#include "design/widgets/slim_scroll_bar.h"
+#include "utils/markdown/markdown_tables.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QWheelEvent>
 #include <cmath>
 #include <memory>
@@ -20,6 +25,15 @@ void collectCodeFrames(QTextFrame *frame, QList<QTextFrame *> &out) {
         if (child->frameFormat().boolProperty(markdown::kCodeBlockProperty)) out.append(child);
         collectCodeFrames(child, out);
     }
+}
+
+// The sideways bar under a block wider than the view.
+const SlimScrollBarLook kWideBlockBar{6, {0, 0, 0, 0}, 3, 32};
+
+// Whether `frame` continues the table part before it (markdown_tables.h).
+bool continuesTable(const QTextFrame *frame, int part) {
+    const auto *table = qobject_cast<const QTextTable *>(frame);
+    return table && part > 0 && table->format().intProperty(markdown::kTablePartProperty) == part;
 }
 
 }  // namespace
@@ -49,6 +63,13 @@ MarkdownView::MarkdownView(StyleFor style, QWidget *parent)
         Q_EMIT linkOpenRequested(url);
         QDesktopServices::openUrl(url);
     });
+    // The view never scrolls sideways as a whole (a wide block scrolls on its own): paint and hit
+    // tests take no sideways offset but that of the block under them.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (max != 0) horizontalScrollBar()->setRange(0, 0);
+    });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &MarkdownView::scheduleBars);
 }
 
 void MarkdownView::setFollowLinks(bool follow) {
@@ -68,12 +89,97 @@ void MarkdownView::rebuild() {
     builtBrightness_ = AppTheme::brightnessOf(window());
     builtScale_ = AppTextStyle::scaleFactor(this);
     style_ = styleFor_(builtBrightness_, builtScale_);
-    // Built in place: while an answer grows only its last blocks are built again.
-    builder_.build(markdown::parse(markdown_), style_);
+    // Parsed and built in place: while an answer grows only its end is parsed and built again.
+    builder_.build(parser_.parse(markdown_), style_);
     ++builds_;
     cachedWidth_ = -1;
     updateGeometry();
     viewport()->update();
+}
+
+QList<MarkdownView::WideBand> MarkdownView::wideBands() const {
+    QList<WideBand> out;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const qreal limit = viewport()->width() + 0.5;
+    const QList<QTextFrame *> frames = document()->rootFrame()->childFrames();
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        // A frame, with the parts of a table that continue it. Top-level frames start at the left
+        // edge and hold their margins; the corner Qt gives for a table is its first cell's text,
+        // so the height comes from the block after them, which starts where they end.
+        const qsizetype first = i;
+        while (i + 1 < frames.size() && continuesTable(frames[i + 1], int(i + 1 - first))) ++i;
+        qreal height = 0, right = 0;
+        for (qsizetype k = first; k <= i; ++k) {
+            const QRectF r = layout->frameBoundingRect(frames[k]);
+            height += r.height();
+            right = std::max(right, r.width());
+        }
+        if (right <= limit) continue;
+        const QTextBlock after = document()->findBlock(frames[i]->lastPosition() + 1);
+        if (!after.isValid()) continue;
+        const qreal end = layout->blockBoundingRect(after).top();
+        const qreal below = frames[i]->frameFormat().bottomMargin();
+        out.append({end - height + frames[first]->frameFormat().topMargin(), end - below,
+                    frames[first]->frameFormat().leftMargin(), right - limit, below});
+    }
+    return out;
+}
+
+void MarkdownView::scheduleBars() {
+    // After the layout that asked for it has finished, and once for many changes.
+    if (barsPending_) return;
+    barsPending_ = true;
+    QMetaObject::invokeMethod(this, &MarkdownView::updateBars, Qt::QueuedConnection);
+}
+
+void MarkdownView::updateBars() {
+    barsPending_ = false;
+    if (updatingBars_) return;
+    updatingBars_ = true;
+    bands_ = wideBands();
+    bool added = false;
+    while (bars_.size() > bands_.size()) delete bars_.takeLast();
+    while (bars_.size() < bands_.size()) {
+        auto *bar = new QScrollBar(Qt::Horizontal, viewport());
+        bar->setCursor(Qt::ArrowCursor);
+        bar->setSingleStep(40);
+        connect(bar, &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+        bars_.append(bar);
+        added = true;
+    }
+    if (added) styleBars();
+    const int barHeight = kWideBlockBar.width;
+    const int yOffset = verticalScrollBar()->value();
+    for (qsizetype i = 0; i < bands_.size(); ++i) {
+        const WideBand &band = bands_[i];
+        QScrollBar *bar = bars_[i];
+        const int left = int(band.left);
+        bar->setRange(0, int(std::ceil(band.overflow)));
+        bar->setPageStep(std::max(1, viewport()->width() - left));
+        // In the space below the block, else over the bottom of its last row.
+        const int y = band.space >= barHeight + 1 ? int(band.bottom) + 1 : int(band.bottom) - barHeight - 1;
+        bar->setGeometry(left, y - yOffset, std::max(0, viewport()->width() - left), barHeight);
+        bar->show();
+    }
+    updatingBars_ = false;
+    viewport()->update();
+}
+
+void MarkdownView::styleBars() {
+    const QString sheet = slimScrollBarSheet(kWideBlockBar, AppTheme::brightnessOf(window()), Qt::Horizontal);
+    for (QScrollBar *bar : bars_)
+        if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
+}
+
+QScrollBar *MarkdownView::barAt(qreal y) const {
+    for (qsizetype i = 0; i < bands_.size() && i < bars_.size(); ++i)
+        if (y >= bands_[i].top && y < bands_[i].bottom + bands_[i].space) return bars_[i];
+    return nullptr;
+}
+
+qreal MarkdownView::shiftAt(qreal y) const {
+    const QScrollBar *bar = barAt(y);
+    return bar ? bar->value() : 0;
 }
 
 void MarkdownView::restyleIfNeeded() {
@@ -87,12 +193,14 @@ int MarkdownView::heightForWidth(int width) const {
     QTextDocument *doc = document();
     // The layout is kept at the width asked for last; the view is resized to it right after.
     // Setting the same width again would lay the whole document out anew.
+    markdown::fitTables(*doc, width);
     if (doc->textWidth() != width) doc->setTextWidth(width);
     qreal height = doc->size().height();
     if (doc->textWidth() != width) {
         // The size change made the view lay out its viewport (resized while hidden, as before the
         // first show), which put the document back to the viewport's width: measured on a copy.
         const std::unique_ptr<QTextDocument> copy(doc->clone());
+        markdown::fitTables(*copy, width);
         copy->setTextWidth(width);
         height = copy->size().height();
     }
@@ -121,7 +229,7 @@ QList<QRectF> MarkdownView::codeBlockRects() const {
         const QTextFrameFormat ff = f->frameFormat();
         const QRectF r = layout->frameBoundingRect(f).adjusted(ff.leftMargin(), ff.topMargin(), -ff.rightMargin(),
                                                                -ff.bottomMargin());
-        rects.append(r.translated(offset));
+        rects.append(r.translated(offset - QPointF(shiftAt(r.center().y()), 0)));
     }
     return rects;
 }
@@ -132,39 +240,192 @@ QVariant MarkdownView::loadResource(int, const QUrl &) {
 }
 
 void MarkdownView::paintEvent(QPaintEvent *event) {
-    if (!style_.codeBlockBoxInDocument) {
-        const QList<QRectF> rects = codeBlockRects();
-        if (!rects.isEmpty()) {
+    // With no wide band and no table to rule, the browser paints the text (over the code boxes).
+    bool ruled = false;
+    for (QTextFrame *f : document()->rootFrame()->childFrames())
+        ruled = ruled || (qobject_cast<QTextTable *>(f) && f->frameFormat().hasProperty(markdown::kTablePartProperty));
+    if (bands_.isEmpty() && !ruled) {
+        if (!style_.codeBlockBoxInDocument) {
             QPainter p(viewport());
-            p.setRenderHint(QPainter::Antialiasing);
-            for (const QRectF &r : rects) {
-                QPainterPath path;
-                const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
-                path.addRoundedRect(box, kCodeBlockRadius, kCodeBlockRadius);
-                p.fillPath(path, style_.codeBlockBackground);
-                if (style_.codeBlockBorder.isValid()) {
-                    p.setPen(QPen(style_.codeBlockBorder, 1));
-                    p.drawPath(path);
-                }
-            }
+            paintCodeBoxes(p);
+        }
+        QTextBrowser::paintEvent(event);
+        return;
+    }
+    // Otherwise the text as the browser draws it, with the tables' grids, each wide band moved by
+    // its own bar; one painter for all of it.
+    QPainter p(viewport());
+    if (!style_.codeBlockBoxInDocument) paintCodeBoxes(p);
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    QAbstractTextDocumentLayout::PaintContext context = paintContext();
+    const int yOffset = verticalScrollBar()->value();
+    const QRect dirty = event->rect();
+    QRegion rest(dirty);
+    QList<std::pair<QRect, qreal>> strips;
+    for (qsizetype i = 0; i < bands_.size() && i < bars_.size(); ++i) {
+        const WideBand &band = bands_[i];
+        const QRect strip(0, int(std::floor(band.top)) - yOffset, viewport()->width(),
+                          int(std::ceil(band.bottom + band.space - std::floor(band.top))));
+        rest -= strip;
+        strips.append({strip & dirty, bars_[i]->value()});
+    }
+    if (!rest.isEmpty()) {
+        p.save();
+        if (!strips.isEmpty()) p.setClipRegion(rest);
+        p.translate(0, -yOffset);
+        context.clip = QRectF(rest.boundingRect()).translated(0, yOffset);
+        layout->draw(&p, context);
+        paintTableGrids(p, context.clip);
+        p.restore();
+    }
+    for (const auto &[strip, shift] : strips) {
+        if (strip.isEmpty()) continue;
+        p.save();
+        p.setClipRect(strip);
+        p.translate(-shift, -yOffset);
+        context.clip = QRectF(strip).translated(shift, yOffset);
+        layout->draw(&p, context);
+        paintTableGrids(p, context.clip);
+        p.restore();
+    }
+}
+
+void MarkdownView::paintCodeBoxes(QPainter &p) const {
+    const QList<QRectF> rects = codeBlockRects();
+    if (rects.isEmpty()) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const QRectF &r : rects) {
+        QPainterPath path;
+        const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
+        path.addRoundedRect(box, kCodeBlockRadius, kCodeBlockRadius);
+        p.fillPath(path, style_.codeBlockBackground);
+        if (style_.codeBlockBorder.isValid()) {
+            p.setPen(QPen(style_.codeBlockBorder, 1));
+            p.drawPath(path);
         }
     }
-    QTextBrowser::paintEvent(event);
+    p.restore();
+}
+
+void MarkdownView::paintTableGrids(QPainter &p, const QRectF &clip) const {
+    // The grid of the tables built in parts, which carry no borders (markdown_tables.h).
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QList<QTextFrame *> frames = document()->rootFrame()->childFrames();
+    for (qsizetype k = 0; k < frames.size(); ++k) {
+        auto *part = qobject_cast<QTextTable *>(frames[k]);
+        if (!part || !part->format().hasProperty(markdown::kTablePartProperty)) continue;
+        // Qt's corner is that of the first cell's text: the box starts a padding above it.
+        const QRectF box = layout->frameBoundingRect(part);
+        const qreal boxTop = box.top() - part->format().cellPadding() - 1;
+        if (boxTop > clip.bottom() || boxTop + box.height() < clip.top()) continue;
+        const markdown::TableGrid grid = markdown::tableGrid(*part);
+        if (grid.rows.size() < 2 || grid.columns.size() < 2) continue;
+        // Whole pixels; the last column's line and the table's last line inside the box. A part
+        // that another continues leaves its bottom line to that one's top.
+        const bool continued =
+            k + 1 < frames.size() &&
+            continuesTable(frames[k + 1], part->format().intProperty(markdown::kTablePartProperty) + 1);
+        const int line = std::max(1, int(std::round(style_.tableBorderWidth)));
+        const int left = int(std::floor(grid.columns.first())), right = int(std::floor(grid.columns.last())) - line;
+        const int top = int(std::floor(grid.rows.first()));
+        const int bottom = int(std::floor(grid.rows.last())) - (continued ? 0 : line);
+        // Lines as fills of whole pixels: Qt's fast path for an opaque colour.
+        for (qsizetype i = 0; i + (continued ? 1 : 0) < grid.rows.size(); ++i) {
+            const int y = i + 1 == grid.rows.size() ? bottom : int(std::floor(grid.rows[i]));
+            if (y >= clip.top() - line && y <= clip.bottom() + line)
+                p.fillRect(QRect(left, y, right - left + line, line), style_.tableBorder);
+        }
+        const int from = std::max(top, int(std::floor(clip.top())) - line);
+        const int to = std::min(bottom + line, int(std::ceil(clip.bottom())) + line);
+        if (to > from)
+            for (qsizetype i = 0; i < grid.columns.size(); ++i) {
+                const int x = i + 1 == grid.columns.size() ? right : int(std::floor(grid.columns[i]));
+                p.fillRect(QRect(x, from, line, to - from), style_.tableBorder);
+            }
+    }
+}
+
+QAbstractTextDocumentLayout::PaintContext MarkdownView::paintContext() const {
+    // As the browser paints: its palette, and the selection in the highlight colours.
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = cursor;
+        selection.format.setBackground(palette().brush(group, QPalette::Highlight));
+        selection.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    return context;
 }
 
 void MarkdownView::changeEvent(QEvent *event) {
     QTextBrowser::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) restyleIfNeeded();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        restyleIfNeeded();
+        styleBars();
+    }
 }
 
 void MarkdownView::resizeEvent(QResizeEvent *event) {
+    // Tables built in parts take their widths for the new width before the browser lays it out.
+    markdown::fitTables(*document(), event->size().width());
     QTextBrowser::resizeEvent(event);
     cachedWidth_ = -1;
     restyleIfNeeded();
+    scheduleBars();
+}
+
+bool MarkdownView::forwardShifted(QEvent *event) {
+    // A pointer over a wide band points into the band as it is scrolled.
+    const int yOffset = verticalScrollBar()->value();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            const qreal shift = shiftAt(e->position().y() + yOffset);
+            if (shift == 0) return false;
+            QMouseEvent moved(e->type(), e->position() + QPointF(shift, 0), e->scenePosition(), e->globalPosition(),
+                              e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+            QTextBrowser::viewportEvent(&moved);
+            event->setAccepted(moved.isAccepted());
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            auto *e = static_cast<QContextMenuEvent *>(event);
+            const qreal shift = shiftAt(e->pos().y() + yOffset);
+            if (shift == 0) return false;
+            QContextMenuEvent moved(e->reason(), e->pos() + QPoint(int(shift), 0), e->globalPos(), e->modifiers());
+            QTextBrowser::viewportEvent(&moved);
+            event->setAccepted(moved.isAccepted());
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 bool MarkdownView::viewportEvent(QEvent *event) {
+    if (forwardShifted(event)) return true;
     if (event->type() == QEvent::Wheel) {
+        // A sideways turn over a wide band scrolls it (Shift turns the wheel sideways).
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint pixels = wheel->pixelDelta(), angle = wheel->angleDelta();
+        int sideways = !pixels.isNull() ? pixels.x() : angle.x() / 2;
+        if (sideways == 0 && (wheel->modifiers() & Qt::ShiftModifier))
+            sideways = !pixels.isNull() ? pixels.y() : angle.y() / 2;
+        if (sideways != 0) {
+            if (QScrollBar *bar = barAt(wheel->position().y() + verticalScrollBar()->value())) {
+                bar->setValue(bar->value() - sideways);
+                event->accept();
+                return true;
+            }
+        }
         // The view never scrolls itself: the turn goes to the scrolling list around it.
         for (QWidget *w = parentWidget(); w; w = w->parentWidget())
             if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {

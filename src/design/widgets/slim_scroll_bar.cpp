@@ -4,9 +4,25 @@
 #include <QEvent>
 #include <QScrollBar>
 
-QString slimScrollBarSheet(const SlimScrollBarLook &look, Brightness brightness) {
+QString slimScrollBarSheet(const SlimScrollBarLook &look, Brightness brightness, Qt::Orientation orientation) {
     const ScrollBarPalette::SlimBarStyle s = look.colours(brightness);
     const QMargins &m = look.margins;
+    if (orientation == Qt::Horizontal)
+        return QStringLiteral(
+                   "QScrollBar:horizontal { background: transparent; height: %1px; margin: %2px %3px %4px %5px; }"
+                   "QScrollBar::handle:horizontal { background: %6; border-radius: %7px; min-width: %8px; }"
+                   "QScrollBar::handle:horizontal:hover { background: %9; }"
+                   "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                   "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
+            .arg(look.width)
+            .arg(m.top())
+            .arg(m.right())
+            .arg(m.bottom())
+            .arg(m.left())
+            .arg(s.handle.name(QColor::HexArgb))
+            .arg(look.radius)
+            .arg(look.minHandle)
+            .arg(s.handleHover.name(QColor::HexArgb));
     return QStringLiteral(
                "QScrollBar:vertical { background: transparent; width: %1px; margin: %2px %3px %4px %5px; }"
                "QScrollBar::handle:vertical { background: %6; border-radius: %7px; min-height: %8px; }"

@@ -1,6 +1,6 @@
 #pragma once
 
-// A slim vertical scroll bar without arrows, in the colours of the area's theme, restyled whenever
+// A slim scroll bar without arrows, in the colours of the area's theme, restyled whenever
 // the theme's brightness changes.
 
 #include "design/theme/app_theme.h"
@@ -19,8 +19,9 @@ struct SlimScrollBarLook {
     ScrollBarPalette::SlimBarStyle (*colours)(Brightness) = &ScrollBarPalette::SlimBarStyle::of;
 };
 
-// The bar's style sheet for one brightness.
-QString slimScrollBarSheet(const SlimScrollBarLook &look, Brightness brightness);
+// The bar's style sheet for one brightness; a horizontal bar takes `width` as its height.
+QString slimScrollBarSheet(const SlimScrollBarLook &look, Brightness brightness,
+                           Qt::Orientation orientation = Qt::Vertical);
 
 // Styles the area's vertical bar now and again on every change of brightness. A null area is ignored.
 void useSlimScrollBar(QAbstractScrollArea *area, const SlimScrollBarLook &look = {});

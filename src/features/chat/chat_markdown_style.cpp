@@ -5,6 +5,18 @@
 
 namespace chat_markdown {
 
+namespace {
+
+// `top` laid over the opaque `ground`.
+QColor laidOver(const QColor &top, const QColor &ground) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + ground.redF() * (1 - a)),
+                            float(top.greenF() * a + ground.greenF() * (1 - a)),
+                            float(top.blueF() * a + ground.blueF() * (1 - a)));
+}
+
+}  // namespace
+
 markdown::DocumentStyle style(Brightness brightness, double scale) {
     const ChatPalette::MarkdownColors c = ChatPalette::markdown(brightness);
     const qreal rsm = 13 * scale, rbase = 14 * scale, rmd = 16 * scale, rlg = 20 * scale;
@@ -35,9 +47,13 @@ markdown::DocumentStyle style(Brightness brightness, double scale) {
     s.quoteBarWidth = 2;
     s.quotePadding = 12;
     s.rule = c.rule;
-    s.tableBorder = c.tableBorder;
+    // The view rules the tables itself (markdown_tables.h) in whole-pixel lines: the outline laid
+    // over the canvas the answer sits on, as a translucent line costs a hundred times more to fill.
+    s.tableBorder = laidOver(c.tableBorder, AppTheme::of(brightness).canvas);
     s.tableHeaderBackground = c.tableHeader;
     s.tableCellPadding = 6;
+    // An answer streams: a long table is laid out again only in its last part of rows.
+    s.tablePartRows = 8;
     s.link = c.link;
     s.linkUnderline = true;
     // A written bullet with an en space after it (Qt's own disc sits a narrow space from the text),

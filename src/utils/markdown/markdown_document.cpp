@@ -1,5 +1,7 @@
 #include "utils/markdown/markdown_document.h"
 
+#include "utils/markdown/markdown_tables.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
@@ -60,9 +62,12 @@ class Builder {
 public:
     Builder(QTextDocument &doc, const DocumentStyle &style) : doc_(doc), style_(style), cursor_(&doc) {}
 
-    // Builds `children[from..]`: from the start of an emptied document, or in place of what the
-    // previous build made from that node on (its checkpoint).
+    // Builds `children` from the checkpoint `from` on: from the start of an emptied document, or in
+    // place of what the previous build made from that node (or part of a table) on.
     void run(const QList<Node> &children, int from, QList<DocumentBuilder::Checkpoint> &checkpoints) {
+        checkpoints_ = &checkpoints;
+        int fromNode = 0;
+        int fromPart = 0;
         if (from == 0) {
             doc_.clear();
             doc_.setUndoRedoEnabled(false);
@@ -78,6 +83,15 @@ public:
             fresh_ = true;
         } else {
             const DocumentBuilder::Checkpoint at = checkpoints[from];
+            fromNode = at.node;
+            fromPart = at.part;
+            if (fromPart > 0) {
+                // The part before, found while it is still known to the document (a frame made
+                // inside an edit block is registered only at its end).
+                QTextCursor before(&doc_);
+                before.setPosition(at.position);
+                if (before.movePosition(QTextCursor::PreviousBlock)) partBefore_ = before.currentTable();
+            }
             checkpoints.resize(from);
             cursor_ = QTextCursor(&doc_);
             cursor_.beginEditBlock();
@@ -89,8 +103,11 @@ public:
         QTextCharFormat base;
         base.setFont(style_.body);
         base.setForeground(style_.text);
-        for (qsizetype i = from; i < children.size(); ++i) {
-            checkpoints.append({cursor_.position(), fresh_});
+        for (int i = fromNode; i < children.size(); ++i) {
+            topNode_ = i;
+            topPart_ = i == fromNode ? fromPart : 0;
+            checkpoints.append({cursor_.position(), fresh_, i, topPart_});
+            atTop_ = true;
             block(children[i], base, Context{});
         }
         // A trailing empty block (after a frame or table) should take no room.
@@ -110,11 +127,14 @@ private:
         bool tight = false;  // paragraphs of a tight list item take no spacing
         bool inQuote = false;
         int quoteDepth = 0;
-        qreal quoteIndent = 0;  // the indent of quotes nested past the last frame
+        qreal quoteIndent = 0;   // the indent of quotes nested past the last frame
+        qreal markerIndent = 0;  // room for list numbers wider than the list indent
     };
 
-    // The left margin of a frame or table (blocks take the list depth as their indent).
-    qreal frameLeft(const Context &ctx) const { return ctx.indent * style_.listIndent + ctx.quoteIndent; }
+    // The margin left of blocks beyond their list depth (taken as their indent).
+    static qreal extraLeft(const Context &ctx) { return ctx.quoteIndent + ctx.markerIndent; }
+    // The left margin of a frame or table.
+    qreal frameLeft(const Context &ctx) const { return ctx.indent * style_.listIndent + extraLeft(ctx); }
 
     // Starts a block: the fresh empty block at the cursor is used when there is one.
     void startBlock(const QTextBlockFormat &bf, const QTextCharFormat &cf) {
@@ -167,7 +187,7 @@ private:
         setLineHeight(bf, style_.lineHeight, style_.body);
         bf.setBottomMargin(bottom);
         bf.setIndent(ctx.indent);
-        if (ctx.quoteIndent > 0) bf.setLeftMargin(ctx.quoteIndent);
+        if (extraLeft(ctx) > 0) bf.setLeftMargin(extraLeft(ctx));
         return bf;
     }
 
@@ -176,6 +196,8 @@ private:
     }
 
     void block(const Node &n, const QTextCharFormat &base, const Context &ctx) {
+        // Only a table that is itself a top-level node resumes at a part and marks its parts.
+        const bool top = std::exchange(atTop_, false);
         const QString &tag = n.tag;
         if (n.isText() || !isBlockTag(tag)) {
             // Inline content where a block was expected (inside a list item of a tight list).
@@ -197,7 +219,7 @@ private:
         } else if (tag == QLatin1String("hr")) {
             rule(ctx);
         } else if (tag == QLatin1String("table")) {
-            table(n, base, ctx);
+            table(n, base, ctx, top);
         }
     }
 
@@ -209,7 +231,7 @@ private:
         bf.setTopMargin(cursor_.block().previous().isValid() || !fresh_ ? style_.headingTopSpacing : 0);
         bf.setBottomMargin(style_.blockSpacing);
         bf.setIndent(ctx.indent);
-        if (ctx.quoteIndent > 0) bf.setLeftMargin(ctx.quoteIndent);
+        if (extraLeft(ctx) > 0) bf.setLeftMargin(extraLeft(ctx));
         QTextCharFormat cf = base;
         cf.setFont(style_.headings[i]);
         if (style_.headingColors[i].isValid() && !ctx.inQuote) cf.setForeground(style_.headingColors[i]);
@@ -222,14 +244,28 @@ private:
         Context inner = ctx;
         inner.indent = ctx.indent + 1;
         inner.tight = n.attribute(QStringLiteral("tight")) == QLatin1String("true");
-        int number = n.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt();
+        const int number = n.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt();
         QTextList *bullets = nullptr;
         const int count = int(n.children.size());
+        QTextCharFormat mf = base;
+        if (style_.listMarkerBold) mf.setFontWeight(QFont::Bold);
+        const QFontMetricsF markerMetrics(mf.font());
+        auto markerOf = [&](int k) { return ordered ? QStringLiteral("%1. ").arg(number + k) : style_.bulletMarker; };
+        if (ordered || !style_.bulletMarker.isEmpty()) {
+            // A marker hangs in the indent; one wider than that (a number from 10 or 100 on) moves
+            // the whole list right, so it stays inside and the items' text stays aligned.
+            qreal widest = 0;
+            for (int k = 0; k < count; ++k) widest = std::max(widest, markerMetrics.horizontalAdvance(markerOf(k)));
+            inner.markerIndent += std::max<qreal>(0, std::ceil(widest - style_.listIndent));
+        }
         for (int i = 0; i < count; ++i) {
             const Node &li = n.children[i];
             const bool last = i == count - 1;
             // The item's first paragraph carries the marker; later blocks are indented under it.
             QTextBlockFormat bf = paragraphFormat(inner, last ? 0 : style_.listItemSpacing);
+            // A block in one of Qt's lists is indented by the list: its own indent would add to
+            // that and set the item's text right of the blocks under it.
+            if (!ordered && style_.bulletMarker.isEmpty()) bf.setIndent(0);
             if (li.hasAttribute(QStringLiteral("checked")))
                 bf.setMarker(li.attribute(QStringLiteral("checked")) == QLatin1String("true")
                                  ? QTextBlockFormat::MarkerType::Checked
@@ -238,11 +274,9 @@ private:
             if (ordered || !style_.bulletMarker.isEmpty()) {
                 // Numbers are written out (Qt's lists cannot start at another number), hanging
                 // in the indent so wrapped lines align with the text.
-                const QString marker = ordered ? QStringLiteral("%1. ").arg(number++) : style_.bulletMarker;
-                QTextCharFormat mf = base;
-                if (style_.listMarkerBold) mf.setFontWeight(QFont::Bold);
+                const QString marker = markerOf(i);
                 QTextBlockFormat numbered = cursor_.blockFormat();
-                numbered.setTextIndent(-QFontMetricsF(mf.font()).horizontalAdvance(marker));
+                numbered.setTextIndent(-markerMetrics.horizontalAdvance(marker));
                 cursor_.setBlockFormat(numbered);
                 cursor_.insertText(marker, mf);
             } else {
@@ -267,10 +301,12 @@ private:
         }
     }
 
-    // The content of one list item: its first paragraph goes into the marker's block.
+    // The content of one list item: its first paragraph goes into the marker's block. Text where
+    // an item was expected (kept below the nesting limit) is the item's content.
     void itemContent(const Node &li, const QTextCharFormat &base, const Context &ctx) {
         bool first = true;
-        for (const Node &c : li.children) {
+        const QList<Node> content = li.isText() ? QList<Node>{li} : li.children;
+        for (const Node &c : content) {
             if (first) {
                 first = false;
                 if (c.tag == QLatin1String("p")) {
@@ -396,59 +432,95 @@ private:
         leave(t);
     }
 
-    void table(const Node &n, const QTextCharFormat &base, const Context &ctx) {
-        QList<const Node *> rows;
-        for (const Node &section : n.children)
-            for (const Node &tr : section.children) rows.append(&tr);
+    // A table; with the style's parts, one table per that many rows (a top-level table resumes at
+    // the part the build starts from, and marks where each later part starts).
+    void table(const Node &n, const QTextCharFormat &base, const Context &ctx, bool top) {
+        const QList<const Node *> rows = tableRows(n);
         int columns = 0;
         for (const Node *tr : rows) columns = qMax(columns, int(tr->children.size()));
         if (rows.isEmpty() || columns == 0) return;
-
-        const qreal top = beforeFrame();
-        QTextTableFormat tf;
-        tf.setTopMargin(top);
-        tf.setBorder(style_.tableBorderWidth);
-        tf.setBorderBrush(style_.tableBorder);
-        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        tf.setBorderCollapse(true);
-        tf.setCellSpacing(0);
-        tf.setCellPadding(style_.tableCellPadding);
-        tf.setBottomMargin(style_.blockSpacing);
-        tf.setLeftMargin(frameLeft(ctx));
-        if (style_.tableFullWidth) tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        tf.setHeaderRowCount(n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size())
-                                                                              : 0);
-        QTextTable *t = cursor_.insertTable(int(rows.size()), columns, tf);
-        const QFont cellFont = style_.tableFont.value_or(style_.body);
-        for (int r = 0; r < rows.size(); ++r) {
-            const Node &tr = *rows[r];
-            for (int c = 0; c < tr.children.size(); ++c) {
-                const Node &cellNode = tr.children[c];
-                const bool header = cellNode.tag == QLatin1String("th");
-                QTextTableCell cell = t->cellAt(r, c);
-                if (header && style_.tableHeaderBackground.isValid()) {
-                    QTextTableCellFormat cfmt = cell.format().toTableCellFormat();
-                    cfmt.setBackground(style_.tableHeaderBackground);
-                    cell.setFormat(cfmt);
-                }
-                cursor_ = cell.firstCursorPosition();
-                QTextBlockFormat bf;
-                setLineHeight(bf, style_.tableLineHeight, cellFont);
-                const QString align = cellNode.attribute(QStringLiteral("align"));
-                if (align == QLatin1String("center"))
-                    bf.setAlignment(Qt::AlignHCenter);
-                else if (align == QLatin1String("right"))
-                    bf.setAlignment(Qt::AlignRight);
-                QTextCharFormat cf = base;
-                if (style_.tableFont) cf.setFont(*style_.tableFont);
-                if (header) cf.setFontWeight(QFont::DemiBold);
-                cursor_.setBlockFormat(bf);
-                cursor_.mergeBlockCharFormat(cf);
-                fresh_ = false;
-                inlines(cellNode.children, cf);
+        const int headerRows =
+            n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size()) : 0;
+        const bool inParts = style_.tablePartRows > 0 && !ctx.inQuote;
+        const int perPart = inParts ? style_.tablePartRows : int(rows.size());
+        const int parts = int((rows.size() + perPart - 1) / perPart);
+        const int firstPart = top ? std::min(topPart_, parts - 1) : 0;
+        // The widths of the columns so far: of the parts before, when the table resumes.
+        ColumnWidths widths;
+        if (inParts && firstPart > 0 && partBefore_ &&
+            partBefore_->format().intProperty(kTablePartProperty) == firstPart - 1)
+            widths = recordedWidths(partBefore_->format());
+        QList<std::pair<QTextTable *, ColumnWidths>> built;
+        for (int part = firstPart; part < parts; ++part) {
+            if (top && part > firstPart) checkpoints_->append({cursor_.position(), fresh_, topNode_, part});
+            const int from = part * perPart;
+            const int to = std::min(int(rows.size()), from + perPart);
+            QTextTableFormat tf;
+            const qreal above = beforeFrame();
+            tf.setTopMargin(part == 0 ? above : 0);
+            if (inParts) {
+                // Ruled by the view (markdown_tables.h).
+                tf.setBorder(0);
+            } else {
+                tf.setBorder(style_.tableBorderWidth);
+                tf.setBorderBrush(style_.tableBorder);
+                tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                tf.setBorderCollapse(true);
             }
+            tf.setCellSpacing(0);
+            tf.setCellPadding(style_.tableCellPadding);
+            tf.setBottomMargin(part == parts - 1 ? style_.blockSpacing : 0);
+            tf.setLeftMargin(frameLeft(ctx));
+            if (style_.tableFullWidth) tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            tf.setHeaderRowCount(std::max(0, std::min(headerRows - from, to - from)));
+            if (inParts) tf.setProperty(kTablePartProperty, part);
+            QTextTable *t = cursor_.insertTable(to - from, columns, tf);
+            for (int r = from; r < to; ++r) tableRow(*t, r - from, *rows[r], base);
+            if (inParts) {
+                widths = measureTablePart(*t, style_.tableCellPadding, widths);
+                built.append({t, widths});
+            }
+            leave(t);
         }
-        leave(t);
+        // The parts built take the widths of the whole table at the document's width now, so they
+        // are laid out once; fitTables() sets the parts before when these differ from theirs.
+        if (built.isEmpty()) return;
+        const QList<QTextLength> columnsNow = fittedColumns(built.first().first->format(), widths, doc_.textWidth());
+        for (const auto &[t, upTo] : built) {
+            QTextTableFormat f = t->format();
+            recordWidths(f, upTo);
+            f.setColumnWidthConstraints(columnsNow);
+            t->setFormat(f);
+        }
+    }
+
+    void tableRow(QTextTable &t, int r, const Node &tr, const QTextCharFormat &base) {
+        const QFont cellFont = style_.tableFont.value_or(style_.body);
+        for (int c = 0; c < tr.children.size(); ++c) {
+            const Node &cellNode = tr.children[c];
+            const bool header = cellNode.tag == QLatin1String("th");
+            QTextTableCell cell = t.cellAt(r, c);
+            if (header && style_.tableHeaderBackground.isValid()) {
+                QTextTableCellFormat cfmt = cell.format().toTableCellFormat();
+                cfmt.setBackground(style_.tableHeaderBackground);
+                cell.setFormat(cfmt);
+            }
+            cursor_ = cell.firstCursorPosition();
+            QTextBlockFormat bf;
+            setLineHeight(bf, style_.tableLineHeight, cellFont);
+            const QString align = cellNode.attribute(QStringLiteral("align"));
+            if (align == QLatin1String("center"))
+                bf.setAlignment(Qt::AlignHCenter);
+            else if (align == QLatin1String("right"))
+                bf.setAlignment(Qt::AlignRight);
+            QTextCharFormat cf = base;
+            if (style_.tableFont) cf.setFont(*style_.tableFont);
+            if (header) cf.setFontWeight(QFont::DemiBold);
+            cursor_.setBlockFormat(bf);
+            cursor_.mergeBlockCharFormat(cf);
+            fresh_ = false;
+            inlines(cellNode.children, cf);
+        }
     }
 
     void inlines(const QList<Node> &nodes, const QTextCharFormat &fmt) {
@@ -515,6 +587,11 @@ private:
     QTextCursor cursor_;
     bool fresh_ = true;
     QTextFrame *lastFrame_ = nullptr;  // the frame just left, while nothing follows it
+    QList<DocumentBuilder::Checkpoint> *checkpoints_ = nullptr;
+    QTextTable *partBefore_ = nullptr;  // of the table part the build resumes at
+    int topNode_ = 0;                   // the top-level node being built
+    int topPart_ = 0;                   // its first part to build
+    bool atTop_ = false;                // the next block is that node
 };
 
 }  // namespace
@@ -523,12 +600,21 @@ DocumentBuilder::DocumentBuilder(QTextDocument &document) : doc_(document) {}
 
 void DocumentBuilder::build(const Node &root, const DocumentStyle &style) {
     const QList<Node> &children = root.children;
-    int from = 0;
+    int from = 0;  // the checkpoint to build from
     if (built_ && style == style_ && !checkpoints_.isEmpty()) {
-        // The previous last node is always rebuilt: the build's end trimmed its spacing.
         const int limit = int(std::min(previous_.size(), children.size()));
-        while (from < limit && previous_[from] == children[from]) ++from;
-        from = std::min(from, int(previous_.size()) - 1);
+        int node = 0;
+        while (node < limit && previous_[node] == children[node]) ++node;
+        while (from < checkpoints_.size() && checkpoints_[from].node < node) ++from;
+        // Of a table built in parts, only the parts from the first that differs.
+        if (node < limit && style.tablePartRows > 0 && from < checkpoints_.size()) {
+            const int part = firstChangedPart(previous_[node], children[node], style.tablePartRows);
+            while (part > 0 && from + 1 < checkpoints_.size() && checkpoints_[from + 1].node == node &&
+                   checkpoints_[from + 1].part <= part)
+                ++from;
+        }
+        // What was built last is always built again: the build's end trimmed its spacing.
+        from = std::min(from, int(checkpoints_.size()) - 1);
         // Removing from the end of an empty block drops that block and its format (the block
         // that remains takes the next one's), so the node that made it is built again too.
         while (from > 0 && !checkpoints_[from].fresh) {
@@ -537,8 +623,10 @@ void DocumentBuilder::build(const Node &root, const DocumentStyle &style) {
             --from;
         }
     }
+    rebuiltFrom_ = from < checkpoints_.size() ? checkpoints_[from].node : 0;
+    rebuiltFromPart_ = from < checkpoints_.size() ? checkpoints_[from].part : 0;
     Builder(doc_, style).run(children, from, checkpoints_);
-    rebuiltFrom_ = from;
+    if (style.tablePartRows > 0) fitTables(doc_, doc_.textWidth());
     previous_ = children;
     style_ = style;
     built_ = true;

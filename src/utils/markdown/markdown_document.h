@@ -57,6 +57,9 @@ struct DocumentStyle {
     qreal tableBorderWidth = 1;
     bool tableFullWidth = false;     // tables span the text width (else as wide as their content)
     std::optional<QFont> tableFont;  // cell text; none: the body font
+    // Above 0: tables outside quotes are built in parts of this many rows and sized by their view
+    // (markdown_tables.h); a streaming table is then laid out again only in its last part.
+    int tablePartRows = 0;
     qreal ruleWidth = 1;
 
     QColor link;
@@ -79,17 +82,23 @@ inline constexpr int kRuleProperty = QTextFormat::UserProperty + 2;
 
 // Builds one document again and again as its text grows: when a new tree shares its first top-level
 // nodes with the one built before (in the same style), only the nodes from the first that differs
-// (and the one that was last) are built anew. The result is the same as a build from scratch.
+// (and the one that was last) are built anew; of a table built in parts, only the parts from the
+// first that differs (and the one that was last). The result is the same as a build from scratch.
+// Tables built in parts are sized for the document's text width as it is at the build.
 class DocumentBuilder {
 public:
     explicit DocumentBuilder(QTextDocument &document);
     void build(const Node &root, const DocumentStyle &style);
-    // The first top-level node the last build made anew (0: all of them).
+    // The first top-level node the last build made anew (0: all of them), and its first part made
+    // anew (0 unless it is a table built in parts).
     int rebuiltFrom() const { return rebuiltFrom_; }
+    int rebuiltFromPart() const { return rebuiltFromPart_; }
 
     struct Checkpoint {
-        int position = 0;    // where the node's content starts
+        int position = 0;    // where the content of the node (or of its part) starts
         bool fresh = false;  // an empty block waits there for it
+        int node = 0;        // the top-level node
+        int part = 0;        // the part of a table built in parts
     };
 
 private:
@@ -99,6 +108,7 @@ private:
     DocumentStyle style_;
     bool built_ = false;
     int rebuiltFrom_ = 0;
+    int rebuiltFromPart_ = 0;
 };
 
 // Replaces the document's content.

@@ -127,10 +127,25 @@ class Converter {
 public:
     explicit Converter(bool softBreaksAsLineBreaks) : softBreaksAsLineBreaks_(softBreaksAsLineBreaks) {}
 
+    // One top-level node of the document, as convertChildren() of the document converts it.
+    void convertTopLevel(cmark_node *node, Node &out) {
+        ++depth_;
+        convert(node, out);
+        --depth_;
+    }
+
     void convertChildren(cmark_node *node, Node &out) {
         // Below a sane depth only the text is kept: the reader recurses, and 50,000 nested quotes
-        // would overflow the stack.
-        if (depth_ >= kMaxTreeDepth) return addText(out, textBelow(node));
+        // would overflow the stack. A list holds items only, so there the text is its one item.
+        if (depth_ >= kMaxTreeDepth) {
+            const QString kept = textBelow(node);
+            if (kept.isEmpty() || (out.tag != QLatin1String("ul") && out.tag != QLatin1String("ol")))
+                return addText(out, kept);
+            Node item = Node::element(QStringLiteral("li"));
+            addText(item, kept);
+            out.children.append(std::move(item));
+            return;
+        }
         ++depth_;
         for (cmark_node *c = cmark_node_first_child(node); c; c = cmark_node_next(c)) convert(c, out);
         --depth_;
@@ -293,16 +308,150 @@ cmark_parser *newParser() {
     return parser;
 }
 
-}  // namespace
-
-Node parse(const QString &markdownText, bool softBreaksAsLineBreaks) {
-    const QByteArray utf8 = markdownText.toUtf8();
+// The tree and the lines its top-level nodes take, from line 1 of `text`.
+Node parseWithLines(const QString &text, bool softBreaks, GrowingParser::Lines &lines) {
+    const QByteArray utf8 = text.toUtf8();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(newParser());
     cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
     std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
     Node body = Node::element(QStringLiteral("body"));
-    if (root) Converter(softBreaksAsLineBreaks).convertChildren(root.get(), body);
+    lines = {};
+    if (!root) return body;
+    Converter converter(softBreaks);
+    cmark_node *last = nullptr;
+    for (cmark_node *c = cmark_node_first_child(root.get()); c; c = cmark_node_next(c)) {
+        const qsizetype before = body.children.size();
+        converter.convertTopLevel(c, body);
+        // Lists, indented code and raw HTML may take in what follows a blank line.
+        const cmark_node_type type = cmark_node_get_type(c);
+        int fenceLength = 0, fenceOffset = 0;
+        char fenceChar = 0;
+        const bool closes =
+            type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING || type == CMARK_NODE_THEMATIC_BREAK ||
+            type == CMARK_NODE_BLOCK_QUOTE || typeIs(c, "table") ||
+            (type == CMARK_NODE_CODE_BLOCK && cmark_node_get_fenced(c, &fenceLength, &fenceOffset, &fenceChar));
+        for (qsizetype k = before; k < body.children.size(); ++k) {
+            lines.starts.append(cmark_node_get_start_line(c));
+            lines.ends.append(cmark_node_get_end_line(c));
+            lines.closes.append(closes);
+        }
+        last = c;
+    }
+    if (last && typeIs(last, "table") && !body.children.isEmpty() &&
+        body.children.last().tag == QLatin1String("table")) {
+        cmark_node *header = cmark_node_first_child(last);
+        cmark_node *row = cmark_node_last_child(last);
+        if (header && row && row != header && !cmark_gfm_extensions_get_table_row_is_header(row)) {
+            lines.lastTableHeader = cmark_node_get_start_line(header);
+            lines.lastTableRow = cmark_node_get_start_line(row);
+        }
+    }
     return body;
+}
+
+// Where line `line` of `text` starts (counted from 1); -1 past the end.
+qsizetype lineOffset(const QString &text, int line) {
+    qsizetype at = 0;
+    for (int l = 1; l < line; ++l) {
+        at = text.indexOf(QLatin1Char('\n'), at);
+        if (at < 0) return -1;
+        ++at;
+    }
+    return at;
+}
+
+}  // namespace
+
+Node parse(const QString &markdownText, bool softBreaksAsLineBreaks) {
+    GrowingParser::Lines lines;
+    return parseWithLines(markdownText, softBreaksAsLineBreaks, lines);
+}
+
+Node GrowingParser::parse(const QString &markdownText) {
+    if (parsed_ && markdownText == text_) return tree_;
+    const int count = int(tree_.children.size());
+    // The last node that nothing before it can take in: a blank line lies between it and a node
+    // before that such a line ends.
+    int from = count - 1;
+    auto fresh = [this](int k) {
+        return lines_.starts[k] > 0 && lines_.ends[k - 1] > 0 && lines_.ends[k - 1] < lines_.starts[k] - 1 &&
+               lines_.closes[k - 1];
+    };
+    while (from > 0 && !fresh(from)) --from;
+    const bool extends = parsed_ && from > 0 && markdownText.startsWith(text_) &&
+                         !markdownText.contains(QLatin1Char('\r')) && !markdownText.contains(QStringLiteral("]:"));
+    bool done = false;
+    if (extends && from == count - 1 && lines_.lastTableRow > 0 && lines_.lastTableHeader == lines_.starts.last()) {
+        done = parseTableEnd(markdownText);
+    }
+    if (extends && !done) {
+        // Parsed again from the line that node starts on.
+        const int line = lines_.starts[from];
+        const qsizetype at = lineOffset(markdownText, line);
+        if (at >= 0) {
+            Lines tail;
+            const Node part = parseWithLines(markdownText.mid(at), softBreaks_, tail);
+            tree_.children.resize(from);
+            lines_.starts.resize(from);
+            lines_.ends.resize(from);
+            lines_.closes.resize(from);
+            auto shifted = [line](int l) { return l > 0 ? l + line - 1 : 0; };
+            for (qsizetype k = 0; k < part.children.size(); ++k) {
+                tree_.children.append(part.children[k]);
+                lines_.starts.append(shifted(tail.starts[k]));
+                lines_.ends.append(shifted(tail.ends[k]));
+                lines_.closes.append(tail.closes[k]);
+            }
+            lines_.lastTableHeader = tail.lastTableRow > 0 ? shifted(tail.lastTableHeader) : 0;
+            lines_.lastTableRow = tail.lastTableRow > 0 ? shifted(tail.lastTableRow) : 0;
+            done = true;
+        }
+    }
+    if (done) {
+        ++partial_;
+    } else {
+        tree_ = parseWithLines(markdownText, softBreaks_, lines_);
+    }
+    text_ = markdownText;
+    parsed_ = true;
+    return tree_;
+}
+
+bool GrowingParser::parseTableEnd(const QString &markdownText) {
+    // The header and delimiter rows, then the rows from the last on: each row is read from its
+    // own line, under the header's columns.
+    const qsizetype header = lineOffset(markdownText, lines_.lastTableHeader);
+    const qsizetype rows = lineOffset(markdownText, lines_.lastTableHeader + 2);
+    const qsizetype lastRow = lineOffset(markdownText, lines_.lastTableRow);
+    if (header < 0 || rows <= header || lastRow < rows) return false;
+    Lines tail;
+    const Node part =
+        parseWithLines(markdownText.mid(header, rows - header) + markdownText.mid(lastRow), softBreaks_, tail);
+    const Node &before = tree_.children.last();
+    if (part.children.isEmpty() || tail.starts.first() != 1 || part.children.first().tag != QLatin1String("table") ||
+        part.children.first().children.size() != 2 || before.children.size() != 2 ||
+        !(part.children.first().children.first() == before.children.first()))
+        return false;
+    auto map = [this](int line) {
+        if (line <= 0) return 0;
+        return line <= 2 ? lines_.lastTableHeader + line - 1 : lines_.lastTableRow + line - 3;
+    };
+    Node table = before;
+    Node &body = table.children.last();
+    body.children.removeLast();
+    body.children.append(part.children.first().children.last().children);
+    tree_.children.last() = std::move(table);
+    lines_.ends.last() = map(tail.ends.first());
+    for (qsizetype k = 1; k < part.children.size(); ++k) {
+        tree_.children.append(part.children[k]);
+        lines_.starts.append(map(tail.starts[k]));
+        lines_.ends.append(map(tail.ends[k]));
+        lines_.closes.append(tail.closes[k]);
+    }
+    const bool tableLast = part.children.size() == 1;
+    lines_.lastTableHeader = tableLast ? lines_.lastTableHeader : tail.lastTableRow > 0 ? map(tail.lastTableHeader) : 0;
+    lines_.lastTableRow = tableLast ? map(tail.lastTableRow) : tail.lastTableRow > 0 ? map(tail.lastTableRow) : 0;
+    return true;
 }
 
 }  // namespace markdown

@@ -39,4 +39,35 @@ struct Node {
 // export keeps the report's lines as written).
 Node parse(const QString &markdownText, bool softBreaksAsLineBreaks = false);
 
+// Parses a text that grows at its end (a streaming answer) again and again, giving what parse()
+// gives: a text that extends the one parsed before is parsed again only from the last top-level
+// block that nothing before it can take in (the block before it is one a blank line ends, and one
+// lies between them), and when that is the last block and a table, only its header and its rows
+// from the last one on. Anything else is parsed whole: a text that does not extend the last one,
+// or one that may define link references (they reach back).
+class GrowingParser {
+public:
+    explicit GrowingParser(bool softBreaksAsLineBreaks = false) : softBreaks_(softBreaksAsLineBreaks) {}
+    Node parse(const QString &markdownText);
+    // How many of the parses since the start were of the text's end only (tests).
+    int partialParses() const { return partial_; }
+
+    struct Lines {
+        QList<int> starts, ends;  // of each top-level node, counted from 1 (0: not known)
+        QList<bool> closes;       // a blank line after the node ends it for good
+        int lastTableHeader = 0;  // of a top-level table that is the last node: its header's line
+        int lastTableRow = 0;     // and its last body row's (0: none)
+    };
+
+private:
+    bool parseTableEnd(const QString &markdownText);
+
+    bool softBreaks_;
+    QString text_;
+    Node tree_;
+    Lines lines_;
+    bool parsed_ = false;
+    int partial_ = 0;
+};
+
 }  // namespace markdown

@@ -133,6 +133,11 @@ private:
         if (n.hasAttribute(QStringLiteral("tight")))
             out.attributes.append({QStringLiteral("tight"), n.attribute(QStringLiteral("tight"))});
         for (const Node &li : n.children) {
+            if (li.isText()) {
+                // Text kept below the nesting limit: an item of its own.
+                if (std::optional<Node> p = block(li)) out.children.append(Node::element(QStringLiteral("li"), {*p}));
+                continue;
+            }
             if (!is(li, "li")) continue;
             Node item = Node::element(QStringLiteral("li"));
             QList<Node> pendingInline;
