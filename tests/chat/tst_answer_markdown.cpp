@@ -6,6 +6,7 @@
 #include "features/chat/message_bubble.h"
 #include "screenshot.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "user_input.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -225,5 +226,5 @@ private:
     std::unique_ptr<testenv::TestEnv> env_;
 };
 
-QTEST_MAIN(TestAnswerMarkdown)
+MIREL_TEST_MAIN(TestAnswerMarkdown)
 #include "tst_answer_markdown.moc"

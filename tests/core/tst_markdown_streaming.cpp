@@ -2,6 +2,7 @@
 // from its last block (of a long table, its last part of rows), and every step the same as a parse
 // and a build of the whole; tables built in parts lie as one table at the widths Qt would give it.
 #include "markdown_dump.h"
+#include "test_main.h"
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tables.h"
 #include "utils/markdown/markdown_tree.h"
@@ -206,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMarkdownStreaming)
+MIREL_TEST_MAIN(TestMarkdownStreaming)
 #include "tst_markdown_streaming.moc"
