@@ -32,8 +32,9 @@ struct BrandIcons {
 BrandIcons extractBrandIcons(const QString &folder);
 
 // What the process sets before its application object exists: the names behind the
-// application-support directory. (The web engine's shared OpenGL context is made when the web
-// library is first loaded: platform/web_module.cpp.)
+// application-support directory, and the graphics API the web view's Qt Quick widget needs. (The
+// web engine's shared OpenGL context is made when the web library is first loaded:
+// platform/web_module.cpp.)
 void prepareProcess();
 // What the process sets up once its application object exists: the resources, the report cards of
 // chat answers, the log of Qt's own reports and the Chinese locale. The client and every suite

@@ -284,6 +284,42 @@ ReportShape nestedWideTables(int columns) {
     return r;
 }
 
+// Wide tables of numbers in an item of a list numbered past 10000, which the builder moves right
+// of the plain list indent: numbers of 6 to 9 digits, which no line can break.
+ReportShape wideTablesInALongList(int columns) {
+    // Of `digits` digits, each once: the width, the row (0 for the header) and the column.
+    auto numberCell = [](int digits, int row, int c) {
+        return QStringLiteral("%1%2%3").arg(digits).arg(row).arg(c, digits - 2, 10, QLatin1Char('0'));
+    };
+    ReportShape r;
+    r.columns = columns;
+    const QString item = QStringLiteral("宽表在编号很宽的列表项中");
+    r.markdown = QStringLiteral("10000. ") + item + QStringLiteral("\n\n");
+    r.texts << QStringLiteral("10000. ") + item;
+    const QString indent(7, QLatin1Char(' '));  // under "10000. "
+    for (int digits = 6; digits <= 9; ++digits) {
+        QString md = indent + QLatin1Char('|');
+        for (int c = 1; c <= columns; ++c) {
+            const QString cell = numberCell(digits, 0, c);
+            md += QLatin1Char(' ') + cell + QStringLiteral(" |");
+            r.cells << cell;
+        }
+        md += QLatin1Char('\n') + indent + QLatin1Char('|') + QStringLiteral("---|").repeated(columns) +
+              QLatin1Char('\n');
+        for (int row = 1; row <= 2; ++row) {
+            md += indent + QLatin1Char('|');
+            for (int c = 1; c <= columns; ++c) {
+                const QString cell = numberCell(digits, row, c);
+                md += QLatin1Char(' ') + cell + QStringLiteral(" |");
+                r.cells << cell;
+            }
+            md += QLatin1Char('\n');
+        }
+        r.markdown += md + QLatin1Char('\n');
+    }
+    return r;
+}
+
 // Characters whose glyph the CJK faces share with another character, in running text, a list,
 // a heading and a table.
 ReportShape sharedGlyphs() {
@@ -463,7 +499,6 @@ void layOutAsPdf(QTextDocument &doc, const QString &markdown) {
     markdown::Node tree = pdf::pdfTree(markdown::parse(markdown, true),
                                        [&](char32_t c) { return body.inFontUcs4(uint(c)) || fonts->hasAlternate(c); });
     markdown::DocumentStyle style = pdf::pdfStyle(fonts->family, unit);
-    pdf::fitListIndent(style, tree);
     tree = pdf::fitTablesToWidth(tree, style, (C::kPageWidth - 2 * C::kMargin) * unit);
     markdown::build(tree, doc, style);
     doc.setPageSize(QSizeF((C::kPageWidth - 2 * C::kMargin) * unit,
@@ -504,6 +539,7 @@ private Q_SLOTS:
         for (const int columns : {26, 32, 40, 64})
             add(QByteArray("table of ") + QByteArray::number(columns) + " columns", wideTable(columns));
         add("tables of 30 columns in a list item and a quote", nestedWideTables(30));
+        add("tables of numbers in item 10000", wideTablesInALongList(30));
         add("characters sharing a glyph", sharedGlyphs());
         add("ordered lists past 100 and 10000", longOrderedLists());
     }
@@ -587,13 +623,11 @@ private Q_SLOTS:
     }
 
     // Text the layout places past the body's left or right edge (where the clip would cut it) is
-    // undrawn text, as text below the pages is: a table wider than the body, list numbers wider
-    // than their indent.
+    // undrawn text, as text below the pages is: a table wider than the body.
     void undrawnTextSeesTheSides_data() {
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<QString>("lost");
         QTest::newRow("40 columns") << wideTable(40).markdown << QStringLiteral("第");
-        QTest::newRow("item 100") << longOrderedLists().markdown << QStringLiteral("100. ");
     }
     void undrawnTextSeesTheSides() {
         QFETCH(QString, markdown);
@@ -602,7 +636,7 @@ private Q_SLOTS:
         QVERIFY(fonts);
         constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
         using C = MdToPdfConverter;
-        // Laid out as the page does, but without fitting lists and tables to the body.
+        // Laid out as the page does, but without fitting tables to the body.
         QTextDocument doc;
         doc.setUseDesignMetrics(true);
         markdown::build(pdf::pdfTree(markdown::parse(markdown, true)), doc, pdf::pdfStyle(fonts->family, unit));
@@ -612,6 +646,19 @@ private Q_SLOTS:
         QTextDocument fitted;
         layOutAsPdf(fitted, markdown);
         QCOMPARE(pdf::undrawnText(fitted), QString());
+    }
+
+    // And past the left edge: a block the layout starts left of the body.
+    void undrawnTextSeesTheLeftEdge() {
+        QTextDocument doc;
+        doc.setPageSize(QSizeF(400, 600));
+        QTextCursor cursor(&doc);
+        cursor.insertText(QStringLiteral("正文"));
+        QTextBlockFormat left;
+        left.setTextIndent(-120);
+        cursor.insertBlock(left);
+        cursor.insertText(QStringLiteral("左边"));
+        QCOMPARE(pdf::undrawnText(doc), QStringLiteral("左边"));
     }
 
     // The page rule as it once was: a heading moved to the next page after the layout, and Qt's

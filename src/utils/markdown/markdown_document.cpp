@@ -25,6 +25,27 @@ bool isOpenableLink(const QUrl &url) {
 
 namespace {
 
+// The marker written before item `k` of a list: its number, or the style's bullet ("" for the
+// list's own discs).
+QString listMarkerText(const Node &list, int k, const DocumentStyle &style) {
+    if (list.tag != QLatin1String("ol")) return style.bulletMarker;
+    return QStringLiteral("%1. ").arg(list.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt() + k);
+}
+}  // namespace
+
+// A marker hangs in the indent; one wider than that (a number from 10 or 100 on) moves the whole
+// list right, so it stays inside and the items' text stays aligned.
+qreal listMarkerShift(const Node &list, const DocumentStyle &style, const QFont &markerFont) {
+    if (list.tag != QLatin1String("ol") && style.bulletMarker.isEmpty()) return 0;
+    const QFontMetricsF metrics(markerFont);
+    qreal widest = 0;
+    for (int k = 0; k < list.children.size(); ++k)
+        widest = std::max(widest, metrics.horizontalAdvance(listMarkerText(list, k, style)));
+    return std::max<qreal>(0, std::ceil(widest - style.listIndent));
+}
+
+namespace {
+
 qreal pixelSize(const QFont &font) {
     if (font.pixelSize() > 0) return font.pixelSize();
     qreal dpi = 96;
@@ -244,20 +265,13 @@ private:
         Context inner = ctx;
         inner.indent = ctx.indent + 1;
         inner.tight = n.attribute(QStringLiteral("tight")) == QLatin1String("true");
-        const int number = n.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt();
         QTextList *bullets = nullptr;
         const int count = int(n.children.size());
         QTextCharFormat mf = base;
         if (style_.listMarkerBold) mf.setFontWeight(QFont::Bold);
         const QFontMetricsF markerMetrics(mf.font());
-        auto markerOf = [&](int k) { return ordered ? QStringLiteral("%1. ").arg(number + k) : style_.bulletMarker; };
-        if (ordered || !style_.bulletMarker.isEmpty()) {
-            // A marker hangs in the indent; one wider than that (a number from 10 or 100 on) moves
-            // the whole list right, so it stays inside and the items' text stays aligned.
-            qreal widest = 0;
-            for (int k = 0; k < count; ++k) widest = std::max(widest, markerMetrics.horizontalAdvance(markerOf(k)));
-            inner.markerIndent += std::max<qreal>(0, std::ceil(widest - style_.listIndent));
-        }
+        auto markerOf = [&](int k) { return listMarkerText(n, k, style_); };
+        inner.markerIndent += listMarkerShift(n, style_, mf.font());
         for (int i = 0; i < count; ++i) {
             const Node &li = n.children[i];
             const bool last = i == count - 1;

@@ -115,6 +115,10 @@ private:
 void build(const Node &root, QTextDocument &document, const DocumentStyle &style);
 void build(const QString &markdownText, QTextDocument &document, const DocumentStyle &style);
 
+// How far a list (an "ol" or "ul" node) moves right so that its widest marker, written in
+// `markerFont` and hanging in the indent, stays inside: 0 where every marker fits the indent.
+qreal listMarkerShift(const Node &list, const DocumentStyle &style, const QFont &markerFont);
+
 // A link a view may hand to the system browser: http or https with a host.
 bool isOpenableLink(const QUrl &url);
 

@@ -119,7 +119,6 @@ std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, con
     markdown::Node tree = pdf::pdfTree(markdown::parse(text, true),
                                        [&](char32_t c) { return body.inFontUcs4(uint(c)) || fonts->hasAlternate(c); });
     markdown::DocumentStyle style = pdf::pdfStyle(fonts->family, kUnit);
-    pdf::fitListIndent(style, tree);
     tree = pdf::fitTablesToWidth(tree, style, (kPageWidth - 2 * kMargin) * kUnit);
 
     QBuffer buffer;

@@ -5,7 +5,6 @@
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace pdf {
@@ -199,28 +198,6 @@ private:
     const Drawable &drawable_;
 };
 
-// The widest list marker divided by its list's depth (1 for a top-level list), over every list.
-qreal widestMarkerPerLevel(const Node &n, int depth, const QFontMetricsF &marker, const QString &bullet) {
-    qreal widest = 0;
-    const bool ordered = is(n, "ol");
-    if (ordered || (is(n, "ul") && !bullet.isEmpty())) {
-        ++depth;
-        qreal w = 0;
-        if (ordered) {
-            const int start = n.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt();
-            for (int i = 0; i < n.children.size(); ++i)
-                w = std::max(w, marker.horizontalAdvance(QStringLiteral("%1. ").arg(start + i)));
-        } else if (!n.children.isEmpty()) {
-            w = marker.horizontalAdvance(bullet);
-        }
-        widest = w / depth;
-    } else if (is(n, "ul")) {
-        ++depth;
-    }
-    for (const Node &c : n.children) widest = std::max(widest, widestMarkerPerLevel(c, depth, marker, bullet));
-    return widest;
-}
-
 // The widest run of `t` that a line cannot break.
 qreal widestUnbreakable(const QString &t, const QFontMetricsF &metrics) {
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, t);
@@ -241,8 +218,13 @@ constexpr int kQuoteLevelsIndented = 8;
 class TableFitter {
 public:
     TableFitter(const markdown::DocumentStyle &style, qreal width)
-        : style_(style), width_(width), cell_(style.tableFont.value_or(style.body)), header_(cell_) {
+        : style_(style),
+          width_(width),
+          cell_(style.tableFont.value_or(style.body)),
+          header_(cell_),
+          marker_(style.body) {
         header_.setWeight(QFont::DemiBold);
+        if (style.listMarkerBold) marker_.setWeight(QFont::Bold);
     }
 
     QList<Node> blocks(const QList<Node> &nodes, qreal left, int quotes) const {
@@ -254,7 +236,10 @@ public:
             }
             Node copy = n;
             if (is(n, "ul") || is(n, "ol")) {
-                for (Node &li : copy.children) li.children = blocks(li.children, left + style_.listIndent, quotes);
+                // Where the builder sets the items' blocks: one indent in, and right of markers
+                // wider than the indent.
+                const qreal itemLeft = left + style_.listIndent + markdown::listMarkerShift(n, style_, marker_);
+                for (Node &li : copy.children) li.children = blocks(li.children, itemLeft, quotes);
             } else if (is(n, "blockquote")) {
                 const qreal step = quotes < kQuoteLevelsIndented ? style_.quoteBarWidth + style_.quotePadding : 0;
                 copy.children = blocks(n.children, left + step, quotes + 1);
@@ -342,7 +327,7 @@ private:
 
     const markdown::DocumentStyle &style_;
     const qreal width_;
-    QFont cell_, header_;
+    QFont cell_, header_, marker_;
 };
 
 }  // namespace
@@ -351,13 +336,6 @@ Node fitTablesToWidth(const Node &tree, const markdown::DocumentStyle &style, qr
     Node out = tree;
     out.children = TableFitter(style, width).blocks(tree.children, 0, 0);
     return out;
-}
-
-void fitListIndent(markdown::DocumentStyle &style, const Node &tree) {
-    QFont font = style.body;
-    if (style.listMarkerBold) font.setWeight(QFont::Bold);
-    const qreal needed = widestMarkerPerLevel(tree, 0, QFontMetricsF(font), style.bulletMarker);
-    style.listIndent = std::max(style.listIndent, std::ceil(needed));
 }
 
 Node pdfTree(const Node &root, const std::function<bool(char32_t)> &drawable) {

@@ -26,10 +26,6 @@ markdown::Node pdfTree(const markdown::Node &root, const std::function<bool(char
 // The page's style in the family's regular and bold faces; sizes are given in points and set in
 // device units of `unitsPerPoint`.
 markdown::DocumentStyle pdfStyle(const QString &family, qreal unitsPerPoint);
-// Widens the style's list indent where a list's markers (written in the indent, hanging left of
-// the item's text) are wider than the indent at their depth, as numbers of 100 and above are: the
-// marker would start left of the page's body, and its first digits would be cut.
-void fitListIndent(markdown::DocumentStyle &style, const markdown::Node &tree);
 
 // The tree (from pdfTree) with every table too wide for a body of `width` (device units) split
 // into tables of consecutive columns, one after the other, each with all the rows. A column is
