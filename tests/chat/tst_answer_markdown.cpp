@@ -167,8 +167,11 @@ private Q_SLOTS:
         QTest::newRow("98 to 102") << numbered(98, 5);
         QTest::newRow("120 items") << numbered(1, 120);
         QTest::newRow("995 to 1004") << numbered(995, 10);
+        QTest::newRow("99998 to 100002") << numbered(99998, 5);
         QTest::newRow("100 and on inside an item")
             << QStringLiteral("1. 上级\n\n") + numbered(100, 3, QStringLiteral("   "));
+        QTest::newRow("100000 and on inside an item")
+            << QStringLiteral("1. 上级\n\n") + numbered(100000, 3, QStringLiteral("   "));
     }
     void listNumbersStayInside() {
         QFETCH(QString, markdown);

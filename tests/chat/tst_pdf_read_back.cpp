@@ -23,6 +23,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -646,6 +648,30 @@ private Q_SLOTS:
         QTextDocument fitted;
         layOutAsPdf(fitted, markdown);
         QCOMPARE(pdf::undrawnText(fitted), QString());
+    }
+
+    // A table split into groups of columns gets groups of even size, where they fit so: the
+    // last is no narrow rest of a column or two.
+    void wideTablesSplitEvenly_data() {
+        QTest::addColumn<int>("columns");
+        for (const int columns : {26, 40, 64}) QTest::addRow("%d columns", columns) << columns;
+    }
+    void wideTablesSplitEvenly() {
+        QFETCH(int, columns);
+        const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
+        QVERIFY(fonts);
+        constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
+        using C = MdToPdfConverter;
+        const markdown::Node fitted =
+            pdf::fitTablesToWidth(pdf::pdfTree(markdown::parse(wideTable(columns).markdown, true)),
+                                  pdf::pdfStyle(fonts->family, unit), (C::kPageWidth - 2 * C::kMargin) * unit);
+        QList<int> sizes;
+        for (const markdown::Node &n : fitted.children)
+            if (n.tag == QLatin1String("table")) sizes << int(n.children.first().children.first().children.size());
+        QVERIFY2(sizes.size() > 1, qPrintable(QString::number(sizes.size())));
+        QCOMPARE(std::accumulate(sizes.begin(), sizes.end(), 0), columns);
+        const auto [fewest, most] = std::minmax_element(sizes.begin(), sizes.end());
+        QVERIFY2(*most - *fewest <= 1, qPrintable(QStringLiteral("groups of %1 to %2").arg(*fewest).arg(*most)));
     }
 
     // And past the left edge: a block the layout starts left of the body.

@@ -62,7 +62,11 @@ bool registerFace(fontface::FaceCollection &faces, const QString &path) {
                   QStringLiteral("字体加载失败: %1, error=the font database refused the font").arg(path));
         return false;
     }
-    std::erase_if(faces.alternates, [&](const auto &a) { return !got.contains(faces.families.value(a.second)); });
+    const auto refused =
+        std::erase_if(faces.alternates, [&](const auto &a) { return !got.contains(faces.families.value(a.second)); });
+    if (refused > 0)
+        Logger::w(kFontLocatorTag,
+                  QStringLiteral("字体的附加字形未能加载: %1, %2 个字符按共用字形导出").arg(path).arg(refused));
     return true;
 }
 

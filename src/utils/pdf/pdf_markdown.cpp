@@ -291,18 +291,20 @@ private:
             used += needs[c];
         }
         if (groups.size() <= 1) return {table};
-        // As many groups, of even size where they fit so (the last would often be a narrow rest).
-        const int even = (columns + int(groups.size()) - 1) / int(groups.size());
+        // As many groups, of sizes differing by one at most where they fit so (the last would
+        // often be a narrow rest).
+        const int parts = int(groups.size()), base = columns / parts, larger = columns % parts;
         QList<std::pair<int, int>> evenGroups;
         bool fits = true;
-        for (int first = 0; first < columns && fits; first += even) {
-            const int count = std::min(even, columns - first);
+        for (int g = 0, first = 0; g < parts && fits; ++g) {
+            const int size = base + (g < larger ? 1 : 0);
             qreal width = 0;
-            for (int c = first; c < first + count; ++c) width += needs[c];
-            fits = width <= room || count == 1;
-            evenGroups.append({first, count});
+            for (int c = first; c < first + size; ++c) width += needs[c];
+            fits = width <= room || size == 1;
+            evenGroups.append({first, size});
+            first += size;
         }
-        if (fits && evenGroups.size() == groups.size()) groups = evenGroups;
+        if (fits) groups = evenGroups;
         QList<Node> out;
         for (const auto &[first, count] : groups) {
             Node part = Node::element(table.tag);
