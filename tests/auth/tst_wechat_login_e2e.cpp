@@ -85,8 +85,19 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(polled(), 30000);
         QTest::qWait(300);
-        screenshot::save(app.window()->grab().toImage(), QStringLiteral("wechat_dialog"));
+        const QImage shown = app.window()->grab().toImage();
+        screenshot::save(shown, QStringLiteral("wechat_dialog"));
         QVERIFY(page->wechatDialog()->isVisible());
+        // The card is the surface colour beside the browser and below it, not greyed by a shadow.
+        const auto *card = page->wechatDialog()->findChild<QWidget *>(QStringLiteral("WeChatLoginBox"));
+        QVERIFY(card);
+        const QRect box(card->mapTo(app.window(), QPoint(0, 0)), card->size());
+        const qreal scale = shown.devicePixelRatio();
+        for (const QPoint at :
+             {QPoint(box.left() + 10, box.center().y()), QPoint(box.center().x(), box.bottom() - 6)}) {
+            const QColor c = shown.pixelColor(at * scale);
+            QVERIFY2(c.red() >= 250 && c.green() >= 250 && c.blue() >= 250, qPrintable(c.name()));
+        }
 
         // The phone scans the ticket on screen.
         auto &auth = env.server().state<standin::AuthState>();

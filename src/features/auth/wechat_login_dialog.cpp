@@ -70,6 +70,14 @@ protected:
 OverlayDialog::Frame weChatLoginFrame() {
     OverlayDialog::Frame f;
     f.dim = fixedColor(WidgetPalette::overlayDim());
+    // The frame draws the card under the box, its shadow outside: a shadow effect on the box would
+    // be cast by the box's children onto the card itself and grey it.
+    f.boxFill = tokenOf(AppColors::surface);
+    f.radius = 18;
+    f.shadow = [](const QWidget *) {
+        return QList<BoxShadow>{
+            BoxShadow{AuthPalette::WeChatDialogStyle::of(Brightness::light).shadow, QPointF(0, 12), 32, 0}};
+    };
     f.width = 450;
     f.height = 540;
     f.sideMargin = 0;
@@ -87,11 +95,6 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     QWidget *const box_ = box();
     box_->setObjectName(QStringLiteral("WeChatLoginBox"));
     box_->setFixedSize(450, 540);
-    auto *shadow = new BoxShadowEffect(box_);
-    shadow->setShadows(
-        {BoxShadow{AuthPalette::WeChatDialogStyle::of(Brightness::light).shadow, QPointF(0, 12), 32, 0}});
-    shadow->setRadius(18);
-    box_->setGraphicsEffect(shadow);
 
     auto *column = new QVBoxLayout(box_);
     column->setContentsMargins(0, 0, 0, 16);
@@ -178,8 +181,7 @@ void WeChatLoginDialog::paintEvent(QPaintEvent *event) {
     const QRectF box = boxGeometry();
     QPainterPath path;
     path.addRoundedRect(box, 18, 18);
-    painter.fillPath(path, AppColors::surface(this));
-    // A faint green wash behind the header.
+    // A faint green wash behind the header, on the card the frame drew.
     QLinearGradient wash(box.topLeft(), QPointF(box.left(), box.top() + 84));
     wash.setColorAt(0, wechatGreen(this, 8));
     wash.setColorAt(1, wechatGreen(this, 2));
