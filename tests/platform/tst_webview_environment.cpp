@@ -162,6 +162,8 @@ private Q_SLOTS:
     // A page in the shared environment loads and draws (seen through the screenshot harness).
     void pageDrawsInTheSharedEnvironment() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (scripts/with_session)");
+        // Qt Quick, which draws the view, has no graphics API then.
+        if (!openGL()) QSKIP("needs OpenGL");
         testenv::TestEnv env(false);
         QObject *profile = testenv::run(probe().get());
         QVERIFY(profile);
