@@ -65,7 +65,7 @@ void Startup::prepareProcess() {
     // The web view draws through a Qt Quick widget, which takes OpenGL only; where Qt Quick would
     // pick another graphics API (Direct3D on Windows) it must be told. The variable is read when
     // the first web view is made and loads nothing before.
-    if (!qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
+    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
 }
 
 void Startup::setUpApplication(QApplication &app) {

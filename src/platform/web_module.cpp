@@ -35,6 +35,9 @@ void shareOpenGLContexts() {
     if (qt_gl_global_share_context() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return;
     ownShareContext = new QOpenGLContext;
     ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
+    // Installed even when it cannot be created: the engine reads the global context at its first
+    // profile and crashes on none, while an uncreated one it takes for failed OpenGL and goes on
+    // (tst_webview_environment_without_opengl).
     if (!ownShareContext->create())
         Logger::w(QStringLiteral("WebModule"), QStringLiteral("shared OpenGL context could not be created"));
     qt_gl_set_global_share_context(ownShareContext);

@@ -30,6 +30,37 @@ private Q_SLOTS:
         QCOMPARE(Startup::isSmallScreen(displays), small);
     }
 
+    // The web view's Qt Quick widget takes OpenGL only: the process asks for it unless a value was
+    // set on purpose (an empty one is none).
+    void graphicsApi_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("unset") << false << QByteArray() << QByteArray("opengl");
+        QTest::newRow("empty") << true << QByteArray() << QByteArray("opengl");
+        QTest::newRow("vulkan is kept") << true << QByteArray("vulkan") << QByteArray("vulkan");
+        QTest::newRow("opengl is kept") << true << QByteArray("opengl") << QByteArray("opengl");
+    }
+    void graphicsApi() {
+        QFETCH(bool, set);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const char *name = "QSG_RHI_BACKEND";
+        const bool wasSet = qEnvironmentVariableIsSet(name);
+        const QByteArray was = qgetenv(name);
+        auto restore = qScopeGuard([&] { wasSet ? qputenv(name, was) : qunsetenv(name); });
+        if (set) {
+            qputenv(name, before);
+        } else {
+            qunsetenv(name);
+        }
+        Startup::prepareProcess();
+        QVERIFY(qEnvironmentVariableIsSet(name));
+        QCOMPARE(qgetenv(name), after);
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Mirel"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Mirel"));
+    }
+
     void mutexName() { QCOMPARE(Startup::mutexName(), QStringLiteral("Global\\com.mirel.app_澜策® · 专业投研智能体")); }
 
     void brandIcons() {

@@ -1,4 +1,5 @@
 #include "features/auth/wechat_result.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -63,5 +64,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWeChatResult)
+MIREL_TEST_MAIN(TestWeChatResult)
 #include "tst_wechat_result.moc"

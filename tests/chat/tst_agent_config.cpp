@@ -1,6 +1,7 @@
 // The fixed agent order and the icon lookup.
 #include "data/config/agent_config.h"
 #include "data/config/agent_icons.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -79,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAgentConfig)
+MIREL_TEST_MAIN(TestAgentConfig)
 #include "tst_agent_config.moc"

@@ -9,6 +9,7 @@
 #include "standin/chat_state.h"
 #include "task_expect.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -537,5 +538,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAgentServerApi)
+MIREL_TEST_MAIN(TestAgentServerApi)
 #include "tst_agent_server_api.moc"

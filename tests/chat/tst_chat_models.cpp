@@ -8,6 +8,7 @@
 #include "data/models/model_info.h"
 #include "features/chat/chat_mode.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -413,5 +414,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatModels)
+MIREL_TEST_MAIN(TestChatModels)
 #include "tst_chat_models.moc"

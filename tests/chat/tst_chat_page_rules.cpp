@@ -3,6 +3,7 @@
 
 #include "data/config/agent_icons.h"
 #include "features/chat/chat_page_rules.h"
+#include "test_main.h"
 
 #include <QTest>
 
@@ -223,5 +224,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TstChatPageRules)
+MIREL_TEST_MAIN(TstChatPageRules)
 #include "tst_chat_page_rules.moc"

@@ -2,6 +2,7 @@
 #include "data/local/conversation_cache.h"
 #include "data/local/local_cache.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QDir>
 #include <QtTest>
@@ -183,5 +184,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConversationCache)
+MIREL_TEST_MAIN(TestConversationCache)
 #include "tst_conversation_cache.moc"

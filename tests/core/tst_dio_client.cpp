@@ -3,6 +3,7 @@
 #include "data/network/token_store.h"
 #include "data/providers/user_notifier.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -450,5 +451,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDioClient)
+MIREL_TEST_MAIN(TestDioClient)
 #include "tst_dio_client.moc"

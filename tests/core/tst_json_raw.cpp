@@ -1,4 +1,5 @@
 #include "data/models/json_reader.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -47,5 +48,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonRaw)
+MIREL_TEST_MAIN(TestJsonRaw)
 #include "tst_json_raw.moc"

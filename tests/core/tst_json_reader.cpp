@@ -1,5 +1,6 @@
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "test_main.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -107,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonReader)
+MIREL_TEST_MAIN(TestJsonReader)
 #include "tst_json_reader.moc"

@@ -2,6 +2,7 @@
 #include "data/local/local_cache.h"
 #include "data/network/settings_store.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
 
@@ -292,5 +293,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalCache)
+MIREL_TEST_MAIN(TestLocalCache)
 #include "tst_local_cache.moc"

@@ -1,4 +1,5 @@
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 
@@ -112,5 +113,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogger)
+MIREL_TEST_MAIN(TestLogger)
 #include "tst_logger.moc"

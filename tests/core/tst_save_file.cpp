@@ -1,6 +1,7 @@
 // Whole-file writes of exported files: what stands at the target before, a link planted there
 // while the writes run, and saves into a folder the user chose, where a taken name gets a number
 // as file managers give it.
+#include "test_main.h"
 #include "utils/save_file.h"
 
 #include <QDir>
@@ -172,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaveFile)
+MIREL_TEST_MAIN(TestSaveFile)
 #include "tst_save_file.moc"

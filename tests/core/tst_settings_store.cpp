@@ -1,5 +1,6 @@
 #include "data/network/settings_store.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/atomic_file.h"
 
 #include <QDir>
@@ -124,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsStore)
+MIREL_TEST_MAIN(TestSettingsStore)
 #include "tst_settings_store.moc"

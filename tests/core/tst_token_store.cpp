@@ -1,6 +1,7 @@
 #include "data/network/dio_client.h"
 #include "data/network/token_store.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QtTest>
@@ -122,5 +123,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTokenStore)
+MIREL_TEST_MAIN(TestTokenStore)
 #include "tst_token_store.moc"

@@ -6,6 +6,7 @@
 #include "standin/credit_state.h"
 #include "task_expect.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -159,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCouponApi)
+MIREL_TEST_MAIN(TestCouponApi)
 #include "tst_coupon_api.moc"

@@ -6,6 +6,7 @@
 #include "standin/credit_state.h"
 #include "task_expect.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -330,5 +331,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCreditApi)
+MIREL_TEST_MAIN(TestCreditApi)
 #include "tst_credit_api.moc"

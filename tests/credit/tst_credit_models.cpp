@@ -2,6 +2,7 @@
 #include "data/models/coupon_models.h"
 #include "data/models/credit_models.h"
 #include "data/models/json_reader.h"
+#include "test_main.h"
 #include "utils/clock.h"
 
 #include <QtTest>
@@ -281,5 +282,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCreditModels)
+MIREL_TEST_MAIN(TestCreditModels)
 #include "tst_credit_models.moc"

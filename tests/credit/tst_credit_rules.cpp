@@ -5,6 +5,7 @@
 #include "features/credit/credits_notifier.h"
 #include "features/credit/date_range.h"
 #include "features/credit/recharge_rules.h"
+#include "test_main.h"
 #include "utils/clock.h"
 
 #include <QtTest>
@@ -330,5 +331,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCreditRules)
+MIREL_TEST_MAIN(TestCreditRules)
 #include "tst_credit_rules.moc"

@@ -4,6 +4,7 @@
 #include "data/providers/user_notifier.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 
 #include <QElapsedTimer>
@@ -186,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeListsBootstrap)
+MIREL_TEST_MAIN(TestHomeListsBootstrap)
 #include "tst_home_lists_bootstrap.moc"

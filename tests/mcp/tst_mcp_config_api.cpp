@@ -4,6 +4,7 @@
 #include "data/local/local_cache.h"
 #include "data/models/json_reader.h"
 #include "standin/mcp_state.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -237,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMcpConfigApi)
+MIREL_TEST_MAIN(TestMcpConfigApi)
 #include "tst_mcp_config_api.moc"

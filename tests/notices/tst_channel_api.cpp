@@ -4,6 +4,7 @@
 #include "data/api/channel_api.h"
 #include "data/models/json_reader.h"
 #include "standin/channel_state.h"
+#include "test_main.h"
 #include "utils/logger.h"
 
 #include <QtTest>
@@ -291,5 +292,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChannelApi)
+MIREL_TEST_MAIN(TestChannelApi)
 #include "tst_channel_api.moc"

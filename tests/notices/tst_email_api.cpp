@@ -3,6 +3,7 @@
 #include "data/api/email_api.h"
 #include "data/models/json_reader.h"
 #include "standin/channel_state.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -345,5 +346,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmailApi)
+MIREL_TEST_MAIN(TestEmailApi)
 #include "tst_email_api.moc"

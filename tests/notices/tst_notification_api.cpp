@@ -6,6 +6,7 @@
 #include "standin/bell_state.h"
 #include "standin/chat_state.h"
 #include "standin/seed.h"
+#include "test_main.h"
 #include "utils/clock.h"
 
 #include <QtTest>
@@ -247,5 +248,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotificationApi)
+MIREL_TEST_MAIN(TestNotificationApi)
 #include "tst_notification_api.moc"

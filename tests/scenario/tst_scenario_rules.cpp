@@ -3,6 +3,7 @@
 #include "features/scenario/scenario_grid.h"
 #include "features/scenario/scenario_rules.h"
 #include "scenario_fakes.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScenarioRules)
+MIREL_TEST_MAIN(TestScenarioRules)
 #include "tst_scenario_rules.moc"

@@ -11,6 +11,7 @@
 #include "features/scenario/scenario_state.h"
 #include "scenario_fakes.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "ui_fixtures.h"
 #include "utils/clock.h"
 
@@ -418,5 +419,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScenarioState)
+MIREL_TEST_MAIN(TestScenarioState)
 #include "tst_scenario_state.moc"

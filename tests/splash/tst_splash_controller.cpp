@@ -5,6 +5,7 @@
 #include "features/splash/splash_controller.h"
 #include "standin/auth_state.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -139,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSplashController)
+MIREL_TEST_MAIN(TestSplashController)
 #include "tst_splash_controller.moc"

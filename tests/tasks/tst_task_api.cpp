@@ -5,6 +5,7 @@
 #include "data/local/local_cache.h"
 #include "data/models/json_reader.h"
 #include "standin/task_state.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -416,5 +417,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaskApi)
+MIREL_TEST_MAIN(TestTaskApi)
 #include "tst_task_api.moc"

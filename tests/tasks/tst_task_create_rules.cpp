@@ -2,6 +2,7 @@
 // prefill, the cron expression and its label, the field checks and date bounds, the agent and
 // stock choices, and the registration body as it is sent.
 #include "features/tasks/task_create_rules.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -347,5 +348,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaskCreateRules)
+MIREL_TEST_MAIN(TestTaskCreateRules)
 #include "tst_task_create_rules.moc"

@@ -3,6 +3,7 @@
 #include "features/tasks/task_row_style.h"
 #include "features/tasks/task_rules.h"
 #include "task_fakes.h"
+#include "test_main.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -163,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaskRules)
+MIREL_TEST_MAIN(TestTaskRules)
 #include "tst_task_rules.moc"

@@ -2,6 +2,7 @@
 // and of its rollback.
 #include "features/tasks/task_tree.h"
 #include "task_fakes.h"
+#include "test_main.h"
 
 #include <QtTest>
 
@@ -135,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTaskTree)
+MIREL_TEST_MAIN(TestTaskTree)
 #include "tst_task_tree.moc"

@@ -9,6 +9,7 @@
 #include "features/tasks/tasks_page_state.h"
 #include "task_fakes.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -725,5 +726,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTasksPageState)
+MIREL_TEST_MAIN(TestTasksPageState)
 #include "tst_tasks_page_state.moc"

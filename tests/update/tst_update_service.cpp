@@ -5,6 +5,7 @@
 #include "data/network/settings_store.h"
 #include "standin/seed.h"
 #include "standin/update_state.h"
+#include "test_main.h"
 #include "update/update_service.h"
 #include "utils/clock.h"
 
@@ -219,5 +220,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateService)
+MIREL_TEST_MAIN(TestUpdateService)
 #include "tst_update_service.moc"

@@ -6,6 +6,7 @@
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "platform/single_instance.h"
+#include "test_main.h"
 #include "update/update_files.h"
 #include "utils/app_paths.h"
 
@@ -409,5 +410,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateUpgrade)
+MIREL_TEST_MAIN(TestUpdateUpgrade)
 #include "tst_update_upgrade.moc"

@@ -3,6 +3,7 @@
 #include "data/network/dio_client.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -174,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockCompanyApi)
+MIREL_TEST_MAIN(TestStockCompanyApi)
 #include "tst_stock_company_api.moc"

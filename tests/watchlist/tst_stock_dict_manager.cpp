@@ -5,6 +5,7 @@
 #include "data/network/dio_client.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
+#include "test_main.h"
 #include "utils/clock.h"
 
 #include <QDateTime>
@@ -461,5 +462,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockDictManager)
+MIREL_TEST_MAIN(TestStockDictManager)
 #include "tst_stock_dict_manager.moc"

@@ -1,5 +1,6 @@
 #include "data/local/stock_dict_manager.h"
 #include "data/local/stock_dict_search.h"
+#include "test_main.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockDictSearch)
+MIREL_TEST_MAIN(TestStockDictSearch)
 #include "tst_stock_dict_search.moc"

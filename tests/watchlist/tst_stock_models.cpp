@@ -2,6 +2,7 @@
 #include "data/models/json_reader.h"
 #include "data/models/stock_dict_models.h"
 #include "data/models/stock_models.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -248,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStockModels)
+MIREL_TEST_MAIN(TestStockModels)
 #include "tst_stock_models.moc"

@@ -4,6 +4,7 @@
 #include "data/network/dio_client.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
+#include "test_main.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -326,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserStockApi)
+MIREL_TEST_MAIN(TestUserStockApi)
 #include "tst_user_stock_api.moc"

@@ -1,6 +1,7 @@
 // The watchlist tab's pure rules: the local filter and sort, what a card shows, the pin flip and the
 // optimistic row of an add.
 #include "features/watchlist/watchlist_rules.h"
+#include "test_main.h"
 #include "watchlist_fakes.h"
 
 #include <QtTest>
@@ -140,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWatchlistRules)
+MIREL_TEST_MAIN(TestWatchlistRules)
 #include "tst_watchlist_rules.moc"

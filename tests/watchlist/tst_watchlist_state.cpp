@@ -10,6 +10,7 @@
 #include "features/home/home_shell_state.h"
 #include "features/watchlist/watchlist_state.h"
 #include "standin/stock_state.h"
+#include "test_main.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "watchlist_fakes.h"
@@ -541,5 +542,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWatchlistState)
+MIREL_TEST_MAIN(TestWatchlistState)
 #include "tst_watchlist_state.moc"
