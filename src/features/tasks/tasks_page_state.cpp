@@ -26,6 +26,14 @@ namespace {
 
 const QString kTasksPageStateTag = QStringLiteral("TasksPage");
 
+// An answer is for the user who asked: after a sign-out, or with someone else signed in, it says
+// and changes nothing.
+bool tasksPageStateStillFor(const std::optional<QString> &askedFor, const QString &what) {
+    if (UserNotifier::instance().signedInId() == askedFor) return true;
+    Logger::i(kTasksPageStateTag, what + QStringLiteral(": 用户已变化，丢弃结果"));
+    return false;
+}
+
 }  // namespace
 
 TasksPageState::TasksPageState(TasksPageDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {
@@ -355,6 +363,7 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
     closeDetail();
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
     const bool trigger = rerunsThroughTrigger(task);
+    const std::optional<QString> askedFor = UserNotifier::instance().signedInId();
     QString error;
     bool sent = false;
     try {
@@ -367,8 +376,10 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
     } catch (const std::exception &e) {
         error = errorText(e);
     }
+    if (!sent) Logger::e(kTasksPageStateTag, QStringLiteral("重跑失败"), error);
+    if (!tasksPageStateStillFor(askedFor, QStringLiteral("_handleRerun"))) co_return;
+    // The toasts follow the user, not the page: they are shown also once the page went.
     if (!sent) {
-        Logger::e(kTasksPageStateTag, QStringLiteral("重跑失败"), error);
         ToastNotifier::instance().show(QStringLiteral("重跑失败"), ToastType::error);
         co_return;
     }
