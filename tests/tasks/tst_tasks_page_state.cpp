@@ -572,6 +572,25 @@ private Q_SLOTS:
         QCOMPARE(f.backend->count(QStringLiteral("list")), 1);
     }
 
+    // A first page answered once another user signed in goes into the cache of the user who
+    // asked, with its fetch time; the new user's cache stays as it was.
+    void answerCachedForTheUserWhoAsked() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        auto load = f.state->loadTasks();
+        const auto call = f.backend->last(QStringLiteral("list"));
+        QVERIFY(call);
+        UserNotifier::instance().clear();
+        UserNotifier::instance().setUser(UserInfo{QStringLiteral("20002")});
+        FakeTaskBackend::answer(call, page({Row("a1")}, 1));
+        QVERIFY(load.isReady());
+        const QString asked = QStringLiteral("cache_tasks_10001");
+        QCOMPARE(idsOf(LocalCache::loadList<TaskItem>(asked, &TaskItem::fromJson)), QStringList{"a1"});
+        QVERIFY(!LocalCache::isStale(asked));
+        QVERIFY(!QFile::exists(env.supportFile(QStringLiteral("cache_tasks_20002.json"))));
+        QVERIFY(LocalCache::isStale(QStringLiteral("cache_tasks_20002")));
+    }
+
     void rerunRoutes_data() {
         QTest::addColumn<TaskItem>("task");
         QTest::addColumn<QString>("op");
