@@ -28,11 +28,13 @@ QString installerErrorText(unsigned long code) {
 struct Outcome {
     int exitCode = -1;
     QString error;
+    bool digestRefused = false;
 };
 
 // Holds the installer, checks its digest and its signature through the held handle, starts it and
 // waits: all of it blocks, so it runs on a thread of its own.
-Outcome runBlocking(const QString &program, const QStringList &arguments, const QString &sha256) {
+Outcome runBlocking(const QString &program, const QStringList &arguments,
+                    const std::function<bool(const QString &)> &digestAccepted) {
     Outcome outcome;
     const std::wstring path = QDir::toNativeSeparators(QFileInfo(program).absoluteFilePath()).toStdWString();
     Win32::HeldFile file(path);
@@ -47,9 +49,10 @@ Outcome runBlocking(const QString &program, const QStringList &arguments, const 
         outcome.error = QStringLiteral("cannot read the installer: %1").arg(installerErrorText(readError));
         return outcome;
     }
-    // An empty digest in the manifest never matches.
+    // The update's own rule decides, the same as for the digest taken while downloading.
     const QString digest = QString::fromLatin1(hash.result().toHex());
-    if (sha256.isEmpty() || digest.compare(sha256, Qt::CaseInsensitive) != 0) {
+    if (!digestAccepted || !digestAccepted(digest)) {
+        outcome.digestRefused = true;
         outcome.error = QStringLiteral("installer digest does not match the manifest");
         return outcome;
     }
@@ -102,20 +105,21 @@ private:
 
 namespace InstallerRunner {
 
-QCoro::Task<int> run(QString program, QStringList arguments, QString sha256) {
+QCoro::Task<int> run(QString program, QStringList arguments, std::function<bool(const QString &)> digestAccepted) {
 #if defined(Q_OS_WIN)
     auto outcome = std::make_shared<Outcome>();
-    QThread *worker =
-        QThread::create([outcome, program, arguments, sha256] { *outcome = runBlocking(program, arguments, sha256); });
+    QThread *worker = QThread::create(
+        [outcome, program, arguments, digestAccepted] { *outcome = runBlocking(program, arguments, digestAccepted); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
     co_await qCoro(worker).waitForFinished(std::chrono::milliseconds{-1});
+    if (outcome->digestRefused) throw InstallerDigestMismatch(outcome->error.toStdString());
     if (!outcome->error.isEmpty()) throw InstallerError(outcome->error.toStdString());
     co_return outcome->exitCode;
 #else
     // The digest was taken as the file was written into the user's own folder, which nobody else
     // can change: the file is started as it is.
-    Q_UNUSED(sha256);
+    Q_UNUSED(digestAccepted);
     // A downloaded file carries no execute bit; the folder is the user's own.
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
     // Owned by nobody and freed only here: should this process end first, the installer goes on

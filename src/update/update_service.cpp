@@ -5,6 +5,7 @@
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
 #include "platform/installer_runner.h"
+#include "update/update_files.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 
@@ -22,10 +23,16 @@ UpdateService &UpdateService::instance() {
 }
 
 UpdateService::UpdateService(DioClient &client) : client_(client) {
-    platform.runInstaller = InstallerRunner::run;
+    platform.runInstaller = &UpdateService::runCheckedInstaller;
     platform.startDetached = InstallerRunner::startDetached;
     platform.executablePath = [] { return QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(); };
     platform.exitProcess = [](int code) { QCoreApplication::exit(code); };
+}
+
+QCoro::Task<int> UpdateService::runCheckedInstaller(QString program, QStringList arguments, QString sha256) {
+    // Not a coroutine: the predicate is no temporary among a co_await's arguments (g++ 12).
+    return InstallerRunner::run(std::move(program), std::move(arguments),
+                                [sha256](const QString &digest) { return UpdateFiles::digestMatches(digest, sha256); });
 }
 
 QUrl UpdateService::updateBaseUrl() {

@@ -46,7 +46,8 @@ public:
     // What the upgrade asks of the machine; tests replace it.
     struct Platform {
         // The installer's exit code; throws when it cannot be run. `sha256` is the manifest's
-        // digest, checked again where the platform holds the file until it has started.
+        // digest, checked again where the platform holds the file until it has started (a refusal
+        // there throws InstallerDigestMismatch). Default: runCheckedInstaller.
         std::function<QCoro::Task<int>(QString program, QStringList arguments, QString sha256)> runInstaller;
         std::function<bool(const QString &program, QString *error)> startDetached;
         std::function<QString()> executablePath;  // the running executable, resolved
@@ -69,6 +70,10 @@ public:
     void setProgressListener(ProgressListener listener) { listener_ = std::move(listener); }
     bool hasProgressListener() const { return bool(listener_); }
 
+    // The platform's installer run, its second digest check held to UpdateFiles::digestMatches
+    // with `sha256`.
+    static QCoro::Task<int> runCheckedInstaller(QString program, QStringList arguments, QString sha256);
+
     // The private update folder, created when missing; throws when it cannot be made private.
     static QString tmpDir();
     static QString installerPathFor(const UpdateRelease &release);
@@ -78,6 +83,8 @@ private:
     QCoro::Task<> performUpgrade(UpdateRelease release);
     QCoro::Task<bool> silentInstall(QString installerPath, QString sha256);
     void relaunch();
+    // A refused digest: the downloaded files go and the upgrade fails with "安装包校验失败".
+    void rejectInstaller(const QString &installerPath);
     void emitProgress(UpdateStage stage, std::optional<double> progress, std::optional<QString> message);
     static void cleanupFile(const QString &installerPath);
 

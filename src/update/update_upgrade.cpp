@@ -1,6 +1,7 @@
 // The upgrade: download, digest check, silent install and relaunch.
 #include "update/update_service.h"
 
+#include "platform/installer_runner.h"
 #include "update/installer_download.h"
 #include "update/update_files.h"
 #include "utils/app_paths.h"
@@ -35,6 +36,12 @@ void UpdateService::emitProgress(UpdateStage stage, std::optional<double> progre
 void UpdateService::cleanupFile(const QString &installerPath) {
     QFile::remove(installerPath);
     QFile::remove(UpdateFiles::partFileName(installerPath));
+}
+
+void UpdateService::rejectInstaller(const QString &installerPath) {
+    Logger::e(kUpdateUpgradeTag, QStringLiteral("sha256 mismatch for %1").arg(installerPath));
+    cleanupFile(installerPath);
+    emitProgress(UpdateStage::failed, std::nullopt, QStringLiteral("安装包校验失败"));
 }
 
 QCoro::Task<> UpdateService::upgrade(UpdateRelease release) {
@@ -85,9 +92,7 @@ QCoro::Task<> UpdateService::performUpgrade(UpdateRelease release) {
     emitProgress(UpdateStage::verifying, std::nullopt, QStringLiteral("正在校验安装包完整性…"));
     // Hashed as it arrived; an empty digest in the manifest never matches.
     if (!UpdateFiles::digestMatches(digest, release.sha256)) {
-        Logger::e(kUpdateUpgradeTag, QStringLiteral("sha256 mismatch for %1").arg(installer));
-        cleanupFile(installer);
-        emitProgress(UpdateStage::failed, std::nullopt, QStringLiteral("安装包校验失败"));
+        rejectInstaller(installer);
         co_return;
     }
     Logger::i(kUpdateUpgradeTag, QStringLiteral("sha256 verified OK"));
@@ -96,6 +101,10 @@ QCoro::Task<> UpdateService::performUpgrade(UpdateRelease release) {
     bool installed = false;
     try {
         installed = co_await silentInstall(installer, release.sha256);
+    } catch (const InstallerDigestMismatch &) {
+        // The file changed after its download: the same road as a mismatch found at once.
+        rejectInstaller(installer);
+        co_return;
     } catch (const std::exception &e) {
         Logger::e(kUpdateUpgradeTag, QStringLiteral("silent install error"), errorText(e));
         emitProgress(UpdateStage::failed, std::nullopt, errorText(e));

@@ -10,6 +10,7 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "test_main.h"
+#include "ui_fixtures.h"
 #include "utils/clock.h"
 #include "utils/time_limit.h"
 
@@ -716,6 +717,49 @@ private Q_SLOTS:
                  gaveUp);
         QCOMPARE(env.server().requestsTo(path).first().json().toObject().value(QStringLiteral("metadata")).toObject(),
                  (QJsonObject{{QStringLiteral("pinned"), true}}));
+    }
+
+    // A background action goes out as whoever is signed in by then: once the user who asked has
+    // signed out and another signed in, no attempt is made, whether the switch came before the
+    // first attempt or while it was answered with a failure.
+    void userChangeStopsTheRetries_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("beforeFirstAttempt");
+        for (const char *action : {"rename", "pin", "delete"}) {
+            QTest::addRow("%s, before the first attempt", action) << QString::fromLatin1(action) << true;
+            QTest::addRow("%s, after a failed attempt", action) << QString::fromLatin1(action) << false;
+        }
+    }
+    void userChangeStopsTheRetries() {
+        QFETCH(QString, action);
+        QFETCH(bool, beforeFirstAttempt);
+        testenv::TestEnv env;
+        const QString id = standin::demoThreads().first().id;
+        const QString path = kThreads + QLatin1Char('/') + id;
+        const QByteArray method = action == QLatin1String("delete") ? "DELETE" : "PATCH";
+        env.server().script(method, path, [](const Request &) {
+            fixture::signInAsOtherUser(QString());
+            return Reply::error(503, QStringLiteral("busy"));
+        });
+        HomeShellDeps deps;
+        deps.confirmDelete = []() -> QCoro::Task<bool> { co_return true; };
+        Shell shell(std::move(deps));
+        HomeShellState &st = *shell.state;
+        if (action == QLatin1String("rename")) {
+            st.renameHistory(id, QStringLiteral("新标题"));
+        } else if (action == QLatin1String("pin")) {
+            st.togglePin(id, true);
+        } else {
+            testenv::run(st.deleteHistory(id));
+        }
+        if (beforeFirstAttempt) fixture::signInAsOtherUser(QString());
+        QTRY_VERIFY(BackgroundAction::pending() == 0 || !shell.timers->pauses.isEmpty());
+        shell.timers->endPauses();
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(env.server().requestsTo(path).size(), beforeFirstAttempt ? 0 : 1);
+        QVERIFY(shell.timers->pauses.isEmpty());
+        QCOMPARE(linesWith(env, QStringLiteral("用户已变化，放弃重试")), 1);
+        QVERIFY(!hasLine(env, QStringLiteral("重试 3 次均失败")));
     }
 
     void deleteConversation() {

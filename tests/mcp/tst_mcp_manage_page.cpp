@@ -266,6 +266,23 @@ private Q_SLOTS:
         }
     }
 
+    // A list answered once another user signed in goes into the cache of the user who asked; the
+    // new user's cache stays as it was.
+    void answerCachedForTheUserWhoAsked() {
+        testenv::TestEnv env;
+        env.server().script("GET", kServers, [&env](const standin::Request &) {
+            fixture::signInAsOtherUser(QString());
+            return Reply::envelope(env.server().state<standin::McpState>().servers);
+        });
+        Shown s;
+        QTRY_COMPARE(s.page->shownNames(), seededNames(env));
+        QCOMPARE(UserNotifier::instance().state()->userId, fixture::otherUser(QString()).userId);
+        QCOMPARE(summary(LocalCache::loadList<McpServerDisplay>(QStringLiteral("cache_mcp_servers_10001"),
+                                                                &McpServerDisplay::fromJson)),
+                 summary(s.state().items()));
+        QVERIFY(!QFile::exists(env.supportFile(QStringLiteral("cache_mcp_servers_20002.json"))));
+    }
+
     // A cache clear while the dialog is open empties it, shows the spinner, and reloads from the
     // server (the cache is gone).
     void reloadsAfterCacheClear() {

@@ -41,6 +41,13 @@ QJsonArray array(const QByteArray &json) {
     return QJsonDocument::fromJson(json).array();
 }
 
+bool hasLine(const testenv::TestEnv &env, const QString &part) {
+    for (const QString &line : env.logLines()) {
+        if (line.contains(part)) return true;
+    }
+    return false;
+}
+
 // The seeded connection of a provider (the stand-in's data, not a copied string).
 QJsonObject seeded(testenv::TestEnv &env, const QString &provider) {
     for (const QJsonValue &v : env.server().state<standin::ChannelState>().connections) {
@@ -353,6 +360,47 @@ private Q_SLOTS:
         QCOMPARE(fixture::toasts(), QStringList());
         QCOMPARE(bool(s.page), !pageGoes);
         if (s.page) QVERIFY(!s.state().isUnbinding(id));
+    }
+
+    // A "确认解绑" given once the user who asked has signed out (and perhaps another signed in)
+    // sends nothing: the request would unbind the channel of whoever is signed in now.
+    void unbindConfirmedAfterUserChanged_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<bool>("anotherSignsIn");
+        QTest::newRow("e-mail, another signed in") << QStringLiteral("email") << true;
+        QTest::newRow("e-mail, signed out") << QStringLiteral("email") << false;
+        QTest::newRow("Feishu, another signed in") << QStringLiteral("feishu-webhook") << true;
+    }
+    void unbindConfirmedAfterUserChanged() {
+        QFETCH(QString, provider);
+        QFETCH(bool, anotherSignsIn);
+        testenv::TestEnv env;
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        const QString id = seeded(env, provider).value("id").toString();
+        QVERIFY(!id.isEmpty());
+        QVERIFY(
+            userinput::click(s.page->unbindButton(id), [&s] { return !ConfirmDialog::shownIn(&s.window).isEmpty(); }));
+        const QString otherAddress = QStringLiteral("wangfang@example.cn");
+        if (anotherSignsIn) {
+            fixture::signInAsOtherUser(otherAddress);
+        } else {
+            UserNotifier::instance().clear();
+        }
+        env.server().clearRequests();
+        const QList<ConfirmDialog *> asked = ConfirmDialog::shownIn(&s.window);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(userinput::click(asked.first()->confirmButton(),
+                                 [&s] { return ConfirmDialog::shownIn(&s.window).isEmpty(); }));
+        QTRY_VERIFY(hasLine(env, QStringLiteral("disconnect: 用户已变化，放弃解绑")) ||
+                    !env.server().requestsTo(kConnections + QLatin1Char('/') + id).isEmpty());
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(env.server().requestsTo(kConnections + QLatin1Char('/') + id).size(), 0);
+        QVERIFY(env.server().state<standin::ChannelState>().indexOf(id) >= 0);
+        QVERIFY(!s.state().isUnbinding(id));
+        QVERIFY(s.page->shownConnectionIds().contains(id));
+        QCOMPARE(fixture::toasts(), QStringList());
+        if (anotherSignsIn) QCOMPARE(UserNotifier::instance().state()->email, otherAddress);
     }
 
     // The user's address goes even when another e-mail connection stays; a Feishu unbinding

@@ -294,6 +294,26 @@ private Q_SLOTS:
         QCOMPARE(panel.state().items().first().id, QStringLiteral("kept"));
     }
 
+    // A list answered once another user signed in goes into the cache of the user who asked; the
+    // new user's cache stays as it was.
+    void answerCachedForTheUserWhoAsked() {
+        testenv::TestEnv env;
+        const QString asked = NotificationPanelState::cacheKey();
+        env.server().script("GET", kNotices, [](const standin::Request &) {
+            fixture::signInAsOtherUser(QString());
+            return listAnswer(QJsonArray{notice("a1", false)}, 1);
+        });
+        Driven d;
+        d.state.start();
+        QTRY_COMPARE(d.ids(), QStringList{"a1"});
+        QVERIFY(NotificationPanelState::cacheKey() != asked);
+        const QList<NotificationItem> cached =
+            LocalCache::loadList<NotificationItem>(asked, &NotificationItem::fromJson);
+        QCOMPARE(cached.size(), 1);
+        QCOMPARE(cached.first().id, QStringLiteral("a1"));
+        QVERIFY(!QFile::exists(env.supportFile(NotificationPanelState::cacheKey() + ".json")));
+    }
+
     // The spinner only for a first load with no cache; the server unreachable then shows "暂无通知".
     void firstLoadWithoutCache() {
         testenv::TestEnv env;

@@ -54,6 +54,13 @@ int requestsWith(testenv::TestEnv &env, const QByteArray &method, const QString 
     return n;
 }
 
+bool hasLine(const testenv::TestEnv &env, const QString &part) {
+    for (const QString &line : env.logLines()) {
+        if (line.contains(part)) return true;
+    }
+    return false;
+}
+
 // The stand-in without an e-mail connection.
 void dropEmailConnection(testenv::TestEnv &env) {
     QJsonArray kept;
@@ -420,6 +427,43 @@ private Q_SLOTS:
         QVERIFY(!SettingsStore::getBool(SettingsState::kEmailNotify));
         // The save carried the other three switches as they are.
         QCOMPARE(requestsWith(env, "PATCH", QStringLiteral("/preferences")), 1);
+    }
+
+    // A save answered once its user signed out and another signed in says nothing to the new user
+    // and moves no switch, whether it was accepted or refused and whether the page went with the
+    // sign-out or is still shown.
+    void emailSaveAfterAnotherSignedIn_data() {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("pageGoes");
+        QTest::newRow("accepted, page went") << true << true;
+        QTest::newRow("accepted, page still shown") << true << false;
+        QTest::newRow("refused, page went") << false << true;
+        QTest::newRow("refused, page still shown") << false << false;
+    }
+    void emailSaveAfterAnotherSignedIn() {
+        QFETCH(bool, accepted);
+        QFETCH(bool, pageGoes);
+        testenv::TestEnv env;
+        dropEmailConnection(env);
+        env.server().state<standin::ChannelState>().connections.append(emailConnection(false));
+        Shown s;
+        QTRY_VERIFY(s.settled());
+        // The switch happens while the request is open: the server has it, the client waits.
+        env.server().script(
+            "PATCH", QStringLiteral("/api/channels/connections/:id/preferences"), [&](const standin::Request &) {
+                if (pageGoes) delete s.page.data();
+                fixture::signInAsOtherUser(QString());
+                return accepted ? Reply::envelope(QJsonObject{}) : Reply::error(500, QStringLiteral("down"));
+            });
+        QVERIFY(s.click(s.page->emailNotifySwitch(), [&s] { return !s.page || s.page->emailNotifySwitch()->isOn(); }));
+        QTRY_VERIFY(hasLine(env, QStringLiteral("_setEmailNotify: 用户已变化，丢弃结果")) ||
+                    !fixture::toasts().isEmpty());
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(requestsWith(env, "PATCH", QStringLiteral("/preferences")), 1);
+        QCOMPARE(fixture::toasts(), QStringList());
+        QCOMPARE(bool(s.page), !pageGoes);
+        if (s.page) QVERIFY(s.page->emailNotifySwitch()->isOn());
+        QVERIFY(SettingsStore::getBool(SettingsState::kEmailNotify));
     }
 
     void localSwitches_data() {

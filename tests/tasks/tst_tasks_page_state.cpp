@@ -573,6 +573,25 @@ private Q_SLOTS:
         QCOMPARE(f.backend->count(QStringLiteral("list")), 1);
     }
 
+    // A first page answered once another user signed in goes into the cache of the user who
+    // asked, with its fetch time; the new user's cache stays as it was.
+    void answerCachedForTheUserWhoAsked() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        auto load = f.state->loadTasks();
+        const auto call = f.backend->last(QStringLiteral("list"));
+        QVERIFY(call);
+        UserNotifier::instance().clear();
+        UserNotifier::instance().setUser(UserInfo{QStringLiteral("20002")});
+        FakeTaskBackend::answer(call, page({Row("a1")}, 1));
+        QVERIFY(load.isReady());
+        const QString asked = QStringLiteral("cache_tasks_10001");
+        QCOMPARE(idsOf(LocalCache::loadList<TaskItem>(asked, &TaskItem::fromJson)), QStringList{"a1"});
+        QVERIFY(!LocalCache::isStale(asked));
+        QVERIFY(!QFile::exists(env.supportFile(QStringLiteral("cache_tasks_20002.json"))));
+        QVERIFY(LocalCache::isStale(QStringLiteral("cache_tasks_20002")));
+    }
+
     void rerunRoutes_data() {
         QTest::addColumn<TaskItem>("task");
         QTest::addColumn<QString>("op");
@@ -632,6 +651,54 @@ private Q_SLOTS:
         QCOMPARE(f.state->tasks().first().status, TaskStatus::failed);
         QCOMPARE(f.backend->count(QStringLiteral("list")), 1);  // no reload
         QVERIFY(logged(env, QStringLiteral("[ERROR] [TasksPage] 重跑失败")));
+    }
+
+    // A rerun or trigger answered once its user signed out and another signed in says nothing to
+    // the new user, marks no row and reloads nothing, whether the page went with the sign-out or
+    // is still shown.
+    void rerunAfterAnotherSignedIn_data() {
+        QTest::addColumn<TaskItem>("task");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<bool>("pageGoes");
+        const TaskItem manual = Row("7001").status(TaskStatus::failed);
+        const TaskItem cron = Row("cron-next-7").cron(7).status(TaskStatus::failed);
+        QTest::newRow("rerun accepted, page still shown") << manual << "rerun" << true << false;
+        QTest::newRow("rerun accepted, page went") << manual << "rerun" << true << true;
+        QTest::newRow("rerun refused, page still shown") << manual << "rerun" << false << false;
+        QTest::newRow("trigger accepted, page went") << cron << "trigger" << true << true;
+        QTest::newRow("trigger refused, page went") << cron << "trigger" << false << true;
+    }
+    void rerunAfterAnotherSignedIn() {
+        QFETCH(TaskItem, task);
+        QFETCH(QString, op);
+        QFETCH(bool, succeeds);
+        QFETCH(bool, pageGoes);
+        testenv::TestEnv env(false);
+        Fixture f;
+        f.backend->autoList = [&](int, std::optional<QString>) { return page({task}, 1); };
+        testenv::run(f.state->loadTasks());
+        const QList<TaskItem> cachedBefore = cachedTasks();
+        f.backend->autoActions = false;
+        auto rerun = f.state->handleRerun(task);
+        const auto call = f.backend->last(op);
+        QVERIFY(call);
+        UserNotifier::instance().clear();
+        UserNotifier::instance().setUser(UserInfo{QStringLiteral("20002")});
+        if (pageGoes) f.state.reset();
+        if (succeeds) {
+            FakeTaskBackend::succeed(call);
+        } else {
+            FakeTaskBackend::fail(call);
+        }
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(toasts(), QStringList());
+        QCOMPARE(f.backend->count(QStringLiteral("list")), 1);  // no reload
+        QVERIFY(logged(env, QStringLiteral("_handleRerun: 用户已变化，丢弃结果")));
+        if (f.state) QCOMPARE(f.state->tasks().first().status, TaskStatus::failed);
+        QVERIFY(!QFile::exists(env.supportFile(QStringLiteral("cache_tasks_20002.json"))));
+        QCOMPARE(LocalCache::loadList<TaskItem>(QStringLiteral("cache_tasks_10001"), &TaskItem::fromJson),
+                 cachedBefore);
     }
 
     void deleteSuccess() {

@@ -255,6 +255,37 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), (UpdateProgress{UpdateStage::failed, std::nullopt, QStringLiteral("安装包校验失败")}));
     }
 
+    // The digest read again where the file is held until its start is refused (the file changed
+    // after its download): the same end as a mismatch found at once, the files gone, nothing run.
+    void digestRefusedWhereTheFileIsHeld() {
+        testenv::TestEnv env;
+        QTemporaryDir scratch;
+        const UpdateRelease release =
+            updatefx::serve(env, updatefx::installerScript(scratch.filePath(QStringLiteral("a")), 0));
+        UpdateService service(DioClient::instance());
+        Recorder rec;
+        rec.attach(service);
+        const QString installer = updateDir() + QStringLiteral("/MIREL-Setup-1.0.7.exe");
+        service.platform.runInstaller = [&](QString program, QStringList, QString) -> QCoro::Task<int> {
+            rec.calls << QStringLiteral("install");
+            // Swapped after the download, as the held file's second digest then finds it.
+            updatefx::writeScript(program, "#!/bin/sh\nexit 0\n");
+            QFile(UpdateFiles::partFileName(program)).open(QIODevice::WriteOnly);
+            throw InstallerDigestMismatch("installer digest does not match the manifest");
+            co_return -1;
+        };
+        testenv::run(service.upgrade(release));
+        QCOMPARE(rec.calls, QStringList{"install"});
+        QCOMPARE(rec.stages().mid(rec.stages().size() - 2),
+                 (QList<UpdateStage>{UpdateStage::installing, UpdateStage::failed}));
+        QCOMPARE(rec.last(), (UpdateProgress{UpdateStage::failed, std::nullopt, QStringLiteral("安装包校验失败")}));
+        QVERIFY(!QFile::exists(installer));
+        QVERIFY(!QFile::exists(installer + QStringLiteral(".part")));
+        QVERIFY(logged(env, QStringLiteral("ERROR"), QStringLiteral("sha256 mismatch for ") + installer));
+        QVERIFY(!logged(env, QStringLiteral("ERROR"), QStringLiteral("silent install error")));
+        QVERIFY(!service.isUpgrading());
+    }
+
     // An installer that exits with 1: "安装失败", the file stays, nothing is relaunched.
     void installerFails() {
         testenv::TestEnv env;

@@ -78,7 +78,7 @@ struct Recorder {
             calls << QStringLiteral("install");
             installerArguments = arguments;
             installerDigest = sha256;
-            co_return co_await InstallerRunner::run(program, arguments, sha256);
+            co_return co_await UpdateService::runCheckedInstaller(program, arguments, sha256);
         };
         service.platform.releaseInstanceLock = [this] { calls << QStringLiteral("release"); };
         service.platform.executablePath = [this] { return executable; };

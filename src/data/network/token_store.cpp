@@ -88,7 +88,7 @@ void markUnavailable(const std::exception &e) {
     if (!current.storeUnavailable) {
         Logger::w(kTokenStoreTag,
                   QStringLiteral("credential store unavailable, the session is kept for this process only: %1")
-                      .arg(QString::fromStdString(e.what())));
+                      .arg(errorText(e)));
     }
     current.storeUnavailable = true;
 }

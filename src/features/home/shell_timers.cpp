@@ -1,5 +1,6 @@
 #include "features/home/shell_timers.h"
 
+#include "data/providers/user_notifier.h"
 #include "utils/async.h"
 #include "utils/logger.h"
 
@@ -31,9 +32,18 @@ private:
     QTimer timer_;
 };
 
+// Every attempt goes out as whoever is signed in by then: once that is no longer the user who
+// asked, the action is dropped.
+bool shellTimersStillFor(const std::optional<QString> &askedFor, const QString &label) {
+    if (UserNotifier::instance().signedInId() == askedFor) return true;
+    Logger::i(kShellTimersTag, QStringLiteral("%1 用户已变化，放弃重试").arg(label));
+    return false;
+}
+
 QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label, std::function<QCoro::Task<>()> action,
-                             std::shared_ptr<PendingAction>) {
+                             std::optional<QString> askedFor, std::shared_ptr<PendingAction>) {
     for (int attempt = 1;; ++attempt) {
+        if (!shellTimersStillFor(askedFor, label)) co_return;
         QString error;
         bool done = false;
         try {
@@ -68,8 +78,9 @@ QCoro::Task<> ShellTimers::pause(std::chrono::milliseconds delay) {
 void BackgroundAction::start(std::shared_ptr<ShellTimers> timers, const QString &label,
                              std::function<QCoro::Task<>()> action) {
     QTimer::singleShot(0, [timers = std::move(timers), label, action = std::move(action),
+                           askedFor = UserNotifier::instance().signedInId(),
                            counted = std::make_shared<PendingAction>()]() mutable {
-        detach(runWithRetries(std::move(timers), label, std::move(action), std::move(counted)));
+        detach(runWithRetries(std::move(timers), label, std::move(action), std::move(askedFor), std::move(counted)));
     });
 }
 

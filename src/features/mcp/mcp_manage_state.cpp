@@ -38,9 +38,10 @@ void McpManageState::setLoading(bool loading) {
 
 QCoro::Task<> McpManageState::load() {
     QPointer<McpManageState> self(this);
+    // The answer is the asking user's, also when another signed in meanwhile.
+    const QString key = cacheKey();
     try {
-        QList<McpServerDisplay> cached =
-            LocalCache::loadList<McpServerDisplay>(cacheKey(), &McpServerDisplay::fromJson);
+        QList<McpServerDisplay> cached = LocalCache::loadList<McpServerDisplay>(key, &McpServerDisplay::fromJson);
         if (!cached.isEmpty()) {
             model_.setItems(std::move(cached));
             setLoading(false);
@@ -56,7 +57,7 @@ QCoro::Task<> McpManageState::load() {
         model_.setItems(fetched);
         setLoading(false);
         // An empty answer leaves the cache as it was.
-        if (!fetched.isEmpty()) LocalCache::saveList<McpServerDisplay>(cacheKey(), fetched);
+        if (!fetched.isEmpty()) LocalCache::saveList<McpServerDisplay>(key, fetched);
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("加载 MCP 列表失败"), errorText(e));
         if (self) setLoading(false);

@@ -124,6 +124,11 @@ QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
     const auto confirm = deps_.confirmUnbind;  // outlives this state if it goes meanwhile
     const bool yes = co_await confirm(channelcards::unbindQuestion(connection));
     if (!self || !yes) co_return;
+    // The request would go out as whoever is signed in now: another user's channel is not unbound.
+    if (users.signedInId() != askedFor) {
+        Logger::i(kChannelBindStateTag, QStringLiteral("disconnect: 用户已变化，放弃解绑"));
+        co_return;
+    }
     unbinding_.insert(id);
     Q_EMIT changed();
     ChannelApi api = api_;

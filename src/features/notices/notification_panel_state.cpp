@@ -52,7 +52,11 @@ void NotificationPanelState::setUnread(int count) {
 }
 
 void NotificationPanelState::saveCache() const {
-    LocalCache::saveList<NotificationItem>(cacheKey(), model_->items());
+    saveCache(cacheKey());
+}
+
+void NotificationPanelState::saveCache(const QString &key) const {
+    LocalCache::saveList<NotificationItem>(key, model_->items());
 }
 
 void NotificationPanelState::beginWrite() {
@@ -98,7 +102,7 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
         model_->reset(std::move(result.noticeList));  // an empty answer replaces the cache too
         loading_ = false;
         setUnread(int(std::clamp<qint64>(result.totalUnread, 0, std::numeric_limits<int>::max())));
-        saveCache();
+        saveCache(key);  // the asking user's, also when another signed in meanwhile
         Q_EMIT changed();
     } catch (const std::exception &e) {
         Logger::w(kNotificationPanelStateTag, QStringLiteral("loadNotices failed: %1").arg(errorText(e)));

@@ -67,7 +67,8 @@ Q_SIGNALS:
 
 private:
     void setUnread(int count);
-    void saveCache() const;
+    void saveCache() const;  // under the signed-in user's key
+    void saveCache(const QString &key) const;
     // A change on its way to the server: begun before its request, ended once it is answered.
     void beginWrite();
     void endWrite();

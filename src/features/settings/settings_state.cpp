@@ -26,6 +26,14 @@ const std::optional<UserInfo> &settingsStateCurrentUser() {
     return UserNotifier::instance().state();
 }
 
+// An answer is told only to the user who asked: after a sign-out, or with someone else signed in,
+// it says and changes nothing.
+bool settingsStateStillFor(const std::optional<QString> &askedFor, const QString &what) {
+    if (UserNotifier::instance().signedInId() == askedFor) return true;
+    Logger::i(kSettingsStateTag, what + QStringLiteral(": 用户已变化，丢弃结果"));
+    return false;
+}
+
 }  // namespace
 
 SettingsState::SettingsState(SettingsDeps deps, QObject *parent)
@@ -116,7 +124,10 @@ QCoro::Task<> SettingsState::setEmailNotify(bool on) {
     Q_EMIT changed();
     const NotificationPreference preference{systemNotify_, on, trayResident_, autoStart_};
     EmailApi api = api_;
+    const std::optional<QString> askedFor = UserNotifier::instance().signedInId();
     const bool ok = co_await api.saveNotificationPreference(preference);
+    if (!settingsStateStillFor(askedFor, QStringLiteral("_setEmailNotify"))) co_return;
+    // The toasts follow the user, not the view: they are shown also once the settings went.
     if (ok) {
         settingsStateToast(on ? QStringLiteral("已开启邮件通知") : QStringLiteral("已关闭邮件通知"),
                            ToastType::success);

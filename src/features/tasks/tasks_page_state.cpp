@@ -26,6 +26,14 @@ namespace {
 
 const QString kTasksPageStateTag = QStringLiteral("TasksPage");
 
+// An answer is for the user who asked: after a sign-out, or with someone else signed in, it says
+// and changes nothing.
+bool tasksPageStateStillFor(const std::optional<QString> &askedFor, const QString &what) {
+    if (UserNotifier::instance().signedInId() == askedFor) return true;
+    Logger::i(kTasksPageStateTag, what + QStringLiteral(": 用户已变化，丢弃结果"));
+    return false;
+}
+
 }  // namespace
 
 TasksPageState::TasksPageState(TasksPageDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {
@@ -79,8 +87,8 @@ QCoro::Task<> TasksPageState::loadTasks(bool append, bool saveCache) {
     co_await loadTasksInternal(append, kLoadRetries, saveCache, false, false);
 }
 
-void TasksPageState::applyCachedTasks() {
-    const QList<TaskItem> cached = LocalCache::loadList<TaskItem>(tasksCacheKey(), &TaskItem::fromJson);
+void TasksPageState::applyCachedTasks(const QString &key) {
+    const QList<TaskItem> cached = LocalCache::loadList<TaskItem>(key, &TaskItem::fromJson);
     if (!cached.isEmpty()) tasks_ = cached;
     loading_ = false;
     nextPage_ = 1;
@@ -89,8 +97,8 @@ void TasksPageState::applyCachedTasks() {
     Q_EMIT tasksChanged();
 }
 
-void TasksPageState::saveTasks() const {
-    LocalCache::saveList<TaskItem>(tasksCacheKey(), tasks_);
+void TasksPageState::saveTasks(const QString &key) const {
+    LocalCache::saveList<TaskItem>(key, tasks_);
 }
 
 QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll) {
@@ -99,9 +107,11 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
     const auto current = [&self, generation] { return self && self->keywordGeneration_ == generation; };
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
     std::shared_ptr<TaskPageTimers> timers = deps_.timers;
+    // The answer is the asking user's: a switch of user meanwhile must not give it to the next one.
+    const QString key = tasksCacheKey();
     for (;;) {
         // A poll neither shows nor writes the cache: showing it would undo what the last poll drew.
-        if (!append && !poll) applyCachedTasks();
+        if (!append && !poll) applyCachedTasks(key);
         const int page = append ? nextPage_ : 1;
         // A poll refreshes every page the user has loaded, so "加载更多" keeps what it added.
         const int lastPage = poll ? std::max(1, nextPage_ - 1) : page;
@@ -135,8 +145,8 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
             loading_ = false;
             Q_EMIT tasksChanged();
             if (!append) {
-                if (saveCache) saveTasks();
-                LocalCache::setLastFetchTs(tasksCacheKey());
+                if (saveCache) saveTasks(key);
+                LocalCache::setLastFetchTs(key);
             }
             failures_ = 0;
             co_return;
@@ -355,6 +365,8 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
     closeDetail();
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
     const bool trigger = rerunsThroughTrigger(task);
+    const std::optional<QString> askedFor = UserNotifier::instance().signedInId();
+    const QString key = tasksCacheKey();
     QString error;
     bool sent = false;
     try {
@@ -367,8 +379,10 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
     } catch (const std::exception &e) {
         error = errorText(e);
     }
+    if (!sent) Logger::e(kTasksPageStateTag, QStringLiteral("重跑失败"), error);
+    if (!tasksPageStateStillFor(askedFor, QStringLiteral("_handleRerun"))) co_return;
+    // The toasts follow the user, not the page: they are shown also once the page went.
     if (!sent) {
-        Logger::e(kTasksPageStateTag, QStringLiteral("重跑失败"), error);
         ToastNotifier::instance().show(QStringLiteral("重跑失败"), ToastType::error);
         co_return;
     }
@@ -377,7 +391,7 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
     if (!self) co_return;
     tasks_ = markedRunning(tasks_, task.taskId);
     Q_EMIT tasksChanged();
-    saveTasks();
+    saveTasks(key);
     co_await loadTasks();
 }
 
@@ -387,6 +401,7 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
     closeDetail();
     const QList<TaskItem> before = tasks_;
     const quint64 generation = keywordGeneration_;
+    const QString key = tasksCacheKey();
     const DeleteRemoval removal = removeForDelete(tasks_, task);
     tasks_ = removal.remaining;
     Q_EMIT tasksChanged();
@@ -408,13 +423,13 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
         if (generation == keywordGeneration_) {
             tasks_ = restoreRemoved(tasks_, before, removal.removedIndexes);
             Q_EMIT tasksChanged();
-            saveTasks();
+            saveTasks(key);
         }
         ToastNotifier::instance().show(QStringLiteral("删除失败"), ToastType::error);
         co_return;
     }
     if (!self) co_return;
-    saveTasks();
+    saveTasks(key);
     ToastNotifier::instance().show(QStringLiteral("任务已删除"), ToastType::success);
     co_await loadTasks();
 }

@@ -131,8 +131,8 @@ private:
     QCoro::Task<> runAppend();
     QCoro::Task<> sleep(std::chrono::milliseconds interval);
     void startPolling();
-    void applyCachedTasks();
-    void saveTasks() const;
+    void applyCachedTasks(const QString &key);
+    void saveTasks(const QString &key) const;
     qint64 now() const { return deps_.nowMs(); }
 
     TasksPageDeps deps_;
