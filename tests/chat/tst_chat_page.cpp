@@ -414,8 +414,6 @@ private Q_SLOTS:
         for (QLabel *label : page.findChildren<QLabel *>()) QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
-    // Pictures of a whole conversation: reasoning, tool steps, a table, code, a long answer and an
-    // error card, in both themes, wide and narrow.
     // The agent thread whose run still thinks, opened from the history: a question typed meanwhile
     // is answered below it, and the resumed run's bubble stays under its own question. Against the
     // stand-in, in both themes, with a screenshot of each.
@@ -456,6 +454,8 @@ private Q_SLOTS:
         screenshot::applyTheme(Brightness::light);
     }
 
+    // Pictures of a whole conversation: reasoning, tool steps, a table, code, a long answer and an
+    // error card, in both themes, wide and narrow.
     void gallery_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("name");
