@@ -225,11 +225,8 @@ HWND makeWindow(const wchar_t *title, int show) {
 void windowRaise() {
     check(!Win32::raiseWindowTitled(L"Mirel: no such window"), L"without a window of that title nothing is raised");
     const HWND hidden = makeWindow(L"Mirel: hidden window", SW_HIDE);
-    if (!hidden) {
-        // Wine without a display driver makes no windows: the raise is then only compiled.
-        std::printf("win32: no windows can be made here (error %lu); the raise is not run\n", GetLastError());
-        return;
-    }
+    check(hidden != nullptr, L"a window is made (Wine: its display-less driver)", L"error " + hex(GetLastError()));
+    if (!hidden) return;
     check(Win32::raiseMessage() != 0, L"the raise message is registered");
     check(Win32::raiseWindowTitled(L"Mirel: hidden window"), L"a hidden window is found by its title");
     bool asked = false;
