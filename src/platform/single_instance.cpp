@@ -12,6 +12,10 @@
 
 #if defined(Q_OS_WIN)
 #include "platform/win32/win32_mutex.h"
+#include "platform/win32/win32_window.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -55,6 +59,24 @@ bool peerIsOwnUser(qintptr descriptor) {
 #endif
 }  // namespace
 
+#if defined(Q_OS_WIN)
+// A second start finds the window by its title and brings it forward; a window hidden in the tray
+// it sends the raise message instead, which reaches the holder's windows here.
+class SingleInstance::RaiseFilter : public QAbstractNativeEventFilter {
+public:
+    explicit RaiseFilter(SingleInstance &owner) : owner_(owner) {}
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
+        if (eventType != "windows_generic_MSG" || !Win32::isRaiseMessage(message)) return false;
+        Logger::i(kSingleInstanceTag, QStringLiteral("a second start asked for the window"));
+        if (owner_.onRaiseRequest) owner_.onRaiseRequest();
+        return true;
+    }
+
+private:
+    SingleInstance &owner_;
+};
+#endif
+
 SingleInstance::SingleInstance(Config config) : config_(std::move(config)) {}
 
 SingleInstance::~SingleInstance() {
@@ -76,6 +98,10 @@ bool SingleInstance::acquire() {
     const Win32::NamedMutex mutex = Win32::acquireNamedMutex(config_.mutexName.toStdWString());
     held_ = mutex.state == Win32::NamedMutex::State::held;
     handle_ = mutex.handle;
+    if (held_)
+        listenForRaise();
+    else
+        askHolderToRaise();
 #else
     const QByteArray path = QFile::encodeName(lockPathFor(config_.mutexName));
     fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -97,6 +123,9 @@ void SingleInstance::release() {
     if (!held_) return;
     held_ = false;
 #if defined(Q_OS_WIN)
+    if (raiseFilter_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(raiseFilter_.get());
+    raiseFilter_.reset();
     Win32::releaseNamedMutex(handle_);
     handle_ = nullptr;
 #else
@@ -110,7 +139,7 @@ void SingleInstance::release() {
 
 bool SingleInstance::isListening() const {
 #if defined(Q_OS_WIN)
-    return false;
+    return raiseFilter_ != nullptr;
 #else
     return server_ && server_->isListening();
 #endif
@@ -118,11 +147,15 @@ bool SingleInstance::isListening() const {
 
 #if defined(Q_OS_WIN)
 
-void SingleInstance::listenForRaise() {}
+void SingleInstance::listenForRaise() {
+    if (!QCoreApplication::instance()) return;
+    raiseFilter_ = std::make_unique<RaiseFilter>(*this);
+    QCoreApplication::instance()->installNativeEventFilter(raiseFilter_.get());
+}
 void SingleInstance::acceptRaise() {}
 void SingleInstance::readRaise(QLocalSocket *, const std::shared_ptr<QByteArray> &) {}
 bool SingleInstance::askHolderToRaise() const {
-    return false;
+    return Win32::raiseWindowTitled(config_.windowTitle.toStdWString());
 }
 
 #else

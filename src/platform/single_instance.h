@@ -13,7 +13,9 @@ class QLocalSocket;
 //
 // On Linux the holder also listens on a local socket beside the lock, open to its own user only;
 // a second start sends it one message there, and the holder brings its window back
-// (onRaiseRequest) before the second one ends.
+// (onRaiseRequest) before the second one ends. On Windows a second start finds the holder's
+// window by its title and brings it forward itself, or, for a window hidden in the tray, sends it
+// a message on which the holder brings it back (onRaiseRequest).
 class SingleInstance {
 public:
     struct Config {
@@ -55,7 +57,9 @@ private:
     bool held_ = false;
     bool asked_ = false;
 #if defined(Q_OS_WIN)
+    class RaiseFilter;
     void *handle_ = nullptr;
+    std::unique_ptr<RaiseFilter> raiseFilter_;
 #else
     int fd_ = -1;
     std::unique_ptr<QLocalServer> server_;

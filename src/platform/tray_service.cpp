@@ -15,13 +15,13 @@ bool TrayService::setIcon(const QString &path) {
     const QIcon icon(path);
     if (icon.isNull()) return false;
     icon_->setIcon(icon);
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    if (!trayAvailable()) return false;
     icon_->show();
     return true;
 }
 
 bool TrayService::isShown() const {
-    return icon_->isVisible();
+    return icon_->isVisible() && trayAvailable();
 }
 
 void TrayService::setMenu(QList<MenuItem> items) {

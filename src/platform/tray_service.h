@@ -7,8 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include <QSystemTrayIcon>
+
 class QMenu;
-class QSystemTrayIcon;
 class QWidget;
 
 // The tray icon and its menu. Clicks on the icon itself do nothing; menu items report their key.
@@ -27,8 +28,11 @@ public:
 
     // False where the desktop has no tray; the menu is registered anyway.
     bool setIcon(const QString &path);
-    // The icon is in the tray, the one way back to a hidden window.
+    // The icon is in the tray now, the one way back to a hidden window: a tray that went since the
+    // icon was shown (its panel ended) takes the icon with it.
     bool isShown() const;
+    // Whether the desktop has a tray; asked anew each time.
+    std::function<bool()> trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     void setMenu(QList<MenuItem> items);
     const QList<MenuItem> &menu() const { return items_; }
     // What a click on the item with this id does (tests and the platform call it).

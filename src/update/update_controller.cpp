@@ -31,8 +31,8 @@ QCoro::Task<> UpdateController::checkAndPrompt(QWidget *context, bool force, boo
 QCoro::Task<> UpdateController::performWithProgress(QPointer<QWidget> context, UpdateRelease release, bool forced) {
     if (!context) co_return;
     // A forced upgrade leaves nothing to go back to; one the user chose may be closed after a failure.
-    if (UpdateProgressDialog *progress = showUpdateProgressDialog(context, service_, !forced))
-        progress->closeWith(context);
+    // Either stays when the view that asked goes (a sign-out, a rebuilt frame): the upgrade runs on.
+    showUpdateProgressDialog(context, service_, !forced);
     co_await service_.upgrade(std::move(release));
 }
 

@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QInputMethodEvent>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -238,6 +239,31 @@ private Q_SLOTS:
         QCOMPARE(page.session()->chatMode(), ChatMode::agent);
     }
 
+    // A question asked on a thread of an agent before the restore has found that agent goes out
+    // with it all the same, and the header names it: what the page shows is what it asks with.
+    void questionBeforeTheRestoreGoesWithTheAgent() {
+        World world;
+        const QString name = QStringLiteral("Flow Monitor");
+        world.defer(QStringLiteral("listRuns"));  // the restore is still under way
+        world.answer(QStringLiteral("getThread"), [name](const Call &call) {
+            return std::any(threadRec(call.args[0], {{QStringLiteral("agent_name"), name}}));
+        });
+        ChatPage &page = world.make({.activeThreadId = kThread});
+        QVERIFY(!page.session()->restoredAgentName());
+        world.type(QStringLiteral("今日资金流向"),
+                   [&world] { return !world.backend->callsTo(QStringLiteral("startRun")).isEmpty(); });
+        const Call run = world.backend->callsTo(QStringLiteral("startRun")).first();
+        QCOMPARE(run.args, (QStringList{kThread, ChatSession::kLeadAgent}));
+        const QList<QByteArray> parts = run.body.split('\n');
+        QCOMPARE(QJsonDocument::fromJson(parts.value(0)).object().value(QStringLiteral("agent_name")).toString(), name);
+        QCOMPARE(QJsonDocument::fromJson(parts.value(2)).object().value(QStringLiteral("agent_name")).toString(), name);
+        QCOMPARE(page.header()->chip()->label(), name);
+        // The restore ends after all; the header still names the agent.
+        QVERIFY(world.backend->resolve(QStringLiteral("listRuns"), QList<Run>()));
+        QTRY_VERIFY(!page.session()->isLoadingHistory());
+        QCOMPARE(page.header()->chip()->label(), name);
+    }
+
     // The stop button shows while the run is submitted and while it is followed; stop cancels it.
     void stopWhileSubmittedOrFollowed() {
         World world;
@@ -414,8 +440,6 @@ private Q_SLOTS:
         for (QLabel *label : page.findChildren<QLabel *>()) QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
-    // Pictures of a whole conversation: reasoning, tool steps, a table, code, a long answer and an
-    // error card, in both themes, wide and narrow.
     // The agent thread whose run still thinks, opened from the history: a question typed meanwhile
     // is answered below it, and the resumed run's bubble stays under its own question. Against the
     // stand-in, in both themes, with a screenshot of each.
@@ -456,6 +480,8 @@ private Q_SLOTS:
         screenshot::applyTheme(Brightness::light);
     }
 
+    // Pictures of a whole conversation: reasoning, tool steps, a table, code, a long answer and an
+    // error card, in both themes, wide and narrow.
     void gallery_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("name");

@@ -8,6 +8,10 @@
 #include "design/widgets/styled_text.h"
 #include "design/widgets/toast.h"
 #include "features/auth/privacy_consent_dialog.h"
+#include "features/chat/chat_input.h"
+#include "features/chat/chat_page.h"
+#include "features/chat/chat_page_parts.h"
+#include "features/chat/chat_session.h"
 #include "features/credit/credit_balance_chip.h"
 #include "features/credit/credit_providers.h"
 #include "features/history/history_card_list.h"
@@ -33,6 +37,7 @@
 #include "user_input.h"
 #include "utils/async.h"
 
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListView>
@@ -91,17 +96,20 @@ struct Routes {
                      }};
 };
 
+enum class Chat { recording, real };
+
 // The page in a window of the given size, shown.
 struct Shown {
     Routes routes;
     QWidget window;
     MainLayoutPage *page;
-    Shown(int width, int height) {
+    Shown(int width, int height, Chat chat = Chat::recording) {
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
         // The shell's own rules are checked against the stand-in chat page, which records its inputs.
         MainLayoutPage::Options options;
-        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new RecordingChatPage(parent); };
+        if (chat == Chat::recording)
+            options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new RecordingChatPage(parent); };
         page = new MainLayoutPage(routes.router, std::move(options), &window);
         col->addWidget(page);
         window.resize(width, height);
@@ -121,6 +129,8 @@ QString expectedBalance(testenv::TestEnv &env) {
 // The seeded thread of a research agent, and its agent.
 const QString kAgentThread = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02");
 const QString kThreadAgent = QStringLiteral("Industry-Industrial-Chain-Research-Agent");
+// Its name in the seeded agent list, which the chat's header may show in place of the name.
+const QString kThreadAgentShownName = QStringLiteral("行业与产业链研究");
 
 // Taps a part of the history row of `threadId` in a list of history rows, as a user picks it.
 template <class List, class Part>
@@ -137,6 +147,34 @@ bool tapThread(List *list, const QString &threadId, Part part) {
 
 QAbstractButton *bottomNav(MainLayoutPage *page, PageKey key) {
     return page->scaffold()->mobile()->navButtons().value(HomeNavItems::indexOf(key));
+}
+
+// Types a question into the chat's input, as an input method commits it, and presses Enter
+// through the window; true once the stand-in has the run it starts.
+bool askInChat(testenv::TestEnv &env, ChatPage *chat, const QString &threadId, const QString &question) {
+    ChatInputEdit *edit = chat->input()->editor();
+    edit->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(question);
+    QApplication::sendEvent(edit, &commit);
+    const QString runs = QStringLiteral("/api/deerflow/api/threads/%1/runs").arg(threadId);
+    return userinput::pressKey(
+        edit, Qt::Key_Return,
+        [&] {
+            const QList<standin::Request> posted = env.server().requestsTo(runs);
+            return std::any_of(posted.begin(), posted.end(),
+                               [](const standin::Request &r) { return r.method == "POST"; });
+        },
+        30000);
+}
+
+// The body of the run the stand-in was last asked to start on the thread.
+QJsonObject lastRunBody(testenv::TestEnv &env, const QString &threadId) {
+    QJsonObject body;
+    for (const standin::Request &r :
+         env.server().requestsTo(QStringLiteral("/api/deerflow/api/threads/%1/runs").arg(threadId)))
+        if (r.method == "POST") body = r.json().toObject();
+    return body;
 }
 
 bool shellSettled(MainLayoutPage *page) {
@@ -316,6 +354,53 @@ private Q_SLOTS:
         QCOMPARE(page->state().currentPage(), PageKey::chat);
         QCOMPARE(chat->inputs().activeThreadId, std::optional<QString>(kAgentThread));
         QTRY_COMPARE(chat->inputs().agentName, std::optional<QString>(kThreadAgent));
+    }
+
+    // What the chat names is what it asks with: on an agent thread shown again, the question goes
+    // out with the thread's agent, which the header names. The thread's details and runs never
+    // come, so a question asked before any look-up answers finds the agent already there.
+    void questionGoesWithTheThreadsAgent_data() {
+        QTest::addColumn<bool>("fromHistoryPage");
+        QTest::newRow("智能体, narrow 我的, wide again") << false;
+        QTest::newRow("narrow 继续对话") << true;
+    }
+    void questionGoesWithTheThreadsAgent() {
+        QFETCH(bool, fromHistoryPage);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        const QString thread = QStringLiteral("/api/deerflow/api/threads/") + kAgentThread;
+        env.server().script("GET", thread, standin::Reply::hang());
+        env.server().script("GET", thread + QStringLiteral("/runs"), standin::Reply::hang());
+        Shown shown(fromHistoryPage ? 600 : 1280, fromHistoryPage ? 900 : 800, Chat::real);
+        MainLayoutPage *page = shown.page;
+        QTRY_VERIFY(shellSettled(page));
+        auto *chat = qobject_cast<ChatPage *>(page->chatPage());
+        QVERIFY(chat);
+        if (fromHistoryPage) {
+            QVERIFY(userinput::click(bottomNav(page, PageKey::history)));
+            auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());
+            QTRY_VERIFY(history->isVisible());
+            QVERIFY(tapThread(history->cardList(), kAgentThread, HistoryCardList::resume));
+        } else {
+            auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
+            QVERIFY(tapThread(sidebar->historyList(), kAgentThread, SidebarHistoryList::body));
+            QVERIFY(userinput::click(sidebar->navEntry(PageKey::scenario)));
+            shown.window.resize(600, 900);
+            QTRY_VERIFY(page->scaffold()->mobile());
+            QVERIFY(userinput::click(bottomNav(page, PageKey::account)));
+            shown.window.resize(1280, 800);
+            QTRY_VERIFY(page->scaffold()->desktop());
+        }
+        QCOMPARE(page->state().currentPage(), PageKey::chat);
+        QTRY_VERIFY(chat->isVisible());
+        QVERIFY(askInChat(env, chat, kAgentThread, QStringLiteral("再看看上游锂矿的议价能力")));
+        const QJsonObject body = lastRunBody(env, kAgentThread);
+        QCOMPARE(body.value(QStringLiteral("context")).toObject().value(QStringLiteral("agent_name")).toString(),
+                 kThreadAgent);
+        QCOMPARE(body.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("agent_name")).toString(),
+                 kThreadAgent);
+        const QString named = chat->header()->chip()->label();
+        QVERIFY2(named == kThreadAgent || named == kThreadAgentShownName, qPrintable(named));
     }
 
     // 我的 › 隐私政策 opens the privacy policy as a full page that its back action leaves.

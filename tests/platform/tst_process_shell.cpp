@@ -134,21 +134,31 @@ private Q_SLOTS:
         QCOMPARE(raised, raises ? 2 : 1);
     }
 
-    // The title bar's close quits unless tray residency is on and the tray icon is shown: without
-    // a tray, a hidden window could never come back.
+    // The title bar's close quits unless tray residency is on and the tray icon is shown at that
+    // moment: without a tray, a hidden window could never come back. The desktop's tray is there
+    // at the start or not, and at the close or not (its panel may end or come meanwhile).
     void closeQuitsUnlessTheTrayKeepsIt_data() {
         QTest::addColumn<bool>("resident");
-        QTest::addColumn<bool>("trayShown");
+        QTest::addColumn<bool>("trayAtStart");
+        QTest::addColumn<bool>("trayAtClose");
         QTest::addColumn<bool>("quits");
-        QTest::newRow("resident, no tray") << true << false << true;
-        QTest::newRow("resident, tray shown") << true << true << false;
-        QTest::newRow("not resident, tray shown") << false << true << true;
-        QTest::newRow("not resident, no tray") << false << false << true;
+        QTest::newRow("resident, no tray") << true << false << false << true;
+        QTest::newRow("resident, tray shown") << true << true << true << false;
+        QTest::newRow("not resident, tray shown") << false << true << true << true;
+        QTest::newRow("not resident, no tray") << false << false << false << true;
+        QTest::newRow("resident, the tray gone since the start") << true << true << false << true;
+        QTest::newRow("resident, a tray come since the start, no icon in it") << true << false << true << true;
     }
     void closeQuitsUnlessTheTrayKeepsIt() {
         QFETCH(bool, resident);
-        QFETCH(bool, trayShown);
+        QFETCH(bool, trayAtStart);
+        QFETCH(bool, trayAtClose);
         QFETCH(bool, quits);
+        bool trayThere = trayAtStart;
+        TrayService tray;
+        tray.trayAvailable = [&trayThere] { return trayThere; };
+        QCOMPARE(tray.setIcon(QFINDTESTDATA("../../assets/images/tp.png")), trayAtStart);
+        trayThere = trayAtClose;
         QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
         auto *controls = new WindowControls(&window);
         window.resize(400, 300);
@@ -158,7 +168,7 @@ private Q_SLOTS:
         // As at start-up, from the setting alone.
         QGuiApplication::setQuitOnLastWindowClosed(!resident);
         TrayResidency residency(
-            &window, [resident] { return resident; }, [trayShown] { return trayShown; });
+            &window, [resident] { return resident; }, [&tray] { return tray.isShown(); });
         QVERIFY(userinput::click(controls->closeButton(), [&window] { return !window.isVisible(); }));
         // The window was the last one: whether its close ends the app (outside an exec() loop, as
         // here, Qt only reads the rule).

@@ -302,14 +302,15 @@ private Q_SLOTS:
         QVERIFY(UpdateNoticeDialog::shownIn(w.get()).isEmpty());
     }
 
-    // A check's notice and an upgrade's progress go with the view that asked (its screen closed by a
-    // sign-out, from inside a running event loop): nothing of it stays over the next screen.
-    void layersGoWithTheirView_data() {
+    // The view that asked goes (its screen closed by a sign-out, from inside a running event loop):
+    // a check's notice goes with it, while an upgrade's progress stays until the app ends, so an
+    // upgrade never runs with nothing on screen.
+    void layersAndTheirView_data() {
         QTest::addColumn<bool>("upgrade");
-        QTest::newRow("the outcome notice") << false;
-        QTest::newRow("the progress of a forced upgrade") << true;
+        QTest::newRow("the outcome notice goes") << false;
+        QTest::newRow("the progress of a forced upgrade stays") << true;
     }
-    void layersGoWithTheirView() {
+    void layersAndTheirView() {
         QFETCH(bool, upgrade);
         testenv::TestEnv env;
         pointAt(env);
@@ -333,8 +334,15 @@ private Q_SLOTS:
             return UpdateNoticeDialog::shownIn(w.get()).size() + UpdateProgressDialog::shownIn(w.get()).size();
         };
         QCOMPARE(shown(), 1);
-        QVERIFY2(userinput::runInLoop([page] { delete page.data(); }, [&shown] { return shown() == 0; }),
-                 "the dialog stays after its view");
+        if (!upgrade) {
+            QVERIFY2(userinput::runInLoop([page] { delete page.data(); }, [&shown] { return shown() == 0; }),
+                     "the notice stays after its view");
+            return;
+        }
+        QVERIFY(userinput::runInLoop([page] { delete page.data(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(UpdateProgressDialog::shownIn(w.get()).size(), 1);
+        QCOMPARE(UpdateProgressDialog::shownIn(w.get()).first()->stageText(), QStringLiteral("升级失败，请稍后重试"));
     }
 
     // Notes empty after trimming show the default text; Markdown renders, HTML does not.

@@ -22,6 +22,12 @@ HistItem fromThread(const Thread &thread, bool active) {
     return row;
 }
 
+std::optional<QString> agentOf(const Thread &thread) {
+    if (!thread.isAgentDirect()) return std::nullopt;
+    const QString name = thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed();
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
+
 QString placeholderTime(const QDateTime &local) {
     // QDateTime keeps milliseconds only, so the microsecond digits are always zero here.
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

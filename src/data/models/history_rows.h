@@ -15,6 +15,9 @@ namespace HistoryRows {
 // id and thread id from the thread; time: updated-at, else created-at, else ""; pinned when the
 // metadata "pinned" is true or the number 1.
 HistItem fromThread(const Thread &thread, bool active);
+// The agent a thread was opened with: the metadata "agent_name" of an agent-direct thread,
+// trimmed; none when empty.
+std::optional<QString> agentOf(const Thread &thread);
 
 // "新对话", mode "chat", stamped with the local time given.
 HistItem placeholder(const QString &threadId, const QDateTime &nowLocal);

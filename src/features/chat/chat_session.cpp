@@ -248,12 +248,24 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
 
     const quint64 gen = generation_;
     std::optional<QString> origin = threadId_;
+    std::optional<QString> agentName = hasAgentName() ? inputs_.agentName : std::nullopt;
+    if (!agentName && threadId_) {
+        const std::optional<QString> own = co_await threadAgentForSend(*threadId_);
+        if (!self) {
+            if (setRunning) setRunning(false);
+            co_return;
+        }
+        if (generation_ != gen) {
+            endSend(send);
+            co_return;
+        }
+        agentName = own;
+    }
     // Read once: the thread's metadata, the run's context and its metadata always agree, whatever
     // the mode or the inputs become while the requests are under way.
     const ChatMode mode = chatMode_;
     const bool agent = mode == ChatMode::agent;
     const std::optional<QString> assistantId = agent ? std::optional<QString>(kLeadAgent) : std::nullopt;
-    const std::optional<QString> agentName = hasAgentName() ? inputs_.agentName : std::nullopt;
     const QString taskType = agent ? QStringLiteral("agent") : QStringLiteral("chat");
 
     try {
@@ -275,6 +287,7 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
             } else {
                 threadId_ = thread.threadId;
                 origin = thread.threadId;
+                agentSettledFor_ = thread.threadId;  // made with this page's agent, or with none
                 Q_EMIT threadCreated(thread.threadId);
                 Logger::w(kTag, QStringLiteral("_sendMessage: 线程已创建 threadId=") + thread.threadId);
             }
@@ -336,12 +349,48 @@ QCoro::Task<> ChatSession::sendMessage(QString text) {
         if (setRunning) setRunning(false);
         co_return;
     }
-    if (sendSeq_ != send) co_return;
+    endSend(send);
+}
+
+void ChatSession::endSend(SendId send) {
+    if (sendSeq_ != send) return;
     setModelRunning(false);
     if (isStreaming_) {
         isStreaming_ = false;
         Q_EMIT changed();
     }
+}
+
+// The header names the agent of a thread opened without one, so its questions go with that agent
+// too. Until the restore has settled it, the thread's details are read first.
+QCoro::Task<std::optional<QString>> ChatSession::threadAgentForSend(QString threadId) {
+    if (restoredAgentName_ || agentSettledFor_ == threadId) {
+        const std::optional<QString> known = restoredAgentName_;
+        co_return known;
+    }
+    QPointer<ChatSession> self(this);
+    auto backend = deps_.backend;
+    const quint64 gen = generation_;
+    try {
+        const Thread thread = co_await backend->getThread(threadId);
+        if (!self || self->generation_ != gen) co_return std::nullopt;
+        self->agentSettledFor_ = threadId;
+        const QString name =
+            thread.isAgentDirect() ? thread.metadata->value(QStringLiteral("agent_name")).toString() : QString();
+        if (!self->restoredAgentName_ && !name.isEmpty()) {
+            self->restoreAgent(name);
+            // As the restore does: a thread of an agent runs in agent mode.
+            if (self->chatMode_ != ChatMode::agent) {
+                self->chatMode_ = ChatMode::agent;
+                Q_EMIT self->changed();
+            }
+        }
+    } catch (const std::exception &error) {
+        if (!self) co_return std::nullopt;
+        Logger::w(kTag, QStringLiteral("发送前读取智能体失败（忽略）: ") + errorText(error));
+    }
+    const std::optional<QString> found = self->restoredAgentName_;
+    co_return found;
 }
 
 void ChatSession::handleSubmitFailure(const std::exception &error, SendId send) {

@@ -208,6 +208,10 @@ private:
     std::optional<QString> resolveAgentDisplayName(const QString &name) const;
     std::optional<QString> resolveAgentDefaultPrompt(const QString &name) const;
     void restoreAgent(const QString &name);
+    // The agent a send on an existing thread goes with when the page was given none.
+    QCoro::Task<std::optional<QString>> threadAgentForSend(QString threadId);
+    // The final step of a send: its busy flags end, unless a newer send owns them.
+    void endSend(SendId send);
 
     // Resume.
     QCoro::Task<> resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark);
@@ -235,6 +239,8 @@ private:
     std::optional<QString> threadId_;
     std::optional<QString> runId_;
     std::optional<QString> restoredAgentName_;
+    // The thread whose own agent (or its having none) the restore or a send has read.
+    std::optional<QString> agentSettledFor_;
     std::optional<QString> restoredAgentDisplayName_;
     std::optional<QString> restoredAgentDefaultPrompt_;
     std::optional<QString> resolvedDefaultPrompt_;

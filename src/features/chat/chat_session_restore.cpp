@@ -159,6 +159,7 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
     restoredAgentName_.reset();
     restoredAgentDisplayName_.reset();
     restoredAgentDefaultPrompt_.reset();
+    agentSettledFor_.reset();
 
     if (!hasAgentName()) restoreModeFromHistory(scope.threadId);
     const bool cacheShown = showCachedMessages(scope);
@@ -286,6 +287,7 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
         try {
             const Thread thread = co_await backend->getThread(scope.threadId);
             if (!scope.current()) co_return false;
+            agentSettledFor_ = scope.threadId;
             if (thread.isAgentDirect()) {
                 const QString name = thread.metadata->value(QStringLiteral("agent_name")).toString();
                 if (!name.isEmpty()) restoreAgent(name);

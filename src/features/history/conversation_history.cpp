@@ -34,6 +34,18 @@ HistItem ConversationHistory::rowFor(const Thread &thread) const {
     return HistoryRows::fromThread(thread, active && *active == thread.threadId);
 }
 
+std::optional<QString> ConversationHistory::agentOf(const QString &threadId) const {
+    const auto it = agents_.constFind(threadId);
+    return it == agents_.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+void ConversationHistory::noteAgent(const Thread &thread) {
+    if (const std::optional<QString> name = HistoryRows::agentOf(thread))
+        agents_.insert(thread.threadId, *name);
+    else
+        agents_.remove(thread.threadId);
+}
+
 void ConversationHistory::setRows(QList<HistItem> rows) {
     model_.setRows(std::move(rows));
 }
@@ -91,6 +103,7 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
         Logger::i(kConversationHistoryTag,
                   QStringLiteral("_loadHistories got %1 threads from API").arg(threads.size()));
         if (self) {
+            for (const Thread &thread : threads) noteAgent(thread);
             QList<HistItem> rows = model_.rows();
             if (reset) {
                 if (threads.isEmpty() && !rows.isEmpty()) {
@@ -183,6 +196,7 @@ void ConversationHistory::addCreated(const QString &threadId) {
                             [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
                                 const Thread thread = co_await api.get(threadId);
                                 if (!self) co_return;
+                                self->noteAgent(thread);
                                 QList<HistItem> rows = self->model_.rows();
                                 for (HistItem &row : rows) {
                                     if (row.threadId == threadId) {

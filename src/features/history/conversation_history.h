@@ -11,6 +11,7 @@
 #include "features/history/history_list_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -51,6 +52,10 @@ public:
     void addCreated(const QString &threadId);
     void rename(const QString &threadId, const QString &title);
     void setPinned(const QString &threadId, bool pinned);
+    // The agent of a thread as the server last told it (a page of the list, a new thread's
+    // details, a look-up); none when unknown or the thread has none.
+    std::optional<QString> agentOf(const QString &threadId) const;
+    void noteAgent(const Thread &thread);
     // Asks `confirm` (when set); on yes drops the row and deletes the thread on the server, the
     // latter also when this object is gone by then. True when the row went.
     QCoro::Task<bool> remove(QString threadId, std::function<QCoro::Task<bool>()> confirm);
@@ -70,6 +75,8 @@ private:
     std::shared_ptr<ShellTimers> timers_;
     std::function<std::optional<QString>()> activeThread_;
     HistoryListModel model_;
+    // Known agents by thread id; the conversation file has no place for them.
+    QHash<QString, QString> agents_;
     int offset_ = 0;
     bool hasMore_ = true;
     bool isLoading_ = false;

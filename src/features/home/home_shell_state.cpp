@@ -6,6 +6,7 @@
 #include "data/local/cache_event_bus.h"
 #include "data/local/local_cache.h"
 #include "data/local/stock_dict_manager.h"
+#include "data/models/history_rows.h"
 #include "data/network/api_error.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
@@ -27,13 +28,6 @@ const QString kHomeShellStateTag = QStringLiteral("MainLayout");
 
 std::optional<UserInfo> homeShellStateCurrentUser() {
     return UserNotifier::instance().state();
-}
-
-// The agent a thread was opened with: its metadata "agent_name", trimmed; none when empty.
-std::optional<QString> homeShellStateThreadAgent(const Thread &thread) {
-    if (!thread.isAgentDirect()) return std::nullopt;
-    const QString name = thread.metadata->value(QStringLiteral("agent_name")).toString().trimmed();
-    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
 }  // namespace
@@ -317,7 +311,10 @@ QCoro::Task<> HomeShellState::openThreadIfItExists(QString threadId) {
     self->activeThreadId_ = threadId;
     // The chat of another thread kept the agent it was asked with: this thread's own goes with it.
     self->clearAgent();
-    if (thread) self->agentName_ = homeShellStateThreadAgent(*thread);
+    if (thread) {
+        self->history_->noteAgent(*thread);
+        self->agentName_ = HistoryRows::agentOf(*thread);
+    }
     self->setPage(PageKey::chat);
     self->chatChanged();
     if (!thread) self->restoreThreadAgent(threadId);
@@ -328,7 +325,12 @@ void HomeShellState::showChatOnDesktop() {
     CurrentTabNotifier::instance().set(PageKey::chat);
     setPage(PageKey::chat);
     // The 智能体 tab took the agent but left the thread: the chat shown again is that thread's.
-    if (activeThreadId_ && !agentName_) restoreThreadAgent(*activeThreadId_);
+    if (!activeThreadId_ || agentName_) return;
+    agentName_ = history_->agentOf(*activeThreadId_);
+    if (agentName_)
+        chatChanged();
+    else
+        restoreThreadAgent(*activeThreadId_);
 }
 
 void HomeShellState::openTasksFromNotice(const QString &) {
@@ -498,17 +500,21 @@ void HomeShellState::createNewConversation() {
 
 void HomeShellState::selectFromHistoryPage(const QString &threadId) {
     selectThread(threadId);
-    restoreThreadAgent(threadId);
+    if (!agentName_) restoreThreadAgent(threadId);
 }
 
 void HomeShellState::selectFromSidebar(const QString &threadId) {
     selectThread(threadId);
+    // Asked of the server all the same: the page that told the agent may be out of date.
     restoreThreadAgent(threadId);
 }
 
 void HomeShellState::selectThread(const QString &threadId) {
     activeThreadId_ = threadId;
     clearAgent();
+    // A question asked before a look-up answers goes with the agent the chat has by then: one the
+    // history knows comes with the thread.
+    agentName_ = history_->agentOf(threadId);
     history_->markActive(threadId);
     setPage(PageKey::chat);
     chatChanged();
@@ -519,25 +525,28 @@ void HomeShellState::selectThread(const QString &threadId) {
 // screen and the request agree.
 void HomeShellState::restoreThreadAgent(const QString &threadId) {
     QPointer<HomeShellState> self(this);
+    // A chat changed meanwhile (智能体 took the agent, another thread) keeps what it was given.
+    const int generation = chatGeneration_;
     // Handles its own failure, so it is never retried.
-    BackgroundAction::start(deps_.timers, QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
-                            [self, api = ConversationApi(conversations_), threadId]() mutable -> QCoro::Task<> {
-                                try {
-                                    const Thread thread = co_await api.get(threadId);
-                                    if (!self) co_return;
-                                    const std::optional<QString> name = homeShellStateThreadAgent(thread);
-                                    if (!name) co_return;
-                                    if (self->activeThreadId_ == threadId) {
-                                        self->agentName_ = name;
-                                        self->agentDisplayName_.reset();
-                                        self->agentDescription_.reset();
-                                        self->chatChanged();
-                                    }
-                                } catch (const std::exception &e) {
-                                    Logger::w(kHomeShellStateTag,
-                                              QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
-                                }
-                            });
+    BackgroundAction::start(
+        deps_.timers, QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
+        [self, api = ConversationApi(conversations_), threadId, generation]() mutable -> QCoro::Task<> {
+            try {
+                const Thread thread = co_await api.get(threadId);
+                if (!self) co_return;
+                self->history_->noteAgent(thread);
+                const std::optional<QString> name = HistoryRows::agentOf(thread);
+                if (!name) co_return;
+                if (self->activeThreadId_ == threadId && self->chatGeneration_ == generation) {
+                    self->agentName_ = name;
+                    self->agentDisplayName_.reset();
+                    self->agentDescription_.reset();
+                    self->chatChanged();
+                }
+            } catch (const std::exception &e) {
+                Logger::w(kHomeShellStateTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
+            }
+        });
 }
 
 void HomeShellState::renameHistory(const QString &threadId, const QString &title) {

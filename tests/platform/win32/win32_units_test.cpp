@@ -8,6 +8,7 @@
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_installer.h"
 #include "platform/win32/win32_mutex.h"
+#include "platform/win32/win32_window.h"
 
 #include <windows.h>
 
@@ -204,6 +205,43 @@ void namedMutex() {
     Win32::releaseNamedMutex(again.handle);
 }
 
+// A window of this program stands for the running instance's; shown as `show` (SW_HIDE: not).
+HWND makeWindow(const wchar_t *title, int show) {
+    static const wchar_t *const kClass = L"MirelTestWindow";
+    static const bool registered = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kClass;
+        return RegisterClassW(&windowClass) != 0;
+    }();
+    if (!registered) return nullptr;
+    const HWND window = CreateWindowExW(0, kClass, title, WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    if (window && show != SW_HIDE) ShowWindow(window, show);
+    return window;
+}
+
+void windowRaise() {
+    check(!Win32::raiseWindowTitled(L"Mirel: no such window"), L"without a window of that title nothing is raised");
+    const HWND hidden = makeWindow(L"Mirel: hidden window", SW_HIDE);
+    check(hidden != nullptr, L"a window is made (Wine: its display-less driver)", L"error " + hex(GetLastError()));
+    if (!hidden) return;
+    check(Win32::raiseMessage() != 0, L"the raise message is registered");
+    check(Win32::raiseWindowTitled(L"Mirel: hidden window"), L"a hidden window is found by its title");
+    bool asked = false;
+    MSG msg;
+    while (PeekMessageW(&msg, hidden, 0, 0, PM_REMOVE)) asked = asked || Win32::isRaiseMessage(&msg);
+    check(asked && !IsWindowVisible(hidden),
+          L"a hidden window is sent the raise message, left for its toolkit to show");
+    const HWND minimised = makeWindow(L"Mirel: minimised window", SW_SHOWMINNOACTIVE);
+    check(minimised && IsIconic(minimised), L"a minimised window to raise");
+    check(Win32::raiseWindowTitled(L"Mirel: minimised window") && !IsIconic(minimised) && IsWindowVisible(minimised),
+          L"a minimised window is restored");
+    DestroyWindow(minimised);
+    DestroyWindow(hidden);
+}
+
 bool copyWithFlippedByte(const std::wstring &from, const std::wstring &to, size_t at) {
     std::string bytes = readBytes(from);
     if (bytes.size() <= at) return false;
@@ -370,6 +408,7 @@ int wmain(int argc, wchar_t **argv) {
     replacingRename(dir);
     reparsePoints(dir, outsideLink);
     namedMutex();
+    windowRaise();
     signatures(dir, signedCopy);
     heldInstaller(dir, signedCopy);
     installerStart(dir);
