@@ -7,37 +7,30 @@
 QString slimScrollBarSheet(const SlimScrollBarLook &look, Brightness brightness, Qt::Orientation orientation) {
     const ScrollBarPalette::SlimBarStyle s = look.colours(brightness);
     const QMargins &m = look.margins;
-    if (orientation == Qt::Horizontal)
-        return QStringLiteral(
-                   "QScrollBar:horizontal { background: transparent; height: %1px; margin: %2px %3px %4px %5px; }"
-                   "QScrollBar::handle:horizontal { background: %6; border-radius: %7px; min-width: %8px; }"
-                   "QScrollBar::handle:horizontal:hover { background: %9; }"
-                   "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
-                   "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
-            .arg(look.width)
-            .arg(m.top())
-            .arg(m.right())
-            .arg(m.bottom())
-            .arg(m.left())
-            .arg(s.handle.name(QColor::HexArgb))
-            .arg(look.radius)
-            .arg(look.minHandle)
-            .arg(s.handleHover.name(QColor::HexArgb));
-    return QStringLiteral(
-               "QScrollBar:vertical { background: transparent; width: %1px; margin: %2px %3px %4px %5px; }"
-               "QScrollBar::handle:vertical { background: %6; border-radius: %7px; min-height: %8px; }"
-               "QScrollBar::handle:vertical:hover { background: %9; }"
-               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(look.width)
-        .arg(m.top())
-        .arg(m.right())
-        .arg(m.bottom())
-        .arg(m.left())
-        .arg(s.handle.name(QColor::HexArgb))
-        .arg(look.radius)
-        .arg(look.minHandle)
-        .arg(s.handleHover.name(QColor::HexArgb));
+    const bool horizontal = orientation == Qt::Horizontal;
+    // %1 the orientation, %2 the bar's thickness and %3 its length, as the style sheet names them.
+    QString sheet = QStringLiteral(
+        "QScrollBar:%1 { background: transparent; %2: {thickness}px; margin: {top}px {right}px {bottom}px {left}px; }"
+        "QScrollBar::handle:%1 { background: {handle}; border-radius: {radius}px; min-%3: {min}px; }"
+        "QScrollBar::handle:%1:hover { background: {hover}; }"
+        "QScrollBar::add-line:%1, QScrollBar::sub-line:%1 { %3: 0; }"
+        "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 { background: transparent; }");
+    sheet = sheet.arg(horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical"),
+                      horizontal ? QStringLiteral("height") : QStringLiteral("width"),
+                      horizontal ? QStringLiteral("width") : QStringLiteral("height"));
+    const std::pair<const char *, QString> values[] = {
+        {"{thickness}", QString::number(look.width)},
+        {"{top}", QString::number(m.top())},
+        {"{right}", QString::number(m.right())},
+        {"{bottom}", QString::number(m.bottom())},
+        {"{left}", QString::number(m.left())},
+        {"{handle}", s.handle.name(QColor::HexArgb)},
+        {"{radius}", QString::number(look.radius)},
+        {"{min}", QString::number(look.minHandle)},
+        {"{hover}", s.handleHover.name(QColor::HexArgb)},
+    };
+    for (const auto &[name, value] : values) sheet.replace(QLatin1String(name), value);
+    return sheet;
 }
 
 namespace {

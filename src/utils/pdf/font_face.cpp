@@ -554,17 +554,23 @@ std::map<char32_t, int> alternatesOf(const CharMap &original, const CharMap &cle
     return out;
 }
 
+// Face `index` of the file, which has a character map and a header.
+Face checkedFace(const Reader &r, int index) {
+    const std::vector<quint32> offsets = faceOffsets(r);
+    if (index < 0 || index >= int(offsets.size())) throw Malformed("no such face");
+    Face face = readFace(r, offsets[index]);
+    if (!face.find(fontFaceTag("cmap")) || !face.find(fontFaceTag("head")))
+        throw Malformed("no character map or header");
+    return face;
+}
+
 }  // namespace
 
 std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, const QString &family, bool bold,
                                          QString *error) {
     try {
         const Reader r(file);
-        const std::vector<quint32> offsets = faceOffsets(r);
-        if (index < 0 || index >= int(offsets.size())) throw Malformed("no such face");
-        const Face face = readFace(r, offsets[index]);
-        if (!face.find(fontFaceTag("cmap")) || !face.find(fontFaceTag("head")))
-            throw Malformed("no character map or header");
+        const Face face = checkedFace(r, index);
         const CharMap map = withoutSharedRadicals(readCharMap(r, face));
         if (map.empty()) throw Malformed("no Unicode character map");
         return writeFont(face.version, faceTables(r, face, map, faceNames(r, face, family, bold), bold));
@@ -578,11 +584,7 @@ std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, 
                                              QString *error) {
     try {
         const Reader r(file);
-        const std::vector<quint32> offsets = faceOffsets(r);
-        if (index < 0 || index >= int(offsets.size())) throw Malformed("no such face");
-        const Face face = readFace(r, offsets[index]);
-        if (!face.find(fontFaceTag("cmap")) || !face.find(fontFaceTag("head")))
-            throw Malformed("no character map or header");
+        const Face face = checkedFace(r, index);
         const CharMap original = readCharMap(r, face);
         const CharMap map = withoutSharedRadicals(original);
         if (map.empty()) throw Malformed("no Unicode character map");
