@@ -318,6 +318,29 @@ private Q_SLOTS:
         QVERIFY(retryWaits(*f.timers).isEmpty());
     }
 
+    // A task added on top between two pages pushes page 1's last row onto page 2: "加载更多" shows
+    // it once.
+    void loadMoreShowsAPushedRowOnce() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        const QList<TaskItem> first = manyRows(QStringLiteral("p"), 10);
+        f.backend->autoList = [&](int, std::optional<QString>) { return page(first, 25); };
+        testenv::run(f.state->loadTasks());
+        f.backend->autoList = nullptr;
+        f.state->loadMore();
+        QList<TaskItem> second = manyRows(QStringLiteral("q"), 9);
+        second.prepend(first.last());
+        FakeTaskBackend::answer(f.backend->last(QStringLiteral("list")), page(second, 26));
+        QStringList ids;
+        for (const TaskItem &t : f.state->tasks()) ids << t.taskId;
+        QCOMPARE(ids.size(), 19);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 19);
+        QCOMPARE(ids.at(9), QStringLiteral("p10"));
+        QCOMPARE(ids.at(10), QStringLiteral("q1"));
+        QCOMPARE(f.state->nextPage(), 3);
+        QVERIFY(f.state->hasMore());
+    }
+
     // A poll after "加载更多" refreshes every loaded page and keeps the next-page position; a row
     // that moved onto the next page between the two requests shows once.
     void pollKeepsFurtherPages() {

@@ -135,7 +135,8 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
                 kTasksPageStateTag,
                 QStringLiteral("任务列表加载成功: items=%1, total=%2").arg(answer.items.size()).arg(answer.total));
             if (append) {
-                tasks_.append(answer.items);
+                // A task added on top since the last page pushes that page's last row onto this one.
+                tasks_ = appendNewRows(std::move(tasks_), answer.items);
             } else {
                 tasks_ = answer.items;
                 total_ = answer.total;
