@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QUuid>
 
 #ifdef Q_OS_WIN
 #include "platform/win32/win32_error.h"
@@ -29,6 +28,45 @@ QString saveFileTemporaryName(const QFileInfo &target) {
            QString::number(random, 36) + QStringLiteral(".tmp");
 }
 
+// Writes the bytes into a file made here and now beside the target, with the usual mode of a new
+// file (the umask applies: an export is the user's document), and gives its name. An exclusive
+// create follows no link, so nothing planted at its name is written through.
+std::optional<QString> writtenBeside(const QFileInfo &target, const QByteArray &bytes, QString *message) {
+    const QString path = target.filePath();
+    QFile file;
+    for (int attempt = 0; attempt < 8 && !file.isOpen(); ++attempt) {
+        file.setFileName(saveFileTemporaryName(target));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                     QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                                     QFileDevice::ReadOther | QFileDevice::WriteOther))
+            break;
+        // Another error than a taken name ends the write; a taken name gets another.
+        const QFileInfo taken(file.fileName());
+        if (!taken.exists() && !taken.isSymLink()) break;
+    }
+    if (!file.isOpen()) {
+        *message = QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QString temporary = file.fileName();
+    auto fail = [&](const QString &what, const QString &why) -> std::optional<QString> {
+        file.close();
+        QFile::remove(temporary);
+        *message = QStringLiteral("%1, path = '%2' (%3)").arg(what, path, why);
+        return std::nullopt;
+    };
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return fail(QStringLiteral("Cannot write file"), file.errorString());
+#ifndef Q_OS_WIN
+    // On the disk before it takes the target's name, so a power cut after that cannot leave an
+    // empty file. (On Windows the rename flushes the file itself.)
+    if (::fsync(file.handle()) != 0)
+        return fail(QStringLiteral("Cannot save file"), QString::fromLocal8Bit(std::strerror(errno)));
+#endif
+    file.close();
+    return temporary;
+}
+
 }  // namespace
 
 namespace SaveFile {
@@ -40,43 +78,13 @@ bool writeReplacing(const QString &path, const QByteArray &bytes, QString *error
     };
     const QFileInfo target(path);
     if (target.isDir() && !target.isSymLink()) return fail(QStringLiteral("Is a directory: ") + path);
-    // The bytes go into a file made here and now (an exclusive create follows no link, so nothing
-    // planted at its name is written through), then it is renamed over the target: a rename
-    // replaces whatever stands at the target, a link too, and never writes through it.
-    QFile file;
-    for (int attempt = 0; attempt < 8 && !file.isOpen(); ++attempt) {
-        file.setFileName(saveFileTemporaryName(target));
-        // The usual mode of a new file (the umask applies): an export is the user's document.
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                     QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                                     QFileDevice::ReadOther | QFileDevice::WriteOther))
-            break;
-        // Another error than a taken name ends the write; a taken name gets another.
-        const QFileInfo taken(file.fileName());
-        if (!taken.exists() && !taken.isSymLink()) break;
-    }
-    if (!file.isOpen()) return fail(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
-    const QString temporary = file.fileName();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString why = file.errorString();
-        file.close();
-        QFile::remove(temporary);
-        return fail(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, why));
-    }
-#ifndef Q_OS_WIN
-    // On the disk before the rename, so a power cut after it cannot leave an empty file.
-    // (On Windows the replacing rename flushes the file itself.)
-    if (::fsync(file.handle()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        file.close();
-        QFile::remove(temporary);
-        return fail(QStringLiteral("Cannot save file, path = '%1' (%2)").arg(path, why));
-    }
-#endif
-    file.close();
+    QString message;
+    const std::optional<QString> temporary = writtenBeside(target, bytes, &message);
+    if (!temporary) return fail(message);
+    // A rename replaces whatever stands at the target, a link too, and never writes through it.
     QString why;
-    if (!AtomicFile::replace(temporary, path, &why)) {
-        QFile::remove(temporary);
+    if (!AtomicFile::replace(*temporary, path, &why)) {
+        QFile::remove(*temporary);
         return fail(QStringLiteral("Cannot save file, path = '%1' (%2)").arg(path, why));
     }
     return true;
@@ -139,23 +147,10 @@ std::optional<QString> writeNew(const QString &path, const QByteArray &bytes, QS
     };
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
-    // A fresh file of our own beside the target (created, never opened through something there),
-    // with the permissions any new file of the user gets.
-    QFile temp;
-    for (int tries = 0; tries < 8 && !temp.isOpen(); ++tries) {
-        temp.setFileName(folder + QStringLiteral("/.mirel-save-") +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces).left(13));
-        temp.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    if (!temp.isOpen()) return fail(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, temp.errorString()));
-    const QString tempPath = temp.fileName();
-    const bool written = temp.write(bytes) == bytes.size() && temp.flush();
-    const QString writeError = temp.errorString();
-    temp.close();
-    if (!written) {
-        QFile::remove(tempPath);
-        return fail(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, writeError));
-    }
+    QString message;
+    const std::optional<QString> written = writtenBeside(target, bytes, &message);
+    if (!written) return fail(message);
+    const QString tempPath = *written;
     const QString name = target.fileName();
     for (int n = 0; n <= kMaxNumberedCopies; ++n) {
         const QString candidate = folder + QLatin1Char('/') + (n == 0 ? name : numberedName(name, n));

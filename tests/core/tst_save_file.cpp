@@ -154,7 +154,8 @@ private Q_SLOTS:
         if (standing == u"file") QCOMPARE(contents(target), QByteArray("earlier"));
         if (standing == u"folder") QVERIFY(QFileInfo(target).isDir());
         if (standing.endsWith(u"link")) QVERIFY(QFileInfo(target).isSymLink());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(u".mirel-save"),
+        // No temporary file is left (".<name>.<random>.tmp").
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System),
                  QStringList());
     }
 
