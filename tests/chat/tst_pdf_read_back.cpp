@@ -183,6 +183,16 @@ ReportShape issueShape(int sections) {
     return r;
 }
 
+// A paragraph of `lines` lines, each ended by a line break: `line` with %2 for the line's number.
+void addLineRun(ReportShape &r, const QString &line, int lines) {
+    for (int k = 0; k < lines; ++k) {
+        const QString text = line.arg(k);
+        r.markdown += text + QLatin1Char('\n');
+        r.texts << text;
+    }
+    r.markdown += QLatin1Char('\n');
+}
+
 // Paragraphs written as runs of short lines (soft breaks, which the export keeps as line breaks),
 // as manuals and changelogs are: page ends fall between two lines of one paragraph, where the
 // block is split.
@@ -192,13 +202,7 @@ ReportShape lineRuns(int paragraphs) {
     r.texts << QStringLiteral("逐行记录");
     r.headings << QStringLiteral("逐行记录");
     for (int i = 1; i <= paragraphs; ++i) {
-        const int lines = 2 + (i * 7) % 5;
-        for (int k = 0; k < lines; ++k) {
-            const QString line = QStringLiteral("第%1段第%2行：渠道库存处于健康区间，批价企稳").arg(i).arg(k);
-            r.markdown += line + QLatin1Char('\n');
-            r.texts << line;
-        }
-        r.markdown += QLatin1Char('\n');
+        addLineRun(r, QStringLiteral("第%1段第%2行：渠道库存处于健康区间，批价企稳").arg(i), 2 + (i * 7) % 5);
     }
     return r;
 }
@@ -216,12 +220,7 @@ ReportShape headingRunsAtPageEnds(int sections) {
             r.headings << run[level];
         }
         const int lines = 1 + int((quint32(i) * 2654435761u) >> 28);  // 1 to 16, scattered
-        for (int k = 0; k < lines; ++k) {
-            const QString line = QStringLiteral("第%1节第%2行：盈利能力与现金流表现优于同业").arg(i).arg(k);
-            r.markdown += line + QLatin1Char('\n');
-            r.texts << line;
-        }
-        r.markdown += QLatin1Char('\n');
+        addLineRun(r, QStringLiteral("第%1节第%2行：盈利能力与现金流表现优于同业").arg(i), lines);
     }
     return r;
 }

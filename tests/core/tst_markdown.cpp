@@ -24,24 +24,11 @@ using markdown::Node;
 namespace {
 
 using markdown_dump::dump;
+using markdown_dump::plainStyle;
 
 QString body(const QString &md) {
     const QString d = dump(markdown::parse(md));
     return d.mid(5, d.size() - 6);  // inside "body(...)"
-}
-
-markdown::DocumentStyle plainStyle() {
-    markdown::DocumentStyle s;
-    s.body.setPixelSize(14);
-    for (QFont &h : s.headings) h.setPixelSize(18);
-    s.inlineCode.setPixelSize(13);
-    s.codeBlock.setPixelSize(13);
-    s.text = Qt::black;
-    s.link = Qt::blue;
-    s.codeBlockBackground = Qt::lightGray;
-    s.quoteBar = Qt::blue;
-    s.tableBorder = Qt::gray;
-    return s;
 }
 
 QList<QTextFrame *> childFrames(QTextFrame *f) {

@@ -19,20 +19,7 @@
 namespace {
 
 using markdown_dump::dump;
-
-markdown::DocumentStyle plainStyle() {
-    markdown::DocumentStyle s;
-    s.body.setPixelSize(14);
-    for (QFont &h : s.headings) h.setPixelSize(18);
-    s.inlineCode.setPixelSize(13);
-    s.codeBlock.setPixelSize(13);
-    s.text = Qt::black;
-    s.link = Qt::blue;
-    s.codeBlockBackground = Qt::lightGray;
-    s.quoteBar = Qt::blue;
-    s.tableBorder = Qt::gray;
-    return s;
-}
+using markdown_dump::plainStyle;
 
 // The top-left corner of each cell's text, row by row, in the laid-out document.
 QList<QPointF> cellCorners(QTextDocument &doc) {

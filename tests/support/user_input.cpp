@@ -55,39 +55,36 @@ bool userInputReaches(const QWidget *target, QPoint pos) {
     return hit == target || target->isAncestorOf(hit);
 }
 
+using WindowMouse = void (*)(QWindow *, Qt::MouseButton, Qt::KeyboardModifiers, QPoint, int);
+
+// Delivers `mouse` at `pos` of `widget` through its window. Where it lands is read in the loop,
+// once the target is where it is drawn (or, for a target that something covers on purpose, after
+// a short wait).
+bool mouseAt(QWidget *widget, WindowMouse mouse, const std::function<bool()> &done, QPoint pos, int timeoutMs) {
+    if (!widget || !widget->window()->windowHandle()) return false;
+    QPointer<QWidget> target(widget);
+    return runUserInputInLoop(
+        [target, mouse, pos] {
+            if (!target) return;
+            if (QWindow *window = target->window()->windowHandle())
+                mouse(window, Qt::LeftButton, Qt::NoModifier, userInputPoint(target, pos), -1);
+        },
+        done, timeoutMs, [target, pos] { return !target || userInputReaches(target, pos); }, 500);
+}
+
 }  // namespace
 
 namespace userinput {
 
 bool click(QWidget *widget, const std::function<bool()> &done, QPoint pos, int timeoutMs) {
-    if (!widget || !widget->window()->windowHandle()) return false;
-    // Where the click lands is read in the loop, once the target is where it is drawn (or, for a
-    // target that something covers on purpose, after a short wait).
-    QPointer<QWidget> target(widget);
-    return runUserInputInLoop(
-        [target, pos] {
-            if (!target) return;
-            QWidget *top = target->window();
-            if (QWindow *window = top->windowHandle())
-                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, userInputPoint(target, pos));
-        },
-        done, timeoutMs, [target, pos] { return !target || userInputReaches(target, pos); }, 500);
+    return mouseAt(widget, &QTest::mouseClick, done, pos, timeoutMs);
 }
 
 bool doubleClick(QWidget *widget, const std::function<bool()> &done, QPoint pos, int timeoutMs) {
-    if (!widget || !widget->window()->windowHandle()) return false;
-    QPointer<QWidget> target(widget);
-    return runUserInputInLoop(
-        [target, pos] {
-            if (!target) return;
-            QWidget *top = target->window();
-            // The second press is a double click only when it follows the first within the
-            // platform's interval, as QTest's own clicks do; what the first click opens is on
-            // screen by then, as it is for a user.
-            if (QWindow *window = top->windowHandle())
-                QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, userInputPoint(target, pos));
-        },
-        done, timeoutMs, [target, pos] { return !target || userInputReaches(target, pos); }, 500);
+    // The second press is a double click only when it follows the first within the platform's
+    // interval, as QTest's own clicks do; what the first click opens is on screen by then, as it
+    // is for a user.
+    return mouseAt(widget, &QTest::mouseDClick, done, pos, timeoutMs);
 }
 
 bool clickDay(QCalendarWidget *calendar, QDate day, const std::function<bool()> &done, int timeoutMs) {
