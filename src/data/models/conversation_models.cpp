@@ -96,6 +96,10 @@ bool Thread::isAgentDirect() const {
     return !nonEmptyText(metadata, "agent_name").isEmpty();
 }
 
+QString Thread::agentName() const {
+    return isAgentDirect() ? metadata->value(QStringLiteral("agent_name")).toString() : QString();
+}
+
 ThreadState ThreadState::fromJson(const QJsonObject &o) {
     ThreadState state;
     state.values = o.value(QStringLiteral("values")).toObject();

@@ -46,6 +46,7 @@ struct Thread {
     QString title() const;
     QString mode() const;        // "agent" when metadata "taskType" is "agent", else "chat"
     bool isAgentDirect() const;  // metadata "agent_name" is non-empty text
+    QString agentName() const;   // that name of a direct agent thread, else empty
     bool operator==(const Thread &) const = default;
 };
 

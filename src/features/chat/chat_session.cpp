@@ -375,8 +375,7 @@ QCoro::Task<std::optional<QString>> ChatSession::threadAgentForSend(QString thre
         const Thread thread = co_await backend->getThread(threadId);
         if (!self || self->generation_ != gen) co_return std::nullopt;
         self->agentSettledFor_ = threadId;
-        const QString name =
-            thread.isAgentDirect() ? thread.metadata->value(QStringLiteral("agent_name")).toString() : QString();
+        const QString name = thread.agentName();
         if (!self->restoredAgentName_ && !name.isEmpty()) {
             self->restoreAgent(name);
             // As the restore does: a thread of an agent runs in agent mode.

@@ -288,10 +288,7 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
             const Thread thread = co_await backend->getThread(scope.threadId);
             if (!scope.current()) co_return false;
             agentSettledFor_ = scope.threadId;
-            if (thread.isAgentDirect()) {
-                const QString name = thread.metadata->value(QStringLiteral("agent_name")).toString();
-                if (!name.isEmpty()) restoreAgent(name);
-            }
+            if (const QString name = thread.agentName(); !name.isEmpty()) restoreAgent(name);
         } catch (const std::exception &error) {
             if (!scope.current()) co_return false;
             Logger::w(kTag, QStringLiteral("thread 详情恢复智能体名称失败（忽略）: ") + errorText(error));
