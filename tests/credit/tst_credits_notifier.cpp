@@ -140,20 +140,37 @@ private Q_SLOTS:
     }
 
     // A changed filter on page 1 shows the large indicator until it answers (when nothing is
-    // shown) and is kept even when its load fails.
+    // shown). When its load fails, the records stay and so does their filter: the chip and the
+    // date range go back to those of the rows on screen, and the next page is theirs.
+    void failureKeepsTheRecords_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("chip 消耗") << QStringLiteral("type");
+        QTest::newRow("date range") << QStringLiteral("days");
+    }
     void failureKeepsTheRecords() {
-        detach(notifier_->load(1));
+        QFETCH(QString, change);
+        notifier_->changeType(1);
         QVERIFY(api_->resolve(QStringLiteral("getTransactions"), page(1, 10, 12)));
-        notifier_->changeType(2);
+        const CreditsFilter shown = notifier_->state().filter;
+        if (change == QLatin1String("type"))
+            notifier_->changeType(2);
+        else
+            notifier_->changeDateRange(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+        QVERIFY(!(notifier_->state().filter == shown));  // the tap shows at once
         QVERIFY(notifier_->state().initialLoad);
         QVERIFY(!notifier_->state().loadingMore);
         QVERIFY(api_->fail(QStringLiteral("getTransactions")));
         QCOMPARE(ids(notifier_->state()), range(1, 10));
         QCOMPARE(notifier_->state().total, 12);
-        QCOMPARE(notifier_->state().filter.type, std::optional<int>(2));
+        QVERIFY(notifier_->state().filter == shown);
+        QCOMPARE(notifier_->state().filter.type, std::optional<int>(1));
         QVERIFY(!notifier_->state().loading && !notifier_->state().initialLoad && !notifier_->state().loadingMore);
         QVERIFY(
             env_->logLines().join('\n').contains(QStringLiteral("load(page=1) failed (keep prior records) | boom")));
+
+        // 加载更多 goes on with the rows shown: page 2 of 充值, with no days.
+        notifier_->loadMore();
+        QCOMPARE(api_->callsTo(QStringLiteral("getTransactions")).last().args, (QStringList{"2", "10", "1", "", ""}));
     }
 
     // What the filters send: type only with a type, days only when given.

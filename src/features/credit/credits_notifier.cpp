@@ -70,6 +70,7 @@ QCoro::Task<> CreditsNotifier::load(int page, std::optional<CreditsFilter> filte
         PageResult<CreditTransaction> answer =
             co_await client->getTransactions(page, CreditsState::kPageSize, f.type, f.start, f.end);
         if (!self || sequence != sequence_) co_return;  // a newer load owns the list now
+        shownFilter_ = f;
         state_.total = answer.total;
         state_.page = page;
         state_.loading = state_.initialLoad = state_.loadingMore = false;
@@ -86,6 +87,8 @@ QCoro::Task<> CreditsNotifier::load(int page, std::optional<CreditsFilter> filte
         if (!self || sequence != sequence_) co_return;
         Logger::w(kTag, QStringLiteral("load(page=%1) failed (keep prior records) | ").arg(page) + errorText(e) +
                             QStringLiteral("\n  ") + Logger::currentStack(1));
+        // The rows on screen are still the old filter's: its chip, and its next page.
+        state_.filter = shownFilter_;
         state_.loading = state_.initialLoad = state_.loadingMore = false;
         Q_EMIT flagsChanged();
     }
@@ -111,6 +114,7 @@ QCoro::Task<> CreditsNotifier::refresh() {
 void CreditsNotifier::injectCached(const QList<CreditTransaction> &records) {
     if (!state_.records.isEmpty() || !state_.initialLoad) return;
     state_.records = records;
+    shownFilter_ = state_.filter;
     state_.total = records.size();
     state_.loading = false;
     state_.initialLoad = false;

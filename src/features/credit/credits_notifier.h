@@ -3,7 +3,9 @@
 // The credit records list without its widgets: the filter by kind and days, the pages loaded so
 // far, and the cached records shown until the first page arrives. Each load carries a sequence
 // number; an answer for a filter or page that is no longer the newest load is dropped, so a quick
-// chip change never shows or appends the old filter's rows.
+// chip change never shows or appends the old filter's rows. A filter stays only with its answer:
+// when the newest load fails, the filter goes back to the one the shown records were loaded with,
+// so the chips and the next page agree with the rows on screen.
 
 #include "data/api/credit_api.h"
 #include "data/models/credit_models.h"
@@ -84,5 +86,6 @@ private:
 
     std::shared_ptr<CreditApi> api_;
     CreditsState state_;
+    CreditsFilter shownFilter_;  // the filter of the records shown
     quint64 sequence_ = 0;
 };
