@@ -1,7 +1,10 @@
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/shell_palette.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "layout/window_title_bar.h"
+#include "platform/tray_service.h"
 #include "platform/window_controller.h"
 #include "screenshot.h"
 #include "test_env.h"
@@ -380,6 +383,47 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.isMaximized());
         QCOMPARE(bar->closeButton()->size(), QSize(46, 52));
         wc.setWindow(nullptr);
+    }
+
+    // A window sent away under the pointer (✕ to the tray, — to the taskbar) and brought back by
+    // 显示窗口 or Ctrl+Space: the button it was sent away with is drawn plain, not as hovered.
+    void windowButtonsAfterComingBack_data() {
+        QTest::addColumn<bool>("toTray");
+        QTest::newRow("✕ to the tray") << true;
+        QTest::newRow("— minimised") << false;
+    }
+    void windowButtonsAfterComingBack() {
+        QFETCH(bool, toTray);
+        testenv::TestEnv env(false);
+        WindowController &wc = WindowController::instance();
+        wc.setChannel(nullptr);
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        auto *col = new QVBoxLayout(&window);
+        auto *bar = new WindowTitleBar(new QWidget, new QWidget, &window);
+        col->addWidget(bar);
+        col->addStretch();
+        window.resize(900, 600);
+        new TrayResidency(
+            &window, [] { return true; }, [] { return true; }, &window);
+        wc.setWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowButton *button = toTray ? bar->closeButton() : bar->minimizeButton();
+        const auto fill = [button] { return button->grab().toImage().pixelColor(2, 2); };
+        const QColor plain = fill();
+        QVERIFY(userinput::move(button, button->rect().center(), [button] { return button->isHovered(); }));
+        const QColor hover = fill();
+        QVERIFY(hover != plain);
+        if (toTray) QCOMPARE(hover, ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(button)).closeHover);
+        QVERIFY(userinput::click(button, [&] { return toTray ? !window.isVisible() : window.isMinimized(); }));
+        bringWindowBack(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isVisible() && !window.isMinimized());
+        QVERIFY(testenv::drainPosted());
+        QVERIFY(!button->isHovered());
+        QCOMPARE(fill(), plain);
+        wc.setWindow(nullptr);
+        QGuiApplication::setQuitOnLastWindowClosed(true);
     }
 };
 
