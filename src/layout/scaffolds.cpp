@@ -9,6 +9,7 @@
 #include "design/widgets/styled_text.h"
 #include "layout/window_title_bar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -24,28 +25,6 @@ namespace {
 bool scaffoldsIsDark(const QWidget *w) {
     return AppTheme::brightnessOf(w) == Brightness::dark;
 }
-
-// A full-area view that paints one colour and calls back on a press anywhere in it.
-class TapArea : public QWidget {
-public:
-    TapArea(QColor fill, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), fill_(fill), onTap_(std::move(onTap)) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        if (fill_.alpha() == 0) return;
-        QPainter painter(this);
-        painter.fillRect(rect(), fill_);
-    }
-    void mousePressEvent(QMouseEvent *event) override {
-        event->accept();
-        if (onTap_) onTap_();
-    }
-
-private:
-    QColor fill_;
-    std::function<void()> onTap_;
-};
 
 // The narrow app bar's logo: the brand image cropped into a rounded 28 px box; a sparkle on a
 // faint box when the image cannot be loaded.
@@ -198,114 +177,7 @@ protected:
     }
 };
 
-void noop(const QString &) {}
-
 }  // namespace
-
-// ---- OverlayLayer ----
-
-OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, const ScaffoldActions &actions, bool narrow)
-    : QObject(host), host_(host), parts_(parts), actions_(actions), narrow_(narrow) {
-    const auto toggle = [actions = actions_] {
-        if (actions.toggleNotifPanel) actions.toggleNotifPanel();
-    };
-    backdrop_ = new TapArea(ShellPalette::panelBackdrop(narrow), toggle, host);
-    backdrop_->setObjectName(QStringLiteral("NotificationBackdrop"));
-    backdrop_->hide();
-
-    NotificationPanelCallbacks callbacks;
-    callbacks.onClose = toggle;
-    // The narrow frame opens no thread and no tab for a notice: the panel has hidden itself already.
-    callbacks.onOpenThread = narrow ? std::function<void(const QString &)>(noop) : actions_.openThread;
-    callbacks.onOpenTask = narrow ? std::function<void(const QString &)>(noop) : actions_.openTasks;
-    callbacks.onOpenCoupons = actions_.openCoupons;
-    callbacks.onUnreadChanged = actions_.unreadChanged;
-    if (parts_.notificationPanel) panel_ = parts_.notificationPanel(host, callbacks);
-    if (panel_.widget) panel_.widget->hide();
-
-    buildAccountCenter(0);
-    const auto make = [host](const OverlayFactory &factory, const std::function<void()> &onClose) -> QWidget * {
-        if (!factory) return nullptr;
-        QWidget *widget = factory(host, onClose);
-        if (widget) widget->hide();
-        return widget;
-    };
-    mcp_ = make(parts_.mcpManage, closer(Overlay::mcpManage));
-    channel_ = make(parts_.channelBind, closer(Overlay::channelBind));
-    settings_ = make(parts_.settings, closer(Overlay::settings));
-    about_ = make(parts_.about, closer(Overlay::about));
-    host->installEventFilter(this);
-    restack();
-    layout();
-}
-
-std::function<void()> OverlayLayer::closer(Overlay overlay) const {
-    return [close = actions_.closeOverlay, overlay] {
-        if (close) close(overlay);
-    };
-}
-
-void OverlayLayer::buildAccountCenter(int tab) {
-    if (accountCenter_) {
-        accountCenter_->hide();
-        accountCenter_->deleteLater();
-    }
-    accountCenterTab_ = tab;
-    accountCenter_ = parts_.accountCenter ? parts_.accountCenter(host_, tab, closer(Overlay::accountCenter)) : nullptr;
-    if (accountCenter_) {
-        accountCenter_->setObjectName(QStringLiteral("account_center_tab_%1").arg(tab));
-        accountCenter_->hide();
-    }
-}
-
-void OverlayLayer::apply(const ScaffoldState &state) {
-    state_ = state;
-    if (accountCenterTab_ != state.accountCenterTab) {
-        buildAccountCenter(state.accountCenterTab);
-        restack();
-        layout();
-    }
-    backdrop_->setVisible(state.notifPanelShown);
-    if (panel_.setPanelVisible) panel_.setPanelVisible(state.notifPanelShown);
-    if (panel_.widget) panel_.widget->setVisible(state.notifPanelShown);
-    const auto show = [](QWidget *w, bool on) {
-        if (w) w->setVisible(on);
-    };
-    show(accountCenter_, state.overlays.accountCenter);
-    show(mcp_, state.overlays.mcpManage);
-    show(channel_, state.overlays.channelBind);
-    show(settings_, state.overlays.settings);
-    show(about_, state.overlays.about);
-    restack();
-    layout();
-}
-
-void OverlayLayer::restack() {
-    for (QWidget *w : {backdrop_, panel_.widget, accountCenter_.data(), mcp_, channel_, settings_, about_}) {
-        if (w) w->raise();
-    }
-}
-
-void OverlayLayer::layout() {
-    const QRect area = host_->rect();
-    backdrop_->setGeometry(area);
-    if (QWidget *panel = panel_.widget) {
-        QSize size = panel->sizeHint().boundedTo(area.size() - QSize(16, 16));
-        size = size.expandedTo(QSize(0, 0));
-        const int top = narrow_ ? kNarrowPanelMargin : kDesktopPanelTop;
-        const int right = narrow_ ? kNarrowPanelMargin : kDesktopPanelRight;
-        size.setHeight(qMin(size.height(), area.height() - top - 8));
-        panel->setGeometry(area.width() - right - size.width(), top, size.width(), size.height());
-    }
-    for (QWidget *w : {accountCenter_.data(), mcp_, channel_, settings_, about_}) {
-        if (w) w->setGeometry(area);
-    }
-}
-
-bool OverlayLayer::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) layout();
-    return QObject::eventFilter(watched, event);
-}
 
 // ---- CollapseToggleBtn ----
 
@@ -450,8 +322,9 @@ void NavBarWave::paintEvent(QPaintEvent *) {
 
 // ---- ScaffoldFrame ----
 
-ScaffoldFrame::ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent)
-    : QWidget(parent), parts_(parts), actions_(actions) {}
+ScaffoldFrame::ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, OverlayPages *pages,
+                             QWidget *parent)
+    : QWidget(parent), parts_(parts), actions_(actions), pages_(pages) {}
 
 void ScaffoldFrame::apply(const ScaffoldState &state) {
     applyPage(state.currentPage);
@@ -479,6 +352,7 @@ void ScaffoldFrame::paintBackground(QPainter &p, const QRect &area) {
 }
 
 void ScaffoldFrame::releaseShared(QWidget *keeper) {
+    overlays_->release(keeper);
     if (parts_.pageStack) {
         parts_.pageStack->hide();
         parts_.pageStack->setParent(keeper);
@@ -487,8 +361,9 @@ void ScaffoldFrame::releaseShared(QWidget *keeper) {
 
 // ---- DesktopScaffold ----
 
-DesktopScaffold::DesktopScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent)
-    : ScaffoldFrame(parts, actions, parent) {
+DesktopScaffold::DesktopScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, OverlayPages *pages,
+                                 QWidget *parent)
+    : ScaffoldFrame(parts, actions, pages, parent) {
     setObjectName(QStringLiteral("DesktopScaffold"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -512,7 +387,7 @@ DesktopScaffold::DesktopScaffold(const ScaffoldParts &parts, const ScaffoldActio
     connect(toggle_, &QAbstractButton::clicked, this, [this] {
         if (actions_.toggleSidebar) actions_.toggleSidebar();
     });
-    overlays_ = new OverlayLayer(this, parts_, actions_, false);
+    overlays_ = new OverlayLayer(this, parts_, actions_, pages_, false);
     placeToggle();
 }
 
@@ -568,8 +443,9 @@ QString MobileScaffold::pageTitle(PageKey page) {
     }
 }
 
-MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent)
-    : ScaffoldFrame(parts, actions, parent) {
+MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, OverlayPages *pages,
+                               QWidget *parent)
+    : ScaffoldFrame(parts, actions, pages, parent) {
     setObjectName(QStringLiteral("MobileScaffold"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -641,8 +517,9 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions
     }
     col->addWidget(bottom);
 
-    overlays_ = new OverlayLayer(body_, parts_, actions_, true);
-    apply(ScaffoldState());
+    overlays_ = new OverlayLayer(body_, parts_, actions_, pages_, true);
+    // The overlays wait for the shell's state: the pages they hold are not this frame's to reset.
+    applyPage(ScaffoldState().currentPage);
 }
 
 bool MobileScaffold::showsBrand() const {
@@ -718,6 +595,10 @@ void AdaptiveScaffold::resizeEvent(QResizeEvent *event) {
 void AdaptiveScaffold::choose() {
     const bool desktop = isDesktopWidth(width());
     if (frame_ && (qobject_cast<DesktopScaffold *>(frame_) != nullptr) == desktop) return;
+    // Moving the views between frames takes the keyboard focus from them: what had it gets it back.
+    QPointer<QWidget> focus = window()->focusWidget();
+    if (!isAncestorOf(focus)) focus = nullptr;
+    if (!pages_) pages_ = new OverlayPages(parts_, actions_, this, state_.accountCenterTab);
     if (frame_) {
         frame_->releaseShared(this);
         frame_->hide();
@@ -725,11 +606,12 @@ void AdaptiveScaffold::choose() {
         frame_ = nullptr;
     }
     if (desktop)
-        frame_ = new DesktopScaffold(parts_, actions_, this);
+        frame_ = new DesktopScaffold(parts_, actions_, pages_, this);
     else
-        frame_ = new MobileScaffold(parts_, actions_, this);
+        frame_ = new MobileScaffold(parts_, actions_, pages_, this);
     frame_->setGeometry(rect());
     frame_->apply(state_);
     frame_->show();
+    if (focus && focus->isVisible() && !focus->hasFocus()) focus->setFocus(Qt::OtherFocusReason);
     Q_EMIT frameChanged();
 }

@@ -4,7 +4,7 @@
 // their own beyond hover and maximised flags: the shell gives them its state, its operations and
 // the views to place (the page stack, the sidebar, the title-bar actions and the overlay pages).
 
-#include "layout/scaffold_state.h"
+#include "layout/overlay_layer.h"
 
 #include <QAbstractButton>
 #include <QPainterPath>
@@ -13,83 +13,6 @@
 #include <functional>
 
 class WindowControls;
-
-// The notification panel a frame mounts: the view and its `visible` input.
-struct NotificationPanelHandle {
-    QWidget *widget = nullptr;
-    std::function<void(bool)> setPanelVisible;
-};
-
-struct ScaffoldActions {
-    std::function<void(PageKey)> nav;
-    std::function<void()> toggleNotifPanel;
-    std::function<void(const QString &)> openThread;  // desktop only
-    std::function<void(const QString &)> openTasks;   // desktop only
-    std::function<void()> openCoupons;
-    std::function<void(int)> unreadChanged;
-    std::function<void(Overlay)> closeOverlay;
-    std::function<void()> toggleSidebar;
-};
-
-using OverlayFactory = std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>;
-
-struct ScaffoldParts {
-    QWidget *pageStack = nullptr;                               // the shell's; placed in whichever frame is shown
-    QWidget *sidebar = nullptr;                                 // desktop; the shell's
-    std::function<QWidget *(QWidget *parent)> titleBarActions;  // desktop
-    std::function<NotificationPanelHandle(QWidget *parent, NotificationPanelCallbacks callbacks)> notificationPanel;
-    std::function<QWidget *(QWidget *parent, int tab, std::function<void()> onClose)> accountCenter;
-    OverlayFactory mcpManage, channelBind, settings, about;
-};
-
-// The overlay layer of a frame, over its host: the notification layer (a backdrop whose tap hides
-// the panel, and the panel), then the account centre, MCP manager, channel manager, settings and
-// About, later ones over earlier ones. Every entry is built with the layer and stays mounted; it is
-// drawn and takes input only while its flag is set. The account centre is built again whenever its
-// tab changes, so it opens on that tab.
-class OverlayLayer : public QObject {
-    Q_OBJECT
-public:
-    OverlayLayer(QWidget *host, const ScaffoldParts &parts, const ScaffoldActions &actions, bool narrow);
-
-    // Takes the overlay part of the state: the flags, the panel and the account centre's tab.
-    void apply(const ScaffoldState &state);
-    // Raises the entries over the frame's other views, in their order.
-    void restack();
-
-    QWidget *backdrop() const { return backdrop_; }
-    QWidget *panel() const { return panel_.widget; }
-    QWidget *accountCenter() const { return accountCenter_; }
-    int accountCenterTab() const { return accountCenterTab_; }
-    QWidget *mcpManage() const { return mcp_; }
-    QWidget *channelBind() const { return channel_; }
-    QWidget *settings() const { return settings_; }
-    QWidget *about() const { return about_; }
-
-    static constexpr int kDesktopPanelTop = 52, kDesktopPanelRight = 16, kNarrowPanelMargin = 8;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void layout();
-    void buildAccountCenter(int tab);
-    std::function<void()> closer(Overlay overlay) const;
-
-    QWidget *host_;
-    ScaffoldParts parts_;
-    ScaffoldActions actions_;
-    bool narrow_;
-    QWidget *backdrop_;
-    NotificationPanelHandle panel_;
-    QPointer<QWidget> accountCenter_;
-    int accountCenterTab_ = 0;
-    QWidget *mcp_ = nullptr;
-    QWidget *channel_ = nullptr;
-    QWidget *settings_ = nullptr;
-    QWidget *about_ = nullptr;
-    ScaffoldState state_;
-};
 
 // The sidebar's collapse tab: 20 × 44, rounded on the right, caret right when collapsed.
 class CollapseToggleBtn : public QAbstractButton {
@@ -154,7 +77,7 @@ private:
 class ScaffoldFrame : public QWidget {
     Q_OBJECT
 public:
-    ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent);
+    ScaffoldFrame(const ScaffoldParts &parts, const ScaffoldActions &actions, OverlayPages *pages, QWidget *parent);
     // The whole state, as when the frame is built.
     void apply(const ScaffoldState &state);
     // One area of the state each.
@@ -162,7 +85,7 @@ public:
     virtual void applyUnreadCount(int) {}
     virtual void applySidebarCollapsed(bool) {}
     void applyOverlays(const ScaffoldState &state);
-    // Gives back the shell's views before the frame goes.
+    // Gives back the shell's views and the overlay pages before the frame goes.
     virtual void releaseShared(QWidget *keeper);
     OverlayLayer *overlays() const { return overlays_; }
     // The background gradient of both frames: top and bottom colour.
@@ -173,6 +96,7 @@ protected:
     void paintBackground(QPainter &p, const QRect &area);
     ScaffoldParts parts_;
     ScaffoldActions actions_;
+    OverlayPages *pages_;
     OverlayLayer *overlays_ = nullptr;
 };
 
@@ -180,7 +104,8 @@ protected:
 class DesktopScaffold : public ScaffoldFrame {
     Q_OBJECT
 public:
-    DesktopScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent = nullptr);
+    DesktopScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, OverlayPages *pages,
+                    QWidget *parent = nullptr);
     void applySidebarCollapsed(bool collapsed) override;
     void releaseShared(QWidget *keeper) override;
     QWidget *titleBar() const { return titleBar_; }
@@ -202,7 +127,8 @@ private:
 class MobileScaffold : public ScaffoldFrame {
     Q_OBJECT
 public:
-    MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *parent = nullptr);
+    MobileScaffold(const ScaffoldParts &parts, const ScaffoldActions &actions, OverlayPages *pages,
+                   QWidget *parent = nullptr);
     void applyPage(PageKey page) override;
     void applyUnreadCount(int count) override;
     void releaseShared(QWidget *keeper) override;
@@ -239,7 +165,7 @@ private:
 };
 
 // Picks the frame by the width offered: desktop from 1000 logical pixels, else narrow; it decides
-// again at every resize.
+// again at every resize. The page stack, the sidebar and the overlay pages outlive the frames.
 class AdaptiveScaffold : public QWidget {
     Q_OBJECT
 public:
@@ -267,5 +193,6 @@ private:
     ScaffoldParts parts_;
     ScaffoldActions actions_;
     ScaffoldState state_;
+    OverlayPages *pages_ = nullptr;  // built with the first frame
     QPointer<ScaffoldFrame> frame_;
 };

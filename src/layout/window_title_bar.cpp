@@ -61,6 +61,13 @@ void WindowButton::leaveEvent(QEvent *event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void WindowButton::hideEvent(QHideEvent *event) {
+    // A window hidden to the tray or minimised under the pointer gets no leave event: it comes back
+    // with the pointer elsewhere, and the next enter event tells when it is over the button again.
+    hovered_ = false;
+    QAbstractButton::hideEvent(event);
+}
+
 void WindowButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const auto style = ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(this));

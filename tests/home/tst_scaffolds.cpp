@@ -1,7 +1,10 @@
+#include "design/theme/app_theme.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/shell_palette.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "layout/window_title_bar.h"
+#include "platform/tray_service.h"
 #include "platform/window_controller.h"
 #include "screenshot.h"
 #include "test_env.h"
@@ -21,6 +24,7 @@ struct Fixture {
     QWidget *pageStack = new QStackedWidget;
     QWidget *sidebar = new QWidget;
     int accountCentresBuilt = 0;
+    QList<int> accountCenterTabs;  // the tabs asked of the account centre that stands
     QList<NotificationPanelCallbacks> panels;
 
     Fixture() {
@@ -44,6 +48,7 @@ struct Fixture {
             ++accountCentresBuilt;
             return new QWidget(parent);
         };
+        p.accountCenterTab = [this](QWidget *, int tab) { accountCenterTabs << tab; };
         const auto named = [](const QString &name) {
             return [name](QWidget *parent, std::function<void()>) {
                 auto *w = new QWidget(parent);
@@ -87,19 +92,39 @@ private Q_SLOTS:
         scaffold.show();
         QTRY_VERIFY(scaffold.mobile());
         QCOMPARE(f.pageStack->parentWidget(), scaffold.mobile()->body());
+        OverlayLayer *narrow = scaffold.frame()->overlays();
+        const QList<QPointer<QWidget>> pages{narrow->accountCenter(), narrow->mcpManage(), narrow->channelBind(),
+                                             narrow->settings(), narrow->about()};
+        for (const QPointer<QWidget> &p : pages) QCOMPARE(p->parentWidget(), scaffold.mobile()->body());
+        ScaffoldState state;
+        state.overlays.settings = true;
+        scaffold.setState(state);
         QVERIFY(!f.sidebar->isVisible());
         scaffold.resize(1000, 700);
         QTRY_VERIFY(scaffold.desktop());
         QVERIFY(f.pageStack->isVisible() && f.sidebar->isVisible());
         QCOMPARE(f.sidebar->window(), scaffold.window());
+        QCOMPARE(pages[3]->parentWidget(), scaffold.desktop());
+        QVERIFY(pages[3]->isVisible() && !pages[0]->isVisible());
         scaffold.resize(1400, 700);
         QCOMPARE(switched.count(), 2);  // a resize on the same side keeps the frame
         scaffold.resize(640, 700);
         QTRY_VERIFY(scaffold.mobile());
         QCOMPARE(switched.count(), 3);
-        // The shell's views survive every switch; the overlay pages are built again.
+        // The shell's views and the overlay pages survive every switch, each frame shows the pages
+        // over its own host as the state says; only the notification layer is the frame's own.
         QVERIFY(f.pageStack->isVisible());
         QCOMPARE(f.panels.size(), 3);
+        QCOMPARE(f.accountCentresBuilt, 1);
+        OverlayLayer *layer = scaffold.frame()->overlays();
+        const QList<QWidget *> now{layer->accountCenter(), layer->mcpManage(), layer->channelBind(), layer->settings(),
+                                   layer->about()};
+        for (int i = 0; i < pages.size(); ++i) {
+            QCOMPARE(now[i], pages[i].data());
+            QCOMPARE(now[i]->parentWidget(), scaffold.mobile()->body());
+        }
+        QVERIFY(layer->settings()->isVisible() && !layer->mcpManage()->isVisible());
+        QCOMPARE(layer->settings()->geometry(), scaffold.mobile()->body()->rect());
     }
 
     // On the narrow frame, chat counts as the history tab: 对话 selected and the brand shown.
@@ -194,21 +219,20 @@ private Q_SLOTS:
         QVERIFY(order.indexOf(layer->settings()) > order.indexOf(layer->mcpManage()));
         QVERIFY(order.indexOf(layer->about()) > order.indexOf(layer->settings()));
 
-        // The account centre is built afresh for another tab, and kept for the same one.
+        // Another tab is asked of the account centre that stands; the same tab asks nothing.
         QPointer<QWidget> first = layer->accountCenter();
-        QCOMPARE(first->objectName(), QStringLiteral("account_center_tab_0"));
         state.overlays.accountCenter = true;
         scaffold.setState(state);
         QCOMPARE(layer->accountCenter(), first.data());
         state.accountCenterTab = 3;
         scaffold.setState(state);
-        QCOMPARE(f.accountCentresBuilt, 2);
-        QCOMPARE(layer->accountCenter()->objectName(), QStringLiteral("account_center_tab_3"));
+        QCOMPARE(layer->accountCenter(), first.data());
         QVERIFY(layer->accountCenter()->isVisible());
         state.accountCenterTab = 0;
         scaffold.setState(state);
         scaffold.setState(state);
-        QCOMPARE(f.accountCentresBuilt, 3);
+        QCOMPARE(f.accountCentresBuilt, 1);
+        QCOMPARE(f.accountCenterTabs, (QList<int>{3, 0}));
     }
 
     // The panel's thread and task links act on the desktop only; the backdrop hides it on both.
@@ -359,6 +383,47 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.isMaximized());
         QCOMPARE(bar->closeButton()->size(), QSize(46, 52));
         wc.setWindow(nullptr);
+    }
+
+    // A window sent away under the pointer (✕ to the tray, — to the taskbar) and brought back by
+    // 显示窗口 or Ctrl+Space: the button it was sent away with is drawn plain, not as hovered.
+    void windowButtonsAfterComingBack_data() {
+        QTest::addColumn<bool>("toTray");
+        QTest::newRow("✕ to the tray") << true;
+        QTest::newRow("— minimised") << false;
+    }
+    void windowButtonsAfterComingBack() {
+        QFETCH(bool, toTray);
+        testenv::TestEnv env(false);
+        WindowController &wc = WindowController::instance();
+        wc.setChannel(nullptr);
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        auto *col = new QVBoxLayout(&window);
+        auto *bar = new WindowTitleBar(new QWidget, new QWidget, &window);
+        col->addWidget(bar);
+        col->addStretch();
+        window.resize(900, 600);
+        new TrayResidency(
+            &window, [] { return true; }, [] { return true; }, &window);
+        wc.setWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WindowButton *button = toTray ? bar->closeButton() : bar->minimizeButton();
+        const auto fill = [button] { return button->grab().toImage().pixelColor(2, 2); };
+        const QColor plain = fill();
+        QVERIFY(userinput::move(button, button->rect().center(), [button] { return button->isHovered(); }));
+        const QColor hover = fill();
+        QVERIFY(hover != plain);
+        if (toTray) QCOMPARE(hover, ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(button)).closeHover);
+        QVERIFY(userinput::click(button, [&] { return toTray ? !window.isVisible() : window.isMinimized(); }));
+        bringWindowBack(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isVisible() && !window.isMinimized());
+        QVERIFY(testenv::drainPosted());
+        QVERIFY(!button->isHovered());
+        QCOMPARE(fill(), plain);
+        wc.setWindow(nullptr);
+        QGuiApplication::setQuitOnLastWindowClosed(true);
     }
 };
 

@@ -32,6 +32,8 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -138,6 +140,25 @@ bool stepTime(AppTimePicker *picker, int hour, int minute) {
                colon + QPoint(digit * 3 / 2, 0)) &&
            stepTo(QTimeEdit::MinuteSection, minute);
 }
+
+// The key presses that reach `window` itself: those a layer over it let through. A layer on the
+// window lies beside the shell page, not inside it, so a key it lets through goes up to the window
+// and never to the shell's shortcuts: the tabs alone cannot tell whether the layer took it.
+class KeysReachingWindow : public QObject {
+public:
+    explicit KeysReachingWindow(QWidget *window) : window_(window) { window->installEventFilter(this); }
+    QStringList keys;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == window_ && event->type() == QEvent::KeyPress)
+            keys << QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()).toString();
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
 
 QString detailValue(TaskDetailDrawer *drawer, const QString &label) {
     for (TaskDetailRowView *row : drawer->rowViews()) {
@@ -251,9 +272,9 @@ private Q_SLOTS:
                  QStringLiteral("%1 至 %2").arg(dateText(start), dateText(end)));
     }
 
-    // No credit: "积分不足" → "去充值" opens the account centre over the window, on the frame: the
-    // shell's Ctrl+N and Ctrl+T do not switch the tabs under it, it follows the window, and it goes
-    // with the shell at a sign-out.
+    // No credit: "积分不足" → "去充值" opens the account centre over the window, on the frame: it
+    // takes the shell's Ctrl+N and Ctrl+T (they switch no tab under it and go no further), it
+    // follows the window, and it goes with the shell at a sign-out.
     void creditNoticeToAccountCentre() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
@@ -274,9 +295,12 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<AccountCenterPage *>(centre));
         QVERIFY(!shownIn<TaskNoticeDialog>(window));
 
+        KeysReachingWindow through(window);
         QVERIFY(userinput::pressKey(window, Qt::Key_N, Qt::ControlModifier));
         QVERIFY(userinput::pressKey(window, Qt::Key_T, Qt::ControlModifier));
         QCOMPARE(shell.currentTab(), pageIndex(PageKey::tasks));
+        QVERIFY2(through.keys.isEmpty(),
+                 qPrintable(QStringLiteral("the layer let through: ") + through.keys.join(' ')));
         QVERIFY(centre && centre->isVisible());
         window->resize(1100, 760);
         QTRY_VERIFY2(centre->mapTo(window, QPoint(0, 0)) == QPoint(0, 0) && centre->size() == window->size(),

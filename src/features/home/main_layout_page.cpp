@@ -129,6 +129,7 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     parts.accountCenter = [this](QWidget *parent, int tab, std::function<void()> onClose) {
         return views_.accountCenter(parent, std::move(onClose), tab, 0);
     };
+    parts.accountCenterTab = views_.accountCenterTab;
     parts.mcpManage = views_.mcpManage;
     parts.channelBind = views_.channelBind;
     parts.settings = views_.settings;

@@ -48,6 +48,9 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new AccountCenterPage(std::move(onClose), initialTab, initialRechargeMode,
                                      AccountCenterPage::Host::overlay, {}, parent);
     };
+    factory.accountCenterTab = [](QWidget *accountCenter, int tab) {
+        if (auto *page = qobject_cast<AccountCenterPage *>(accountCenter)) page->setInitialTab(tab);
+    };
     factory.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new McpManagePage(std::move(onClose), parent);
     };

@@ -122,6 +122,8 @@ struct ShellViewFactory {
     // initialTab 0..3 (0 账户, 3 优惠券); initialRechargeMode is always 0 here.
     std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab, int initialRechargeMode)>
         accountCenter;
+    // The shell asks the account centre it keeps for another tab (as a new initialTab).
+    std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
     std::function<QWidget *(QWidget *parent, std::function<void()> onClose)> mcpManage, channelBind, settings, about;
 
     static ShellViewFactory defaults();

@@ -45,7 +45,7 @@ public:
     int currentTab() const { return current_; }
     // A tap on a tab.
     void setCurrentTab(int tab);
-    // The host rebuilt the page with another initial tab.
+    // The host gives the page it keeps another initial tab.
     void setInitialTab(int tab);
     bool isVisited(int tab) const;
     int couponListVersion() const { return couponListVersion_; }

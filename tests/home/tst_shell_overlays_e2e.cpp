@@ -1,0 +1,305 @@
+// The home shell's overlay pages hold a user's work across the two frames and the account centre's
+// tabs: a recharge order waiting for its payment, a nickname being typed, the records' filter. Each
+// road is clicked and typed as a user does it, against the stand-in server, and the window is
+// resized across 1000 px in the running event loop, as a half-screen snap does.
+
+#include "app/router/app_router.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/app_button.h"
+#include "design/widgets/toast.h"
+#include "features/credit/credit_providers.h"
+#include "features/credit/credits_notifier.h"
+#include "features/credit/pages/account_center_page.h"
+#include "features/credit/pages/credit_records_list.h"
+#include "features/credit/pages/credit_widgets.h"
+#include "features/credit/pages/recharge_section.h"
+#include "features/credit/recharge_flow.h"
+#include "features/history/left_sidebar.h"
+#include "features/history/sidebar_user_menu.h"
+#include "features/home/main_layout_page.h"
+#include "features/home/shell_views.h"
+#include "features/notices/notification_panel.h"
+#include "features/settings/settings_page.h"
+#include "features/settings/settings_state.h"
+#include "layout/scaffolds.h"
+#include "standin/credit_state.h"
+#include "test_env.h"
+#include "test_main.h"
+#include "ui_fixtures.h"
+#include "user_input.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The chat tab stays out of these roads.
+class QuietChatPage : public ChatPageView {
+public:
+    using ChatPageView::ChatPageView;
+    void setInputs(const ChatPageInputs &) override {}
+};
+
+// The home shell with its real overlays in a shown window of the given width.
+struct Shell {
+    QStackedWidget host;
+    AppRouter router{&host, [](const Route &) -> QWidget * { return new QLabel(QStringLiteral("login")); }};
+    QWidget window;
+    MainLayoutPage *page;
+
+    explicit Shell(int width) {
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        MainLayoutPage::Options options;
+        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new QuietChatPage(parent); };
+        page = new MainLayoutPage(router, std::move(options), &window);
+        col->addWidget(page);
+        window.resize(width, 860);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        // The user types into it: it has the keyboard.
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+    }
+    bool desktop() const { return page->scaffold()->desktop() != nullptr; }
+    OverlayLayer *overlays() const { return page->scaffold()->frame()->overlays(); }
+    AccountCenterPage *centre() const { return qobject_cast<AccountCenterPage *>(overlays()->accountCenter()); }
+    SettingsPage *settings() const { return qobject_cast<SettingsPage *>(overlays()->settings()); }
+
+    // An entry of the user menu: the sidebar's user tile on the desktop frame, the 我的 tab's rows
+    // on the narrow one are another road.
+    bool openFromUserMenu(const QString &label, const std::function<bool()> &shown) {
+        auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
+        if (!sidebar || !desktop()) return false;
+        SidebarUserButton *tile = sidebar->userButton();
+        if (!userinput::click(tile, [tile] { return tile->isMenuOpen(); })) return false;
+        QAbstractButton *entry = tile->menu()->entry(label);
+        return entry && userinput::click(entry, shown);
+    }
+    // Resizes the window from a running event loop, as the window system does, until the frame of
+    // the new width shows.
+    bool resizeTo(int width) {
+        const bool wide = AdaptiveScaffold::isDesktopWidth(width);
+        return userinput::runInLoop(
+            [this, width] { window.resize(width, window.height()); },
+            [this, wide] { return desktop() == wide && page->scaffold()->width() == window.width(); });
+    }
+    // Types `keys` through the window into whatever has the keyboard focus.
+    bool type(const QList<Qt::Key> &keys) {
+        for (Qt::Key key : keys) {
+            if (!userinput::pressKey(&window, key)) return false;
+        }
+        return true;
+    }
+};
+
+bool toastStartingWith(const QString &text) {
+    for (const ToastMessage &t : ToastNotifier::instance().state()) {
+        if (t.message.startsWith(text)) return true;
+    }
+    return false;
+}
+
+int checksOf(testenv::TestEnv &env, const QString &orderNo) {
+    return int(env.server().requestsTo(QStringLiteral("/api/credit/recharge/orders/") + orderNo).size());
+}
+
+int recordRequests(testenv::TestEnv &env) {
+    return int(env.server().requestsTo(QStringLiteral("/api/credit/transactions")).size());
+}
+
+// 账户中心 from the user menu → 100 → 确认充值: the order card shows; its order number.
+QString placeOrder(Shell &shell) {
+    if (!shell.openFromUserMenu(QStringLiteral("账户中心"),
+                                [&shell] { return shell.centre() && shell.centre()->isVisible(); }))
+        return {};
+    AccountCenterPage *centre = shell.centre();
+    RechargeFlow *flow = centre->flow();
+    RechargeSection *section = centre->rechargeSection();
+    if (!QTest::qWaitFor([flow] { return flow->creditRate() > 0 && flow->presets().contains(100); })) return {};
+    const int hundred = int(flow->presets().indexOf(100));
+    if (!userinput::click(section->presetChips().value(hundred), [flow] { return flow->isPresetSelected(100); }))
+        return {};
+    if (!userinput::click(section->submitButton(),
+                          [section] { return section->shownView() == QStringLiteral("order"); }))
+        return {};
+    return flow->currentOrder()->orderNo;
+}
+
+}  // namespace
+
+class TestShellOverlaysE2e : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        ToastNotifier::instance().resetForTests();
+        CurrentTabNotifier::instance().resetForTests();
+        UserNotifier::instance().setUser(fixture::demoUser());
+        CreditStatusNotifier::instance().resetForTests();
+        CreditAccountNotifier::instance().resetForTests();
+        RechargeFlow::firstCheckDelay = 150ms;
+        RechargeFlow::pollInterval = 150ms;
+    }
+    void cleanup() {
+        UserNotifier::instance().clear();
+        RechargeFlow::firstCheckDelay = 5000ms;
+        RechargeFlow::pollInterval = 2000ms;
+    }
+
+    // An order waiting for its payment when the window is snapped to half the screen (or widened
+    // again): the order card stays, the order is still checked, and once it is paid 充值成功 shows.
+    void pendingOrderAcrossTheFrames_data() {
+        QTest::addColumn<int>("to");
+        QTest::newRow("narrowed to 900") << 900;
+        QTest::newRow("narrowed, then wide again") << 1400;
+    }
+    void pendingOrderAcrossTheFrames() {
+        QFETCH(int, to);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        auto &credit = env.server().state<standin::CreditState>();
+        credit.paidAfterChecks = 0;  // paid only when the test says so
+        Shell shell(1280);
+        const QString orderNo = placeOrder(shell);
+        QVERIFY2(!orderNo.isEmpty(), "no order card after 确认充值");
+        QTRY_VERIFY(checksOf(env, orderNo) > 0);
+
+        QVERIFY(shell.resizeTo(900));
+        if (to != 900) QVERIFY(shell.resizeTo(to));
+        AccountCenterPage *centre = shell.centre();
+        QVERIFY2(centre && centre->isVisible(), "the account centre is gone");
+        QVERIFY2(
+            centre->rechargeSection()->shownView() == QStringLiteral("order"),
+            qPrintable(
+                QStringLiteral("the account centre shows its %1 again").arg(centre->rechargeSection()->shownView())));
+        QCOMPARE(centre->flow()->currentOrder()->orderNo, orderNo);
+        QVERIFY(centre->rechargeSection()->orderCard()->isVisible());
+        const int checked = checksOf(env, orderNo);
+        QTRY_VERIFY2(checksOf(env, orderNo) > checked, "the order is no longer checked");
+
+        QVERIFY(credit.pay(orderNo));
+        QTRY_VERIFY(toastStartingWith(QStringLiteral("充值成功")));
+        QTRY_COMPARE(centre->rechargeSection()->shownView(), QStringLiteral("success"));
+    }
+
+    // The order is waiting and the account centre closed; a coupon notice opens it on 优惠券: the same
+    // page on its coupon tab, and back on 账户 the order card, still checked until it is paid.
+    void couponNoticeKeepsTheOrder() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        auto &credit = env.server().state<standin::CreditState>();
+        credit.paidAfterChecks = 0;
+        Shell shell(1280);
+        const QString orderNo = placeOrder(shell);
+        QVERIFY2(!orderNo.isEmpty(), "no order card after 确认充值");
+        QVERIFY(userinput::click(shell.centre()->footerButton(), [&shell] { return !shell.centre()->isVisible(); }));
+
+        QVERIFY(userinput::click(shell.page->bell(), [&shell] { return shell.page->state().notifPanelShown(); }));
+        auto *panel = qobject_cast<NotificationPanel *>(shell.overlays()->panel());
+        QVERIFY(panel);
+        QTRY_VERIFY(!panel->state().isLoading() && !panel->state().isEmpty());
+        QString coupon;
+        for (const NotificationItem &n : panel->state().items()) {
+            if (n.type == QStringLiteral("coupon_grant") && coupon.isEmpty()) coupon = n.id;
+        }
+        QVERIFY(!coupon.isEmpty());
+        QListView *list = panel->listView();
+        list->scrollTo(panel->state().model()->index(panel->state().model()->indexOf(coupon)));
+        QTRY_VERIFY(list->viewport()->rect().contains(panel->cardRect(coupon).center()));
+        QVERIFY2(userinput::click(
+                     list->viewport(), [&shell] { return shell.centre() && shell.centre()->isVisible(); },
+                     panel->cardRect(coupon).center()),
+                 "the coupon notice opened nothing");
+        AccountCenterPage *centre = shell.centre();
+        QTRY_COMPARE(centre->currentTab(), 3);
+
+        QVERIFY(userinput::click(centre->tabButton(0), [centre] { return centre->currentTab() == 0; }));
+        QVERIFY2(centre->rechargeSection()->shownView() == QStringLiteral("order"), "the order is gone");
+        QCOMPARE(centre->flow()->currentOrder()->orderNo, orderNo);
+        const int checked = checksOf(env, orderNo);
+        QTRY_VERIFY2(checksOf(env, orderNo) > checked, "the order is no longer checked");
+        QVERIFY(credit.pay(orderNo));
+        QTRY_VERIFY(toastStartingWith(QStringLiteral("充值成功")));
+        QTRY_COMPARE(centre->rechargeSection()->shownView(), QStringLiteral("success"));
+    }
+
+    // 设置 → the pencil → a nickname half typed; the window is snapped narrow: the editor still holds
+    // the typed text and the keys, the rest is typed and Enter saves the whole name.
+    void nicknameBeingTypedAcrossTheFrames() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shell shell(1280);
+        QVERIFY(shell.openFromUserMenu(QStringLiteral("设置"),
+                                       [&shell] { return shell.settings() && shell.settings()->isVisible(); }));
+        SettingsPage *settings = shell.settings();
+        QTRY_VERIFY(!settings->showsLoadingLayer());
+        QLineEdit *editor = settings->nicknameEditor();
+        QVERIFY(
+            userinput::click(settings->editButton(), [editor] { return editor->isVisible() && editor->hasFocus(); }));
+        QVERIFY(userinput::pressKey(&shell.window, Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(shell.type({Qt::Key_L, Qt::Key_I, Qt::Key_N}));
+        QCOMPARE(editor->text(), QStringLiteral("lin"));
+
+        QVERIFY(shell.resizeTo(900));
+        SettingsPage *shown = shell.settings();
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY2(shown->state().isEditing() && shown->nicknameEditor()->text() == QStringLiteral("lin"),
+                 qPrintable(QStringLiteral("设置 shows the name \"%1\"").arg(shown->nicknameEditor()->text())));
+        QCOMPARE(shown, settings);
+        QVERIFY2(editor->hasFocus(), "the keys no longer reach the nickname");
+        QVERIFY(shell.type({Qt::Key_2, Qt::Key_6}));
+        QCOMPARE(editor->text(), QStringLiteral("lin26"));
+        QVERIFY(userinput::pressKey(&shell.window, Qt::Key_Return, [] {
+            return UserNotifier::instance().state()->nickname == QStringLiteral("lin26");
+        }));
+    }
+
+    // 明细 with 消耗 chosen: a snap to half the screen keeps the tab, the filter and the records shown,
+    // and asks the server for nothing again.
+    void recordsFilterAcrossTheFrames() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shell shell(1280);
+        QVERIFY(shell.openFromUserMenu(QStringLiteral("账户中心"),
+                                       [&shell] { return shell.centre() && shell.centre()->isVisible(); }));
+        AccountCenterPage *centre = shell.centre();
+        QVERIFY(userinput::click(centre->tabButton(2), [centre] { return centre->recordsList() != nullptr; }));
+        CreditRecordsList *records = centre->recordsList();
+        QTRY_VERIFY(!records->notifier()->state().loading && !records->notifier()->state().initialLoad);
+        QAbstractButton *spent = records->chips().value(2);
+        QVERIFY(spent);
+        QVERIFY(userinput::click(spent, [records] {
+            const CreditsState &s = records->notifier()->state();
+            return s.filter.type == std::optional<int>(2) && !s.loading;
+        }));
+        QCOMPARE(env.server()
+                     .requestsTo(QStringLiteral("/api/credit/transactions"))
+                     .last()
+                     .query.queryItemValue(QStringLiteral("type")),
+                 QStringLiteral("2"));
+        const int rows = records->model()->rowCount();
+        const int asked = recordRequests(env);
+
+        QVERIFY(shell.resizeTo(900));
+        QVERIFY(testenv::drainPosted());
+        AccountCenterPage *shown = shell.centre();
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->currentTab(), 2);
+        QCOMPARE(shown, centre);
+        QCOMPARE(centre->recordsList(), records);
+        QCOMPARE(records->notifier()->state().filter.type, std::optional<int>(2));
+        QVERIFY(spent->isChecked());
+        QCOMPARE(records->model()->rowCount(), rows);
+        QCOMPARE(recordRequests(env), asked);
+    }
+};
+
+MIREL_TEST_MAIN(TestShellOverlaysE2e)
+#include "tst_shell_overlays_e2e.moc"
