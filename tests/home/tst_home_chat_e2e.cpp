@@ -288,6 +288,71 @@ private Q_SLOTS:
         QVERIFY(testenv::drainPosted());
         QCOMPARE(requestsAbout(env, thread, deletedAt), QStringList{QStringLiteral("DELETE ") + kThreads + thread});
     }
+
+    // The chat names the agent by its display name, as the agent card does, whichever way the
+    // user comes back to the agent's thread.
+    void agentNamedAsOnItsCard_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("sidebar row") << "sidebar";
+        QTest::newRow("智能体, narrow 我的, wide again") << "widen";
+        QTest::newRow("narrow 继续对话") << "resume";
+    }
+    void agentNamedAsOnItsCard() {
+        QFETCH(QString, road);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        FastRuns fast;
+        const QString agentName = QStringLiteral("Fundamental-Equity-Research-Agent");
+        const QString displayName = QStringLiteral("基本面研究");
+        Shell shell(1280, 800);
+        MainLayoutPage *page = shell.page;
+        QVERIFY(page);
+        QTRY_VERIFY(!page->state().isLoadingHistories() && !page->state().histories().isEmpty());
+
+        // From the agent's card: the chat asks with the agent and names it as the card does.
+        QVERIFY(userinput::click(shell.sidebar()->navEntry(PageKey::scenario)));
+        auto *scenario = qobject_cast<ScenarioPage *>(page->scenarioPage());
+        QVERIFY(scenario);
+        QTRY_VERIFY(scenario->isVisible() && scenario->grid()->agentModel()->rowCount() > 0);
+        int card = -1;
+        for (int row = 0; row < scenario->grid()->agentModel()->rowCount(); ++row)
+            if (scenario->grid()->agentModel()->at(row).agent.name == agentName) card = row;
+        QVERIFY(card >= 0);
+        scenario->grid()->scrollTo(scenario->grid()->agentModel()->index(card));
+        QVERIFY(userinput::click(scenario->grid()->viewport(), {}, scenario->grid()->chatRect(card).center()));
+        ChatPage *chat = shell.chat();
+        QTRY_VERIFY(chat->isVisible());
+        QTRY_VERIFY(chat->session()->selectedModelName());
+        QVERIFY(ask(env, chat, QStringLiteral("分析贵州茅台的护城河")));
+        QTRY_VERIFY_WITH_TIMEOUT(answered(chat), 10000);
+        const QString thread = chat->session()->threadId().value_or(QString());
+        QVERIFY(!thread.isEmpty());
+        QCOMPARE(agentNamesShown(chat), (QStringList{displayName, displayName}));
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+
+        if (road == QLatin1String("sidebar")) {
+            QVERIFY(userinput::click(shell.sidebar()->newChatButton()));
+            QTRY_VERIFY(!chat->session()->threadId());
+            QVERIFY(tapThread(shell.sidebar()->historyList(), thread, SidebarHistoryList::body));
+        } else if (road == QLatin1String("widen")) {
+            QVERIFY(userinput::click(shell.sidebar()->navEntry(PageKey::scenario)));
+            QVERIFY(shell.resize(700, 900));
+            QVERIFY(shell.tapBottomNav(PageKey::account));
+            QVERIFY(shell.resize(1280, 800));
+        } else {
+            QVERIFY(shell.resize(700, 900));
+            QVERIFY(shell.tapBottomNav(PageKey::history));
+            QTRY_VERIFY(shell.historyPage()->isVisible());
+            QVERIFY(tapThread(shell.historyPage()->cardList(), thread, HistoryCardList::resume));
+        }
+        QTRY_COMPARE(shell.shownChat(), chat);
+        QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(thread));
+        QTRY_COMPARE(chat->pageState(), rules::PageState::conversation);
+        QTRY_COMPARE(page->state().agentName(), std::optional<QString>(agentName));
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(agentNamesShown(chat), (QStringList{displayName, displayName}));
+    }
 };
 
 MIREL_TEST_MAIN(TstHomeChatE2e)

@@ -277,7 +277,8 @@ void ChatPage::render() {
                             session_->restoredAgentName(),
                             session_->restoredAgentDisplayName(),
                             session_->restoredAgentDefaultPrompt(),
-                            session_->resolvedDefaultPrompt()};
+                            session_->resolvedDefaultPrompt(),
+                            session_->resolvedDisplayName()};
     const rules::InputAgent agent = rules::inputAgent(names);
     input_->setAgent(agent.name, agent.displayName);
     input_->setDefaultPrompt(agent.defaultPrompt);
@@ -293,6 +294,7 @@ void ChatPage::renderHeader() {
     names.agentDisplayName = inputs.agentDisplayName;
     names.restoredName = session_->restoredAgentName();
     names.restoredDisplayName = session_->restoredAgentDisplayName();
+    names.resolvedDisplayName = session_->resolvedDisplayName();
     header_->setChip(rules::headerChip(session_->chatMode(), names));
 }
 
