@@ -1,20 +1,31 @@
-// The chat session against the stand-in agent server over loopback: the request bodies as sent, a
-// whole question from send to saved transcript, the failures the server can answer with, and the
-// restore of the server's demo threads.
+// The chat page against the stand-in agent server over loopback, driven as a user drives it (the
+// mode tab clicked, the question typed and sent with Enter, the refresh button clicked): the
+// request bodies as sent, a whole question from send to saved transcript, the failures the server
+// can answer with, and the restore of the server's demo threads.
 
 #include "chat_fakes.h"
 #include "data/api/conversation_api.h"
 #include "data/local/conversation_cache.h"
 #include "data/models/json_writer.h"
+#include "features/chat/bubble_parts.h"
+#include "features/chat/chat_input.h"
+#include "features/chat/chat_page.h"
+#include "features/chat/chat_page_parts.h"
 #include "features/chat/chat_run_texts.h"
+#include "features/chat/message_bubble.h"
+#include "features/chat/message_list_view.h"
 #include "standin/routes_chat_runs.h"
 #include "test_env.h"
 #include "test_main.h"
+#include "user_input.h"
 #include "utils/logger.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -47,19 +58,56 @@ struct World {
     int accountFetches = 0;
     int statusFetches = 0;
     QList<bool> running;
-    std::unique_ptr<ChatSession> session;
+    std::unique_ptr<QWidget> window;
+    ChatPage *page = nullptr;
 
-    // Real HTTP; the timers are real unless `timers` is given.
+    // The chat page in a window of its own, given `inputs` as the home shell gives them. Real HTTP;
+    // the timers are real unless `timers` is given.
     ChatSession &make(ChatPageInputs inputs = {}, std::shared_ptr<ChatTimers> timers = nullptr) {
-        ChatSessionDeps deps;
-        deps.timers = std::move(timers);
-        deps.fetchCreditAccount = [this] { ++accountFetches; };
-        deps.fetchCreditStatus = [this] { ++statusFetches; };
-        deps.setModelRunning = [this](bool isRunning) { running << isRunning; };
-        deps.followApplicationState = false;
-        session = std::make_unique<ChatSession>(std::move(inputs), deps);
-        session->start();
-        return *session;
+        ChatPageDeps deps;
+        deps.session.timers = std::move(timers);
+        deps.session.creditStatus = [] { return CreditGate{}; };
+        deps.session.fetchCreditAccount = [this] { ++accountFetches; };
+        deps.session.fetchCreditStatus = [this] { ++statusFetches; };
+        deps.session.setModelRunning = [this](bool isRunning) { running << isRunning; };
+        deps.session.followApplicationState = false;
+        window.reset();
+        window = std::make_unique<QWidget>();
+        auto *col = new QVBoxLayout(window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        page = new ChatPage(deps, window.get());
+        col->addWidget(page);
+        window->resize(1280, 800);
+        window->show();
+        (void)QTest::qWaitForWindowExposed(window.get());
+        page->setInputs(inputs);
+        return *page->session();
+    }
+    // The mode's tab clicked; a chat opened for an agent shows no tabs and runs deep.
+    void choose(ChatMode mode) {
+        if (page->session()->inputs().agentName) {
+            QVERIFY(!page->modeTabsArea()->isVisible());
+            QCOMPARE(page->session()->chatMode(), ChatMode::agent);
+            QCOMPARE(mode, ChatMode::agent);
+            return;
+        }
+        QVERIFY(userinput::click(page->modeTabs()->tab(mode)));
+        QCOMPARE(page->session()->chatMode(), mode);
+    }
+    // The question typed (committed by the input method, as Chinese text arrives) and sent with
+    // Enter through the window; the loop runs until `done` holds, when given.
+    void ask(const QString &question, const std::function<bool()> &done = {}) {
+        ChatInputEdit *edit = page->input()->editor();
+        edit->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(question);
+        QApplication::sendEvent(edit, &commit);
+        QVERIFY(userinput::pressKey(edit, Qt::Key_Return, done, 30000));
+        QCOMPARE(page->input()->text(), QString());
+    }
+    // Asked, until the server has taken the run or refused it.
+    void askUntilSubmitted(const QString &question) {
+        ask(question, [this] { return !page->session()->isStreaming() && !page->session()->messages().isEmpty(); });
     }
     QByteArray body(const QString &path, int index = 0) {
         QList<standin::Request> posts;
@@ -117,9 +165,9 @@ void TstChatE2e::requestBodies() {
     ChatPageInputs inputs;
     if (!agentName.isEmpty()) inputs.agentName = agentName;
     ChatSession &session = world.make(inputs, std::make_shared<chatfake::ManualTimers>());
-    session.setChatMode(mode);
+    world.choose(mode);
     QTRY_VERIFY(session.selectedModelName().has_value());
-    testenv::run(session.sendMessage(prompt));
+    world.askUntilSubmitted(prompt);
     QVERIFY(session.isPolling());
     const QString threadId = *session.threadId();
 
@@ -146,11 +194,11 @@ void TstChatE2e::requestBodies() {
 void TstChatE2e::wholeQuestion() {
     World world;
     ChatSession &session = world.make();
-    session.setChatMode(ChatMode::agent);
+    world.choose(ChatMode::agent);
     QSignalSpy created(&session, &ChatSession::threadCreated);
     QTRY_VERIFY(session.selectedModelName().has_value());
 
-    testenv::run(session.sendMessage(QStringLiteral("请分析贵州茅台的基本面")));
+    world.askUntilSubmitted(QStringLiteral("请分析贵州茅台的基本面"));
     QCOMPARE(created.size(), 1);
     QCOMPARE(world.running, (QList<bool>{true, false, false}));
     QTRY_VERIFY_WITH_TIMEOUT(settled(session), 5000);
@@ -221,8 +269,8 @@ void TstChatE2e::failures() {
     QFETCH(QString, code);
     World world;
     ChatSession &session = world.make();
-    session.setChatMode(ChatMode::agent);
-    testenv::run(session.sendMessage(prompt));
+    world.choose(ChatMode::agent);
+    world.ask(prompt);
     QTRY_VERIFY_WITH_TIMEOUT(settled(session), 5000);
     const ChatMessage &last = session.messages().last();
     QVERIFY2(last.error && last.error->startsWith(code), qPrintable(last.error.value_or(QStringLiteral("<none>"))));
@@ -259,7 +307,12 @@ void TstChatE2e::demoThreads() {
     QCOMPARE(active.chatMode(), ChatMode::agent);
     QVERIFY(active.messages().last().isResumePlaceholder);
     QCOMPARE(active.messages().last().hintText, std::optional<QString>(chat_texts::backgroundHint()));
-    testenv::run(active.refreshActiveRun());
+    MessageListView *list = world.page->messageList();
+    QTRY_VERIFY(list->bubbleAt(list->rowCount() - 1) && list->bubbleAt(list->rowCount() - 1)->actionButton());
+    QVERIFY(userinput::click(list->bubbleAt(list->rowCount() - 1)->actionButton(), [&] {
+        const auto &reasoning = active.messages().last().reasoningContent;
+        return !active.isRefreshingActiveRun() && reasoning.value_or(QString()).contains(QStringLiteral("第 4 组"));
+    }));
     QVERIFY(active.messages().last().streaming);
     QVERIFY(active.messages().last().reasoningContent->contains(QStringLiteral("继续核对第 4 组数据。")));
     QVERIFY(!active.isPolling());

@@ -72,9 +72,7 @@ ChatPage::ChatPage(ChatPageDeps deps, QWidget *parent) : ChatPageView(parent), d
 
 ChatPage::~ChatPage() {
     // The session goes first: nothing it says while ending reaches the half-destroyed view.
-    if (session_) disconnect(session_.get(), nullptr, this, nullptr);
-    if (list_) list_->setModel(nullptr);
-    session_.reset();
+    release().reset();
 }
 
 void ChatPage::build() {
@@ -177,6 +175,37 @@ void ChatPage::setInputs(const ChatPageInputs &inputs) {
     render();
 }
 
+bool ChatPage::handOverTo(ChatPageView &view) {
+    auto *page = qobject_cast<ChatPage *>(&view);
+    if (!page || page == this || !session_) return false;
+    const bool typing = input_->editor()->hasFocus();
+    page->adopt(release());
+    setInputs(ChatPageInputs{});
+    // The question goes on where the user now sees it, and so does the typing.
+    if (typing) {
+        QTimer::singleShot(0, page, [page] {
+            if (page->isVisible()) page->input_->focusInput();
+        });
+    }
+    return true;
+}
+
+std::unique_ptr<ChatSession> ChatPage::release() {
+    if (!session_) return nullptr;
+    disconnect(session_.get(), nullptr, this, nullptr);
+    disconnect(session_.get(), nullptr, input_, nullptr);
+    disconnect(session_->transcript(), nullptr, this, nullptr);
+    if (list_) list_->setModel(nullptr);
+    return std::move(session_);
+}
+
+void ChatPage::adopt(std::unique_ptr<ChatSession> session) {
+    release().reset();
+    session_ = std::move(session);
+    bind();
+    render();
+}
+
 void ChatPage::bind() {
     ChatSession *session = session_.get();
     ChatTranscript *transcript = session->transcript();
@@ -248,7 +277,8 @@ void ChatPage::render() {
                             session_->restoredAgentName(),
                             session_->restoredAgentDisplayName(),
                             session_->restoredAgentDefaultPrompt(),
-                            session_->resolvedDefaultPrompt()};
+                            session_->resolvedDefaultPrompt(),
+                            session_->resolvedDisplayName()};
     const rules::InputAgent agent = rules::inputAgent(names);
     input_->setAgent(agent.name, agent.displayName);
     input_->setDefaultPrompt(agent.defaultPrompt);
@@ -264,6 +294,7 @@ void ChatPage::renderHeader() {
     names.agentDisplayName = inputs.agentDisplayName;
     names.restoredName = session_->restoredAgentName();
     names.restoredDisplayName = session_->restoredAgentDisplayName();
+    names.resolvedDisplayName = session_->resolvedDisplayName();
     header_->setChip(rules::headerChip(session_->chatMode(), names));
 }
 

@@ -46,6 +46,9 @@ public:
 
     // The first inputs start the session (its restore, its models); later ones go to it.
     void setInputs(const ChatPageInputs &inputs) override;
+    // The session moves to `page` (a ChatPage), which drops its own; this page starts a new one with
+    // no inputs.
+    bool handOverTo(ChatPageView &page) override;
 
     ChatSession *session() const { return session_.get(); }
     chat_page_rules::PageState pageState() const;
@@ -70,6 +73,9 @@ public:
 private:
     void build();
     void bind();
+    // The view lets go of its session: no signal of it reaches this page any more.
+    std::unique_ptr<ChatSession> release();
+    void adopt(std::unique_ptr<ChatSession> session);
     void render();
     void renderHeader();
     void renderCredit();

@@ -41,8 +41,8 @@ QString countsText(const HeaderCounts &counts) {
 HeaderChip headerChip(ChatMode mode, const AgentNames &names) {
     const std::optional<QString> agent = chatPageRulesFirstText({&names.agentName, &names.restoredName});
     if (!agent) return {modeIcon(mode), chatModeLabel(mode), mode == ChatMode::agent};
-    const QString label = *chatPageRulesFirstText(
-        {&names.agentDisplayName, &names.restoredDisplayName, &names.agentName, &names.restoredName});
+    const QString label = *chatPageRulesFirstText({&names.agentDisplayName, &names.resolvedDisplayName,
+                                                   &names.restoredDisplayName, &names.agentName, &names.restoredName});
     return {AgentIcons::getIcon(*agent, QString()), label, false};
 }
 
@@ -62,7 +62,8 @@ QString modeDescription(ChatMode mode) {
 InputAgent inputAgent(const AgentNames &names) {
     InputAgent agent;
     agent.name = chatPageRulesFirstText({&names.agentName, &names.restoredName});
-    agent.displayName = chatPageRulesFirstText({&names.agentDisplayName, &names.restoredDisplayName, &agent.name});
+    agent.displayName = chatPageRulesFirstText(
+        {&names.agentDisplayName, &names.resolvedDisplayName, &names.restoredDisplayName, &agent.name});
     agent.defaultPrompt =
         chatPageRulesFirstText({&names.agentDefaultPrompt, &names.resolvedDefaultPrompt, &names.restoredDefaultPrompt});
     return agent;

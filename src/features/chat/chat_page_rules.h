@@ -33,6 +33,7 @@ struct AgentNames {
     std::optional<QString> agentName, agentDisplayName, agentDefaultPrompt;
     std::optional<QString> restoredName, restoredDisplayName, restoredDefaultPrompt;
     std::optional<QString> resolvedDefaultPrompt;
+    std::optional<QString> resolvedDisplayName;  // of agentName, from the cached agent list
 };
 
 struct HeaderChip {

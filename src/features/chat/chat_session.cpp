@@ -73,6 +73,7 @@ void ChatSession::start() {
         const auto prompt = resolveAgentDefaultPrompt(*inputs_.agentName);
         if (hasText(prompt) && prompt != resolvedDefaultPrompt_) resolvedDefaultPrompt_ = prompt;
     }
+    resolveDisplayName();
     detach(loadModels());
     connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, [this] {
         Logger::i(kTag, QStringLiteral("收到缓存清除事件，清空模型列表并重新加载"));
@@ -152,6 +153,7 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
         setInputText(QString());
         prefilledPrompt_.reset();
     }
+    if (agentChanged || next.agentDisplayName != old.agentDisplayName) resolveDisplayName();
     if (agentChanged) {
         if (hasText(next.agentName) && !hasText(next.agentDefaultPrompt)) {
             const auto prompt = resolveAgentDefaultPrompt(*next.agentName);

@@ -99,6 +99,8 @@ public:
     const std::optional<QString> &restoredAgentDisplayName() const { return restoredAgentDisplayName_; }
     const std::optional<QString> &restoredAgentDefaultPrompt() const { return restoredAgentDefaultPrompt_; }
     const std::optional<QString> &resolvedDefaultPrompt() const { return resolvedDefaultPrompt_; }
+    // The cached agent list's display name of `agentName`, when the inputs bring none.
+    const std::optional<QString> &resolvedDisplayName() const { return resolvedDisplayName_; }
     const std::optional<QString> &prefilledPrompt() const { return prefilledPrompt_; }
     const std::optional<QString> &resumeRunId() const { return resumeRunId_; }
     bool isRefreshingActiveRun() const { return isRefreshingActiveRun_; }
@@ -208,6 +210,7 @@ private:
     std::optional<QString> resolveAgentDisplayName(const QString &name) const;
     std::optional<QString> resolveAgentDefaultPrompt(const QString &name) const;
     void restoreAgent(const QString &name);
+    void resolveDisplayName();
     // The agent a send on an existing thread goes with when the page was given none.
     QCoro::Task<std::optional<QString>> threadAgentForSend(QString threadId);
     // The final step of a send: its busy flags end, unless a newer send owns them.
@@ -244,6 +247,7 @@ private:
     std::optional<QString> restoredAgentDisplayName_;
     std::optional<QString> restoredAgentDefaultPrompt_;
     std::optional<QString> resolvedDefaultPrompt_;
+    std::optional<QString> resolvedDisplayName_;
     std::optional<QString> prefilledPrompt_;
     QSet<QString> seenRunMessageKeys_;
     std::optional<QString> resumeRunId_;

@@ -137,6 +137,14 @@ void ChatSession::restoreAgent(const QString &name) {
     Q_EMIT changed();
 }
 
+// The shell hands over some agents by their name alone (a thread picked again, the window
+// widened): the chat names them as the agent card does.
+void ChatSession::resolveDisplayName() {
+    resolvedDisplayName_ = hasAgentName() && !hasText(inputs_.agentDisplayName)
+                               ? resolveAgentDisplayName(*inputs_.agentName)
+                               : std::nullopt;
+}
+
 void ChatSession::retryLoad() {
     loadError_.reset();
     Q_EMIT changed();

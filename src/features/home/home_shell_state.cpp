@@ -488,6 +488,12 @@ void HomeShellState::onThreadCreated(const QString &threadId) {
     chatChanged();
 }
 
+void HomeShellState::continueInChatTab(const QString &threadId) {
+    clearAgent();
+    if (currentPage_ == PageKey::history) setPage(PageKey::chat);
+    onThreadCreated(threadId);
+}
+
 void HomeShellState::createNewConversation() {
     if (!activeThreadId_ && currentPage_ == PageKey::chat) return;
     activeThreadId_.reset();

@@ -110,6 +110,9 @@ public:
 
     // ---- history ----
     void onThreadCreated(const QString &threadId);
+    // The history slot's new chat made its thread: the chat tab shows it from now on, as a plain
+    // chat, and the user is taken there from the history tab.
+    void continueInChatTab(const QString &threadId);
     void createNewConversation();
     void selectFromSidebar(const QString &threadId);
     void selectFromHistoryPage(const QString &threadId);

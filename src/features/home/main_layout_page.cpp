@@ -62,7 +62,13 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     historySlot_ = new QStackedWidget(pageStack_);
     historySlot_->setObjectName(QStringLiteral("HistorySlot"));
     historyChat_ = views_.chatPage(historySlot_);
-    historyChat_->onThreadCreated = [st](const QString &id) { st->onThreadCreated(id); };
+    // The slot's chat is for a first question only: once it has made its thread, the conversation
+    // goes on in the chat tab with its send and its poll, so one page holds a thread, the user stays
+    // on it while the slot turns to the list, and the slot is a new chat again when next shown.
+    historyChat_->onThreadCreated = [this, st](const QString &id) {
+        historyChat_->handOverTo(*chatPage_);
+        st->continueInChatTab(id);
+    };
     historyChat_->onRunSubmitted = [] {};
     HistoryViewCallbacks pageCallbacks;
     pageCallbacks.onNewChat = [st] { st->createNewConversation(); };
@@ -153,7 +159,7 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ToastProvider(scaffold_, this));
 
-    // The history rows reach the lists through the model; the history chat never gets inputs.
+    // The history rows reach the lists through the model; the history chat is always a new chat.
     historyPage_->setHistoryModel(st->history().model());
     sidebar_->setHistoryModel(st->history().model());
     historyChat_->setInputs(ChatPageInputs{});

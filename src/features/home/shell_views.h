@@ -33,6 +33,13 @@ class ChatPageView : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void setInputs(const ChatPageInputs &inputs) = 0;
+    // The conversation this page holds goes on in `page`, with everything under way for it (a send
+    // being submitted, the poll of its run); this page starts again as a new chat. False when this
+    // view cannot hand it over.
+    virtual bool handOverTo(ChatPageView &page) {
+        Q_UNUSED(page);
+        return false;
+    }
     std::function<void(const QString &)> onThreadCreated;
     std::function<void()> onRunSubmitted;
 };

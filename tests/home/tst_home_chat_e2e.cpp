@@ -1,0 +1,359 @@
+// The chat through the home shell on a real window against the stand-in, as a user drives it: the
+// first question in the narrow 对话 tab once every conversation is gone, and the name an agent goes
+// by on each road back to its thread.
+
+#include "../chat/chat_fakes.h"
+#include "app/router/app_router.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/confirm_dialog.h"
+#include "features/chat/chat_input.h"
+#include "features/chat/chat_page.h"
+#include "features/chat/chat_page_parts.h"
+#include "features/credit/credit_providers.h"
+#include "features/history/history_card_list.h"
+#include "features/history/history_dialogs.h"
+#include "features/history/left_sidebar.h"
+#include "features/history/mobile_history_page.h"
+#include "features/history/sidebar_history_list.h"
+#include "features/home/main_layout_page.h"
+#include "features/scenario/scenario_grid.h"
+#include "features/scenario/scenario_page.h"
+#include "layout/scaffolds.h"
+#include "standin/chat_state.h"
+#include "standin/seed.h"
+#include "test_env.h"
+#include "test_main.h"
+#include "ui_fixtures.h"
+#include "user_input.h"
+#include "utils/logger.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace rules = chat_page_rules;
+
+namespace {
+
+const QString kThreads = QStringLiteral("/api/deerflow/api/threads/");
+
+// Intervals of a run shrunk for the test; restored when the scope ends.
+struct FastRuns {
+    std::chrono::milliseconds poll = ChatSession::pollInterval, hint = ChatSession::hintDelay,
+                              credit = ChatSession::creditRefreshDelay;
+    FastRuns() {
+        ChatSession::pollInterval = 40ms;
+        ChatSession::hintDelay = 5ms;
+        ChatSession::creditRefreshDelay = 10ms;
+    }
+    ~FastRuns() {
+        ChatSession::pollInterval = poll;
+        ChatSession::hintDelay = hint;
+        ChatSession::creditRefreshDelay = credit;
+    }
+};
+
+// The shell of the main-layout route in a window, its chat pages on `timers` (real ones when null).
+struct Shell {
+    QStackedWidget host;
+    AppRouter router{&host, [this](const Route &route) -> QWidget * {
+                         if (route.name != RouteName::mainLayout) return new QLabel(QStringLiteral("login"));
+                         MainLayoutPage::Options options;
+                         options.views.chatPage = [this](QWidget *parent) -> ChatPageView * {
+                             ChatPageDeps deps;
+                             deps.session.timers = timers;
+                             deps.session.followApplicationState = false;
+                             return new ChatPage(deps, parent);
+                         };
+                         return new MainLayoutPage(router, std::move(options));
+                     }};
+    std::shared_ptr<chatfake::ManualTimers> timers;
+    MainLayoutPage *page = nullptr;
+
+    Shell(int width, int height, std::shared_ptr<chatfake::ManualTimers> manual = nullptr) : timers(std::move(manual)) {
+        host.resize(width, height);
+        router.replaceAll(Route::mainLayout());
+        host.show();
+        (void)QTest::qWaitForWindowExposed(&host);
+        page = qobject_cast<MainLayoutPage *>(host.currentWidget());
+    }
+    ChatPage *chat() const { return qobject_cast<ChatPage *>(page->chatPage()); }
+    ChatPage *slotChat() const { return qobject_cast<ChatPage *>(page->historyChatPage()); }
+    // The chat page on screen, if one is.
+    ChatPage *shownChat() const {
+        for (ChatPage *chat : {this->chat(), slotChat()})
+            if (chat && chat->isVisible()) return chat;
+        return nullptr;
+    }
+    // The window resized from inside a running event loop, as a user drags it.
+    bool resize(int width, int height) {
+        const bool wide = width >= 1000;
+        return userinput::runInLoop(
+            [this, width, height] { host.resize(width, height); },
+            [this, wide] { return wide ? bool(page->scaffold()->desktop()) : bool(page->scaffold()->mobile()); });
+    }
+    bool tapBottomNav(PageKey key) const {
+        return userinput::click(page->scaffold()->mobile()->navButtons().value(HomeNavItems::indexOf(key)));
+    }
+    LeftSidebar *sidebar() const { return qobject_cast<LeftSidebar *>(page->sidebar()); }
+    MobileHistoryPage *historyPage() const { return qobject_cast<MobileHistoryPage *>(page->historyPage()); }
+};
+
+// The part of the history card or sidebar row of `threadId` tapped, as a user picks it.
+template <class List, class Part>
+bool tapThread(List *list, const QString &threadId, Part part) {
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QModelIndex index = list->rowIndex(row);
+        if (index.data(HistoryListModel::ThreadIdRole).toString() != threadId) continue;
+        list->scrollTo(index);
+        QCoreApplication::processEvents();
+        const QPoint at = list->partRect(index, part).center();
+        QTest::mouseMove(list->viewport(), at);
+        return userinput::click(list->viewport(), {}, at);
+    }
+    return false;
+}
+
+// Run starts the stand-in has been asked for, on any thread.
+int runStarts(testenv::TestEnv &env) {
+    static const QRegularExpression runs(QStringLiteral("^/api/deerflow/api/threads/[^/]+/runs$"));
+    int n = 0;
+    for (const standin::Request &r : env.server().requests()) n += r.method == "POST" && runs.match(r.path).hasMatch();
+    return n;
+}
+
+// Listings of a thread's runs: what a poll tick and a restore ask.
+int runListings(testenv::TestEnv &env, const QString &threadId) {
+    int n = 0;
+    for (const standin::Request &r : env.server().requestsTo(kThreads + threadId + QStringLiteral("/runs")))
+        n += r.method == "GET";
+    return n;
+}
+
+// Requests about `threadId` from the `from`-th request of the stand-in on.
+QStringList requestsAbout(testenv::TestEnv &env, const QString &threadId, qsizetype from) {
+    QStringList out;
+    const QList<standin::Request> all = env.server().requests();
+    for (qsizetype i = from; i < all.size(); ++i)
+        if (all[i].path.startsWith(kThreads + threadId)) out << QString::fromLatin1(all[i].method) + u' ' + all[i].path;
+    return out;
+}
+
+// Types a question as an input method commits it and presses Enter through the window; true once
+// the stand-in has been asked to start its run.
+bool ask(testenv::TestEnv &env, ChatPage *chat, const QString &question) {
+    ChatInputEdit *edit = chat->input()->editor();
+    edit->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(question);
+    QApplication::sendEvent(edit, &commit);
+    const int before = runStarts(env);
+    return userinput::pressKey(
+        edit, Qt::Key_Return, [&] { return runStarts(env) > before; }, 30000);
+}
+
+bool answered(const ChatPage *chat) {
+    const ChatSession *session = chat ? chat->session() : nullptr;
+    return session && !session->isPolling() && !session->isStreaming() && session->messages().size() >= 2 &&
+           !session->messages().last().streaming;
+}
+
+// What the chat calls its agent, in the header and in the input.
+QStringList agentNamesShown(const ChatPage *chat) {
+    return {chat->header()->chip()->label(), chat->input()->modeText()};
+}
+
+}  // namespace
+
+class TstHomeChatE2e : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Logger::setConsoleEnabled(false); }
+    void init() {
+        ToastNotifier::instance().resetForTests();
+        CurrentTabNotifier::instance().resetForTests();
+        CreditStatusNotifier::instance().resetForTests();
+        CreditAccountNotifier::instance().resetForTests();
+        UserNotifier::instance().setUser(fixture::demoUser());
+    }
+    void cleanup() { UserNotifier::instance().clear(); }
+
+    // Every conversation gone, the narrow 对话 tab shows a new chat. Its first question stays on
+    // screen with its run followed by one poll, 继续对话 shows that same conversation, and once it
+    // is deleted the tab shows a new chat again, whose question starts a thread of its own.
+    void firstQuestionWithNoConversationLeft() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        standin::ChatState &server = env.server().state<standin::ChatState>();
+        server.threads.clear();
+        server.runs.clear();
+        auto timers = std::make_shared<chatfake::ManualTimers>();
+        Shell shell(1280, 800, timers);
+        MainLayoutPage *page = shell.page;
+        QVERIFY(page);
+        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        QTRY_VERIFY(shell.chat()->session()->selectedModelName() && shell.slotChat()->session()->selectedModelName());
+
+        QVERIFY(shell.resize(700, 900));
+        QVERIFY(shell.tapBottomNav(PageKey::history));
+        QTRY_COMPARE(shell.shownChat(), shell.slotChat());
+        QCOMPARE(shell.slotChat()->pageState(), rules::PageState::welcome);
+        QVERIFY(userinput::click(shell.slotChat()->modeTabs()->tab(ChatMode::agent)));
+        const QString question = QStringLiteral("请分析贵州茅台的基本面");
+        QVERIFY(ask(env, shell.slotChat(), question));
+
+        // The conversation stays on screen: the chat tab has it, with its run under way.
+        QVERIFY(testenv::drainPosted());
+        ChatPage *chat = shell.shownChat();
+        QCOMPARE(chat, shell.chat());
+        QVERIFY(!shell.historyPage()->isVisible());
+        QCOMPARE(page->scaffold()->mobile()->selectedIndex(), HomeNavItems::indexOf(PageKey::history));
+        const QString thread = chat->session()->threadId().value_or(QString());
+        QVERIFY(!thread.isEmpty());
+        QCOMPARE(page->state().activeThreadId(), std::optional<QString>(thread));
+        QCOMPARE(chat->session()->messages().first().content, question);
+        QCOMPARE(chat->session()->chatMode(), ChatMode::agent);
+        QTRY_VERIFY(chat->session()->isPolling());
+        QVERIFY(!shell.slotChat()->session()->threadId());
+        QVERIFY(shell.slotChat()->session()->messages().isEmpty());
+
+        // One poll follows the run, on the page that shows it: each tick lists the runs once and
+        // brings the run's next step into the chat on screen; nothing else lists them.
+        QCOMPARE(timers->active(ChatSession::pollInterval), 1);
+        const auto last = [chat] { return chat->session()->messages().last(); };
+        const QList<std::function<bool()>> steps{
+            [&] { return last().reasoningContent.value_or(QString()).contains(QStringLiteral("先检索")); },
+            [&] { return last().reasoningContent.value_or(QString()).contains(QStringLiteral("整理成报告文件")); },
+            [&] { return answered(chat); },
+        };
+        for (int tick = 1; tick <= int(steps.size()); ++tick) {
+            QVERIFY(userinput::runInLoop([&] { QVERIFY(timers->fire(ChatSession::pollInterval)); }, steps[tick - 1]));
+            QCOMPARE(runListings(env, thread), tick);
+        }
+        QVERIFY(chat->session()->messages().last().content.startsWith(QStringLiteral("## 投研简报")));
+        QCOMPARE(timers->active(ChatSession::pollInterval), 0);
+        QCOMPARE(runListings(env, thread), 3);
+
+        // 继续对话 shows the same conversation, answered, without asking the server again.
+        QVERIFY(shell.tapBottomNav(PageKey::history));
+        QTRY_VERIFY(shell.historyPage()->isVisible());
+        QVERIFY(tapThread(shell.historyPage()->cardList(), thread, HistoryCardList::resume));
+        QTRY_COMPARE(shell.shownChat(), shell.chat());
+        QVERIFY(testenv::drainPosted());
+        QVERIFY(answered(chat));
+        QCOMPARE(chat->session()->threadId(), std::optional<QString>(thread));
+        QVERIFY(!chat->session()->resumeRunId());
+        QCOMPARE(runListings(env, thread), 3);
+
+        // Deleted from the 对话 tab: no page shows it, the tab is a new chat again.
+        QVERIFY(shell.tapBottomNav(PageKey::history));
+        QTRY_VERIFY(shell.historyPage()->isVisible());
+        QVERIFY(tapThread(shell.historyPage()->cardList(), thread, HistoryCardList::handle));
+        QTRY_VERIFY(shell.historyPage()->actionSheet());
+        QVERIFY(userinput::click(shell.historyPage()->actionSheet()->entry(HistoryActionSheet::Action::remove)));
+        QTRY_VERIFY(shell.historyPage()->deleteConfirmation());
+        // The page asks, then the shell asks again.
+        const QPointer<ConfirmDialog> pageAsks = shell.historyPage()->deleteConfirmation();
+        QVERIFY(userinput::click(pageAsks->confirmButton(), [&] {
+            const QList<ConfirmDialog *> shown = ConfirmDialog::shownIn(&shell.host);
+            return shown.size() == 1 && shown.first() != pageAsks;
+        }));
+        const qsizetype deletedAt = env.server().requests().size();
+        QVERIFY(userinput::click(ConfirmDialog::shownIn(&shell.host).first()->confirmButton(),
+                                 [&] { return page->state().histories().isEmpty(); }));
+        QTRY_COMPARE(requestsAbout(env, thread, deletedAt), QStringList{QStringLiteral("DELETE ") + kThreads + thread});
+        QTRY_COMPARE(shell.shownChat(), shell.slotChat());
+        QCOMPARE(shell.slotChat()->pageState(), rules::PageState::welcome);
+        QVERIFY(!shell.slotChat()->session()->threadId());
+        QVERIFY(!shell.chat()->session()->threadId());
+        QVERIFY(shell.chat()->session()->messages().isEmpty());
+
+        // The next question there starts a thread of its own; the deleted one is never asked again.
+        const QString next = QStringLiteral("再看看五粮液");
+        QVERIFY(ask(env, shell.slotChat(), next));
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(shell.shownChat(), shell.chat());
+        const QString second = chat->session()->threadId().value_or(QString());
+        QVERIFY(!second.isEmpty() && second != thread);
+        QCOMPARE(chat->session()->messages().first().content, next);
+        QTRY_VERIFY(chat->session()->isPolling());
+        QCOMPARE(timers->active(ChatSession::pollInterval), 1);
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(requestsAbout(env, thread, deletedAt), QStringList{QStringLiteral("DELETE ") + kThreads + thread});
+    }
+
+    // The chat names the agent by its display name, as the agent card does, whichever way the
+    // user comes back to the agent's thread.
+    void agentNamedAsOnItsCard_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("sidebar row") << "sidebar";
+        QTest::newRow("智能体, narrow 我的, wide again") << "widen";
+        QTest::newRow("narrow 继续对话") << "resume";
+    }
+    void agentNamedAsOnItsCard() {
+        QFETCH(QString, road);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        FastRuns fast;
+        const QString agentName = QStringLiteral("Fundamental-Equity-Research-Agent");
+        const QString displayName = QStringLiteral("基本面研究");
+        Shell shell(1280, 800);
+        MainLayoutPage *page = shell.page;
+        QVERIFY(page);
+        QTRY_VERIFY(!page->state().isLoadingHistories() && !page->state().histories().isEmpty());
+
+        // From the agent's card: the chat asks with the agent and names it as the card does.
+        QVERIFY(userinput::click(shell.sidebar()->navEntry(PageKey::scenario)));
+        auto *scenario = qobject_cast<ScenarioPage *>(page->scenarioPage());
+        QVERIFY(scenario);
+        QTRY_VERIFY(scenario->isVisible() && scenario->grid()->agentModel()->rowCount() > 0);
+        int card = -1;
+        for (int row = 0; row < scenario->grid()->agentModel()->rowCount(); ++row)
+            if (scenario->grid()->agentModel()->at(row).agent.name == agentName) card = row;
+        QVERIFY(card >= 0);
+        scenario->grid()->scrollTo(scenario->grid()->agentModel()->index(card));
+        QVERIFY(userinput::click(scenario->grid()->viewport(), {}, scenario->grid()->chatRect(card).center()));
+        ChatPage *chat = shell.chat();
+        QTRY_VERIFY(chat->isVisible());
+        QTRY_VERIFY(chat->session()->selectedModelName());
+        QVERIFY(ask(env, chat, QStringLiteral("分析贵州茅台的护城河")));
+        QTRY_VERIFY_WITH_TIMEOUT(answered(chat), 10000);
+        const QString thread = chat->session()->threadId().value_or(QString());
+        QVERIFY(!thread.isEmpty());
+        QCOMPARE(agentNamesShown(chat), (QStringList{displayName, displayName}));
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+
+        if (road == QLatin1String("sidebar")) {
+            QVERIFY(userinput::click(shell.sidebar()->newChatButton()));
+            QTRY_VERIFY(!chat->session()->threadId());
+            QVERIFY(tapThread(shell.sidebar()->historyList(), thread, SidebarHistoryList::body));
+        } else if (road == QLatin1String("widen")) {
+            QVERIFY(userinput::click(shell.sidebar()->navEntry(PageKey::scenario)));
+            QVERIFY(shell.resize(700, 900));
+            QVERIFY(shell.tapBottomNav(PageKey::account));
+            QVERIFY(shell.resize(1280, 800));
+        } else {
+            QVERIFY(shell.resize(700, 900));
+            QVERIFY(shell.tapBottomNav(PageKey::history));
+            QTRY_VERIFY(shell.historyPage()->isVisible());
+            QVERIFY(tapThread(shell.historyPage()->cardList(), thread, HistoryCardList::resume));
+        }
+        QTRY_COMPARE(shell.shownChat(), chat);
+        QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(thread));
+        QTRY_COMPARE(chat->pageState(), rules::PageState::conversation);
+        QTRY_COMPARE(page->state().agentName(), std::optional<QString>(agentName));
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(agentNamesShown(chat), (QStringList{displayName, displayName}));
+    }
+};
+
+MIREL_TEST_MAIN(TstHomeChatE2e)
+#include "tst_home_chat_e2e.moc"
