@@ -1,5 +1,6 @@
-// The history's paging against the stand-in: deletions and resets beside the pages still to load.
-// The pauses between a deletion's attempts end when the test ends them.
+// The history's paging and its row writes against the stand-in: deletions and resets beside the
+// pages still to load, and retried writes beside newer ones. The pauses between a write's attempts
+// end when the test ends them.
 #include "data/network/dio_client.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
@@ -167,6 +168,65 @@ private Q_SLOTS:
         f.pageToTheEnd();
         QCOMPARE(f.ids(), f.seeded);
         QVERIFY(!f.history->hasMore());
+    }
+
+    // A write whose first attempt failed, and a second action in its retry pause that went out:
+    // the retry is dropped when the second wrote the same field of the same conversation, so the
+    // server, and the next load, keep the user's last choice.
+    void retryBesideANewerWrite_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("title");  // of c00 on the server afterwards
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<int>("patches");  // to c00
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("renamed again") << "rename c00 A"
+                                       << "rename c00 B"
+                                       << "B" << false << 2 << true;
+        QTest::newRow("pinned, then unpinned") << "pin c00"
+                                               << "unpin c00"
+                                               << "对话 0" << false << 2 << true;
+        QTest::newRow("renamed, then pinned") << "rename c00 A"
+                                              << "pin c00"
+                                              << "A" << true << 3 << false;
+        QTest::newRow("another renamed") << "rename c00 A"
+                                         << "rename c01 B"
+                                         << "A" << false << 2 << false;
+    }
+    void retryBesideANewerWrite() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, title);
+        QFETCH(bool, pinned);
+        QFETCH(int, patches);
+        QFETCH(bool, dropped);
+        Fixture f(3);
+        testenv::run(f.history->load());
+        const QString path = kThreads + QStringLiteral("/c00");
+        f.env.server().script("PATCH", path, Reply::error(503, QStringLiteral("busy")), 1);
+        const auto act = [&f](const QString &action) {
+            const QStringList words = action.split(QLatin1Char(' '));
+            if (words[0] == QLatin1String("rename"))
+                f.history->rename(words[1], words[2]);
+            else
+                f.history->setPinned(words[1], words[0] == QLatin1String("pin"));
+        };
+        act(first);
+        QTRY_COMPARE(f.timers->pauses.size(), 1);
+        act(second);
+        QTRY_COMPARE(BackgroundAction::pending(), 1);  // the second has gone out and ended
+        f.timers->endPauses();
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        const QJsonObject metadata = f.metadataOnServer(QStringLiteral("c00"));
+        QCOMPARE(metadata.value(u"user_title").toString(metadata.value(u"title").toString()), title);
+        QCOMPARE(metadata.value(u"pinned").toBool(), pinned);
+        QCOMPARE(f.env.server().requestsTo(path).size(), patches);
+        QCOMPARE(f.linesWith(QStringLiteral("已有更新的操作，放弃重试")), dropped ? 1 : 0);
+
+        testenv::run(f.history->load());
+        const HistItem &row = f.history->rows().at(f.history->model()->indexOf(QStringLiteral("c00")));
+        QCOMPARE(row.title, title);
+        QCOMPARE(row.pinned, pinned);
     }
 };
 

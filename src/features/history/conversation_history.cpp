@@ -246,7 +246,8 @@ void ConversationHistory::rename(const QString &threadId, const QString &title) 
             // "user_title" keeps the rename over the agent's own values title.
             QJsonObject metadata{{QStringLiteral("title"), title}, {QStringLiteral("user_title"), title}};
             co_await api.patch(threadId, std::move(metadata));
-        });
+        },
+        QStringLiteral("thread-title:") + threadId);
 }
 
 void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
@@ -258,11 +259,13 @@ void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
     saveToCache();
     ToastNotifier::instance().show(pinned ? QStringLiteral("已置顶") : QStringLiteral("已取消置顶"),
                                    ToastType::success);
-    BackgroundAction::start(timers_, QStringLiteral("置顶更新 threadId=") + threadId,
-                            [api = ConversationApi(conversations_), threadId, pinned]() mutable -> QCoro::Task<> {
-                                QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
-                                co_await api.patch(threadId, std::move(metadata));
-                            });
+    BackgroundAction::start(
+        timers_, QStringLiteral("置顶更新 threadId=") + threadId,
+        [api = ConversationApi(conversations_), threadId, pinned]() mutable -> QCoro::Task<> {
+            QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
+            co_await api.patch(threadId, std::move(metadata));
+        },
+        QStringLiteral("thread-pinned:") + threadId);
 }
 
 QCoro::Task<bool> ConversationHistory::remove(QString threadId, std::function<QCoro::Task<bool>()> confirm) {
