@@ -375,6 +375,41 @@ private Q_SLOTS:
         QCOMPARE(st.filtered().first().stockCode, QStringLiteral("600036"));
     }
 
+    // A pin refused at its first try, and another pin or an unpin in its retry pause: the server
+    // keeps one pinned stock, so once the newer request went out the retry is not made and cannot
+    // undo the user's last choice.
+    void pinRetryAfterANewerPin_data() {
+        QTest::addColumn<QString>("second");  // the stock pinned next; "" unpins the first
+        QTest::newRow("another stock pinned") << "600519";
+        QTest::newRow("unpinned") << "";
+    }
+    void pinRetryAfterANewerPin() {
+        QFETCH(QString, second);
+        Fixture f;
+        WatchlistState &st = f.make();
+        st.start();
+        QVERIFY(f.answerList(kServerRows));
+        // Refused once, then accepted.
+        auto refused = std::make_shared<bool>(false);
+        f.backend->handlers.insert(QStringLiteral("pin"),
+                                   [refused](const wlfake::Call &) { return std::any(std::exchange(*refused, true)); });
+        st.togglePin(QStringLiteral("600036"), true);
+        QCOMPARE(f.timers->pending(WatchlistState::kFirstRetryDelay), 1);
+        if (second.isEmpty())
+            st.togglePin(QStringLiteral("600036"), false);
+        else
+            st.togglePin(second, true);
+        QVERIFY(f.timers->fire(WatchlistState::kFirstRetryDelay));
+        QVERIFY(testenv::drainPosted());
+        QStringList sent;
+        for (const wlfake::Call &c : f.backend->callsTo(QStringLiteral("pin"))) sent << c.arg;
+        QCOMPARE(sent, (QStringList{QStringLiteral("600036"), second}));
+        QCOMPARE(f.timers->pending(WatchlistState::kSecondRetryDelay), 0);
+        QCOMPARE(linesWith(f.env, QStringLiteral("置顶更新 stockCode=600036, pinned=true 已有更新的操作，放弃重试")),
+                 1);
+        QCOMPARE(st.filtered().first().stockCode, second.isEmpty() ? QStringLiteral("600519") : second);
+    }
+
     // A pin retry, a removal and an add still under way when the user changes are dropped: nothing
     // more goes out for them and nothing lands in the new user's list or cache.
     void userChangeDropsWhatIsLeft_data() {

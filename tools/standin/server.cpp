@@ -79,6 +79,7 @@ Server::Server(bool withDefaults, QObject *parent) : QAbstractHttpServer(parent)
 Server::~Server() {
     // Requests held open are dropped without an answer.
     held_.clear();
+    heldBack_.clear();
 }
 
 quint16 Server::listenLocal(quint16 port) {
@@ -178,6 +179,10 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         held_.append(pending);
         return true;
     }
+    if (reply.held) {
+        heldBack_.append({pending, req, reply});
+        return true;
+    }
     if (reply.delayMs > 0) {
         ++delayed_;
         QTimer::singleShot(reply.delayMs, this, [this, pending, reply] {
@@ -188,6 +193,18 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     }
     respond(pending, reply);
     return true;
+}
+
+int Server::releaseHeld(const std::function<bool(const Request &)> &which) {
+    QList<HeldBack> going;
+    for (qsizetype i = 0; i < heldBack_.size();) {
+        if (!which || which(heldBack_[i].request))
+            going.append(heldBack_.takeAt(i));
+        else
+            ++i;
+    }
+    for (const HeldBack &held : std::as_const(going)) respond(held.pending, held.reply);
+    return int(going.size());
 }
 
 void Server::respond(const std::shared_ptr<Pending> &pending, const Reply &reply) {

@@ -41,6 +41,7 @@ struct Reply {
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
     bool never = false;  // hold the request open and never answer
+    bool held = false;   // answer only when the test calls Server::releaseHeld()
     // Transfers that go wrong: the length announced in place of the body's (-1: none, the close
     // ends the body), and the connection closed right after the body.
     std::optional<qint64> announcedLength;
@@ -59,6 +60,11 @@ struct Reply {
     }
     Reply &after(int ms) {
         delayMs = ms;
+        return *this;
+    }
+    // Orders answers without a clock: this one waits for releaseHeld().
+    Reply &heldBack() {
+        held = true;
         return *this;
     }
     // Announces the whole body, sends its first `bytes` and hangs up.
@@ -103,6 +109,10 @@ public:
     void clearRequests() { requests_.clear(); }
     // Replies held back by Reply::after() that have not gone out yet.
     int delayedReplies() const { return delayed_; }
+    // Replies held back by Reply::heldBack(): how many wait, and sending those whose request
+    // `which` takes (all without it) in arrival order; the number sent.
+    int heldReplies() const { return int(heldBack_.size()); }
+    int releaseHeld(const std::function<bool(const Request &)> &which = {});
 
     // In-memory state of an area, created on first use; one per server.
     template <class T>
@@ -132,6 +142,12 @@ private:
     QList<Rule> scripts_;
     QList<Request> requests_;
     QList<std::shared_ptr<Pending>> held_;
+    struct HeldBack {
+        std::shared_ptr<Pending> pending;
+        Request request;
+        Reply reply;
+    };
+    QList<HeldBack> heldBack_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     quint16 port_ = 0;
     int delayed_ = 0;

@@ -93,6 +93,7 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
     if (!silent) setLoading(true);
     const QString key = cacheKey();
     const int from = reset ? 0 : offset_;
+    const quint64 listing = listing_;
     Logger::i(kConversationHistoryTag, QStringLiteral("_loadHistories called, reset=%1, offset=%2")
                                            .arg(reset ? QStringLiteral("true") : QStringLiteral("false"))
                                            .arg(from));
@@ -102,35 +103,13 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
         const QList<Thread> threads = page.value_or(QList<Thread>());
         Logger::i(kConversationHistoryTag,
                   QStringLiteral("_loadHistories got %1 threads from API").arg(threads.size()));
-        if (self) {
-            for (const Thread &thread : threads) noteAgent(thread);
-            QList<HistItem> rows = model_.rows();
-            if (reset) {
-                if (threads.isEmpty() && !rows.isEmpty()) {
-                    Logger::w(kConversationHistoryTag,
-                              QStringLiteral("_loadHistories: API 返回空，保留缓存中的 %1 条记录").arg(rows.size()));
-                } else {
-                    rows.clear();
-                    rows.reserve(threads.size());
-                    for (const Thread &thread : threads) rows.append(rowFor(thread));
-                }
-                offset_ = int(threads.size());
-            } else {
-                QSet<QString> known;
-                for (const HistItem &row : std::as_const(rows)) known.insert(row.threadId);
-                int appended = 0;
-                for (const Thread &thread : threads) {
-                    if (known.contains(thread.threadId)) continue;
-                    known.insert(thread.threadId);
-                    rows.append(rowFor(thread));
-                    ++appended;
-                }
-                offset_ += appended;
-            }
-            hasMore_ = threads.size() >= kPageSize;
-            HistoryRows::sort(rows);
-            setRows(std::move(rows));
-            Q_EMIT statusChanged();
+        if (self && !reset && listing_ != listing) {
+            // Its offset counted rows that a reset or a deletion has changed since: appending it
+            // would leave a gap that no later page fills.
+            Logger::i(kConversationHistoryTag,
+                      QStringLiteral("_loadHistories: 列表已变化，丢弃 offset=%1 的一页").arg(from));
+        } else if (self) {
+            applyPage(threads, reset);
             saveToCache();
             // Fresh only after a search that really answered: a failed one leaves the key stale,
             // so the next visit tries again.
@@ -143,6 +122,46 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
         Logger::e(kConversationHistoryTag, QStringLiteral("loadHistories error"), errorText(e));
     }
     if (self && !silent) setLoading(false);
+}
+
+void ConversationHistory::applyPage(const QList<Thread> &threads, bool reset) {
+    for (const Thread &thread : threads) noteAgent(thread);
+    // A thread deleted here whose deletion has not reached the server yet stays away.
+    QList<Thread> kept;
+    kept.reserve(threads.size());
+    for (const Thread &thread : threads) {
+        if (!deleted_.contains(thread.threadId)) kept.append(thread);
+    }
+    QList<HistItem> rows = model_.rows();
+    if (reset) {
+        paged_.clear();
+        if (threads.isEmpty() && !rows.isEmpty()) {
+            Logger::w(kConversationHistoryTag,
+                      QStringLiteral("_loadHistories: API 返回空，保留缓存中的 %1 条记录").arg(rows.size()));
+        } else {
+            rows.clear();
+            rows.reserve(kept.size());
+            for (const Thread &thread : std::as_const(kept)) {
+                rows.append(rowFor(thread));
+                paged_.insert(thread.threadId);
+            }
+        }
+        ++listing_;
+    } else {
+        QSet<QString> known;
+        for (const HistItem &row : std::as_const(rows)) known.insert(row.threadId);
+        for (const Thread &thread : std::as_const(kept)) {
+            if (known.contains(thread.threadId)) continue;
+            known.insert(thread.threadId);
+            rows.append(rowFor(thread));
+            paged_.insert(thread.threadId);
+        }
+    }
+    offset_ = int(paged_.size());
+    hasMore_ = threads.size() >= kPageSize;
+    HistoryRows::sort(rows);
+    setRows(std::move(rows));
+    Q_EMIT statusChanged();
 }
 
 void ConversationHistory::onScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage) {
@@ -169,6 +188,8 @@ QCoro::Task<> ConversationHistory::refreshIfStale() {
 
 void ConversationHistory::clearAndReload() {
     setRows({});
+    paged_.clear();
+    ++listing_;
     offset_ = 0;
     hasMore_ = true;
     Q_EMIT statusChanged();
@@ -225,7 +246,8 @@ void ConversationHistory::rename(const QString &threadId, const QString &title) 
             // "user_title" keeps the rename over the agent's own values title.
             QJsonObject metadata{{QStringLiteral("title"), title}, {QStringLiteral("user_title"), title}};
             co_await api.patch(threadId, std::move(metadata));
-        });
+        },
+        QStringLiteral("thread-title:") + threadId);
 }
 
 void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
@@ -237,11 +259,13 @@ void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
     saveToCache();
     ToastNotifier::instance().show(pinned ? QStringLiteral("已置顶") : QStringLiteral("已取消置顶"),
                                    ToastType::success);
-    BackgroundAction::start(timers_, QStringLiteral("置顶更新 threadId=") + threadId,
-                            [api = ConversationApi(conversations_), threadId, pinned]() mutable -> QCoro::Task<> {
-                                QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
-                                co_await api.patch(threadId, std::move(metadata));
-                            });
+    BackgroundAction::start(
+        timers_, QStringLiteral("置顶更新 threadId=") + threadId,
+        [api = ConversationApi(conversations_), threadId, pinned]() mutable -> QCoro::Task<> {
+            QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
+            co_await api.patch(threadId, std::move(metadata));
+        },
+        QStringLiteral("thread-pinned:") + threadId);
 }
 
 QCoro::Task<bool> ConversationHistory::remove(QString threadId, std::function<QCoro::Task<bool>()> confirm) {
@@ -256,6 +280,12 @@ QCoro::Task<bool> ConversationHistory::remove(QString threadId, std::function<QC
         QList<HistItem> rows = model_.rows();
         rows.removeIf([&](const HistItem &row) { return row.threadId == threadId; });
         setRows(std::move(rows));
+        deleted_.insert(threadId);
+        // The server's list shortens before the next page: a row counted in the offset no longer is.
+        if (paged_.remove(threadId)) {
+            offset_ = int(paged_.size());
+            ++listing_;
+        }
         saveToCache();
         ToastNotifier::instance().show(QStringLiteral("已删除"), ToastType::success);
     }

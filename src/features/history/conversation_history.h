@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,7 @@ private:
     void saveToCache() const;
     QString cacheKey() const;
     HistItem rowFor(const Thread &thread) const;
+    void applyPage(const QList<Thread> &threads, bool reset);
 
     ConversationApi conversations_;
     std::shared_ptr<ShellTimers> timers_;
@@ -77,7 +79,15 @@ private:
     HistoryListModel model_;
     // Known agents by thread id; the conversation file has no place for them.
     QHash<QString, QString> agents_;
+    // The offset is the number of rows that came from the server's pages and are still shown, so
+    // it never runs past a row not yet loaded; a deletion lowers it.
+    QSet<QString> paged_;
     int offset_ = 0;
+    // Threads deleted here: a page asked before the server took the deletion still holds them.
+    QSet<QString> deleted_;
+    // Changes whenever the rows the offset counts change other than by a further page (a reset
+    // applied, the list cleared, a counted row deleted): a further page asked before is dropped.
+    quint64 listing_ = 0;
     bool hasMore_ = true;
     bool isLoading_ = false;
 };

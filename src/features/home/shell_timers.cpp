@@ -2,6 +2,7 @@
 
 #include "data/providers/user_notifier.h"
 #include "utils/async.h"
+#include "utils/latest_write.h"
 #include "utils/logger.h"
 
 #include <QTimer>
@@ -41,9 +42,14 @@ bool shellTimersStillFor(const std::optional<QString> &askedFor, const QString &
 }
 
 QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label, std::function<QCoro::Task<>()> action,
-                             std::optional<QString> askedFor, std::shared_ptr<PendingAction>) {
+                             std::optional<QString> askedFor, std::shared_ptr<LatestWrite> write,
+                             std::shared_ptr<PendingAction>) {
     for (int attempt = 1;; ++attempt) {
         if (!shellTimersStillFor(askedFor, label)) co_return;
+        if (!write->mayAttempt()) {
+            Logger::i(kShellTimersTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
+            co_return;
+        }
         QString error;
         bool done = false;
         try {
@@ -76,12 +82,15 @@ QCoro::Task<> ShellTimers::pause(std::chrono::milliseconds delay) {
 }
 
 void BackgroundAction::start(std::shared_ptr<ShellTimers> timers, const QString &label,
-                             std::function<QCoro::Task<>()> action) {
-    QTimer::singleShot(0, [timers = std::move(timers), label, action = std::move(action),
-                           askedFor = UserNotifier::instance().signedInId(),
-                           counted = std::make_shared<PendingAction>()]() mutable {
-        detach(runWithRetries(std::move(timers), label, std::move(action), std::move(askedFor), std::move(counted)));
-    });
+                             std::function<QCoro::Task<>()> action, const QString &writeKey) {
+    // Its place among the writes of its key is taken now, in the order the user acted.
+    QTimer::singleShot(
+        0, [timers = std::move(timers), label, action = std::move(action),
+            askedFor = UserNotifier::instance().signedInId(), write = std::make_shared<LatestWrite>(writeKey),
+            counted = std::make_shared<PendingAction>()]() mutable {
+            detach(runWithRetries(std::move(timers), label, std::move(action), std::move(askedFor), std::move(write),
+                                  std::move(counted)));
+        });
 }
 
 int BackgroundAction::pending() {

@@ -34,8 +34,11 @@ inline constexpr std::chrono::milliseconds kSecondRetryDelay{2000};
 // Runs `action` in a later turn of the event loop, up to three attempts 1 s then 2 s apart, and
 // logs the last error when all fail; the caller does not wait. It holds `timers`, so it also
 // finishes after the shell is gone. It is for the user signed in when it starts: once that user
-// is no longer signed in, no further attempt is made.
-void start(std::shared_ptr<ShellTimers> timers, const QString &label, std::function<QCoro::Task<>()> action);
+// is no longer signed in, no further attempt is made. Actions of one non-empty `writeKey` (a row
+// and field) are ordered as they were started: once a newer one went out, an older one makes no
+// further attempt (see LatestWrite).
+void start(std::shared_ptr<ShellTimers> timers, const QString &label, std::function<QCoro::Task<>()> action,
+           const QString &writeKey = {});
 // How many started actions have not ended yet (waiting for their turn, running, or pausing).
 int pending();
 

@@ -10,6 +10,7 @@
 #include "features/home/home_shell_state.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/latest_write.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -309,16 +310,24 @@ void WatchlistState::togglePin(const QString &code, bool pin) {
     std::function<QString()> userNow = [client = deps_.client] {
         return UserStockApi::cacheKey(signedInUserId(), *client);
     };
-    detach(pinInBackground(label, pin ? code : QString(), deps_.backend, deps_.timers, std::move(userNow)));
+    // The server keeps one pinned stock per user: every pin and unpin writes that one field.
+    QString writeKey = QStringLiteral("watchlist-pin:") + userNow();
+    detach(pinInBackground(label, pin ? code : QString(), deps_.backend, deps_.timers, std::move(userNow),
+                           std::move(writeKey)));
 }
 
 QCoro::Task<> WatchlistState::pinInBackground(QString label, QString code, std::shared_ptr<WatchlistBackend> backend,
-                                              std::shared_ptr<WatchlistTimers> timers,
-                                              std::function<QString()> userNow) {
+                                              std::shared_ptr<WatchlistTimers> timers, std::function<QString()> userNow,
+                                              QString writeKey) {
     const QString startedFor = userNow ? userNow() : QString();
+    LatestWrite write(std::move(writeKey));
     for (int attempt = 1;; ++attempt) {
         if (userNow && userNow() != startedFor) {
             Logger::i(kWatchlistStateTag, QStringLiteral("%1 用户已变化，放弃重试").arg(label));
+            co_return;
+        }
+        if (!write.mayAttempt()) {
+            Logger::i(kWatchlistStateTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
             co_return;
         }
         QString error;

@@ -101,10 +101,11 @@ public:
 
     // The pin request with its retries; independent of any page, so it also finishes after the
     // page is gone. `userNow` tells the user key before each try; a try after it changed from the
-    // key at the start is not made.
+    // key at the start is not made. Nor is one after a newer pin of the same `writeKey` went out
+    // (see LatestWrite).
     static QCoro::Task<> pinInBackground(QString label, QString code, std::shared_ptr<WatchlistBackend> backend,
-                                         std::shared_ptr<WatchlistTimers> timers,
-                                         std::function<QString()> userNow = {});
+                                         std::shared_ptr<WatchlistTimers> timers, std::function<QString()> userNow = {},
+                                         QString writeKey = {});
 
 Q_SIGNALS:
     void changed();
