@@ -412,6 +412,36 @@ private Q_SLOTS:
         QCOMPARE(env.server().requestsTo(QStringLiteral("/api/task-center/delete")).size(), 1);
     }
 
+    // Two pages loaded, then "删除" on a row of the first through its confirmation: the reload asks
+    // for both pages again, so the rows of the second stay and the list moves up by the two it lost.
+    void deleteKeepsLoadedPages() {
+        testenv::TestEnv env;
+        const QList<TaskItem> all = demoRows();
+        Shown s = showPage(1200);
+        TasksPage *page = s.page;
+        TaskTreeModel *model = page->treeModel();
+        QTRY_COMPARE(page->state()->tasks().size(), 10);
+        QVERIFY(clickButton(page->tree(), model->rowCount() - 1, RowAction::loadMore));
+        QTRY_COMPARE(page->state()->tasks().size(), 20);
+        env.server().clearRequests();
+
+        QVERIFY(clickButton(page->tree(), rowOfTask(model, QStringLiteral("cron-113")), RowAction::remove));
+        auto *confirm = qobject_cast<TaskConfirmLayer *>(page->overlay(QStringLiteral("delete")));
+        QVERIFY(confirm);
+        QVERIFY(userinput::click(confirm->confirmButton(), [] { return toasts() == QStringList{"任务已删除"}; }));
+        QTRY_COMPARE(env.server().requestsTo(kList).size(), 2);
+        QStringList pages;
+        for (const standin::Request &r : env.server().requestsTo(kList)) pages << r.queryValue(QStringLiteral("page"));
+        QCOMPARE(pages, (QStringList{"1", "2"}));
+        // cron-113 and its link were the first two rows.
+        QTRY_COMPARE(idsOf(page->state()->tasks()), idsOf(all.mid(2, 20)));
+        for (const TaskItem &t : all.mid(10, 10)) {
+            if (!t.parentTaskId) QVERIFY2(rowOfTask(model, t.taskId) >= 0, qPrintable(t.taskId));
+        }
+        QCOMPARE(model->entry(model->rowCount() - 1).footer.text,
+                 QStringLiteral("加载更多（已显示 %1 个主任务）").arg(mainTaskCount(all.mid(2, 20))));
+    }
+
     // A chain link reruns through its cron task's trigger, after its confirmation.
     void rerunThroughConfirmation() {
         testenv::TestEnv env;
