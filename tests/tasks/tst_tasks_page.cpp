@@ -11,6 +11,7 @@
 #include "features/tasks/task_tree_view.h"
 #include "features/tasks/tasks_page.h"
 #include "features/tasks/tasks_page_parts.h"
+#include "painted_text.h"
 #include "screenshot.h"
 #include "standin/task_state.h"
 #include "task_fakes.h"
@@ -440,6 +441,35 @@ private Q_SLOTS:
         }
         QCOMPARE(model->entry(model->rowCount() - 1).footer.text,
                  QStringLiteral("加载更多（已显示 %1 个主任务）").arg(mainTaskCount(all.mid(2, 20))));
+    }
+
+    // The detail drawer stays open over a task that finishes: the poll's answer shows in it.
+    void detailDrawerFollowsThePoll() {
+        testenv::TestEnv env;
+        auto timers = std::make_shared<ManualTaskTimers>();
+        Shown s = showPage(1200, nullptr, {}, timers);
+        TasksPage *page = s.page;
+        TaskTreeModel *model = page->treeModel();
+        QTRY_COMPARE(page->state()->tasks().size(), 10);
+        QVERIFY(clickButton(page->tree(), rowOfTask(model, QStringLiteral("7012")), RowAction::detail));
+        auto *drawer = qobject_cast<TaskDetailDrawer *>(page->overlay(QStringLiteral("detail")));
+        QVERIFY(drawer);
+        QTRY_COMPARE(drawer->phase(), TaskDetailDrawer::Phase::shown);
+        QVERIFY(painted::texts(drawer).contains(QStringLiteral("运行中")));
+
+        auto &tasks = env.server().state<standin::TaskState>();
+        const int i = tasks.indexOfTask(QStringLiteral("7012"));
+        QJsonObject row = tasks.rows.at(i).toObject();
+        row.insert(QStringLiteral("status"), QStringLiteral("SUCCESS"));
+        row.insert(QStringLiteral("endTime"), QStringLiteral("2025-03-06 10:04:05"));
+        tasks.rows.replace(i, row);
+        QVERIFY(timers->fire(TasksPageState::pollInterval));
+        QTRY_VERIFY(!page->state()->isPollLoadRunning() && page->state()->tasks().at(2).status == TaskStatus::success);
+        QCOMPARE(page->overlay(QStringLiteral("detail")), drawer);  // the same drawer, not opened anew
+        const QStringList shown = painted::texts(drawer);
+        QVERIFY2(shown.contains(QStringLiteral("已完成")) && !shown.contains(QStringLiteral("运行中")),
+                 qPrintable(shown.join(',')));
+        QVERIFY2(shown.contains(QStringLiteral("2025-03-06 10:04")), qPrintable(shown.join(QLatin1Char('|'))));
     }
 
     // A chain link reruns through its cron task's trigger, after its confirmation.

@@ -893,6 +893,26 @@ private Q_SLOTS:
         QCOMPARE(toasts(), QStringList{"任务已删除"});
     }
 
+    // The detail drawer's task is the list's: a poll that finds it finished shows it finished there.
+    void detailFollowsTheList() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        QList<TaskItem> rows{Row("X").status(TaskStatus::running).start("2025-03-05 09:00:00"), Row("m")};
+        f.backend->autoList = [&](int, std::optional<QString>) { return page(rows, 2); };
+        f.backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
+        f.state->start();
+        f.state->openDetail(rows.first());
+        QSignalSpy overlays(f.state.get(), &TasksPageState::overlaysChanged);
+        f.tick();  // the same rows: nothing to follow
+        QCOMPARE(overlays.count(), 0);
+        rows[0].status = TaskStatus::success;
+        rows[0].endTime = QStringLiteral("2025-03-05 09:04:00");
+        f.tick();
+        QCOMPARE(f.state->detailTask()->status, TaskStatus::success);
+        QCOMPARE(f.state->detailTask()->endTime, QStringLiteral("2025-03-05 09:04:00"));
+        QCOMPARE(overlays.count(), 1);
+    }
+
     void creationOverlays() {
         testenv::TestEnv env(false);
         Fixture f;

@@ -45,6 +45,7 @@ TasksPageState::TasksPageState(TasksPageDeps deps, QObject *parent) : QObject(pa
     if (!deps_.gate.availableCredit) deps_.gate.availableCredit = gate.availableCredit;
     if (!deps_.gate.listWatchlist) deps_.gate.listWatchlist = gate.listWatchlist;
     if (!deps_.gate.watchlistCacheKey) deps_.gate.watchlistCacheKey = gate.watchlistCacheKey;
+    connect(this, &TasksPageState::tasksChanged, this, &TasksPageState::followDetail);
 }
 
 TasksPageState::~TasksPageState() {
@@ -509,4 +510,16 @@ void TasksPageState::onTaskCreated() {
     chosenTemplate_.reset();
     Q_EMIT overlaysChanged();
     detach(reloadLoadedPages());
+}
+
+void TasksPageState::followDetail() {
+    if (!detailTask_) return;
+    for (const TaskItem &t : std::as_const(tasks_)) {
+        if (t.taskId != detailTask_->taskId) continue;
+        if (!(t == *detailTask_)) {
+            detailTask_ = t;
+            Q_EMIT overlaysChanged();
+        }
+        return;
+    }
 }

@@ -10,7 +10,8 @@
 // A keyword generation moves on each change of the search text, so an answer for an older keyword
 // is dropped and never overwrites the newer one. While a delete is under way its rows are kept out
 // of every answer; once the server confirms it, an answer to a load asked before then may still
-// hold them and is dropped (the delete's own reload follows).
+// hold them and is dropped (the delete's own reload follows). The open detail drawer's task follows
+// the list.
 
 #include "data/models/task_models.h"
 #include "features/tasks/task_create_gate.h"
@@ -135,6 +136,7 @@ private:
                                     bool keepPages = false);
     QCoro::Task<> reloadLoadedPages();
     QList<TaskItem> withoutDeleting(QList<TaskItem> rows) const;
+    void followDetail();
     QCoro::Task<> loadTemplatesInternal(bool silent);
     QCoro::Task<> runPoll();
     QCoro::Task<> runAppend();
