@@ -11,6 +11,7 @@
 #include "features/tasks/task_tree_view.h"
 #include "features/tasks/tasks_page.h"
 #include "features/tasks/tasks_page_parts.h"
+#include "painted_text.h"
 #include "screenshot.h"
 #include "standin/task_state.h"
 #include "task_fakes.h"
@@ -410,6 +411,65 @@ private Q_SLOTS:
         QVERIFY(userinput::click(confirm->cancelButton()));
         QVERIFY(!page->overlay(QStringLiteral("delete")));
         QCOMPARE(env.server().requestsTo(QStringLiteral("/api/task-center/delete")).size(), 1);
+    }
+
+    // Two pages loaded, then "删除" on a row of the first through its confirmation: the reload asks
+    // for both pages again, so the rows of the second stay and the list moves up by the two it lost.
+    void deleteKeepsLoadedPages() {
+        testenv::TestEnv env;
+        const QList<TaskItem> all = demoRows();
+        Shown s = showPage(1200);
+        TasksPage *page = s.page;
+        TaskTreeModel *model = page->treeModel();
+        QTRY_COMPARE(page->state()->tasks().size(), 10);
+        QVERIFY(clickButton(page->tree(), model->rowCount() - 1, RowAction::loadMore));
+        QTRY_COMPARE(page->state()->tasks().size(), 20);
+        env.server().clearRequests();
+
+        QVERIFY(clickButton(page->tree(), rowOfTask(model, QStringLiteral("cron-113")), RowAction::remove));
+        auto *confirm = qobject_cast<TaskConfirmLayer *>(page->overlay(QStringLiteral("delete")));
+        QVERIFY(confirm);
+        QVERIFY(userinput::click(confirm->confirmButton(), [] { return toasts() == QStringList{"任务已删除"}; }));
+        QTRY_COMPARE(env.server().requestsTo(kList).size(), 2);
+        QStringList pages;
+        for (const standin::Request &r : env.server().requestsTo(kList)) pages << r.queryValue(QStringLiteral("page"));
+        QCOMPARE(pages, (QStringList{"1", "2"}));
+        // cron-113 and its link were the first two rows.
+        QTRY_COMPARE(idsOf(page->state()->tasks()), idsOf(all.mid(2, 20)));
+        for (const TaskItem &t : all.mid(10, 10)) {
+            if (!t.parentTaskId) QVERIFY2(rowOfTask(model, t.taskId) >= 0, qPrintable(t.taskId));
+        }
+        QCOMPARE(model->entry(model->rowCount() - 1).footer.text,
+                 QStringLiteral("加载更多（已显示 %1 个主任务）").arg(mainTaskCount(all.mid(2, 20))));
+    }
+
+    // The detail drawer stays open over a task that finishes: the poll's answer shows in it.
+    void detailDrawerFollowsThePoll() {
+        testenv::TestEnv env;
+        auto timers = std::make_shared<ManualTaskTimers>();
+        Shown s = showPage(1200, nullptr, {}, timers);
+        TasksPage *page = s.page;
+        TaskTreeModel *model = page->treeModel();
+        QTRY_COMPARE(page->state()->tasks().size(), 10);
+        QVERIFY(clickButton(page->tree(), rowOfTask(model, QStringLiteral("7012")), RowAction::detail));
+        auto *drawer = qobject_cast<TaskDetailDrawer *>(page->overlay(QStringLiteral("detail")));
+        QVERIFY(drawer);
+        QTRY_COMPARE(drawer->phase(), TaskDetailDrawer::Phase::shown);
+        QVERIFY(painted::texts(drawer).contains(QStringLiteral("运行中")));
+
+        auto &tasks = env.server().state<standin::TaskState>();
+        const int i = tasks.indexOfTask(QStringLiteral("7012"));
+        QJsonObject row = tasks.rows.at(i).toObject();
+        row.insert(QStringLiteral("status"), QStringLiteral("SUCCESS"));
+        row.insert(QStringLiteral("endTime"), QStringLiteral("2025-03-06 10:04:05"));
+        tasks.rows.replace(i, row);
+        QVERIFY(timers->fire(TasksPageState::pollInterval));
+        QTRY_VERIFY(!page->state()->isPollLoadRunning() && page->state()->tasks().at(2).status == TaskStatus::success);
+        QCOMPARE(page->overlay(QStringLiteral("detail")), drawer);  // the same drawer, not opened anew
+        const QStringList shown = painted::texts(drawer);
+        QVERIFY2(shown.contains(QStringLiteral("已完成")) && !shown.contains(QStringLiteral("运行中")),
+                 qPrintable(shown.join(',')));
+        QVERIFY2(shown.contains(QStringLiteral("2025-03-06 10:04")), qPrintable(shown.join(QLatin1Char('|'))));
     }
 
     // A chain link reruns through its cron task's trigger, after its confirmation.

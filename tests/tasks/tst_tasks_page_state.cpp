@@ -796,6 +796,123 @@ private Q_SLOTS:
         QCOMPARE(toasts(), QStringList{"删除失败"});
     }
 
+    // 删除, 重跑 and a new task reload every page the user loaded, as the poll does: the rows
+    // "加载更多" added stay, and the next page is still the third.
+    void rowActionsKeepLoadedPages_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("删除") << QStringLiteral("delete");
+        QTest::newRow("重跑") << QStringLiteral("rerun");
+        QTest::newRow("new task") << QStringLiteral("created");
+    }
+    void rowActionsKeepLoadedPages() {
+        QFETCH(QString, action);
+        testenv::TestEnv env(false);
+        Fixture f;
+        QList<TaskItem> all = manyRows(QStringLiteral("p"), 25);
+        f.backend->autoList = [&](int p, std::optional<QString>) {
+            return page(all.mid((p - 1) * 10, 10), all.size());
+        };
+        f.backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
+        f.state->start();
+        f.state->loadMore();
+        QCOMPARE(f.state->tasks().size(), 20);
+        const int before = f.backend->count(QStringLiteral("list"));
+
+        if (action == QLatin1String("delete")) {
+            const TaskItem gone = all.takeAt(2);
+            testenv::run(f.state->handleDelete(gone));
+        } else if (action == QLatin1String("rerun")) {
+            testenv::run(f.state->handleRerun(all.at(14)));
+        } else {
+            all.prepend(Row("new").status(TaskStatus::running));
+            f.state->onTaskCreated();
+        }
+        QCOMPARE(f.backend->count(QStringLiteral("list")) - before, 2);
+        QCOMPARE(f.backend->callsOf(QStringLiteral("list")).at(before)->page, 1);
+        QCOMPARE(f.backend->last(QStringLiteral("list"))->page, 2);
+        QCOMPARE(idsOf(f.state->tasks()), idsOf(all.mid(0, 20)));
+        QCOMPARE(f.state->nextPage(), 3);
+        QVERIFY(f.state->hasMore());
+        QCOMPARE(idsOf(cachedTasks()), idsOf(all.mid(0, 20)));
+    }
+
+    // An answer that still holds a row a delete is taking does not bring it back: while the delete
+    // is under way its rows are left out of every answer, and once the server has taken them an
+    // answer to a load asked before then is dropped (the delete's reload follows).
+    void answerDoesNotBringADeletedRowBack_data() {
+        QTest::addColumn<bool>("askedBefore");    // the poll asked before the delete, else during it
+        QTest::addColumn<bool>("answeredAfter");  // the poll answered once the delete ended
+        QTest::addColumn<bool>("deleteFails");
+        QTest::newRow("asked before, answered during") << true << false << false;
+        QTest::newRow("asked before, answered after") << true << true << false;
+        QTest::newRow("asked during, answered during") << false << false << false;
+        QTest::newRow("asked during, answered after") << false << true << false;
+        // Nothing was deleted: the answer stands, with the row the delete put back.
+        QTest::newRow("asked before, answered after a failed delete") << true << true << true;
+    }
+    void answerDoesNotBringADeletedRowBack() {
+        QFETCH(bool, askedBefore);
+        QFETCH(bool, answeredAfter);
+        QFETCH(bool, deleteFails);
+        testenv::TestEnv env(false);
+        Fixture f;
+        const QList<TaskItem> rows{Row("D"), Row("X").status(TaskStatus::running), Row("m")};
+        f.backend->autoList = [&](int, std::optional<QString>) { return page(rows, 3); };
+        f.backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
+        f.state->start();
+        f.backend->autoList = nullptr;
+        f.backend->autoActions = false;
+        const auto endDelete = [&] {
+            if (deleteFails)
+                FakeTaskBackend::fail(f.backend->last(QStringLiteral("remove")));
+            else
+                FakeTaskBackend::succeed(f.backend->last(QStringLiteral("remove")));
+        };
+
+        if (askedBefore) f.tick();
+        auto deleting = f.state->handleDelete(rows.first());
+        if (!askedBefore) f.tick();  // X is running: a poll
+        const auto poll = f.backend->last(QStringLiteral("list"));
+        QVERIFY(f.state->isPollLoadRunning());
+        QCOMPARE(idsOf(f.state->tasks()), (QStringList{"X", "m"}));
+        if (answeredAfter) endDelete();
+        const auto reload = f.backend->last(QStringLiteral("list"));
+        QCOMPARE(reload != poll, answeredAfter && !deleteFails);
+
+        FakeTaskBackend::answer(poll, page(rows, 3));  // the server still had D when it was asked
+        QVERIFY(!f.state->isPollLoadRunning());
+        if (deleteFails) {
+            QCOMPARE(idsOf(f.state->tasks()), idsOf(rows));
+            QCOMPARE(toasts(), QStringList{"删除失败"});
+            return;
+        }
+        QVERIFY2(!idsOf(f.state->tasks()).contains(QStringLiteral("D")), qPrintable(idsOf(f.state->tasks()).join(',')));
+        if (!answeredAfter) endDelete();
+        FakeTaskBackend::answer(f.backend->last(QStringLiteral("list")), page({rows.at(1), rows.at(2)}, 2));
+        QCOMPARE(idsOf(f.state->tasks()), (QStringList{"X", "m"}));
+        QCOMPARE(toasts(), QStringList{"任务已删除"});
+    }
+
+    // The detail drawer's task is the list's: a poll that finds it finished shows it finished there.
+    void detailFollowsTheList() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        QList<TaskItem> rows{Row("X").status(TaskStatus::running).start("2025-03-05 09:00:00"), Row("m")};
+        f.backend->autoList = [&](int, std::optional<QString>) { return page(rows, 2); };
+        f.backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
+        f.state->start();
+        f.state->openDetail(rows.first());
+        QSignalSpy overlays(f.state.get(), &TasksPageState::overlaysChanged);
+        f.tick();  // the same rows: nothing to follow
+        QCOMPARE(overlays.count(), 0);
+        rows[0].status = TaskStatus::success;
+        rows[0].endTime = QStringLiteral("2025-03-05 09:04:00");
+        f.tick();
+        QCOMPARE(f.state->detailTask()->status, TaskStatus::success);
+        QCOMPARE(f.state->detailTask()->endTime, QStringLiteral("2025-03-05 09:04:00"));
+        QCOMPARE(overlays.count(), 1);
+    }
+
     void creationOverlays() {
         testenv::TestEnv env(false);
         Fixture f;

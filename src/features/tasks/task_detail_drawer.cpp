@@ -67,6 +67,9 @@ QString TaskDetailRowView::label() const {
 QString TaskDetailRowView::value() const {
     return value_->text();
 }
+void TaskDetailRowView::setValue(const QString &value) {
+    value_->setText(value);
+}
 
 // ---- the drawer ----
 
@@ -139,7 +142,28 @@ QCoro::Task<> TaskDetailDrawer::loadDetail() {
     showDetail(*detail.value);
 }
 
+void TaskDetailDrawer::setTask(TaskItem task) {
+    if (task == task_) return;
+    task_ = std::move(task);
+    if (phase_ != Phase::shown) return;  // the detail, when it comes, is merged with this row
+    const TaskDetailContent next = taskDetailContent(task_, detail_);
+    const QList<TaskDetailRowView *> views = rowViews();
+    bool sameRows = views.size() == next.rows.size();
+    for (int i = 0; sameRows && i < views.size(); ++i) sameRows = views.at(i)->label() == next.rows.at(i).label;
+    if (!sameRows) {
+        showDetail(detail_);
+        return;
+    }
+    // In place, so the card keeps where the user scrolled it.
+    content_ = next;
+    title_->setText(content_.title);
+    badge_->setStatus(content_.status);
+    for (int i = 0; i < views.size(); ++i) views.at(i)->setValue(content_.rows.at(i).value);
+    placePanel();
+}
+
 void TaskDetailDrawer::showDetail(const QJsonObject &detail) {
+    detail_ = detail;
     content_ = taskDetailContent(task_, detail);
     scroll_->setWidget(buildContent());
     scroll_->widget()->setAutoFillBackground(false);  // setWidget turns it on
@@ -167,12 +191,13 @@ QWidget *TaskDetailDrawer::buildContent() {
 
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    auto *title = new StyledText(content_.title, AppFonts::ui(15, AppFonts::kSemiBold),
-                                 tokenOf(&AppColors::textPrimary), rowsCard_);
-    title->setObjectName(QStringLiteral("TaskDetailTitle"));
-    title->setWrap(true);
-    titleLine->addWidget(title, 1, Qt::AlignTop);
-    titleLine->addWidget(new TaskStatusBadge(content_.status, rowsCard_), 0, Qt::AlignTop);
+    title_ = new StyledText(content_.title, AppFonts::ui(15, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary),
+                            rowsCard_);
+    title_->setObjectName(QStringLiteral("TaskDetailTitle"));
+    title_->setWrap(true);
+    titleLine->addWidget(title_, 1, Qt::AlignTop);
+    badge_ = new TaskStatusBadge(content_.status, rowsCard_);
+    titleLine->addWidget(badge_, 0, Qt::AlignTop);
     rows->addLayout(titleLine);
     rows->addSpacing(2);
     for (const TaskDetailRow &r : std::as_const(content_.rows))

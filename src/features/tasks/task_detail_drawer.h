@@ -2,7 +2,8 @@
 
 // "任务详情": the drawer over the task page for one root task. It fetches the task's detail once
 // when it opens and shows it merged with the row (task_detail_rules.h); a spinner while loading,
-// "加载详情失败" when the fetch fails. The dimmed area, the cross and "关闭" all close it.
+// "加载详情失败" when the fetch fails. The dimmed area, the cross and "关闭" all close it. The row
+// follows the list: a task that ends under the open drawer shows its new status and times.
 
 #include "data/models/task_models.h"
 #include "features/tasks/task_detail_rules.h"
@@ -18,6 +19,7 @@ class QScrollArea;
 class QStackedWidget;
 class StyledText;
 class TaskLoadingView;
+class TaskStatusBadge;
 
 // Fetches a task's detail by its row id; the default asks the task centre.
 using TaskDetailFetch = std::function<QCoro::Task<QJsonObject>(QString taskId)>;
@@ -30,6 +32,7 @@ public:
     TaskDetailRowView(const QString &label, const QString &value, QWidget *parent = nullptr);
     QString label() const;
     QString value() const;
+    void setValue(const QString &value);
     static constexpr int kLabelWidth = 80;
 
 private:
@@ -46,6 +49,8 @@ public:
 
     Phase phase() const { return phase_; }
     const TaskItem &task() const { return task_; }
+    // The same task as the list now has it; the detail fetched at the opening stays.
+    void setTask(TaskItem task);
     QString errorText() const;
     // What the body shows (once the detail is in).
     const TaskDetailContent &content() const { return content_; }
@@ -71,6 +76,7 @@ private:
     TaskDetailFetch fetch_;
     Phase phase_ = Phase::loading;
     quint64 loadGeneration_ = 0;
+    QJsonObject detail_;
     TaskDetailContent content_;
 
     QWidget *header_ = nullptr;
@@ -80,6 +86,8 @@ private:
     StyledText *error_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QWidget *rowsCard_ = nullptr;
+    StyledText *title_ = nullptr;
+    TaskStatusBadge *badge_ = nullptr;
     QAbstractButton *close_ = nullptr;
     QAbstractButton *footer_ = nullptr;
 };

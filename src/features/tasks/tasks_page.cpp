@@ -8,6 +8,7 @@
 #include "features/credit/credit_providers.h"
 #include "features/tasks/cron_task_form.h"
 #include "features/tasks/task_create_dialogs.h"
+#include "features/tasks/task_detail_drawer.h"
 #include "features/tasks/task_page_layers.h"
 #include "features/tasks/task_row_style.h"
 #include "features/tasks/task_tree_view.h"
@@ -268,6 +269,9 @@ void TasksPage::syncOverlays() {
 
     sync(detail_, st->detailTask().has_value(), idOf(st->detailTask()),
          [this, st] { return overlays_.detailDrawer(this, *st->detailTask(), [st] { st->closeDetail(); }); });
+    // The open drawer shows the row as the list has it now.
+    if (auto *drawer = qobject_cast<TaskDetailDrawer *>(detail_.widget.data()); drawer && st->detailTask())
+        drawer->setTask(*st->detailTask());
     sync(delete_, st->deleteCandidate().has_value(), idOf(st->deleteCandidate()), [this, st] {
         return new TaskConfirmLayer(
             this, TaskConfirmLayer::deleteOptions(

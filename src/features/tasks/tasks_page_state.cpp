@@ -45,6 +45,7 @@ TasksPageState::TasksPageState(TasksPageDeps deps, QObject *parent) : QObject(pa
     if (!deps_.gate.availableCredit) deps_.gate.availableCredit = gate.availableCredit;
     if (!deps_.gate.listWatchlist) deps_.gate.listWatchlist = gate.listWatchlist;
     if (!deps_.gate.watchlistCacheKey) deps_.gate.watchlistCacheKey = gate.watchlistCacheKey;
+    connect(this, &TasksPageState::tasksChanged, this, &TasksPageState::followDetail);
 }
 
 TasksPageState::~TasksPageState() {
@@ -101,7 +102,17 @@ void TasksPageState::saveTasks(const QString &key) const {
     LocalCache::saveList<TaskItem>(key, tasks_);
 }
 
-QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll) {
+QCoro::Task<> TasksPageState::reloadLoadedPages() {
+    co_await loadTasksInternal(false, kLoadRetries, true, false, false, true);
+}
+
+QList<TaskItem> TasksPageState::withoutDeleting(QList<TaskItem> rows) const {
+    if (!deleting_.isEmpty()) rows.removeIf([this](const TaskItem &t) { return deleting_.contains(t.taskId); });
+    return rows;
+}
+
+QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll,
+                                                bool keepPages) {
     QPointer<TasksPageState> self(this);
     const quint64 generation = keywordGeneration_;
     const auto current = [&self, generation] { return self && self->keywordGeneration_ == generation; };
@@ -109,13 +120,16 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
     std::shared_ptr<TaskPageTimers> timers = deps_.timers;
     // The answer is the asking user's: a switch of user meanwhile must not give it to the next one.
     const QString key = tasksCacheKey();
+    const bool allPages = poll || keepPages;
     for (;;) {
-        // A poll neither shows nor writes the cache: showing it would undo what the last poll drew.
-        if (!append && !poll) applyCachedTasks(key);
+        // A poll or a reload of the loaded pages does not show the cache: showing it would undo
+        // what the last load drew, and its paging.
+        if (!append && !allPages) applyCachedTasks(key);
         const int page = append ? nextPage_ : 1;
-        // A poll refreshes every page the user has loaded, so "加载更多" keeps what it added.
-        const int lastPage = poll ? std::max(1, nextPage_ - 1) : page;
+        // Every page the user has loaded, so "加载更多" keeps what it added.
+        const int lastPage = allPages ? std::max(1, nextPage_ - 1) : page;
         const int pagingAtStart = nextPage_;
+        const quint64 deletesAtStart = deletesDone_;
         const std::optional<QString> keyword = keyword_.isEmpty() ? std::nullopt : std::optional<QString>(keyword_);
         QString error;
         try {
@@ -128,9 +142,16 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
                 answer.items = appendNewRows(answer.items, further.items);
                 lastPageRows = further.items.size();
             }
-            // Another page came or the list was loaded anew meanwhile: what the poll fetched no
-            // longer matches the pages shown, and the next tick refreshes them.
-            if (poll && nextPage_ != pagingAtStart) co_return;
+            // A delete went through since this load asked: the answer may still hold its rows, and
+            // the delete's own reload shows the list as it is now.
+            if (deletesDone_ != deletesAtStart) co_return;
+            // Another page came or the list was loaded anew meanwhile: what was fetched no longer
+            // matches the pages shown. The next tick refreshes them; a reload asks again.
+            if (allPages && nextPage_ != pagingAtStart) {
+                if (poll) co_return;
+                continue;
+            }
+            answer.items = withoutDeleting(std::move(answer.items));
             Logger::i(
                 kTasksPageStateTag,
                 QStringLiteral("任务列表加载成功: items=%1, total=%2").arg(answer.items.size()).arg(answer.total));
@@ -393,7 +414,7 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
     tasks_ = markedRunning(tasks_, task.taskId);
     Q_EMIT tasksChanged();
     saveTasks(key);
-    co_await loadTasks();
+    co_await reloadLoadedPages();
 }
 
 QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
@@ -404,7 +425,10 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
     const quint64 generation = keywordGeneration_;
     const QString key = tasksCacheKey();
     const DeleteRemoval removal = removeForDelete(tasks_, task);
+    QStringList taken;
+    for (const int i : removal.removedIndexes) taken << before.at(i).taskId;
     tasks_ = removal.remaining;
+    for (const QString &id : std::as_const(taken)) ++deleting_[id];
     Q_EMIT tasksChanged();
 
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
@@ -415,6 +439,11 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
         deleted = true;
     } catch (const std::exception &e) {
         error = errorText(e);
+    }
+    if (self) {
+        for (const QString &id : std::as_const(taken)) {
+            if (--deleting_[id] <= 0) deleting_.remove(id);
+        }
     }
     if (!deleted) {
         Logger::e(kTasksPageStateTag, QStringLiteral("删除失败"), error);
@@ -430,9 +459,11 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
         co_return;
     }
     if (!self) co_return;
+    // A load asked before this moment may have been answered before the server took the rows.
+    ++deletesDone_;
     saveTasks(key);
     ToastNotifier::instance().show(QStringLiteral("任务已删除"), ToastType::success);
-    co_await loadTasks();
+    co_await reloadLoadedPages();
 }
 
 // ---- creation ----
@@ -478,5 +509,17 @@ void TasksPageState::closeForm() {
 void TasksPageState::onTaskCreated() {
     chosenTemplate_.reset();
     Q_EMIT overlaysChanged();
-    detach(loadTasks());
+    detach(reloadLoadedPages());
+}
+
+void TasksPageState::followDetail() {
+    if (!detailTask_) return;
+    for (const TaskItem &t : std::as_const(tasks_)) {
+        if (t.taskId != detailTask_->taskId) continue;
+        if (!(t == *detailTask_)) {
+            detailTask_ = t;
+            Q_EMIT overlaysChanged();
+        }
+        return;
+    }
 }

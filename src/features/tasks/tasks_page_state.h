@@ -8,7 +8,10 @@
 //
 // "Shown" is the life of this object: every step after an await checks that it still exists.
 // A keyword generation moves on each change of the search text, so an answer for an older keyword
-// is dropped and never overwrites the newer one.
+// is dropped and never overwrites the newer one. While a delete is under way its rows are kept out
+// of every answer; once the server confirms it, an answer to a load asked before then may still
+// hold them and is dropped (the delete's own reload follows). The open detail drawer's task follows
+// the list.
 
 #include "data/models/task_models.h"
 #include "features/tasks/task_create_gate.h"
@@ -17,6 +20,7 @@
 #include "layout/page_key.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <chrono>
@@ -125,7 +129,14 @@ Q_SIGNALS:
     void noStocksDialogRequested();
 
 private:
-    QCoro::Task<> loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll);
+    // poll: every loaded page, without the cache, and dropped when paging moved meanwhile.
+    // keepPages: every loaded page, without the cache, asked again when paging moved meanwhile:
+    // the reload after a row action or a new task keeps what "加载更多" added.
+    QCoro::Task<> loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll,
+                                    bool keepPages = false);
+    QCoro::Task<> reloadLoadedPages();
+    QList<TaskItem> withoutDeleting(QList<TaskItem> rows) const;
+    void followDetail();
     QCoro::Task<> loadTemplatesInternal(bool silent);
     QCoro::Task<> runPoll();
     QCoro::Task<> runAppend();
@@ -151,6 +162,8 @@ private:
     std::unique_ptr<TaskPageTimer> pollTimer_;
     bool pollInFlight_ = false;
     bool appendInFlight_ = false;
+    quint64 deletesDone_ = 0;
+    QHash<QString, int> deleting_;  // taskId → deletes under way that took the row
 
     std::optional<TaskItem> detailTask_, deleteCandidate_, rerunCandidate_, reportTask_;
     bool pickerOpen_ = false;
