@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 
 using markdown::Node;
 
@@ -167,11 +168,33 @@ private Q_SLOTS:
         QCOMPARE(d == QStringLiteral("body") ? QString() : d.mid(5, d.size() - 6), expected);
     }
 
-    // Characters the font cannot draw are left out; white space stays.
-    void undrawableCharactersLeftOut() {
+    // Every text of the tree passes the fonts' filter: a character that no face draws becomes the
+    // placeholder (and is counted), white space stays, and an invisible format character stays only
+    // where the face of its character has it.
+    void textsPassTheFontFilter_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("missing");
+        const QString none = QString::fromUcs4(std::array{char32_t(0xF0001)}.data(), 1);
+        QTest::newRow("fallback faces draw") << QStringLiteral("📈 Škoda\t✔") << QStringLiteral("📈 Škoda\t✔") << 0;
+        QTest::newRow("no face: the placeholder")
+            << QStringLiteral("甲") + none + QStringLiteral("乙 **") + none + QStringLiteral("**")
+            << QStringLiteral("甲\uFFFD乙 \uFFFD") << 2;
+        QTest::newRow("a selector the character's face lacks goes")
+            << QStringLiteral("⚠\uFE0F 风险") << QStringLiteral("⚠ 风险") << 0;
+        QTest::newRow("a selector its face has stays") << QStringLiteral("✔\uFE0F") << QStringLiteral("✔\uFE0F") << 0;
+    }
+    void textsPassTheFontFilter() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, shown);
+        QFETCH(int, missing);
+        const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
+        QVERIFY(fonts);
+        int counted = 0;
         const Node got =
-            pdf::pdfTree(markdown::parse(QStringLiteral("📈 增长\t快")), [](char32_t c) { return c != U'📈'; });
-        QCOMPARE(got.plainText(), QStringLiteral(" 增长\t快"));
+            pdf::pdfTree(markdown::parse(markdown), [&](const QString &t) { return fonts->shownText(t, &counted); });
+        QCOMPARE(got.plainText(), shown);
+        QCOMPARE(counted, missing);
     }
 
     // The whole report, read back.
@@ -452,6 +475,8 @@ private Q_SLOTS:
     // The collection: its first face is the standalone face; every character that face would name
     // as another (it shares the glyph of a lower one, or is a radical left out) is mapped, alone, to
     // the same glyph in a further face, where its glyph names it. Nothing of the font's map is lost.
+    // A character above U+FFFF is named by a private-use code of its own on its glyph, which the
+    // collection's table leads back to it (the PDF writer names glyphs by BMP codes only).
     void faceCollectionNamesEveryCharacter() {
         const pdf::FontCandidate noto = pdf::defaultFontCandidates().regular.last();
         QFile f(noto.path);
@@ -465,7 +490,9 @@ private Q_SLOTS:
         QCOMPARE(faces->families.first(), QStringLiteral("X Face"));
         QVERIFY(faces->families.size() >= 2);
         const auto original = pdf::fontface::characterMap(file, index);
-        const auto first = pdf::fontface::characterMap(faces->data, 0);
+        auto first = pdf::fontface::characterMap(faces->data, 0);
+        auto isPrivateCode = [&](char32_t c) { return c <= 0xFFFF && faces->privateCodes.count(char16_t(c)) > 0; };
+        std::erase_if(first, [&](const auto &e) { return isPrivateCode(e.first); });
         QCOMPARE(first,
                  pdf::fontface::characterMap(*pdf::fontface::standaloneFace(file, index, QStringLiteral("X"), false)));
         // What each face names each glyph by: its lowest character in that face.
@@ -478,19 +505,27 @@ private Q_SLOTS:
                 if (!n.contains(g)) n.insert(g, c);
             names << n;
         }
-        auto namedAs = [&](int face, quint16 glyph) { return names[face].value(glyph); };
+        auto namedAs = [&](int face, quint16 glyph) {
+            const char32_t name = names[face].value(glyph);
+            const auto code = faces->privateCodes.find(char16_t(name));
+            return isPrivateCode(name) ? code->second : name;
+        };
+        int supplementary = 0;
         for (const auto &[c, g] : original) {
             const auto alternate = faces->alternates.find(c);
             const int face = alternate == faces->alternates.end() ? 0 : alternate->second;
             QVERIFY(face < maps.size());
             QCOMPARE(maps[face].at(c), g);
             QVERIFY2(namedAs(face, g) == c, qPrintable(QString::number(uint(c), 16)));
+            if (c > 0xFFFF) ++supplementary;
         }
+        QVERIFY(supplementary > 1000);
         // The characters the issue names, and a radical: each in a face of its own glyph's.
         for (const char32_t c : {U'–', U'～', U'•', U'⻚'}) QVERIFY(faces->alternates.count(c));
         for (const char32_t c : {U'‒', U'〜', U'·', U'页'}) QVERIFY(!faces->alternates.count(c));
         for (int k = 1; k < maps.size(); ++k)
-            for (const auto &[c, g] : maps[k]) QCOMPARE(faces->alternates.at(c), k);
+            for (const auto &[c, g] : maps[k])
+                if (!isPrivateCode(c)) QCOMPARE(faces->alternates.at(c), k);
     }
 };
 

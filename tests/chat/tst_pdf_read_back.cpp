@@ -359,13 +359,80 @@ ReportShape longOrderedLists() {
     return r;
 }
 
+// Text beyond the Chinese font: what a reader must find (in order), the words that must show ink
+// on the page (a mark alone in its cell), and how many characters no face draws.
+struct BeyondShape {
+    QString markdown;
+    QStringList texts;
+    QStringList inked;
+    int missing = 0;
+};
+
+QString ucs4(char32_t c) {
+    return QString::fromUcs4(&c, 1);
+}
+
+// A stock table, a heading and a changelog's translators in accented Latin, with Greek and
+// Cyrillic in a list.
+BeyondShape accentedLatin() {
+    BeyondShape r;
+    r.markdown = QStringLiteral(
+        "## Škoda Auto 与 Erdoğan 政策点评\n\n"
+        "| 公司 | 国家 | 评级 |\n|---|---|---|\n"
+        "| Škoda Auto | Česko | 买入 |\n| Türk Telekom | Türkiye | 持有 |\n| Orlen | Polska | 增持 |\n\n"
+        "致谢译者：Žaneta Kovač、Paweł Gęsiński、Barış Şahin、Łukasz Ćwikliński、Čestmír Dvořák。\n\n"
+        "- **Zoë Brontë** 修订了 Ω 与 ß 的译法\n- Москва 与 Αθήνα 的数据源\n");
+    r.texts << QStringLiteral("Škoda Auto 与 Erdoğan 政策点评") << QStringLiteral("公司") << QStringLiteral("国家")
+            << QStringLiteral("评级") << QStringLiteral("Škoda Auto") << QStringLiteral("Česko")
+            << QStringLiteral("买入") << QStringLiteral("Türk Telekom") << QStringLiteral("Türkiye")
+            << QStringLiteral("持有") << QStringLiteral("Orlen") << QStringLiteral("Polska") << QStringLiteral("增持")
+            << QStringLiteral(
+                   "致谢译者：Žaneta Kovač、Paweł Gęsiński、Barış Şahin、Łukasz Ćwikliński、Čestmír Dvořák。")
+            << QStringLiteral("Zoë Brontë 修订了 Ω 与 ß 的译法") << QStringLiteral("Москва 与 Αθήνα 的数据源");
+    return r;
+}
+
+// A Chinese stock report whose tables mark their rows with emoji and dingbats, in header cells
+// (bold) too, and a compatibility matrix of ticks.
+BeyondShape emojiTables() {
+    BeyondShape r;
+    r.markdown = QStringLiteral(
+        "## 选股结果 📊\n\n"
+        "| 股票 | 是否推荐 ✅ | 趋势 📈 |\n|---|---|---|\n"
+        "| 贵州茅台 | ✅ | 📈 |\n| 宁德时代 | ❌ | 📉 |\n\n"
+        "| 功能 | Windows | Linux |\n|---|---|---|\n| 导出 | ✔ | ✔ |\n| 托盘 | ✔ | ✘ |\n\n"
+        "> 注意：★ 评级仅供参考 👍\n");
+    r.texts << QStringLiteral("选股结果 📊") << QStringLiteral("股票") << QStringLiteral("是否推荐 ✅")
+            << QStringLiteral("趋势 📈") << QStringLiteral("贵州茅台") << QStringLiteral("✅") << QStringLiteral("📈")
+            << QStringLiteral("宁德时代") << QStringLiteral("❌") << QStringLiteral("📉") << QStringLiteral("功能")
+            << QStringLiteral("Windows") << QStringLiteral("Linux") << QStringLiteral("导出") << QStringLiteral("✔")
+            << QStringLiteral("✔") << QStringLiteral("托盘") << QStringLiteral("✔") << QStringLiteral("✘")
+            << QStringLiteral("注意：★ 评级仅供参考 👍");
+    r.inked << QStringLiteral("✅") << QStringLiteral("❌") << QStringLiteral("📈") << QStringLiteral("📉")
+            << QStringLiteral("✔") << QStringLiteral("✘");
+    return r;
+}
+
+// An emoji newer than every face, and a private-use character in a table cell.
+BeyondShape noFaceHasIt() {
+    BeyondShape r;
+    const QString none = ucs4(0xF0001);
+    r.markdown = QStringLiteral("新表情 ") + ucs4(0x1FAE0) +
+                 QStringLiteral(" 与生僻符号\n\n| 代码 | 符号 |\n|---|---|\n| A | ") + none + QStringLiteral(" |\n");
+    r.texts << QStringLiteral("新表情 \uFFFD 与生僻符号") << QStringLiteral("代码") << QStringLiteral("符号")
+            << QStringLiteral("A") << QStringLiteral("\uFFFD");
+    r.inked << QStringLiteral("\uFFFD");
+    r.missing = 2;
+    return r;
+}
+
 // The pages of a PDF as pdftotext gives them, each compacted, without its title and footer.
 struct PagesRead {
     QStringList bodies;
     QString problem;  // a page without its footer, or with a wrong count
 };
 
-PagesRead readPages(const QString &path, bool inDrawnOrder = false) {
+PagesRead readPages(const QString &path, bool inDrawnOrder = false, const QString &pageTitle = kReadBackTitle) {
     PagesRead out;
     const int pages = pdfread::pageCount(path);
     QStringList raw = (inDrawnOrder ? pdfread::drawnText(path) : pdfread::rawText(path)).split(QLatin1Char('\f'));
@@ -374,7 +441,7 @@ PagesRead readPages(const QString &path, bool inDrawnOrder = false) {
         out.problem = QStringLiteral("pdfinfo counts %1 pages, the text has %2").arg(pages).arg(raw.size());
         return out;
     }
-    const QString title = compactOf(kReadBackTitle);
+    const QString title = compactOf(pageTitle);
     for (int p = 0; p < pages; ++p) {
         QString body = compactOf(raw[p]);
         const QString footer = QStringLiteral("第%1页/共%2页").arg(p + 1).arg(pages);
@@ -496,9 +563,8 @@ void layOutAsPdf(QTextDocument &doc, const QString &markdown) {
     constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
     doc.setUseDesignMetrics(true);
     using C = MdToPdfConverter;
-    const QFontMetricsF body(pdf::pdfFont(fonts->family, 11, false, unit));
-    markdown::Node tree = pdf::pdfTree(markdown::parse(markdown, true),
-                                       [&](char32_t c) { return body.inFontUcs4(uint(c)) || fonts->hasAlternate(c); });
+    markdown::Node tree =
+        pdf::pdfTree(markdown::parse(markdown, true), [&](const QString &t) { return fonts->shownText(t); });
     markdown::DocumentStyle style = pdf::pdfStyle(fonts->family, unit);
     tree = pdf::fitTablesToWidth(tree, style, (C::kPageWidth - 2 * C::kMargin) * unit);
     markdown::build(tree, doc, style);
@@ -563,6 +629,84 @@ private Q_SLOTS:
         QStringList problems = {
             readerMisses(pages, {markdown, texts + QStringList{QStringLiteral("风险提示")}, headings}),
             tableMisses(pages, cells, columns), textOutsideBody(lines), hiddenDuplicates(lines)};
+        problems.removeAll(QString());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+    }
+
+    // Characters the Chinese font lacks are drawn from the fallback faces and read back as written,
+    // each as often as the source has it: accented Latin, Greek and Cyrillic, dingbats, and emoji
+    // above U+FFFF, in headings, bold text, lists, quotes, table cells and the page title. A mark
+    // alone in its cell shows on the page. A character that no face has shows the placeholder, and
+    // the export says how many there were.
+    void charactersBeyondTheChineseFontReadBack_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("inked");
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("title");
+        auto add = [](const char *name, const BeyondShape &s, const QString &title) {
+            QTest::newRow(name) << s.markdown << s.texts << s.inked << s.missing << title;
+        };
+        add("accented Latin, Greek and Cyrillic", accentedLatin(), QStringLiteral("Škoda 与 Erdoğan 周报"));
+        add("emoji and dingbats in tables", emojiTables(), QStringLiteral("选股周报 📈"));
+        add("a character no face has", noFaceHasIt(), kReadBackTitle);
+    }
+    void charactersBeyondTheChineseFontReadBack() {
+        QFETCH(QString, markdown);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, inked);
+        QFETCH(int, missing);
+        QFETCH(QString, title);
+        const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
+        QVERIFY(fonts);
+        const QString path = out_.filePath(QStringLiteral("beyond.pdf"));
+        QFile::remove(path);
+        QVERIFY2(testenv::run(MdToPdfConverter::convertAndSave(markdown, path, title)),
+                 qPrintable(env_->logLines().join(QLatin1Char('\n'))));
+        const PagesRead pages = readPages(path, false, title);
+        QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
+        QStringList problems = {readerMisses(pages, {markdown, texts, {}})};
+
+        // Each character beyond the Chinese font as often as the source has it.
+        const QString read = pages.bodies.join(QString());
+        const QString expected = compactOf(texts.join(QString()));
+        const QFontMetricsF chinese(pdf::pdfFont(fonts->family, 11, false, MdToPdfConverter::kResolution / 72.0));
+        QSet<char32_t> counted;
+        for (const char32_t c : expected.toUcs4()) {
+            if (chinese.inFontUcs4(uint(c)) || counted.contains(c)) continue;
+            counted.insert(c);
+            const int want = pdfread::count(expected, ucs4(c)), got = pdfread::count(read, ucs4(c));
+            if (got != want)
+                problems << QStringLiteral("U+%1 is read %2 times, written %3").arg(uint(c), 4, 16).arg(got).arg(want);
+        }
+        QVERIFY(!counted.isEmpty());
+
+        // The marks alone in their cells are drawn, not blank.
+        constexpr int dpi = 144;
+        const QList<QList<pdfread::Word>> words = pdfread::words(path);
+        QSet<QString> seen;
+        for (int p = 0; p < words.size(); ++p) {
+            const QString name =
+                QStringLiteral("pdf_beyond_cjk_%1_page%2")
+                    .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')))
+                    .arg(p + 1);
+            const QImage image = pdfread::page(path, p + 1, dpi, name);
+            for (const pdfread::Word &w : words[p]) {
+                if (!inked.contains(w.text)) continue;
+                seen.insert(w.text);
+                if (pdfread::inkIn(image, w.box, dpi) < 0.03)
+                    problems << QStringLiteral("%1 on page %2 is blank").arg(w.text).arg(p + 1);
+            }
+        }
+        for (const QString &mark : std::as_const(inked))
+            if (!seen.contains(mark)) problems << QStringLiteral("%1 is no word of its own").arg(mark);
+
+        // The warning counts the characters no face has; none without them.
+        const QString log = env_->logLines().join(QLatin1Char('\n'));
+        const QString warning = QStringLiteral("[WARN] [MdToPdf] %1 个字符没有可用的字体").arg(missing);
+        if (missing > 0 && !log.contains(warning)) problems << QStringLiteral("no warning: ") + log;
+        if (missing == 0 && log.contains(QStringLiteral("个字符没有可用的字体")))
+            problems << QStringLiteral("a warning: ") + log;
         problems.removeAll(QString());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }

@@ -112,6 +112,41 @@ QList<PageLines> lines(const QString &pdfPath) {
     return pages;
 }
 
+QList<QList<Word>> words(const QString &pdfPath) {
+    QByteArray html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                                            QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")});
+    // pdftotext writes a title above U+FFFF into the head as broken UTF-8, where the XML reader stops.
+    const qsizetype head = html.indexOf("<head>"), headEnd = html.indexOf("</head>");
+    if (head >= 0 && headEnd > head) html.remove(head, headEnd + 7 - head);
+    QList<QList<Word>> pages;
+    QXmlStreamReader xml(html);
+    auto number = [&xml](const char *name) { return xml.attributes().value(QLatin1String(name)).toDouble(); };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("page")) {
+            pages.append(QList<Word>());
+        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
+            const QRectF box(QPointF(number("xMin"), number("yMin")), QPointF(number("xMax"), number("yMax")));
+            pages.last().append(Word{xml.readElementText(), box});
+        }
+    }
+    return pages;
+}
+
+qreal inkIn(const QImage &image, const QRectF &box, int dpi) {
+    const qreal scale = dpi / 72.0;
+    const QRect pixels = QRectF(box.topLeft() * scale, box.bottomRight() * scale).toAlignedRect() & image.rect();
+    if (pixels.isEmpty()) return 0;
+    int dark = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) < 200 || qGreen(p) < 200 || qBlue(p) < 200) ++dark;
+        }
+    return qreal(dark) / (pixels.width() * pixels.height());
+}
+
 QHash<QString, QString> info(const QString &pdfPath) {
     QHash<QString, QString> out;
     const QString all = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdfPath}));

@@ -36,6 +36,16 @@ struct PageLines {
 // content draws, clipped or not.
 QList<PageLines> lines(const QString &pdfPath);
 
+// Every page's words where pdftotext finds them (boxes in points from the page's top left).
+struct Word {
+    QString text;
+    QRectF box;
+};
+QList<QList<Word>> words(const QString &pdfPath);
+// The share of drawn pixels (any channel clearly below white) of `box` (in points) on `image`, a page
+// rendered at `dpi`: near 0 where nothing is drawn.
+qreal inkIn(const QImage &image, const QRectF &box, int dpi);
+
 // pdfinfo's "Key: value" lines.
 QHash<QString, QString> info(const QString &pdfPath);
 int pageCount(const QString &pdfPath);

@@ -1,25 +1,18 @@
 #include "utils/pdf/font_face.h"
+
 #include "utils/logger.h"
+#include "utils/pdf/font_tables.h"
 
 #include <QtEndian>
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pdf::fontface {
 
 namespace {
-
-struct Malformed : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-constexpr quint32 fontFaceTag(const char (&t)[5]) {
-    return (quint32(quint8(t[0])) << 24) | (quint32(quint8(t[1])) << 16) | (quint32(quint8(t[2])) << 8) |
-           quint32(quint8(t[3]));
-}
 
 class Reader {
 public:
@@ -111,8 +104,6 @@ std::optional<QString> nameOf(const Reader &r, const Face &f, quint16 nameId) {
     return any;
 }
 
-using CharMap = std::map<char32_t, quint16>;
-
 CharMap readFormat4(const Reader &r, quint32 at) {
     CharMap map;
     const quint16 segments = r.u16(at + 6) / 2;
@@ -192,149 +183,58 @@ CharMap withoutSharedRadicals(const CharMap &map) {
     return out;
 }
 
-void put16(QByteArray &b, quint16 v) {
-    b.append(char(v >> 8));
-    b.append(char(v & 0xFF));
-}
-void put32(QByteArray &b, quint32 v) {
-    put16(b, quint16(v >> 16));
-    put16(b, quint16(v & 0xFFFF));
-}
-void set16(QByteArray &b, qsizetype at, quint16 v) {
-    if (at + 2 > b.size()) throw Malformed("table too short");
-    b[at] = char(v >> 8);
-    b[at + 1] = char(v & 0xFF);
-}
-void set32(QByteArray &b, qsizetype at, quint32 v) {
-    set16(b, at, quint16(v >> 16));
-    set16(b, at + 2, quint16(v & 0xFFFF));
+constexpr char32_t kFirstPrivateCode = 0xE000, kLastPrivateCode = 0xF8FF;
+
+// The PDF writer names each glyph of an embedded font by the lowest BMP code that the font maps to
+// it, and a glyph that only characters above U+FFFF map to by none: such a character would be drawn
+// but never read back. Each gets a private-use code of the BMP on its glyph, in every face of the
+// collection where no BMP character names that glyph already (the same code in every face, and in
+// `codes` from an earlier collection of the family where it is free here); the text layer maps the
+// code back to the character. Codes the font maps itself are left alone.
+void addPrivateCodes(const CharMap &original, std::vector<CharMap> &maps, std::map<char32_t, char16_t> &codes) {
+    std::unordered_set<char16_t> taken;
+    for (const auto &[c, code] : codes) taken.insert(code);
+    char32_t next = kFirstPrivateCode;
+    for (CharMap &map : maps) {
+        std::unordered_set<quint16> named;
+        for (auto it = map.begin(); it != map.end() && it->first <= 0xFFFF; ++it) named.insert(it->second);
+        std::vector<std::pair<char32_t, quint16>> added;
+        for (auto it = map.lower_bound(0x10000); it != map.end(); ++it) {
+            if (named.count(it->second)) continue;
+            auto code = codes.find(it->first);
+            if (code != codes.end() && original.count(code->second)) continue;
+            if (code == codes.end()) {
+                while (next <= kLastPrivateCode && (original.count(next) || taken.count(char16_t(next)))) ++next;
+                if (next > kLastPrivateCode) break;
+                code = codes.emplace(it->first, char16_t(next)).first;
+                taken.insert(char16_t(next++));
+            }
+            added.emplace_back(code->second, it->second);
+            named.insert(it->second);
+        }
+        for (const auto &[code, glyph] : added) map.emplace(code, glyph);
+    }
 }
 
-struct Run {
-    char32_t first, last;
-    quint16 glyph;  // of `first`; glyphs rise with the code points
-};
-
-std::vector<Run> runsOf(const CharMap &map, bool bmpOnly) {
-    std::vector<Run> runs;
+std::vector<std::pair<char32_t, char32_t>> rangesOf(const CharMap &map) {
+    std::vector<std::pair<char32_t, char32_t>> ranges;
     for (const auto &[c, g] : map) {
-        if (bmpOnly && c >= 0xFFFF) break;
-        if (!runs.empty() && runs.back().last + 1 == c && runs.back().glyph + (c - runs.back().first) == g)
-            runs.back().last = c;
+        if (!ranges.empty() && ranges.back().second + 1 == c)
+            ranges.back().second = c;
         else
-            runs.push_back({c, c, g});
+            ranges.emplace_back(c, c);
     }
-    return runs;
-}
-
-// A format-4 subtable of delta segments; none when the map needs more room than the format has.
-std::optional<QByteArray> format4(const CharMap &map) {
-    std::vector<Run> runs = runsOf(map, true);
-    runs.push_back({0xFFFF, 0xFFFF, 0});  // the closing segment (maps to glyph 0)
-    const qsizetype segments = qsizetype(runs.size());
-    const qsizetype length = 16 + 8 * segments;
-    if (length > 0xFFFF) return std::nullopt;
-    int power = 1;
-    while (power * 2 <= segments) power *= 2;
-    QByteArray b;
-    put16(b, 4);
-    put16(b, quint16(length));
-    put16(b, 0);
-    put16(b, quint16(2 * segments));
-    put16(b, quint16(2 * power));
-    put16(b, quint16(std::log2(power)));
-    put16(b, quint16(2 * segments - 2 * power));
-    for (const Run &run : runs) put16(b, quint16(run.last));
-    put16(b, 0);
-    for (const Run &run : runs) put16(b, quint16(run.first));
-    for (const Run &run : runs) put16(b, run.first == 0xFFFF ? 1 : quint16(run.glyph - run.first));
-    for (qsizetype i = 0; i < segments; ++i) put16(b, 0);
-    return b;
-}
-
-QByteArray format12(const CharMap &map) {
-    const std::vector<Run> runs = runsOf(map, false);
-    QByteArray b;
-    put16(b, 12);
-    put16(b, 0);
-    put32(b, quint32(16 + 12 * runs.size()));
-    put32(b, 0);
-    put32(b, quint32(runs.size()));
-    for (const Run &run : runs) {
-        put32(b, run.first);
-        put32(b, run.last);
-        put32(b, run.glyph);
-    }
-    return b;
-}
-
-// A full-range subtable of the cleaned map (the one text engines pick) and a BMP one for systems
-// that ask for it: rebuilt, or the font's own when a rebuilt one does not fit.
-QByteArray cmapTable(const CharMap &map, const QByteArray &ownFormat4) {
-    std::optional<QByteArray> bmp = format4(map);
-    if (!bmp && !ownFormat4.isEmpty()) bmp = ownFormat4;
-    const QByteArray full = format12(map);
-    QByteArray b;
-    const quint16 count = bmp ? 3 : 2;
-    const quint32 first = 4 + 8 * count;
-    put16(b, 0);
-    put16(b, count);
-    // Records in platform/encoding order; the two full-range records share one subtable.
-    put16(b, 0);
-    put16(b, 4);
-    put32(b, first + (bmp ? quint32(bmp->size()) : 0));
-    if (bmp) {
-        put16(b, 3);
-        put16(b, 1);
-        put32(b, first);
-    }
-    put16(b, 3);
-    put16(b, 10);
-    put32(b, first + (bmp ? quint32(bmp->size()) : 0));
-    if (bmp) b += *bmp;
-    b += full;
-    return b;
-}
-
-QByteArray nameTable(const std::vector<std::pair<quint16, QString>> &names) {
-    QByteArray strings;
-    QByteArray records;
-    for (const auto &[id, value] : names) {
-        QByteArray encoded;
-        for (const QChar ch : value) put16(encoded, ch.unicode());
-        put16(records, 3);
-        put16(records, 1);
-        put16(records, 0x0409);
-        put16(records, id);
-        put16(records, quint16(encoded.size()));
-        put16(records, quint16(strings.size()));
-        strings += encoded;
-    }
-    QByteArray b;
-    put16(b, 0);
-    put16(b, quint16(names.size()));
-    put16(b, quint16(6 + records.size()));
-    return b + records + strings;
-}
-
-quint32 checksum(const QByteArray &data) {
-    quint32 sum = 0;
-    for (qsizetype i = 0; i < data.size(); i += 4) {
-        quint32 word = 0;
-        for (int k = 0; k < 4; ++k) word = (word << 8) | (i + k < data.size() ? quint8(data[i + k]) : 0);
-        sum += word;
-    }
-    return sum;
-}
-
-QString postScriptSafe(const QString &s) {
-    QString out;
-    for (const QChar c : s)
-        if (c.unicode() < 128 && c.isLetterOrNumber()) out.append(c);
-    return out;
+    return ranges;
 }
 
 }  // namespace
+
+QString postScriptStem(const QString &family) {
+    QString out;
+    for (const QChar c : family)
+        if (c.unicode() < 128 && c.isLetterOrNumber()) out.append(c);
+    return out;
+}
 
 bool isRadical(char32_t c) {
     return c >= 0x2E80 && c <= 0x2FDF;
@@ -383,12 +283,12 @@ QList<std::array<int, 3>> characterMapSubtables(const QByteArray &file, int inde
 
 namespace {
 
-using Tables = std::vector<std::pair<quint32, QByteArray>>;
-
-// The names of a face called `family`; `alternate` (1, 2, …) marks its PostScript name as one more
-// face of a collection.
-std::vector<std::pair<quint16, QString>> faceNames(const Reader &r, const Face &face, const QString &family, bool bold,
-                                                   int alternate = 0) {
+// The names of a face called `family`. Its PostScript name is the family without its spaces,
+// then the style ("Mirel PDF Sans 1 Alt 2" gives "MirelPDFSans1Alt2-Bold"): the PDF writer names
+// the embedded font by it, or by the family where its font engine does not read the name, and the
+// text layer finds the face again by that stem (pdf_text_map.h).
+std::vector<std::pair<quint16, QString>> faceNames(const Reader &r, const Face &face, const QString &family,
+                                                   bool bold) {
     const QString style = bold ? QStringLiteral("Bold") : QStringLiteral("Regular");
     std::vector<std::pair<quint16, QString>> names;
     auto keep = [&](quint16 id) {
@@ -400,10 +300,7 @@ std::vector<std::pair<quint16, QString>> faceNames(const Reader &r, const Face &
     names.emplace_back(3, family + QLatin1Char(' ') + style);
     names.emplace_back(4, family + QLatin1Char(' ') + style);
     keep(5);
-    QString ps = postScriptSafe(nameOf(r, face, 6).value_or(QString()));
-    if (ps.isEmpty()) ps = postScriptSafe(family) + QLatin1Char('-') + style;
-    if (alternate > 0) ps += QStringLiteral("Alt%1").arg(alternate);
-    names.emplace_back(6, ps);
+    names.emplace_back(6, postScriptStem(family) + QLatin1Char('-') + style);
     keep(13);
     keep(14);
     return names;
@@ -439,102 +336,6 @@ Tables faceTables(const Reader &r, const Face &face, const CharMap &map,
         tables.emplace_back(fontFaceTag("name"), nameTable(names));
     std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     return tables;
-}
-
-void putDirectoryHeader(QByteArray &out, quint32 version, quint16 count) {
-    int power = 1;
-    while (power * 2 <= count) power *= 2;
-    put32(out, version);
-    put16(out, count);
-    put16(out, quint16(16 * power));
-    put16(out, quint16(std::log2(power)));
-    put16(out, quint16(16 * count - 16 * power));
-}
-
-void pad4(QByteArray &out) {
-    while (out.size() % 4) out.append('\0');
-}
-
-QByteArray writeFont(quint32 version, const Tables &tables) {
-    QByteArray out;
-    putDirectoryHeader(out, version, quint16(tables.size()));
-    quint32 at = 12 + 16 * quint32(tables.size());
-    qsizetype headAt = -1;
-    for (const auto &[t, data] : tables) {
-        put32(out, t);
-        put32(out, checksum(data));
-        put32(out, at);
-        put32(out, quint32(data.size()));
-        if (t == fontFaceTag("head")) headAt = at;
-        at += quint32((data.size() + 3) & ~3);
-    }
-    for (const auto &[t, data] : tables) {
-        out += data;
-        pad4(out);
-    }
-    if (headAt >= 0) set32(out, headAt + 8, 0xB1B0AFBA - checksum(out));
-    return out;
-}
-
-// One collection of faces that differ only in the tables each gives of its own (its map and
-// names); the other tables are stored once and shared.
-QByteArray writeCollection(quint32 version, const Tables &shared, const std::vector<Tables> &own) {
-    const quint32 faces = quint32(own.size());
-    QByteArray out;
-    put32(out, fontFaceTag("ttcf"));
-    put32(out, 0x00010000);
-    put32(out, faces);
-    quint32 directories = 12 + 4 * faces;
-    std::vector<quint32> directoryAt;
-    for (const Tables &t : own) {
-        directoryAt.push_back(directories);
-        directories += 12 + 16 * quint32(shared.size() + t.size());
-    }
-    for (const quint32 at : directoryAt) put32(out, at);
-    // Where each table's data lies: the shared ones first, then each face's own.
-    quint32 at = directories;
-    std::vector<quint32> sharedAt;
-    for (const auto &[t, data] : shared) {
-        sharedAt.push_back(at);
-        at += quint32((data.size() + 3) & ~3);
-    }
-    std::vector<std::vector<quint32>> ownAt(faces);
-    for (quint32 f = 0; f < faces; ++f)
-        for (const auto &[t, data] : own[f]) {
-            ownAt[f].push_back(at);
-            at += quint32((data.size() + 3) & ~3);
-        }
-    std::vector<quint32> sharedSums;
-    for (const auto &[t, data] : shared) sharedSums.push_back(checksum(data));
-    for (quint32 f = 0; f < faces; ++f) {
-        struct Record {
-            quint32 tag, sum, at, length;
-        };
-        std::vector<Record> records;
-        for (size_t i = 0; i < shared.size(); ++i)
-            records.push_back({shared[i].first, sharedSums[i], sharedAt[i], quint32(shared[i].second.size())});
-        for (size_t i = 0; i < own[f].size(); ++i)
-            records.push_back(
-                {own[f][i].first, checksum(own[f][i].second), ownAt[f][i], quint32(own[f][i].second.size())});
-        std::sort(records.begin(), records.end(), [](const Record &a, const Record &b) { return a.tag < b.tag; });
-        putDirectoryHeader(out, version, quint16(records.size()));
-        for (const Record &rec : records) {
-            put32(out, rec.tag);
-            put32(out, rec.sum);
-            put32(out, rec.at);
-            put32(out, rec.length);
-        }
-    }
-    for (const auto &[t, data] : shared) {
-        out += data;
-        pad4(out);
-    }
-    for (const Tables &t : own)
-        for (const auto &[tag, data] : t) {
-            out += data;
-            pad4(out);
-        }
-    return out;
 }
 
 // The characters the cleaned map names as another, each with the face that names it right: a
@@ -581,7 +382,7 @@ std::optional<QByteArray> standaloneFace(const QByteArray &file, int index, cons
 }
 
 std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, const QString &family, bool bold,
-                                             QString *error) {
+                                             QString *error, std::map<char32_t, char16_t> *privateCodes) {
     try {
         const Reader r(file);
         const Face face = checkedFace(r, index);
@@ -596,6 +397,9 @@ std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, 
         std::vector<CharMap> maps(faces);
         maps[0] = map;
         for (const auto &[c, k] : out.alternates) maps[k].emplace(c, original.at(c));
+        std::map<char32_t, char16_t> codes = privateCodes ? *privateCodes : std::map<char32_t, char16_t>();
+        addPrivateCodes(original, maps, codes);
+        out.coverage = rangesOf(original);
 
         // The first face's tables; the others differ only in their map and names.
         Tables shared;
@@ -611,9 +415,12 @@ std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, 
             const QString name = alternateFamily(family, k);
             out.families.append(name);
             own[k].emplace_back(fontFaceTag("cmap"), cmapTable(maps[k], {}));
-            own[k].emplace_back(fontFaceTag("name"), nameTable(faceNames(r, face, name, bold, k)));
+            own[k].emplace_back(fontFaceTag("name"), nameTable(faceNames(r, face, name, bold)));
         }
         out.data = writeCollection(face.version, shared, own);
+        for (const auto &[c, code] : codes)
+            if (!original.count(code)) out.privateCodes.emplace(code, c);
+        if (privateCodes) *privateCodes = std::move(codes);
         return out;
     } catch (const Malformed &e) {
         if (error) *error = errorText(e);

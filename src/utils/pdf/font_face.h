@@ -14,6 +14,10 @@
 // its lowest character (radicals left out as above); every other character of a shared glyph is
 // mapped, alone, in a further face of the same glyphs and metrics, where it is the one its glyph
 // names. Text drawn in the face the collection gives for each character reads back as written.
+//
+// The writer names glyphs by BMP codes only: a character above U+FFFF (an emoji, a rare ideograph)
+// is also mapped at a private-use code of its own on its glyph, and the text layer names the glyph
+// by the character again (pdf_text_map.h).
 
 #include <QByteArray>
 #include <QList>
@@ -22,6 +26,8 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace pdf::fontface {
 
@@ -39,13 +45,21 @@ struct FaceCollection {
     QByteArray data;                     // a font collection
     QStringList families;                // of its faces: `family`, then alternateFamily(family, 1), …
     std::map<char32_t, int> alternates;  // a character the first face names as another → its face
+    std::vector<std::pair<char32_t, char32_t>> coverage;  // the face's own characters, as ranges
+    std::map<char16_t, char32_t> privateCodes;            // a private-use code → the character it names
 };
 
 // Face `index` of `file` as such a collection (named, styled and marked as standaloneFace does).
+// `privateCodes` (character → code), when given, holds the codes of another collection of the same
+// family (its other weight): they are used again where they are free, and new ones are added, so
+// one table serves every face of the family.
 std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, const QString &family, bool bold,
-                                             QString *error = nullptr);
+                                             QString *error = nullptr,
+                                             std::map<char32_t, char16_t> *privateCodes = nullptr);
 // The family of face `face` (0: the first) of a collection made for `family`.
 QString alternateFamily(const QString &family, int face);
+// The PostScript name of a face of `family` up to its style: the family's ASCII letters and digits.
+QString postScriptStem(const QString &family);
 
 // The character map of face `index`: code point → glyph. Empty when there is none.
 std::map<char32_t, quint16> characterMap(const QByteArray &file, int index = 0);

@@ -31,7 +31,8 @@ QString notoPath(bool bold) {
 }
 
 // Reads one candidate and prepares its faces; none after a warning.
-std::optional<fontface::FaceCollection> tryLoadFont(const FontCandidate &c, const QString &family, bool bold) {
+std::optional<fontface::FaceCollection> tryLoadFont(const FontCandidate &c, const QString &family, bool bold,
+                                                    std::map<char32_t, char16_t> &privateCodes) {
     if (!QFileInfo::exists(c.path)) {
         Logger::w(kFontLocatorTag, QStringLiteral("字体文件不存在: ") + c.path);
         return std::nullopt;
@@ -45,7 +46,8 @@ std::optional<fontface::FaceCollection> tryLoadFont(const FontCandidate &c, cons
     const QStringList families = fontface::faceFamilies(data);
     const int index = std::max(0, int(families.indexOf(c.preferredFamily)));
     QString error;
-    std::optional<fontface::FaceCollection> face = fontface::faceCollection(data, index, family, bold, &error);
+    std::optional<fontface::FaceCollection> face =
+        fontface::faceCollection(data, index, family, bold, &error, &privateCodes);
     if (!face) Logger::w(kFontLocatorTag, QStringLiteral("字体加载失败: %1, error=%2").arg(c.path, error));
     return face;
 }
@@ -70,19 +72,55 @@ bool registerFace(fontface::FaceCollection &faces, const QString &path) {
     return true;
 }
 
-std::map<char32_t, QString> alternateFamilies(const fontface::FaceCollection &faces) {
-    std::map<char32_t, QString> out;
-    for (const auto &[c, face] : faces.alternates) out.emplace(c, faces.families.value(face));
-    return out;
+// The private-use codes of the faces of one font (font_face.h), both ways.
+struct PrivateCodes {
+    std::map<char32_t, char16_t> byCharacter;
+    std::map<char16_t, char32_t> byCode;
+    std::shared_ptr<const std::map<char16_t, char32_t>> table() const {
+        return std::make_shared<const std::map<char16_t, char32_t>>(byCode);
+    }
+};
+
+// The candidate read and registered as one face of `family`; none after a warning.
+std::optional<PdfFace> loadFace(const FontCandidate &c, const QString &family, bool bold, PrivateCodes &codes) {
+    std::optional<fontface::FaceCollection> faces = tryLoadFont(c, family, bold, codes.byCharacter);
+    if (!faces || !registerFace(*faces, c.path)) return std::nullopt;
+    codes.byCode.insert(faces->privateCodes.begin(), faces->privateCodes.end());
+    PdfFace face;
+    face.family = family;
+    face.coverage = std::make_shared<const std::vector<std::pair<char32_t, char32_t>>>(std::move(faces->coverage));
+    for (const auto &[ch, k] : faces->alternates) face.alternates.emplace(ch, faces->families.value(k));
+    return face;
+}
+
+// Families of our own: the system may hold a font of the same name whose map was not cleaned. They
+// hold letters, digits and spaces only, so the PDF writer's name for each face leads back to it.
+QString freshFamily(const char *kind) {
+    static int serial = 0;
+    return QStringLiteral("Mirel PDF %1 %2").arg(QLatin1String(kind)).arg(++serial);
+}
+
+std::optional<PdfFamily> loadFallback(const FallbackCandidate &c) {
+    if (!QFileInfo::exists(c.path)) {
+        Logger::w(kFontLocatorTag, QStringLiteral("备用字体不存在: ") + c.path);
+        return std::nullopt;
+    }
+    const QString family = freshFamily("Fallback");
+    PrivateCodes codes;
+    std::optional<PdfFace> regular = loadFace({c.path, {}}, family, false, codes);
+    if (!regular) return std::nullopt;
+    PdfFamily f;
+    f.path = c.path;
+    f.regular = std::move(*regular);
+    if (!c.boldPath.isEmpty() && QFileInfo::exists(c.boldPath)) {
+        f.bold = loadFace({c.boldPath, {}}, family, true, codes);
+        if (f.bold) f.boldPath = c.boldPath;
+    }
+    f.privateCodes = codes.table();
+    return f;
 }
 
 }  // namespace
-
-QString PdfFonts::familyFor(char32_t c, bool bold) const {
-    const std::map<char32_t, QString> &alternates = bold ? boldAlternates : regularAlternates;
-    const auto it = alternates.find(c);
-    return it == alternates.end() ? family : it->second;
-}
 
 FontCandidates defaultFontCandidates() {
     const QString noto = QStringLiteral("Noto Sans CJK SC");
@@ -93,6 +131,15 @@ FontCandidates defaultFontCandidates() {
     c.bold = {{QStringLiteral("C:/Windows/Fonts/Dengb.ttf"), {}},
               {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}},
               {notoPath(true), noto}};
+#ifdef Q_OS_WIN
+    c.fallbacks = {{QStringLiteral("C:/Windows/Fonts/segoeui.ttf"), QStringLiteral("C:/Windows/Fonts/segoeuib.ttf")},
+                   {QStringLiteral("C:/Windows/Fonts/seguisym.ttf"), {}},
+                   {QStringLiteral("C:/Windows/Fonts/seguiemj.ttf"), {}}};
+#else
+    c.fallbacks = {{QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                    QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")},
+                   {QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"), {}}};
+#endif
     return c;
 }
 
@@ -107,39 +154,40 @@ std::optional<PdfFonts> FontLocator::fonts() {
     if (done_) return fonts_;
     done_ = true;
     ++loads_;
-    // A family of our own: the system may hold a font of the same name whose map was not cleaned.
-    static int serial = 0;
-    const QString family = QStringLiteral("Mirel PDF Sans %1").arg(++serial);
+    const QString family = freshFamily("Sans");
 
     PdfFonts found;
+    PrivateCodes codes;
     std::optional<FontCandidate> regular;
     for (const FontCandidate &c : std::as_const(candidates_.regular)) {
-        std::optional<fontface::FaceCollection> face = tryLoadFont(c, family, false);
-        if (face && registerFace(*face, c.path)) {
+        if (std::optional<PdfFace> face = loadFace(c, family, false, codes)) {
             regular = c;
             found.regularPath = c.path;
-            found.regularAlternates = alternateFamilies(*face);
+            found.main.regular = std::move(*face);
             break;
         }
     }
     if (!regular) return std::nullopt;
     for (const FontCandidate &c : std::as_const(candidates_.bold)) {
-        std::optional<fontface::FaceCollection> face = tryLoadFont(c, family, true);
-        if (face && registerFace(*face, c.path)) {
+        if (std::optional<PdfFace> face = loadFace(c, family, true, codes)) {
             found.boldPath = c.path;
-            found.boldAlternates = alternateFamilies(*face);
+            found.main.bold = std::move(*face);
             break;
         }
     }
     if (found.boldPath.isEmpty()) {
         // The regular font marked bold, so bold text is drawn in it rather than emboldened.
-        if (std::optional<fontface::FaceCollection> face = tryLoadFont(*regular, family, true);
-            face && registerFace(*face, regular->path)) {
+        if (std::optional<PdfFace> face = loadFace(*regular, family, true, codes)) {
             found.boldPath = regular->path;
-            found.boldAlternates = alternateFamilies(*face);
+            found.main.bold = std::move(*face);
         }
     }
     found.family = family;
+    found.main.path = found.regularPath;
+    found.main.boldPath = found.boldPath;
+    found.main.privateCodes = codes.table();
+    for (const FallbackCandidate &c : std::as_const(candidates_.fallbacks))
+        if (std::optional<PdfFamily> f = loadFallback(c)) found.fallbacks.append(std::move(*f));
     fonts_ = found;
     return fonts_;
 }

@@ -1,13 +1,17 @@
 #pragma once
 
-// The Chinese fonts of the PDF export: the Windows fonts first, else Noto Sans CJK. They are
-// located, read and registered on first use and kept for the life of the process, so later
-// exports read nothing from disk.
+// The fonts of the PDF export: the Chinese font (the Windows fonts first, else Noto Sans CJK) and
+// the fallback faces that draw what it lacks (accented Latin, Greek and Cyrillic, symbols, dingbats,
+// emoji). They are located, read and registered on first use and kept for the life of the process,
+// so later exports read nothing from disk.
 
 #include <QList>
 #include <QString>
 #include <map>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace pdf {
 
@@ -16,27 +20,80 @@ struct FontCandidate {
     QString preferredFamily;  // the face to take from a collection; empty: the first
 };
 
+// A fallback face, with the file of its bold weight where there is one.
+struct FallbackCandidate {
+    QString path;
+    QString boldPath;  // empty: bold text is drawn in the regular face
+};
+
 struct FontCandidates {
-    QList<FontCandidate> regular;  // the first that loads is the regular face
-    QList<FontCandidate> bold;     // likewise the bold face; none: the regular font serves as bold
+    QList<FontCandidate> regular;        // the first that loads is the regular face
+    QList<FontCandidate> bold;           // likewise the bold face; none: the regular font serves as bold
+    QList<FallbackCandidate> fallbacks;  // each one that loads, in this order
 };
 
 // "C:/Windows/Fonts/Deng.ttf" then "C:/Windows/Fonts/simhei.ttf" (bold: "Dengb.ttf", "simhei.ttf"),
-// then Noto Sans CJK SC where it is installed.
+// then Noto Sans CJK SC where it is installed. Fallbacks: on Windows the system's Segoe UI, Segoe
+// UI Symbol and Segoe UI Emoji; elsewhere DejaVu Sans and Symbola (Debian's fonts-dejavu-core and
+// fonts-symbola), outline faces the PDF writer embeds with their glyphs (a colour emoji face would
+// be embedded without its pictures).
 FontCandidates defaultFontCandidates();
 
-// One registered family with a regular and a bold face, and the further families of the faces
-// that draw the characters the family's faces would name as others (see font_face.h).
+// One registered face collection (see font_face.h): the characters it draws and the further
+// families that draw the characters its first face would name as others.
+struct PdfFace {
+    QString family;
+    std::shared_ptr<const std::vector<std::pair<char32_t, char32_t>>> coverage;
+    std::map<char32_t, QString> alternates;  // character → family
+
+    bool draws(char32_t c) const;
+    // The family that draws `c` so that it reads back as itself.
+    QString familyFor(char32_t c) const;
+};
+
+// A font of the export with its regular and bold faces, and the private-use codes its faces give
+// characters above U+FFFF (code → character), for the text layer.
+struct PdfFamily {
+    QString path, boldPath;
+    PdfFace regular;
+    std::optional<PdfFace> bold;  // none: bold text of this font is drawn in the regular face
+    std::shared_ptr<const std::map<char16_t, char32_t>> privateCodes;
+};
+
+// What draws one character: a family, and whether its text must be set in the regular weight (the
+// font has no bold face, or its bold face lacks the character).
+struct FaceChoice {
+    QString family;
+    bool regularWeight = false;
+};
+
+// The Chinese font (one registered family with a regular and a bold face) and the fallbacks.
 struct PdfFonts {
     QString family;
     QString regularPath;
-    QString boldPath;                                               // the regular font's path when it serves as bold
-    std::map<char32_t, QString> regularAlternates, boldAlternates;  // character → family
+    QString boldPath;  // the regular font's path when it serves as bold
+    PdfFamily main;
+    QList<PdfFamily> fallbacks;
 
-    // The family that draws `c` so that it reads back as itself.
-    QString familyFor(char32_t c, bool bold) const;
-    // Whether a further face draws `c` (the first face may name it as another, or leave it out).
-    bool hasAlternate(char32_t c) const { return regularAlternates.count(c) > 0; }
+    // The face that draws `c` in text of the given weight: the Chinese font where it has the
+    // character, else the first fallback that has it; none when no face has it.
+    std::optional<FaceChoice> faceFor(char32_t c, bool bold) const;
+    // The face for `c` where it follows `before` in one text: an invisible format character
+    // (a variation selector, a joiner) stays in the face of the character it belongs to.
+    std::optional<FaceChoice> faceFor(char32_t c, char32_t before, bool bold) const;
+    bool draws(char32_t c) const { return faceFor(c, false).has_value(); }
+    // `text` as the pages show it: a character that no face draws becomes the placeholder (counted
+    // in `missing`), an invisible format character that the face of its character lacks is left
+    // out, white space and line breaks stay.
+    QString shownText(const QString &text, int *missing = nullptr, QList<char32_t> *missed = nullptr) const;
+    // What an invisible format character after `c` belongs to, where `before` is what one at `c`
+    // would: `c` itself, nothing after white space, and `before` after another format character.
+    static char32_t ownerAfter(char32_t before, char32_t c);
+    // U+FFFD where a face draws it, else a white square, else "?".
+    char32_t placeholder() const;
+    // The stems of the PostScript names of every registered face (font_face.h) → the private codes
+    // of its font.
+    std::map<QString, std::shared_ptr<const std::map<char16_t, char32_t>>> privateCodesByStem() const;
 };
 
 class FontLocator {
@@ -45,6 +102,7 @@ public:
 
     // Located and loaded on the first call (with a warning for each candidate that fails); later
     // calls give the same answer without touching the disk. None: no regular font could be loaded.
+    // A fallback that cannot be loaded is left out after a warning.
     std::optional<PdfFonts> fonts();
     int loadCount() const { return loads_; }
 

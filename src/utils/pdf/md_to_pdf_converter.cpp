@@ -7,6 +7,7 @@
 #include "utils/pdf/pdf_faces.h"
 #include "utils/pdf/pdf_markdown.h"
 #include "utils/pdf/pdf_pages.h"
+#include "utils/pdf/pdf_text_map.h"
 #include "utils/save_file.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -16,6 +17,7 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 const QString MdToPdfConverter::kRiskSentence = QStringLiteral("澜策®为投研辅助工具");
@@ -115,9 +117,22 @@ std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, con
     const std::optional<pdf::PdfFonts> fonts = locator().fonts();
     if (!fonts) return std::nullopt;
 
-    const QFontMetricsF body(pdf::pdfFont(fonts->family, 11, false, kUnit));
-    markdown::Node tree = pdf::pdfTree(markdown::parse(text, true),
-                                       [&](char32_t c) { return body.inFontUcs4(uint(c)) || fonts->hasAlternate(c); });
+    // Every character is drawn from the first face that has it; one that none has shows the
+    // placeholder, and the export says how many.
+    int missing = 0;
+    QList<char32_t> missed;
+    auto shown = [&](const QString &t) { return fonts->shownText(t, &missing, &missed); };
+    markdown::Node tree = pdf::pdfTree(markdown::parse(text, true), shown);
+    const QString shownTitle = shown(title);
+    if (missing > 0) {
+        QStringList points;
+        for (const char32_t c : std::as_const(missed).first(std::min<qsizetype>(missed.size(), 8)))
+            points << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        Logger::w(kMdToPdfConverterTag, QStringLiteral("%1 个字符没有可用的字体，以 %2 代替: %3")
+                                            .arg(missing)
+                                            .arg(QString::fromUcs4(std::array{fonts->placeholder()}.data(), 1),
+                                                 points.join(QStringLiteral(", "))));
+    }
     markdown::DocumentStyle style = pdf::pdfStyle(fonts->family, kUnit);
     tree = pdf::fitTablesToWidth(tree, style, (kPageWidth - 2 * kMargin) * kUnit);
 
@@ -135,9 +150,15 @@ std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, con
         doc.setUseDesignMetrics(true);
         markdown::build(tree, doc, style);
         pdf::useReadableFaces(doc, *fonts);
-        paintPages(writer, doc, title, *fonts);
+        paintPages(writer, doc, shownTitle, *fonts);
     }
-    return buffer.data();
+    // The writer names no glyph of a character above U+FFFF in the text layer: ours do.
+    std::optional<QByteArray> pdf = pdf::withPrivateCodesNamed(buffer.data(), fonts->privateCodesByStem());
+    if (!pdf) {
+        Logger::w(kMdToPdfConverterTag, QStringLiteral("文本层未能补全 U+FFFF 以上的字符"));
+        return buffer.data();
+    }
+    return pdf;
 }
 
 QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString markdown, QString outputPath,

@@ -22,30 +22,40 @@ bool drawnBold(const QFont &font) {
 struct FaceRun {
     int start = 0;
     int length = 0;
-    QString family;
+    FaceChoice face;
 };
 
-// The runs of `text` (starting at `offset`) whose characters want another family than `fonts`'s own.
+// The runs of `text` (starting at `offset`) whose characters want another face than the Chinese
+// font's own at the text's weight. Characters no face draws stay in it (the tree has none left).
 void alternateRuns(const QString &text, int offset, bool bold, const PdfFonts &fonts, QList<FaceRun> &out) {
+    char32_t before = 0;
     for (qsizetype i = 0; i < text.size();) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
         const int length = pair ? 2 : 1;
-        const QString family = fonts.familyFor(c, bold);
-        if (family != fonts.family) {
-            if (!out.isEmpty() && out.last().family == family && out.last().start + out.last().length == offset + i)
+        const std::optional<FaceChoice> face = fonts.faceFor(c, before, bold);
+        if (face && (face->family != fonts.family || face->regularWeight)) {
+            const bool joins = !out.isEmpty() && out.last().face.family == face->family &&
+                               out.last().face.regularWeight == face->regularWeight &&
+                               out.last().start + out.last().length == offset + i;
+            if (joins)
                 out.last().length += length;
             else
-                out.append({int(offset + i), length, family});
+                out.append({int(offset + i), length, *face});
         }
+        before = PdfFonts::ownerAfter(before, c);
         i += length;
     }
+}
+
+void setFace(QTextCharFormat &format, const FaceChoice &face) {
+    format.setFontFamilies(QStringList{face.family});
+    if (face.regularWeight) format.setFontWeight(QFont::Normal);
 }
 
 }  // namespace
 
 void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts) {
-    if (fonts.regularAlternates.empty() && fonts.boldAlternates.empty()) return;
     QList<FaceRun> runs;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
@@ -59,7 +69,7 @@ void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts) {
         cursor.setPosition(run.start);
         cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        format.setFontFamilies(QStringList{run.family});
+        setFace(format, run.face);
         cursor.mergeCharFormat(format);
     }
     cursor.endEditBlock();
@@ -74,7 +84,7 @@ void drawReadableLine(QPainter &painter, const QRectF &band, Qt::Alignment align
         QTextLayout::FormatRange range;
         range.start = run.start;
         range.length = run.length;
-        range.format.setFontFamilies(QStringList{run.family});
+        setFace(range.format, run.face);
         formats.append(range);
     }
     QTextLayout layout(text, font);

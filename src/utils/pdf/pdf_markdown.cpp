@@ -13,7 +13,7 @@ using markdown::Node;
 
 namespace {
 
-using Drawable = std::function<bool(char32_t)>;
+using Drawable = std::function<QString(const QString &)>;
 
 bool is(const Node &n, const char *tag) {
     return n.tag == QLatin1String(tag);
@@ -24,21 +24,7 @@ bool isHeading(const QString &tag) {
 }
 
 QString drawableText(const QString &text, const Drawable &drawable) {
-    if (!drawable) return text;
-    QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        const bool space = c < 0x20 || QChar::isSpace(c) || c == 0x2028 || c == 0x2029;
-        if (space || drawable(c)) {
-            if (QChar::requiresSurrogates(c)) {
-                out.append(QChar(QChar::highSurrogate(c)));
-                out.append(QChar(QChar::lowSurrogate(c)));
-            } else {
-                out.append(QChar(char16_t(c)));
-            }
-        }
-    }
-    return out;
+    return drawable ? drawable(text) : text;
 }
 
 class Mapper {
@@ -340,7 +326,7 @@ Node fitTablesToWidth(const Node &tree, const markdown::DocumentStyle &style, qr
     return out;
 }
 
-Node pdfTree(const Node &root, const std::function<bool(char32_t)> &drawable) {
+Node pdfTree(const Node &root, const std::function<QString(const QString &)> &drawable) {
     return Node::element(QStringLiteral("body"), Mapper(drawable).blocks(root.children));
 }
 

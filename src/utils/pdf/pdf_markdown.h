@@ -19,9 +19,9 @@
 
 namespace pdf {
 
-// `drawable` tells the characters the font can draw; others are left out of every text (white
-// space always stays). Empty: all are kept.
-markdown::Node pdfTree(const markdown::Node &root, const std::function<bool(char32_t)> &drawable = {});
+// `drawable` gives each text as the fonts can draw it (PdfFonts::shownText): every text of the
+// tree passes through it once. Empty: texts are kept as they are.
+markdown::Node pdfTree(const markdown::Node &root, const std::function<QString(const QString &)> &drawable = {});
 
 // The page's style in the family's regular and bold faces; sizes are given in points and set in
 // device units of `unitsPerPoint`.

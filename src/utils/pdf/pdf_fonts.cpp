@@ -1,0 +1,123 @@
+#include "utils/pdf/font_face.h"
+#include "utils/pdf/font_locator.h"
+
+#include <QChar>
+#include <algorithm>
+
+namespace pdf {
+
+namespace {
+
+// Unicode's default-ignorable code points: they have no glyph of their own, and a face that lacks
+// one draws nothing less without it.
+bool isDefaultIgnorable(char32_t c) {
+    static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges),
+                       [c](const auto &r) { return c >= r.first && c <= r.second; });
+}
+
+bool isSpaceOrControl(char32_t c) {
+    return c < 0x20 || QChar::isSpace(c) || c == 0x2028 || c == 0x2029;
+}
+
+void appendUcs4(QString &out, char32_t c) {
+    if (QChar::requiresSurrogates(c)) {
+        out.append(QChar(QChar::highSurrogate(c)));
+        out.append(QChar(QChar::lowSurrogate(c)));
+    } else {
+        out.append(QChar(char16_t(c)));
+    }
+}
+
+std::optional<FaceChoice> choiceIn(const PdfFamily &f, char32_t c, bool bold) {
+    if (!f.regular.draws(c)) return std::nullopt;
+    if (bold && f.bold && f.bold->draws(c)) return FaceChoice{f.bold->familyFor(c), false};
+    // Without a bold face that has it, the regular face draws it at its own weight: asked for bold,
+    // the font database would pick the bold face of the family (which lacks it) or make one up.
+    return FaceChoice{f.regular.familyFor(c), bold};
+}
+
+}  // namespace
+
+bool PdfFace::draws(char32_t c) const {
+    if (!coverage) return false;
+    const auto it = std::upper_bound(coverage->begin(), coverage->end(), c,
+                                     [](char32_t v, const std::pair<char32_t, char32_t> &r) { return v < r.first; });
+    return it != coverage->begin() && c <= std::prev(it)->second;
+}
+
+QString PdfFace::familyFor(char32_t c) const {
+    const auto it = alternates.find(c);
+    return it == alternates.end() ? family : it->second;
+}
+
+std::optional<FaceChoice> PdfFonts::faceFor(char32_t c, bool bold) const {
+    if (std::optional<FaceChoice> choice = choiceIn(main, c, bold)) return choice;
+    for (const PdfFamily &f : fallbacks)
+        if (std::optional<FaceChoice> choice = choiceIn(f, c, bold)) return choice;
+    return std::nullopt;
+}
+
+std::optional<FaceChoice> PdfFonts::faceFor(char32_t c, char32_t before, bool bold) const {
+    if (!isDefaultIgnorable(c)) return faceFor(c, bold);
+    auto familyOf = [&](char32_t ch) -> const PdfFamily * {
+        if (main.regular.draws(ch)) return &main;
+        for (const PdfFamily &f : fallbacks)
+            if (f.regular.draws(ch)) return &f;
+        return nullptr;
+    };
+    const PdfFamily *owner = before ? familyOf(before) : nullptr;
+    if (!owner) return std::nullopt;
+    return choiceIn(*owner, c, bold);
+}
+
+char32_t PdfFonts::ownerAfter(char32_t before, char32_t c) {
+    if (isSpaceOrControl(c)) return 0;
+    return isDefaultIgnorable(c) ? before : c;
+}
+
+char32_t PdfFonts::placeholder() const {
+    for (const char32_t c : {char32_t(0xFFFD), char32_t(0x25A1)})
+        if (draws(c)) return c;
+    return U'?';
+}
+
+QString PdfFonts::shownText(const QString &text, int *missing, QList<char32_t> *missed) const {
+    QString out;
+    out.reserve(text.size());
+    char32_t before = 0;
+    for (const char32_t c : text.toUcs4()) {
+        if (isSpaceOrControl(c) || (isDefaultIgnorable(c) ? faceFor(c, before, false).has_value() : draws(c))) {
+            appendUcs4(out, c);
+        } else if (!isDefaultIgnorable(c)) {
+            appendUcs4(out, placeholder());
+            if (missing) ++*missing;
+            if (missed && !missed->contains(c)) missed->append(c);
+        }
+        before = ownerAfter(before, c);
+    }
+    return out;
+}
+
+std::map<QString, std::shared_ptr<const std::map<char16_t, char32_t>>> PdfFonts::privateCodesByStem() const {
+    std::map<QString, std::shared_ptr<const std::map<char16_t, char32_t>>> out;
+    auto add = [&](const PdfFamily &f) {
+        if (!f.privateCodes || f.privateCodes->empty()) return;
+        for (const PdfFace *face : {&f.regular, f.bold ? &*f.bold : nullptr}) {
+            if (!face) continue;
+            out.emplace(fontface::postScriptStem(face->family), f.privateCodes);
+            for (const auto &[c, family] : face->alternates)
+                out.emplace(fontface::postScriptStem(family), f.privateCodes);
+        }
+    };
+    add(main);
+    for (const PdfFamily &f : fallbacks) add(f);
+    return out;
+}
+
+}  // namespace pdf
