@@ -7,6 +7,7 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/overlay_dialog.h"
 #include "design/widgets/toast.h"
 #include "features/credit/credit_providers.h"
 #include "features/credit/credits_notifier.h"
@@ -19,7 +20,9 @@
 #include "features/history/sidebar_user_menu.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_views.h"
+#include "features/notices/channel_controls.h"
 #include "features/notices/notification_panel.h"
+#include "features/settings/change_password_dialog.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_state.h"
 #include "layout/scaffolds.h"
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -259,6 +263,40 @@ private Q_SLOTS:
         QVERIFY(userinput::pressKey(&shell.window, Qt::Key_Return, [] {
             return UserNotifier::instance().state()->nickname == QStringLiteral("lin26");
         }));
+    }
+
+    // 设置 → 修改密码 with the current password half typed; a snap to half the screen leaves the form
+    // open with what was typed, and the typing goes on in it.
+    void passwordFormAcrossTheFrames() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shell shell(1280);
+        QVERIFY(shell.openFromUserMenu(QStringLiteral("设置"),
+                                       [&shell] { return shell.settings() && shell.settings()->isVisible(); }));
+        SettingsPage *settings = shell.settings();
+        QTRY_VERIFY(!settings->showsLoadingLayer());
+        QWidget *window = &shell.window;
+        const auto form = [window]() -> ChangePasswordDialog * {
+            const QList<ChangePasswordDialog *> shown = OverlayDialog::shownIn<ChangePasswordDialog>(window);
+            return shown.isEmpty() ? nullptr : shown.first();
+        };
+        // The button lies below the fold of the settings card.
+        auto *scroll = settings->findChild<QScrollArea *>(QStringLiteral("SettingsScroll"));
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(settings->changePasswordButton());
+        QVERIFY(testenv::drainPosted());
+        QVERIFY(userinput::click(settings->changePasswordButton(), [&form] { return form() != nullptr; }));
+        ChangePasswordDialog *dialog = form();
+        QTRY_VERIFY(dialog->currentField()->hasFocus());
+        QVERIFY(shell.type({Qt::Key_O, Qt::Key_L, Qt::Key_D}));
+        QCOMPARE(dialog->currentField()->text(), QStringLiteral("old"));
+
+        QVERIFY(shell.resizeTo(900));
+        QVERIFY(testenv::drainPosted());
+        QVERIFY2(form() == dialog, "修改密码 closed with the frame");
+        QCOMPARE(dialog->currentField()->text(), QStringLiteral("old"));
+        QVERIFY(shell.type({Qt::Key_1}));
+        QCOMPARE(dialog->currentField()->text(), QStringLiteral("old1"));
     }
 
     // 明细 with 消耗 chosen: a snap to half the screen keeps the tab, the filter and the records shown,
