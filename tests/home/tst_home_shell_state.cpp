@@ -367,7 +367,7 @@ private Q_SLOTS:
         agent.defaultPrompt = QStringLiteral("分析贵州茅台(600519)的基本面");
         st.selectAgent(agent);
         QCOMPARE(st.currentPage(), PageKey::chat);
-        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::history);  // the agent choice leaves it
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::chat);  // the tabs hear of every page change
         env.server().script("GET", kThreads + QStringLiteral("/t1"),
                             Reply::json(threadJson(QStringLiteral("t1"), QStringLiteral("甲"),
                                                    QStringLiteral("2025-06-03T10:00:00Z"))));
@@ -404,7 +404,8 @@ private Q_SLOTS:
         QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::chat);
         QCOMPARE(scenario.calls + tasks.calls + watchlist.calls, 3);
 
-        // Ctrl+N on a fresh chat changes nothing; Ctrl+T shows the tasks without a tab switch.
+        // Ctrl+N on a fresh chat changes nothing; Ctrl+T shows the tasks, and tells the tabs so, without
+        // a stale refresh.
         QSignalSpy chatChanged(&st, &HomeShellState::chatInputsChanged);
         QSignalSpy pageChanged(&st, &HomeShellState::currentPageChanged);
         QVERIFY(st.handleKey(Qt::Key_N, Qt::ControlModifier));
@@ -414,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(st.currentPage(), PageKey::tasks);
         QCOMPARE(pageChanged.count(), 1);
         QCOMPARE(chatChanged.count(), 0);
-        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::chat);
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::tasks);
         QVERIFY(testenv::drainPosted());
         QCOMPARE(tasks.calls, 1);  // no stale refresh either
         QVERIFY(!st.handleKey(Qt::Key_A, Qt::ControlModifier));
@@ -430,7 +431,7 @@ private Q_SLOTS:
         connect(&st, &HomeShellState::chatInputsChanged, this, [&] { prompts << st.chatInputs().initialPrompt; });
         st.startChatWithStock(QStringLiteral("600519"), QStringLiteral("贵州茅台"));
         QCOMPARE(st.currentPage(), PageKey::chat);
-        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::watchlist);
+        QCOMPARE(CurrentTabNotifier::instance().state(), PageKey::chat);
         QCOMPARE(st.initialPrompt(), QStringLiteral("请帮我分析一下 贵州茅台（600519）的投资价值与近期走势"));
         QTRY_VERIFY(!st.initialPrompt());
         QCOMPARE(prompts.size(), 2);

@@ -22,6 +22,7 @@
 #include "features/tasks/tasks_page_state.h"
 #include "features/tasks/template_picker.h"
 #include "layout/page_key.h"
+#include "painted_text.h"
 #include "standin/credit_state.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
@@ -40,6 +41,7 @@
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -95,11 +97,26 @@ bool toastShown(const QString &text) {
     return false;
 }
 
-void typeText(QWidget *field, const QString &text) {
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+// Types `text` a character at a time through the window, to whatever has its focus, as a keyboard
+// does; then as userinput::click for `done`.
+bool typeText(QWidget *window, const QString &text, const std::function<bool()> &done) {
+    QPointer<QWindow> target(window->windowHandle());
+    return userinput::runInLoop(
+        [target, text] {
+            for (const QChar c : text) {
+                if (!target) return;
+                QTest::sendKeyEvent(QTest::Press, target.data(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, target.data(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        },
+        done);
+}
+
+// Whether the list shows `row` and paints `text` in it.
+bool rowPaints(TaskTreeView *tree, int row, const QString &text) {
+    if (!tree->isVisible() || row >= tree->model()->rowCount()) return false;
+    const QRect shown = tree->rowRect(row).intersected(tree->viewport()->rect());
+    return !shown.isEmpty() && painted::texts(tree->viewport(), shown).join(QString()).contains(text);
 }
 
 // Picks `day` in the date picker that `box` opens, through its month arrows and its day cells,
@@ -209,9 +226,15 @@ private Q_SLOTS:
         QTRY_VERIFY(form->state()->connectionsLoaded());
         QTRY_VERIFY(!form->state()->stocksLoading());
 
-        form->nameField()->selectAll();
-        typeText(form->nameField(), QStringLiteral("茅台周度跟踪"));
-        QCOMPARE(form->state()->taskName(), QStringLiteral("茅台周度跟踪"));
+        // The name: a click into the field, Ctrl+A over the template's name, and the new one typed.
+        QLineEdit *name = form->nameField();
+        QVERIFY(userinput::click(name, [window, name] { return window->focusWidget() == name; }));
+        QVERIFY(userinput::pressKey(window, Qt::Key_A, Qt::ControlModifier, [name] {
+            return !name->text().isEmpty() && name->selectedText() == name->text();
+        }));
+        QVERIFY(typeText(window, QStringLiteral("茅台周度跟踪"),
+                         [form] { return form->state()->taskName() == QStringLiteral("茅台周度跟踪"); }));
+        QCOMPARE(name->text(), QStringLiteral("茅台周度跟踪"));
 
         QVERIFY(userinput::click(form->stockBox(), [window] { return shownIn<StockSelectDialog>(window); }));
         StockSelectDialog *stocks = shownIn<StockSelectDialog>(window);
@@ -252,11 +275,10 @@ private Q_SLOTS:
                  "the task was not created");
         QTRY_VERIFY(!tasks->overlay(QStringLiteral("form")));
 
-        // What the list shows: its first row is the new task; tapping "详情" there tells what was made.
+        // What the list shows: its first row is painted with the new task's name; tapping "详情" there
+        // tells what was made.
         TaskTreeView *tree = tasks->tree();
-        QTRY_VERIFY(tasks->bodyMode() == QStringLiteral("list") && tasks->treeModel()->rowCount() > 0 &&
-                    tasks->treeModel()->entry(0).group.root.taskName == QStringLiteral("茅台周度跟踪"));
-        QVERIFY(tree->viewport()->rect().intersects(tree->visualRect(tasks->treeModel()->index(0))));
+        QTRY_VERIFY2(rowPaints(tree, 0, QStringLiteral("茅台周度跟踪")), "the first row does not show the new task");
         const std::optional<QRect> detail = tree->buttonRect(0, RowAction::detail);
         QVERIFY(detail);
         QVERIFY(userinput::click(

@@ -147,6 +147,9 @@ void HomeShellState::chatChanged() {
 }
 
 void HomeShellState::setPage(PageKey page) {
+    // Every way to a page tells the tabs, so one left by a shortcut, a notice or a history row
+    // still reloads when the user comes back to it.
+    CurrentTabNotifier::instance().set(page);
     if (page == currentPage_) return;
     ++chatGeneration_;
     currentPage_ = page;

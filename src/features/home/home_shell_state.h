@@ -179,7 +179,8 @@ private:
     bool started_ = false;
 };
 
-// currentTabProvider: the tab last chosen through the shell's tab switch (initially history).
+// currentTabProvider: the page shown, however the shell got there (initially history, before the first
+// page change).
 class CurrentTabNotifier : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,147 @@
+// A tab that reloads when the user comes to it does so however the user left it: by Ctrl+N, by a
+// conversation picked in the sidebar, and back by its navigation entry or Ctrl+T. Through the whole
+// home shell in a shown window, against the stand-in, which sees the reload's request.
+
+#include "app/router/app_router.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "features/credit/credit_providers.h"
+#include "features/history/left_sidebar.h"
+#include "features/history/sidebar_history_list.h"
+#include "features/home/home_shell_state.h"
+#include "features/home/main_layout_page.h"
+#include "features/home/shell_views.h"
+#include "features/tasks/tasks_page_state.h"
+#include "layout/page_key.h"
+#include "test_env.h"
+#include "test_main.h"
+#include "ui_fixtures.h"
+#include "user_input.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(PageKey)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class QuietChatPage : public ChatPageView {
+public:
+    using ChatPageView::ChatPageView;
+    void setInputs(const ChatPageInputs &) override {}
+};
+
+struct Shell {
+    QStackedWidget host;
+    AppRouter router{&host, [this](const Route &route) -> QWidget * {
+                         if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
+                         return new QLabel(QStringLiteral("login"));
+                     }};
+    QWidget window;
+    MainLayoutPage *page;
+
+    Shell() {
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        MainLayoutPage::Options options;
+        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new QuietChatPage(parent); };
+        page = new MainLayoutPage(router, std::move(options), &window);
+        col->addWidget(page);
+        window.resize(1280, 860);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    bool shows(PageKey key) const { return page->pageStack()->currentIndex() == pageIndex(key); }
+    LeftSidebar *sidebar() const { return qobject_cast<LeftSidebar *>(page->sidebar()); }
+    bool openTab(PageKey key) {
+        QAbstractButton *entry = sidebar() ? sidebar()->navEntry(key) : nullptr;
+        return entry && userinput::click(entry, [this, key] { return shows(key); });
+    }
+};
+
+// Waits until the stand-in has had no request to `path` for a while: the loads of the way in are done.
+void waitQuiet(testenv::TestEnv &env, const QString &path) {
+    for (qsizetype seen = -1; seen != env.server().requestsTo(path).size();) {
+        seen = env.server().requestsTo(path).size();
+        QTest::qWait(300);
+    }
+}
+
+}  // namespace
+
+class TestTabEntryE2e : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        // No task poll: only the way in may ask for the list.
+        TasksPageState::pollInterval = 1h;
+        ToastNotifier::instance().resetForTests();
+        CurrentTabNotifier::instance().resetForTests();
+        UserNotifier::instance().setUser(fixture::demoUser());
+        CreditStatusNotifier::instance().resetForTests();
+        CreditAccountNotifier::instance().resetForTests();
+    }
+    void cleanup() {
+        TasksPageState::pollInterval = 5s;
+        UserNotifier::instance().clear();
+    }
+
+    void comingBackReloads_data() {
+        QTest::addColumn<PageKey>("tab");
+        QTest::addColumn<QString>("list");   // the request of the tab's reload
+        QTest::addColumn<QString>("leave");  // "ctrlN", "history"
+        QTest::addColumn<QString>("back");   // "nav", "ctrlT"
+        const QString tasks = QStringLiteral("/api/task-center/list"), stocks = QStringLiteral("/api/user-stock/list");
+        QTest::newRow("自动化, Ctrl+N, 自动化") << PageKey::tasks << tasks << "ctrlN"
+                                                << "nav";
+        QTest::newRow("自动化, a conversation, 自动化") << PageKey::tasks << tasks << "history"
+                                                        << "nav";
+        QTest::newRow("自动化, Ctrl+N, Ctrl+T") << PageKey::tasks << tasks << "ctrlN"
+                                                << "ctrlT";
+        QTest::newRow("我的自选, Ctrl+N, 我的自选") << PageKey::watchlist << stocks << "ctrlN"
+                                                    << "nav";
+        QTest::newRow("我的自选, a conversation, 我的自选") << PageKey::watchlist << stocks << "history"
+                                                            << "nav";
+    }
+    void comingBackReloads() {
+        QFETCH(PageKey, tab);
+        QFETCH(QString, list);
+        QFETCH(QString, leave);
+        QFETCH(QString, back);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shell shell;
+        QVERIFY(shell.openTab(tab));
+        QTRY_VERIFY(!env.server().requestsTo(list).isEmpty());
+        waitQuiet(env, list);
+
+        if (leave == QLatin1String("ctrlN")) {
+            QVERIFY(userinput::pressKey(&shell.window, Qt::Key_N, Qt::ControlModifier,
+                                        [&shell] { return shell.shows(PageKey::chat); }));
+        } else {
+            SidebarHistoryList *history = shell.sidebar()->historyList();
+            QTRY_VERIFY(history->rowCount() > 0);
+            const QModelIndex first = history->rowIndex(0);
+            QVERIFY(userinput::click(
+                history->viewport(), [&shell] { return shell.shows(PageKey::chat); },
+                history->partRect(first, SidebarHistoryList::body).center()));
+        }
+        const qsizetype before = env.server().requestsTo(list).size();
+
+        if (back == QLatin1String("nav")) {
+            QVERIFY(shell.openTab(tab));
+        } else {
+            QVERIFY(userinput::pressKey(&shell.window, Qt::Key_T, Qt::ControlModifier,
+                                        [&shell] { return shell.shows(PageKey::tasks); }));
+        }
+        QTRY_VERIFY2(env.server().requestsTo(list).size() > before, "the tab shown again did not reload");
+    }
+};
+
+MIREL_TEST_MAIN(TestTabEntryE2e)
+#include "tst_tab_entry_e2e.moc"
