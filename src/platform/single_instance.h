@@ -33,7 +33,6 @@ public:
     bool acquire();
     // Harmless when not held or already released.
     void release();
-    bool isHeld() const { return held_; }
 
     // What the holder does when a second start asks for its window.
     std::function<void()> onRaiseRequest;

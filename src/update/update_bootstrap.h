@@ -21,7 +21,6 @@ public:
     static inline bool startupCheckEnabled = true;
     // The start-up timer (tests fire it).
     QTimer *timer() const { return timer_; }
-    bool hasChecked() const { return checked_; }
 
     // The check the timer runs; tests replace it.
     std::function<QCoro::Task<>(QWidget *context)> runCheck;

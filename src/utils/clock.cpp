@@ -15,10 +15,6 @@ QDateTime Clock::nowLocal() {
     return fake() ? QDateTime::fromMSecsSinceEpoch(fake()()) : QDateTime::currentDateTime();
 }
 
-QDateTime Clock::nowUtc() {
-    return nowLocal().toUTC();
-}
-
 void Clock::setNowForTests(std::function<qint64()> now) {
     fake() = std::move(now);
 }

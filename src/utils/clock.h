@@ -9,7 +9,6 @@ public:
     Clock() = delete;
     static qint64 nowMs();  // epoch milliseconds
     static QDateTime nowLocal();
-    static QDateTime nowUtc();
     // Tests: a function returning epoch milliseconds; an empty function restores the real clock.
     static void setNowForTests(std::function<qint64()> now);
 };

@@ -248,7 +248,7 @@ private Q_SLOTS:
             {QStringLiteral("messages"), QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("human")},
                                                                 {QStringLiteral("content"), QStringLiteral("茅台")}}}}};
         const QJsonObject metadata{{QStringLiteral("taskType"), QStringLiteral("chat")}};
-        testenv::run(api.run(kSeededChat, std::nullopt, {{QStringLiteral("model_name"), QStringLiteral("deepseek-v3")}},
+        testenv::run(api.run(kSeededChat, std::nullopt, {{QStringLiteral("model_name"), QStringLiteral("atlas-v3")}},
                              input, metadata));
         testenv::run(api.run(kSeededChat, QStringLiteral("lead_agent"), {}, input, metadata));
         const auto sent = env.server().requestsTo(kThreads + QLatin1Char('/') + kSeededChat + QStringLiteral("/runs"));

@@ -184,7 +184,7 @@ void TstChatE2e::requestBodies() {
                      json::encodeString(prompt) + "}]}]},";
     run += "\"context\":{\"thinking_enabled\":" + flag + ",\"is_plan_mode\":" + flag + ",\"subagent_enabled\":" + flag +
            ",\"reasoning_effort\":" + (agent ? "1.0" : "0.0") + ",\"task_type\":" + taskType +
-           ",\"thread_id\":" + json::encodeString(threadId) + ",\"model_name\":\"deepseek-v3\"" + agentPart + "},";
+           ",\"thread_id\":" + json::encodeString(threadId) + ",\"model_name\":\"atlas-v3\"" + agentPart + "},";
     run += "\"metadata\":{\"taskType\":" + taskType + agentPart + "},";
     if (agent) run += "\"assistant_id\":\"lead_agent\",";
     run += "\"config\":{\"recursion_limit\":1000}}";

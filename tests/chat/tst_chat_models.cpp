@@ -355,34 +355,28 @@ private Q_SLOTS:
     void attachedFileNames_data() {
         QTest::addColumn<QString>("serverPath");
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("path") << QStringLiteral("/mnt/user-data/outputs/报告.md") << QStringLiteral("报告.md") << true;
-        QTest::newRow("trailing slash") << QStringLiteral("/mnt/user-data/outputs/") << QStringLiteral("report.md")
-                                        << true;
-        QTest::newRow("no slash") << QStringLiteral("a.md") << QStringLiteral("a.md") << true;
-        QTest::newRow("dot dot") << QStringLiteral("/mnt/user-data/outputs/..") << QStringLiteral("..") << false;
-        QTest::newRow("dot") << QStringLiteral("/x/.") << QStringLiteral(".") << false;
-        QTest::newRow("backslash") << QStringLiteral("/x/..\\..\\evil.md") << QStringLiteral("..\\..\\evil.md")
-                                   << false;
+        QTest::newRow("path") << QStringLiteral("/mnt/user-data/outputs/报告.md") << QStringLiteral("报告.md");
+        QTest::newRow("trailing slash") << QStringLiteral("/mnt/user-data/outputs/") << QStringLiteral("report.md");
+        QTest::newRow("no slash") << QStringLiteral("a.md") << QStringLiteral("a.md");
+        QTest::newRow("dot dot") << QStringLiteral("/mnt/user-data/outputs/..") << QStringLiteral("..");
+        QTest::newRow("dot") << QStringLiteral("/x/.") << QStringLiteral(".");
+        QTest::newRow("backslash") << QStringLiteral("/x/..\\..\\evil.md") << QStringLiteral("..\\..\\evil.md");
     }
     void attachedFileNames() {
         QFETCH(QString, serverPath);
         QFETCH(QString, fileName);
-        QFETCH(bool, safe);
         const AttachedFile f = AttachedFile::fromServerPath(serverPath, QStringLiteral("t1"));
         QCOMPARE(f.fileName, fileName);
-        QCOMPARE(f.isSafeFileName(), safe);
         QCOMPARE(f.serverPath, std::optional<QString>(serverPath));
         QCOMPARE(f.localPath, QString());
         QCOMPARE(f.size, qint64(0));
     }
 
     void attachedFileFromStoreKeepsUnsafeNames() {
-        // Kept as data (shown), but flagged for any later save.
+        // Kept as data (shown); a later save names its file by the report rules.
         const AttachedFile f = AttachedFile::fromJson(obj(R"({"fileName":"a/b.md","size":3})"));
         QCOMPARE(f.fileName, QStringLiteral("a/b.md"));
-        QVERIFY(!f.isSafeFileName());
-        QVERIFY(!AttachedFile::fromJson(obj(R"({})")).isSafeFileName());
+        QCOMPARE(AttachedFile::fromJson(obj(R"({})")).fileName, QString());
         QVERIFY_THROWS_EXCEPTION(json::KindError, AttachedFile::fromJson(obj(R"({"serverPath":1})")));
     }
 
@@ -409,7 +403,6 @@ private Q_SLOTS:
     void chatMode() {
         QCOMPARE(chatModeLabel(ChatMode::professional), QStringLiteral("速答"));
         QCOMPARE(chatModeLabel(ChatMode::agent), QStringLiteral("深度"));
-        QCOMPARE(chatModeText(ChatMode::agent), QStringLiteral("ChatMode.agent"));
         QCOMPARE(int(ChatMode::agent), 1);
     }
 };

@@ -5,6 +5,7 @@
 #include "test_env.h"
 #include "test_main.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -249,7 +250,9 @@ private Q_SLOTS:
         env.server().script("GET", QStringLiteral("/api/blob"), whole ? reply : reply.endEarly(1000));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("blob"));
-        const auto err = failure(toFile ? DioClient::instance().download(QStringLiteral("/api/blob"), path)
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const auto err = failure(toFile ? DioClient::instance().download(QStringLiteral("/api/blob"), file)
                                         : DioClient::instance().get(QStringLiteral("/api/blob")));
         if (whole) {
             QVERIFY(!err);

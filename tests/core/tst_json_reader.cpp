@@ -8,22 +8,6 @@
 class TestJsonReader : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void lenientInt_data() {
-        QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("int") << QByteArray(R"({"v":12})") << qint64(12);
-        QTest::newRow("numeric string") << QByteArray(R"({"v":" 12 "})") << qint64(12);
-        QTest::newRow("fraction truncates") << QByteArray(R"({"v":12.9})") << qint64(12);
-        QTest::newRow("garbage string") << QByteArray(R"({"v":"x"})") << qint64(-1);
-        QTest::newRow("missing") << QByteArray(R"({})") << qint64(-1);
-        QTest::newRow("big int") << QByteArray(R"({"v":9007199254740993})") << qint64(9007199254740993LL);
-    }
-    void lenientInt() {
-        QFETCH(QByteArray, json);
-        QFETCH(qint64, expected);
-        QCOMPARE(json::lenientInt(json::parse(json)->toObject(), QStringLiteral("v"), -1), expected);
-    }
-
     void strictInt_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("throws");

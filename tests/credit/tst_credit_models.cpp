@@ -78,8 +78,7 @@ private Q_SLOTS:
     }
 
     void transactionTextsAreStrict() {
-        const QJsonObject good =
-            obj(R"({"id":"3","txType":2,"amount":"-1.5","remark":"速答","modelCode":"deepseek-v3"})");
+        const QJsonObject good = obj(R"({"id":"3","txType":2,"amount":"-1.5","remark":"速答","modelCode":"atlas-v3"})");
         const CreditTransaction t = CreditTransaction::fromJson(good);
         QCOMPARE(t.id, qint64(3));
         QCOMPARE(t.amount, -1.5);

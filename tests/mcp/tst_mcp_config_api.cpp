@@ -70,15 +70,15 @@ private Q_SLOTS:
     }
 
     void models() {
-        const McpServerMeta m = McpServerMeta::fromJson(
-            obj(R"({"name":"tushare-pro","priority":3.7,"requiresUserKey":true,"keyUrl":"tushare.pro/register"})"));
+        const McpServerMeta m = McpServerMeta::fromJson(obj(
+            R"({"name":"orbit-data","priority":3.7,"requiresUserKey":true,"keyUrl":"orbit-data.example/register"})"));
         QCOMPARE(m.priority, qint64(3));
         QCOMPARE(McpServerMeta::fromJson(obj(R"({"name":"x"})")).priority, qint64(99));
         QCOMPARE(McpServerMeta::fromJson(m.toJson()), m);
         QCOMPARE(McpServerMeta::fromJson(obj(R"({})")).keyUrl, std::nullopt);
 
         const UserMcpConfig c = UserMcpConfig::fromJson(obj(
-            R"({"id":7,"userId":10001.9,"mcpServerName":"tushare-pro","apiKey":"ts-****9f3a","enabled":true,"createTime":"2025-02-10T09:00:00","updateTime":"not a time"})"));
+            R"({"id":7,"userId":10001.9,"mcpServerName":"orbit-data","apiKey":"od-****9f3a","enabled":true,"createTime":"2025-02-10T09:00:00","updateTime":"not a time"})"));
         QCOMPARE(c.userId, qint64(10001));
         QVERIFY(c.hasKey());
         QCOMPARE(c.createTime, std::optional<QDateTime>(QDateTime(QDate(2025, 2, 10), QTime(9, 0))));
@@ -94,16 +94,16 @@ private Q_SLOTS:
         testenv::TestEnv env;
         const QString secret = QStringLiteral("ts-SECRET-8c1f0a9e3b7d");
         const UserMcpConfig c =
-            UserMcpConfig::fromJson(QJsonObject{{QStringLiteral("mcpServerName"), QStringLiteral("tushare-pro")},
+            UserMcpConfig::fromJson(QJsonObject{{QStringLiteral("mcpServerName"), QStringLiteral("orbit-data")},
                                                 {QStringLiteral("apiKey"), secret},
                                                 {QStringLiteral("enabled"), true}});
         QVERIFY(c.hasKey());
         QVERIFY(c.apiKey != secret);
-        const McpServerDisplay row{meta(QStringLiteral("tushare-pro"), true, true), c};
+        const McpServerDisplay row{meta(QStringLiteral("orbit-data"), true, true), c};
         LocalCache::saveList<McpServerDisplay>(
             QStringLiteral("cache_mcp_servers_10001"),
             {row,
-             {meta(QStringLiteral("juhe-news"), true, true), config(QStringLiteral("juhe-news"), QString(), true)}});
+             {meta(QStringLiteral("lumen-news"), true, true), config(QStringLiteral("lumen-news"), QString(), true)}});
         QVERIFY(!env.readSupportFile(QStringLiteral("cache_mcp_servers_10001.json")).contains(secret.toUtf8()));
         const QList<McpServerDisplay> back = LocalCache::loadList<McpServerDisplay>(
             QStringLiteral("cache_mcp_servers_10001"), &McpServerDisplay::fromJson);
@@ -146,16 +146,16 @@ private Q_SLOTS:
     void merge() {
         const QList<McpServerMeta> servers{
             meta(QStringLiteral("quen-rag"), true, false), meta(QStringLiteral("ferro-fin-base"), false, true),
-            meta(QStringLiteral("tushare-pro"), true, true), meta(QStringLiteral("Quen-Kline"), false, false)};
+            meta(QStringLiteral("orbit-data"), true, true), meta(QStringLiteral("Quen-Kline"), false, false)};
         const QList<UserMcpConfig> configs{config(QStringLiteral("quen-rag"), std::nullopt, false),
-                                           config(QStringLiteral("tushare-pro"), QString(), true),
+                                           config(QStringLiteral("orbit-data"), QString(), true),
                                            config(QStringLiteral("ferro-fin-base"), std::nullopt, true),
                                            config(QStringLiteral("not-offered"), UserMcpConfig::kKeyMarker, true),
-                                           config(QStringLiteral("tushare-pro"), UserMcpConfig::kKeyMarker, true)};
+                                           config(QStringLiteral("orbit-data"), UserMcpConfig::kKeyMarker, true)};
         const QList<McpServerDisplay> rows = McpConfigApi::merge(servers, configs);
         QStringList names;
         for (const McpServerDisplay &d : rows) names << d.meta.name;
-        QCOMPARE(names, QStringList({"quen-rag", "tushare-pro", "Quen-Kline"}));
+        QCOMPARE(names, QStringList({"quen-rag", "orbit-data", "Quen-Kline"}));
         // Built in: shown on and keyless whatever the service and the user say.
         QVERIFY(!rows.at(0).meta.requiresUserKey && rows.at(0).meta.globalEnabled && rows.at(0).isEnabled());
         QVERIFY(rows.at(1).isEnabled());   // the last configuration of a name wins
@@ -178,9 +178,9 @@ private Q_SLOTS:
             return McpServerDisplay{};
         };
         QVERIFY(row("quen-rag").isEnabled() && !row("quen-rag").meta.requiresUserKey);
-        QVERIFY(row("tushare-pro").isEnabled());
-        QVERIFY(!row("juhe-news").canEnable());
-        QCOMPARE(row("juhe-news").meta.priority, qint64(20));
+        QVERIFY(row("orbit-data").isEnabled());
+        QVERIFY(!row("lumen-news").canEnable());
+        QCOMPARE(row("lumen-news").meta.priority, qint64(20));
         QVERIFY(row("ths-ifind").canEnable() && !row("ths-ifind").isEnabled());
         QVERIFY(row(McpConfigApi::kHiddenServer.toUtf8().constData()).meta.name.isEmpty());
 
@@ -206,7 +206,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         env.server().script("POST", kSave, Reply::raw(body));
         McpConfigApi api;
-        QCOMPARE(testenv::run(api.save(QStringLiteral("tushare-pro"), true)), result);
+        QCOMPARE(testenv::run(api.save(QStringLiteral("orbit-data"), true)), result);
     }
 
     void saveRequests() {
@@ -220,18 +220,18 @@ private Q_SLOTS:
                  QByteArray(R"({"mcpServerName":"quen-kline","enabled":true})"));
 
         const QString secret = QStringLiteral("wc-SECRET-77aa11bb");
-        QVERIFY(!testenv::run(api.save(QStringLiteral("wencai-screener"), true)));  // the stand-in wants a key first
-        QVERIFY(testenv::run(api.save(QStringLiteral("wencai-screener"), true, secret)));
+        QVERIFY(!testenv::run(api.save(QStringLiteral("sift-screener"), true)));  // the stand-in wants a key first
+        QVERIFY(testenv::run(api.save(QStringLiteral("sift-screener"), true, secret)));
         QCOMPARE(env.server().requestsTo(kSave).last().body,
-                 "{\"mcpServerName\":\"wencai-screener\",\"apiKey\":\"" + secret.toUtf8() + "\",\"enabled\":true}");
+                 "{\"mcpServerName\":\"sift-screener\",\"apiKey\":\"" + secret.toUtf8() + "\",\"enabled\":true}");
         const QList<McpServerDisplay> rows = testenv::run(api.getDisplayList());
         QVERIFY(rows.last().isEnabled());
         for (const McpServerDisplay &d : rows) QVERIFY(!QJsonDocument(d.toJson()).toJson().contains(secret.toUtf8()));
 
         // A failure is logged without the key.
         env.server().script("POST", kSave, Reply::error(500, secret));
-        QVERIFY(!testenv::run(api.save(QStringLiteral("tushare-pro"), true, secret)));
-        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("save(name=tushare-pro) failed | ")));
+        QVERIFY(!testenv::run(api.save(QStringLiteral("orbit-data"), true, secret)));
+        QVERIFY(env.logLines().join('\n').contains(QStringLiteral("save(name=orbit-data) failed | ")));
         QCOMPARE(env.linesWithSecrets({secret}), QStringList());
         QVERIFY(McpConfigApi::isNoKeyMcp(QStringLiteral("quen-user-stock")) &&
                 !McpConfigApi::isNoKeyMcp(QStringLiteral("quen-User-stock")));

@@ -145,9 +145,9 @@ private Q_SLOTS:
         QTest::newRow("built-in") << "quen-finance" << true << "" << true << false;
         QTest::newRow("built-in, user switched it off") << "quen-kline" << true << "" << true << false;
         QTest::newRow("built-in the service lists as keyed and off") << "quen-rag" << true << "" << true << false;
-        QTest::newRow("key saved, on") << "tushare-pro" << false << "编辑 Key" << true << true;
+        QTest::newRow("key saved, on") << "orbit-data" << false << "编辑 Key" << true << true;
         QTest::newRow("key saved, off") << "ths-ifind" << false << "编辑 Key" << false << true;
-        QTest::newRow("empty key") << "juhe-news" << false << "配置 Key" << false << false;
+        QTest::newRow("empty key") << "lumen-news" << false << "配置 Key" << false << false;
         QTest::newRow("no configuration") << "eastmoney-miaoxiang" << false << "配置 Key" << false << false;
     }
     void mergedRows() {
@@ -184,13 +184,13 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.page->showsList());
         env.server().clearRequests();
-        for (const char *name : {"quen-finance", "quen-kline", "juhe-news", "eastmoney-miaoxiang"})
+        for (const char *name : {"quen-finance", "quen-kline", "lumen-news", "eastmoney-miaoxiang"})
             QVERIFY(s.click(s.parts(QLatin1String(name)).toggle));
         QCOMPARE(env.server().requestsTo(kSave).size(), 0);
         QVERIFY(s.click(s.parts(QStringLiteral("quen-kline")).card.adjusted(200, 0, -80, 0)));
         QCOMPARE(ModalCard::shownIn<ModalCard>(&s.window).size(), 0);
         // Even asked directly, the state refuses a switch that does not react.
-        testenv::run(s.state().toggle(QStringLiteral("juhe-news"), true));
+        testenv::run(s.state().toggle(QStringLiteral("lumen-news"), true));
         QCOMPARE(env.server().requests().size(), 0);
         QVERIFY(fixture::toasts(ToastType::success).isEmpty() && fixture::toasts(ToastType::error).isEmpty());
     }
@@ -202,13 +202,13 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.page->showsList());
         env.server().clearRequests();
-        QVERIFY(s.click(s.parts(QStringLiteral("tushare-pro")).toggle));
-        QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("已禁用 tushare-pro")});
+        QVERIFY(s.click(s.parts(QStringLiteral("orbit-data")).toggle));
+        QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("已禁用 orbit-data")});
         QCOMPARE(env.server().requestsTo(kSave).size(), 1);
         QCOMPARE(env.server().requestsTo(kSave).first().body,
-                 QByteArray(R"({"mcpServerName":"tushare-pro","enabled":false})"));
+                 QByteArray(R"({"mcpServerName":"orbit-data","enabled":false})"));
         QCOMPARE(env.server().requestsTo(kServers).size(), 1);
-        QVERIFY(!s.row(QStringLiteral("tushare-pro"))->isEnabled());
+        QVERIFY(!s.row(QStringLiteral("orbit-data"))->isEnabled());
 
         QVERIFY(s.click(s.parts(QStringLiteral("ths-ifind")).toggle));
         QTRY_COMPARE(fixture::toasts(ToastType::success).size(), 2);
@@ -309,7 +309,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Shown s;
         QTRY_VERIFY(s.page->showsList());
-        QVERIFY(s.click(s.parts(QStringLiteral("juhe-news")).key, s.showsDialog<ApiKeyInputDialog>()));
+        QVERIFY(s.click(s.parts(QStringLiteral("lumen-news")).key, s.showsDialog<ApiKeyInputDialog>()));
         QList<ApiKeyInputDialog *> open = ModalCard::shownIn<ApiKeyInputDialog>(&s.window);
         QCOMPARE(open.size(), 1);
         QPointer<ApiKeyInputDialog> d = open.first();
@@ -334,24 +334,24 @@ private Q_SLOTS:
             },
             1);
         // The real route stores the key once the scripted answer is gone.
-        env.server().state<standin::McpState>().configs[QStringLiteral("juhe-news")].insert(QStringLiteral("apiKey"),
-                                                                                            secret);
-        env.server().state<standin::McpState>().configs[QStringLiteral("juhe-news")].insert(QStringLiteral("enabled"),
-                                                                                            true);
+        env.server().state<standin::McpState>().configs[QStringLiteral("lumen-news")].insert(QStringLiteral("apiKey"),
+                                                                                             secret);
+        env.server().state<standin::McpState>().configs[QStringLiteral("lumen-news")].insert(QStringLiteral("enabled"),
+                                                                                             true);
         QVERIFY(userinput::click(d->saveButton(), [&d] { return d->isSaving(); }));
         QVERIFY(d->isSaving());
         QVERIFY(d->saveButton()->isBusy() && !d->saveButton()->isEnabled() && d->saveButton()->text().isEmpty());
         QVERIFY(d->cancelButton()->isEnabled());
         QTRY_VERIFY(!d);
         QCOMPARE(env.server().requestsTo(kSave).first().body,
-                 "{\"mcpServerName\":\"juhe-news\",\"apiKey\":\"" + secret.toUtf8() + "\",\"enabled\":true}");
+                 "{\"mcpServerName\":\"lumen-news\",\"apiKey\":\"" + secret.toUtf8() + "\",\"enabled\":true}");
         QTRY_COMPARE(fixture::toasts(ToastType::success), QStringList{QStringLiteral("Key 已保存，MCP 已启用")});
-        const McpServerDisplay *row = s.row(QStringLiteral("juhe-news"));
+        const McpServerDisplay *row = s.row(QStringLiteral("lumen-news"));
         QCOMPARE(McpServerRowDelegate::keyButtonText(*row), QStringLiteral("编辑 Key"));
         QVERIFY(row->isEnabled() && McpManageState::switchUsable(*row));
 
         // Editing: the field starts empty, the hint says blank keeps the key.
-        d = s.openKeyDialog(QStringLiteral("juhe-news"));
+        d = s.openKeyDialog(QStringLiteral("lumen-news"));
         QVERIFY(d);
         QCOMPARE(d->title(), QStringLiteral("编辑 API Key"));
         QCOMPARE(d->keyField()->placeholderText(), QStringLiteral("输入新的 API Key（留空则保持不变）"));
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(!d);
 
         env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), false}}));
-        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        d = s.openKeyDialog(QStringLiteral("orbit-data"));
         QVERIFY(d);
         QTest::keyClicks(d->keyField(), secret);
         QVERIFY(userinput::click(d->saveButton()));
@@ -383,14 +383,14 @@ private Q_SLOTS:
         testenv::run(state->load());
         env.server().clearRequests();
         int closed = 0;
-        QCOMPARE(testenv::run(state->saveKey(QStringLiteral("juhe-news"), QStringLiteral(" \t "), false,
+        QCOMPARE(testenv::run(state->saveKey(QStringLiteral("lumen-news"), QStringLiteral(" \t "), false,
                                              [&closed] { ++closed; })),
                  McpManageState::KeySave::ignored);
         QCOMPARE(env.server().requests().size(), 0);
         env.server().script("POST", kSave, Reply::envelope(QJsonObject{{QStringLiteral("success"), true}}).after(100),
                             1);
         QCoro::Task<McpManageState::KeySave> pending =
-            state->saveKey(QStringLiteral("juhe-news"), QStringLiteral("jh-1"), false, [&closed] { ++closed; });
+            state->saveKey(QStringLiteral("lumen-news"), QStringLiteral("ln-1"), false, [&closed] { ++closed; });
         delete state;
         QCOMPARE(testenv::run(std::move(pending)), McpManageState::KeySave::gone);
         QCOMPARE(closed, 0);
@@ -404,23 +404,23 @@ private Q_SLOTS:
         Shown s;
         QTRY_VERIFY(s.page->showsList());
         env.server().clearRequests();
-        QPointer<ApiKeyInputDialog> d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        QPointer<ApiKeyInputDialog> d = s.openKeyDialog(QStringLiteral("orbit-data"));
         QVERIFY(d);
         QTest::keyClicks(d->keyField(), QStringLiteral("abc"));
         // Each closes the dialog, which then goes.
         QVERIFY(userinput::click(d->cancelButton(), [&d] { return !d; }));
-        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        d = s.openKeyDialog(QStringLiteral("orbit-data"));
         QVERIFY(d);
         QVERIFY(userinput::click(
             d, [&d] { return !d; }, QPoint(5, 5)));
-        d = s.openKeyDialog(QStringLiteral("tushare-pro"));
+        d = s.openKeyDialog(QStringLiteral("orbit-data"));
         QVERIFY(d);
         QVERIFY(userinput::click(d->keyField()));
         QVERIFY(userinput::pressKey(d->keyField(), Qt::Key_Escape, [&d] { return !d; }));
         QCOMPARE(env.server().requestsTo(kSave).size(), 0);
         // The dialogs go with the manager (a sign-out takes the shell away).
-        d = s.page->openKeyDialog(QStringLiteral("tushare-pro"));
-        QPointer<ApiKeyHelpDialog> help = s.page->openHelpDialog(QStringLiteral("tushare-pro"));
+        d = s.page->openKeyDialog(QStringLiteral("orbit-data"));
+        QPointer<ApiKeyHelpDialog> help = s.page->openHelpDialog(QStringLiteral("orbit-data"));
         delete s.page.data();
         QVERIFY(d->isClosed() && help->isClosed());
     }
@@ -436,7 +436,7 @@ private Q_SLOTS:
                                    << "注意事项" << true;
         QTest::newRow("ifind") << "ths-ifind" << mcphelp::steps(mcphelp::kIfind).first() << "注意事项" << true;
         QTest::newRow("tdx") << "tdx-official" << mcphelp::steps(mcphelp::kTdx).first() << "注意事项" << true;
-        QTest::newRow("other without a key URL") << "juhe-news"
+        QTest::newRow("other without a key URL") << "lumen-news"
                                                  << "① 前往该数据服务的官方开放平台注册并完成实名认证；"
                                                  << "联系方式" << false;
     }
@@ -565,13 +565,13 @@ private Q_SLOTS:
         };
         shoot(QStringLiteral("mcp_manage"), [](McpManagePage *) {});
         shoot(QStringLiteral("mcp_key_dialog"), [](McpManagePage *p) {
-            ApiKeyInputDialog *d = p->openKeyDialog(QStringLiteral("tushare-pro"));
+            ApiKeyInputDialog *d = p->openKeyDialog(QStringLiteral("orbit-data"));
             QTest::keyClicks(d->keyField(), QStringLiteral("abcdef"));
         });
         shoot(QStringLiteral("mcp_help_dialog"),
               [](McpManagePage *p) { p->openHelpDialog(QStringLiteral("ths-ifind")); });
         shoot(QStringLiteral("mcp_help_generic"),
-              [](McpManagePage *p) { p->openHelpDialog(QStringLiteral("juhe-news")); });
+              [](McpManagePage *p) { p->openHelpDialog(QStringLiteral("lumen-news")); });
     }
 };
 

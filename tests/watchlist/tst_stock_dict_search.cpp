@@ -141,11 +141,11 @@ private Q_SLOTS:
         items << entry("300001", "其他", "QT");
         const QList<StockDictItem> all = StockDictIndex(items).search(QStringLiteral("60"));
         QCOMPARE(all.size(), 45);
-        QCOMPARE(StockDictIndex::firstPages(all, 1).size(), 20);
-        QCOMPARE(StockDictIndex::firstPages(all, 2).size(), 40);
-        QCOMPARE(StockDictIndex::firstPages(all, 3).size(), 45);
-        QCOMPARE(StockDictIndex::firstPages(all, 1).last().code, QStringLiteral("600119"));
-        QVERIFY(StockDictIndex::firstPages(all, 0).isEmpty());
+        QCOMPARE(StockDictIndex::shownCount(all.size(), 1), 20);
+        QCOMPARE(StockDictIndex::shownCount(all.size(), 2), 40);
+        QCOMPARE(StockDictIndex::shownCount(all.size(), 3), 45);
+        QCOMPARE(all.at(StockDictIndex::shownCount(all.size(), 1) - 1).code, QStringLiteral("600119"));
+        QCOMPARE(StockDictIndex::shownCount(all.size(), 0), 0);
     }
 
     // The packaged dictionary: thousands of entries in the real code ranges, initials that agree

@@ -235,7 +235,7 @@ void installChatRoutes(Server &server) {
         const QString model = body.value(QStringLiteral("context"))
                                   .toObject()
                                   .value(QStringLiteral("model_name"))
-                                  .toString(deep ? QStringLiteral("deepseek-r1") : QStringLiteral("deepseek-v3"));
+                                  .toString(deep ? QStringLiteral("atlas-r1") : QStringLiteral("atlas-v3"));
         server.state<CreditState>().consume(
             deep ? 15.6 : 2.4, model, runId,
             (deep ? QStringLiteral("深度研究：") : QStringLiteral("速答：")) + question.left(30));

@@ -191,7 +191,7 @@ bool advance(Server &server, ChatState &s, const QString &runId, ChatRunCourses:
            QStringLiteral("lead_agent"));
     setStatus(s, runId, QStringLiteral("success"));
     server.state<CreditState>().consume(
-        c.deep ? 15.6 : 2.4, c.deep ? QStringLiteral("deepseek-r1") : QStringLiteral("deepseek-v3"), runId,
+        c.deep ? 15.6 : 2.4, c.deep ? QStringLiteral("atlas-r1") : QStringLiteral("atlas-v3"), runId,
         (c.deep ? QStringLiteral("深度研究：") : QStringLiteral("速答：")) + c.question.left(30));
     return true;
 }

@@ -80,10 +80,6 @@ const QHash<QString, QString> &demoTaskReports() {
     return reports;
 }
 
-QJsonObject demoTaskDetail(const QString &taskId) {
-    return TaskState().details.value(taskId);
-}
-
 const QJsonArray &demoTaskTemplates() {
     static const QJsonArray templates = seed(QStringLiteral("tasks")).value(QStringLiteral("templates")).toArray();
     return templates;

@@ -35,8 +35,7 @@ struct TaskState {
 // The demo rows exactly as the list route sends them (newest first), and the demo templates.
 const QJsonArray &demoTaskRows();
 const QJsonArray &demoTaskTemplates();
-// The demo reports (task id → Markdown) and what the detail route adds to a row.
+// The demo reports (task id → Markdown).
 const QHash<QString, QString> &demoTaskReports();
-QJsonObject demoTaskDetail(const QString &taskId);
 
 }  // namespace standin

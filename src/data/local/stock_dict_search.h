@@ -38,10 +38,6 @@ public:
     static qsizetype shownCount(qsizetype total, int pages) {
         return qMin(total, qsizetype(qMax(pages, 0)) * kPageSize);
     }
-    // The first `pages` pages of 20 of a result list.
-    static QList<StockDictItem> firstPages(const QList<StockDictItem> &all, int pages) {
-        return all.mid(0, shownCount(all.size(), pages));
-    }
 
 private:
     QList<StockDictItem> items_;

@@ -24,11 +24,6 @@ bool AttachedFile::downloaded() const {
     return !localPath.isEmpty() && QFileInfo::exists(localPath);
 }
 
-bool AttachedFile::isSafeFileName() const {
-    return !fileName.isEmpty() && fileName != QLatin1String(".") && fileName != QLatin1String("..") &&
-           !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'));
-}
-
 AttachedFile AttachedFile::fromJson(const QJsonObject &o) {
     AttachedFile file;
     file.fileName = json::strictString(o, QStringLiteral("fileName"));

@@ -9,7 +9,7 @@
 #include <optional>
 
 struct AttachedFile {
-    QString fileName;   // display name
+    QString fileName;   // display name, as the server gives it (report_file_rules decides a local name)
     QString localPath;  // downloaded copy; "" when none
     qint64 size = 0;    // bytes of the downloaded copy
     std::optional<QString> description;
@@ -20,10 +20,6 @@ struct AttachedFile {
     static AttachedFile fromServerPath(const QString &serverPath, const std::optional<QString> &threadId);
     AttachedFile copyWithDownloaded(const QString &localPath, qint64 size) const;
     bool downloaded() const;  // localPath is set and a file exists there
-
-    // The name comes from the server: it is kept for display, but a name that is empty, "." or
-    // "..", or holds a path separator, must never become part of a path on this machine.
-    bool isSafeFileName() const;
 
     static AttachedFile fromJson(const QJsonObject &o);
     // "fileName", "localPath", "size", "description", "serverPath", "threadId"; none as null.

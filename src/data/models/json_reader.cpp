@@ -157,41 +157,6 @@ QString isoText(const QDateTime &t) {
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QString lenientString(const QJsonObject &o, const QString &key, const QString &def) {
-    const QJsonValue value = o.value(key);
-    if (value.isString()) return value.toString();
-    if (value.isDouble() || value.isBool()) return toText(value);
-    return def;
-}
-
-qint64 lenientInt(const QJsonObject &o, const QString &key, qint64 def) {
-    const QJsonValue value = o.value(key);
-    if (isIntegerLiteral(value)) return value.toInteger();
-    if (const auto number = asNumber(value); number && std::isfinite(*number)) return qint64(std::trunc(*number));
-    return def;
-}
-
-double lenientDouble(const QJsonObject &o, const QString &key, double def) {
-    if (const auto number = asNumber(o.value(key))) return *number;
-    return def;
-}
-
-std::optional<double> lenientOptionalDouble(const QJsonObject &o, const QString &key) {
-    return asNumber(o.value(key));
-}
-
-bool lenientBool(const QJsonObject &o, const QString &key, bool def) {
-    const QJsonValue value = o.value(key);
-    if (value.isBool()) return value.toBool();
-    if (value.isDouble()) return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString text = value.toString().trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
-        if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
-    }
-    return def;
-}
-
 void throwKind(const QString &where, const QString &want, const QJsonValue &v) {
     throw KindError(QStringLiteral("type '%1' is not a subtype of type '%2' (%3)").arg(kindName(v), want, where));
 }
@@ -233,11 +198,6 @@ std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key
     if (jsonReaderAbsent(value)) return std::nullopt;
     if (!isWhole(value)) kindError(key, QStringLiteral("int"), value);
     return isIntegerLiteral(value) ? value.toInteger() : qint64(value.toDouble());
-}
-
-double strictDouble(const QJsonObject &o, const QString &key, double def) {
-    const auto parsed = strictOptionalDouble(o, key);
-    return parsed ? *parsed : def;
 }
 
 std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key) {

@@ -65,17 +65,9 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text);
 // "yyyy-MM-ddTHH:mm:ss.zzz", with "Z" for a UTC time.
 QString isoText(const QDateTime &t);
 
-// Lenient reads.
-QString lenientString(const QJsonObject &o, const QString &key, const QString &def = QString());
-qint64 lenientInt(const QJsonObject &o, const QString &key, qint64 def = 0);  // fractions truncate
-double lenientDouble(const QJsonObject &o, const QString &key, double def = 0.0);
-bool lenientBool(const QJsonObject &o, const QString &key, bool def = false);  // bool, 1/0, "true"/"false"
-std::optional<double> lenientOptionalDouble(const QJsonObject &o, const QString &key);
-
 // Strict reads (missing or null → def; another kind → KindError).
 QString strictString(const QJsonObject &o, const QString &key, const QString &def = QString());
 qint64 strictInt(const QJsonObject &o, const QString &key, qint64 def = 0);
-double strictDouble(const QJsonObject &o, const QString &key, double def = 0.0);
 bool strictBool(const QJsonObject &o, const QString &key, bool def = false);
 QJsonObject strictObject(const QJsonObject &o, const QString &key);
 QJsonArray strictArray(const QJsonObject &o, const QString &key);

@@ -170,10 +170,5 @@ ArrayWriter &ArrayWriter::append(const QJsonValue &value) {
     body_ += encodeValue(value);
     return *this;
 }
-ArrayWriter &ArrayWriter::appendRaw(const QByteArray &j) {
-    sep();
-    body_ += j;
-    return *this;
-}
 
 }  // namespace json

@@ -54,7 +54,6 @@ public:
     ArrayWriter &append(bool value);
     ArrayWriter &append(const ObjectWriter &value);
     ArrayWriter &append(const QJsonValue &value);
-    ArrayWriter &appendRaw(const QByteArray &json);
     QByteArray bytes() const { return '[' + body_ + ']'; }
     QJsonArray toArray() const;
 

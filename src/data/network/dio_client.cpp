@@ -209,18 +209,6 @@ QCoro::Task<HttpResponse> DioClient::del(const QString &path, const QByteArray &
     co_return co_await request("DELETE", path, jsonBody, std::move(options));
 }
 
-QCoro::Task<HttpResponse> DioClient::download(const QString &path, const QString &filePath, RequestOptions options) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw ApiError(ErrorKind::unknown, QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)")
-                                               .arg(filePath, file.errorString()));
-    }
-    HttpResponse response = co_await send("GET", path, {}, std::move(options), &file);
-    file.flush();
-    file.close();
-    co_return response;
-}
-
 QCoro::Task<HttpResponse> DioClient::download(const QString &path, QFile &sink, RequestOptions options) {
     co_return co_await send("GET", path, {}, std::move(options), &sink);
 }

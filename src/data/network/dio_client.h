@@ -70,9 +70,8 @@ public:
     QCoro::Task<HttpResponse> patch(const QString &path, const QByteArray &jsonBody, RequestOptions options = {});
     QCoro::Task<HttpResponse> del(const QString &path, const QByteArray &jsonBody = {}, RequestOptions options = {});
     QCoro::Task<HttpResponse> request(QByteArray method, QString path, QByteArray body, RequestOptions options);
-    // Streams the answer into a file (written as it arrives); the response's body stays empty.
-    QCoro::Task<HttpResponse> download(const QString &path, const QString &filePath, RequestOptions options = {});
-    // The same into a file the caller has opened and keeps (which may, say, hash what it writes).
+    // Streams the answer into a file the caller has opened and keeps (which may, say, hash what it
+    // writes), as it arrives; the response's body stays empty.
     QCoro::Task<HttpResponse> download(const QString &path, QFile &sink, RequestOptions options = {});
 
     void setBaseUrl(const QUrl &url) { baseUrl_ = url; }

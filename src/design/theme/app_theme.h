@@ -73,7 +73,6 @@ struct AppTheme {
     static Brightness brightnessOf(const QWidget *context);
     static const AppTheme &of(const QWidget *context) { return of(brightnessOf(context)); }
 
-    bool isDark() const { return brightness == Brightness::dark; }
     QPalette palette() const;
     QString styleSheet() const;
     QFont font() const;  // "PingFang SC" (or its stand-in) at body medium size

@@ -76,5 +76,4 @@ ThemeApplier::ThemeApplier(QObject *parent) : QObject(parent) {
 void ThemeApplier::apply() {
     applied_ = ThemeModeNotifier::instance().brightness();
     AppTheme::of(applied_).applyToApplication();
-    Q_EMIT themeApplied(applied_);
 }

@@ -45,9 +45,6 @@ public:
     explicit ThemeApplier(QObject *parent = nullptr);
     Brightness applied() const { return applied_; }
 
-Q_SIGNALS:
-    void themeApplied(Brightness brightness);
-
 private:
     void apply();
     Brightness applied_ = Brightness::light;

@@ -17,9 +17,6 @@ QColor blueTint(Brightness b) {
 QColor greenTint(Brightness b) {
     return themeColor(0x22C55E, notificationPaletteDark(b) ? 18 : 12);
 }
-QColor redTint(Brightness b) {
-    return themeColor(0xEF4444, notificationPaletteDark(b) ? 16 : 8);
-}
 QColor greenBorder(Brightness b) {
     return themeColor(0x22C55E, notificationPaletteDark(b) ? 55 : 45);
 }

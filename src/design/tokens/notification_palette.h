@@ -12,7 +12,6 @@ namespace NotificationPalette {
 QColor hoverFill(Brightness b);    // light brand blue under a hovered notice
 QColor blueTint(Brightness b);     // icon ground of a provider that is not bound, tip boxes
 QColor greenTint(Brightness b);    // "已连接" pill, bound provider icon ground, bound-address box
-QColor redTint(Brightness b);      // hover of the red outlined buttons
 QColor greenBorder(Brightness b);  // border of a bound provider card and of the bound-address box
 QColor dimLayer();                 // black at 54 %, under the binding dialogs and the channel card
 QColor onAccent();                 // white text and figures on red, green and blue fills

@@ -26,9 +26,6 @@ QColor tileFill(Brightness b) {
 QColor greenTint(Brightness b) {
     return themeColor(0x22C55E, settingsPaletteDark(b) ? 20 : 12);
 }
-QColor redTint(Brightness b) {
-    return themeColor(0xEF4444, settingsPaletteDark(b) ? 18 : 10);
-}
 QColor blueTint(Brightness b) {
     return themeColor(0x2563EB, settingsPaletteDark(b) ? 16 : 8);
 }

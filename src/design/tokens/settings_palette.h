@@ -16,7 +16,6 @@ SwitchColors switchColors(Brightness b, bool enabled);
 
 QColor tileFill(Brightness b);     // the square behind a server's puzzle piece
 QColor greenTint(Brightness b);    // ground of the "默认开启" badge and the save check
-QColor redTint(Brightness b);      // ground of the cancel cross and hover of "清空"
 QColor blueTint(Brightness b);     // the help dialog's link box, the "?" button
 QColor sectionFill(Brightness b);  // the boxes that group the settings rows
 QColor avatarDisc(Brightness b);   // the plain disc behind the avatar's letter

@@ -17,7 +17,6 @@ public:
     QString label() const { return text(); }
     void setLabel(const QString &label);
     void setOnPressed(std::function<void()> onPressed);  // empty: no callback, the button is grey
-    bool hasOnPressed() const { return bool(onPressed_); }
     bool isLoading() const { return loading_; }
     void setLoading(bool loading);
     QString iconGlyph() const { return glyph_; }

@@ -126,6 +126,5 @@ void AppInput::setText(const QString &text) {
 }
 
 void AppInput::setObscure(bool obscure) {
-    obscure_ = obscure;
     field_->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
 }

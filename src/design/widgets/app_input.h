@@ -30,7 +30,6 @@ public:
     QWidget *trailing() const { return trailing_; }
     StyledText *labelView() const { return label_; }
     QWidget *fieldBox() const { return box_; }
-    bool isObscure() const { return obscure_; }
     void setObscure(bool obscure);
 
     static constexpr qreal kLabelSize = 13, kTextSize = 14;
@@ -42,5 +41,4 @@ private:
     QWidget *box_;
     QLineEdit *field_;
     QWidget *trailing_;
-    bool obscure_ = false;
 };

@@ -23,11 +23,6 @@ void StyledText::setText(const QString &text) {
     changed();
 }
 
-void StyledText::setTextFont(const QFont &font) {
-    font_ = font;
-    changed();
-}
-
 void StyledText::setColor(ColorToken color) {
     color_ = std::move(color);
     update();

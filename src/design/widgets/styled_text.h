@@ -15,7 +15,6 @@ public:
     QString text() const { return text_; }
     void setText(const QString &text);
     QFont textFont() const { return font_; }
-    void setTextFont(const QFont &font);
     void setColor(ColorToken color);
     QColor currentColor() const { return color_ ? color_(this) : QColor(); }
     void setLineHeight(qreal factor);  // 0: the font's own line spacing

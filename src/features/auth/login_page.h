@@ -37,11 +37,9 @@ public:
     AppInput *usernameInput() const { return username_; }
     AppInput *passwordInput() const { return password_; }
     AppInput *captchaInput() const { return captcha_; }
-    CaptchaBox *captchaBox() const { return captchaBox_; }
     AppButton *loginButton() const { return loginButton_; }
     AppButton *wechatButton() const { return wechatButton_; }
     StyledText *wechatStatusView() const { return wechatStatusView_; }
-    QCheckBox *autoLoginBox() const { return autoLogin_; }
     QCheckBox *agreementBox() const { return agreeBox_; }
     QWidget *modeSwitch() const;
     QWidget *errorBanner() const { return errorBanner_; }

@@ -21,7 +21,6 @@ public:
     // profile: the shared environment, or null for the default one.
     WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebEngineProfile *profile,
                       std::function<bool(const QUrl &url, bool mainFrame)> isResult);
-    QWidget *browser() const { return browser_; }
     // Closes without a result (the close button).
     void dismiss() override;
 

@@ -119,10 +119,6 @@ QStringList ClampedText::linesFor(qreal width) const {
     return out;
 }
 
-QStringList ClampedText::shownLines() const {
-    return linesFor(width());
-}
-
 int ClampedText::heightForWidth(int width) const {
     const qsizetype n = std::max<qsizetype>(1, linesFor(width).size());
     return int(n * lineStep());

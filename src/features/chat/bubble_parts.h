@@ -28,8 +28,6 @@ public:
     void setText(const QString &text);
     QString text() const { return text_; }
     void setLineHeight(qreal factor);
-    // The lines as drawn at the current width (the last one may end in "…").
-    QStringList shownLines() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

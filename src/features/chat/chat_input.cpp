@@ -51,7 +51,6 @@ public:
         setCursor(live ? Qt::PointingHandCursor : Qt::ArrowCursor);
         update();
     }
-    bool isLive() const { return live_; }
 
 protected:
     void paintEvent(QPaintEvent *) override {

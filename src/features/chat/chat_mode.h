@@ -12,7 +12,3 @@ inline QString chatModeLabel(ChatMode mode) {
 inline QString chatModeName(ChatMode mode) {
     return mode == ChatMode::agent ? QStringLiteral("agent") : QStringLiteral("professional");
 }
-// "ChatMode.professional" / "ChatMode.agent".
-inline QString chatModeText(ChatMode mode) {
-    return QStringLiteral("ChatMode.") + chatModeName(mode);
-}

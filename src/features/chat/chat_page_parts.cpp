@@ -164,10 +164,6 @@ QString ChatHeader::countsText() const {
     return counts_->text();
 }
 
-bool ChatHeader::showsCounts() const {
-    return counts_->isVisibleTo(this);
-}
-
 void ChatHeader::paintEvent(QPaintEvent *) {
     const pal::HeaderStyle s = pal::header(brightnessOf(this));
     QPainter p(this);

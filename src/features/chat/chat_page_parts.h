@@ -65,7 +65,6 @@ public:
     void setCounts(const QString &text);
     void setChip(const chat_page_rules::HeaderChip &chip);
     QString countsText() const;
-    bool showsCounts() const;
     HeaderChip *chip() const { return chip_; }
 
     static constexpr int kInsetH = 32, kInsetV = 12, kShadow = 4;

@@ -40,7 +40,6 @@ void ChatSession::scrollToBottom(bool again) {
 
 void ChatSession::setModelRunning(bool running) {
     if (deps_.setModelRunning) deps_.setModelRunning(running);
-    Q_EMIT modelRunningChanged(running);
 }
 
 void ChatSession::setInputText(const QString &text) {

@@ -107,7 +107,6 @@ public:
     const QList<ModelInfo> &models() const { return models_; }
     const std::optional<QString> &selectedModelName() const { return selectedModelName_; }
     const QString &inputText() const { return inputText_; }
-    bool isWelcomeMode() const { return transcript_.isEmpty() && !isLoadingHistory_ && !loadError_; }
     // A run is being followed by the poll timer.
     bool isPolling() const { return bool(pollTimer_); }
 
@@ -118,9 +117,8 @@ Q_SIGNALS:
     void changed();  // redraw
     // Scroll the message list to its end; `again` also after the next frame.
     void scrollToBottomRequested(bool again);
-    void threadCreated(const QString &threadId);  // onThreadCreated
-    void runSubmitted();                          // onRunSubmitted
-    void modelRunningChanged(bool running);
+    void threadCreated(const QString &threadId);                  // onThreadCreated
+    void runSubmitted();                                          // onRunSubmitted
     void creditExhaustedDialogRequested(const QString &message);  // empty: the default lines
     void rechargeSnackbarRequested(const QString &text);
     void inputTextChanged(const QString &text);

@@ -57,8 +57,6 @@ public:
     // Sets the tool-step list's open state without telling anyone (a rebuilt row keeps it).
     void setExpanded(bool expanded);
 
-    const bubble_rules::Layout &shownLayout() const { return layout_; }
-
     // Parts, for the page's tests; null while not built.
     BubbleAvatar *avatar() const { return avatar_; }
     ReasoningSection *reasoning() const { return reasoning_; }

@@ -24,7 +24,6 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setSourceModel(QAbstractItemModel *source);
-    QAbstractItemModel *sourceModel() const { return source_; }
     // Rows whose title, in lower case, contains `text` in lower case; all rows for "".
     void setFilterText(const QString &text);
     QString filterText() const { return filter_; }

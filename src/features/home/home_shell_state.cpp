@@ -477,10 +477,6 @@ QCoro::Task<> HomeShellState::checkPendingCoupons() {
 
 // ---- history ----
 
-QCoro::Task<> HomeShellState::loadHistories(bool reset, bool silent) {
-    co_await history_->load(reset, silent);
-}
-
 void HomeShellState::onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage) {
     history_->onScroll(sidebar, historyPage);
 }

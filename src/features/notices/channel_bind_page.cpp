@@ -525,10 +525,6 @@ QString ChannelBindPage::connectionDisplay(const QString &connectionId) const {
     return card ? card->display->text() : QString();
 }
 
-QWidget *ChannelBindPage::providerCard(const QString &provider) const {
-    return providerCards_.value(provider);
-}
-
 AccentButton *ChannelBindPage::providerAction(const QString &provider) const {
     auto *view = static_cast<ProviderCardView *>(providerCards_.value(provider));
     return view ? view->action : nullptr;

@@ -41,7 +41,6 @@ public:
     AccentButton *testButton(const QString &connectionId) const;
     AccentButton *unbindButton(const QString &connectionId) const;
     QString connectionDisplay(const QString &connectionId) const;
-    QWidget *providerCard(const QString &provider) const;
     AccentButton *providerAction(const QString &provider) const;
     qreal providerOpacity(const QString &provider) const;
 

@@ -89,11 +89,6 @@ void AccentButton::setAccent(ColorToken accent) {
     update();
 }
 
-void AccentButton::setLook(Look look) {
-    look_ = look;
-    update();
-}
-
 void AccentButton::setBusy(bool busy) {
     if (busy_ == busy) return;
     busy_ = busy;

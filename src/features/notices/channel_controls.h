@@ -39,7 +39,6 @@ public:
     void setGlyph(const QString &glyph);  // empty: none
     QString glyph() const { return glyph_; }
     void setAccent(ColorToken accent);
-    void setLook(Look look);
     // A busy button shows a ring in place of its glyph (its text is the caller's).
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }

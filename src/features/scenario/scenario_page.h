@@ -35,7 +35,6 @@ public:
     QWidget *desktopHeader() const;
     QWidget *band() const;
     QWidget *body() const;  // the shown body: the spinner, the sections or the empty state
-    QWidget *loadingPane() const { return loadingPane_; }
     QWidget *emptyPane() const { return emptyPane_; }
     QScrollArea *sectionsPane() const { return scroll_; }
     QWidget *orchestratorSection() const { return orchestratorSection_; }

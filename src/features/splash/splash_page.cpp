@@ -96,7 +96,6 @@ public:
         pulse_ = p;
         update();
     }
-    qreal pulse() const { return pulse_; }
 
 protected:
     void paintEvent(QPaintEvent *) override {

@@ -45,12 +45,10 @@ public:
     QComboBox *agentBox() const { return agent_; }
     QList<QAbstractButton *> frequencyButtons() const;
     QComboBox *weekdayBox() const { return weekday_; }
-    QComboBox *monthDayBox() const { return monthDay_; }
     TaskFieldBox *timeBox() const { return time_; }
     QString cronLabelText() const;
     TaskFieldBox *startBox() const { return start_; }
     TaskFieldBox *endBox() const { return end_; }
-    QAbstractButton *startClear() const { return startClear_; }
     QList<QAbstractButton *> connectionChecks() const { return checks_; }
     QAbstractButton *channelManagerButton() const { return manage_; }
     QString formErrorText() const;  // empty when none is shown

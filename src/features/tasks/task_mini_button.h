@@ -14,7 +14,6 @@ public:
     TaskMiniButton(char16_t glyph, const QString &tooltip, std::function<void()> onTap, ColorToken color = {},
                    QWidget *parent = nullptr);
     void setOnTap(std::function<void()> onTap);
-    bool hasAction() const { return bool(onTap_); }
     QSize sizeHint() const override { return {kIcon + 2 * kPad, kIcon + 2 * kPad}; }
 
     static constexpr int kIcon = 12, kPad = 4, kRadius = 8;

@@ -17,10 +17,6 @@ QVariant TaskTreeModel::data(const QModelIndex &index, int role) const {
     return e.isFooter ? e.footer.text : e.group.root.taskName;
 }
 
-int TaskTreeModel::groupCount() const {
-    return int(std::count_if(entries_.begin(), entries_.end(), [](const TaskTreeEntry &e) { return !e.isFooter; }));
-}
-
 int TaskTreeModel::rowOf(const QString &identity) const {
     for (int i = 0; i < entries_.size(); ++i) {
         if (entries_.at(i).identity == identity) return i;

@@ -41,7 +41,6 @@ public:
 
     const TaskTreeEntry &entry(int row) const { return entries_.at(row); }
     const QList<TaskTreeEntry> &entries() const { return entries_; }
-    int groupCount() const;
     int rowOf(const QString &identity) const;  // -1 when not shown
 
 private:

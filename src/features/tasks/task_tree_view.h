@@ -21,7 +21,6 @@ public:
     TaskTreeView(TaskTreeModel *model, TaskRowCallbacks callbacks, QWidget *parent = nullptr);
 
     TaskTreeModel *treeModel() const { return model_; }
-    TaskTreeDelegate *treeDelegate() const { return delegate_; }
     // Where a row's button lies in viewport coordinates; none when the row does not show it.
     std::optional<QRect> buttonRect(int row, RowAction action, int child = -1) const;
     QRect rowRect(int row) const { return visualRect(model_->index(row)); }

@@ -229,7 +229,6 @@ TaskEmptyView::TaskEmptyView(std::function<void()> onClearFilter, QWidget *paren
 }
 
 void TaskEmptyView::setFiltered(bool filtered) {
-    filtered_ = filtered;
     title_->setText(filtered ? QStringLiteral("没有找到匹配的任务") : QStringLiteral("暂无任务记录"));
     hint_->setVisible(!filtered);
     clear_->setVisible(filtered);

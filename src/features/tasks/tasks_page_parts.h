@@ -71,7 +71,6 @@ class TaskEmptyView : public QWidget {
 public:
     TaskEmptyView(std::function<void()> onClearFilter, QWidget *parent = nullptr);
     void setFiltered(bool filtered);
-    bool isFiltered() const { return filtered_; }
     QString title() const;
     QAbstractButton *clearButton() const { return clear_; }
 
@@ -79,7 +78,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool filtered_ = false;
     StyledText *title_;
     StyledText *hint_;
     QAbstractButton *clear_;

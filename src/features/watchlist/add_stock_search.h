@@ -40,7 +40,6 @@ public:
     bool hasMore() const { return shown_.size() < matches_.size(); }
     const std::optional<QString> &addingCode() const { return addingCode_; }
     bool isAdded(const QString &code) const { return watchlist_ && watchlist_->isAdded(code); }
-    bool isSearchPending() const { return bool(debounce_); }
     Area area() const;
 
 Q_SIGNALS:

@@ -67,7 +67,6 @@ public:
     const QList<UserStockItem> &filtered() const { return filtered_; }
     QList<WatchlistRules::DisplayStock> display() const;
     bool isLoading() const { return loading_; }
-    const QString &searchQuery() const { return query_; }
     bool isRefreshing() const { return refreshing_; }
     const std::shared_ptr<WatchlistTimers> &timers() const { return deps_.timers; }
     // The dictionary copy, as the add-stock dialog searches it.

@@ -234,7 +234,6 @@ void AccountCenterPage::setCurrentTab(int tab) {
     for (int i = 0; i < kTabs; ++i) tabButtons_[i]->setChecked(i == tab);
     onTabChanged(tab);
     stack_->setCurrentIndex(tab);
-    Q_EMIT tabChanged(tab);
 }
 
 void AccountCenterPage::onTabChanged(int tab) {

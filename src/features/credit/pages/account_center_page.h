@@ -69,9 +69,6 @@ public:
     CouponListSection *couponList() const { return coupons_; }
     RedeemCouponDialog *openRedeemDialog() const { return redeemDialog_; }
 
-Q_SIGNALS:
-    void tabChanged(int tab);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
