@@ -25,6 +25,8 @@
 #include "features/notices/bell_icon.h"
 #include "features/notices/email_bind_dialog.h"
 #include "features/notices/feishu_webhook_bind_dialog.h"
+#include "features/scenario/scenario_page.h"
+#include "features/scenario/scenario_state.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
@@ -129,7 +131,7 @@ QString expectedBalance(testenv::TestEnv &env) {
 // The seeded thread of a research agent, and its agent.
 const QString kAgentThread = QStringLiteral("5b1f0c2e-8d3a-4f6b-9a21-0c7e4d2f1a02");
 const QString kThreadAgent = QStringLiteral("Industry-Industrial-Chain-Research-Agent");
-// Its name in the seeded agent list, which the chat's header may show in place of the name.
+// Its name in the seeded agent list, which the chat shows in place of the name.
 const QString kThreadAgentShownName = QStringLiteral("行业与产业链研究");
 
 // Taps a part of the history row of `threadId` in a list of history rows, as a user picks it.
@@ -376,6 +378,9 @@ private Q_SLOTS:
         QTRY_VERIFY(shellSettled(page));
         auto *chat = qobject_cast<ChatPage *>(page->chatPage());
         QVERIFY(chat);
+        // The agent list the chat names agents from, as the 智能体 tab loads it at start.
+        auto *scenario = qobject_cast<ScenarioPage *>(page->scenarioPage());
+        QTRY_VERIFY(scenario && !scenario->state().agents().isEmpty());
         if (fromHistoryPage) {
             QVERIFY(userinput::click(bottomNav(page, PageKey::history)));
             auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());
@@ -399,8 +404,8 @@ private Q_SLOTS:
                  kThreadAgent);
         QCOMPARE(body.value(QStringLiteral("metadata")).toObject().value(QStringLiteral("agent_name")).toString(),
                  kThreadAgent);
-        const QString named = chat->header()->chip()->label();
-        QVERIFY2(named == kThreadAgent || named == kThreadAgentShownName, qPrintable(named));
+        QCOMPARE(chat->header()->chip()->label(), kThreadAgentShownName);
+        QCOMPARE(chat->input()->modeText(), kThreadAgentShownName);
     }
 
     // 我的 › 隐私政策 opens the privacy policy as a full page that its back action leaves.

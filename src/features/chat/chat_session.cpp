@@ -152,7 +152,8 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
         setInputText(QString());
         prefilledPrompt_.reset();
     }
-    if (agentChanged || next.agentDisplayName != old.agentDisplayName) resolveDisplayName();
+    // Also while not found: the agent list may have come since.
+    if (agentChanged || next.agentDisplayName != old.agentDisplayName || !resolvedDisplayName_) resolveDisplayName();
     if (agentChanged) {
         if (hasText(next.agentName) && !hasText(next.agentDefaultPrompt)) {
             const auto prompt = resolveAgentDefaultPrompt(*next.agentName);
