@@ -252,6 +252,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         Harness h;
         const auto shots = screenshot::renderBoth(

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void initTestCase() { env_ = std::make_unique<testenv::TestEnv>(false); }
 
     void conversation() {
+        MIREL_PICTURES_ONLY();
         auto make = [] {
             ChatMessage thinking = samples::assistant(QString());
             thinking.streaming = true;
@@ -123,6 +124,7 @@ private Q_SLOTS:
     }
 
     void codeAndLong() {
+        MIREL_PICTURES_ONLY();
         auto make = [] {
             ChatMessage code = samples::assistant(QString::fromUtf8(samples::kCodeAnswer));
             code.reasoningContent = QString();
@@ -136,6 +138,7 @@ private Q_SLOTS:
     // A table too wide for the bubble (with its sideways bar), a long one built in parts, and
     // lists numbered past 100, one nested in an item.
     void tablesAndNumbers() {
+        MIREL_PICTURES_ONLY();
         auto make = [] {
             QString wide = QStringLiteral("各季度指标：\n\n|");
             QString rule = QStringLiteral("|"), row = QStringLiteral("|");
@@ -162,6 +165,7 @@ private Q_SLOTS:
     }
 
     void errors() {
+        MIREL_PICTURES_ONLY();
         auto make = [] {
             ChatMessage credit = samples::assistant(QStringLiteral("积分余额不足，请充值后使用"));
             credit.error = QStringLiteral("credit_insufficient");
@@ -181,6 +185,7 @@ private Q_SLOTS:
     }
 
     void inputAndWelcome() {
+        MIREL_PICTURES_ONLY();
         auto make = [] {
             auto *page = new QWidget();
             auto *l = new QVBoxLayout(page);
@@ -213,6 +218,7 @@ private Q_SLOTS:
 
     // The list as the chat page shows it: a restored thread, scrolled to its end.
     void transcriptList() {
+        MIREL_PICTURES_ONLY();
         auto make = [this] {
             QList<ChatMessage> messages;
             messages << samples::user(QStringLiteral("帮我看看贵州茅台"));

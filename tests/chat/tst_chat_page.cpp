@@ -489,6 +489,7 @@ private Q_SLOTS:
         QTest::newRow("narrow") << 420 << QStringLiteral("chat_page_narrow");
     }
     void gallery() {
+        MIREL_PICTURES_ONLY();
         QFETCH(int, width);
         QFETCH(QString, name);
         testenv::TestEnv env;

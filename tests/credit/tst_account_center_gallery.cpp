@@ -56,6 +56,7 @@ private Q_SLOTS:
     }
 
     void accountTab() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -70,6 +71,7 @@ private Q_SLOTS:
 
     // Over the home shell the page dims what lies below it.
     void overShell() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -80,6 +82,7 @@ private Q_SLOTS:
     }
 
     void narrowWindow() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -90,6 +93,7 @@ private Q_SLOTS:
     }
 
     void orderCards() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -128,6 +132,7 @@ private Q_SLOTS:
 
     // A WeChat payload too long for a QR code: the square says so.
     void orderCardQrFailure() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -151,6 +156,7 @@ private Q_SLOTS:
     }
 
     void couponMode() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -164,6 +170,7 @@ private Q_SLOTS:
     }
 
     void ordersTabAndPayDialog() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -184,6 +191,7 @@ private Q_SLOTS:
     }
 
     void recordsTab() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -206,6 +214,7 @@ private Q_SLOTS:
     }
 
     void couponsTabAndRedeemDialog() {
+        MIREL_PICTURES_ONLY();
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);
             ToastNotifier::instance().resetForTests();
@@ -224,6 +233,7 @@ private Q_SLOTS:
     }
 
     void couponErrors() {
+        MIREL_PICTURES_ONLY();
         env_->server().state<standin::CreditState>().wechatBound = false;
         for (Brightness b : kThemes) {
             screenshot::applyTheme(b);

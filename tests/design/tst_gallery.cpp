@@ -210,6 +210,7 @@ private Q_SLOTS:
     void initTestCase() { ToastNotifier::setLifetimeForTests(std::chrono::hours(1)); }
 
     void components() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env(false);
         const auto [light, dark] =
             screenshot::renderBoth(componentsGallery, QStringLiteral("gallery_components"), 1280);
@@ -218,12 +219,14 @@ private Q_SLOTS:
     }
 
     void dialog() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env(false);
         const auto [light, dark] = screenshot::renderBoth(dialogGallery, QStringLiteral("gallery_dialog"), 1148);
         QVERIFY(!light.isNull() && !dark.isNull());
     }
 
     void toasts() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env(false);
         const auto [light, dark] = screenshot::renderBoth(toastGallery, QStringLiteral("gallery_toasts"), 948);
         QVERIFY(!light.isNull());
@@ -231,6 +234,7 @@ private Q_SLOTS:
     }
 
     void icons() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env(false);
         const auto [light, dark] = screenshot::renderBoth(iconGallery, QStringLiteral("gallery_icons"), 1280);
         QVERIFY(!light.isNull());

@@ -63,6 +63,7 @@ private Q_SLOTS:
     }
 
     void sidebarExpanded() {
+        MIREL_PICTURES_ONLY();
         Recorder recorder;
         LeftSidebar *shown = nullptr;
         const auto make = [&]() -> QWidget * {
@@ -100,12 +101,14 @@ private Q_SLOTS:
     }
 
     void sidebarCollapsed() {
+        MIREL_PICTURES_ONLY();
         Recorder recorder;
         const auto make = [&]() -> QWidget * { return sidebarFrame(model_.get(), recorder, true).frame; };
         screenshot::renderBoth(make, QStringLiteral("sidebar_collapsed"), 640, 768);
     }
 
     void sidebarUserMenu() {
+        MIREL_PICTURES_ONLY();
         Recorder recorder;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
             screenshot::applyTheme(brightness);
@@ -122,6 +125,7 @@ private Q_SLOTS:
     }
 
     void historyPageNarrow() {
+        MIREL_PICTURES_ONLY();
         Recorder recorder;
         const auto make = [&]() -> QWidget * {
             auto *page = new MobileHistoryPage(recorder.history());
@@ -135,6 +139,7 @@ private Q_SLOTS:
     }
 
     void historyPageWide() {
+        MIREL_PICTURES_ONLY();
         Recorder recorder;
         const auto make = [&]() -> QWidget * {
             auto *page = new MobileHistoryPage(recorder.history());
@@ -148,6 +153,7 @@ private Q_SLOTS:
     }
 
     void historyPageEmptyAndSheet() {
+        MIREL_PICTURES_ONLY();
         Recorder recorder;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
             screenshot::applyTheme(brightness);

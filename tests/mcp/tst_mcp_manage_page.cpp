@@ -548,6 +548,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         setSupportAddress();
         const auto shoot = [&](const QString &name, const std::function<void(McpManagePage *)> &prepare) {

@@ -511,6 +511,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         const auto shoot = [&env](const QString &name, int width, int height) {
             screenshot::renderBoth(

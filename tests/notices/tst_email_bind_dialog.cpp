@@ -493,6 +493,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         const auto shoot = [](const QString &name, const std::function<void(EmailBindDialog *)> &prepare) {
             screenshot::renderBoth(

@@ -208,6 +208,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         screenshot::renderBoth(
             [] {
                 auto *host = new QWidget();

@@ -495,6 +495,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         QJsonArray mixed;
         QJsonObject chat = notice("1", false, QStringLiteral("chat_completed"), 3);

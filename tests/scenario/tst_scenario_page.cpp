@@ -413,6 +413,7 @@ private Q_SLOTS:
     // Pictures of the grid at three widths in both themes (a card hovered), the loading and empty
     // states, and both credit dialogs.
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         for (const Brightness b : {Brightness::light, Brightness::dark}) {
             screenshot::applyTheme(b);

@@ -917,6 +917,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         UserNotifier::instance().setUser(fixture::demoUserWithEmail(QStringLiteral("zhangwei@example.com")));
         const auto shoot = [&](const QString &name, const std::function<void(SettingsPage *)> &prepare) {

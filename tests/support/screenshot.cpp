@@ -44,6 +44,10 @@ Shot render(QWidget *widget, Brightness brightness, int windowWidth, int height,
     return shot;
 }
 
+bool asked() {
+    return !qEnvironmentVariableIsEmpty("MIREL_SCREENSHOT_DIR");
+}
+
 QString outputDir() {
     QString dir = qEnvironmentVariable("MIREL_SCREENSHOT_DIR");
     if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");

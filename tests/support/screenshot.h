@@ -9,8 +9,16 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <functional>
+
+// The first line of a slot that only writes pictures (its checks hold for any picture): it runs
+// when pictures are asked for, not in every run of the suite.
+#define MIREL_PICTURES_ONLY()                                                                            \
+    do {                                                                                                 \
+        if (!screenshot::asked()) QSKIP("writes pictures only; set MIREL_SCREENSHOT_DIR to write them"); \
+    } while (false)
 
 namespace screenshot {
 
@@ -30,6 +38,8 @@ struct Shot {
 // content needs), with `padding` around it on the canvas colour, shows it and grabs it.
 Shot render(QWidget *widget, Brightness brightness, int windowWidth, int height = 0, int padding = 24);
 
+// Whether pictures are asked for: $MIREL_SCREENSHOT_DIR is set.
+bool asked();
 // The folder PNGs go to: $MIREL_SCREENSHOT_DIR, else screenshots/ beside the test programs.
 QString outputDir();
 QString save(const QImage &image, const QString &name);  // name without ".png"; returns the path

@@ -819,6 +819,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env(false);
         const auto makeForm = [](bool errors) {
             return [errors]() -> QWidget * {

@@ -367,6 +367,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env(false);
         QList<TaskTemplate> templates;
         for (const QJsonValue &v : standin::demoTaskTemplates()) templates << TaskTemplate::fromJson(v.toObject());

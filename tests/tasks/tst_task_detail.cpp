@@ -417,6 +417,7 @@ private Q_SLOTS:
 
     // The drawer over the task list, loaded from the stand-in, and its failed state.
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         const auto make = [](const QString &taskId, bool loaded) {
             return [=]() -> QWidget * {

@@ -663,6 +663,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         const auto make = [](const QString &taskId, TaskReportViewer::Phase phase) {
             return [=]() -> QWidget * {

@@ -549,6 +549,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env(false);
         const auto make = [](const std::function<void(FakeTaskBackend &)> &setup, bool autoStart, bool expand,
                              const QString &keyword = {}) {

@@ -638,6 +638,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env(false);
         UpdateService service(DioClient::instance());
         const auto stage = [](const std::function<void(QWidget *)> &open) {

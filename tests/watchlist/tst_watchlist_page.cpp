@@ -393,6 +393,7 @@ private Q_SLOTS:
     }
 
     void screenshots() {
+        MIREL_PICTURES_ONLY();
         testenv::TestEnv env;
         UserNotifier::instance().setUser(fixture::demoUser());
         // The packaged dictionary, so a short query finds more than a page.

@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/flow_layout.h"
 #include "design/widgets/styled_text.h"
@@ -22,23 +23,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
-
-namespace {
-
-QString cronTaskFormGlyph(char16_t g) {
-    return QString(QChar(g));
-}
-
-StyledText *cronTaskFormText(const QString &t, qreal size, ColorToken color, QWidget *parent,
-                             int weight = AppFonts::kRegular) {
-    return new StyledText(t, AppFonts::ui(size, weight), std::move(color), parent);
-}
-
-ColorToken cronTaskFormRed() {
-    return [](const QWidget *) { return TaskPalette::failed(); };
-}
-
-}  // namespace
 
 // ---- form ----
 
@@ -87,12 +71,12 @@ void CronTaskForm::build() {
     head->setContentsMargins(24, 18, 18, 14);
     head->setSpacing(10);
     auto *clock = new IconView(
-        cronTaskFormGlyph(TaskGlyphs::kClock), 20, [](const QWidget *) { return TaskPalette::cron(); }, header);
+        AppIcons::named(TaskGlyphs::kClock), 20, [](const QWidget *) { return TaskPalette::cron(); }, header);
     clock->setFixedSize(20, 20);
     head->addWidget(clock);
-    head->addWidget(cronTaskFormText(QStringLiteral("模版创建任务"), 18, tokenOf(&AppColors::textPrimary), header,
-                                     AppFonts::kSemiBold),
-                    1);
+    head->addWidget(
+        taskFormText(QStringLiteral("模版创建任务"), 18, tokenOf(&AppColors::textPrimary), header, AppFonts::kSemiBold),
+        1);
     close_ = new TaskMiniButton(
         TaskGlyphs::kClose, QStringLiteral("关闭"), [this] { requestClose(); }, {}, header);
     head->addWidget(close_);
@@ -146,7 +130,7 @@ void CronTaskForm::build() {
     formErrorBox_->setAttribute(Qt::WA_StyledBackground);
     auto *errRow = new QHBoxLayout(formErrorBox_);
     errRow->setContentsMargins(14, 10, 14, 10);
-    formError_ = cronTaskFormText(QString(), 13, cronTaskFormRed(), formErrorBox_);
+    formError_ = taskFormText(QString(), 13, taskFailedRed(), formErrorBox_);
     formError_->setWrap(true);
     errRow->addWidget(formError_);
     body->addWidget(formErrorBox_);
@@ -210,7 +194,7 @@ QWidget *CronTaskForm::buildSchedule() {
     time_->setObjectName(QStringLiteral("CronTaskTime"));
     time_->setFixedWidth(130);
     connect(time_, &QAbstractButton::clicked, this, &CronTaskForm::openTimePicker);
-    cronLabel_ = cronTaskFormText(QString(), 12, tokenOf(&AppColors::textTertiary), w);
+    cronLabel_ = taskFormText(QString(), 12, tokenOf(&AppColors::textTertiary), w);
     row->addWidget(weekday_);
     row->addWidget(monthDay_);
     row->addWidget(time_);
@@ -227,8 +211,8 @@ QWidget *CronTaskForm::buildDates() {
     for (bool start : {true, false}) {
         auto *col = new QVBoxLayout;
         col->setSpacing(6);
-        col->addWidget(cronTaskFormText(start ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), 12,
-                                        tokenOf(&AppColors::textTertiary), w));
+        col->addWidget(taskFormText(start ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), 12,
+                                    tokenOf(&AppColors::textTertiary), w));
         auto *box = new TaskFieldBox(TaskGlyphs::kCalendar, QStringLiteral("yyyy-MM-dd"), w);
         box->setObjectName(start ? QStringLiteral("CronTaskStart") : QStringLiteral("CronTaskEnd"));
         auto *clear = new TaskMiniButton(
@@ -253,9 +237,9 @@ QWidget *CronTaskForm::buildNotify() {
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(8);
     col->addWidget(
-        cronTaskFormText(QStringLiteral("推送渠道"), 14, tokenOf(&AppColors::textPrimary), box, AppFonts::kMedium));
-    col->addWidget(cronTaskFormText(QStringLiteral("任务完成时推送到已绑定的连接（默认发送，可取消）"), 12,
-                                    tokenOf(&AppColors::textTertiary), box));
+        taskFormText(QStringLiteral("推送渠道"), 14, tokenOf(&AppColors::textPrimary), box, AppFonts::kMedium));
+    col->addWidget(taskFormText(QStringLiteral("任务完成时推送到已绑定的连接（默认发送，可取消）"), 12,
+                                tokenOf(&AppColors::textTertiary), box));
     connectionsRows_ = new QVBoxLayout;
     connectionsRows_->setSpacing(8);
     col->addLayout(connectionsRows_);
@@ -263,8 +247,8 @@ QWidget *CronTaskForm::buildNotify() {
     auto *empty = new QVBoxLayout(emptyConnections_);
     empty->setContentsMargins(0, 4, 0, 0);
     empty->setSpacing(8);
-    empty->addWidget(cronTaskFormText(QStringLiteral("暂未绑定任何推送渠道"), 13, tokenOf(&AppColors::textSecondary),
-                                      emptyConnections_));
+    empty->addWidget(taskFormText(QStringLiteral("暂未绑定任何推送渠道"), 13, tokenOf(&AppColors::textSecondary),
+                                  emptyConnections_));
     manage_ = new TaskDialogButton(QStringLiteral("去连接管理创建连接"), {}, emptyConnections_);
     manage_->setObjectName(QStringLiteral("CronTaskManageChannels"));
     manage_->setFixedWidth(180);
@@ -396,9 +380,9 @@ void CronTaskForm::syncConnections() {
             line->addWidget(check, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            texts->addWidget(cronTaskFormText(c.label, 14, tokenOf(&AppColors::textPrimary), row));
+            texts->addWidget(taskFormText(c.label, 14, tokenOf(&AppColors::textPrimary), row));
             texts->addWidget(
-                cronTaskFormText(QStringLiteral("已绑定：") + c.detail, 12, tokenOf(&AppColors::textTertiary), row));
+                taskFormText(QStringLiteral("已绑定：") + c.detail, 12, tokenOf(&AppColors::textTertiary), row));
             line->addLayout(texts, 1);
             connectionsRows_->addWidget(row);
             checks_ << check;

@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
 #include "features/tasks/task_mini_button.h"
 #include "features/tasks/task_row_style.h"
@@ -11,22 +12,9 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-namespace {
-
-QString cronTaskFormPartsGlyph(char16_t g) {
-    return QString(QChar(g));
-}
-
-StyledText *cronTaskFormPartsText(const QString &t, qreal size, ColorToken color, QWidget *parent,
-                                  int weight = AppFonts::kRegular) {
+StyledText *taskFormText(const QString &t, qreal size, ColorToken color, QWidget *parent, int weight) {
     return new StyledText(t, AppFonts::ui(size, weight), std::move(color), parent);
 }
-
-ColorToken cronTaskFormPartsRed() {
-    return [](const QWidget *) { return TaskPalette::failed(); };
-}
-
-}  // namespace
 
 // ---- field frame ----
 
@@ -36,13 +24,12 @@ TaskFormField::TaskFormField(const QString &label, QWidget *child, QWidget *pare
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
-    for (StyledText *t :
-         {cronTaskFormPartsText(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
-          cronTaskFormPartsText(QStringLiteral(" *"), 14, cronTaskFormPartsRed(), this, AppFonts::kMedium)}) {
+    for (StyledText *t : {taskFormText(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
+                          taskFormText(QStringLiteral(" *"), 14, taskFailedRed(), this, AppFonts::kMedium)}) {
         t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         head->addWidget(t);
     }
-    error_ = cronTaskFormPartsText(QString(), 12, cronTaskFormPartsRed(), this);
+    error_ = taskFormText(QString(), 12, taskFailedRed(), this);
     error_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     head->addSpacing(10);
     head->addWidget(error_);
@@ -93,7 +80,7 @@ void TaskFieldBox::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     p.setFont(AppFonts::icons(16));
     p.setPen(isEnabled() ? AppColors::textTertiary(this) : theme.disabledButtonText);
-    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, cronTaskFormPartsGlyph(glyph_));
+    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, AppIcons::named(glyph_));
     p.setFont(AppFonts::ui(14));
     p.setPen(value_.isEmpty() ? theme.inputHint : isEnabled() ? theme.textMain : theme.disabledButtonText);
     p.drawText(rect().adjusted(38, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -123,7 +110,7 @@ void TaskComboBox::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     p.setFont(AppFonts::icons(20));
     p.setPen(isEnabled() ? AppColors::textTertiary(this) : AppColors::textQuaternary(this));
-    p.drawText(QRect(width() - 34, 0, 28, height()), Qt::AlignCenter, cronTaskFormPartsGlyph(TaskGlyphs::kCaretDown));
+    p.drawText(QRect(width() - 34, 0, 28, height()), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kCaretDown));
 }
 
 // ---- choice mark ----
@@ -161,7 +148,7 @@ void TaskChoiceMark::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(mark, 4, 4);
         p.setFont(AppFonts::icons(14));
         p.setPen(AppColors::onPrimaryFill(this));
-        p.drawText(mark, Qt::AlignCenter, cronTaskFormPartsGlyph(TaskGlyphs::kCheck));
+        p.drawText(mark, Qt::AlignCenter, AppIcons::named(TaskGlyphs::kCheck));
     } else {
         p.setPen(QPen(AppColors::textQuaternary(this), 1.5));
         p.setBrush(Qt::NoBrush);
@@ -181,7 +168,7 @@ CronStockChip::CronStockChip(const QString &label, QWidget *parent) : QWidget(pa
     row->setContentsMargins(10, 3, 6, 3);
     row->setSpacing(4);
     const ColorToken blue = [](const QWidget *) { return TaskPalette::running(); };
-    row->addWidget(cronTaskFormPartsText(label, 13, blue, this, AppFonts::kMedium));
+    row->addWidget(taskFormText(label, 13, blue, this, AppFonts::kMedium));
     remove_ = new TaskMiniButton(TaskGlyphs::kClose, QString(), {}, blue, this);
     row->addWidget(remove_);
 }

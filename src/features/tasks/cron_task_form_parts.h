@@ -3,6 +3,7 @@
 // The pieces of the cron-task form: the field frame, the button-like field boxes, the themed
 // drop-down and choice marks, the stock chips and their box, and the submit button.
 
+#include "design/tokens/app_fonts.h"
 #include "design/widgets/color_token.h"
 #include "design/widgets/styled_text.h"
 
@@ -13,6 +14,10 @@
 #include <optional>
 
 class TaskMiniButton;
+
+// A text of the form in the interface font.
+StyledText *taskFormText(const QString &t, qreal size, ColorToken color, QWidget *parent,
+                         int weight = AppFonts::kRegular);
 
 // The frame of one field: the label, a red " *", the message in red, and the field below.
 class TaskFormField : public QWidget {

@@ -4,6 +4,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
 #include "design/tokens/task_overlay_palette.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/markdown_view.h"
@@ -28,14 +29,6 @@ namespace {
 
 const QString kTaskReportViewerTag = QStringLiteral("ReportViewer");
 
-QString taskReportViewerGlyph(char16_t g) {
-    return QString(QChar(g));
-}
-
-ColorToken taskReportViewerRed() {
-    return [](const QWidget *) { return TaskPalette::failed(); };
-}
-
 // The document icon on its blue tile.
 class ReportTile : public QWidget {
 public:
@@ -50,7 +43,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 10, 10);
         p.setPen(AppColors::onPrimaryFill(this));
         p.setFont(AppFonts::icons(22));
-        p.drawText(rect(), Qt::AlignCenter, taskReportViewerGlyph(TaskGlyphs::kReport));
+        p.drawText(rect(), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kReport));
     }
 };
 
@@ -82,7 +75,7 @@ protected:
         p.setPen(AppColors::onPrimaryFill(this));
         const QRect icon(16, (height() - kIcon) / 2, kIcon, kIcon);
         p.setFont(AppFonts::icons(kIcon));
-        p.drawText(icon, Qt::AlignCenter, taskReportViewerGlyph(TaskGlyphs::kExport));
+        p.drawText(icon, Qt::AlignCenter, AppIcons::named(TaskGlyphs::kExport));
         p.setFont(AppFonts::ui(14, AppFonts::kMedium));
         p.drawText(rect().adjusted(16 + kIcon + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
@@ -113,7 +106,7 @@ TaskReportRiskCard::TaskReportRiskCard(QWidget *parent) : QWidget(parent) {
     head->setSpacing(6);
     const auto colors = [](const QWidget *w) { return TaskOverlayPalette::riskCard(AppTheme::brightnessOf(w)); };
     auto *icon = new IconView(
-        taskReportViewerGlyph(TaskGlyphs::kWarning), 16, [colors](const QWidget *w) { return colors(w).icon; }, this);
+        AppIcons::named(TaskGlyphs::kWarning), 16, [colors](const QWidget *w) { return colors(w).icon; }, this);
     icon->setFixedSize(16, 16);
     head->addWidget(icon);
     head->addWidget(new StyledText(
@@ -159,7 +152,7 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     body_ = new QStackedWidget(card_);
     spinner_ = new TaskLoadingView(body_, false);
     body_->addWidget(spinner_);
-    failed_ = buildMessage(TaskGlyphs::kWarning, taskReportViewerRed(), &error_);
+    failed_ = buildMessage(TaskGlyphs::kWarning, taskFailedRed(), &error_);
     body_->addWidget(failed_);
     StyledText *emptyText = nullptr;
     empty_ = buildMessage(TaskGlyphs::kReport, tokenOf(&AppColors::textTertiary), &emptyText);
@@ -242,7 +235,7 @@ QWidget *TaskReportViewer::buildMessage(char16_t g, ColorToken color, StyledText
     auto *col = new QVBoxLayout(box);
     col->setSpacing(12);
     col->addStretch(1);
-    auto *icon = new IconView(taskReportViewerGlyph(g), 48, color, box);
+    auto *icon = new IconView(AppIcons::named(g), 48, color, box);
     icon->setFixedSize(48, 48);
     col->addWidget(icon, 0, Qt::AlignHCenter);
     *text = new StyledText(QString(), AppFonts::ui(14), color, box);

@@ -5,6 +5,8 @@
 
 #include "data/models/task_models.h"
 #include "design/theme/app_theme.h"
+#include "design/tokens/task_palette.h"
+#include "design/widgets/color_token.h"
 
 #include <QColor>
 #include <QFont>
@@ -43,6 +45,11 @@ inline constexpr char16_t kNoStocks = 0xe8cc;     // shopping_cart: nothing pick
 inline constexpr char16_t kStockPicker = 0xe6e1;  // show_chart
 inline constexpr char16_t kNoTemplates = 0xe2c7;  // folder_open
 }  // namespace TaskGlyphs
+
+// The red of failed badges, errors and delete actions, read when drawn.
+inline ColorToken taskFailedRed() {
+    return [](const QWidget *) { return TaskPalette::failed(); };
+}
 
 struct StatusConfig {
     QString label;

@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
@@ -16,10 +17,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-QString tasksPagePartsGlyph(char16_t g) {
-    return QString(QChar(g));
-}
 
 // The round tile behind the empty state's icon.
 class EmptyIcon : public QWidget {
@@ -80,8 +77,7 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     row->setContentsMargins(withIcon ? 12 : 14, 0, 10, 0);
     row->setSpacing(8);
     if (withIcon) {
-        auto *icon =
-            new IconView(tasksPagePartsGlyph(TaskGlyphs::kSearch), 18, tokenOf(&AppColors::textTertiary), this);
+        auto *icon = new IconView(AppIcons::named(TaskGlyphs::kSearch), 18, tokenOf(&AppColors::textTertiary), this);
         icon->setFixedSize(18, 18);
         row->addWidget(icon);
     }
@@ -90,7 +86,7 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     field_->setFont(AppFonts::ui(14));
     field_->setClearButtonEnabled(false);
     row->addWidget(field_, 1);
-    clear_ = new IconButton(tasksPagePartsGlyph(TaskGlyphs::kClear), 16, tokenOf(&AppColors::textTertiary), this);
+    clear_ = new IconButton(AppIcons::named(TaskGlyphs::kClear), 16, tokenOf(&AppColors::textTertiary), this);
     clear_->setObjectName(QStringLiteral("TaskSearchClear"));
     clear_->setVisible(false);
     row->addWidget(clear_);
@@ -158,7 +154,7 @@ void TaskNoticeStrip::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     p.setPen(TaskPalette::noticeText(b));
     p.setFont(AppFonts::icons(16));
-    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, tasksPagePartsGlyph(TaskGlyphs::kNotice));
+    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kNotice));
     const QFont font = AppFonts::ui(13);
     p.setFont(font);
     const int x = 36;

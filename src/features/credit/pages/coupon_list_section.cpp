@@ -252,17 +252,8 @@ CouponListSection::CouponListSection(std::function<void(const MyCoupon &)> onRed
                          {QStringLiteral("暂无优惠券"), QStringLiteral("扫描营销活动二维码即可领取优惠券")}, bodyHost);
     emptyTabView_ = creditEmptyState(CreditIcons::glyph(CreditIcons::kSearchOff), tokenOf(AppColors::textQuaternary),
                                      {QStringLiteral("该分类下暂无优惠券")}, bodyHost);
-    list_ = new QListView(bodyHost);
-    useCreditScrollBar(list_);
-    list_->setObjectName(QStringLiteral("CouponList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setUniformItemSizes(false);
+    list_ = creditListView(QStringLiteral("CouponList"), bodyHost);
     list_->setMouseTracking(true);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
     model_ = new CouponListModel(this);
     auto *delegate = new CouponCardDelegate(list_);
     list_->setModel(model_);

@@ -241,15 +241,7 @@ CreditRecordsList::CreditRecordsList(std::optional<DateRange> dateRange, std::sh
     loadingView_ = creditLoadingState(bodyHost);
     emptyView_ = creditEmptyState(CreditIcons::glyph(CreditIcons::kInbox), tokenOf(AppColors::textQuaternary),
                                   {QStringLiteral("暂无积分明细")}, bodyHost);
-    list_ = new QListView(bodyHost);
-    useCreditScrollBar(list_);
-    list_->setObjectName(QStringLiteral("CreditRecords"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->setAutoFillBackground(false);
+    list_ = creditListView(QStringLiteral("CreditRecords"), bodyHost);
     model_ = new CreditRecordsModel(notifier_, this);
     delegate_ = new CreditRecordDelegate(list_);
     list_->setModel(model_);

@@ -9,6 +9,7 @@
 #include "utils/async.h"
 
 #include <QAbstractScrollArea>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -262,6 +263,19 @@ void CreditScrollBar::paintEvent(QPaintEvent *) {
 
 void useCreditScrollBar(QAbstractScrollArea *area) {
     area->setVerticalScrollBar(new CreditScrollBar(area));
+}
+
+QListView *creditListView(const QString &objectName, QWidget *parent) {
+    auto *list = new QListView(parent);
+    useCreditScrollBar(list);
+    list->setObjectName(objectName);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
+    return list;
 }
 
 // ---- PullToRefresh ----

@@ -16,6 +16,7 @@
 #include <functional>
 
 class QAbstractScrollArea;
+class QListView;
 class QVBoxLayout;
 
 // A button of the credit screens other than the primary AppButton.
@@ -122,6 +123,9 @@ private:
 };
 // Gives a scroll area (a list view too) the thin scroll bar.
 void useCreditScrollBar(QAbstractScrollArea *area);
+// A list of cards drawn by a delegate: the thin scroll bar, no frame, no selection, no sideways
+// scrolling, scrolled by pixel, on the ground of what lies under it.
+QListView *creditListView(const QString &objectName, QWidget *parent);
 
 // The desktop form of pull-to-refresh: turning the wheel upwards while the list is already at its
 // top (or dragging it down from there) runs `refresh` once; nothing more starts until it ends.

@@ -176,15 +176,7 @@ OrdersTab::OrdersTab(std::shared_ptr<CreditApi> api, std::function<void(const Re
                                    {QStringLiteral("加载失败，请稍后重试")}, this);
     emptyView_ = creditEmptyState(CreditIcons::glyph(CreditIcons::kReceipt), tokenOf(AppColors::textQuaternary),
                                   {QStringLiteral("暂无充值订单")}, this);
-    list_ = new QListView(this);
-    useCreditScrollBar(list_);
-    list_->setObjectName(QStringLiteral("OrdersList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->setAutoFillBackground(false);
+    list_ = creditListView(QStringLiteral("OrdersList"), this);
     model_ = new OrdersModel(this);
     auto *delegate = new OrderCardDelegate(list_);
     list_->setModel(model_);
