@@ -15,7 +15,9 @@
 #include "update_fixtures.h"
 #include "user_input.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -85,6 +87,41 @@ private Q_SLOTS:
         QVERIFY(!w.offer());
         QVERIFY(UpdateProgressDialog::shownIn(&w.window).isEmpty());
         QVERIFY(rec.calls.isEmpty());
+    }
+
+    // An installer the server does not hand out: the upgrade's face says so in the user's words
+    // (the error, with the address, goes to the log), and nothing is installed.
+    void downloadRefused_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+    }
+    void downloadRefused() {
+        QFETCH(int, status);
+        testenv::TestEnv env;
+        QTemporaryDir scratch;
+        const UpdateRelease release =
+            updatefx::serve(env, updatefx::installerScript(scratch.filePath(QStringLiteral("args")), 0));
+        env.server().script("GET", QUrl(release.url).path(), standin::Reply::error(status, QStringLiteral("gone")));
+        updatefx::Recorder rec;
+        rec.attach(UpdateService::instance());
+        Shell w(env);
+        AboutPage *about = w.openAbout();
+        QVERIFY2(about, "关于 opened nothing");
+        QVERIFY2(userinput::click(about->checkUpdateButton(), [&w] { return w.offer(); }), "检查更新 offered nothing");
+        QVERIFY2(userinput::click(w.offer()->upgradeButton(),
+                                  [&w] { return !UpdateProgressDialog::shownIn(&w.window).isEmpty(); }),
+                 "立即升级 started nothing");
+        QPointer<UpdateProgressDialog> progress = UpdateProgressDialog::shownIn(&w.window).first();
+        QTRY_COMPARE(progress->stage(), UpdateStage::failed);
+        QCOMPARE(progress->stageText(), QStringLiteral("升级失败，请稍后重试"));
+        QCOMPARE(progress->reasonText(), QStringLiteral("安装包下载失败"));
+        QVERIFY(!env.server().requestsTo(QUrl(release.url).path()).isEmpty());
+        QVERIFY(rec.calls.isEmpty());
+        bool logged = false;
+        for (const QString &line : env.logLines()) logged |= line.contains(QStringLiteral("download failed"));
+        QVERIFY(logged);
+        QTRY_VERIFY(!about->isChecking());
     }
 };
 
