@@ -13,6 +13,7 @@
 
 namespace {
 const QString kUpdateUpgradeTag = QStringLiteral("Update");
+const QString kDownloadFailed = QStringLiteral("安装包下载失败");
 
 }  // namespace
 
@@ -83,9 +84,11 @@ QCoro::Task<> UpdateService::performUpgrade(UpdateRelease release) {
         if (!isTrustedUrl(QUrl(release.url))) throw std::runtime_error("the download address is not https");
         digest = co_await downloadInstaller(client_, std::move(request));
     } catch (const std::exception &e) {
+        // The error (an English exception text with the address) is for the log; the face says
+        // what failed in the user's words, as the digest and installer failures do.
         Logger::e(kUpdateUpgradeTag, QStringLiteral("download failed"), errorText(e));
         cleanupFile(installer);
-        emitProgress(UpdateStage::failed, std::nullopt, QStringLiteral("download failed: ") + errorText(e));
+        emitProgress(UpdateStage::failed, std::nullopt, kDownloadFailed);
         co_return;
     }
 

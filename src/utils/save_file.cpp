@@ -78,9 +78,11 @@ bool writeReplacing(const QString &path, const QByteArray &bytes, QString *error
     };
     const QFileInfo target(path);
     if (target.isDir() && !target.isSymLink()) return fail(QStringLiteral("Is a directory: ") + path);
+    if (betweenSteps) betweenSteps(Step::looked);
     QString message;
     const std::optional<QString> temporary = writtenBeside(target, bytes, &message);
     if (!temporary) return fail(message);
+    if (betweenSteps) betweenSteps(Step::written);
     // A rename replaces whatever stands at the target, a link too, and never writes through it.
     QString why;
     if (!AtomicFile::replace(*temporary, path, &why)) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Whole-file writes of exported and downloaded files. The bytes go to a fresh, randomly named file
@@ -11,6 +12,12 @@
 // replaced, never followed.
 namespace SaveFile {
 bool writeReplacing(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// The moments between writeReplacing's steps: the target has been looked at (nothing is written
+// yet), and the bytes are in the temporary file (the rename is next). Tests change the folder at
+// each moment through `betweenSteps`, so a race with another writer is met every time.
+enum class Step { looked, written };
+inline std::function<void(Step)> betweenSteps;
 
 // The same, for a file saved into a folder the user chose: nothing there is ever replaced. The
 // file goes under `path` when that name is free, else under the first free numbered name as file

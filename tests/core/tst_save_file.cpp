@@ -1,5 +1,5 @@
 // Whole-file writes of exported files: what stands at the target before, a link planted there
-// while the writes run, and saves into a folder the user chose, where a taken name gets a number
+// between the write's steps, and saves into a folder the user chose, where a taken name gets a number
 // as file managers give it.
 #include "test_main.h"
 #include "utils/save_file.h"
@@ -11,8 +11,7 @@
 #include <QtTest>
 
 #include <unistd.h>
-#include <atomic>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -74,37 +73,47 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("report.md")});
     }
 
-    // A second thread plants a link to a file elsewhere at the target again and again while the
-    // writes run: no write ever lands in that file, and every write succeeds.
+    // A link to a file elsewhere is planted at the target at each moment between the write's
+    // steps (another writer racing this one, met every time): the write replaces the link and
+    // lands at the target, never in the link's file, and creates nothing elsewhere.
+    void linkPlantedDuringTheWrites_data() {
+        QTest::addColumn<int>("step");  // SaveFile::Step
+        QTest::addColumn<bool>("dangling");
+        for (const auto &[step, name] : {std::pair{SaveFile::Step::looked, "before the temporary file"},
+                                         std::pair{SaveFile::Step::written, "before the rename"}}) {
+            QTest::addRow("%s, link to a file", name) << int(step) << false;
+            QTest::addRow("%s, dangling link", name) << int(step) << true;
+        }
+    }
     void linkPlantedDuringTheWrites() {
+        QFETCH(int, step);
+        QFETCH(bool, dangling);
         QTemporaryDir dir, elsewhere;
         const QString target = dir.filePath(QStringLiteral("report.md"));
-        const QString victim = elsewhere.filePath(QStringLiteral("victim"));
-        QVERIFY(put(victim, "victim"));
+        const QString victim = elsewhere.filePath(dangling ? QStringLiteral("none") : QStringLiteral("victim"));
+        if (!dangling) QVERIFY(put(victim, "victim"));
+        QVERIFY(put(target, "old"));
         const QByteArray targetName = QFile::encodeName(target), victimName = QFile::encodeName(victim);
-        std::atomic<bool> stop{false};
-        std::atomic<int> planted{0};
-        std::thread planter([&] {
-            while (!stop.load()) {
-                ::unlink(targetName.constData());
-                if (::symlink(victimName.constData(), targetName.constData()) == 0) ++planted;
-            }
-        });
-        constexpr int kWrites = 2000;
-        int failed = 0, landedElsewhere = 0;
-        for (int i = 0; i < kWrites; ++i) {
-            if (!SaveFile::writeReplacing(target, QByteArray("write ") + QByteArray::number(i))) ++failed;
-            if (contents(victim) != "victim") {
-                ++landedElsewhere;
-                put(victim, "victim");
-            }
+        int planted = 0;
+        SaveFile::betweenSteps = [&](SaveFile::Step now) {
+            if (int(now) != step) return;
+            ::unlink(targetName.constData());
+            if (::symlink(victimName.constData(), targetName.constData()) == 0) ++planted;
+        };
+        const bool written = SaveFile::writeReplacing(target, "new");
+        SaveFile::betweenSteps = nullptr;
+        QCOMPARE(planted, 1);
+        QVERIFY(written);
+        const QFileInfo info(target);
+        QVERIFY(info.isFile() && !info.isSymLink());
+        QCOMPARE(contents(target), QByteArray("new"));
+        if (dangling) {
+            QVERIFY(!QFile::exists(victim));
+        } else {
+            QCOMPARE(contents(victim), QByteArray("victim"));
         }
-        stop = true;
-        planter.join();
-        QVERIFY(planted.load() > 0);
-        QCOMPARE(landedElsewhere, 0);
-        QCOMPARE(failed, 0);
-        QCOMPARE(contents(victim), QByteArray("victim"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("report.md")});
     }
 
     void numberedName_data() {

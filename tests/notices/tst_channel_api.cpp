@@ -199,6 +199,16 @@ private Q_SLOTS:
             << 200 << QByteArray(R"({"code":0,"message":"ok","data":{"id":"x"}})") << fallback;
         QTest::newRow("connection not an object") << 200 << QByteArray(R"({"connection":"c1"})") << fallback;
         QTest::newRow("connection of the wrong kind") << 200 << QByteArray(R"({"connection":{"id":1}})") << fallback;
+        // A 2xx answer whose envelope refuses: its text, also when a connection came along.
+        QTest::newRow("code 400 in a 200")
+            << 200 << QByteArray(R"({"code":400,"message":"机器人已停用"})") << QStringLiteral("机器人已停用");
+        QTest::newRow("success false with a connection")
+            << 200
+            << QByteArray(
+                   R"({"success":false,"msg":"webhook 无效","connection":{"id":"c1","provider":"feishu-webhook"}})")
+            << QStringLiteral("webhook 无效");
+        QTest::newRow("refused in a 200 without a text")
+            << 200 << QByteArray(R"({"code":500,"data":null})") << fallback;
     }
     void feishuBindFailures() {
         QFETCH(int, status);

@@ -236,7 +236,7 @@ private Q_SLOTS:
         // What failed, as the log has it.
         const QString told = obstacle == u"empty url"                 ? QStringLiteral("empty download url")
                              : obstacle == u"update folder is a file" ? QStringLiteral("update folder is not a folder")
-                                                                      : QStringLiteral("download failed: cannot open");
+                                                                      : QStringLiteral("安装包下载失败");
         QVERIFY2(progress->reasonText().startsWith(told), qPrintable(progress->reasonText()));
         QVERIFY(!progress->spinnerTurning());
         QVERIFY(progress->canClose());
@@ -475,7 +475,7 @@ private Q_SLOTS:
         QTest::newRow("installing") << int(UpdateStage::installing) << -1.0 << QString() << false
                                     << QStringLiteral("正在安装新版，请稍候…");
         QTest::newRow("failed, with what failed")
-            << int(UpdateStage::failed) << -1.0 << QStringLiteral("download failed: x") << false
+            << int(UpdateStage::failed) << -1.0 << QStringLiteral("安装包下载失败") << false
             << QStringLiteral("升级失败，请稍后重试");
         QTest::newRow("failed, nothing told")
             << int(UpdateStage::failed) << -1.0 << QString() << false << QStringLiteral("升级失败，请稍后重试");
@@ -672,14 +672,12 @@ private Q_SLOTS:
                                            d->apply({UpdateStage::failed, std::nullopt, QStringLiteral("安装失败")});
                                        }),
                                        QStringLiteral("update_progress_failed"), 1048);
-        shots = screenshot::renderBoth(
-            stage([&](QWidget *p) {
-                auto *d = new UpdateProgressDialog(p, service, false);
-                d->apply({UpdateStage::failed, std::nullopt,
-                          QStringLiteral("download failed: Connection refused (http://127.0.0.1:8080/updates/mirel/"
-                                         "MIREL-Setup-1.0.7.exe)")});
-            }),
-            QStringLiteral("update_progress_failed_download"), 1048);
+        shots =
+            screenshot::renderBoth(stage([&](QWidget *p) {
+                                       auto *d = new UpdateProgressDialog(p, service, false);
+                                       d->apply({UpdateStage::failed, std::nullopt, QStringLiteral("安装包下载失败")});
+                                   }),
+                                   QStringLiteral("update_progress_failed_download"), 1048);
         QVERIFY(!shots.first.isNull());
         shots = screenshot::renderBoth(
             stage([](QWidget *p) { new UpdateNoticeDialog(p, UpdateNoticeDialog::Kind::upToDate); }),

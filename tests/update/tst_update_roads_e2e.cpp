@@ -1,34 +1,33 @@
 // The update offer's roads from the About page against the stand-in server, clicked as a user
-// clicks from "检查更新" on: "立即升级" runs the served installer and starts the app anew; "稍后"
-// leaves the page idle.
+// clicks: the About page opened from the sidebar's user menu of the home shell, then "检查更新" on:
+// "立即升级" runs the served installer and starts the app anew; "稍后" leaves the page idle.
 
 #include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
 #include "features/settings/about_page.h"
+#include "home_shell.h"
 #include "test_env.h"
 #include "test_main.h"
+#include "ui_fixtures.h"
 #include "update/update_dialog.h"
 #include "update/update_progress_dialog.h"
 #include "update/update_service.h"
 #include "update_fixtures.h"
 #include "user_input.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
 
-// A window of the app's size holding the About page, which asks the app's own update controller.
-struct AboutWindow {
-    QWidget window;
-    AboutPage *about;
-    explicit AboutWindow(testenv::TestEnv &env) {
+// The home shell, signed in, whose About page asks the app's own update controller.
+struct Shell : fixture::HomeShell {
+    explicit Shell(testenv::TestEnv &env) {
         SettingsStore::setString(QStringLiteral("update_base_url"), env.server().baseUrl().toString());
-        window.resize(1152, 720);
-        about = new AboutPage([] {}, &window);
-        about->setGeometry(window.rect());
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
     }
+    AboutPage *openAbout() { return openFromUserMenu<AboutPage>(QStringLiteral("关于")); }
     UpdateDialog *offer() {
         const QList<UpdateDialog *> shown = UpdateDialog::shownIn(&window);
         return shown.isEmpty() ? nullptr : shown.first();
@@ -40,6 +39,9 @@ struct AboutWindow {
 class TestUpdateRoadsE2e : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { UserNotifier::instance().setUser(fixture::demoUser()); }
+    void cleanup() { UserNotifier::instance().clear(); }
+
     // "检查更新" → "发现新版本" → "立即升级": the progress dialog follows the download, the served
     // installer runs, and the new instance is started before this one ends.
     void upgradeNow() {
@@ -53,9 +55,10 @@ private Q_SLOTS:
         rec.executable = scratch.filePath(QStringLiteral("mirel"));
         updatefx::writeScript(rec.executable,
                               QStringLiteral("#!/bin/sh\necho started > '%1'\n").arg(relaunched).toUtf8());
-        AboutWindow w(env);
-        QVERIFY2(userinput::click(w.about->checkUpdateButton(), [&w] { return w.offer(); }),
-                 "检查更新 offered nothing");
+        Shell w(env);
+        AboutPage *about = w.openAbout();
+        QVERIFY2(about, "关于 opened nothing");
+        QVERIFY2(userinput::click(about->checkUpdateButton(), [&w] { return w.offer(); }), "检查更新 offered nothing");
         QVERIFY2(userinput::click(w.offer()->upgradeButton(),
                                   [&w] { return !UpdateProgressDialog::shownIn(&w.window).isEmpty(); }),
                  "立即升级 started nothing");
@@ -64,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(progress->history().contains(QStringLiteral("正在安装新版，请稍候…")));
         QVERIFY(!updatefx::readFile(installerArgs).isEmpty());  // the installer ran, with its arguments
         QTRY_VERIFY(QFile::exists(relaunched));
-        QTRY_VERIFY(!w.about->isChecking());
+        QTRY_VERIFY(!about->isChecking());
     }
 
     // "稍后" closes the offer, and the About page's check is over.
@@ -74,15 +77,51 @@ private Q_SLOTS:
         updatefx::serve(env, updatefx::installerScript(scratch.filePath(QStringLiteral("args")), 0));
         updatefx::Recorder rec;
         rec.attach(UpdateService::instance());
-        AboutWindow w(env);
-        QVERIFY2(userinput::click(w.about->checkUpdateButton(), [&w] { return w.offer(); }),
-                 "检查更新 offered nothing");
-        QVERIFY(w.about->isChecking());
-        QVERIFY2(userinput::click(w.offer()->laterButton(), [&w] { return !w.about->isChecking(); }),
+        Shell w(env);
+        AboutPage *about = w.openAbout();
+        QVERIFY2(about, "关于 opened nothing");
+        QVERIFY2(userinput::click(about->checkUpdateButton(), [&w] { return w.offer(); }), "检查更新 offered nothing");
+        QVERIFY(about->isChecking());
+        QVERIFY2(userinput::click(w.offer()->laterButton(), [about] { return !about->isChecking(); }),
                  "the About page stays busy");
         QVERIFY(!w.offer());
         QVERIFY(UpdateProgressDialog::shownIn(&w.window).isEmpty());
         QVERIFY(rec.calls.isEmpty());
+    }
+
+    // An installer the server does not hand out: the upgrade's face says so in the user's words
+    // (the error, with the address, goes to the log), and nothing is installed.
+    void downloadRefused_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+    }
+    void downloadRefused() {
+        QFETCH(int, status);
+        testenv::TestEnv env;
+        QTemporaryDir scratch;
+        const UpdateRelease release =
+            updatefx::serve(env, updatefx::installerScript(scratch.filePath(QStringLiteral("args")), 0));
+        env.server().script("GET", QUrl(release.url).path(), standin::Reply::error(status, QStringLiteral("gone")));
+        updatefx::Recorder rec;
+        rec.attach(UpdateService::instance());
+        Shell w(env);
+        AboutPage *about = w.openAbout();
+        QVERIFY2(about, "关于 opened nothing");
+        QVERIFY2(userinput::click(about->checkUpdateButton(), [&w] { return w.offer(); }), "检查更新 offered nothing");
+        QVERIFY2(userinput::click(w.offer()->upgradeButton(),
+                                  [&w] { return !UpdateProgressDialog::shownIn(&w.window).isEmpty(); }),
+                 "立即升级 started nothing");
+        QPointer<UpdateProgressDialog> progress = UpdateProgressDialog::shownIn(&w.window).first();
+        QTRY_COMPARE(progress->stage(), UpdateStage::failed);
+        QCOMPARE(progress->stageText(), QStringLiteral("升级失败，请稍后重试"));
+        QCOMPARE(progress->reasonText(), QStringLiteral("安装包下载失败"));
+        QVERIFY(!env.server().requestsTo(QUrl(release.url).path()).isEmpty());
+        QVERIFY(rec.calls.isEmpty());
+        bool logged = false;
+        for (const QString &line : env.logLines()) logged |= line.contains(QStringLiteral("download failed"));
+        QVERIFY(logged);
+        QTRY_VERIFY(!about->isChecking());
     }
 };
 

@@ -338,7 +338,8 @@ private Q_SLOTS:
         rec.attach(service);
         testenv::run(service.upgrade(release));
         QCOMPARE(rec.last().stage, UpdateStage::failed);
-        QVERIFY2(rec.last().message->startsWith(QStringLiteral("download failed: ")), qPrintable(*rec.last().message));
+        // The user's words on the face; the error itself goes to the log only.
+        QCOMPARE(rec.last().message, std::optional<QString>(QStringLiteral("安装包下载失败")));
         QVERIFY(!rec.stages().contains(UpdateStage::verifying));
         QVERIFY(rec.calls.isEmpty());
         QVERIFY(QDir(updateDir()).entryList(QDir::Files).isEmpty());
@@ -376,8 +377,8 @@ private Q_SLOTS:
         rec.events.clear();
         release.url = QStringLiteral("http://downloads.mirel.example/MIREL-Setup-1.0.7.exe");
         testenv::run(service.upgrade(release));
-        QCOMPARE(rec.last().message,
-                 std::optional<QString>(QStringLiteral("download failed: the download address is not https")));
+        QCOMPARE(rec.last().message, std::optional<QString>(QStringLiteral("安装包下载失败")));
+        QVERIFY(logged(env, QStringLiteral("ERROR"), QStringLiteral("the download address is not https")));
         QVERIFY(env.server().requests().isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "data/api/channel_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
@@ -19,8 +20,12 @@ QList<T> parseEntries(const QJsonArray &list) {
     return out;
 }
 
-// The message of a failed bind: the answer's "detail" text, else its "message" text.
+// The message of a failed bind: the answer's "detail" text, else its "message" text; of a
+// refusal in a 2xx answer, the envelope's text.
 QString bindFailureMessage(const std::exception &e) {
+    if (const auto *refusal = dynamic_cast<const apienvelope::ApiRefusal *>(&e)) {
+        if (!refusal->serverMessage().isEmpty()) return refusal->serverMessage();
+    }
     const auto *api = dynamic_cast<const ApiError *>(&e);
     if (api && api->status() > 0 && api->data().isObject()) {
         const QJsonObject body = api->data().toObject();
@@ -128,6 +133,7 @@ QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString web
         body.add(u"webhook_url", url);
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/channels/feishu-webhook/connect"),
                                                      body.bytes(), {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
         const QJsonObject payload = unwrapPayload(r.data.isObject() ? r.data.toObject() : QJsonObject());
         const QJsonValue connection = payload.value(QStringLiteral("connection"));
         if (!connection.isObject()) throw ApiException(QStringLiteral("绑定响应缺少 connection 字段"));
@@ -154,8 +160,10 @@ QCoro::Task<> ChannelApi::disconnect(QString connectionId) {
     }
     Logger::i(kChannelApiTag, QStringLiteral("disconnect start, connectionId=%1").arg(connectionId));
     try {
-        co_await client_.del(kChannelApiConnections + QLatin1Char('/') + apisupport::pathSegment(connectionId), {},
-                             {.limit = callLimit});
+        const HttpResponse r =
+            co_await client_.del(kChannelApiConnections + QLatin1Char('/') + apisupport::pathSegment(connectionId), {},
+                                 {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
         Logger::i(kChannelApiTag, QStringLiteral("disconnect success, connectionId=%1").arg(connectionId));
     } catch (const std::exception &e) {
         Logger::e(kChannelApiTag, QStringLiteral("disconnect failed (connectionId=%1)").arg(connectionId), errorText(e),
@@ -172,7 +180,9 @@ QCoro::Task<> ChannelApi::sendTestNotification(QString connectionId) {
             .add(u"content_md", QStringLiteral("看到这条=OK!\n\n来自渠道绑定管理页面的测试消息。"))
             .add(u"level", QStringLiteral("info"))
             .add(u"connectionId", connectionId);
-        co_await client_.post(QStringLiteral("/api/notifications/send"), body.bytes(), {.limit = callLimit});
+        const HttpResponse r =
+            co_await client_.post(QStringLiteral("/api/notifications/send"), body.bytes(), {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
         Logger::i(kChannelApiTag, QStringLiteral("sendTestNotification success, connectionId=%1").arg(connectionId));
     } catch (const std::exception &e) {
         Logger::e(kChannelApiTag, QStringLiteral("sendTestNotification failed (connectionId=%1)").arg(connectionId),

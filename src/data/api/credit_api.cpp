@@ -1,5 +1,6 @@
 #include "data/api/credit_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
 #include "utils/logger.h"
@@ -104,6 +105,7 @@ QCoro::Task<RechargeOrder> RestCreditApi::createRechargeOrder(double amount, QSt
     body.add(u"amount", amount).add(u"method", QStringLiteral("alipay")).add(u"idempotencyKey", idempotencyKey);
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.post(kOrders, body.bytes(), std::move(options));
+    apienvelope::throwIfRefused(r);
     const QJsonValue data = unwrap(r.data);
     if (data.isObject()) {
         Logger::i(kCreditApiTag,
@@ -132,10 +134,14 @@ QCoro::Task<RechargeOrder> RestCreditApi::getRechargeOrder(QString orderNo) {
 
 QCoro::Task<> RestCreditApi::confirmPaid(QString orderNo) {
     RequestOptions options{.limit = callLimit};
-    co_await client_.post(orderPath(orderNo, QStringLiteral("/confirm")), QByteArray(), std::move(options));
+    const HttpResponse r =
+        co_await client_.post(orderPath(orderNo, QStringLiteral("/confirm")), QByteArray(), std::move(options));
+    apienvelope::throwIfRefused(r);
 }
 
 QCoro::Task<> RestCreditApi::cancelRechargeOrder(QString orderNo) {
     RequestOptions options{.limit = callLimit};
-    co_await client_.post(orderPath(orderNo, QStringLiteral("/cancel")), QByteArray(), std::move(options));
+    const HttpResponse r =
+        co_await client_.post(orderPath(orderNo, QStringLiteral("/cancel")), QByteArray(), std::move(options));
+    apienvelope::throwIfRefused(r);
 }

@@ -1,5 +1,6 @@
 #include "data/api/email_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/api/channel_api.h"
 #include "data/models/json_reader.h"
@@ -31,18 +32,28 @@ QStringList keys(std::initializer_list<const char *> names) {
     return out;
 }
 
-// The answer a failed request carries, when it carries one.
+// The answer a failed request carries, when it carries one. A 2xx answer whose envelope refused
+// is read as a failed answer with the same body and headers.
 std::optional<ApiError> answerOf(const std::exception &e) {
+    if (const auto *refusal = dynamic_cast<const apienvelope::ApiRefusal *>(&e)) {
+        const HttpResponse &r = refusal->answer();
+        ApiError error(ErrorKind::badResponse, refusal->message());
+        error.withResponse(r.status, r.data, r.body).withHeaders(r.headers);
+        return error;
+    }
     const auto *api = dynamic_cast<const ApiError *>(&e);
     if (api && api->status() > 0) return *api;
     return std::nullopt;
 }
 
-// "message", else "detail" of the unwrapped payload, else of the outer body (strict texts).
+// "message", else "detail" of the unwrapped payload, else of the outer body (strict texts), else
+// the envelope's "msg".
 std::optional<QString> failureMessage(const QJsonObject &outer) {
     const QJsonObject payload = ChannelApi::unwrapPayload(outer);
     if (auto m = json::firstString(payload, keys({"message", "detail"}))) return m;
-    return json::firstString(outer, keys({"message", "detail"}));
+    if (auto m = json::firstString(outer, keys({"message", "detail"}))) return m;
+    const QString msg = apienvelope::read(outer).message;
+    return msg.isEmpty() ? std::nullopt : std::optional<QString>(msg);
 }
 
 std::optional<qint64> retryAfterHeader(const ApiError &e) {
@@ -93,6 +104,7 @@ QCoro::Task<EmailBindResult> EmailApi::sendCode(QString email) {
         body.add(u"email", address);
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/channels/email/connect"), body.bytes(), {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
         Logger::i(kEmailApiTag,
                   QStringLiteral("sendCode response payload=%1").arg(apisupport::maskEmails(json::toText(payload))));
@@ -133,6 +145,7 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
         body.add(u"email", address).add(u"code", code.trimmed());
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/channels/email/verify"), body.bytes(), {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
         Logger::i(kEmailApiTag, QStringLiteral("bindEmail response payload keys=%1").arg(json::keyList(payload)));
         EmailBindResult result;
@@ -160,6 +173,8 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
 QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
     try {
         const HttpResponse r = co_await client_.get(kEmailApiConnections, {.limit = callLimit});
+        // A refused list is no list: it says nothing about whether an address is bound.
+        apienvelope::throwIfRefused(r);
         QList<QByteArray> rawEntries;
         const QJsonArray list = ChannelApi::extractList(r.data, QStringLiteral("connections"), r.body, &rawEntries);
         for (qsizetype i = 0; i < list.size(); ++i) {
@@ -191,6 +206,7 @@ QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
         if (id.isEmpty()) throw ApiException(QStringLiteral("email connection has no id, nothing sent"));
         const HttpResponse r = co_await client_.del(
             kEmailApiConnections + QLatin1Char('/') + apisupport::pathSegment(id), {}, {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
         const QJsonObject body = objectOr(r.data);
         Logger::i(kEmailApiTag,
                   QStringLiteral("unbindEmail response: %1").arg(apisupport::maskEmails(json::toText(body))));
@@ -211,6 +227,7 @@ QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
                 break;
             }
         }
+        if (const QString msg = apienvelope::read(body).message; !message && !msg.isEmpty()) message = msg;
     }
     co_return EmailBindResult{false, message.value_or(failureText), std::nullopt, std::nullopt};
 }
@@ -245,9 +262,10 @@ QCoro::Task<bool> EmailApi::saveNotificationPreference(NotificationPreference pr
         }
         const QString id = json::strictString(lookup.connection, QStringLiteral("id"));
         if (id.isEmpty()) throw ApiException(QStringLiteral("email connection has no id, nothing sent"));
-        co_await client_.patch(
+        const HttpResponse r = co_await client_.patch(
             kEmailApiConnections + QLatin1Char('/') + apisupport::pathSegment(id) + QStringLiteral("/preferences"),
             preferencesBody(lookup.connection, lookup.raw, preference.emailNotify), {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
         co_return true;
     } catch (const std::exception &e) {
         warnFailure(QStringLiteral("saveNotificationPreference() failed"), e);

@@ -16,7 +16,8 @@ public:
     explicit EmailApi(DioClient &client = DioClient::instance()) : client_(client) {}
 
     // Ordinary failures come back as a result with success false and a message; a mistyped value in
-    // a failed answer's body throws json::KindError.
+    // a failed answer's body throws json::KindError. A 2xx answer whose envelope refused (a code
+    // that is not 0 or 200, "success" false) is a failed answer.
     QCoro::Task<EmailBindResult> sendCode(QString email);
     QCoro::Task<EmailBindResult> bindEmail(QString email, QString code);
     QCoro::Task<EmailBindResult> unbindEmail();

@@ -1,5 +1,6 @@
 #include "data/api/mcp_config_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
@@ -81,6 +82,7 @@ QCoro::Task<bool> McpConfigApi::save(QString name, bool enabled, std::optional<Q
         if (apiKey) body.add(u"apiKey", *apiKey);
         body.add(u"enabled", enabled);
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/user-mcp-config/save"), body.bytes());
+        apienvelope::throwIfRefused(r);
         if (!r.data.isObject()) co_return false;
         const QJsonObject outer = r.data.toObject();
         const QJsonValue data = outer.value(QStringLiteral("data"));

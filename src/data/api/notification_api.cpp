@@ -1,5 +1,6 @@
 #include "data/api/notification_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
@@ -68,7 +69,8 @@ QCoro::Task<> NotificationApi::markAsRead(QStringList msgIds) {
     json::ObjectWriter body;
     body.add(u"msgIds", ids);
     try {
-        co_await client_.post(QStringLiteral("/api/bell/read"), body.bytes());
+        const HttpResponse r = co_await client_.post(QStringLiteral("/api/bell/read"), body.bytes());
+        apienvelope::throwIfRefused(r);
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
                   apisupport::failureLine(QStringLiteral("markAsRead() failed, ignored"), errorText(e)));
@@ -77,7 +79,8 @@ QCoro::Task<> NotificationApi::markAsRead(QStringList msgIds) {
 
 QCoro::Task<> NotificationApi::markAllAsRead() {
     try {
-        co_await client_.post(QStringLiteral("/api/bell/read-all"), QByteArray());
+        const HttpResponse r = co_await client_.post(QStringLiteral("/api/bell/read-all"), QByteArray());
+        apienvelope::throwIfRefused(r);
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
                   apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"), errorText(e)));
@@ -90,7 +93,8 @@ QCoro::Task<bool> NotificationApi::deleteNotice(QString msgId) {
         co_return false;
     }
     try {
-        co_await client_.del(kNotices + QLatin1Char('/') + apisupport::pathSegment(msgId));
+        const HttpResponse r = co_await client_.del(kNotices + QLatin1Char('/') + apisupport::pathSegment(msgId));
+        apienvelope::throwIfRefused(r);
         co_return true;
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
@@ -101,7 +105,8 @@ QCoro::Task<bool> NotificationApi::deleteNotice(QString msgId) {
 
 QCoro::Task<bool> NotificationApi::clearAllNotices() {
     try {
-        co_await client_.del(kNotices);
+        const HttpResponse r = co_await client_.del(kNotices);
+        apienvelope::throwIfRefused(r);
         co_return true;
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,

@@ -1,5 +1,6 @@
 #include "data/api/task_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
@@ -78,18 +79,22 @@ QCoro::Task<HttpResponse> TaskApi::download(QString taskId) {
 QCoro::Task<> TaskApi::rerun(QString taskId) {
     json::ObjectWriter body;
     body.add(u"taskId", taskId);
-    co_await client_.post(kBase + QStringLiteral("rerun"), body.bytes());
+    const HttpResponse r = co_await client_.post(kBase + QStringLiteral("rerun"), body.bytes());
+    apienvelope::throwIfRefused(r);
 }
 
 QCoro::Task<> TaskApi::remove(QString taskId) {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("taskId"), QString::fromUtf8(QUrl::toPercentEncoding(taskId)));
     RequestOptions options{.query = query};
-    co_await client_.del(kBase + QStringLiteral("delete"), {}, std::move(options));
+    const HttpResponse r = co_await client_.del(kBase + QStringLiteral("delete"), {}, std::move(options));
+    apienvelope::throwIfRefused(r);
 }
 
 QCoro::Task<> TaskApi::triggerCronTask(qint64 cronTaskId) {
-    co_await client_.post(QStringLiteral("/api/cron/task/%1/trigger").arg(cronTaskId), QByteArray());
+    const HttpResponse r =
+        co_await client_.post(QStringLiteral("/api/cron/task/%1/trigger").arg(cronTaskId), QByteArray());
+    apienvelope::throwIfRefused(r);
 }
 
 QCoro::Task<QJsonObject> TaskApi::createCronTask(CreateCronTaskRequest request) {
