@@ -118,6 +118,12 @@ private Q_SLOTS:
                                                           .replace(QStringLiteral("\\\""), QStringLiteral("\""));
         QTest::newRow("inline HTML stays text") << QStringLiteral("a <b>b</b> <script>c</script>")
                                                 << QStringLiteral("p(\"a <b>b</b> <script>c</script>\")");
+        QTest::newRow("line break tags are line breaks")
+            << QStringLiteral("甲<br>乙<br/>丙<BR />丁<br class=x>戊")
+            << QStringLiteral("p(\"甲\",br,\"乙\",br,\"丙\",br,\"丁<br class=x>戊\")");
+        QTest::newRow("comments show nothing")
+            << QStringLiteral("<!-- 块\n注释 -->\n\n前<!-- 行内 -->后\n\n<div>留<br>下</div><!-- 尾 -->")
+            << QStringLiteral("p(\"前后\"),p(\"<div>留\",br,\"下</div>\")");
         QTest::newRow("image keeps only its address")
             << QStringLiteral("![图](https://img.example/a.png)")
             << QStringLiteral("p(img[src=https://img.example/a.png][alt=图])");

@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
+#include <QRegularExpression>
 #include <cstring>
 #include <memory>
 
@@ -88,6 +89,40 @@ void addText(Node &parent, const QString &text) {
         return;
     }
     parent.children.append(Node::textNode(text));
+}
+
+// Raw HTML that means something to a reader: a line break tag is a line break, and a comment shows
+// nothing. Any other tag stays text.
+bool isBreakTag(const QString &html) {
+    static const QRegularExpression tag(QStringLiteral("^<br\\s*/?>$"), QRegularExpression::CaseInsensitiveOption);
+    return tag.match(html).hasMatch();
+}
+
+bool isHtmlComment(const QString &html) {
+    return html.startsWith(QLatin1String("<!--"));
+}
+
+// The text of raw HTML, comments removed (one left open runs to the end), line break tags (and with
+// `linesAsBreaks` line ends) as "br" elements, appended to `parent`.
+void addRawHtml(Node &parent, QString html, bool linesAsBreaks) {
+    static const QRegularExpression comment(QStringLiteral("<!--.*?(-->|$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tagOrLine(QStringLiteral("<br\\s*/?>|\n"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    html.remove(comment);
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = (linesAsBreaks ? tagOrLine : tag).globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        addText(parent, html.mid(from, m.capturedStart() - from));
+        parent.children.append(Node::element(QStringLiteral("br")));
+        from = m.capturedEnd();
+    }
+    addText(parent, html.mid(from));
+}
+
+bool isBreak(const Node &n) {
+    return n.tag == QLatin1String("br");
 }
 
 // The text of everything below `node`, read without recursion; blocks and breaks become spaces.
@@ -188,21 +223,31 @@ private:
                 return;
             }
             case CMARK_NODE_HTML_BLOCK: {
-                // Shown as it was written, never read as markup.
+                // Shown as it was written, never read as markup, but for comments and line breaks.
                 QString literal = markdownTreeStr(cmark_node_get_literal(node));
                 while (literal.endsWith(QLatin1Char('\n'))) literal.chop(1);
                 Node p = Node::element(QStringLiteral("p"));
-                addText(p, literal);
-                parent.children.append(std::move(p));
+                addRawHtml(p, literal, false);
+                while (!p.children.isEmpty() &&
+                       (isBreak(p.children.last()) || p.children.last().text.trimmed().isEmpty()))
+                    p.children.removeLast();
+                if (!p.children.isEmpty()) parent.children.append(std::move(p));
                 return;
             }
             case CMARK_NODE_THEMATIC_BREAK:
                 parent.children.append(Node::element(QStringLiteral("hr")));
                 return;
             case CMARK_NODE_TEXT:
-            case CMARK_NODE_HTML_INLINE:
                 addText(parent, markdownTreeStr(cmark_node_get_literal(node)));
                 return;
+            case CMARK_NODE_HTML_INLINE: {
+                const QString html = markdownTreeStr(cmark_node_get_literal(node));
+                if (isBreakTag(html))
+                    parent.children.append(Node::element(QStringLiteral("br")));
+                else if (!isHtmlComment(html))
+                    addText(parent, html);
+                return;
+            }
             case CMARK_NODE_SOFTBREAK:
                 if (softBreaksAsLineBreaks_)
                     parent.children.append(Node::element(QStringLiteral("br")));
