@@ -46,4 +46,29 @@ inline ReportShape breakTagsAndComments() {
     return r;
 }
 
+// Lists and quotes nested past the depth where the tree stops descending, a link on every level:
+// each level keeps its link's address and its own line.
+inline ReportShape deepLinks() {
+    ReportShape r;
+    for (int k = 1; k <= 20; ++k) {
+        const QString text = QStringLiteral("第%1层要点").arg(k);
+        const QString url = QStringLiteral("https://l.example/%1").arg(k);
+        r.markdown += QString((k - 1) * 2, QLatin1Char(' ')) + QStringLiteral("- ") + text +
+                      QStringLiteral(" [来源%1](%2)\n").arg(k).arg(url);
+        r.texts << text + QStringLiteral(" 来源%1 (%2)").arg(k).arg(url);
+        r.ownLines << text;
+    }
+    r.markdown += QLatin1Char('\n');
+    for (int k = 1; k <= 40; ++k) {
+        const QString text = QStringLiteral("第%1层引用").arg(k);
+        const QString url = QStringLiteral("https://q.example/%1").arg(k);
+        const QString marks = QStringLiteral("> ").repeated(k);
+        r.markdown +=
+            marks + text + QStringLiteral(" [出处%1](%2)\n").arg(k).arg(url) + marks.trimmed() + QLatin1Char('\n');
+        r.texts << text + QStringLiteral(" 出处%1 (%2)").arg(k).arg(url);
+        r.ownLines << text;
+    }
+    return r;
+}
+
 }  // namespace readback

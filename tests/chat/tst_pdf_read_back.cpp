@@ -563,6 +563,7 @@ private Q_SLOTS:
         add("characters sharing a glyph", sharedGlyphs());
         add("ordered lists past 100 and 10000", longOrderedLists());
         add("line break tags and comments", breakTagsAndComments());
+        add("links and lines past the nesting limit", deepLinks());
     }
     void readBackKeepsEverything() {
         QFETCH(QString, markdown);
