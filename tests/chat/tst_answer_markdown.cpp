@@ -196,6 +196,38 @@ private Q_SLOTS:
         for (const qreal x : textStarts) QCOMPARE(qRound(x), qRound(textStarts.first()));
     }
 
+    // Line break tags in an answer's table cells and paragraphs break their lines, and HTML
+    // comments show nothing; the bubble shows no tag of either.
+    void breakTagsAndCommentsShowAsMeant() {
+        Stage s(samples::assistant(
+            QStringLiteral("<!-- 生成于内部流水线 -->\n\n要点如下<!-- 行内备注 -->：\n\n| 指标 | 变化 |\n|---|---|\n"
+                           "| 营收 | 营收增长<br>毛利率下降 |\n| 利润 | 净利润回升<br/>费用率下降<br />现金流改善 |\n\n"
+                           "结论一<br>结论二\n")));
+        QTextDocument *doc = s.view()->document();
+        const QString shown = doc->toPlainText();
+        for (const QString &tag : {QStringLiteral("<br"), QStringLiteral("<!--"), QStringLiteral("-->"),
+                                   QStringLiteral("流水线"), QStringLiteral("备注")})
+            QVERIFY2(!shown.contains(tag), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("要点如下：")), qPrintable(shown));
+        QTextTable *table = firstTable(doc);
+        QVERIFY(table);
+        // Each part on a line of its own, in its cell.
+        auto linesOf = [](const QTextBlock &b) {
+            QStringList lines;
+            for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                const QTextLine line = b.layout()->lineAt(i);
+                lines << b.text().mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+            }
+            return lines;
+        };
+        QCOMPARE(linesOf(table->cellAt(1, 1).firstCursorPosition().block()),
+                 QStringList({QStringLiteral("营收增长"), QStringLiteral("毛利率下降")}));
+        QCOMPARE(
+            linesOf(table->cellAt(2, 1).firstCursorPosition().block()),
+            QStringList({QStringLiteral("净利润回升"), QStringLiteral("费用率下降"), QStringLiteral("现金流改善")}));
+        QCOMPARE(linesOf(doc->lastBlock()), QStringList({QStringLiteral("结论一"), QStringLiteral("结论二")}));
+    }
+
     // A long table streamed into a bubble a few characters a poll ends as the same answer shown at
     // once: the same document, the same height.
     void streamedTableEndsAsTheFullAnswer() {

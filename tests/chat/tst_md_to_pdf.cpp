@@ -150,6 +150,12 @@ private Q_SLOTS:
             << QStringLiteral("ul[tight=true](li(p('父'),ul[tight=true](li(p('子')))))");
         QTest::newRow("task box leaves no mark")
             << QStringLiteral("- [x] 已办") << QStringLiteral("ul[tight=true](li(p('已办')))");
+        QTest::newRow("line break tags in a cell stay")
+            << QStringLiteral("| 营收增长<br>毛利率下降 | 甲<br/>乙<BR />丙 |\n|---|---|\n| <br>底 |  |")
+            << QStringLiteral(
+                   "table(thead(tr(th('营收增长',br,'毛利率下降'),th('甲',br,'乙',br,'丙'))),tbody(tr(td('底'),td)))");
+        QTest::newRow("comments print nothing")
+            << QStringLiteral("<!-- 备注 -->\n\n正文<!-- 行内 -->继续") << QStringLiteral("p('正文继续')");
         QTest::newRow("table cells as plain text, first row the header")
             << QStringLiteral("| **名** | 值 |\n|---|--:|\n| 甲 | `1` |\n| 乙 |  |")
             << QStringLiteral("table(thead(tr(th('名'),th('值'))),tbody(tr(td('甲'),td('1')),tr(td('乙'),td)))");

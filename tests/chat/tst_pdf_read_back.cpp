@@ -4,6 +4,7 @@
 // clip hides it from the eye but not from a search) or is written again on the next page, and the
 // footer counts the real pages. Also the page rules themselves on a laid-out document.
 #include "pdf_read.h"
+#include "read_back_shapes.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "utils/markdown/markdown_document.h"
@@ -28,16 +29,9 @@
 
 namespace {
 
-const QString kReadBackTitle = QStringLiteral("属性测试报告");
+using namespace readback;
 
-// What a reader must find: the texts in document order, and the heading texts.
-struct ReportShape {
-    QString markdown;
-    QStringList texts;
-    QStringList headings;
-    QStringList cells;  // of a table that may be split into groups of columns, row by row
-    int columns = 0;
-};
+const QString kReadBackTitle = QStringLiteral("属性测试报告");
 
 // The text without its white space, every other character as it is: a character that reads back
 // as another (one that shares its glyph) is a miss.
@@ -556,6 +550,28 @@ QString tableMisses(const PagesRead &pages, const QStringList &cells, int column
     return {};
 }
 
+// The first of `absent` the pages show.
+QString shownAbsent(const PagesRead &pages, const QStringList &absent) {
+    const QString all = pages.bodies.join(QString());
+    for (const QString &t : absent)
+        if (all.contains(compactOf(t))) return QStringLiteral("\"%1\" is printed").arg(t);
+    return {};
+}
+
+// The first line of the pages that holds two of `texts`, which must each keep a line of its own.
+QString sharedLines(const QList<pdfread::PageLines> &pages, const QStringList &texts) {
+    for (const pdfread::PageLines &page : pages)
+        for (const pdfread::Line &line : page.lines) {
+            const QString compact = compactOf(line.text);
+            QStringList on;
+            for (const QString &t : texts)
+                if (compact.contains(compactOf(t))) on << t;
+            if (on.size() > 1)
+                return QStringLiteral("one line holds %1: %2").arg(on.join(QStringLiteral(", ")), line.text);
+        }
+    return {};
+}
+
 // A document laid out on PDF pages the way the export lays it out.
 void layOutAsPdf(QTextDocument &doc, const QString &markdown) {
     const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
@@ -590,8 +606,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("headings");
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<QStringList>("ownLines");
         auto add = [](const QByteArray &name, const ReportShape &s) {
-            QTest::newRow(name.constData()) << s.markdown << s.texts << s.headings << s.cells << s.columns;
+            QTest::newRow(name.constData())
+                << s.markdown << s.texts << s.headings << s.cells << s.columns << s.absent << s.ownLines;
         };
         add("ten sections of the lost half", issueShape(10));
         add("forty sections of the lost half", issueShape(40));
@@ -609,6 +628,8 @@ private Q_SLOTS:
         add("tables of numbers in item 10000", wideTablesInALongList(30));
         add("characters sharing a glyph", sharedGlyphs());
         add("ordered lists past 100 and 10000", longOrderedLists());
+        add("line break tags and comments", breakTagsAndComments());
+        add("links and lines past the nesting limit", deepLinks());
     }
     void readBackKeepsEverything() {
         QFETCH(QString, markdown);
@@ -616,6 +637,8 @@ private Q_SLOTS:
         QFETCH(QStringList, headings);
         QFETCH(QStringList, cells);
         QFETCH(int, columns);
+        QFETCH(QStringList, absent);
+        QFETCH(QStringList, ownLines);
         const QString path = out_.filePath(QStringLiteral("shape.pdf"));
         QFile::remove(path);
         const std::optional<QString> saved =
@@ -628,7 +651,11 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), pages.bodies.size());
         QStringList problems = {
             readerMisses(pages, {markdown, texts + QStringList{QStringLiteral("风险提示")}, headings}),
-            tableMisses(pages, cells, columns), textOutsideBody(lines), hiddenDuplicates(lines)};
+            tableMisses(pages, cells, columns),
+            shownAbsent(pages, absent),
+            sharedLines(lines, ownLines),
+            textOutsideBody(lines),
+            hiddenDuplicates(lines)};
         problems.removeAll(QString());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }

@@ -61,6 +61,20 @@ bool listsHoldItems(const Node &n) {
     return true;
 }
 
+// The text below `n` with its line breaks and the ends of its blocks as line ends.
+QString linesOf(const Node &n) {
+    if (n.isText()) return n.text;
+    if (n.tag == QLatin1String("br")) return QStringLiteral("\n");
+    QString out;
+    for (const Node &c : n.children) {
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n')) && !c.isText() && c.tag != QLatin1String("br") &&
+            c.tag != QLatin1String("a") && c.tag != QLatin1String("strong") && c.tag != QLatin1String("em"))
+            out += QLatin1Char('\n');
+        out += linesOf(c);
+    }
+    return out;
+}
+
 bool hasImageFormat(const QTextDocument &doc) {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
@@ -118,6 +132,12 @@ private Q_SLOTS:
                                                           .replace(QStringLiteral("\\\""), QStringLiteral("\""));
         QTest::newRow("inline HTML stays text") << QStringLiteral("a <b>b</b> <script>c</script>")
                                                 << QStringLiteral("p(\"a <b>b</b> <script>c</script>\")");
+        QTest::newRow("line break tags are line breaks")
+            << QStringLiteral("甲<br>乙<br/>丙<BR />丁<br class=x>戊")
+            << QStringLiteral("p(\"甲\",br,\"乙\",br,\"丙\",br,\"丁<br class=x>戊\")");
+        QTest::newRow("comments show nothing")
+            << QStringLiteral("<!-- 块\n注释 -->\n\n前<!-- 行内 -->后\n\n<div>留<br>下</div><!-- 尾 -->")
+            << QStringLiteral("p(\"前后\"),p(\"<div>留\",br,\"下</div>\")");
         QTest::newRow("image keeps only its address")
             << QStringLiteral("![图](https://img.example/a.png)")
             << QStringLiteral("p(img[src=https://img.example/a.png][alt=图])");
@@ -279,7 +299,15 @@ private Q_SLOTS:
             << QStringLiteral("- ").repeated(5000) + QStringLiteral("项") << QStringLiteral("项");
         QTest::newRow("nested quotes with blocks") << QStringLiteral("> ").repeated(60) + QStringLiteral("# 题\n") +
                                                           QStringLiteral("> ").repeated(60) + QStringLiteral("    code")
-                                                   << QStringLiteral("题 code");
+                                                   << QStringLiteral("题\ncode");
+        QTest::newRow("nested quotes with links and lines")
+            << QStringLiteral("> ").repeated(40) + QStringLiteral("[源](https://a.example/x) 甲  \n") +
+                   QStringLiteral("> ").repeated(40) + QStringLiteral("乙\n") + QStringLiteral("> ").repeated(40) +
+                   QStringLiteral("\n") + QStringLiteral("> ").repeated(40) + QStringLiteral("丙<br>丁")
+            << QStringLiteral("源 甲\n乙\n丙\n丁");
+        QTest::newRow("nested lists with a link") << nestedList(20, false, false) + QString(40, QLatin1Char(' ')) +
+                                                         QStringLiteral("- [源](https://a.example/y) 尾")
+                                                  << QStringLiteral("第19层\n第20层\n源 尾");
     }
     void deepNesting() {
         QFETCH(QString, markdown);
@@ -288,10 +316,16 @@ private Q_SLOTS:
         int depth = 0;
         for (const Node *n = &tree; !n->children.isEmpty(); n = &n->children.last()) ++depth;
         QVERIFY2(depth <= 34, qPrintable(QString::number(depth)));
-        QVERIFY2(tree.plainText().contains(kept), qPrintable(tree.plainText().right(80)));
+        QVERIFY2(linesOf(tree).contains(kept), qPrintable(linesOf(tree).right(80)));
         QTextDocument doc;
         markdown::build(tree, doc, plainStyle());
-        QVERIFY(doc.toPlainText().contains(kept));
+        QVERIFY2(doc.toPlainText().contains(kept), qPrintable(doc.toPlainText().right(80)));
+        // Every link keeps its address.
+        QString links;
+        for (const Node *n = &tree; n; n = n->children.isEmpty() ? nullptr : &n->children.last())
+            for (const Node &c : n->children)
+                if (c.tag == QLatin1String("a")) links += c.attribute(QStringLiteral("href"));
+        QCOMPARE(links.count(QStringLiteral("https://")), kept.count(QStringLiteral("源")));
     }
 
     // Lists nested to any depth keep the text of every level, on screen and in the PDF's tree:

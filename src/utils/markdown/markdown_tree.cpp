@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
+#include <QRegularExpression>
 #include <cstring>
 #include <memory>
 
@@ -48,7 +49,7 @@ Node Node::textNode(const QString &text) {
 
 namespace {
 
-// Elements nest at most this deep; the text below is kept as text.
+// Elements nest at most this deep; below, the text is kept with its links and line breaks.
 constexpr int kMaxTreeDepth = 32;
 
 struct ParserDeleter {
@@ -90,37 +91,123 @@ void addText(Node &parent, const QString &text) {
     parent.children.append(Node::textNode(text));
 }
 
-// The text of everything below `node`, read without recursion; blocks and breaks become spaces.
-QString textBelow(cmark_node *node) {
-    QString out;
+// Raw HTML that means something to a reader: a line break tag is a line break, and a comment shows
+// nothing. Any other tag stays text.
+bool isBreakTag(const QString &html) {
+    static const QRegularExpression tag(QStringLiteral("^<br\\s*/?>$"), QRegularExpression::CaseInsensitiveOption);
+    return tag.match(html).hasMatch();
+}
+
+bool isHtmlComment(const QString &html) {
+    return html.startsWith(QLatin1String("<!--"));
+}
+
+// The text of raw HTML, comments removed (one left open runs to the end), line break tags (and with
+// `linesAsBreaks` line ends) as "br" elements, appended to `parent`.
+void addRawHtml(Node &parent, QString html, bool linesAsBreaks) {
+    static const QRegularExpression comment(QStringLiteral("<!--.*?(-->|$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tagOrLine(QStringLiteral("<br\\s*/?>|\n"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    html.remove(comment);
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = (linesAsBreaks ? tagOrLine : tag).globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        addText(parent, html.mid(from, m.capturedStart() - from));
+        parent.children.append(Node::element(QStringLiteral("br")));
+        from = m.capturedEnd();
+    }
+    addText(parent, html.mid(from));
+}
+
+bool isBreak(const Node &n) {
+    return n.tag == QLatin1String("br");
+}
+
+// What is kept of everything below `node` past the nesting limit, read without recursion: its
+// text, links with their addresses, and a line break for each break and between blocks.
+QList<Node> keptBelow(cmark_node *node, bool softBreaksAsLineBreaks) {
+    Node kept, link;
+    int links = 0;  // links do not nest; any inside one is read as its text
+    bool inLink = false;
+    auto lineBreak = [&] {
+        if (inLink) return addText(link, QStringLiteral(" "));
+        if (!kept.children.isEmpty() && !isBreak(kept.children.last()))
+            kept.children.append(Node::element(QStringLiteral("br")));
+    };
+    auto raw = [&](const QString &html) {
+        Node part;
+        addRawHtml(part, html, true);
+        for (const Node &c : std::as_const(part.children)) {
+            if (isBreak(c))
+                lineBreak();
+            else
+                addText(inLink ? link : kept, c.text);
+        }
+    };
     cmark_iter *iter = cmark_iter_new(node);
     for (cmark_event_type e = cmark_iter_next(iter); e != CMARK_EVENT_DONE; e = cmark_iter_next(iter)) {
         cmark_node *n = cmark_iter_get_node(iter);
         if (n == node) continue;
         const cmark_node_type type = cmark_node_get_type(n);
-        if (e == CMARK_EVENT_ENTER) {
-            switch (type) {
-                case CMARK_NODE_TEXT:
-                case CMARK_NODE_CODE:
-                case CMARK_NODE_HTML_INLINE:
-                case CMARK_NODE_CODE_BLOCK:
-                case CMARK_NODE_HTML_BLOCK:
-                    out += markdownTreeStr(cmark_node_get_literal(n));
-                    break;
-                case CMARK_NODE_SOFTBREAK:
-                case CMARK_NODE_LINEBREAK:
-                    out += QLatin1Char(' ');
-                    break;
-                default:
-                    break;
+        if (e == CMARK_EVENT_EXIT) {
+            if (type == CMARK_NODE_LINK && --links == 0) {
+                inLink = false;
+                if (!link.children.isEmpty() || link.hasAttribute(QStringLiteral("href")))
+                    kept.children.append(std::move(link));
+            } else if ((type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK) {
+                lineBreak();
             }
-        } else if ((type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK && !out.endsWith(QLatin1Char(' '))) {
-            out += QLatin1Char(' ');
+            continue;
+        }
+        switch (type) {
+            case CMARK_NODE_TEXT:
+            case CMARK_NODE_CODE:
+                addText(inLink ? link : kept, markdownTreeStr(cmark_node_get_literal(n)));
+                break;
+            case CMARK_NODE_CODE_BLOCK: {
+                QString code = markdownTreeStr(cmark_node_get_literal(n));
+                if (code.endsWith(QLatin1Char('\n'))) code.chop(1);
+                for (const QString &line : code.split(QLatin1Char('\n'))) {
+                    addText(kept, line);
+                    lineBreak();
+                }
+                break;
+            }
+            case CMARK_NODE_HTML_INLINE:
+            case CMARK_NODE_HTML_BLOCK:
+                raw(markdownTreeStr(cmark_node_get_literal(n)));
+                break;
+            case CMARK_NODE_SOFTBREAK:
+                if (softBreaksAsLineBreaks)
+                    lineBreak();
+                else
+                    addText(inLink ? link : kept, QStringLiteral(" "));
+                break;
+            case CMARK_NODE_LINEBREAK:
+                lineBreak();
+                break;
+            case CMARK_NODE_LINK: {
+                if (links++ > 0) break;
+                inLink = true;
+                link = Node::element(QStringLiteral("a"));
+                const QString href = markdownTreeStr(cmark_node_get_url(n));
+                if (!href.isEmpty()) link.attributes.append({QStringLiteral("href"), href});
+                break;
+            }
+            default:
+                break;
         }
     }
     cmark_iter_free(iter);
-    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return out.trimmed();
+    QList<Node> out = std::move(kept.children);
+    while (!out.isEmpty() && isBreak(out.last())) out.removeLast();
+    static const QRegularExpression leading(QStringLiteral("^\\s+")), trailing(QStringLiteral("\\s+$"));
+    if (!out.isEmpty() && out.first().isText()) out.first().text.remove(leading);
+    if (!out.isEmpty() && out.last().isText()) out.last().text.remove(trailing);
+    out.removeIf([](const Node &c) { return c.isText() && c.text.isEmpty(); });
+    return out;
 }
 
 class Converter {
@@ -135,15 +222,26 @@ public:
     }
 
     void convertChildren(cmark_node *node, Node &out) {
-        // Below a sane depth only the text is kept: the reader recurses, and 50,000 nested quotes
-        // would overflow the stack. A list holds items only, so there the text is its one item.
+        // Below a sane depth only the text is kept, with its links and line breaks: the reader
+        // recurses, and 50,000 nested quotes would overflow the stack. A list holds items only, so
+        // there the text is its one item.
         if (depth_ >= kMaxTreeDepth) {
-            const QString kept = textBelow(node);
-            if (kept.isEmpty() || (out.tag != QLatin1String("ul") && out.tag != QLatin1String("ol")))
-                return addText(out, kept);
-            Node item = Node::element(QStringLiteral("li"));
-            addText(item, kept);
-            out.children.append(std::move(item));
+            QList<Node> kept = keptBelow(node, softBreaksAsLineBreaks_);
+            if (kept.isEmpty()) return;
+            // Where blocks belong, the kept runs are one paragraph of them.
+            const bool list = out.tag == QLatin1String("ul") || out.tag == QLatin1String("ol");
+            const bool blocks = out.tag == QLatin1String("body") || out.tag == QLatin1String("blockquote") ||
+                                out.tag == QLatin1String("li");
+            if (!list && !blocks) {
+                for (Node &c : kept) {
+                    if (c.isText())
+                        addText(out, c.text);
+                    else
+                        out.children.append(std::move(c));
+                }
+                return;
+            }
+            out.children.append(Node::element(list ? QStringLiteral("li") : QStringLiteral("p"), std::move(kept)));
             return;
         }
         ++depth_;
@@ -188,21 +286,31 @@ private:
                 return;
             }
             case CMARK_NODE_HTML_BLOCK: {
-                // Shown as it was written, never read as markup.
+                // Shown as it was written, never read as markup, but for comments and line breaks.
                 QString literal = markdownTreeStr(cmark_node_get_literal(node));
                 while (literal.endsWith(QLatin1Char('\n'))) literal.chop(1);
                 Node p = Node::element(QStringLiteral("p"));
-                addText(p, literal);
-                parent.children.append(std::move(p));
+                addRawHtml(p, literal, false);
+                while (!p.children.isEmpty() &&
+                       (isBreak(p.children.last()) || p.children.last().text.trimmed().isEmpty()))
+                    p.children.removeLast();
+                if (!p.children.isEmpty()) parent.children.append(std::move(p));
                 return;
             }
             case CMARK_NODE_THEMATIC_BREAK:
                 parent.children.append(Node::element(QStringLiteral("hr")));
                 return;
             case CMARK_NODE_TEXT:
-            case CMARK_NODE_HTML_INLINE:
                 addText(parent, markdownTreeStr(cmark_node_get_literal(node)));
                 return;
+            case CMARK_NODE_HTML_INLINE: {
+                const QString html = markdownTreeStr(cmark_node_get_literal(node));
+                if (isBreakTag(html))
+                    parent.children.append(Node::element(QStringLiteral("br")));
+                else if (!isHtmlComment(html))
+                    addText(parent, html);
+                return;
+            }
             case CMARK_NODE_SOFTBREAK:
                 if (softBreaksAsLineBreaks_)
                     parent.children.append(Node::element(QStringLiteral("br")));

@@ -3,8 +3,9 @@
 // GitHub-flavoured Markdown (tables, strikethrough, autolinks, task lists) parsed by cmark-gfm into a
 // small element tree with HTML's tag names, so every renderer (screen, PDF) maps the same tree.
 //
-// Raw HTML is never interpreted: an HTML block or inline tag becomes its literal text. Images keep
-// their address only as an attribute; nothing here loads anything.
+// Raw HTML is never interpreted: an HTML block or inline tag becomes its literal text, but for a
+// line break tag (<br>, <br/>, <br />), which is a line break, and a comment, which shows nothing.
+// Images keep their address only as an attribute; nothing here loads anything.
 
 #include <QList>
 #include <QString>

@@ -148,6 +148,32 @@ private:
         return out;
     }
 
+    // A cell's plain text, each line trimmed, with the line breaks between its lines.
+    QList<Node> cellLines(const Node &cell) const {
+        QStringList lines{QString()};
+        collectLines(cell, lines);
+        for (QString &line : lines) line = drawableText(line.trimmed(), drawable_);
+        while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        while (!lines.isEmpty() && lines.first().isEmpty()) lines.removeFirst();
+        QList<Node> out;
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            if (k > 0) out.append(Node::element(QStringLiteral("br")));
+            if (!lines[k].isEmpty()) out.append(text(lines[k]));
+        }
+        return out;
+    }
+
+    static void collectLines(const Node &n, QStringList &lines) {
+        for (const Node &c : n.children) {
+            if (c.isText())
+                lines.last() += c.text;
+            else if (is(c, "br"))
+                lines.append(QString());
+            else
+                collectLines(c, lines);
+        }
+    }
+
     std::optional<Node> table(const Node &n) {
         QList<const Node *> rows;
         for (const Node &c : n.children) {
@@ -165,11 +191,8 @@ private:
             Node row = Node::element(QStringLiteral("tr"));
             for (const Node &cell : tr->children) {
                 if (!is(cell, "th") && !is(cell, "td")) continue;
-                QString t;
-                for (const Node &c : cell.children) t += c.plainText();
-                t = drawableText(t.trimmed(), drawable_);
                 Node out = Node::element(first ? QStringLiteral("th") : QStringLiteral("td"));
-                if (!t.isEmpty()) out.children.append(text(t));
+                out.children = cellLines(cell);
                 row.children.append(std::move(out));
             }
             if (row.children.isEmpty()) continue;

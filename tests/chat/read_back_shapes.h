@@ -1,0 +1,74 @@
+#pragma once
+
+// Report shapes that the PDF read-back exports, with what a reader must find in them.
+
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+namespace readback {
+
+// What a reader must find: the texts in document order, and the heading texts.
+struct ReportShape {
+    QString markdown;
+    QStringList texts;
+    QStringList headings;
+    QStringList cells;  // of a table that may be split into groups of columns, row by row
+    int columns = 0;
+    QStringList absent;    // texts the pages must not show
+    QStringList ownLines;  // texts no two of which share a line
+};
+
+// A paragraph of `lines` lines, each ended by a line break: `line` with %2 for the line's number.
+// Line break tags in table cells and paragraphs, and HTML comments, which print nothing.
+inline ReportShape breakTagsAndComments() {
+    ReportShape r;
+    r.markdown = QStringLiteral(
+        "<!-- 生成于内部流水线，勿外传 -->\n\n"
+        "## 要点<!-- 标题备注 -->\n\n"
+        "| 指标 | 变化 |\n|---|---|\n"
+        "| 营收 | 营收增长<br>毛利率下降 |\n"
+        "| 利润 | 净利润回升<br/>费用率下降<br />现金流改善 |\n"
+        "| 估值 | <BR>低于历史中枢 |\n\n"
+        "结论一<br>结论二<!-- 行内备注 -->继续写\n\n"
+        "<b>原样保留</b>\n");
+    r.texts << QStringLiteral("要点") << QStringLiteral("指标") << QStringLiteral("变化") << QStringLiteral("营收")
+            << QStringLiteral("营收增长") << QStringLiteral("毛利率下降") << QStringLiteral("利润")
+            << QStringLiteral("净利润回升") << QStringLiteral("费用率下降") << QStringLiteral("现金流改善")
+            << QStringLiteral("估值") << QStringLiteral("低于历史中枢") << QStringLiteral("结论一")
+            << QStringLiteral("结论二继续写") << QStringLiteral("<b>原样保留</b>");
+    r.headings << QStringLiteral("要点");
+    r.absent << QStringLiteral("<br") << QStringLiteral("<BR") << QStringLiteral("<!--") << QStringLiteral("-->")
+             << QStringLiteral("勿外传") << QStringLiteral("备注");
+    r.ownLines << QStringLiteral("营收增长") << QStringLiteral("毛利率下降") << QStringLiteral("净利润回升")
+               << QStringLiteral("费用率下降") << QStringLiteral("现金流改善") << QStringLiteral("结论一")
+               << QStringLiteral("结论二");
+    return r;
+}
+
+// Lists and quotes nested past the depth where the tree stops descending, a link on every level:
+// each level keeps its link's address and its own line.
+inline ReportShape deepLinks() {
+    ReportShape r;
+    for (int k = 1; k <= 20; ++k) {
+        const QString text = QStringLiteral("第%1层要点").arg(k);
+        const QString url = QStringLiteral("https://l.example/%1").arg(k);
+        r.markdown += QString((k - 1) * 2, QLatin1Char(' ')) + QStringLiteral("- ") + text +
+                      QStringLiteral(" [来源%1](%2)\n").arg(k).arg(url);
+        r.texts << text + QStringLiteral(" 来源%1 (%2)").arg(k).arg(url);
+        r.ownLines << text;
+    }
+    r.markdown += QLatin1Char('\n');
+    for (int k = 1; k <= 40; ++k) {
+        const QString text = QStringLiteral("第%1层引用").arg(k);
+        const QString url = QStringLiteral("https://q.example/%1").arg(k);
+        const QString marks = QStringLiteral("> ").repeated(k);
+        r.markdown +=
+            marks + text + QStringLiteral(" [出处%1](%2)\n").arg(k).arg(url) + marks.trimmed() + QLatin1Char('\n');
+        r.texts << text + QStringLiteral(" 出处%1 (%2)").arg(k).arg(url);
+        r.ownLines << text;
+    }
+    return r;
+}
+
+}  // namespace readback
