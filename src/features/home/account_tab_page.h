@@ -4,6 +4,7 @@
 // the account centre and the MCP manager, the theme switch, settings, channel management,
 // clearing the local cache and signing out.
 
+#include "features/home/account_tab_widgets.h"
 #include "features/home/shell_views.h"
 #include "layout/page_key.h"
 
@@ -15,19 +16,6 @@
 
 class StyledText;
 class QScrollArea;
-
-// The theme switch: "浅色" and "深色" in a pill; a tap anywhere flips between light and dark.
-class ThemeSwitchPill : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ThemeSwitchPill(QWidget *parent = nullptr);
-    // The dark segment is current only for the dark mode; the system mode shows "浅色".
-    bool darkIsCurrent() const;
-    QSize sizeHint() const override { return {112, 30}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 class AccountTabPage : public QWidget {
     Q_OBJECT
