@@ -42,6 +42,20 @@ OverlayDialog *newChannelBindModal(QWidget *window) {
     return host;
 }
 
+// The card's "加载中..." row with its spinner.
+QWidget *newCardLoadingRow(QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *loadingRow = new QHBoxLayout(row);
+    loadingRow->setContentsMargins(0, 8, 0, 8);
+    loadingRow->addStretch(1);
+    loadingRow->addWidget(new AccountSpinner(row));
+    loadingRow->addSpacing(8);
+    loadingRow->addWidget(
+        new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), row));
+    loadingRow->addStretch(1);
+    return row;
+}
+
 }  // namespace
 
 // ---- AccountTabPage ----
@@ -61,8 +75,25 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 24);
     col->setSpacing(16);
+    col->addWidget(buildProfileHeader(content));
+    col->addLayout(buildQuickPanel(content));
+    col->addLayout(buildMenuBlock(content));
+    col->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
+    outer->addWidget(scroll);
 
-    // 1. Profile header.
+    watchProviders();
+    // After the first frame: the first credit refresh of this page, once.
+    QTimer::singleShot(0, this, [self = QPointer<AccountTabPage>(this)] {
+        if (!self || self->creditInitialized_) return;
+        self->creditInitialized_ = true;
+        detach(self->refreshAllCreditIfStale());
+    });
+}
+
+// 1. The profile header: avatar, name, id line and "退出登录"; the account card lies over its wave.
+AccountHeaderSection *AccountTabPage::buildProfileHeader(QWidget *content) {
     auto *header = new AccountHeaderSection(content);
     auto *headCol = new QVBoxLayout(header);
     headCol->setContentsMargins(16, 16, 16, 0);
@@ -75,7 +106,6 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     who->setSpacing(4);
     // The header is blue in both themes, so what lies on it keeps one colour.
     const auto headerStyle = ShellPalette::AccountHeaderStyle::of(Brightness::light);
-    const auto cardStyle = ShellPalette::AccountCardStyle::of(Brightness::light);
     name_ = new StyledText(QString(), AppFonts::ui(18, AppFonts::kSemiBold), fixedColor(headerStyle.content), header);
     id_ = new StyledText(QString(), AppFonts::ui(12), fixedColor(headerStyle.contentMuted), header);
     who->addWidget(name_);
@@ -88,20 +118,18 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     });
     profile->addWidget(logout_, 0, Qt::AlignVCenter);
     headCol->addLayout(profile);
+    header->card = buildAccountCard(header);
+    headCol->addWidget(header->card);
+    return header;
+}
 
-    // 2. The account card, over the wave.
+// 2. The account card, over the wave: the spinner until an account is known, then the balance.
+QWidget *AccountTabPage::buildAccountCard(QWidget *header) {
+    const auto cardStyle = ShellPalette::AccountCardStyle::of(Brightness::light);
     auto *cardBody = new QWidget;
     auto *cardCol = new QVBoxLayout(cardBody);
     cardCol->setContentsMargins(0, 0, 0, 0);
-    cardLoading_ = new QWidget(cardBody);
-    auto *loadingRow = new QHBoxLayout(cardLoading_);
-    loadingRow->setContentsMargins(0, 8, 0, 8);
-    loadingRow->addStretch(1);
-    loadingRow->addWidget(new AccountSpinner(cardLoading_));
-    loadingRow->addSpacing(8);
-    loadingRow->addWidget(
-        new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), cardLoading_));
-    loadingRow->addStretch(1);
+    cardLoading_ = newCardLoadingRow(cardBody);
     cardCol->addWidget(cardLoading_);
     cardBody_ = new QWidget(cardBody);
     auto *bodyCol = new QVBoxLayout(cardBody_);
@@ -130,19 +158,17 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     frozenPill_ = new QWidget(cardBody_);
     auto *frozenRow = new QHBoxLayout(frozenPill_);
     frozenRow->setContentsMargins(0, 0, 0, 0);
-    auto *frozen = new AccountPill(AppIcons::named(0xe897), QString(), cardStyle.frozenPillFill, cardStyle.frozen,
-                                   frozenPill_, 12);
-    frozenRow->addWidget(frozen);
+    frozen_ = new AccountPill(AppIcons::named(0xe897), QString(), cardStyle.frozenPillFill, cardStyle.frozen,
+                              frozenPill_, 12);
+    frozenRow->addWidget(frozen_);
     frozenRow->addStretch(1);
-    frozenPill_->setProperty("pill", QVariant::fromValue<QObject *>(frozen));
     bodyCol->addWidget(frozenPill_);
     cardCol->addWidget(cardBody_);
-    auto *card = new AppSurface(cardBody, QMarginsF(18, 16, 18, 16), AppSurfaceType::base, 16, header);
-    header->card = card;
-    headCol->addWidget(card);
-    col->addWidget(header);
+    return new AppSurface(cardBody, QMarginsF(18, 16, 18, 16), AppSurfaceType::base, 16, header);
+}
 
-    // 3. Quick panel.
+// 3. The quick panel: four shortcut tiles spread evenly.
+QLayout *AccountTabPage::buildQuickPanel(QWidget *content) {
     auto *quickBody = new QWidget;
     auto *quickRow = new QHBoxLayout(quickBody);
     quickRow->setContentsMargins(0, 0, 0, 0);
@@ -172,9 +198,11 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     auto *quickWrap = new QHBoxLayout();
     quickWrap->setContentsMargins(16, 0, 16, 0);
     quickWrap->addWidget(quickCard);
-    col->addLayout(quickWrap);
+    return quickWrap;
+}
 
-    // 4. Menu block.
+// 4. The menu block: 主题设置 with the theme switch, 隐私政策, 连接管理 and 清空缓存.
+QLayout *AccountTabPage::buildMenuBlock(QWidget *content) {
     auto *menuBody = new QWidget;
     auto *menuCol = new QVBoxLayout(menuBody);
     menuCol->setContentsMargins(0, 0, 0, 0);
@@ -203,25 +231,16 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     auto *menuWrap = new QHBoxLayout();
     menuWrap->setContentsMargins(16, 0, 16, 0);
     menuWrap->addWidget(menuCard);
-    col->addLayout(menuWrap);
-    col->addStretch(1);
+    return menuWrap;
+}
 
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turns it on
-    outer->addWidget(scroll);
-
+// The profile follows the user, the card the credit account, and a switch to this tab refreshes.
+void AccountTabPage::watchProviders() {
     connect(&UserNotifier::instance(), &UserNotifier::changed, this, &AccountTabPage::refreshProfile);
     connect(&CreditAccountNotifier::instance(), &CreditAccountNotifier::changed, this, &AccountTabPage::refreshCard);
     connect(&CurrentTabNotifier::instance(), &CurrentTabNotifier::changed, this, &AccountTabPage::onTabChanged);
     refreshProfile();
     refreshCard();
-
-    // After the first frame: the first credit refresh of this page, once.
-    QTimer::singleShot(0, this, [self = QPointer<AccountTabPage>(this)] {
-        if (!self || self->creditInitialized_) return;
-        self->creditInitialized_ = true;
-        detach(self->refreshAllCreditIfStale());
-    });
 }
 
 QString AccountTabPage::displayName() const {
@@ -257,11 +276,11 @@ QString AccountTabPage::availableText() const {
 
 QString AccountTabPage::frozenText() const {
     if (!frozenPill_->isVisibleTo(this)) return {};
-    return static_cast<QAbstractButton *>(frozenPill_->property("pill").value<QObject *>())->text();
+    return frozen_->text();
 }
 
 void AccountTabPage::refreshProfile() {
-    static_cast<AccountAvatar *>(avatar_)->setLetter(avatarText());
+    avatar_->setLetter(avatarText());
     name_->setText(displayName());
     id_->setText(idLine());
     logout_->setVisible(UserNotifier::instance().state().has_value());
@@ -275,10 +294,7 @@ void AccountTabPage::refreshCard() {
     amount_->setText(QString::number(account->available, 'f', 2));
     const bool frozen = account->frozen > 0;
     frozenPill_->setVisible(frozen);
-    if (frozen) {
-        auto *pill = static_cast<AccountPill *>(frozenPill_->property("pill").value<QObject *>());
-        pill->setLabel(QStringLiteral("冻结：%1 积分").arg(QString::number(account->frozen, 'f', 2)));
-    }
+    if (frozen) frozen_->setLabel(QStringLiteral("冻结：%1 积分").arg(QString::number(account->frozen, 'f', 2)));
 }
 
 void AccountTabPage::onTabChanged(PageKey previous, PageKey current) {

@@ -15,7 +15,7 @@
 #include <functional>
 
 class StyledText;
-class QScrollArea;
+class QLayout;
 
 class AccountTabPage : public QWidget {
     Q_OBJECT
@@ -49,13 +49,20 @@ public:
     QWidget *channelBindModal() const { return channelModal_; }
 
 private:
+    // The build steps, top to bottom.
+    AccountHeaderSection *buildProfileHeader(QWidget *content);
+    QWidget *buildAccountCard(QWidget *header);
+    QLayout *buildQuickPanel(QWidget *content);
+    QLayout *buildMenuBlock(QWidget *content);
+    void watchProviders();
+
     void refreshProfile();
     void refreshCard();
     void onTabChanged(PageKey previous, PageKey current);
 
     AccountTabCallbacks callbacks_;
     bool creditInitialized_ = false;
-    QWidget *avatar_;
+    AccountAvatar *avatar_;
     StyledText *name_;
     StyledText *id_;
     QAbstractButton *logout_;
@@ -63,6 +70,7 @@ private:
     QWidget *cardBody_;
     StyledText *amount_;
     QWidget *frozenPill_;
+    AccountPill *frozen_;
     QAbstractButton *recharge_;
     QList<QAbstractButton *> shortcuts_;
     QList<QAbstractButton *> menuRows_;
