@@ -4,12 +4,10 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/theme/app_theme.h"
-#include "design/theme/theme_mode_notifier.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/shell_palette.h"
-#include "design/tokens/widget_palette.h"
 #include "design/widgets/app_num_text.h"
 #include "design/widgets/app_surface.h"
 #include "design/widgets/confirm_dialog.h"
@@ -18,243 +16,19 @@
 #include "design/widgets/styled_text.h"
 #include "features/chat/bubble_rules.h"
 #include "features/credit/credit_providers.h"
+#include "features/home/account_tab_widgets.h"
 #include "features/home/home_shell_state.h"
-#include "layout/scaffolds.h"
 #include "utils/async.h"
 #include "utils/logger.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QLinearGradient>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <exception>
 
 namespace {
 const QString kAccountTabPageTag = QStringLiteral("AccountTabPage");
-
-bool accountTabPageDark(const QWidget *w) {
-    return AppTheme::brightnessOf(w) == Brightness::dark;
-}
-
-// The header's wave, in the page background colour.
-QPainterPath wavePath(const QRectF &r) {
-    const qreal waveWidth = r.width(), waveHeight = r.height();
-    QPainterPath path;
-    path.moveTo(r.left(), r.top() + waveHeight);
-    path.lineTo(r.left(), r.top() + waveHeight / 2);
-    path.quadTo(r.left() + waveWidth / 4, r.top(), r.left() + waveWidth / 2, r.top() + waveHeight / 2);
-    path.quadTo(r.left() + 3 * waveWidth / 4, r.top() + waveHeight, r.left() + waveWidth, r.top() + waveHeight / 2);
-    path.lineTo(r.left() + waveWidth, r.top() + waveHeight);
-    path.closeSubpath();
-    return path;
-}
-
-// The profile header on its blue gradient; the account card (a child) lies over the wave.
-class HeaderSection : public QWidget {
-public:
-    explicit HeaderSection(QWidget *parent) : QWidget(parent) {}
-    QWidget *card = nullptr;
-    static constexpr int kOverlap = 36, kWave = 28;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const int bottom = card ? card->geometry().top() + kOverlap : height();
-        const auto style = ShellPalette::AccountHeaderStyle::of(AppTheme::brightnessOf(this));
-        QLinearGradient gradient(0, 0, width(), bottom);
-        gradient.setColorAt(0, style.gradientStart);
-        gradient.setColorAt(1, style.gradientEnd);
-        painter.fillRect(QRect(0, 0, width(), bottom), gradient);
-        painter.fillPath(wavePath(QRectF(0, bottom - kWave, width(), kWave)),
-                         ScaffoldFrame::backgroundTop(accountTabPageDark(this)));
-    }
-};
-
-class Avatar : public QWidget {
-public:
-    explicit Avatar(QWidget *parent) : QWidget(parent) { setFixedSize(56, 56); }
-    void setLetter(const QString &letter) {
-        letter_ = letter;
-        update();
-    }
-    QString letter() const { return letter_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto style = ShellPalette::AccountHeaderStyle::of(AppTheme::brightnessOf(this));
-        painter.setPen(QPen(style.avatarRing, 2));
-        painter.setBrush(style.avatarFill);
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        painter.setPen(style.content);
-        painter.setFont(AppFonts::ui(22, AppFonts::kBold));
-        painter.drawText(rect(), Qt::AlignCenter, letter_);
-    }
-
-private:
-    QString letter_;
-};
-
-// A rounded pill with an optional glyph and a text.
-class Pill : public QAbstractButton {
-public:
-    Pill(const QString &glyph, const QString &text, QColor fill, QColor ink, QWidget *parent, qreal textSize = 13)
-        : QAbstractButton(parent), glyph_(glyph), fill_(fill), ink_(ink), size_(textSize) {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    void setLabel(const QString &text) {
-        setText(text);
-        updateGeometry();
-        update();
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics fm(AppFonts::ui(size_, AppFonts::kMedium));
-        return {fm.horizontalAdvance(text()) + (glyph_.isEmpty() ? 0 : int(size_) + 4) + 24, int(size_) + 16};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill_);
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        int left = 12;
-        painter.setPen(ink_);
-        if (!glyph_.isEmpty()) {
-            painter.setFont(AppFonts::icons(size_));
-            painter.drawText(QRect(left, 0, int(size_) + 2, height()), Qt::AlignCenter, glyph_);
-            left += int(size_) + 4;
-        }
-        painter.setFont(AppFonts::ui(size_, AppFonts::kMedium));
-        painter.drawText(QRect(left, 0, width() - left - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    QString glyph_;
-    QColor fill_, ink_;
-    qreal size_;
-};
-
-// A small spinner that turns while shown.
-class AccountTabPageSpinner : public QWidget {
-public:
-    explicit AccountTabPageSpinner(QWidget *parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
-        setFixedSize(16, 16);
-        anim_->setStartValue(0.0);
-        anim_->setEndValue(360.0);
-        anim_->setDuration(900);
-        anim_->setLoopCount(-1);
-        connect(anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { anim_->start(); }
-    void hideEvent(QHideEvent *) override { anim_->stop(); }
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(ShellPalette::AccountCardStyle::of(AppTheme::brightnessOf(this)).accent, 2, Qt::SolidLine,
-                            Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
-    }
-
-private:
-    QVariantAnimation *anim_;
-};
-
-// A shortcut tile: a gradient square with a white glyph, the label under it.
-class ShortcutTile : public QAbstractButton {
-public:
-    ShortcutTile(const QString &glyph, const QString &label, ShellPalette::ShortcutTileStyle style, QWidget *parent)
-        : QAbstractButton(parent), glyph_(glyph), style_(style) {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(80);
-    }
-    QSize sizeHint() const override { return {72, 80}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF tile((width() - 48) / 2.0, 2, 48, 48);
-        QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
-        gradient.setColorAt(0, style_.from);
-        gradient.setColorAt(1, style_.to);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawRoundedRect(tile, 14, 14);
-        painter.setPen(style_.glyph);
-        painter.setFont(AppFonts::icons(24));
-        painter.drawText(tile, Qt::AlignCenter, glyph_);
-        painter.setPen(AppColors::textSecondary(this));
-        painter.setFont(AppFonts::ui(12, AppFonts::kMedium));
-        painter.drawText(QRect(0, 56, width(), 20), Qt::AlignCenter, text());
-    }
-
-private:
-    QString glyph_;
-    ShellPalette::ShortcutTileStyle style_;
-};
-
-// A menu row: a coloured icon tile, the label, the trailing view (a chevron when none).
-class MenuRow : public QAbstractButton {
-public:
-    MenuRow(const QString &glyph, const QString &label, QColor colour, QWidget *trailing, QWidget *parent)
-        : QAbstractButton(parent), glyph_(glyph), colour_(colour) {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(56);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16 + 32 + 12, 0, 12, 0);
-        row->addStretch(1);
-        if (!trailing) trailing = new IconView(AppIcons::named(0xe5cc), 20, tokenOf(AppColors::textTertiary), this);
-        trailing->setParent(this);
-        row->addWidget(trailing);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown()) painter.fillRect(rect(), AppColors::surfaceHover(this));
-        const QRectF tile(16, (height() - 32) / 2.0, 32, 32);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour_);
-        painter.drawRoundedRect(tile, 9, 9);
-        painter.setPen(ShellPalette::MenuIconStyle::of(AppTheme::brightnessOf(this)).glyph);
-        painter.setFont(AppFonts::icons(18));
-        painter.drawText(tile, Qt::AlignCenter, glyph_);
-        painter.setPen(AppColors::textPrimary(this));
-        painter.setFont(AppFonts::ui(14, AppFonts::kMedium));
-        painter.drawText(QRect(16 + 32 + 12, 0, width() - 120, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    QString glyph_;
-    QColor colour_;
-};
-
-QWidget *divider(QWidget *parent) {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; margin-left: 60px;")
-                            .arg(WidgetPalette::styleSheetColor(ShellPalette::menuSeparator())));
-    return line;
-}
 
 // A modal layer over the window with a transparent barrier that neither a tap nor Escape closes:
 // the page it holds covers it all.
@@ -268,46 +42,21 @@ OverlayDialog *newChannelBindModal(QWidget *window) {
     return host;
 }
 
+// The card's "加载中..." row with its spinner.
+QWidget *newCardLoadingRow(QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *loadingRow = new QHBoxLayout(row);
+    loadingRow->setContentsMargins(0, 8, 0, 8);
+    loadingRow->addStretch(1);
+    loadingRow->addWidget(new AccountSpinner(row));
+    loadingRow->addSpacing(8);
+    loadingRow->addWidget(
+        new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), row));
+    loadingRow->addStretch(1);
+    return row;
+}
+
 }  // namespace
-
-// ---- ThemeSwitchPill ----
-
-ThemeSwitchPill::ThemeSwitchPill(QWidget *parent) : QAbstractButton(parent) {
-    setObjectName(QStringLiteral("ThemeSwitchPill"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, [this] { ThemeModeNotifier::instance().setDark(!darkIsCurrent()); });
-    connect(&ThemeModeNotifier::instance(), &ThemeModeNotifier::changed, this, [this] { update(); });
-}
-
-bool ThemeSwitchPill::darkIsCurrent() const {
-    return ThemeModeNotifier::instance().state() == ThemeMode::dark;
-}
-
-void ThemeSwitchPill::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const auto style = ShellPalette::ThemeSwitchStyle::of(AppTheme::brightnessOf(this));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.track);
-    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const qreal half = (track.width() - 4) / 2;
-    const bool darkOn = darkIsCurrent();
-    const QRectF lightSeg(track.left() + 2, track.top() + 2, half, track.height() - 4);
-    const QRectF darkSeg(lightSeg.right(), lightSeg.top(), half, lightSeg.height());
-    const QRectF raised = darkOn ? darkSeg : lightSeg;
-    painter.setBrush(style.knobShadow);
-    painter.drawRoundedRect(raised.translated(0, 1), raised.height() / 2, raised.height() / 2);
-    painter.setBrush(style.knob);
-    painter.drawRoundedRect(raised, raised.height() / 2, raised.height() / 2);
-    painter.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
-    painter.setPen(darkOn ? AppColors::textTertiary(this) : style.selectedText);
-    painter.drawText(lightSeg, Qt::AlignCenter, QStringLiteral("浅色"));
-    painter.setPen(darkOn ? style.selectedText : AppColors::textTertiary(this));
-    painter.drawText(darkSeg, Qt::AlignCenter, QStringLiteral("深色"));
-}
 
 // ---- AccountTabPage ----
 
@@ -326,58 +75,72 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 24);
     col->setSpacing(16);
+    col->addWidget(buildProfileHeader(content));
+    col->addLayout(buildQuickPanel(content));
+    col->addLayout(buildMenuBlock(content));
+    col->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
+    outer->addWidget(scroll);
 
-    // 1. Profile header.
-    auto *header = new HeaderSection(content);
+    watchProviders();
+    // After the first frame: the first credit refresh of this page, once.
+    QTimer::singleShot(0, this, [self = QPointer<AccountTabPage>(this)] {
+        if (!self || self->creditInitialized_) return;
+        self->creditInitialized_ = true;
+        detach(self->refreshAllCreditIfStale());
+    });
+}
+
+// 1. The profile header: avatar, name, id line and "退出登录"; the account card lies over its wave.
+AccountHeaderSection *AccountTabPage::buildProfileHeader(QWidget *content) {
+    auto *header = new AccountHeaderSection(content);
     auto *headCol = new QVBoxLayout(header);
     headCol->setContentsMargins(16, 16, 16, 0);
     headCol->setSpacing(20);
     auto *profile = new QHBoxLayout();
     profile->setSpacing(14);
-    avatar_ = new Avatar(header);
+    avatar_ = new AccountAvatar(header);
     profile->addWidget(avatar_);
     auto *who = new QVBoxLayout();
     who->setSpacing(4);
     // The header is blue in both themes, so what lies on it keeps one colour.
     const auto headerStyle = ShellPalette::AccountHeaderStyle::of(Brightness::light);
-    const auto cardStyle = ShellPalette::AccountCardStyle::of(Brightness::light);
     name_ = new StyledText(QString(), AppFonts::ui(18, AppFonts::kSemiBold), fixedColor(headerStyle.content), header);
     id_ = new StyledText(QString(), AppFonts::ui(12), fixedColor(headerStyle.contentMuted), header);
     who->addWidget(name_);
     who->addWidget(id_);
     profile->addLayout(who, 1);
-    logout_ = new Pill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), headerStyle.pillFill, headerStyle.content,
-                       header, 12);
+    logout_ = new AccountPill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), headerStyle.pillFill,
+                              headerStyle.content, header, 12);
     connect(logout_, &QAbstractButton::clicked, this, [this] {
         if (callbacks_.onLogout) callbacks_.onLogout();
     });
     profile->addWidget(logout_, 0, Qt::AlignVCenter);
     headCol->addLayout(profile);
+    header->card = buildAccountCard(header);
+    headCol->addWidget(header->card);
+    return header;
+}
 
-    // 2. The account card, over the wave.
+// 2. The account card, over the wave: the spinner until an account is known, then the balance.
+QWidget *AccountTabPage::buildAccountCard(QWidget *header) {
+    const auto cardStyle = ShellPalette::AccountCardStyle::of(Brightness::light);
     auto *cardBody = new QWidget;
     auto *cardCol = new QVBoxLayout(cardBody);
     cardCol->setContentsMargins(0, 0, 0, 0);
-    cardLoading_ = new QWidget(cardBody);
-    auto *loadingRow = new QHBoxLayout(cardLoading_);
-    loadingRow->setContentsMargins(0, 8, 0, 8);
-    loadingRow->addStretch(1);
-    loadingRow->addWidget(new AccountTabPageSpinner(cardLoading_));
-    loadingRow->addSpacing(8);
-    loadingRow->addWidget(
-        new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), cardLoading_));
-    loadingRow->addStretch(1);
+    cardLoading_ = newCardLoadingRow(cardBody);
     cardCol->addWidget(cardLoading_);
     cardBody_ = new QWidget(cardBody);
     auto *bodyCol = new QVBoxLayout(cardBody_);
     bodyCol->setContentsMargins(0, 0, 0, 0);
     bodyCol->setSpacing(10);
     auto *top = new QHBoxLayout();
-    top->addWidget(new Pill(AppIcons::named(0xe8e0), QStringLiteral("可用积分"), cardStyle.balancePillFill,
-                            cardStyle.accent, cardBody_, 12));
+    top->addWidget(new AccountPill(AppIcons::named(0xe8e0), QStringLiteral("可用积分"), cardStyle.balancePillFill,
+                                   cardStyle.accent, cardBody_, 12));
     top->addStretch(1);
-    recharge_ =
-        new Pill(AppIcons::named(0xe145), QStringLiteral("充值"), cardStyle.accent, cardStyle.onAccent, cardBody_, 12);
+    recharge_ = new AccountPill(AppIcons::named(0xe145), QStringLiteral("充值"), cardStyle.accent, cardStyle.onAccent,
+                                cardBody_, 12);
     connect(recharge_, &QAbstractButton::clicked, this, [this] {
         if (callbacks_.onAccountCenter) callbacks_.onAccountCenter();
     });
@@ -395,19 +158,17 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     frozenPill_ = new QWidget(cardBody_);
     auto *frozenRow = new QHBoxLayout(frozenPill_);
     frozenRow->setContentsMargins(0, 0, 0, 0);
-    auto *frozen =
-        new Pill(AppIcons::named(0xe897), QString(), cardStyle.frozenPillFill, cardStyle.frozen, frozenPill_, 12);
-    frozenRow->addWidget(frozen);
+    frozen_ = new AccountPill(AppIcons::named(0xe897), QString(), cardStyle.frozenPillFill, cardStyle.frozen,
+                              frozenPill_, 12);
+    frozenRow->addWidget(frozen_);
     frozenRow->addStretch(1);
-    frozenPill_->setProperty("pill", QVariant::fromValue<QObject *>(frozen));
     bodyCol->addWidget(frozenPill_);
     cardCol->addWidget(cardBody_);
-    auto *card = new AppSurface(cardBody, QMarginsF(18, 16, 18, 16), AppSurfaceType::base, 16, header);
-    header->card = card;
-    headCol->addWidget(card);
-    col->addWidget(header);
+    return new AppSurface(cardBody, QMarginsF(18, 16, 18, 16), AppSurfaceType::base, 16, header);
+}
 
-    // 3. Quick panel.
+// 3. The quick panel: four shortcut tiles spread evenly.
+QLayout *AccountTabPage::buildQuickPanel(QWidget *content) {
     auto *quickBody = new QWidget;
     auto *quickRow = new QHBoxLayout(quickBody);
     quickRow->setContentsMargins(0, 0, 0, 0);
@@ -422,8 +183,8 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
                               {0xef6e, "我的账单", ShellPalette::ShortcutTileStyle::bills(), false},
                               {0xe87b, "MCP管理", ShellPalette::ShortcutTileStyle::mcp(), true}};
     for (const Shortcut &shortcut : quick) {
-        auto *tile = new ShortcutTile(AppIcons::named(shortcut.glyph), QString::fromUtf8(shortcut.label),
-                                      shortcut.style, quickBody);
+        auto *tile = new AccountShortcutTile(AppIcons::named(shortcut.glyph), QString::fromUtf8(shortcut.label),
+                                             shortcut.style, quickBody);
         const bool mcp = shortcut.mcp;
         connect(tile, &QAbstractButton::clicked, this, [this, mcp] {
             // All three credit shortcuts open the account centre on its first tab.
@@ -437,25 +198,28 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     auto *quickWrap = new QHBoxLayout();
     quickWrap->setContentsMargins(16, 0, 16, 0);
     quickWrap->addWidget(quickCard);
-    col->addLayout(quickWrap);
+    return quickWrap;
+}
 
-    // 4. Menu block.
+// 4. The menu block: 主题设置 with the theme switch, 隐私政策, 连接管理 and 清空缓存.
+QLayout *AccountTabPage::buildMenuBlock(QWidget *content) {
     auto *menuBody = new QWidget;
     auto *menuCol = new QVBoxLayout(menuBody);
     menuCol->setContentsMargins(0, 0, 0, 0);
     menuCol->setSpacing(0);
     theme_ = new ThemeSwitchPill;
     const auto icons = ShellPalette::MenuIconStyle::of(Brightness::light);
-    auto *themeRow = new MenuRow(AppIcons::named(0xe40a), QStringLiteral("主题设置"), icons.theme, theme_, menuBody);
+    auto *themeRow =
+        new AccountMenuRow(AppIcons::named(0xe40a), QStringLiteral("主题设置"), icons.theme, theme_, menuBody);
     auto *privacyRow =
-        new MenuRow(AppIcons::glyph(58380), QStringLiteral("隐私政策"), icons.privacy, nullptr, menuBody);
+        new AccountMenuRow(AppIcons::glyph(58380), QStringLiteral("隐私政策"), icons.privacy, nullptr, menuBody);
     auto *channelRow =
-        new MenuRow(AppIcons::named(0xe157), QStringLiteral("连接管理"), icons.channels, nullptr, menuBody);
+        new AccountMenuRow(AppIcons::named(0xe157), QStringLiteral("连接管理"), icons.channels, nullptr, menuBody);
     auto *clearRow =
-        new MenuRow(AppIcons::named(0xe16c), QStringLiteral("清空缓存"), icons.clearCache, nullptr, menuBody);
+        new AccountMenuRow(AppIcons::named(0xe16c), QStringLiteral("清空缓存"), icons.clearCache, nullptr, menuBody);
     menuRows_ = {themeRow, privacyRow, channelRow, clearRow};
     for (QAbstractButton *row : std::as_const(menuRows_)) {
-        if (row != themeRow) menuCol->addWidget(divider(menuBody));
+        if (row != themeRow) menuCol->addWidget(accountMenuDivider(menuBody));
         menuCol->addWidget(row);
     }
     connect(privacyRow, &QAbstractButton::clicked, this, [this] {
@@ -467,25 +231,16 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
     auto *menuWrap = new QHBoxLayout();
     menuWrap->setContentsMargins(16, 0, 16, 0);
     menuWrap->addWidget(menuCard);
-    col->addLayout(menuWrap);
-    col->addStretch(1);
+    return menuWrap;
+}
 
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turns it on
-    outer->addWidget(scroll);
-
+// The profile follows the user, the card the credit account, and a switch to this tab refreshes.
+void AccountTabPage::watchProviders() {
     connect(&UserNotifier::instance(), &UserNotifier::changed, this, &AccountTabPage::refreshProfile);
     connect(&CreditAccountNotifier::instance(), &CreditAccountNotifier::changed, this, &AccountTabPage::refreshCard);
     connect(&CurrentTabNotifier::instance(), &CurrentTabNotifier::changed, this, &AccountTabPage::onTabChanged);
     refreshProfile();
     refreshCard();
-
-    // After the first frame: the first credit refresh of this page, once.
-    QTimer::singleShot(0, this, [self = QPointer<AccountTabPage>(this)] {
-        if (!self || self->creditInitialized_) return;
-        self->creditInitialized_ = true;
-        detach(self->refreshAllCreditIfStale());
-    });
 }
 
 QString AccountTabPage::displayName() const {
@@ -521,11 +276,11 @@ QString AccountTabPage::availableText() const {
 
 QString AccountTabPage::frozenText() const {
     if (!frozenPill_->isVisibleTo(this)) return {};
-    return static_cast<QAbstractButton *>(frozenPill_->property("pill").value<QObject *>())->text();
+    return frozen_->text();
 }
 
 void AccountTabPage::refreshProfile() {
-    static_cast<Avatar *>(avatar_)->setLetter(avatarText());
+    avatar_->setLetter(avatarText());
     name_->setText(displayName());
     id_->setText(idLine());
     logout_->setVisible(UserNotifier::instance().state().has_value());
@@ -539,10 +294,7 @@ void AccountTabPage::refreshCard() {
     amount_->setText(QString::number(account->available, 'f', 2));
     const bool frozen = account->frozen > 0;
     frozenPill_->setVisible(frozen);
-    if (frozen) {
-        auto *pill = static_cast<Pill *>(frozenPill_->property("pill").value<QObject *>());
-        pill->setLabel(QStringLiteral("冻结：%1 积分").arg(QString::number(account->frozen, 'f', 2)));
-    }
+    if (frozen) frozen_->setLabel(QStringLiteral("冻结：%1 积分").arg(QString::number(account->frozen, 'f', 2)));
 }
 
 void AccountTabPage::onTabChanged(PageKey previous, PageKey current) {

@@ -4,6 +4,7 @@
 // the account centre and the MCP manager, the theme switch, settings, channel management,
 // clearing the local cache and signing out.
 
+#include "features/home/account_tab_widgets.h"
 #include "features/home/shell_views.h"
 #include "layout/page_key.h"
 
@@ -14,20 +15,7 @@
 #include <functional>
 
 class StyledText;
-class QScrollArea;
-
-// The theme switch: "浅色" and "深色" in a pill; a tap anywhere flips between light and dark.
-class ThemeSwitchPill : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ThemeSwitchPill(QWidget *parent = nullptr);
-    // The dark segment is current only for the dark mode; the system mode shows "浅色".
-    bool darkIsCurrent() const;
-    QSize sizeHint() const override { return {112, 30}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
+class QLayout;
 
 class AccountTabPage : public QWidget {
     Q_OBJECT
@@ -61,13 +49,20 @@ public:
     QWidget *channelBindModal() const { return channelModal_; }
 
 private:
+    // The build steps, top to bottom.
+    AccountHeaderSection *buildProfileHeader(QWidget *content);
+    QWidget *buildAccountCard(QWidget *header);
+    QLayout *buildQuickPanel(QWidget *content);
+    QLayout *buildMenuBlock(QWidget *content);
+    void watchProviders();
+
     void refreshProfile();
     void refreshCard();
     void onTabChanged(PageKey previous, PageKey current);
 
     AccountTabCallbacks callbacks_;
     bool creditInitialized_ = false;
-    QWidget *avatar_;
+    AccountAvatar *avatar_;
     StyledText *name_;
     StyledText *id_;
     QAbstractButton *logout_;
@@ -75,6 +70,7 @@ private:
     QWidget *cardBody_;
     StyledText *amount_;
     QWidget *frozenPill_;
+    AccountPill *frozen_;
     QAbstractButton *recharge_;
     QList<QAbstractButton *> shortcuts_;
     QList<QAbstractButton *> menuRows_;
