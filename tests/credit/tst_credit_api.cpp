@@ -1,5 +1,6 @@
 // The credit client against the stand-in server: envelopes, queries, bodies, time limits and what
 // reaches the caller or the log.
+#include "data/api/api_support.h"
 #include "data/api/credit_api.h"
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
@@ -245,12 +246,25 @@ private Q_SLOTS:
     void createOrderAnswerNotAnObject() {
         testenv::TestEnv env;
         env.server().script("POST", QStringLiteral("/api/credit/recharge/orders"),
-                            body(R"({"code":400,"message":"x","data":"失败"})"));
+                            body(R"({"code":0,"message":"x","data":"失败"})"));
         RestCreditApi api;
         QVERIFY(testenv::failure<json::KindError>(api.createRechargeOrder(50, QStringLiteral("k"))));
         QVERIFY(env.logLines()
                     .join(QLatin1Char('\n'))
                     .contains(QStringLiteral("[WARN] [CreditApi] createRechargeOrder response is not a Map: String")));
+    }
+
+    // An order the server refuses inside a 2xx answer is no order: the refusal's text, and nothing
+    // read as an order.
+    void createOrderRefusedInA2xxAnswer() {
+        testenv::TestEnv env;
+        env.server().script("POST", QStringLiteral("/api/credit/recharge/orders"),
+                            body(R"({"code":400,"message":"单笔充值金额超出上限","data":null})"));
+        RestCreditApi api;
+        const auto refusal = testenv::failure<ApiException>(api.createRechargeOrder(50, QStringLiteral("k")));
+        QVERIFY(refusal);
+        QCOMPARE(refusal->message(), QStringLiteral("单笔充值金额超出上限"));
+        QVERIFY(!env.logLines().join(QLatin1Char('\n')).contains(QStringLiteral("createRechargeOrder: orderNo=")));
     }
 
     void orderLifecycleOnTheStandIn() {
