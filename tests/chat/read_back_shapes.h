@@ -20,6 +20,22 @@ struct ReportShape {
 };
 
 // A paragraph of `lines` lines, each ended by a line break: `line` with %2 for the line's number.
+// Task lists, bulleted, nested and numbered: each item reads back with the mark of its state, done
+// and not done told apart.
+inline ReportShape taskLists() {
+    ReportShape r;
+    r.markdown = QStringLiteral(
+        "## 跟踪清单\n\n"
+        "- [x] 完成渠道调研\n- [ ] 跟踪批价变化\n  - [x] 走访经销商\n  - [ ] 复核库存数据\n- 普通要点\n\n"
+        "1. [x] 复核财报数据\n2. [ ] 更新盈利预测\n");
+    r.texts << QStringLiteral("跟踪清单") << QStringLiteral("■ 完成渠道调研") << QStringLiteral("□ 跟踪批价变化")
+            << QStringLiteral("■ 走访经销商") << QStringLiteral("□ 复核库存数据") << QStringLiteral("• 普通要点")
+            << QStringLiteral("1. ■ 复核财报数据") << QStringLiteral("2. □ 更新盈利预测");
+    r.headings << QStringLiteral("跟踪清单");
+    r.absent << QStringLiteral("[x]") << QStringLiteral("[ ]");
+    return r;
+}
+
 // Line break tags in table cells and paragraphs, and HTML comments, which print nothing.
 inline ReportShape breakTagsAndComments() {
     ReportShape r;

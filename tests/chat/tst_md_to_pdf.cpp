@@ -148,8 +148,9 @@ private Q_SLOTS:
         QTest::newRow("nested list keeps its rows")
             << QStringLiteral("- 父\n  - 子")
             << QStringLiteral("ul[tight=true](li(p('父'),ul[tight=true](li(p('子')))))");
-        QTest::newRow("task box leaves no mark")
-            << QStringLiteral("- [x] 已办") << QStringLiteral("ul[tight=true](li(p('已办')))");
+        QTest::newRow("task box keeps its state")
+            << QStringLiteral("- [x] 已办\n- [ ] 待办")
+            << QStringLiteral("ul[tight=true](li[checked=true](p('已办')),li[checked=false](p('待办')))");
         QTest::newRow("line break tags in a cell stay")
             << QStringLiteral("| 营收增长<br>毛利率下降 | 甲<br/>乙<BR />丙 |\n|---|---|\n| <br>底 |  |")
             << QStringLiteral(

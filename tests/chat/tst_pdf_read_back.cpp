@@ -628,6 +628,7 @@ private Q_SLOTS:
         add("tables of numbers in item 10000", wideTablesInALongList(30));
         add("characters sharing a glyph", sharedGlyphs());
         add("ordered lists past 100 and 10000", longOrderedLists());
+        add("task lists done and not done", taskLists());
         add("line break tags and comments", breakTagsAndComments());
         add("links and lines past the nesting limit", deepLinks());
     }

@@ -1,5 +1,6 @@
 #include "utils/markdown/markdown_document.h"
 
+#include "utils/markdown/markdown_lists.h"
 #include "utils/markdown/markdown_tables.h"
 
 #include <QFontMetricsF>
@@ -21,27 +22,6 @@ bool isOpenableLink(const QUrl &url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-namespace {
-
-// The marker written before item `k` of a list: its number, or the style's bullet ("" for the
-// list's own discs).
-QString listMarkerText(const Node &list, int k, const DocumentStyle &style) {
-    if (list.tag != QLatin1String("ol")) return style.bulletMarker;
-    return QStringLiteral("%1. ").arg(list.attribute(QStringLiteral("start"), QStringLiteral("1")).toInt() + k);
-}
-}  // namespace
-
-// A marker hangs in the indent; one wider than that (a number from 10 or 100 on) moves the whole
-// list right, so it stays inside and the items' text stays aligned.
-qreal listMarkerShift(const Node &list, const DocumentStyle &style, const QFont &markerFont) {
-    if (list.tag != QLatin1String("ol") && style.bulletMarker.isEmpty()) return 0;
-    const QFontMetricsF metrics(markerFont);
-    qreal widest = 0;
-    for (int k = 0; k < list.children.size(); ++k)
-        widest = std::max(widest, metrics.horizontalAdvance(listMarkerText(list, k, style)));
-    return std::max<qreal>(0, std::ceil(widest - style.listIndent));
 }
 
 namespace {
@@ -261,7 +241,6 @@ private:
     }
 
     void list(const Node &n, const QTextCharFormat &base, const Context &ctx) {
-        const bool ordered = n.tag == QLatin1String("ol");
         Context inner = ctx;
         inner.indent = ctx.indent + 1;
         inner.tight = n.attribute(QStringLiteral("tight")) == QLatin1String("true");
@@ -277,18 +256,19 @@ private:
             const bool last = i == count - 1;
             // The item's first paragraph carries the marker; later blocks are indented under it.
             QTextBlockFormat bf = paragraphFormat(inner, last ? 0 : style_.listItemSpacing);
+            const QString marker = markerOf(i);
             // A block in one of Qt's lists is indented by the list: its own indent would add to
             // that and set the item's text right of the blocks under it.
-            if (!ordered && style_.bulletMarker.isEmpty()) bf.setIndent(0);
-            if (li.hasAttribute(QStringLiteral("checked")))
+            if (marker.isEmpty()) bf.setIndent(0);
+            // A task's state is Qt's box where the style writes no mark of it.
+            if (li.hasAttribute(QStringLiteral("checked")) && style_.taskDoneMarker.isEmpty())
                 bf.setMarker(li.attribute(QStringLiteral("checked")) == QLatin1String("true")
                                  ? QTextBlockFormat::MarkerType::Checked
                                  : QTextBlockFormat::MarkerType::Unchecked);
             startBlock(bf, base);
-            if (ordered || !style_.bulletMarker.isEmpty()) {
+            if (!marker.isEmpty()) {
                 // Numbers are written out (Qt's lists cannot start at another number), hanging
                 // in the indent so wrapped lines align with the text.
-                const QString marker = markerOf(i);
                 QTextBlockFormat numbered = cursor_.blockFormat();
                 numbered.setTextIndent(-markerMetrics.horizontalAdvance(marker));
                 cursor_.setBlockFormat(numbered);

@@ -70,6 +70,9 @@ struct DocumentStyle {
     // Empty: bullets are the list's own discs. Otherwise this text is written before each item of
     // an unordered list, hanging in the indent like the numbers of an ordered one.
     QString bulletMarker;
+    // Empty: a task item's state is Qt's box. Otherwise the item is written with one of these in
+    // place of the bullet (after the number of an ordered one).
+    QString taskDoneMarker, taskOpenMarker;
     bool listMarkerBold = false;  // numbers and written bullets in bold
 
     bool operator==(const DocumentStyle &) const = default;
@@ -114,10 +117,6 @@ private:
 // Replaces the document's content.
 void build(const Node &root, QTextDocument &document, const DocumentStyle &style);
 void build(const QString &markdownText, QTextDocument &document, const DocumentStyle &style);
-
-// How far a list (an "ol" or "ul" node) moves right so that its widest marker, written in
-// `markerFont` and hanging in the indent, stays inside: 0 where every marker fits the indent.
-qreal listMarkerShift(const Node &list, const DocumentStyle &style, const QFont &markerFont);
 
 // A link a view may hand to the system browser: http or https with a host.
 bool isOpenableLink(const QUrl &url);

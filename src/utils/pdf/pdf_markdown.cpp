@@ -1,6 +1,7 @@
 #include "utils/pdf/pdf_markdown.h"
 
 #include "design/tokens/report_palette.h"
+#include "utils/markdown/markdown_lists.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -125,6 +126,9 @@ private:
             }
             if (!is(li, "li")) continue;
             Node item = Node::element(QStringLiteral("li"));
+            // A task's state: the page writes its mark.
+            if (li.hasAttribute(QStringLiteral("checked")))
+                item.attributes.append({QStringLiteral("checked"), li.attribute(QStringLiteral("checked"))});
             QList<Node> pendingInline;
             auto flush = [&] {
                 if (auto p = paragraph(pendingInline)) item.children.append(std::move(*p));
@@ -406,6 +410,9 @@ markdown::DocumentStyle pdfStyle(const QString &family, qreal u) {
     s.emphasisItalic = false;
     s.listIndent = 20 * u;
     s.bulletMarker = QStringLiteral("• ");
+    // Squares every face of the export draws (they are in GB 2312): a filled one for done.
+    s.taskDoneMarker = QStringLiteral("■ ");
+    s.taskOpenMarker = QStringLiteral("□ ");
     s.listMarkerBold = true;
     return s;
 }

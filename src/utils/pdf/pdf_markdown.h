@@ -6,8 +6,9 @@
 // Blocks: headings, paragraphs, lists, code blocks, quotes, rules and tables; a text node on its own
 // is a paragraph of its trimmed text, any other element a paragraph of its inline runs; images and
 // blocks left without text are dropped. Ordered lists keep their start number, and a list item keeps
-// its nested lists (their own indented rows) and other blocks. Table cells hold their plain text
-// and line breaks; the first row is the header row (bold), the rest body rows.
+// its nested lists (their own indented rows) and other blocks, and a task item its state. Table
+// cells hold their plain text and line breaks; the first row is the header row (bold), the rest
+// body rows.
 // Inline runs: bold, emphasis and code hold their plain text (formatting nested in them is dropped);
 // a link is its text followed by " (<href>)" when it has an address, and is not clickable; line
 // breaks stay; any other element gives its children's runs.
