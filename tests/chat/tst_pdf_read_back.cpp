@@ -400,13 +400,13 @@ BeyondShape emojiTables() {
         "## 选股结果 📊\n\n"
         "| 股票 | 是否推荐 ✅ | 趋势 📈 |\n|---|---|---|\n"
         "| 贵州茅台 | ✅ | 📈 |\n| 宁德时代 | ❌ | 📉 |\n\n"
-        "| 功能 | Windows | Linux |\n|---|---|---|\n| 导出 | ✔ | ✔ |\n| 托盘 | ✔ | ✘ |\n\n"
+        "| 功能 | Windows | Linux |\n|---|---|---|\n| 导出 | ✔ | ✔\uFE0F |\n| 托盘 | ✔ | ✘ |\n\n"
         "> 注意：★ 评级仅供参考 👍\n");
     r.texts << QStringLiteral("选股结果 📊") << QStringLiteral("股票") << QStringLiteral("是否推荐 ✅")
             << QStringLiteral("趋势 📈") << QStringLiteral("贵州茅台") << QStringLiteral("✅") << QStringLiteral("📈")
             << QStringLiteral("宁德时代") << QStringLiteral("❌") << QStringLiteral("📉") << QStringLiteral("功能")
             << QStringLiteral("Windows") << QStringLiteral("Linux") << QStringLiteral("导出") << QStringLiteral("✔")
-            << QStringLiteral("✔") << QStringLiteral("托盘") << QStringLiteral("✔") << QStringLiteral("✘")
+            << QStringLiteral("✔\uFE0F") << QStringLiteral("托盘") << QStringLiteral("✔") << QStringLiteral("✘")
             << QStringLiteral("注意：★ 评级仅供参考 👍");
     r.inked << QStringLiteral("✅") << QStringLiteral("❌") << QStringLiteral("📈") << QStringLiteral("📉")
             << QStringLiteral("✔") << QStringLiteral("✘");
@@ -677,7 +677,10 @@ private Q_SLOTS:
             counted.insert(c);
             const int want = pdfread::count(expected, ucs4(c)), got = pdfread::count(read, ucs4(c));
             if (got != want)
-                problems << QStringLiteral("U+%1 is read %2 times, written %3").arg(uint(c), 4, 16).arg(got).arg(want);
+                problems << QStringLiteral("U+%1 is read %2 times, written %3")
+                                .arg(uint(c), 4, 16, QLatin1Char('0'))
+                                .arg(got)
+                                .arg(want);
         }
         QVERIFY(!counted.isEmpty());
 
