@@ -1,12 +1,14 @@
 // The Markdown-to-PDF export of a 30-page research report (headings, paragraphs of Chinese text,
 // lists and tables): the steady cost once the fonts are loaded (target: at most 1 s), the first
-// export of a process (fonts located and read), and the file size; a 40-section report of short
-// sections; a report whose page ends fall among headings; and one of paragraphs written as line runs.
+// export of a process (fonts located and read), the fonts' load alone, and the file size; a
+// 40-section report of short sections; a report whose page ends fall among headings; one of
+// paragraphs written as line runs; and a report whose tables mark rows with emoji and dingbats.
 #include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
 #include <benchmark/benchmark.h>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -153,6 +155,23 @@ void BM_LineRunsAcrossPageEnds(benchmark::State &state) {
 }
 BENCHMARK(BM_LineRunsAcrossPageEnds)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The 30-page report with its tables' rows marked by emoji and dingbats and its names in accented
+// Latin: the fallback faces draw, and the text layer names the emoji above U+FFFF.
+void BM_ThirtyPagesWithEmoji(benchmark::State &state) {
+    QString text = thirtyPages();
+    text.replace(QStringLiteral("| PE |"), QStringLiteral("| 是否推荐 ✅ |"))
+        .replace(QRegularExpression(QStringLiteral("\\| (\\d+) \\|\\n")), QStringLiteral("| 📈 ✔ \\1 |\n"))
+        .replace(QStringLiteral("样本公司"), QStringLiteral("Škoda Erdoğan "));
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = *MdToPdfConverter::convert(text, QStringLiteral("新能源汽车产业链年度深度研究报告 📈"));
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["pages"] = pagesOf(pdf);
+    state.counters["bytes"] = double(pdf.size());
+}
+BENCHMARK(BM_ThirtyPagesWithEmoji)->Unit(benchmark::kMillisecond)->MinTime(3);
+
 // The first export of a process: the fonts are located, read and registered too.
 void BM_FirstExportWithFonts(benchmark::State &state) {
     const QString text = thirtyPages();
@@ -164,6 +183,20 @@ void BM_FirstExportWithFonts(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_FirstExportWithFonts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The fonts alone, located, read and registered, up to the first text set in them (the font
+// database reads its fonts again after fonts were added): the Chinese font without (0) and with (1)
+// the fallback faces, whose own load is the difference.
+void BM_LoadFonts(benchmark::State &state) {
+    for (auto _ : state) {
+        pdf::FontCandidates candidates = pdf::defaultFontCandidates();
+        if (state.range(0) == 0) candidates.fallbacks.clear();
+        pdf::FontLocator fresh(candidates);
+        const std::optional<pdf::PdfFonts> fonts = fresh.fonts();
+        benchmark::DoNotOptimize(QFontMetricsF(QFont(fonts->family)).horizontalAdvance(QStringLiteral("字")));
+    }
+}
+BENCHMARK(BM_LoadFonts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

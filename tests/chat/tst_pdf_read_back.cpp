@@ -394,16 +394,29 @@ BeyondShape emojiTables() {
         "## 选股结果 📊\n\n"
         "| 股票 | 是否推荐 ✅ | 趋势 📈 |\n|---|---|---|\n"
         "| 贵州茅台 | ✅ | 📈 |\n| 宁德时代 | ❌ | 📉 |\n\n"
-        "| 功能 | Windows | Linux |\n|---|---|---|\n| 导出 | ✔ | ✔ |\n| 托盘 | ✔ | ✘ |\n\n"
+        "| 功能 | Windows | Linux |\n|---|---|---|\n| 导出 | ✔ | ✔\uFE0F |\n| 托盘 | ✔ | ✘ |\n\n"
         "> 注意：★ 评级仅供参考 👍\n");
     r.texts << QStringLiteral("选股结果 📊") << QStringLiteral("股票") << QStringLiteral("是否推荐 ✅")
             << QStringLiteral("趋势 📈") << QStringLiteral("贵州茅台") << QStringLiteral("✅") << QStringLiteral("📈")
             << QStringLiteral("宁德时代") << QStringLiteral("❌") << QStringLiteral("📉") << QStringLiteral("功能")
             << QStringLiteral("Windows") << QStringLiteral("Linux") << QStringLiteral("导出") << QStringLiteral("✔")
-            << QStringLiteral("✔") << QStringLiteral("托盘") << QStringLiteral("✔") << QStringLiteral("✘")
+            << QStringLiteral("✔\uFE0F") << QStringLiteral("托盘") << QStringLiteral("✔") << QStringLiteral("✘")
             << QStringLiteral("注意：★ 评级仅供参考 👍");
     r.inked << QStringLiteral("✅") << QStringLiteral("❌") << QStringLiteral("📈") << QStringLiteral("📉")
             << QStringLiteral("✔") << QStringLiteral("✘");
+    return r;
+}
+
+// Ideographs above U+FFFF that the Chinese font draws itself (a name, a dental term, a noodle
+// dish), in a heading, running text and a table.
+BeyondShape supplementaryIdeographs() {
+    BeyondShape r;
+    r.markdown = QStringLiteral(
+        "## 𰻝𰻝面馆调研\n\n董事长王𬀩表示，𬌗垫产品与𬭛材料业务稳步推进。\n\n"
+        "| 姓名 | 职务 |\n|---|---|\n| 𠮷田 | 董事 |\n");
+    r.texts << QStringLiteral("𰻝𰻝面馆调研")
+            << QStringLiteral("董事长王𬀩表示，𬌗垫产品与𬭛材料业务稳步推进。")
+            << QStringLiteral("姓名") << QStringLiteral("职务") << QStringLiteral("𠮷田") << QStringLiteral("董事");
     return r;
 }
 
@@ -663,7 +676,8 @@ private Q_SLOTS:
 
     // Characters the Chinese font lacks are drawn from the fallback faces and read back as written,
     // each as often as the source has it: accented Latin, Greek and Cyrillic, dingbats, and emoji
-    // above U+FFFF, in headings, bold text, lists, quotes, table cells and the page title. A mark
+    // above U+FFFF, in headings, bold text, lists, quotes, table cells and the page title; so do the
+    // Chinese font's own ideographs above U+FFFF. A mark
     // alone in its cell shows on the page. A character that no face has shows the placeholder, and
     // the export says how many there were.
     void charactersBeyondTheChineseFontReadBack_data() {
@@ -677,6 +691,7 @@ private Q_SLOTS:
         };
         add("accented Latin, Greek and Cyrillic", accentedLatin(), QStringLiteral("Škoda 与 Erdoğan 周报"));
         add("emoji and dingbats in tables", emojiTables(), QStringLiteral("选股周报 📈"));
+        add("ideographs above U+FFFF", supplementaryIdeographs(), QStringLiteral("𰻝𰻝面调研"));
         add("a character no face has", noFaceHasIt(), kReadBackTitle);
     }
     void charactersBeyondTheChineseFontReadBack() {
@@ -695,17 +710,20 @@ private Q_SLOTS:
         QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
         QStringList problems = {readerMisses(pages, {markdown, texts, {}})};
 
-        // Each character beyond the Chinese font as often as the source has it.
+        // Each character beyond the Chinese font or above U+FFFF as often as the source has it.
         const QString read = pages.bodies.join(QString());
         const QString expected = compactOf(texts.join(QString()));
         const QFontMetricsF chinese(pdf::pdfFont(fonts->family, 11, false, MdToPdfConverter::kResolution / 72.0));
         QSet<char32_t> counted;
         for (const char32_t c : expected.toUcs4()) {
-            if (chinese.inFontUcs4(uint(c)) || counted.contains(c)) continue;
+            if ((c <= 0xFFFF && chinese.inFontUcs4(uint(c))) || counted.contains(c)) continue;
             counted.insert(c);
             const int want = pdfread::count(expected, ucs4(c)), got = pdfread::count(read, ucs4(c));
             if (got != want)
-                problems << QStringLiteral("U+%1 is read %2 times, written %3").arg(uint(c), 4, 16).arg(got).arg(want);
+                problems << QStringLiteral("U+%1 is read %2 times, written %3")
+                                .arg(uint(c), 4, 16, QLatin1Char('0'))
+                                .arg(got)
+                                .arg(want);
         }
         QVERIFY(!counted.isEmpty());
 

@@ -79,7 +79,8 @@ struct PdfFonts {
     // character, else the first fallback that has it; none when no face has it.
     std::optional<FaceChoice> faceFor(char32_t c, bool bold) const;
     // The face for `c` where it follows `before` in one text: an invisible format character
-    // (a variation selector, a joiner) stays in the face of the character it belongs to.
+    // (a variation selector, a joiner) stays in the font of the character it belongs to where that
+    // font has it (else any face that has it draws it, unseen).
     std::optional<FaceChoice> faceFor(char32_t c, char32_t before, bool bold) const;
     bool draws(char32_t c) const { return faceFor(c, false).has_value(); }
     // `text` as the pages show it: a character that no face draws becomes the placeholder (counted
@@ -89,6 +90,8 @@ struct PdfFonts {
     // What an invisible format character after `c` belongs to, where `before` is what one at `c`
     // would: `c` itself, nothing after white space, and `before` after another format character.
     static char32_t ownerAfter(char32_t before, char32_t c);
+    // The font that draws `before`; none for nothing or a character no face draws.
+    const PdfFamily *ownerOf(char32_t before) const;
     // U+FFFD where a face draws it, else a white square, else "?".
     char32_t placeholder() const;
     // The stems of the PostScript names of every registered face (font_face.h) → the private codes

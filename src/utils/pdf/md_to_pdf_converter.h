@@ -26,7 +26,8 @@ public:
     static QString appendRiskDisclaimerToMarkdown(const QString &markdown);
 
     // The PDF of the text (the notice appended), or none when no Chinese font can be loaded.
-    // Other failures are raised.
+    // Characters the Chinese font lacks are drawn from the fallback faces; one that no face has
+    // shows the placeholder (U+FFFD), with a warning that counts them. Other failures are raised.
     static std::optional<QByteArray> convert(const QString &markdown, const QString &title);
 
     // Converts and writes the PDF to `outputPath`, or, when that name is taken, to its first free

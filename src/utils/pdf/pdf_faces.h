@@ -1,8 +1,9 @@
 #pragma once
 
-// Text of the PDF export drawn so that it reads back as written: each character that the
-// family's first face would name as another (it shares that character's glyph) is drawn in the
-// further face that names it right (font_face.h).
+// Text of the PDF export drawn so that it shows and reads back as written: each character that the
+// Chinese font lacks is drawn in the first fallback face that has it (font_locator.h), and each
+// character that a face would name as another (it shares that character's glyph) in the further
+// face that names it right (font_face.h).
 
 #include <Qt>
 

@@ -63,17 +63,20 @@ std::optional<FaceChoice> PdfFonts::faceFor(char32_t c, bool bold) const {
     return std::nullopt;
 }
 
+const PdfFamily *PdfFonts::ownerOf(char32_t before) const {
+    if (!before) return nullptr;
+    if (main.regular.draws(before)) return &main;
+    for (const PdfFamily &f : fallbacks)
+        if (f.regular.draws(before)) return &f;
+    return nullptr;
+}
+
 std::optional<FaceChoice> PdfFonts::faceFor(char32_t c, char32_t before, bool bold) const {
     if (!isDefaultIgnorable(c)) return faceFor(c, bold);
-    auto familyOf = [&](char32_t ch) -> const PdfFamily * {
-        if (main.regular.draws(ch)) return &main;
-        for (const PdfFamily &f : fallbacks)
-            if (f.regular.draws(ch)) return &f;
-        return nullptr;
-    };
-    const PdfFamily *owner = before ? familyOf(before) : nullptr;
-    if (!owner) return std::nullopt;
-    return choiceIn(*owner, c, bold);
+    const PdfFamily *owner = ownerOf(before);
+    std::optional<FaceChoice> choice = owner ? choiceIn(*owner, c, bold) : std::nullopt;
+    // One the text kept elsewhere: drawn invisibly by any face that has it, never as a missing glyph.
+    return choice ? choice : faceFor(c, bold);
 }
 
 char32_t PdfFonts::ownerAfter(char32_t before, char32_t c) {
@@ -92,7 +95,8 @@ QString PdfFonts::shownText(const QString &text, int *missing, QList<char32_t> *
     out.reserve(text.size());
     char32_t before = 0;
     for (const char32_t c : text.toUcs4()) {
-        if (isSpaceOrControl(c) || (isDefaultIgnorable(c) ? faceFor(c, before, false).has_value() : draws(c))) {
+        const PdfFamily *owner = isDefaultIgnorable(c) ? ownerOf(before) : nullptr;
+        if (isSpaceOrControl(c) || (isDefaultIgnorable(c) ? owner && choiceIn(*owner, c, false) : draws(c))) {
             appendUcs4(out, c);
         } else if (!isDefaultIgnorable(c)) {
             appendUcs4(out, placeholder());
