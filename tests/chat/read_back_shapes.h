@@ -21,6 +21,40 @@ struct ReportShape {
     QStringList ownLines;  // texts no two of which share a line
 };
 
+// A paragraph of `lines` lines, each ended by a line break: `line` with %2 for the line's number.
+inline void addLineRun(ReportShape &r, const QString &line, int lines) {
+    for (int k = 0; k < lines; ++k) {
+        const QString text = line.arg(k);
+        r.markdown += text + QLatin1Char('\n');
+        r.texts << text;
+    }
+    r.markdown += QLatin1Char('\n');
+}
+
+// Sections of a heading and a paragraph of 5 to 44 short lines (and up to three one-line paragraphs
+// after it), of seed 10: a paragraph split where it crosses a page's end starts the next page's
+// lines a little higher than they were, so that page may then take a heading at its end, or a
+// line of a block more, which crosses that page's end: one round of the page rules leaves such a
+// page, a second mends it.
+inline ReportShape sectionsShiftedBySplits() {
+    QRandomGenerator rng(10);
+    ReportShape r;
+    for (int i = 1; i <= 100; ++i) {
+        const QString h = QStringLiteral("第%1节").arg(i);
+        r.markdown += QStringLiteral("## ") + h + QStringLiteral("\n\n");
+        r.texts << h;
+        r.headings << h;
+        addLineRun(r, QStringLiteral("第%1节第%2行：渠道库存处于健康区间，批价企稳").arg(i), 5 + int(rng.bounded(40)));
+        const int shorts = int(rng.bounded(4));
+        for (int k = 0; k < shorts; ++k) {
+            const QString p = QStringLiteral("第%1节短段%2。").arg(i).arg(k);
+            r.markdown += p + QStringLiteral("\n\n");
+            r.texts << p;
+        }
+    }
+    return r;
+}
+
 // A table of the revenue of five companies over `years` years from 2000 (or later, so the last is
 // 2024): the company names label the rows. No value is part of another or of two read together.
 inline ReportShape revenueTable(int years, int parts) {

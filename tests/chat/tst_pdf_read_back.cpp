@@ -177,16 +177,6 @@ ReportShape issueShape(int sections) {
     return r;
 }
 
-// A paragraph of `lines` lines, each ended by a line break: `line` with %2 for the line's number.
-void addLineRun(ReportShape &r, const QString &line, int lines) {
-    for (int k = 0; k < lines; ++k) {
-        const QString text = line.arg(k);
-        r.markdown += text + QLatin1Char('\n');
-        r.texts << text;
-    }
-    r.markdown += QLatin1Char('\n');
-}
-
 // Paragraphs written as runs of short lines (soft breaks, which the export keeps as line breaks),
 // as manuals and changelogs are: page ends fall between two lines of one paragraph, where the
 // block is split.
@@ -574,6 +564,7 @@ private Q_SLOTS:
         }
         add("paragraphs of line runs across page ends", lineRuns(120));
         add("heading runs at page ends", headingRunsAtPageEnds(60));
+        add("sections that splits shift", sectionsShiftedBySplits());
         for (const int columns : {26, 32, 40, 64})
             add(QByteArray("table of ") + QByteArray::number(columns) + " columns", wideTable(columns));
         add("tables of 30 columns in a list item and a quote", nestedWideTables(30));
@@ -653,6 +644,7 @@ private Q_SLOTS:
         QTest::newRow("line runs") << lineRuns(120).markdown;
         QTest::newRow("heading runs") << headingRunsAtPageEnds(60).markdown;
         QTest::newRow("seed 7") << generatedReport(7, 40).markdown;
+        QTest::newRow("sections that splits shift") << sectionsShiftedBySplits().markdown;
         QString tall = QStringLiteral("开篇一段。\n\n## ");
         for (int i = 0; i < 400; ++i) tall += QStringLiteral("超长标题%1").arg(i);
         tall += QStringLiteral("\n\n### 紧随其后\n\n") + lineRuns(20).markdown;
@@ -670,6 +662,18 @@ private Q_SLOTS:
         doc.setPageSize(doc.pageSize());
         QVERIFY(!pdf::keepHeadingsWithNext(doc));
         QVERIFY(!pdf::splitBlocksAtPageEnds(doc));
+    }
+
+    // One round of the rules is not enough where a split shifts the lines after it: the pages it
+    // leaves still break a rule, which the next round mends.
+    void oneRoundOfPageRulesLeavesWork() {
+        QTextDocument doc;
+        layOutAsPdf(doc, sectionsShiftedBySplits().markdown);
+        pdf::keepHeadingsWithNext(doc);
+        QVERIFY(pdf::splitBlocksAtPageEnds(doc));
+        QVERIFY(!pdf::meetsPageRules(doc));
+        QVERIFY(pdf::applyPageRules(doc));
+        QVERIFY(pdf::meetsPageRules(doc));
     }
 
     // Text the layout places past the body's left or right edge (where the clip would cut it) is
