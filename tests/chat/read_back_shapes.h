@@ -15,11 +15,81 @@ struct ReportShape {
     QStringList headings;
     QStringList cells;  // of a table that may be split into groups of columns, row by row
     int columns = 0;
+    // Of those tables, the parts each must be in: 1 whole, 2 split (into two or more); 0 either.
+    int parts = 0;
     QStringList absent;    // texts the pages must not show
     QStringList ownLines;  // texts no two of which share a line
 };
 
 // A paragraph of `lines` lines, each ended by a line break: `line` with %2 for the line's number.
+inline void addLineRun(ReportShape &r, const QString &line, int lines) {
+    for (int k = 0; k < lines; ++k) {
+        const QString text = line.arg(k);
+        r.markdown += text + QLatin1Char('\n');
+        r.texts << text;
+    }
+    r.markdown += QLatin1Char('\n');
+}
+
+// Sections of a heading and a paragraph of 5 to 44 short lines (and up to three one-line paragraphs
+// after it), of seed 10: a paragraph split where it crosses a page's end starts the next page's
+// lines a little higher than they were, so that page may then take a heading at its end, or a
+// line of a block more, which crosses that page's end: one round of the page rules leaves such a
+// page, a second mends it.
+inline ReportShape sectionsShiftedBySplits() {
+    QRandomGenerator rng(10);
+    ReportShape r;
+    for (int i = 1; i <= 100; ++i) {
+        const QString h = QStringLiteral("第%1节").arg(i);
+        r.markdown += QStringLiteral("## ") + h + QStringLiteral("\n\n");
+        r.texts << h;
+        r.headings << h;
+        addLineRun(r, QStringLiteral("第%1节第%2行：渠道库存处于健康区间，批价企稳").arg(i), 5 + int(rng.bounded(40)));
+        const int shorts = int(rng.bounded(4));
+        for (int k = 0; k < shorts; ++k) {
+            const QString p = QStringLiteral("第%1节短段%2。").arg(i).arg(k);
+            r.markdown += p + QStringLiteral("\n\n");
+            r.texts << p;
+        }
+    }
+    return r;
+}
+
+// A table of the revenue of five companies over `years` years from 2000 (or later, so the last is
+// 2024): the company names label the rows. No value is part of another or of two read together.
+inline ReportShape revenueTable(int years, int parts) {
+    ReportShape r;
+    r.columns = years + 1;
+    r.parts = parts;
+    const QStringList companies = {QStringLiteral("贵州茅台"), QStringLiteral("五粮液"), QStringLiteral("泸州老窖"),
+                                   QStringLiteral("山西汾酒"), QStringLiteral("洋河股份")};
+    const QString before = QStringLiteral("各家历年营收如下（单位：亿元）。");
+    r.markdown = before + QStringLiteral("\n\n| 公司 |");
+    r.texts << before;
+    r.cells << QStringLiteral("公司");
+    for (int y = 2025 - years; y <= 2024; ++y) {
+        const QString cell = QStringLiteral("%1年营收（亿元）").arg(y);
+        r.markdown += QLatin1Char(' ') + cell + QStringLiteral(" |");
+        r.cells << cell;
+    }
+    r.markdown += QStringLiteral("\n|---|") + QStringLiteral("---:|").repeated(years) + QLatin1Char('\n');
+    for (int row = 1; row <= companies.size(); ++row) {
+        r.markdown += QStringLiteral("| ") + companies[row - 1] + QStringLiteral(" |");
+        r.cells << companies[row - 1];
+        for (int c = 1; c <= years; ++c) {
+            const QString cell =
+                QStringLiteral("%1.%2").arg(row * 100 + c).arg((row * 7 + c) % 100, 2, 10, QLatin1Char('0'));
+            r.markdown += QLatin1Char(' ') + cell + QStringLiteral(" |");
+            r.cells << cell;
+        }
+        r.markdown += QLatin1Char('\n');
+    }
+    const QString after = QStringLiteral("数据来源：历年年报。");
+    r.markdown += QLatin1Char('\n') + after + QLatin1Char('\n');
+    r.texts << after;
+    return r;
+}
+
 // Task lists, bulleted, nested and numbered: each item reads back with the mark of its state, done
 // and not done told apart.
 inline ReportShape taskLists() {

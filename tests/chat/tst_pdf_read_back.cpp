@@ -177,16 +177,6 @@ ReportShape issueShape(int sections) {
     return r;
 }
 
-// A paragraph of `lines` lines, each ended by a line break: `line` with %2 for the line's number.
-void addLineRun(ReportShape &r, const QString &line, int lines) {
-    for (int k = 0; k < lines; ++k) {
-        const QString text = line.arg(k);
-        r.markdown += text + QLatin1Char('\n');
-        r.texts << text;
-    }
-    r.markdown += QLatin1Char('\n');
-}
-
 // Paragraphs written as runs of short lines (soft breaks, which the export keeps as line breaks),
 // as manuals and changelogs are: page ends fall between two lines of one paragraph, where the
 // block is split.
@@ -543,19 +533,36 @@ QString hiddenDuplicates(const QList<pdfread::PageLines> &pages) {
     return {};
 }
 
-// Where a table's cells are read when the table is split into groups of columns: each cell once,
-// and the cells of a row (and of a column) in their order.
-QString tableMisses(const PagesRead &pages, const QStringList &cells, int columns) {
+// Where a table's cells are read when the table may be split into groups of columns: each
+// column's cells once but the first's, which label the rows and lead every group; each row of each
+// group read after its own label; the cells of a row (and of a column) in their order. `parts`: as
+// ReportShape's.
+QString tableMisses(const PagesRead &pages, const QStringList &cells, int columns, int parts) {
     if (cells.isEmpty()) return {};
     const QString all = pages.bodies.join(QString());
+    // Where each label is read.
+    QList<std::pair<qsizetype, qsizetype>> labels;  // position, row
     QList<qsizetype> at;
-    for (const QString &cell : cells) {
-        if (pdfread::count(all, compactOf(cell)) != 1)
-            return QStringLiteral("the cell %1 is read %2 times").arg(cell).arg(pdfread::count(all, compactOf(cell)));
-        at << all.indexOf(compactOf(cell));
-    }
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i % columns > 0 && at[i] < at[i - 1])
+        const QString cell = compactOf(cells[i]);
+        const int n = pdfread::count(all, cell);
+        if (i % columns == 0) {
+            if (n == 0 || (parts == 1 && n > 1) || (parts == 2 && n < 2))
+                return QStringLiteral("the label %1 is read %2 times").arg(cells[i]).arg(n);
+            for (qsizetype from = all.indexOf(cell); from >= 0; from = all.indexOf(cell, from + 1))
+                labels.append({from, i / columns});
+        } else if (n != 1) {
+            return QStringLiteral("the cell %1 is read %2 times").arg(cells[i]).arg(n);
+        }
+        at << all.indexOf(cell);
+    }
+    std::sort(labels.begin(), labels.end());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i % columns == 0) continue;
+        auto after = std::lower_bound(labels.begin(), labels.end(), std::pair<qsizetype, qsizetype>{at[i], -1});
+        if (after == labels.begin() || (after - 1)->second != i / columns)
+            return QStringLiteral("%1 is not read after its row's label %2").arg(cells[i], cells[i - i % columns]);
+        if (i % columns > 1 && at[i] < at[i - 1])
             return QStringLiteral("%1 is read before %2 of its row").arg(cells[i], cells[i - 1]);
         if (i >= columns && at[i] < at[i - columns])
             return QStringLiteral("%1 is read before %2 of its column").arg(cells[i], cells[i - columns]);
@@ -619,11 +626,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("headings");
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("parts");
         QTest::addColumn<QStringList>("absent");
         QTest::addColumn<QStringList>("ownLines");
         auto add = [](const QByteArray &name, const ReportShape &s) {
             QTest::newRow(name.constData())
-                << s.markdown << s.texts << s.headings << s.cells << s.columns << s.absent << s.ownLines;
+                << s.markdown << s.texts << s.headings << s.cells << s.columns << s.parts << s.absent << s.ownLines;
         };
         add("ten sections of the lost half", issueShape(10));
         add("forty sections of the lost half", issueShape(40));
@@ -635,12 +643,15 @@ private Q_SLOTS:
         }
         add("paragraphs of line runs across page ends", lineRuns(120));
         add("heading runs at page ends", headingRunsAtPageEnds(60));
+        add("sections that splits shift", sectionsShiftedBySplits());
         for (const int columns : {26, 32, 40, 64})
             add(QByteArray("table of ") + QByteArray::number(columns) + " columns", wideTable(columns));
         add("tables of 30 columns in a list item and a quote", nestedWideTables(30));
         add("tables of numbers in item 10000", wideTablesInALongList(30));
         add("characters sharing a glyph", sharedGlyphs());
         add("ordered lists past 100 and 10000", longOrderedLists());
+        add("company and 7 years of revenue fit whole", revenueTable(7, 1));
+        add("company and 25 years of revenue, split with the company in every part", revenueTable(25, 2));
         add("task lists done and not done", taskLists());
         add("line break tags and comments", breakTagsAndComments());
         add("links and lines past the nesting limit", deepLinks());
@@ -651,6 +662,7 @@ private Q_SLOTS:
         QFETCH(QStringList, headings);
         QFETCH(QStringList, cells);
         QFETCH(int, columns);
+        QFETCH(int, parts);
         QFETCH(QStringList, absent);
         QFETCH(QStringList, ownLines);
         const QString path = out_.filePath(QStringLiteral("shape.pdf"));
@@ -665,7 +677,7 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), pages.bodies.size());
         QStringList problems = {
             readerMisses(pages, {markdown, texts + QStringList{QStringLiteral("风险提示")}, headings}),
-            tableMisses(pages, cells, columns),
+            tableMisses(pages, cells, columns, parts),
             shownAbsent(pages, absent),
             sharedLines(lines, ownLines),
             textOutsideBody(lines),
@@ -794,6 +806,7 @@ private Q_SLOTS:
         QTest::newRow("line runs") << lineRuns(120).markdown;
         QTest::newRow("heading runs") << headingRunsAtPageEnds(60).markdown;
         QTest::newRow("seed 7") << generatedReport(7, 40).markdown;
+        QTest::newRow("sections that splits shift") << sectionsShiftedBySplits().markdown;
         QString tall = QStringLiteral("开篇一段。\n\n## ");
         for (int i = 0; i < 400; ++i) tall += QStringLiteral("超长标题%1").arg(i);
         tall += QStringLiteral("\n\n### 紧随其后\n\n") + lineRuns(20).markdown;
@@ -811,6 +824,18 @@ private Q_SLOTS:
         doc.setPageSize(doc.pageSize());
         QVERIFY(!pdf::keepHeadingsWithNext(doc));
         QVERIFY(!pdf::splitBlocksAtPageEnds(doc));
+    }
+
+    // One round of the rules is not enough where a split shifts the lines after it: the pages it
+    // leaves still break a rule, which the next round mends.
+    void oneRoundOfPageRulesLeavesWork() {
+        QTextDocument doc;
+        layOutAsPdf(doc, sectionsShiftedBySplits().markdown);
+        pdf::keepHeadingsWithNext(doc);
+        QVERIFY(pdf::splitBlocksAtPageEnds(doc));
+        QVERIFY(!pdf::meetsPageRules(doc));
+        QVERIFY(pdf::applyPageRules(doc));
+        QVERIFY(pdf::meetsPageRules(doc));
     }
 
     // Text the layout places past the body's left or right edge (where the clip would cut it) is
@@ -840,7 +865,7 @@ private Q_SLOTS:
     }
 
     // A table split into groups of columns gets groups of even size, where they fit so: the
-    // last is no narrow rest of a column or two.
+    // last is no narrow rest of a column or two. Each group is led by the first column.
     void wideTablesSplitEvenly_data() {
         QTest::addColumn<int>("columns");
         for (const int columns : {26, 40, 64}) QTest::addRow("%d columns", columns) << columns;
@@ -855,10 +880,14 @@ private Q_SLOTS:
             pdf::fitTablesToWidth(pdf::pdfTree(markdown::parse(wideTable(columns).markdown, true)),
                                   pdf::pdfStyle(fonts->family, unit), (C::kPageWidth - 2 * C::kMargin) * unit);
         QList<int> sizes;
-        for (const markdown::Node &n : fitted.children)
-            if (n.tag == QLatin1String("table")) sizes << int(n.children.first().children.first().children.size());
+        for (const markdown::Node &n : fitted.children) {
+            if (n.tag != QLatin1String("table")) continue;
+            const markdown::Node &header = n.children.first().children.first();
+            QCOMPARE(header.children.first().plainText(), QStringLiteral("第1列"));
+            sizes << int(header.children.size()) - 1;
+        }
         QVERIFY2(sizes.size() > 1, qPrintable(QString::number(sizes.size())));
-        QCOMPARE(std::accumulate(sizes.begin(), sizes.end(), 0), columns);
+        QCOMPARE(std::accumulate(sizes.begin(), sizes.end(), 0), columns - 1);
         const auto [fewest, most] = std::minmax_element(sizes.begin(), sizes.end());
         QVERIFY2(*most - *fewest <= 1, qPrintable(QStringLiteral("groups of %1 to %2").arg(*fewest).arg(*most)));
     }

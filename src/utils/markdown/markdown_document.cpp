@@ -435,6 +435,7 @@ private:
         if (rows.isEmpty() || columns == 0) return;
         const int headerRows =
             n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size()) : 0;
+        const std::optional<QFont> cellFont = tableCellFont(n, style_);
         const bool inParts = style_.tablePartRows > 0 && !ctx.inQuote;
         const int perPart = inParts ? style_.tablePartRows : int(rows.size());
         const int parts = int((rows.size() + perPart - 1) / perPart);
@@ -469,7 +470,7 @@ private:
             tf.setHeaderRowCount(std::max(0, std::min(headerRows - from, to - from)));
             if (inParts) tf.setProperty(kTablePartProperty, part);
             QTextTable *t = cursor_.insertTable(to - from, columns, tf);
-            for (int r = from; r < to; ++r) tableRow(*t, r - from, *rows[r], base);
+            for (int r = from; r < to; ++r) tableRow(*t, r - from, *rows[r], base, cellFont);
             if (inParts) {
                 widths = measureTablePart(*t, style_.tableCellPadding, widths);
                 built.append({t, widths});
@@ -488,8 +489,8 @@ private:
         }
     }
 
-    void tableRow(QTextTable &t, int r, const Node &tr, const QTextCharFormat &base) {
-        const QFont cellFont = style_.tableFont.value_or(style_.body);
+    void tableRow(QTextTable &t, int r, const Node &tr, const QTextCharFormat &base, const std::optional<QFont> &font) {
+        const QFont cellFont = font.value_or(style_.body);
         for (int c = 0; c < tr.children.size(); ++c) {
             const Node &cellNode = tr.children[c];
             const bool header = cellNode.tag == QLatin1String("th");
@@ -508,7 +509,7 @@ private:
             else if (align == QLatin1String("right"))
                 bf.setAlignment(Qt::AlignRight);
             QTextCharFormat cf = base;
-            if (style_.tableFont) cf.setFont(*style_.tableFont);
+            if (font) cf.setFont(*font);
             if (header) cf.setFontWeight(QFont::DemiBold);
             cursor_.setBlockFormat(bf);
             cursor_.mergeBlockCharFormat(cf);

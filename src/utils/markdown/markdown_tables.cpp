@@ -1,5 +1,6 @@
 #include "utils/markdown/markdown_tables.h"
 
+#include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -63,6 +64,20 @@ std::pair<qreal, qreal> cellTextWidths(const QTextTableCell &cell) {
 }
 
 }  // namespace
+
+std::optional<QFont> tableCellFont(const Node &table, const DocumentStyle &style) {
+    bool ok = false;
+    qreal scale = table.attribute(QStringLiteral("scale")).toDouble(&ok);
+    if (!ok || scale <= 0) scale = 1;
+    if (!style.tableFont && scale == 1) return std::nullopt;
+    QFont font = style.tableFont.value_or(style.body);
+    if (scale == 1) return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
 
 QList<const Node *> tableRows(const Node &table) {
     QList<const Node *> rows;

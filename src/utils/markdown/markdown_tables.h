@@ -13,9 +13,11 @@
 // words do not fit is wider than the text (its view scrolls it sideways): then every column takes
 // its natural width, up to a readable measure; words are never broken.
 
+#include <QFont>
 #include <QList>
 #include <QTextFormat>
 #include <limits>
+#include <optional>
 
 class QTextDocument;
 class QTextTable;
@@ -29,6 +31,11 @@ inline constexpr int kColumnMinWidthsProperty = QTextFormat::UserProperty + 4;
 inline constexpr int kColumnMaxWidthsProperty = QTextFormat::UserProperty + 5;
 
 struct Node;
+struct DocumentStyle;
+
+// The font of a table's cells: the style's table font, at the size the table's "scale" attribute
+// gives as a fraction of it (a page that fits the table sets it); none: the surrounding text's.
+std::optional<QFont> tableCellFont(const Node &table, const DocumentStyle &style);
 
 // The rows of a table node, the header's first.
 QList<const Node *> tableRows(const Node &table);

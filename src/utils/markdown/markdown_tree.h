@@ -21,7 +21,8 @@ struct Node {
     QString text;  // text nodes only
     // "href" (a), "src" and "alt" (img), "start" (ol), "checked" ("true"/"false", task list li),
     // "align" ("left", "center", "right"; th and td), "class" ("language-x", the code of a pre),
-    // "tight" ("true", a list whose items hold no blank lines).
+    // "tight" ("true", a list whose items hold no blank lines), "scale" (a table's cell text as a
+    // fraction of the style's size; set by a page that fits the table, never by the parser).
     QList<std::pair<QString, QString>> attributes;
     QList<Node> children;
 

@@ -1,10 +1,7 @@
 #include "utils/pdf/pdf_markdown.h"
 
 #include "design/tokens/report_palette.h"
-#include "utils/markdown/markdown_lists.h"
 
-#include <QFontMetricsF>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <optional>
 
@@ -211,147 +208,7 @@ private:
     const Drawable &drawable_;
 };
 
-// The widest run of `t` that a line cannot break.
-qreal widestUnbreakable(const QString &t, const QFontMetricsF &metrics) {
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, t);
-    qreal widest = 0;
-    qsizetype start = 0;
-    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
-        widest = std::max(widest, metrics.horizontalAdvance(t.mid(start, at - start).trimmed()));
-        start = at;
-    }
-    return widest;
-}
-
-// Characters a column may keep on a line before its text wraps, at the least (in ems).
-constexpr qreal kReadableEms = 6;
-// Quotes indent their content up to this depth (as the document builder does).
-constexpr int kQuoteLevelsIndented = 8;
-
-class TableFitter {
-public:
-    TableFitter(const markdown::DocumentStyle &style, qreal width)
-        : style_(style),
-          width_(width),
-          cell_(style.tableFont.value_or(style.body)),
-          header_(cell_),
-          marker_(style.body) {
-        header_.setWeight(QFont::DemiBold);
-        if (style.listMarkerBold) marker_.setWeight(QFont::Bold);
-    }
-
-    QList<Node> blocks(const QList<Node> &nodes, qreal left, int quotes) const {
-        QList<Node> out;
-        for (const Node &n : nodes) {
-            if (is(n, "table")) {
-                out += split(n, left);
-                continue;
-            }
-            Node copy = n;
-            if (is(n, "ul") || is(n, "ol")) {
-                // Where the builder sets the items' blocks: one indent in, and right of markers
-                // wider than the indent.
-                const qreal itemLeft = left + style_.listIndent + markdown::listMarkerShift(n, style_, marker_);
-                for (Node &li : copy.children) li.children = blocks(li.children, itemLeft, quotes);
-            } else if (is(n, "blockquote")) {
-                const qreal step = quotes < kQuoteLevelsIndented ? style_.quoteBarWidth + style_.quotePadding : 0;
-                copy.children = blocks(n.children, left + step, quotes + 1);
-            }
-            out.append(std::move(copy));
-        }
-        return out;
-    }
-
-private:
-    // The room a column asks for: its widest word, and its text on one line up to a few
-    // characters' width; with its cell's padding and borders.
-    QList<qreal> columnNeeds(const QList<const Node *> &rows, int columns) const {
-        const QFontMetricsF cellMetrics(cell_), headerMetrics(header_);
-        const qreal em = cell_.pixelSize() > 0 ? cell_.pixelSize() : cellMetrics.height();
-        const qreal readable = kReadableEms * em;
-        QList<qreal> word(columns, 0), line(columns, 0);
-        for (const Node *tr : rows)
-            for (int c = 0; c < tr->children.size(); ++c) {
-                const Node &cell = tr->children[c];
-                const QFontMetricsF &m = is(cell, "th") ? headerMetrics : cellMetrics;
-                const QString t = cell.plainText();
-                word[c] = std::max(word[c], widestUnbreakable(t, m));
-                line[c] = std::max(line[c], m.horizontalAdvance(t));
-            }
-        QList<qreal> needs;
-        for (int c = 0; c < columns; ++c)
-            needs << std::max(word[c], std::min(line[c], readable)) + 2 * style_.tableCellPadding +
-                         2 * style_.tableBorderWidth;
-        return needs;
-    }
-
-    QList<Node> split(const Node &table, qreal left) const {
-        QList<const Node *> rows;
-        for (const Node &section : table.children)
-            for (const Node &tr : section.children) rows.append(&tr);
-        int columns = 0;
-        for (const Node *tr : rows) columns = std::max(columns, int(tr->children.size()));
-        const QList<qreal> needs = columnNeeds(rows, columns);
-        const qreal room = width_ - left - 2 * style_.tableBorderWidth;
-        QList<std::pair<int, int>> groups;  // first column, count
-        qreal used = 0;
-        for (int c = 0; c < columns; ++c) {
-            if (groups.isEmpty() || used + needs[c] > room) {
-                groups.append({c, 0});
-                used = 0;
-            }
-            ++groups.last().second;
-            used += needs[c];
-        }
-        if (groups.size() <= 1) return {table};
-        // As many groups, of sizes differing by one at most where they fit so (the last would
-        // often be a narrow rest).
-        const int parts = int(groups.size()), base = columns / parts, larger = columns % parts;
-        QList<std::pair<int, int>> evenGroups;
-        bool fits = true;
-        for (int g = 0, first = 0; g < parts && fits; ++g) {
-            const int size = base + (g < larger ? 1 : 0);
-            qreal width = 0;
-            for (int c = first; c < first + size; ++c) width += needs[c];
-            fits = width <= room || size == 1;
-            evenGroups.append({first, size});
-            first += size;
-        }
-        if (fits) groups = evenGroups;
-        QList<Node> out;
-        for (const auto &[first, count] : groups) {
-            Node part = Node::element(table.tag);
-            part.attributes = table.attributes;
-            for (const Node &section : table.children) {
-                Node s = Node::element(section.tag);
-                s.attributes = section.attributes;
-                for (const Node &tr : section.children) {
-                    Node row = Node::element(tr.tag);
-                    row.attributes = tr.attributes;
-                    row.children = tr.children.mid(std::min<qsizetype>(first, tr.children.size()), count);
-                    // Every row keeps a cell in each column of the part, so the part's rows line up.
-                    while (row.children.size() < count) row.children.append(Node::element(QStringLiteral("td")));
-                    s.children.append(std::move(row));
-                }
-                part.children.append(std::move(s));
-            }
-            out.append(std::move(part));
-        }
-        return out;
-    }
-
-    const markdown::DocumentStyle &style_;
-    const qreal width_;
-    QFont cell_, header_, marker_;
-};
-
 }  // namespace
-
-Node fitTablesToWidth(const Node &tree, const markdown::DocumentStyle &style, qreal width) {
-    Node out = tree;
-    out.children = TableFitter(style, width).blocks(tree.children, 0, 0);
-    return out;
-}
 
 Node pdfTree(const Node &root, const std::function<QString(const QString &)> &drawable) {
     return Node::element(QStringLiteral("body"), Mapper(drawable).blocks(root.children));

@@ -15,6 +15,7 @@
 
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"
+#include "utils/pdf/pdf_table_fit.h"
 
 #include <functional>
 
@@ -28,12 +29,6 @@ markdown::Node pdfTree(const markdown::Node &root, const std::function<QString(c
 // device units of `unitsPerPoint`.
 markdown::DocumentStyle pdfStyle(const QString &family, qreal unitsPerPoint);
 
-// The tree (from pdfTree) with every table too wide for a body of `width` (device units) split
-// into tables of consecutive columns, one after the other, each with all the rows. A column is
-// given room for its widest word and at least a few characters per line (or its whole text, when
-// shorter), so no cell is squeezed to a character a line; a table that fits stays whole. A column
-// whose word is wider than the body gets a table of its own (where the layout breaks the word).
-markdown::Node fitTablesToWidth(const markdown::Node &tree, const markdown::DocumentStyle &style, qreal width);
 QFont pdfFont(const QString &family, qreal points, bool bold, qreal unitsPerPoint);
 
 }  // namespace pdf
