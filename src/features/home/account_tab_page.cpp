@@ -1,7 +1,5 @@
 #include "features/home/account_tab_page.h"
 
-#include "data/local/local_cache.h"
-#include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
@@ -16,20 +14,16 @@
 #include "design/widgets/styled_text.h"
 #include "features/chat/bubble_rules.h"
 #include "features/credit/credit_providers.h"
+#include "features/home/account_tab_state.h"
 #include "features/home/account_tab_widgets.h"
-#include "features/home/home_shell_state.h"
 #include "utils/async.h"
-#include "utils/logger.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace {
-const QString kAccountTabPageTag = QStringLiteral("AccountTabPage");
-
 // A modal layer over the window with a transparent barrier that neither a tap nor Escape closes:
 // the page it holds covers it all.
 OverlayDialog *newChannelBindModal(QWidget *window) {
@@ -54,6 +48,20 @@ QWidget *newCardLoadingRow(QWidget *parent) {
         new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), row));
     loadingRow->addStretch(1);
     return row;
+}
+
+// The question before the cache is cleared: a tap outside does not close it.
+ConfirmDialog::Options clearCacheQuestion() {
+    ConfirmDialog::Options options;
+    options.title = QStringLiteral("清空缓存");
+    options.text = QStringLiteral(
+        "确认要清空当前账号全部本地缓存吗？\n\n"
+        "将清除：历史对话、智能体、自动化、我的自选、积分配置、MCP 配置等业务数据。\n"
+        "下次进入对应页面会从服务器重新拉取数据，账号登录状态不会退出。");
+    options.confirmText = QStringLiteral("确认清空");
+    options.confirmFilled = true;
+    options.dismissible = false;
+    return options;
 }
 
 }  // namespace
@@ -85,11 +93,7 @@ AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
 
     watchProviders();
     // After the first frame: the first credit refresh of this page, once.
-    QTimer::singleShot(0, this, [self = QPointer<AccountTabPage>(this)] {
-        if (!self || self->creditInitialized_) return;
-        self->creditInitialized_ = true;
-        detach(self->refreshAllCreditIfStale());
-    });
+    QTimer::singleShot(0, state_, &AccountTabState::start);
 }
 
 // 1. The profile header: avatar, name, id line and "退出登录"; the account card lies over its wave.
@@ -234,13 +238,25 @@ QLayout *AccountTabPage::buildMenuBlock(QWidget *content) {
     return menuWrap;
 }
 
-// The profile follows the user, the card the credit account, and a switch to this tab refreshes.
+// The profile follows the user and the card the credit account; the state refreshes the credit
+// and clears the cache, and the page tells how the clear went.
 void AccountTabPage::watchProviders() {
     connect(&UserNotifier::instance(), &UserNotifier::changed, this, &AccountTabPage::refreshProfile);
     connect(&CreditAccountNotifier::instance(), &CreditAccountNotifier::changed, this, &AccountTabPage::refreshCard);
-    connect(&CurrentTabNotifier::instance(), &CurrentTabNotifier::changed, this, &AccountTabPage::onTabChanged);
+    AccountTabDeps deps;
+    deps.confirmClear = [this] { return ConfirmDialog::ask(QPointer<QWidget>(this), clearCacheQuestion()); };
+    state_ = new AccountTabState(std::move(deps), this);
+    connect(state_, &AccountTabState::cacheCleared, this, [this](int removed) {
+        MessageBar::show(this, QStringLiteral("已清空缓存（删除 %1 项），下拉页面刷新数据").arg(removed));
+    });
+    connect(state_, &AccountTabState::cacheClearFailed, this,
+            [this] { MessageBar::show(this, QStringLiteral("清空缓存失败"), std::chrono::milliseconds(4000)); });
     refreshProfile();
     refreshCard();
+}
+
+bool AccountTabPage::creditInitialized() const {
+    return state_->creditInitialized();
 }
 
 QString AccountTabPage::displayName() const {
@@ -297,30 +313,6 @@ void AccountTabPage::refreshCard() {
     if (frozen) frozen_->setLabel(QStringLiteral("冻结：%1 积分").arg(QString::number(account->frozen, 'f', 2)));
 }
 
-void AccountTabPage::onTabChanged(PageKey previous, PageKey current) {
-    if (previous != PageKey::account && current == PageKey::account) detach(refreshAllCreditIfStale());
-}
-
-QCoro::Task<> AccountTabPage::refreshAllCreditIfStale() {
-    const auto user = UserNotifier::instance().state();
-    if (!user || user->userId.isEmpty()) co_return;
-    try {
-        if (LocalCache::isStale(QStringLiteral("cache_credit_account_") + user->userId)) co_await refreshAllCredit();
-    } catch (const std::exception &e) {
-        Logger::i(kAccountTabPageTag,
-                  QStringLiteral("AccountTabPage: refresh credit stale check failed: ") + errorText(e));
-    }
-}
-
-QCoro::Task<> AccountTabPage::refreshAllCredit() {
-    try {
-        co_await CreditAccountNotifier::instance().fetch();
-        co_await CreditStatusNotifier::instance().fetch();
-    } catch (const std::exception &e) {
-        Logger::i(kAccountTabPageTag, QStringLiteral("AccountTabPage: refresh credit failed: ") + errorText(e));
-    }
-}
-
 void AccountTabPage::openChannelBind() {
     if (channelModal_) return;
     OverlayDialog *host = newChannelBindModal(window());
@@ -338,35 +330,5 @@ void AccountTabPage::openChannelBind() {
 }
 
 void AccountTabPage::confirmClearCache() {
-    ConfirmDialog::Options options;
-    options.title = QStringLiteral("清空缓存");
-    options.text = QStringLiteral(
-        "确认要清空当前账号全部本地缓存吗？\n\n"
-        "将清除：历史对话、智能体、自动化、我的自选、积分配置、MCP 配置等业务数据。\n"
-        "下次进入对应页面会从服务器重新拉取数据，账号登录状态不会退出。");
-    options.confirmText = QStringLiteral("确认清空");
-    options.confirmFilled = true;
-    options.dismissible = false;
-    detach([](QPointer<AccountTabPage> self, ConfirmDialog::Options opts) -> QCoro::Task<> {
-        const bool yes = co_await ConfirmDialog::ask(QPointer<QWidget>(self.data()), std::move(opts));
-        if (yes && self) co_await self->doClearCache();
-    }(QPointer<AccountTabPage>(this), std::move(options)));
-}
-
-QCoro::Task<> AccountTabPage::doClearCache() {
-    QPointer<AccountTabPage> self(this);
-    const auto user = UserNotifier::instance().state();
-    const QString userId = user ? user->userId : QString();
-    try {
-        const int removed = LocalCache::clearUserCache(userId);
-        bool stored = SettingsStore::remove(QStringLiteral("credit_rate"));
-        stored = SettingsStore::remove(QStringLiteral("recharge_presets")) && stored;
-        stored = SettingsStore::remove(QStringLiteral("unread_count_") + userId) && stored;
-        if (!stored) throw std::runtime_error("settings.json could not be written");
-        if (self) MessageBar::show(this, QStringLiteral("已清空缓存（删除 %1 项），下拉页面刷新数据").arg(removed));
-    } catch (const std::exception &e) {
-        Logger::w(kAccountTabPageTag, QStringLiteral("clear cache failed: ") + errorText(e));
-        if (self) MessageBar::show(this, QStringLiteral("清空缓存失败"), std::chrono::milliseconds(4000));
-    }
-    co_return;
+    detach(state_->confirmAndClearCache());
 }

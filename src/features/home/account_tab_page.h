@@ -2,18 +2,18 @@
 
 // "我的", the account tab of the narrow layout: who is signed in, the credit balance, shortcuts to
 // the account centre and the MCP manager, the theme switch, settings, channel management,
-// clearing the local cache and signing out.
+// clearing the local cache and signing out. The credit refresh and the cache clear run in its
+// AccountTabState; the page draws the providers and tells how a clear went.
 
 #include "features/home/account_tab_widgets.h"
 #include "features/home/shell_views.h"
-#include "layout/page_key.h"
 
 #include <QAbstractButton>
-#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
+class AccountTabState;
 class StyledText;
 class QLayout;
 
@@ -25,11 +25,10 @@ public:
     // The channel manager shown by "连接管理" as a modal card; its close callback closes it.
     std::function<QWidget *(QWidget *parent, std::function<void()> close)> makeChannelBindPage;
 
-    bool creditInitialized() const { return creditInitialized_; }
-    QCoro::Task<> refreshAllCreditIfStale();
-    QCoro::Task<> refreshAllCredit();
+    AccountTabState *state() const { return state_; }
+    bool creditInitialized() const;
+    // "清空缓存": the question, then the clear.
     void confirmClearCache();
-    QCoro::Task<> doClearCache();
     void openChannelBind();
 
     // What the page shows, for tests.
@@ -58,10 +57,9 @@ private:
 
     void refreshProfile();
     void refreshCard();
-    void onTabChanged(PageKey previous, PageKey current);
 
     AccountTabCallbacks callbacks_;
-    bool creditInitialized_ = false;
+    AccountTabState *state_ = nullptr;
     AccountAvatar *avatar_;
     StyledText *name_;
     StyledText *id_;

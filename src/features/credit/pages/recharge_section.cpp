@@ -10,209 +10,20 @@
 #include "features/credit/credit_icons.h"
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/pages/order_widgets.h"
+#include "features/credit/pages/recharge_widgets.h"
 #include "features/credit/pages/redeem_coupon_dialog.h"
 #include "features/credit/recharge_flow.h"
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
 
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// One segment of the mode switch.
-class ModeSegment : public QAbstractButton {
-public:
-    ModeSegment(const QString &glyph, const QString &text, QWidget *parent) : QAbstractButton(parent), glyph_(glyph) {
-        setText(text);
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(40);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    // The owner decides what is selected; a tap only reports itself.
-    void nextCheckState() override {}
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
-        const bool on = isChecked();
-        if (on) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(s.selectedFill);
-            p.drawRoundedRect(QRectF(rect()), 10, 10);
-        }
-        const QColor ink = on ? s.selectedText : AppColors::textSecondary(this);
-        const QFont font = AppFonts::ui(14, on ? AppFonts::kSemiBold : AppFonts::kMedium);
-        const int tw = QFontMetrics(font).horizontalAdvance(text());
-        const int x = (width() - tw - 24) / 2;
-        p.setPen(ink);
-        p.setFont(AppFonts::icons(18));
-        p.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter, glyph_);
-        p.setFont(font);
-        p.drawText(QRect(x + 24, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    QString glyph_;
-};
-
-// A preset amount: the yuan with no decimals above "元".
-class AmountChip : public QAbstractButton {
-public:
-    AmountChip(double amount, QWidget *parent) : QAbstractButton(parent) {
-        setText(RechargeRules::whole(amount));
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFixedSize(72, 48);
-    }
-    QSize sizeHint() const override { return {72, 48}; }
-
-protected:
-    // The owner decides what is selected; a tap only reports itself.
-    void nextCheckState() override {}
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
-        const bool on = isChecked();
-        p.setPen(QPen(on ? s.selectedBorder : s.border, 1));
-        p.setBrush(on ? s.selectedFill : (underMouse() ? s.hover : s.fill));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.setPen(on ? s.selectedText : s.text);
-        p.setFont(AppFonts::number(17, AppFonts::kBold));
-        p.drawText(QRect(0, 4, width(), 24), Qt::AlignCenter, text());
-        p.setPen(on ? s.selectedText : s.subText);
-        p.setFont(AppFonts::ui(11));
-        p.drawText(QRect(0, 27, width(), 16), Qt::AlignCenter, QStringLiteral("元"));
-    }
-};
-
-// The custom amount box: "或输入", the field, "元"; brand border while the custom amount is chosen.
-class CustomBox : public QWidget {
-public:
-    CustomBox(RechargeFlow *flow, QWidget *parent) : QWidget(parent), flow_(flow) {
-        setFixedHeight(48);
-        setCursor(Qt::IBeamCursor);
-    }
-    QLineEdit *field = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
-        const bool on = flow_->useCustomAmount();
-        p.setPen(QPen(on ? s.selectedBorder : s.border, on ? 1.5 : 1));
-        p.setBrush(s.fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
-    }
-    void mousePressEvent(QMouseEvent *event) override {
-        event->accept();
-        flow_->useCustom();
-        if (field) field->setFocus();
-    }
-
-private:
-    RechargeFlow *flow_;
-};
-
-// The custom amount's field: the typed amount in the bold number font, its hint "金额" in the
-// 13 px text of "或输入" and "元" and in their tertiary colour, on their line, so an empty field
-// never reads as a typed value. A press in it or the focus coming to it chooses the custom amount,
-// as a tap on the box does (the focus coming back with the window is no choice).
-class CustomAmountField : public QLineEdit {
-public:
-    CustomAmountField(RechargeFlow *flow, QWidget *parent) : QLineEdit(parent), flow_(flow) {}
-    // Kept here, not as the line edit's placeholder, which a style sheet would draw in the field's font.
-    void setHint(const QString &hint) {
-        hint_ = hint;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QLineEdit::paintEvent(event);
-        if (!text().isEmpty() || hint_.isEmpty()) return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(AppFonts::ui(13));
-        p.setPen(AppColors::textTertiary(this));
-        p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, hint_);
-    }
-    void focusInEvent(QFocusEvent *event) override {
-        const Qt::FocusReason reason = event->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) flow_->useCustom();
-        QLineEdit::focusInEvent(event);
-    }
-    void mousePressEvent(QMouseEvent *event) override {
-        flow_->useCustom();
-        QLineEdit::mousePressEvent(event);
-    }
-
-private:
-    RechargeFlow *flow_;
-    QString hint_;
-};
-
-// The only pay method: "支付宝" with a filled radio mark.
-class PayMethodChip : public QAbstractButton {
-public:
-    explicit PayMethodChip(QWidget *parent) : QAbstractButton(parent) {
-        setText(QStringLiteral("支付宝"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFixedSize(132, 44);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
-        p.setPen(QPen(s.selectedBorder, 1.5));
-        p.setBrush(CreditPalette::soft(CreditPalette::brand(), 8));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
-        p.setPen(CreditPalette::brand());
-        p.setFont(AppFonts::icons(18));
-        p.drawText(QRect(12, 0, 20, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kPayment));
-        p.drawText(QRect(width() - 32, 0, 20, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kRadioOn));
-        p.setPen(AppColors::textPrimary(this));
-        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
-        p.drawText(QRect(38, 0, width() - 72, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-};
-
-StyledText *sectionTitle(const QString &text, QWidget *parent) {
-    return creditText(text, 14, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), parent);
-}
-
-ColorToken rechargeSectionCardFill() {
-    return [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).fill; };
-}
-ColorToken rechargeSectionCardBorder() {
-    return [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).border; };
-}
-
-QWidget *centred(QWidget *w) {
-    if (auto *t = qobject_cast<StyledText *>(w)) t->setAlignment(Qt::AlignCenter);
-    return w;
-}
-
-}  // namespace
 
 RechargeSection::RechargeSection(RechargeFlow *flow, std::function<void(const RedeemResult &)> onRedeemed,
                                  QWidget *parent)
@@ -234,7 +45,7 @@ RechargeSection::RechargeSection(RechargeFlow *flow, std::function<void(const Re
     } modes[] = {{CreditIcons::kWallet, "现金充值"}, {CreditIcons::kGift, "现金券充值"}};
     for (int mode = 0; mode < 2; ++mode) {
         auto *segment =
-            new ModeSegment(CreditIcons::glyph(modes[mode].glyph), QString::fromUtf8(modes[mode].label), track);
+            new RechargeModeSegment(CreditIcons::glyph(modes[mode].glyph), QString::fromUtf8(modes[mode].label), track);
         segment->setObjectName(QStringLiteral("RechargeMode%1").arg(mode));
         connect(segment, &QAbstractButton::clicked, this, [this, mode] {
             flow_->setRechargeMode(mode);
@@ -291,20 +102,20 @@ void RechargeSection::buildForm() {
     auto *col = new QVBoxLayout(form_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(sectionTitle(QStringLiteral("选择金额"), form_));
+    col->addWidget(rechargeSectionTitle(QStringLiteral("选择金额"), form_));
 
     presetsHost_ = new QWidget(form_);
     new FlowLayout(presetsHost_, 10, 10);
     col->addWidget(presetsHost_);
 
-    auto *box = new CustomBox(flow_, presetsHost_);
+    auto *box = new RechargeCustomBox(flow_, presetsHost_);
     box->setObjectName(QStringLiteral("CustomAmountBox"));
     customBox_ = box;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
     row->addWidget(creditText(QStringLiteral("或输入"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
-    auto *customField = new CustomAmountField(flow_, box);
+    auto *customField = new RechargeCustomAmountField(flow_, box);
     customField->setHint(QStringLiteral("金额"));
     custom_ = customField;
     custom_->setObjectName(QStringLiteral("CustomAmount"));
@@ -326,8 +137,8 @@ void RechargeSection::buildForm() {
     rebuildPresets();
 
     col->addSpacing(4);
-    col->addWidget(sectionTitle(QStringLiteral("支付方式"), form_));
-    auto *method = new PayMethodChip(form_);
+    col->addWidget(rechargeSectionTitle(QStringLiteral("支付方式"), form_));
+    auto *method = new RechargePayMethodChip(form_);
     method->setObjectName(QStringLiteral("PayMethodAlipay"));
     connect(method, &QAbstractButton::clicked, this, [this] { flow_->setPayMethod(QStringLiteral("alipay")); });
     col->addWidget(method, 0, Qt::AlignLeft);
@@ -371,7 +182,7 @@ void RechargeSection::rebuildPresets() {
     presetChips_.clear();
     flow->removeWidget(customBox_);
     for (double amount : std::as_const(shownPresets_)) {
-        auto *chip = new AmountChip(amount, presetsHost_);
+        auto *chip = new RechargeAmountChip(amount, presetsHost_);
         connect(chip, &QAbstractButton::clicked, this, [this, amount] {
             flow_->selectPreset(amount);
             custom_->clear();
@@ -493,7 +304,7 @@ QWidget *RechargeSection::buildOrderCard() {
     header->setSpacing(8);
     header->addWidget(
         new IconView(CreditIcons::glyph(CreditIcons::kReceipt), 18, fixedColor(CreditPalette::brand()), card));
-    header->addWidget(sectionTitle(QStringLiteral("订单信息"), card));
+    header->addWidget(rechargeSectionTitle(QStringLiteral("订单信息"), card));
     header->addStretch(1);
     header->addWidget(orderStatusPill(order.payStatus, card));
     col->addLayout(header);
@@ -534,7 +345,7 @@ QWidget *RechargeSection::alipayBlock() {
     col->setContentsMargins(0, 4, 0, 4);
     col->setSpacing(8);
     const auto line = [block](const QString &text, qreal size, int weight, ColorToken colour) {
-        return centred(creditText(text, size, weight, std::move(colour), block));
+        return rechargeCentred(creditText(text, size, weight, std::move(colour), block));
     };
     if (order.payStatus == 1) {
         col->addWidget(new IconView(CreditIcons::glyph(CreditIcons::kCheckCircle), 44,
@@ -597,16 +408,16 @@ QWidget *RechargeSection::buildSuccessCard() {
         new IconView(CreditIcons::glyph(CreditIcons::kCheck), 40, fixedColor(CreditPalette::success()), circle), 0,
         Qt::AlignCenter);
     col->addWidget(circle, 0, Qt::AlignHCenter);
-    col->addWidget(
-        centred(creditText(QStringLiteral("充值成功"), 20, AppFonts::kBold, tokenOf(AppColors::textPrimary), card)));
-    auto *credited =
-        centred(creditText(QStringLiteral("到账 ") + RechargeRules::money(order.creditAmount) + QStringLiteral(" 积分"),
-                           16, AppFonts::kSemiBold, fixedColor(CreditPalette::brand()), card));
+    col->addWidget(rechargeCentred(
+        creditText(QStringLiteral("充值成功"), 20, AppFonts::kBold, tokenOf(AppColors::textPrimary), card)));
+    auto *credited = rechargeCentred(
+        creditText(QStringLiteral("到账 ") + RechargeRules::money(order.creditAmount) + QStringLiteral(" 积分"), 16,
+                   AppFonts::kSemiBold, fixedColor(CreditPalette::brand()), card));
     credited->setObjectName(QStringLiteral("SuccessCredits"));
     col->addWidget(credited);
-    col->addWidget(
-        centred(creditText(QStringLiteral("支付金额 ") + RechargeRules::money(order.payAmount) + QStringLiteral(" 元"),
-                           13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), card)));
+    col->addWidget(rechargeCentred(
+        creditText(QStringLiteral("支付金额 ") + RechargeRules::money(order.payAmount) + QStringLiteral(" 元"), 13,
+                   AppFonts::kRegular, tokenOf(AppColors::textTertiary), card)));
     col->addSpacing(8);
     auto *back = new AppButton(
         QStringLiteral("返回"), [this] { flow_->dismissSuccess(); }, card);

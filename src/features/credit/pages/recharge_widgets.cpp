@@ -1,0 +1,172 @@
+#include "features/credit/pages/recharge_widgets.h"
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/credit_palette.h"
+#include "design/widgets/styled_text.h"
+#include "features/credit/credit_icons.h"
+#include "features/credit/pages/credit_widgets.h"
+#include "features/credit/recharge_flow.h"
+#include "features/credit/recharge_rules.h"
+
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+// ---- RechargeModeSegment ----
+
+RechargeModeSegment::RechargeModeSegment(const QString &glyph, const QString &text, QWidget *parent)
+    : QAbstractButton(parent), glyph_(glyph) {
+    setText(text);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(40);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void RechargeModeSegment::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
+    const bool on = isChecked();
+    if (on) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.selectedFill);
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+    const QColor ink = on ? s.selectedText : AppColors::textSecondary(this);
+    const QFont font = AppFonts::ui(14, on ? AppFonts::kSemiBold : AppFonts::kMedium);
+    const int tw = QFontMetrics(font).horizontalAdvance(text());
+    const int x = (width() - tw - 24) / 2;
+    p.setPen(ink);
+    p.setFont(AppFonts::icons(18));
+    p.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter, glyph_);
+    p.setFont(font);
+    p.drawText(QRect(x + 24, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- RechargeAmountChip ----
+
+RechargeAmountChip::RechargeAmountChip(double amount, QWidget *parent) : QAbstractButton(parent) {
+    setText(RechargeRules::whole(amount));
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(72, 48);
+}
+
+void RechargeAmountChip::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
+    const bool on = isChecked();
+    p.setPen(QPen(on ? s.selectedBorder : s.border, 1));
+    p.setBrush(on ? s.selectedFill : (underMouse() ? s.hover : s.fill));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.setPen(on ? s.selectedText : s.text);
+    p.setFont(AppFonts::number(17, AppFonts::kBold));
+    p.drawText(QRect(0, 4, width(), 24), Qt::AlignCenter, text());
+    p.setPen(on ? s.selectedText : s.subText);
+    p.setFont(AppFonts::ui(11));
+    p.drawText(QRect(0, 27, width(), 16), Qt::AlignCenter, QStringLiteral("元"));
+}
+
+// ---- RechargeCustomBox ----
+
+RechargeCustomBox::RechargeCustomBox(RechargeFlow *flow, QWidget *parent) : QWidget(parent), flow_(flow) {
+    setFixedHeight(48);
+    setCursor(Qt::IBeamCursor);
+}
+
+void RechargeCustomBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
+    const bool on = flow_->useCustomAmount();
+    p.setPen(QPen(on ? s.selectedBorder : s.border, on ? 1.5 : 1));
+    p.setBrush(s.fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+}
+
+void RechargeCustomBox::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    flow_->useCustom();
+    if (field) field->setFocus();
+}
+
+// ---- RechargeCustomAmountField ----
+
+RechargeCustomAmountField::RechargeCustomAmountField(RechargeFlow *flow, QWidget *parent)
+    : QLineEdit(parent), flow_(flow) {}
+
+void RechargeCustomAmountField::setHint(const QString &hint) {
+    hint_ = hint;
+    update();
+}
+
+void RechargeCustomAmountField::paintEvent(QPaintEvent *event) {
+    QLineEdit::paintEvent(event);
+    if (!text().isEmpty() || hint_.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(AppFonts::ui(13));
+    p.setPen(AppColors::textTertiary(this));
+    p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, hint_);
+}
+
+void RechargeCustomAmountField::focusInEvent(QFocusEvent *event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) flow_->useCustom();
+    QLineEdit::focusInEvent(event);
+}
+
+void RechargeCustomAmountField::mousePressEvent(QMouseEvent *event) {
+    flow_->useCustom();
+    QLineEdit::mousePressEvent(event);
+}
+
+// ---- RechargePayMethodChip ----
+
+RechargePayMethodChip::RechargePayMethodChip(QWidget *parent) : QAbstractButton(parent) {
+    setText(QStringLiteral("支付宝"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(132, 44);
+}
+
+void RechargePayMethodChip::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
+    p.setPen(QPen(s.selectedBorder, 1.5));
+    p.setBrush(CreditPalette::soft(CreditPalette::brand(), 8));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+    p.setPen(CreditPalette::brand());
+    p.setFont(AppFonts::icons(18));
+    p.drawText(QRect(12, 0, 20, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kPayment));
+    p.drawText(QRect(width() - 32, 0, 20, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kRadioOn));
+    p.setPen(AppColors::textPrimary(this));
+    p.setFont(AppFonts::ui(14, AppFonts::kMedium));
+    p.drawText(QRect(38, 0, width() - 72, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- shared pieces ----
+
+StyledText *rechargeSectionTitle(const QString &text, QWidget *parent) {
+    return creditText(text, 14, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), parent);
+}
+
+ColorToken rechargeSectionCardFill() {
+    return [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).fill; };
+}
+
+ColorToken rechargeSectionCardBorder() {
+    return [](const QWidget *w) { return CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).border; };
+}
+
+QWidget *rechargeCentred(QWidget *w) {
+    if (auto *t = qobject_cast<StyledText *>(w)) t->setAlignment(Qt::AlignCenter);
+    return w;
+}
