@@ -16,17 +16,26 @@
 namespace rt = run_transcript;
 using namespace chat_session_parts;
 
-ChatSession::ChatSession(ChatPageInputs inputs, ChatSessionDeps deps, QObject *parent)
-    : QObject(parent), inputs_(std::move(inputs)), deps_(std::move(deps)) {
-    if (!deps_.backend) deps_.backend = std::make_shared<RestChatBackend>();
-    if (!deps_.store) deps_.store = std::make_shared<ChatStore>();
-    if (!deps_.timers) deps_.timers = std::make_shared<ChatTimers>();
+namespace {
+
+ChatSessionDeps chatSessionDefaults(ChatSessionDeps deps) {
+    if (!deps.backend) deps.backend = std::make_shared<RestChatBackend>();
+    if (!deps.store) deps.store = std::make_shared<ChatStore>();
+    if (!deps.timers) deps.timers = std::make_shared<ChatTimers>();
+    return deps;
 }
+
+}  // namespace
+
+ChatSession::ChatSession(ChatPageInputs inputs, ChatSessionDeps deps, QObject *parent)
+    : QObject(parent),
+      inputs_(std::move(inputs)),
+      deps_(chatSessionDefaults(std::move(deps))),
+      poller_(deps_.backend, deps_.timers, pollHooks()) {}
 
 ChatSession::~ChatSession() {
     // Teardown: the run goes on on the server; its answer shows at the next restore.
-    pollTimer_.reset();
-    hintTimer_.reset();
+    poller_.stop();
     creditTimers_.clear();
 }
 
@@ -108,7 +117,7 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
             if (isStreaming_) {
                 Logger::w(kTag,
                           QStringLiteral("切换会话，停止轮询 (runId=%1)，后端 run 继续后台执行").arg(orNull(runId_)));
-                pollTimer_.reset();
+                poller_.stop();
                 isStreaming_ = false;
                 runId_.reset();
                 setModelRunning(false);
@@ -426,9 +435,7 @@ void ChatSession::stopStreaming() {
         }(backend, *threadId_, *runId_));
     }
     // The poll of the last run is abandoned: a tick still under way changes nothing.
-    pollTimer_.reset();
-    hintTimer_.reset();
-    poll_.reset();
+    poller_.stop();
 
     const int last = transcript_.size() - 1;
     if (last >= 0) {

@@ -12,6 +12,7 @@
 
 #include "features/chat/chat_backend.h"
 #include "features/chat/chat_mode.h"
+#include "features/chat/chat_run_poller.h"
 #include "features/chat/chat_transcript.h"
 
 #include <QCoro/QCoroTask>
@@ -108,7 +109,7 @@ public:
     const std::optional<QString> &selectedModelName() const { return selectedModelName_; }
     const QString &inputText() const { return inputText_; }
     // A run is being followed by the poll timer.
-    bool isPolling() const { return bool(pollTimer_); }
+    bool isPolling() const { return poller_.isPolling(); }
 
     // Current local time as "HH:mm".
     static QString formatNow();
@@ -127,33 +128,22 @@ Q_SIGNALS:
 private:
     using SendId = ChatTranscript::SendId;
 
-    struct Poll {
-        quint64 id = 0;
-        quint64 generation = 0;
-        QString threadId;
-        QString runId;
-        std::optional<QString> originThreadId;
-        SendId send = 0;  // the send whose placeholder this poll fills and ends
-        bool tickRunning = false;
-    };
-
     // Send.
     void handleSubmitFailure(const std::exception &error, SendId send);
     json::ObjectWriter runContext(bool agent, const QString &threadId, const std::optional<QString> &agentName) const;
     void setModelRunning(bool running);
 
     // Poll.
+    RunPoller::Hooks pollHooks();
     void startPollRunResult(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
                             SendId send);
-    void hintStep(quint64 pollId);
-    void onPollTimer(quint64 pollId);
-    QCoro::Task<> pollTick(quint64 pollId);
-    bool pollCurrent(quint64 pollId) const;
-    void endPoll();
-    QCoro::Task<> completionEnd(Poll poll, QString status);
+    // The page still shows the thread of `poll`, in the generation it began in.
+    bool showsPoll(const RunPoll &poll) const;
+    void hintStep(const RunPoll &poll);
+    QCoro::Task<> completionEnd(RunPoll poll, QString status);
     void showRunAnswers(SendId send, const QList<ChatMessage> &answers);
-    void failureEnd(const Poll &poll, const QString &status);
-    void giveUpEnd(const Poll &poll, const QString &code);
+    void failureEnd(const RunPoll &poll, const QString &status);
+    void giveUpEnd(const RunPoll &poll, const QString &code);
     void endPlaceholder(SendId send, const QString &text, const QString &code);
     void onRunFinish();
 
@@ -165,7 +155,10 @@ private:
     // followed. A restore that began at `mark` keeps these and every later send's bubbles, and
     // leaves their runs to them.
     SendId submittingSend() const { return isStreaming_ ? sendSeq_ : 0; }
-    SendId followedSend() const { return poll_ && poll_->generation == generation_ ? poll_->send : 0; }
+    SendId followedSend() const {
+        const std::optional<RunPoll> &poll = poller_.current();
+        return poll && poll->generation == generation_ ? poll->send : 0;
+    }
     bool keptByRestore(SendId send, SendId mark) const;
     bool liveSendSince(SendId mark) const;
     QSet<QString> runsKeptByRestore(SendId mark) const;
@@ -254,14 +247,9 @@ private:
     std::optional<QString> selectedModelName_;
     QString inputText_;
 
-    std::unique_ptr<ChatTimer> pollTimer_;
-    std::unique_ptr<ChatTimer> hintTimer_;
+    RunPoller poller_;
     std::vector<std::unique_ptr<ChatTimer>> creditTimers_;
-    int pollErrorCount_ = 0;
-    std::optional<qint64> pollStartedAtMs_;
 
-    std::optional<Poll> poll_;
-    quint64 pollSeq_ = 0;
     quint64 generation_ = 0;            // moves on every thread switch and new chat
     SendId sendSeq_ = 0;                // the newest send; the one whose submission is the current one
     QHash<SendId, QString> runOfSend_;  // runs accepted for the sends of this generation

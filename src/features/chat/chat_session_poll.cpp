@@ -13,108 +13,50 @@
 namespace rt = run_transcript;
 using namespace chat_session_parts;
 
-bool ChatSession::pollCurrent(quint64 pollId) const {
-    return poll_ && poll_->id == pollId;
-}
-
-void ChatSession::endPoll() {
-    pollTimer_.reset();
-    hintTimer_.reset();
-    poll_.reset();
+RunPoller::Hooks ChatSession::pollHooks() {
+    RunPoller::Hooks hooks;
+    hooks.shown = [this](const RunPoll &poll) { return showsPoll(poll); };
+    hooks.hint = [this](const RunPoll &poll) { hintStep(poll); };
+    hooks.progress = [this](RunPoll poll) { return loadIncrementalRunMessages(poll.threadId, poll.runId, poll.send); };
+    hooks.finished = [this](RunPoll poll, QString status) { return completionEnd(std::move(poll), std::move(status)); };
+    hooks.failed = [this](const RunPoll &poll, const QString &status) { failureEnd(poll, status); };
+    hooks.gaveUp = [this](const RunPoll &poll, const QString &code) { giveUpEnd(poll, code); };
+    return hooks;
 }
 
 void ChatSession::startPollRunResult(const QString &threadId, const QString &runId,
                                      const std::optional<QString> &originThreadId, SendId send) {
-    pollTimer_.reset();
-    hintTimer_.reset();
     seenRunMessageKeys_.clear();
-    pollErrorCount_ = 0;
-    pollStartedAtMs_ = Clock::nowMs();
-    const quint64 id = ++pollSeq_;
-    poll_ = Poll{id, generation_, threadId, runId, originThreadId, send, false};
-    hintTimer_ = deps_.timers->start(hintDelay, false, [this, id] { hintStep(id); });
-    pollTimer_ = deps_.timers->start(pollInterval, true, [this, id] { onPollTimer(id); });
+    poller_.start(RunPoll{.generation = generation_,
+                          .threadId = threadId,
+                          .runId = runId,
+                          .originThreadId = originThreadId,
+                          .send = send},
+                  RunPoller::Intervals{pollInterval, hintDelay, pollGiveUp, kMaxPollErrors});
 }
 
-void ChatSession::hintStep(quint64 pollId) {
-    if (!pollCurrent(pollId) || poll_->generation != generation_ || !agentMode()) return;
+bool ChatSession::showsPoll(const RunPoll &poll) const {
+    return threadId_ == poll.threadId && generation_ == poll.generation &&
+           (!poll.originThreadId || threadId_ == poll.originThreadId);
+}
+
+void ChatSession::hintStep(const RunPoll &poll) {
+    if (poll.generation != generation_ || !agentMode()) return;
     // Only the placeholder of the run being followed, never that of a send still being submitted.
-    const int row = transcript_.placeholderRowOf(poll_->send);
+    const int row = transcript_.placeholderRowOf(poll.send);
     if (row < 0 || hasBody(transcript_.at(row))) return;
     transcript_.replace(row, transcript_.at(row).copyWith({.hintText = chat_texts::backgroundHint()}));
     Q_EMIT changed();
 }
 
-void ChatSession::onPollTimer(quint64 pollId) {
-    if (!pollCurrent(pollId)) return;
-    // Ticks never overlap: one still waiting for the network lets this one pass.
-    if (poll_->tickRunning) {
-        Logger::i(kTag, QStringLiteral("[INC-POLL] 上一次轮询尚未结束，跳过本次 run=") + poll_->runId);
-        return;
-    }
-    detach(pollTick(pollId));
-}
-
-QCoro::Task<> ChatSession::pollTick(quint64 pollId) {
+QCoro::Task<> ChatSession::completionEnd(RunPoll poll, QString status) {
     QPointer<ChatSession> self(this);
     auto backend = deps_.backend;
-    const Poll poll = *poll_;
-
-    if (threadId_ != poll.threadId || generation_ != poll.generation ||
-        (poll.originThreadId && threadId_ != poll.originThreadId)) {
-        // The page shows another thread: this poll ends here without touching anything.
-        pollTimer_.reset();
-        hintTimer_.reset();
-        poll_.reset();
-        co_return;
-    }
-    if (pollStartedAtMs_ && Clock::nowMs() - *pollStartedAtMs_ >= pollGiveUp.count()) {
-        Logger::w(kTag, QStringLiteral("轮询超时 300s，停止轮询 threadId=") + poll.threadId);
-        giveUpEnd(poll, chat_texts::kPollTimeout);
-        co_return;
-    }
-
-    poll_->tickRunning = true;
-    auto following = [&] {
-        return self && pollCurrent(pollId) && generation_ == poll.generation && threadId_ == poll.threadId;
-    };
-    try {
-        const QList<Run> runs = co_await backend->listRuns(poll.threadId);
-        if (following()) {
-            pollErrorCount_ = 0;
-            const auto it =
-                std::find_if(runs.cbegin(), runs.cend(), [&](const Run &listed) { return listed.runId == poll.runId; });
-            if (it != runs.cend()) {
-                const Run run = *it;
-                Logger::f(QStringLiteral("[INC-POLL] tick run=%1 status=%2").arg(poll.runId, run.status));
-                if (rt::isFinishedStatus(run.status)) {
-                    co_await completionEnd(poll, run.status);
-                } else if (rt::isFailedStatus(run.status)) {
-                    failureEnd(poll, run.status);
-                } else {
-                    co_await loadIncrementalRunMessages(poll.threadId, poll.runId, poll.send);
-                }
-            }
-        }
-    } catch (const std::exception &error) {
-        if (following()) {
-            Logger::e(kTag, QStringLiteral("轮询运行结果失败"), errorText(error));
-            ++pollErrorCount_;
-            if (pollErrorCount_ > kMaxPollErrors) giveUpEnd(poll, chat_texts::kPollError);
-        }
-    }
-    if (self && pollCurrent(pollId)) poll_->tickRunning = false;
-}
-
-QCoro::Task<> ChatSession::completionEnd(Poll poll, QString status) {
-    QPointer<ChatSession> self(this);
-    auto backend = deps_.backend;
-    endPoll();
     Logger::w(kTag, QStringLiteral("运行完成: status=%1 runId=%2").arg(status, poll.runId));
 
     // Still this poll's page: same thread, and no newer run of this page is being followed.
     auto current = [&] {
-        return self && generation_ == poll.generation && threadId_ == poll.threadId && pollSeq_ == poll.id;
+        return self && generation_ == poll.generation && threadId_ == poll.threadId && poller_.lastId() == poll.id;
     };
     bool success = false;
     try {
@@ -198,16 +140,14 @@ void ChatSession::showRunAnswers(SendId send, const QList<ChatMessage> &answers)
     Q_EMIT changed();
 }
 
-void ChatSession::failureEnd(const Poll &poll, const QString &status) {
-    endPoll();
+void ChatSession::failureEnd(const RunPoll &poll, const QString &status) {
     Logger::w(kTag, QStringLiteral("运行异常终止: status=%1 runId=%2").arg(status, poll.runId));
     endPlaceholder(poll.send, chat_texts::runFailed(), chat_texts::kRunError);
     Q_EMIT changed();
     onRunFinish();
 }
 
-void ChatSession::giveUpEnd(const Poll &poll, const QString &code) {
-    endPoll();
+void ChatSession::giveUpEnd(const RunPoll &poll, const QString &code) {
     // A quick answer keeps its spinner: only the deep agent says that monitoring stopped.
     if (agentMode()) endPlaceholder(poll.send, chat_texts::monitoringLost(), code);
     Q_EMIT changed();
@@ -311,7 +251,7 @@ QCoro::Task<> ChatSession::loadIncrementalRunMessages(QString threadId, QString 
                                : transcript_.lastRowWhere([](const ChatMessage &message, SendId) {
                                      return message.streaming && message.isResumePlaceholder && isAssistant(message);
                                  });
-        if (send != 0 && send == followedSend()) hintTimer_.reset();
+        if (send != 0 && send == followedSend()) poller_.cancelHint();
         if (target < 0) co_return;
         transcript_.replace(target, rt::mergeBubble(transcript_.at(target), *fresh, isStreaming_));
         Q_EMIT changed();

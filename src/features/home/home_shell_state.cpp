@@ -53,7 +53,7 @@ HomeShellState::HomeShellState(HomeShellDeps deps, QObject *parent)
     if (!deps_.client) deps_.client = &DioClient::instance();
     if (!deps_.timers) deps_.timers = std::make_shared<ShellTimers>();
     history_ = new ConversationHistory(
-        *deps_.client, deps_.timers, [this] { return activeThreadId_; }, this);
+        *deps_.client, deps_.timers, [this] { return chat_.activeThreadId; }, this);
     connect(history_, &ConversationHistory::statusChanged, this, &HomeShellState::historyChanged);
     HistoryListModel *rows = history_->model();
     for (auto rowSignal : {&HistoryListModel::rowsInserted, &HistoryListModel::rowsRemoved})
@@ -102,28 +102,6 @@ void HomeShellState::start() {
     if (deps_.warmStockDictionary) detach(StockDictManager::instance().init());
 }
 
-ChatPageInputs HomeShellState::chatInputs() const {
-    ChatPageInputs inputs;
-    inputs.activeThreadId = activeThreadId_;
-    inputs.agentName = agentName_;
-    inputs.agentDescription = agentDescription_;
-    inputs.agentDisplayName = agentDisplayName_;
-    inputs.agentDefaultPrompt = agentDefaultPrompt_;
-    inputs.initialPrompt = initialPrompt_;
-    return inputs;
-}
-
-ScaffoldState HomeShellState::scaffoldState() const {
-    ScaffoldState state;
-    state.currentPage = currentPage_;
-    state.unreadCount = unreadCount_;
-    state.notifPanelShown = showNotifPanel_;
-    state.overlays = overlays_;
-    state.accountCenterTab = accountCenterTab_;
-    state.sidebarCollapsed = sidebarCollapsed_;
-    return state;
-}
-
 HistoryViewStatus HomeShellState::historyStatus() const {
     return HistoryViewStatus{.hasMore = history_->hasMore(), .isLoading = history_->isLoading()};
 }
@@ -133,16 +111,16 @@ QString HomeShellState::unreadCountKey() {
 }
 
 void HomeShellState::clearAgent() {
-    agentName_.reset();
-    agentDescription_.reset();
-    agentDisplayName_.reset();
-    agentDefaultPrompt_.reset();
+    chat_.agentName.reset();
+    chat_.agentDescription.reset();
+    chat_.agentDisplayName.reset();
+    chat_.agentDefaultPrompt.reset();
 }
 
 // The chat's inputs changed: the lists follow the thread it shows.
 void HomeShellState::chatChanged() {
     ++chatGeneration_;
-    history_->model()->setSelected(activeThreadId_);
+    history_->model()->setSelected(chat_.activeThreadId);
     Q_EMIT chatInputsChanged();
 }
 
@@ -150,9 +128,9 @@ void HomeShellState::setPage(PageKey page) {
     // Every way to a page tells the tabs, so one left by a shortcut, a notice or a history row
     // still reloads when the user comes back to it.
     CurrentTabNotifier::instance().set(page);
-    if (page == currentPage_) return;
+    if (page == scaffold_.currentPage) return;
     ++chatGeneration_;
-    currentPage_ = page;
+    scaffold_.currentPage = page;
     Q_EMIT currentPageChanged(page);
 }
 
@@ -171,7 +149,7 @@ void HomeShellState::nav(PageKey key) {
     CurrentTabNotifier::instance().set(key);
     if (key == PageKey::scenario) clearAgent();
     if (key == PageKey::chat) {
-        activeThreadId_.reset();
+        chat_.activeThreadId.reset();
         clearAgent();
     }
     setPage(key);
@@ -232,27 +210,27 @@ QCoro::Task<> HomeShellState::refreshHistoriesIfStale() {
 }
 
 void HomeShellState::startChatWithStock(const QString &code, const QString &name) {
-    initialPrompt_ = QStringLiteral("请帮我分析一下 ") + name + QStringLiteral("（") + code +
-                     QStringLiteral("）的投资价值与近期走势");
+    chat_.initialPrompt = QStringLiteral("请帮我分析一下 ") + name + QStringLiteral("（") + code +
+                          QStringLiteral("）的投资价值与近期走势");
     clearAgent();
-    activeThreadId_.reset();
+    chat_.activeThreadId.reset();
     history_->markActive(std::nullopt);
     setPage(PageKey::chat);
     chatChanged();
     // The chat page takes the prompt from this one update.
     afterNextFrame([this] {
-        initialPrompt_.reset();
+        chat_.initialPrompt.reset();
         chatChanged();
         fetchCredit();
     });
 }
 
 void HomeShellState::selectAgent(const Agent &agent) {
-    agentName_ = agent.name;
-    agentDescription_ = agent.description;
-    agentDisplayName_ = agent.displayName;
-    agentDefaultPrompt_ = agent.defaultPrompt;
-    activeThreadId_.reset();
+    chat_.agentName = agent.name;
+    chat_.agentDescription = agent.description;
+    chat_.agentDisplayName = agent.displayName;
+    chat_.agentDefaultPrompt = agent.defaultPrompt;
+    chat_.activeThreadId.reset();
     setPage(PageKey::chat);
     chatChanged();
 }
@@ -260,31 +238,31 @@ void HomeShellState::selectAgent(const Agent &agent) {
 // ---- overlays ----
 
 void HomeShellState::setOverlay(Overlay overlay, bool shown) {
-    if (overlay == Overlay::accountCenter && shown) accountCenterTab_ = 0;
-    overlays_[overlay] = shown;
+    if (overlay == Overlay::accountCenter && shown) scaffold_.accountCenterTab = 0;
+    scaffold_.overlays[overlay] = shown;
     Q_EMIT overlaysChanged();
 }
 
 void HomeShellState::openAccountCenterWithTab() {
-    accountCenterTab_ = 3;
-    showNotifPanel_ = false;
-    overlays_.accountCenter = true;
+    scaffold_.accountCenterTab = 3;
+    scaffold_.notifPanelShown = false;
+    scaffold_.overlays.accountCenter = true;
     Q_EMIT overlaysChanged();
 }
 
 void HomeShellState::toggleNotifPanel() {
-    showNotifPanel_ = !showNotifPanel_;
+    scaffold_.notifPanelShown = !scaffold_.notifPanelShown;
     Q_EMIT overlaysChanged();
 }
 
 void HomeShellState::closeNotifPanel() {
-    if (!showNotifPanel_) return;
-    showNotifPanel_ = false;
+    if (!scaffold_.notifPanelShown) return;
+    scaffold_.notifPanelShown = false;
     Q_EMIT overlaysChanged();
 }
 
 void HomeShellState::openThreadFromNotice(const QString &threadId) {
-    showNotifPanel_ = false;
+    scaffold_.notifPanelShown = false;
     Q_EMIT overlaysChanged();
     detach(openThreadIfItExists(threadId));
 }
@@ -311,12 +289,12 @@ QCoro::Task<> HomeShellState::openThreadIfItExists(QString threadId) {
         ToastNotifier::instance().show(QStringLiteral("该对话已不存在"), ToastType::error);
         co_return;
     }
-    self->activeThreadId_ = threadId;
+    self->chat_.activeThreadId = threadId;
     // The chat of another thread kept the agent it was asked with: this thread's own goes with it.
     self->clearAgent();
     if (thread) {
         self->history_->noteAgent(*thread);
-        self->agentName_ = HistoryRows::agentOf(*thread);
+        self->chat_.agentName = HistoryRows::agentOf(*thread);
     }
     self->setPage(PageKey::chat);
     self->chatChanged();
@@ -324,27 +302,27 @@ QCoro::Task<> HomeShellState::openThreadIfItExists(QString threadId) {
 }
 
 void HomeShellState::showChatOnDesktop() {
-    if (currentPage_ != PageKey::account) return;
+    if (scaffold_.currentPage != PageKey::account) return;
     CurrentTabNotifier::instance().set(PageKey::chat);
     setPage(PageKey::chat);
     // The 智能体 tab took the agent but left the thread: the chat shown again is that thread's.
-    if (!activeThreadId_ || agentName_) return;
-    agentName_ = history_->agentOf(*activeThreadId_);
-    if (agentName_)
+    if (!chat_.activeThreadId || chat_.agentName) return;
+    chat_.agentName = history_->agentOf(*chat_.activeThreadId);
+    if (chat_.agentName)
         chatChanged();
     else
-        restoreThreadAgent(*activeThreadId_);
+        restoreThreadAgent(*chat_.activeThreadId);
 }
 
 void HomeShellState::openTasksFromNotice(const QString &) {
-    showNotifPanel_ = false;
+    scaffold_.notifPanelShown = false;
     Q_EMIT overlaysChanged();
     setPage(PageKey::tasks);
 }
 
 void HomeShellState::toggleSidebar() {
-    sidebarCollapsed_ = !sidebarCollapsed_;
-    Q_EMIT sidebarCollapsedChanged(sidebarCollapsed_);
+    scaffold_.sidebarCollapsed = !scaffold_.sidebarCollapsed;
+    Q_EMIT sidebarCollapsedChanged(scaffold_.sidebarCollapsed);
 }
 
 // ---- keyboard ----
@@ -363,16 +341,16 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
     }
     if (key == Qt::Key_Escape) {
         // The About overlay is not closed by Escape.
-        if (showNotifPanel_)
-            showNotifPanel_ = false;
-        else if (overlays_.accountCenter)
-            overlays_.accountCenter = false;
-        else if (overlays_.mcpManage)
-            overlays_.mcpManage = false;
-        else if (overlays_.channelBind)
-            overlays_.channelBind = false;
-        else if (overlays_.settings)
-            overlays_.settings = false;
+        if (scaffold_.notifPanelShown)
+            scaffold_.notifPanelShown = false;
+        else if (scaffold_.overlays.accountCenter)
+            scaffold_.overlays.accountCenter = false;
+        else if (scaffold_.overlays.mcpManage)
+            scaffold_.overlays.mcpManage = false;
+        else if (scaffold_.overlays.channelBind)
+            scaffold_.overlays.channelBind = false;
+        else if (scaffold_.overlays.settings)
+            scaffold_.overlays.settings = false;
         else
             return false;
         Q_EMIT overlaysChanged();
@@ -384,8 +362,8 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
 // ---- unread count ----
 
 void HomeShellState::setUnreadCount(int count) {
-    if (count == unreadCount_) return;
-    unreadCount_ = count;
+    if (count == scaffold_.unreadCount) return;
+    scaffold_.unreadCount = count;
     Q_EMIT unreadCountChanged(count);
 }
 
@@ -436,7 +414,7 @@ void HomeShellState::handleLifecycle(AppLifecycle state) {
 void HomeShellState::handleNotifUnreadChanged(int count) {
     ++localUnreadGeneration_;
     const int value = qMax(0, count);
-    if (value == unreadCount_) return;
+    if (value == scaffold_.unreadCount) return;
     setUnreadCount(value);
     SettingsStore::setInt(unreadCountKey(), value);
 }
@@ -482,20 +460,20 @@ void HomeShellState::onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std
 }
 
 void HomeShellState::onThreadCreated(const QString &threadId) {
-    activeThreadId_ = threadId;
+    chat_.activeThreadId = threadId;
     history_->addCreated(threadId);
     chatChanged();
 }
 
 void HomeShellState::continueInChatTab(const QString &threadId) {
     clearAgent();
-    if (currentPage_ == PageKey::history) setPage(PageKey::chat);
+    if (scaffold_.currentPage == PageKey::history) setPage(PageKey::chat);
     onThreadCreated(threadId);
 }
 
 void HomeShellState::createNewConversation() {
-    if (!activeThreadId_ && currentPage_ == PageKey::chat) return;
-    activeThreadId_.reset();
+    if (!chat_.activeThreadId && scaffold_.currentPage == PageKey::chat) return;
+    chat_.activeThreadId.reset();
     clearAgent();
     history_->markActive(std::nullopt);
     setPage(PageKey::chat);
@@ -505,7 +483,7 @@ void HomeShellState::createNewConversation() {
 
 void HomeShellState::selectFromHistoryPage(const QString &threadId) {
     selectThread(threadId);
-    if (!agentName_) restoreThreadAgent(threadId);
+    if (!chat_.agentName) restoreThreadAgent(threadId);
 }
 
 void HomeShellState::selectFromSidebar(const QString &threadId) {
@@ -515,11 +493,11 @@ void HomeShellState::selectFromSidebar(const QString &threadId) {
 }
 
 void HomeShellState::selectThread(const QString &threadId) {
-    activeThreadId_ = threadId;
+    chat_.activeThreadId = threadId;
     clearAgent();
     // A question asked before a look-up answers goes with the agent the chat has by then: one the
     // history knows comes with the thread.
-    agentName_ = history_->agentOf(threadId);
+    chat_.agentName = history_->agentOf(threadId);
     history_->markActive(threadId);
     setPage(PageKey::chat);
     chatChanged();
@@ -542,10 +520,10 @@ void HomeShellState::restoreThreadAgent(const QString &threadId) {
                 self->history_->noteAgent(thread);
                 const std::optional<QString> name = HistoryRows::agentOf(thread);
                 if (!name) co_return;
-                if (self->activeThreadId_ == threadId && self->chatGeneration_ == generation) {
-                    self->agentName_ = name;
-                    self->agentDisplayName_.reset();
-                    self->agentDescription_.reset();
+                if (self->chat_.activeThreadId == threadId && self->chatGeneration_ == generation) {
+                    self->chat_.agentName = name;
+                    self->chat_.agentDisplayName.reset();
+                    self->chat_.agentDescription.reset();
                     self->chatChanged();
                 }
             } catch (const std::exception &e) {
@@ -565,8 +543,8 @@ void HomeShellState::togglePin(const QString &threadId, bool pinned) {
 QCoro::Task<> HomeShellState::deleteHistory(QString threadId) {
     QPointer<HomeShellState> self(this);
     const bool removed = co_await history_->remove(threadId, deps_.confirmDelete);
-    if (!self || !removed || activeThreadId_ != threadId) co_return;
-    activeThreadId_.reset();
+    if (!self || !removed || chat_.activeThreadId != threadId) co_return;
+    chat_.activeThreadId.reset();
     clearAgent();
     chatChanged();
 }

@@ -58,22 +58,23 @@ public:
     QCoro::Task<> checkPendingCoupons();
 
     // ---- state ----
-    PageKey currentPage() const { return currentPage_; }
-    ChatPageInputs chatInputs() const;
-    const std::optional<QString> &activeThreadId() const { return activeThreadId_; }
-    const std::optional<QString> &initialPrompt() const { return initialPrompt_; }
-    const std::optional<QString> &agentName() const { return agentName_; }
-    const std::optional<QString> &agentDisplayName() const { return agentDisplayName_; }
-    const std::optional<QString> &agentDescription() const { return agentDescription_; }
-    const std::optional<QString> &agentDefaultPrompt() const { return agentDefaultPrompt_; }
-    int unreadCount() const { return unreadCount_; }
+    // Copies: the chat page and the frames keep what they were handed.
+    ChatPageInputs chatInputs() const { return chat_; }
+    ScaffoldState scaffoldState() const { return scaffold_; }
+    PageKey currentPage() const { return scaffold_.currentPage; }
+    const std::optional<QString> &activeThreadId() const { return chat_.activeThreadId; }
+    const std::optional<QString> &initialPrompt() const { return chat_.initialPrompt; }
+    const std::optional<QString> &agentName() const { return chat_.agentName; }
+    const std::optional<QString> &agentDisplayName() const { return chat_.agentDisplayName; }
+    const std::optional<QString> &agentDescription() const { return chat_.agentDescription; }
+    const std::optional<QString> &agentDefaultPrompt() const { return chat_.agentDefaultPrompt; }
+    int unreadCount() const { return scaffold_.unreadCount; }
     bool isPolling() const { return bool(pollTimer_); }
     bool isPollRunning() const { return pollInFlight_; }
-    bool notifPanelShown() const { return showNotifPanel_; }
-    const OverlayFlags &overlays() const { return overlays_; }
-    int accountCenterTab() const { return accountCenterTab_; }
-    bool sidebarCollapsed() const { return sidebarCollapsed_; }
-    ScaffoldState scaffoldState() const;
+    bool notifPanelShown() const { return scaffold_.notifPanelShown; }
+    const OverlayFlags &overlays() const { return scaffold_.overlays; }
+    int accountCenterTab() const { return scaffold_.accountCenterTab; }
+    bool sidebarCollapsed() const { return scaffold_.sidebarCollapsed; }
 
     ConversationHistory &history() { return *history_; }
     const QList<HistItem> &histories() const { return history_->rows(); }
@@ -157,19 +158,14 @@ private:
     HomeShellDeps deps_;
     ConversationApi conversations_;
 
-    PageKey currentPage_ = PageKey::chat;
-    OverlayFlags overlays_;
-    int accountCenterTab_ = 0;
-    bool showNotifPanel_ = false;
-    std::optional<QString> agentName_, agentDescription_, agentDisplayName_, agentDefaultPrompt_;
-    std::optional<QString> initialPrompt_;
-    int unreadCount_ = 0;
+    // The page, the overlays, the unread count and the sidebar, as the frames show them.
+    ScaffoldState scaffold_;
+    // The thread, the agent and the prompt, as the chat page is handed them.
+    ChatPageInputs chat_;
     std::unique_ptr<ShellTimer> pollTimer_;
     bool pollInFlight_ = false;
     int localUnreadGeneration_ = 0;  // counts the panel's reports of the count
-    bool sidebarCollapsed_ = false;
 
-    std::optional<QString> activeThreadId_;
     int chatGeneration_ = 0;  // every change of page or chat; a late notice open checks it
     ConversationHistory *history_ = nullptr;
 
