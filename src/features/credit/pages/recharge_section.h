@@ -61,6 +61,7 @@ private:
     void refreshMode();
     void revealRedeem();
     void refreshOrder();
+    // The cards of the current order (recharge_order_cards.cpp).
     QWidget *buildOrderCard();
     QWidget *buildSuccessCard();
     QWidget *alipayBlock();
