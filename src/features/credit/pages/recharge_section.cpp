@@ -96,17 +96,36 @@ QAbstractButton *RechargeSection::cardButton(const QString &name) const {
     return nullptr;
 }
 
+// The cash mode's form, top to bottom: the amounts, the pay method, the credits, the error and
+// "确认充值".
 void RechargeSection::buildForm() {
     form_ = new QWidget(cash_);
     auto *col = new QVBoxLayout(form_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     col->addWidget(rechargeSectionTitle(QStringLiteral("选择金额"), form_));
-
     presetsHost_ = new QWidget(form_);
     new FlowLayout(presetsHost_, 10, 10);
     col->addWidget(presetsHost_);
+    buildCustomBox();
+    rebuildPresets();
 
+    col->addSpacing(4);
+    col->addWidget(rechargeSectionTitle(QStringLiteral("支付方式"), form_));
+    auto *method = new RechargePayMethodChip(form_);
+    method->setObjectName(QStringLiteral("PayMethodAlipay"));
+    connect(method, &QAbstractButton::clicked, this, [this] { flow_->setPayMethod(QStringLiteral("alipay")); });
+    col->addWidget(method, 0, Qt::AlignLeft);
+
+    col->addLayout(buildCreditsLine());
+    col->addWidget(buildErrorBox());
+    submit_ = new AppButton(QStringLiteral("确认充值"), {}, form_);
+    submit_->setObjectName(QStringLiteral("RechargeSubmit"));
+    col->addWidget(submit_);
+}
+
+// The custom amount box at the end of the presets' row: "或输入", the field, "元".
+void RechargeSection::buildCustomBox() {
     auto *box = new RechargeCustomBox(flow_, presetsHost_);
     box->setObjectName(QStringLiteral("CustomAmountBox"));
     customBox_ = box;
@@ -133,15 +152,10 @@ void RechargeSection::buildForm() {
     row->addWidget(custom_);
     row->addWidget(creditText(QStringLiteral("元"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
     connect(custom_, &QLineEdit::textEdited, this, [this](const QString &text) { flow_->setCustomText(text); });
-    rebuildPresets();
+}
 
-    col->addSpacing(4);
-    col->addWidget(rechargeSectionTitle(QStringLiteral("支付方式"), form_));
-    auto *method = new RechargePayMethodChip(form_);
-    method->setObjectName(QStringLiteral("PayMethodAlipay"));
-    connect(method, &QAbstractButton::clicked, this, [this] { flow_->setPayMethod(QStringLiteral("alipay")); });
-    col->addWidget(method, 0, Qt::AlignLeft);
-
+// "到账积分", the credits the amount buys, "积分".
+QLayout *RechargeSection::buildCreditsLine() {
     auto *creditsRow = new QHBoxLayout();
     creditsRow->setSpacing(8);
     creditsRow->addWidget(
@@ -153,8 +167,11 @@ void RechargeSection::buildForm() {
     creditsRow->addWidget(
         creditText(QStringLiteral("积分"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), form_));
     creditsRow->addStretch(1);
-    col->addLayout(creditsRow);
+    return creditsRow;
+}
 
+// The red box of the recharge error, shown while there is one.
+QWidget *RechargeSection::buildErrorBox() {
     const auto notice = [](const QWidget *w) { return CreditPalette::NoticeStyle::of(AppTheme::brightnessOf(w)); };
     errorBox_ = new RoundedBox([notice](const QWidget *w) { return notice(w).errorFill; },
                                [notice](const QWidget *w) { return notice(w).errorBorder; }, 10, form_);
@@ -164,11 +181,7 @@ void RechargeSection::buildForm() {
     errorText_->setObjectName(QStringLiteral("RechargeError"));
     errorText_->setWrap(true);
     errRow->addWidget(errorText_);
-    col->addWidget(errorBox_);
-
-    submit_ = new AppButton(QStringLiteral("确认充值"), {}, form_);
-    submit_->setObjectName(QStringLiteral("RechargeSubmit"));
-    col->addWidget(submit_);
+    return errorBox_;
 }
 
 void RechargeSection::rebuildPresets() {

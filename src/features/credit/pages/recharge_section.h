@@ -12,6 +12,7 @@
 class AppButton;
 class CreditChip;
 class QAbstractButton;
+class QLayout;
 class QLineEdit;
 class QVBoxLayout;
 class RechargeFlow;
@@ -56,6 +57,9 @@ private:
     };
     ShownCard shownCardNow() const;
     void buildForm();
+    void buildCustomBox();
+    QLayout *buildCreditsLine();
+    QWidget *buildErrorBox();
     void rebuildPresets();
     void refreshForm();
     void refreshMode();
