@@ -12,8 +12,8 @@
 #include "design/widgets/message_bar.h"
 #include "design/widgets/overlay_dialog.h"
 #include "design/widgets/styled_text.h"
-#include "features/chat/bubble_rules.h"
 #include "features/credit/credit_providers.h"
+#include "features/home/account_tab_rules.h"
 #include "features/home/account_tab_state.h"
 #include "features/home/account_tab_widgets.h"
 #include "utils/async.h"
@@ -260,22 +260,15 @@ bool AccountTabPage::creditInitialized() const {
 }
 
 QString AccountTabPage::displayName() const {
-    const auto &user = UserNotifier::instance().state();
-    if (!user) return QStringLiteral("未登录");
-    const QString name = !user->nickname.isEmpty() ? user->nickname : user->username;
-    return name.isEmpty() ? QStringLiteral("未登录") : name;
+    return AccountTabRules::displayName(UserNotifier::instance().state());
 }
 
 QString AccountTabPage::avatarText() const {
-    const auto &user = UserNotifier::instance().state();
-    const QString name = user ? (!user->nickname.isEmpty() ? user->nickname : user->username) : QString();
-    return name.isEmpty() ? QStringLiteral("?") : bubble_rules::firstGrapheme(name).toUpper();
+    return AccountTabRules::avatarText(UserNotifier::instance().state());
 }
 
 QString AccountTabPage::idLine() const {
-    const auto &user = UserNotifier::instance().state();
-    if (user && !user->userId.isEmpty()) return QStringLiteral("ID: ") + user->userId;
-    return QStringLiteral("点击登录以使用完整功能");
+    return AccountTabRules::idLine(UserNotifier::instance().state());
 }
 
 bool AccountTabPage::showsLogout() const {
@@ -307,10 +300,10 @@ void AccountTabPage::refreshCard() {
     cardLoading_->setVisible(!account);
     cardBody_->setVisible(bool(account));
     if (!account) return;
-    amount_->setText(QString::number(account->available, 'f', 2));
+    amount_->setText(AccountTabRules::amountText(account->available));
     const bool frozen = account->frozen > 0;
     frozenPill_->setVisible(frozen);
-    if (frozen) frozen_->setLabel(QStringLiteral("冻结：%1 积分").arg(QString::number(account->frozen, 'f', 2)));
+    if (frozen) frozen_->setLabel(AccountTabRules::frozenLabel(account->frozen));
 }
 
 void AccountTabPage::openChannelBind() {

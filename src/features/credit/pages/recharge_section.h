@@ -12,6 +12,7 @@
 class AppButton;
 class CreditChip;
 class QAbstractButton;
+class QLayout;
 class QLineEdit;
 class QVBoxLayout;
 class RechargeFlow;
@@ -56,11 +57,15 @@ private:
     };
     ShownCard shownCardNow() const;
     void buildForm();
+    void buildCustomBox();
+    QLayout *buildCreditsLine();
+    QWidget *buildErrorBox();
     void rebuildPresets();
     void refreshForm();
     void refreshMode();
     void revealRedeem();
     void refreshOrder();
+    // The cards of the current order (recharge_order_cards.cpp).
     QWidget *buildOrderCard();
     QWidget *buildSuccessCard();
     QWidget *alipayBlock();
