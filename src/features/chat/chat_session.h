@@ -12,7 +12,9 @@
 
 #include "features/chat/chat_backend.h"
 #include "features/chat/chat_mode.h"
+#include "features/chat/chat_question_sender.h"
 #include "features/chat/chat_run_poller.h"
+#include "features/chat/chat_scope.h"
 #include "features/chat/chat_transcript.h"
 
 #include <QCoro/QCoroTask>
@@ -74,9 +76,9 @@ public:
     void setInputs(const ChatPageInputs &inputs);
 
     // Operations of the view.
-    QCoro::Task<> sendMessage(QString text);
-    void stopStreaming();
-    QCoro::Task<> regenerate();
+    QCoro::Task<> sendMessage(QString text) { return sender_.send(std::move(text)); }
+    void stopStreaming() { sender_.stop(); }
+    QCoro::Task<> regenerate() { return sender_.regenerate(); }
     QCoro::Task<> loadModels();
     QCoro::Task<> loadThreadMessages(bool showLoading = true);
     void retryLoad();  // the error state's retry button
@@ -90,12 +92,12 @@ public:
     const QList<ChatMessage> &messages() const { return transcript_.messages(); }
     // The same bubbles as the list model the chat page views; only the session changes it.
     ChatTranscript *transcript() { return &transcript_; }
-    bool isStreaming() const { return isStreaming_; }
+    bool isStreaming() const { return sender_.isStreaming(); }
     bool isLoadingHistory() const { return isLoadingHistory_; }
     const std::optional<QString> &loadError() const { return loadError_; }
     ChatMode chatMode() const { return chatMode_; }
     const std::optional<QString> &threadId() const { return threadId_; }
-    const std::optional<QString> &runId() const { return runId_; }
+    const std::optional<QString> &runId() const { return sender_.runId(); }
     const std::optional<QString> &restoredAgentName() const { return restoredAgentName_; }
     const std::optional<QString> &restoredAgentDisplayName() const { return restoredAgentDisplayName_; }
     const std::optional<QString> &restoredAgentDefaultPrompt() const { return restoredAgentDefaultPrompt_; }
@@ -126,12 +128,11 @@ Q_SIGNALS:
     void focusInputRequested();  // after the next frame, when the page is still shown
 
 private:
-    using SendId = ChatTranscript::SendId;
+    // The parts work on the session's transcript, thread and generation.
+    friend class ChatScope;
+    friend class QuestionSender;
 
-    // Send.
-    void handleSubmitFailure(const std::exception &error, SendId send);
-    json::ObjectWriter runContext(bool agent, const QString &threadId, const std::optional<QString> &agentName) const;
-    void setModelRunning(bool running);
+    using SendId = ChatTranscript::SendId;
 
     // Poll.
     RunPoller::Hooks pollHooks();
@@ -151,17 +152,10 @@ private:
     QCoro::Task<QList<RunMessage>> collectIncrementalMessages(QString threadId, QString runId);
     QCoro::Task<> loadIncrementalRunMessages(QString threadId, QString runId, SendId send);
 
-    // Sends whose bubbles are the page's own: the one being submitted and the one whose run is
-    // followed. A restore that began at `mark` keeps these and every later send's bubbles, and
-    // leaves their runs to them.
-    SendId submittingSend() const { return isStreaming_ ? sendSeq_ : 0; }
     SendId followedSend() const {
         const std::optional<RunPoll> &poll = poller_.current();
         return poll && poll->generation == generation_ ? poll->send : 0;
     }
-    bool keptByRestore(SendId send, SendId mark) const;
-    bool liveSendSince(SendId mark) const;
-    QSet<QString> runsKeptByRestore(SendId mark) const;
     int restoredRowCount(SendId mark) const;
     // The restored bubbles, followed by the bubbles a restore keeps.
     void showRestored(const QList<ChatMessage> &restored, SendId mark);
@@ -204,8 +198,6 @@ private:
     void resolveDisplayName();
     // The agent a send on an existing thread goes with when the page was given none.
     QCoro::Task<std::optional<QString>> threadAgentForSend(QString threadId);
-    // The final step of a send: its busy flags end, unless a newer send owns them.
-    void endSend(SendId send);
 
     // Resume.
     QCoro::Task<> resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark);
@@ -221,17 +213,16 @@ private:
         return resumeRunId_ && message.streaming && message.isResumePlaceholder;
     }
     bool hasAgentName() const { return inputs_.agentName && !inputs_.agentName->isEmpty(); }
+    std::optional<QString> signedInUserId() const;
 
     ChatPageInputs inputs_;
     ChatSessionDeps deps_;
 
     ChatTranscript transcript_;
-    bool isStreaming_ = false;
     bool isLoadingHistory_ = false;
     std::optional<QString> loadError_;
     ChatMode chatMode_ = ChatMode::professional;
     std::optional<QString> threadId_;
-    std::optional<QString> runId_;
     std::optional<QString> restoredAgentName_;
     // The thread whose own agent (or its having none) the restore or a send has read.
     std::optional<QString> agentSettledFor_;
@@ -250,8 +241,8 @@ private:
     RunPoller poller_;
     std::vector<std::unique_ptr<ChatTimer>> creditTimers_;
 
-    quint64 generation_ = 0;            // moves on every thread switch and new chat
-    SendId sendSeq_ = 0;                // the newest send; the one whose submission is the current one
-    QHash<SendId, QString> runOfSend_;  // runs accepted for the sends of this generation
+    quint64 generation_ = 0;  // moves on every thread switch and new chat
     bool started_ = false;
+
+    QuestionSender sender_;
 };

@@ -68,7 +68,7 @@ QCoro::Task<> ChatSession::completionEnd(RunPoll poll, QString status) {
                 if (!converted.isEmpty()) {
                     // The hint of this run's placeholder, else of any spinner but a submitting send's.
                     std::optional<QString> hint;
-                    const SendId submitting = submittingSend();
+                    const SendId submitting = sender_.submittingSend();
                     const int own = transcript_.placeholderRowOf(poll.send);
                     if (own >= 0) {
                         hint = transcript_.at(own).hintText;
@@ -102,17 +102,17 @@ QCoro::Task<> ChatSession::completionEnd(RunPoll poll, QString status) {
         co_return;
     }
     if (!success) {
-        if (isStreaming_) {
+        if (sender_.isStreaming()) {
             Logger::w(kTag, QStringLiteral("轮询: getRunMessages 无数据但 _isStreaming=true，跳过 _loadThreadMessages "
                                            "兜底避免闪回历史 reportId=") +
                                 poll.runId);
         } else {
-            const SendId mark = sendSeq_;
+            const SendId mark = sender_.newestSend();
             co_await loadThreadMessages(false);
             if (current()) {
                 // A send that began during the restore keeps its bubbles.
                 transcript_.removeIf([this, mark](const ChatMessage &message, SendId rowSend) {
-                    return (message.streaming && !keptByRestore(rowSend, mark) && !isLiveResume(message)) ||
+                    return (message.streaming && !sender_.keptByRestore(rowSend, mark) && !isLiveResume(message)) ||
                            rt::isEmptyAssistantMessage(message);
                 });
                 Q_EMIT changed();
@@ -132,7 +132,7 @@ void ChatSession::showRunAnswers(SendId send, const QList<ChatMessage> &answers)
         transcript_.replaceWith(own, answers);
     else
         transcript_.insert(rowBeforeSubmitting(), answers, send);
-    const SendId submitting = submittingSend();
+    const SendId submitting = sender_.submittingSend();
     transcript_.removeIf([this, submitting](const ChatMessage &message, SendId rowSend) {
         return (message.streaming && !isLiveResume(message) && (submitting == 0 || rowSend != submitting)) ||
                rt::isEmptyAssistantMessage(message);
@@ -253,7 +253,7 @@ QCoro::Task<> ChatSession::loadIncrementalRunMessages(QString threadId, QString 
                                  });
         if (send != 0 && send == followedSend()) poller_.cancelHint();
         if (target < 0) co_return;
-        transcript_.replace(target, rt::mergeBubble(transcript_.at(target), *fresh, isStreaming_));
+        transcript_.replace(target, rt::mergeBubble(transcript_.at(target), *fresh, sender_.isStreaming()));
         Q_EMIT changed();
     } catch (const std::exception &error) {
         Logger::w(kTag, QStringLiteral("增量加载消息失败: ") + errorText(error));

@@ -48,25 +48,9 @@ QString describeOrder(const QList<RunMessage> &ordered) {
 
 // ---- What a restore keeps ----
 
-bool ChatSession::keptByRestore(SendId send, SendId mark) const {
-    return send != 0 && (send > mark || send == submittingSend() || send == followedSend());
-}
-
-bool ChatSession::liveSendSince(SendId mark) const {
-    return isStreaming_ || followedSend() != 0 || sendSeq_ != mark;
-}
-
-QSet<QString> ChatSession::runsKeptByRestore(SendId mark) const {
-    QSet<QString> runs;
-    for (auto it = runOfSend_.cbegin(); it != runOfSend_.cend(); ++it) {
-        if (keptByRestore(it.key(), mark)) runs.insert(it.value());
-    }
-    return runs;
-}
-
 int ChatSession::restoredRowCount(SendId mark) const {
     int count = 0;
-    for (int row = 0; row < transcript_.size(); ++row) count += !keptByRestore(transcript_.sendAt(row), mark);
+    for (int row = 0; row < transcript_.size(); ++row) count += !sender_.keptByRestore(transcript_.sendAt(row), mark);
     return count;
 }
 
@@ -75,7 +59,7 @@ void ChatSession::showRestored(const QList<ChatMessage> &restored, SendId mark) 
     std::vector<SendId> sends(size_t(restored.size()), 0);
     for (int row = 0; row < transcript_.size(); ++row) {
         const SendId send = transcript_.sendAt(row);
-        if (!keptByRestore(send, mark)) continue;
+        if (!sender_.keptByRestore(send, mark)) continue;
         rows << transcript_.at(row);
         sends.push_back(send);
     }
@@ -83,7 +67,7 @@ void ChatSession::showRestored(const QList<ChatMessage> &restored, SendId mark) 
 }
 
 int ChatSession::rowBeforeSubmitting() const {
-    const SendId submitting = submittingSend();
+    const SendId submitting = sender_.submittingSend();
     const int row = submitting == 0 ? -1 : transcript_.firstRowWhere([submitting](const ChatMessage &, SendId rowSend) {
         return rowSend == submitting;
     });
@@ -161,7 +145,7 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
         co_return;
     }
     // Bubbles of sends from here on, and of the send being submitted or followed, are the page's own.
-    const RestoreScope scope{QPointer<ChatSession>(this), *threadId_, generation_, sendSeq_};
+    const RestoreScope scope{QPointer<ChatSession>(this), *threadId_, generation_, sender_.newestSend()};
     Logger::i(kTag, QStringLiteral("开始加载历史消息 threadId=%1 _isLoadingHistory=%2")
                         .arg(scope.threadId, flagText(isLoadingHistory_)));
     restoredAgentName_.reset();
@@ -415,7 +399,7 @@ QCoro::Task<ChatSession::FallbackEnd> ChatSession::restoreFromFallback(RestoreSc
 
 QList<ChatMessage> ChatSession::convertRestoredRuns(const RestoreScope &scope, QList<RunMessage> collected) const {
     // The runs of the page's own sends are shown by their own bubbles.
-    const QSet<QString> ownRuns = runsKeptByRestore(scope.mark);
+    const QSet<QString> ownRuns = sender_.runsKeptByRestore(scope.mark);
     if (!ownRuns.isEmpty())
         collected.removeIf([&ownRuns](const RunMessage &message) { return ownRuns.contains(message.runId); });
     const qsizetype collectedCount = collected.size();
@@ -495,7 +479,7 @@ QCoro::Task<std::optional<QList<ChatMessage>>> ChatSession::tryFallbackMessages(
 
 void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, SendId mark) {
     // The page's own runs end in their own bubbles.
-    const QSet<QString> ownRuns = runsKeptByRestore(mark);
+    const QSet<QString> ownRuns = sender_.runsKeptByRestore(mark);
     QList<Run> runs;
     for (const Run &run : listed) {
         if (!ownRuns.contains(run.runId)) runs << run;
@@ -505,7 +489,7 @@ void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, Sen
     if (!rt::isFailedStatus(newest.status)) return;
     // After the restored bubbles, before those of the page's own sends.
     const int kept = transcript_.firstRowWhere(
-        [this, mark](const ChatMessage &, SendId rowSend) { return keptByRestore(rowSend, mark); });
+        [this, mark](const ChatMessage &, SendId rowSend) { return sender_.keptByRestore(rowSend, mark); });
     const int row = kept < 0 ? transcript_.size() : kept;
     if (row > 0 && isAssistant(transcript_.at(row - 1)) && hasText(transcript_.at(row - 1).error)) return;
     ChatMessage bubble = rt::errorAnswer(chat_texts::runFailureText(newest), chat_texts::kRunError);

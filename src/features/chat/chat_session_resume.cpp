@@ -15,7 +15,7 @@ using namespace chat_session_parts;
 QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark) {
     // A send of this page since the restore began, or one being submitted or followed, is no
     // resumed run: its bubbles are its own.
-    if (liveSendSince(mark) || resumeRunId_) co_return;
+    if (sender_.liveSendSince(mark) || resumeRunId_) co_return;
     QPointer<ChatSession> self(this);
     auto backend = deps_.backend;
     try {
@@ -26,7 +26,7 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
             co_return;
         }
         // A send or another resume began while the runs were listed.
-        if (liveSendSince(mark) || resumeRunId_) co_return;
+        if (sender_.liveSendSince(mark) || resumeRunId_) co_return;
         QList<Run> active;
         for (const Run &listed : runs) {
             if (rt::isActiveStatus(listed.status)) active << listed;
