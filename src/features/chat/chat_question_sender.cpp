@@ -33,11 +33,6 @@ void QuestionSender::setModelRunning(bool running) {
     if (s_.deps_.setModelRunning) s_.deps_.setModelRunning(running);
 }
 
-void QuestionSender::refreshCredit() {
-    if (s_.deps_.fetchCreditAccount) s_.deps_.fetchCreditAccount();
-    if (s_.deps_.fetchCreditStatus) s_.deps_.fetchCreditStatus();
-}
-
 json::ObjectWriter QuestionSender::runContext(bool agent, const QString &threadId,
                                               const std::optional<QString> &agentName) const {
     json::ObjectWriter context;
@@ -47,7 +42,7 @@ json::ObjectWriter QuestionSender::runContext(bool agent, const QString &threadI
         .add(u"reasoning_effort", agent ? 1.0 : 0.0)
         .add(u"task_type", agent ? QStringLiteral("agent") : QStringLiteral("chat"))
         .add(u"thread_id", threadId);
-    if (s_.selectedModelName_) context.add(u"model_name", *s_.selectedModelName_);
+    if (const std::optional<QString> &model = s_.models_.selectedName()) context.add(u"model_name", *model);
     if (agentName) context.add(u"agent_name", *agentName);
     return context;
 }
@@ -102,7 +97,7 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
     std::optional<QString> origin = s_.threadId_;
     std::optional<QString> agentName = s_.hasAgentName() ? s_.inputs_.agentName : std::nullopt;
     if (!agentName && s_.threadId_) {
-        const std::optional<QString> own = co_await s_.threadAgentForSend(*s_.threadId_);
+        const std::optional<QString> own = co_await s_.agents_.agentForSend(*s_.threadId_);
         if (!scope.stands()) co_return;
         agentName = own;
     }
@@ -131,7 +126,7 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
             }
             s_.threadId_ = thread.threadId;
             origin = thread.threadId;
-            s_.agentSettledFor_ = thread.threadId;  // made with this page's agent, or with none
+            s_.agents_.settle(thread.threadId);  // made with this page's agent, or with none
             Q_EMIT s_.threadCreated(thread.threadId);
             Logger::w(kTag, QStringLiteral("_sendMessage: 线程已创建 threadId=") + thread.threadId);
             if (!scope.stands()) co_return;
@@ -169,7 +164,7 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
         Q_EMIT s_.runSubmitted();
         if (!scope.stands()) co_return;
         setModelRunning(false);
-        s_.startPollRunResult(threadId, runId, origin, send);
+        s_.runs_.follow(threadId, runId, origin, send);
     } catch (const std::exception &error) {
         if (!scope.alive()) co_return;
         if (!scope.stands()) {
@@ -210,13 +205,13 @@ void QuestionSender::handleSubmitFailure(const std::exception &error, SendId sen
     });
     isStreaming_ = false;
     Q_EMIT s_.changed();
-    refreshCredit();
+    s_.credit_.now();
 }
 
 void QuestionSender::leaveThread() {
     if (isStreaming_) {
         Logger::w(kTag, QStringLiteral("切换会话，停止轮询 (runId=%1)，后端 run 继续后台执行").arg(orNull(runId_)));
-        s_.poller_.stop();
+        s_.runs_.abandon();
         isStreaming_ = false;
         runId_.reset();
         setModelRunning(false);
@@ -238,7 +233,7 @@ void QuestionSender::stop() {
         }(backend, *s_.threadId_, *runId_));
     }
     // The poll of the last run is abandoned: a tick still under way changes nothing.
-    s_.poller_.stop();
+    s_.runs_.abandon();
 
     ChatTranscript &transcript = s_.transcript_;
     const int last = transcript.size() - 1;
@@ -257,7 +252,7 @@ void QuestionSender::stop() {
         [this](const ChatMessage &message, SendId) { return message.streaming && !s_.isLiveResume(message); });
     isStreaming_ = false;
     Q_EMIT s_.changed();
-    refreshCredit();
+    s_.credit_.now();
 }
 
 QCoro::Task<> QuestionSender::regenerate() {

@@ -51,7 +51,6 @@ private:
     // The final step of a send: its busy flags end, unless a newer send owns them.
     void endSend(SendId send);
     void setModelRunning(bool running);
-    void refreshCredit();
 
     ChatSession &s_;
     bool isStreaming_ = false;

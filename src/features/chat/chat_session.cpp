@@ -8,8 +8,8 @@
 
 #include <QGuiApplication>
 
-// The session itself: page creation and new inputs, the model catalogue, and the agent a question
-// goes with. Sending, the poll, the restore and the resume have files of their own.
+// The session itself: page creation and new inputs, the mode and the input text. Sending, following
+// a run, the restore and the resume are its parts' own.
 
 using namespace chat_session_parts;
 
@@ -49,14 +49,14 @@ ChatSession::ChatSession(ChatPageInputs inputs, ChatSessionDeps deps, QObject *p
     : QObject(parent),
       inputs_(std::move(inputs)),
       deps_(chatSessionDefaults(std::move(deps))),
-      poller_(deps_.backend, deps_.timers, pollHooks()),
+      models_(deps_.backend, deps_.store, [this] { Q_EMIT changed(); }),
+      agents_(*this),
+      credit_(deps_.timers, deps_.fetchCreditAccount, deps_.fetchCreditStatus),
+      runs_(*this),
       sender_(*this) {}
 
-ChatSession::~ChatSession() {
-    // Teardown: the run goes on on the server; its answer shows at the next restore.
-    poller_.stop();
-    creditTimers_.clear();
-}
+// Teardown: the run goes on on the server; its answer shows at the next restore.
+ChatSession::~ChatSession() = default;
 
 QString ChatSession::formatNow() {
     return Clock::nowLocal().toString(QStringLiteral("HH:mm"));
@@ -96,18 +96,9 @@ void ChatSession::start() {
         isLoadingHistory_ = true;
         detach(loadThreadMessages());
     }
-    if (hasAgentName() && !hasText(inputs_.agentDefaultPrompt)) {
-        const auto prompt = resolveAgentDefaultPrompt(*inputs_.agentName);
-        if (hasText(prompt) && prompt != resolvedDefaultPrompt_) resolvedDefaultPrompt_ = prompt;
-    }
-    resolveDisplayName();
-    detach(loadModels());
-    connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, [this] {
-        Logger::i(kTag, QStringLiteral("收到缓存清除事件，清空模型列表并重新加载"));
-        models_.clear();
-        Q_EMIT changed();
-        detach(loadModels());
-    });
+    agents_.start(inputs_);
+    detach(models_.load());
+    connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, [this] { models_.reload(); });
     if (hasText(inputs_.initialPrompt)) {
         setInputText(*inputs_.initialPrompt);
         prefilledPrompt_ = inputs_.initialPrompt;
@@ -142,9 +133,7 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
             transcript_.reset({});
             loadError_.reset();
             isLoadingHistory_ = next.activeThreadId.has_value();
-            restoredAgentName_.reset();
-            restoredAgentDisplayName_.reset();
-            restoredAgentDefaultPrompt_.reset();
+            agents_.forgetRestored();
             Q_EMIT changed();
             if (next.activeThreadId && !isStreaming()) detach(loadThreadMessages());
         } else {
@@ -172,16 +161,7 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
         setInputText(QString());
         prefilledPrompt_.reset();
     }
-    // Also while not found: the agent list may have come since.
-    if (agentChanged || next.agentDisplayName != old.agentDisplayName || !resolvedDisplayName_) resolveDisplayName();
-    if (agentChanged) {
-        if (hasText(next.agentName) && !hasText(next.agentDefaultPrompt)) {
-            const auto prompt = resolveAgentDefaultPrompt(*next.agentName);
-            if (prompt != resolvedDefaultPrompt_) resolvedDefaultPrompt_ = prompt;
-        } else {
-            resolvedDefaultPrompt_.reset();
-        }
-    }
+    agents_.inputsChanged(old, next);
     Q_EMIT changed();
 }
 
@@ -190,63 +170,4 @@ void ChatSession::handleApplicationState(Qt::ApplicationState state) {
     if (!resumeRunId_ || !threadId_ || isRefreshingActiveRun_ || isStreaming()) return;
     Logger::i(kTag, QStringLiteral("窗口恢复可见，触发历史活跃 run 一次性刷新 runId=%1").arg(*resumeRunId_));
     detach(refreshActiveRun());
-}
-
-// ---- Models ----
-
-QCoro::Task<> ChatSession::loadModels() {
-    QPointer<ChatSession> self(this);
-    auto store = deps_.store;
-    auto backend = deps_.backend;
-    try {
-        const QList<ModelInfo> cached = store->loadModels();
-        if (!cached.isEmpty()) {
-            models_ = cached;
-            if (!selectedModelName_) selectedModelName_ = cached.first().name;
-            Q_EMIT changed();
-        }
-    } catch (const std::exception &error) {
-        Logger::w(kTag, QStringLiteral("加载缓存的模型列表失败: ") + errorText(error));
-    }
-    try {
-        const ModelsResponse answer = co_await backend->listModels();
-        if (!self) co_return;
-        models_ = answer.models;
-        if (!selectedModelName_ && !models_.isEmpty()) selectedModelName_ = models_.first().name;
-        if (!models_.isEmpty()) store->saveModels(models_);
-        Q_EMIT changed();
-    } catch (const std::exception &error) {
-        Logger::e(kTag, QStringLiteral("加载模型失败"), errorText(error));
-    }
-}
-
-// The header names the agent of a thread opened without one, so its questions go with that agent
-// too. Until the restore has settled it, the thread's details are read first.
-QCoro::Task<std::optional<QString>> ChatSession::threadAgentForSend(QString threadId) {
-    if (restoredAgentName_ || agentSettledFor_ == threadId) {
-        const std::optional<QString> known = restoredAgentName_;
-        co_return known;
-    }
-    QPointer<ChatSession> self(this);
-    auto backend = deps_.backend;
-    const quint64 gen = generation_;
-    try {
-        const Thread thread = co_await backend->getThread(threadId);
-        if (!self || self->generation_ != gen) co_return std::nullopt;
-        self->agentSettledFor_ = threadId;
-        const QString name = thread.agentName();
-        if (!self->restoredAgentName_ && !name.isEmpty()) {
-            self->restoreAgent(name);
-            // As the restore does: a thread of an agent runs in agent mode.
-            if (self->chatMode_ != ChatMode::agent) {
-                self->chatMode_ = ChatMode::agent;
-                Q_EMIT self->changed();
-            }
-        }
-    } catch (const std::exception &error) {
-        if (!self) co_return std::nullopt;
-        Logger::w(kTag, QStringLiteral("发送前读取智能体失败（忽略）: ") + errorText(error));
-    }
-    const std::optional<QString> found = self->restoredAgentName_;
-    co_return found;
 }

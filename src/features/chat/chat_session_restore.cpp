@@ -66,14 +66,6 @@ void ChatSession::showRestored(const QList<ChatMessage> &restored, SendId mark) 
     transcript_.reset(std::move(rows), std::move(sends));
 }
 
-int ChatSession::rowBeforeSubmitting() const {
-    const SendId submitting = sender_.submittingSend();
-    const int row = submitting == 0 ? -1 : transcript_.firstRowWhere([submitting](const ChatMessage &, SendId rowSend) {
-        return rowSend == submitting;
-    });
-    return row < 0 ? transcript_.size() : row;
-}
-
 void ChatSession::saveTranscript(const QString &threadId) {
     // A spinner in the file would spin for ever when the file is all a later restore can show.
     deps_.store->saveMessages(threadId, withoutStreaming(transcript_.messages()));
@@ -89,44 +81,6 @@ bool ChatSession::restoreCurrent(const QPointer<ChatSession> &self, quint64 gene
         Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId 已变, 丢弃旧结果 old=%1 new=%2")
                             .arg(threadId, orNull(self->threadId_)));
     return false;
-}
-
-// One non-empty text of the cached agent called `name`; a failed read of the cache is logged and
-// gives none.
-std::optional<QString> ChatSession::agentText(const QString &name, QString Agent::*field,
-                                              const QString &failure) const {
-    if (name.isEmpty()) return std::nullopt;
-    try {
-        for (const Agent &cached : deps_.store->loadAgents()) {
-            if (cached.name == name && !(cached.*field).isEmpty()) return cached.*field;
-        }
-    } catch (const std::exception &error) {
-        Logger::w(kTag, failure + errorText(error));
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> ChatSession::resolveAgentDisplayName(const QString &name) const {
-    return agentText(name, &Agent::displayName, QStringLiteral("解析智能体显示名失败（忽略，回退英文名）: "));
-}
-
-std::optional<QString> ChatSession::resolveAgentDefaultPrompt(const QString &name) const {
-    return agentText(name, &Agent::defaultPrompt, QStringLiteral("解析智能体默认提示失败（忽略，不展示提示）: "));
-}
-
-void ChatSession::restoreAgent(const QString &name) {
-    restoredAgentName_ = name;
-    restoredAgentDisplayName_ = resolveAgentDisplayName(name);
-    restoredAgentDefaultPrompt_ = resolveAgentDefaultPrompt(name);
-    Q_EMIT changed();
-}
-
-// The shell hands over some agents by their name alone (a thread picked again, the window
-// widened): the chat names them as the agent card does.
-void ChatSession::resolveDisplayName() {
-    resolvedDisplayName_ = hasAgentName() && !hasText(inputs_.agentDisplayName)
-                               ? resolveAgentDisplayName(*inputs_.agentName)
-                               : std::nullopt;
 }
 
 void ChatSession::retryLoad() {
@@ -148,10 +102,8 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
     const RestoreScope scope{QPointer<ChatSession>(this), *threadId_, generation_, sender_.newestSend()};
     Logger::i(kTag, QStringLiteral("开始加载历史消息 threadId=%1 _isLoadingHistory=%2")
                         .arg(scope.threadId, flagText(isLoadingHistory_)));
-    restoredAgentName_.reset();
-    restoredAgentDisplayName_.reset();
-    restoredAgentDefaultPrompt_.reset();
-    agentSettledFor_.reset();
+    agents_.forgetRestored();
+    agents_.settle(std::nullopt);
 
     if (!hasAgentName()) restoreModeFromHistory(scope.threadId);
     const bool cacheShown = showCachedMessages(scope);
@@ -263,7 +215,7 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
         else if (taskType == QJsonValue(QStringLiteral("chat")))
             mode = ChatMode::professional;
         const QJsonValue agent = meta.value(QStringLiteral("agent_name"));
-        if (agent.isString() && !agent.toString().isEmpty()) restoreAgent(agent.toString());
+        if (agent.isString() && !agent.toString().isEmpty()) agents_.restore(agent.toString());
     }
     if (!mode) {
         try {
@@ -275,12 +227,12 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
             Logger::w(kTag, QStringLiteral("thread 详情恢复会话模式失败（忽略）: ") + errorText(error));
         }
     }
-    if (!restoredAgentName_) {
+    if (!agents_.restoredName()) {
         try {
             const Thread thread = co_await backend->getThread(scope.threadId);
             if (!scope.current()) co_return false;
-            agentSettledFor_ = scope.threadId;
-            if (const QString name = thread.agentName(); !name.isEmpty()) restoreAgent(name);
+            agents_.settle(scope.threadId);
+            if (const QString name = thread.agentName(); !name.isEmpty()) agents_.restore(name);
         } catch (const std::exception &error) {
             if (!scope.current()) co_return false;
             Logger::w(kTag, QStringLiteral("thread 详情恢复智能体名称失败（忽略）: ") + errorText(error));
@@ -288,11 +240,12 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
     }
     if (mode) {
         const ChatMode next =
-            *mode == ChatMode::agent || hasText(restoredAgentName_) ? ChatMode::agent : ChatMode::professional;
+            *mode == ChatMode::agent || hasText(agents_.restoredName()) ? ChatMode::agent : ChatMode::professional;
         if (next != chatMode_) {
-            Logger::i(kTag, QStringLiteral("恢复会话模式 threadId=%1 -> %2%3")
-                                .arg(scope.threadId, chatModeLabel(next),
-                                     restoredAgentName_ ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
+            Logger::i(kTag,
+                      QStringLiteral("恢复会话模式 threadId=%1 -> %2%3")
+                          .arg(scope.threadId, chatModeLabel(next),
+                               agents_.restoredName() ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
             chatMode_ = next;
             Q_EMIT changed();
         }

@@ -56,8 +56,8 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
             Q_EMIT changed();
             scrollToBottom();
         }
-        seenRunMessageKeys_.clear();
-        co_await loadIncrementalRunMessages(threadId, run.runId, 0);
+        runs_.forgetSeen();
+        co_await runs_.mergeProgress(threadId, run.runId, 0);
     } catch (const std::exception &error) {
         Logger::w(kTag, QStringLiteral("检查活跃 run 失败: ") + errorText(error));
     }
@@ -84,19 +84,19 @@ QCoro::Task<> ChatSession::refreshActiveRun() {
             } else if (it == runs.cend()) {
                 failResumePlaceholder(row, chat_texts::runFailed(), chat_texts::kRunNotFound);
                 resumeRunId_.reset();
-                onRunFinish();
+                credit_.after(creditRefreshDelay);
             } else if (rt::isFinishedStatus(it->status)) {
                 const bool done = co_await completeResumePlaceholderWithResult(threadId, runId, row, gen);
                 if (done && restoreCurrent(self, gen, threadId, false)) {
                     resumeRunId_.reset();
-                    onRunFinish();
+                    credit_.after(creditRefreshDelay);
                 }
             } else if (rt::isFailedStatus(it->status)) {
                 failResumePlaceholder(row, chat_texts::runFailureText(*it), chat_texts::kRunError);
                 resumeRunId_.reset();
-                onRunFinish();
+                credit_.after(creditRefreshDelay);
             } else {
-                co_await loadIncrementalRunMessages(threadId, runId, 0);
+                co_await runs_.mergeProgress(threadId, runId, 0);
             }
         }
     } catch (const std::exception &error) {
