@@ -35,6 +35,8 @@ private Q_SLOTS:
     void sendReadsModeOnce();
     void emptyFallbackKeepsTranscript_data();
     void emptyFallbackKeepsTranscript();
+    void sessionGoneDuringSubmission_data();
+    void sessionGoneDuringSubmission();
 };
 
 void TstChatRaces::restoreKeepsSendStartedMeanwhile_data() {
@@ -382,6 +384,39 @@ void TstChatRaces::emptyFallbackKeepsTranscript() {
     QCOMPARE(contents(session.messages()),
              cached ? (QStringList{QStringLiteral("本地问"), QStringLiteral("本地答")}) : QStringList());
     QCOMPARE(fixture.env.readSupportFile(QStringLiteral("messages_th-a.json")), before);
+}
+
+void TstChatRaces::sessionGoneDuringSubmission_data() {
+    QTest::addColumn<QString>("waiting");  // the request the send waits for when the page goes
+    QTest::newRow("the thread's agent") << "getThread";
+    QTest::newRow("the new thread") << "createThread";
+    QTest::newRow("the run") << "startRun";
+}
+
+// The page goes while its question is being submitted: the shared busy flag clears all the same,
+// and the late answer touches nothing of the gone session.
+void TstChatRaces::sessionGoneDuringSubmission() {
+    QFETCH(QString, waiting);
+    Fixture fixture;
+    fixture.defer(waiting);
+    if (waiting == QLatin1String("createThread")) {
+        fixture.make();
+    } else {
+        // The restore waits too, so the send reads the thread's agent itself.
+        if (waiting == QLatin1String("getThread")) fixture.defer(QStringLiteral("listRuns"));
+        fixture.makeOnThreadA();
+    }
+    detach(fixture.session->sendMessage(QStringLiteral("问题")));
+    QCOMPARE(fixture.backend->count(waiting), 1);
+    QCOMPARE(fixture.running, (QList<bool>{true}));
+
+    fixture.session.reset();
+    if (waiting == QLatin1String("startRun"))
+        fixture.resolveCall(waiting, 0, QStringLiteral("run-late"));
+    else
+        fixture.resolveCall(waiting, 0, threadRec(kThreadA));
+    QCOMPARE(fixture.running, (QList<bool>{true, false}));
+    QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), waiting == QLatin1String("startRun") ? 1 : 0);
 }
 
 MIREL_TEST_MAIN(TstChatRaces)

@@ -8,6 +8,7 @@
 // replaced, reports nothing more.
 
 #include "features/chat/chat_backend.h"
+#include "features/chat/chat_scope.h"
 #include "features/chat/chat_transcript.h"
 
 #include <QCoro/QCoroTask>
@@ -20,8 +21,8 @@
 
 // The run a poll follows, for the page of one generation.
 struct RunPoll {
-    quint64 id = 0;  // set by the poller
-    quint64 generation = 0;
+    quint64 id = 0;   // set by the poller
+    ChatScope scope;  // the page the run was submitted on; the poller leaves it to its owner
     QString threadId;
     QString runId;
     std::optional<QString> originThreadId;

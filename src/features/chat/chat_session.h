@@ -10,47 +10,22 @@
 // started for (a generation number moves on each thread switch and new chat), so a late answer is
 // dropped and never lands in another thread's transcript or file.
 
-#include "features/chat/chat_backend.h"
+#include "features/chat/chat_agent_names.h"
+#include "features/chat/chat_credit_refresh.h"
 #include "features/chat/chat_mode.h"
-#include "features/chat/chat_run_poller.h"
+#include "features/chat/chat_model_catalogue.h"
+#include "features/chat/chat_question_sender.h"
+#include "features/chat/chat_run_follower.h"
+#include "features/chat/chat_scope.h"
+#include "features/chat/chat_session_inputs.h"
 #include "features/chat/chat_transcript.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <chrono>
-#include <functional>
-#include <memory>
 #include <optional>
-
-// The page's inputs, set by the home shell whenever it rebuilds the page.
-struct ChatPageInputs {
-    std::optional<QString> activeThreadId;  // none for a new chat
-    std::optional<QString> agentName;
-    std::optional<QString> agentDescription;
-    std::optional<QString> agentDisplayName;
-    std::optional<QString> agentDefaultPrompt;
-    std::optional<QString> initialPrompt;
-};
-
-// The credit status as the send reads it: "critical" stops, "warning" shows a notice.
-struct CreditGate {
-    QString status = QStringLiteral("normal");
-    QString message;  // empty when the status has none
-};
-
-struct ChatSessionDeps {
-    std::shared_ptr<ChatBackend> backend;       // default: RestChatBackend on DioClient::instance()
-    std::shared_ptr<ChatStore> store;           // default: the caches in the support directory
-    std::shared_ptr<ChatTimers> timers;         // default: QTimer
-    std::function<CreditGate()> creditStatus;   // default: always "normal"
-    std::function<void()> fetchCreditAccount;   // refresh of the credit account
-    std::function<void()> fetchCreditStatus;    // refresh of the credit status
-    std::function<void(bool)> setModelRunning;  // the shared model-running flag
-    bool followApplicationState = true;         // listen to the application's state changes
-};
 
 class ChatSession : public QObject {
     Q_OBJECT
@@ -74,10 +49,10 @@ public:
     void setInputs(const ChatPageInputs &inputs);
 
     // Operations of the view.
-    QCoro::Task<> sendMessage(QString text);
-    void stopStreaming();
-    QCoro::Task<> regenerate();
-    QCoro::Task<> loadModels();
+    QCoro::Task<> sendMessage(QString text) { return sender_.send(std::move(text)); }
+    void stopStreaming() { sender_.stop(); }
+    QCoro::Task<> regenerate() { return sender_.regenerate(); }
+    QCoro::Task<> loadModels() { return models_.load(); }
     QCoro::Task<> loadThreadMessages(bool showLoading = true);
     void retryLoad();  // the error state's retry button
     QCoro::Task<> refreshActiveRun();
@@ -90,26 +65,26 @@ public:
     const QList<ChatMessage> &messages() const { return transcript_.messages(); }
     // The same bubbles as the list model the chat page views; only the session changes it.
     ChatTranscript *transcript() { return &transcript_; }
-    bool isStreaming() const { return isStreaming_; }
+    bool isStreaming() const { return sender_.isStreaming(); }
     bool isLoadingHistory() const { return isLoadingHistory_; }
     const std::optional<QString> &loadError() const { return loadError_; }
     ChatMode chatMode() const { return chatMode_; }
     const std::optional<QString> &threadId() const { return threadId_; }
-    const std::optional<QString> &runId() const { return runId_; }
-    const std::optional<QString> &restoredAgentName() const { return restoredAgentName_; }
-    const std::optional<QString> &restoredAgentDisplayName() const { return restoredAgentDisplayName_; }
-    const std::optional<QString> &restoredAgentDefaultPrompt() const { return restoredAgentDefaultPrompt_; }
-    const std::optional<QString> &resolvedDefaultPrompt() const { return resolvedDefaultPrompt_; }
+    const std::optional<QString> &runId() const { return sender_.runId(); }
+    const std::optional<QString> &restoredAgentName() const { return agents_.restoredName(); }
+    const std::optional<QString> &restoredAgentDisplayName() const { return agents_.restoredDisplayName(); }
+    const std::optional<QString> &restoredAgentDefaultPrompt() const { return agents_.restoredDefaultPrompt(); }
+    const std::optional<QString> &resolvedDefaultPrompt() const { return agents_.resolvedDefaultPrompt(); }
     // The cached agent list's display name of `agentName`, when the inputs bring none.
-    const std::optional<QString> &resolvedDisplayName() const { return resolvedDisplayName_; }
+    const std::optional<QString> &resolvedDisplayName() const { return agents_.resolvedDisplayName(); }
     const std::optional<QString> &prefilledPrompt() const { return prefilledPrompt_; }
     const std::optional<QString> &resumeRunId() const { return resumeRunId_; }
     bool isRefreshingActiveRun() const { return isRefreshingActiveRun_; }
-    const QList<ModelInfo> &models() const { return models_; }
-    const std::optional<QString> &selectedModelName() const { return selectedModelName_; }
+    const QList<ModelInfo> &models() const { return models_.models(); }
+    const std::optional<QString> &selectedModelName() const { return models_.selectedName(); }
     const QString &inputText() const { return inputText_; }
     // A run is being followed by the poll timer.
-    bool isPolling() const { return poller_.isPolling(); }
+    bool isPolling() const { return runs_.isPolling(); }
 
     // Current local time as "HH:mm".
     static QString formatNow();
@@ -126,47 +101,18 @@ Q_SIGNALS:
     void focusInputRequested();  // after the next frame, when the page is still shown
 
 private:
+    // The parts work on the session's transcript, thread and generation.
+    friend class ChatScope;
+    friend class ChatAgentNames;
+    friend class QuestionSender;
+    friend class RunFollower;
+
     using SendId = ChatTranscript::SendId;
 
-    // Send.
-    void handleSubmitFailure(const std::exception &error, SendId send);
-    json::ObjectWriter runContext(bool agent, const QString &threadId, const std::optional<QString> &agentName) const;
-    void setModelRunning(bool running);
-
-    // Poll.
-    RunPoller::Hooks pollHooks();
-    void startPollRunResult(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
-                            SendId send);
-    // The page still shows the thread of `poll`, in the generation it began in.
-    bool showsPoll(const RunPoll &poll) const;
-    void hintStep(const RunPoll &poll);
-    QCoro::Task<> completionEnd(RunPoll poll, QString status);
-    void showRunAnswers(SendId send, const QList<ChatMessage> &answers);
-    void failureEnd(const RunPoll &poll, const QString &status);
-    void giveUpEnd(const RunPoll &poll, const QString &code);
-    void endPlaceholder(SendId send, const QString &text, const QString &code);
-    void onRunFinish();
-
-    // Incremental merge: into the placeholder of `send`, or with 0 into the resume placeholder.
-    QCoro::Task<QList<RunMessage>> collectIncrementalMessages(QString threadId, QString runId);
-    QCoro::Task<> loadIncrementalRunMessages(QString threadId, QString runId, SendId send);
-
-    // Sends whose bubbles are the page's own: the one being submitted and the one whose run is
-    // followed. A restore that began at `mark` keeps these and every later send's bubbles, and
-    // leaves their runs to them.
-    SendId submittingSend() const { return isStreaming_ ? sendSeq_ : 0; }
-    SendId followedSend() const {
-        const std::optional<RunPoll> &poll = poller_.current();
-        return poll && poll->generation == generation_ ? poll->send : 0;
-    }
-    bool keptByRestore(SendId send, SendId mark) const;
-    bool liveSendSince(SendId mark) const;
-    QSet<QString> runsKeptByRestore(SendId mark) const;
+    SendId followedSend() const { return runs_.followedSend(); }
     int restoredRowCount(SendId mark) const;
     // The restored bubbles, followed by the bubbles a restore keeps.
     void showRestored(const QList<ChatMessage> &restored, SendId mark);
-    // Where a bubble goes that must stay before the bubbles of the send being submitted.
-    int rowBeforeSubmitting() const;
     void saveTranscript(const QString &threadId);
 
     // Restore, in the order of its steps.
@@ -196,16 +142,6 @@ private:
     QCoro::Task<std::optional<QList<ChatMessage>>> tryFallbackMessages(QString threadId, quint64 generation);
     void appendFailurePlaceholderIfNeeded(const QList<Run> &runs, SendId mark);
     QCoro::Task<> attachThreadArtifacts(QString threadId, quint64 generation, QList<ChatMessage> restored);
-    // The cached agent list's texts of an agent.
-    std::optional<QString> agentText(const QString &name, QString Agent::*field, const QString &failure) const;
-    std::optional<QString> resolveAgentDisplayName(const QString &name) const;
-    std::optional<QString> resolveAgentDefaultPrompt(const QString &name) const;
-    void restoreAgent(const QString &name);
-    void resolveDisplayName();
-    // The agent a send on an existing thread goes with when the page was given none.
-    QCoro::Task<std::optional<QString>> threadAgentForSend(QString threadId);
-    // The final step of a send: its busy flags end, unless a newer send owns them.
-    void endSend(SendId send);
 
     // Resume.
     QCoro::Task<> resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark);
@@ -221,37 +157,27 @@ private:
         return resumeRunId_ && message.streaming && message.isResumePlaceholder;
     }
     bool hasAgentName() const { return inputs_.agentName && !inputs_.agentName->isEmpty(); }
+    std::optional<QString> signedInUserId() const;
 
     ChatPageInputs inputs_;
     ChatSessionDeps deps_;
 
     ChatTranscript transcript_;
-    bool isStreaming_ = false;
     bool isLoadingHistory_ = false;
     std::optional<QString> loadError_;
     ChatMode chatMode_ = ChatMode::professional;
     std::optional<QString> threadId_;
-    std::optional<QString> runId_;
-    std::optional<QString> restoredAgentName_;
-    // The thread whose own agent (or its having none) the restore or a send has read.
-    std::optional<QString> agentSettledFor_;
-    std::optional<QString> restoredAgentDisplayName_;
-    std::optional<QString> restoredAgentDefaultPrompt_;
-    std::optional<QString> resolvedDefaultPrompt_;
-    std::optional<QString> resolvedDisplayName_;
     std::optional<QString> prefilledPrompt_;
-    QSet<QString> seenRunMessageKeys_;
     std::optional<QString> resumeRunId_;
     bool isRefreshingActiveRun_ = false;
-    QList<ModelInfo> models_;
-    std::optional<QString> selectedModelName_;
     QString inputText_;
 
-    RunPoller poller_;
-    std::vector<std::unique_ptr<ChatTimer>> creditTimers_;
-
-    quint64 generation_ = 0;            // moves on every thread switch and new chat
-    SendId sendSeq_ = 0;                // the newest send; the one whose submission is the current one
-    QHash<SendId, QString> runOfSend_;  // runs accepted for the sends of this generation
+    quint64 generation_ = 0;  // moves on every thread switch and new chat
     bool started_ = false;
+
+    ChatModelCatalogue models_;
+    ChatAgentNames agents_;
+    ChatCreditRefresh credit_;
+    RunFollower runs_;
+    QuestionSender sender_;
 };

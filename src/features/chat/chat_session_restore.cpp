@@ -48,25 +48,9 @@ QString describeOrder(const QList<RunMessage> &ordered) {
 
 // ---- What a restore keeps ----
 
-bool ChatSession::keptByRestore(SendId send, SendId mark) const {
-    return send != 0 && (send > mark || send == submittingSend() || send == followedSend());
-}
-
-bool ChatSession::liveSendSince(SendId mark) const {
-    return isStreaming_ || followedSend() != 0 || sendSeq_ != mark;
-}
-
-QSet<QString> ChatSession::runsKeptByRestore(SendId mark) const {
-    QSet<QString> runs;
-    for (auto it = runOfSend_.cbegin(); it != runOfSend_.cend(); ++it) {
-        if (keptByRestore(it.key(), mark)) runs.insert(it.value());
-    }
-    return runs;
-}
-
 int ChatSession::restoredRowCount(SendId mark) const {
     int count = 0;
-    for (int row = 0; row < transcript_.size(); ++row) count += !keptByRestore(transcript_.sendAt(row), mark);
+    for (int row = 0; row < transcript_.size(); ++row) count += !sender_.keptByRestore(transcript_.sendAt(row), mark);
     return count;
 }
 
@@ -75,19 +59,11 @@ void ChatSession::showRestored(const QList<ChatMessage> &restored, SendId mark) 
     std::vector<SendId> sends(size_t(restored.size()), 0);
     for (int row = 0; row < transcript_.size(); ++row) {
         const SendId send = transcript_.sendAt(row);
-        if (!keptByRestore(send, mark)) continue;
+        if (!sender_.keptByRestore(send, mark)) continue;
         rows << transcript_.at(row);
         sends.push_back(send);
     }
     transcript_.reset(std::move(rows), std::move(sends));
-}
-
-int ChatSession::rowBeforeSubmitting() const {
-    const SendId submitting = submittingSend();
-    const int row = submitting == 0 ? -1 : transcript_.firstRowWhere([submitting](const ChatMessage &, SendId rowSend) {
-        return rowSend == submitting;
-    });
-    return row < 0 ? transcript_.size() : row;
 }
 
 void ChatSession::saveTranscript(const QString &threadId) {
@@ -107,44 +83,6 @@ bool ChatSession::restoreCurrent(const QPointer<ChatSession> &self, quint64 gene
     return false;
 }
 
-// One non-empty text of the cached agent called `name`; a failed read of the cache is logged and
-// gives none.
-std::optional<QString> ChatSession::agentText(const QString &name, QString Agent::*field,
-                                              const QString &failure) const {
-    if (name.isEmpty()) return std::nullopt;
-    try {
-        for (const Agent &cached : deps_.store->loadAgents()) {
-            if (cached.name == name && !(cached.*field).isEmpty()) return cached.*field;
-        }
-    } catch (const std::exception &error) {
-        Logger::w(kTag, failure + errorText(error));
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> ChatSession::resolveAgentDisplayName(const QString &name) const {
-    return agentText(name, &Agent::displayName, QStringLiteral("解析智能体显示名失败（忽略，回退英文名）: "));
-}
-
-std::optional<QString> ChatSession::resolveAgentDefaultPrompt(const QString &name) const {
-    return agentText(name, &Agent::defaultPrompt, QStringLiteral("解析智能体默认提示失败（忽略，不展示提示）: "));
-}
-
-void ChatSession::restoreAgent(const QString &name) {
-    restoredAgentName_ = name;
-    restoredAgentDisplayName_ = resolveAgentDisplayName(name);
-    restoredAgentDefaultPrompt_ = resolveAgentDefaultPrompt(name);
-    Q_EMIT changed();
-}
-
-// The shell hands over some agents by their name alone (a thread picked again, the window
-// widened): the chat names them as the agent card does.
-void ChatSession::resolveDisplayName() {
-    resolvedDisplayName_ = hasAgentName() && !hasText(inputs_.agentDisplayName)
-                               ? resolveAgentDisplayName(*inputs_.agentName)
-                               : std::nullopt;
-}
-
 void ChatSession::retryLoad() {
     loadError_.reset();
     Q_EMIT changed();
@@ -161,13 +99,11 @@ QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
         co_return;
     }
     // Bubbles of sends from here on, and of the send being submitted or followed, are the page's own.
-    const RestoreScope scope{QPointer<ChatSession>(this), *threadId_, generation_, sendSeq_};
+    const RestoreScope scope{QPointer<ChatSession>(this), *threadId_, generation_, sender_.newestSend()};
     Logger::i(kTag, QStringLiteral("开始加载历史消息 threadId=%1 _isLoadingHistory=%2")
                         .arg(scope.threadId, flagText(isLoadingHistory_)));
-    restoredAgentName_.reset();
-    restoredAgentDisplayName_.reset();
-    restoredAgentDefaultPrompt_.reset();
-    agentSettledFor_.reset();
+    agents_.forgetRestored();
+    agents_.settle(std::nullopt);
 
     if (!hasAgentName()) restoreModeFromHistory(scope.threadId);
     const bool cacheShown = showCachedMessages(scope);
@@ -279,7 +215,7 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
         else if (taskType == QJsonValue(QStringLiteral("chat")))
             mode = ChatMode::professional;
         const QJsonValue agent = meta.value(QStringLiteral("agent_name"));
-        if (agent.isString() && !agent.toString().isEmpty()) restoreAgent(agent.toString());
+        if (agent.isString() && !agent.toString().isEmpty()) agents_.restore(agent.toString());
     }
     if (!mode) {
         try {
@@ -291,12 +227,12 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
             Logger::w(kTag, QStringLiteral("thread 详情恢复会话模式失败（忽略）: ") + errorText(error));
         }
     }
-    if (!restoredAgentName_) {
+    if (!agents_.restoredName()) {
         try {
             const Thread thread = co_await backend->getThread(scope.threadId);
             if (!scope.current()) co_return false;
-            agentSettledFor_ = scope.threadId;
-            if (const QString name = thread.agentName(); !name.isEmpty()) restoreAgent(name);
+            agents_.settle(scope.threadId);
+            if (const QString name = thread.agentName(); !name.isEmpty()) agents_.restore(name);
         } catch (const std::exception &error) {
             if (!scope.current()) co_return false;
             Logger::w(kTag, QStringLiteral("thread 详情恢复智能体名称失败（忽略）: ") + errorText(error));
@@ -304,11 +240,12 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
     }
     if (mode) {
         const ChatMode next =
-            *mode == ChatMode::agent || hasText(restoredAgentName_) ? ChatMode::agent : ChatMode::professional;
+            *mode == ChatMode::agent || hasText(agents_.restoredName()) ? ChatMode::agent : ChatMode::professional;
         if (next != chatMode_) {
-            Logger::i(kTag, QStringLiteral("恢复会话模式 threadId=%1 -> %2%3")
-                                .arg(scope.threadId, chatModeLabel(next),
-                                     restoredAgentName_ ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
+            Logger::i(kTag,
+                      QStringLiteral("恢复会话模式 threadId=%1 -> %2%3")
+                          .arg(scope.threadId, chatModeLabel(next),
+                               agents_.restoredName() ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
             chatMode_ = next;
             Q_EMIT changed();
         }
@@ -415,7 +352,7 @@ QCoro::Task<ChatSession::FallbackEnd> ChatSession::restoreFromFallback(RestoreSc
 
 QList<ChatMessage> ChatSession::convertRestoredRuns(const RestoreScope &scope, QList<RunMessage> collected) const {
     // The runs of the page's own sends are shown by their own bubbles.
-    const QSet<QString> ownRuns = runsKeptByRestore(scope.mark);
+    const QSet<QString> ownRuns = sender_.runsKeptByRestore(scope.mark);
     if (!ownRuns.isEmpty())
         collected.removeIf([&ownRuns](const RunMessage &message) { return ownRuns.contains(message.runId); });
     const qsizetype collectedCount = collected.size();
@@ -495,7 +432,7 @@ QCoro::Task<std::optional<QList<ChatMessage>>> ChatSession::tryFallbackMessages(
 
 void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, SendId mark) {
     // The page's own runs end in their own bubbles.
-    const QSet<QString> ownRuns = runsKeptByRestore(mark);
+    const QSet<QString> ownRuns = sender_.runsKeptByRestore(mark);
     QList<Run> runs;
     for (const Run &run : listed) {
         if (!ownRuns.contains(run.runId)) runs << run;
@@ -505,7 +442,7 @@ void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, Sen
     if (!rt::isFailedStatus(newest.status)) return;
     // After the restored bubbles, before those of the page's own sends.
     const int kept = transcript_.firstRowWhere(
-        [this, mark](const ChatMessage &, SendId rowSend) { return keptByRestore(rowSend, mark); });
+        [this, mark](const ChatMessage &, SendId rowSend) { return sender_.keptByRestore(rowSend, mark); });
     const int row = kept < 0 ? transcript_.size() : kept;
     if (row > 0 && isAssistant(transcript_.at(row - 1)) && hasText(transcript_.at(row - 1).error)) return;
     ChatMessage bubble = rt::errorAnswer(chat_texts::runFailureText(newest), chat_texts::kRunError);

@@ -15,7 +15,7 @@ using namespace chat_session_parts;
 QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 generation, SendId mark) {
     // A send of this page since the restore began, or one being submitted or followed, is no
     // resumed run: its bubbles are its own.
-    if (liveSendSince(mark) || resumeRunId_) co_return;
+    if (sender_.liveSendSince(mark) || resumeRunId_) co_return;
     QPointer<ChatSession> self(this);
     auto backend = deps_.backend;
     try {
@@ -26,7 +26,7 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
             co_return;
         }
         // A send or another resume began while the runs were listed.
-        if (liveSendSince(mark) || resumeRunId_) co_return;
+        if (sender_.liveSendSince(mark) || resumeRunId_) co_return;
         QList<Run> active;
         for (const Run &listed : runs) {
             if (rt::isActiveStatus(listed.status)) active << listed;
@@ -56,8 +56,8 @@ QCoro::Task<> ChatSession::resumePollingIfNeeded(QString threadId, quint64 gener
             Q_EMIT changed();
             scrollToBottom();
         }
-        seenRunMessageKeys_.clear();
-        co_await loadIncrementalRunMessages(threadId, run.runId, 0);
+        runs_.forgetSeen();
+        co_await runs_.mergeProgress(threadId, run.runId, 0);
     } catch (const std::exception &error) {
         Logger::w(kTag, QStringLiteral("检查活跃 run 失败: ") + errorText(error));
     }
@@ -84,19 +84,19 @@ QCoro::Task<> ChatSession::refreshActiveRun() {
             } else if (it == runs.cend()) {
                 failResumePlaceholder(row, chat_texts::runFailed(), chat_texts::kRunNotFound);
                 resumeRunId_.reset();
-                onRunFinish();
+                credit_.after(creditRefreshDelay);
             } else if (rt::isFinishedStatus(it->status)) {
                 const bool done = co_await completeResumePlaceholderWithResult(threadId, runId, row, gen);
                 if (done && restoreCurrent(self, gen, threadId, false)) {
                     resumeRunId_.reset();
-                    onRunFinish();
+                    credit_.after(creditRefreshDelay);
                 }
             } else if (rt::isFailedStatus(it->status)) {
                 failResumePlaceholder(row, chat_texts::runFailureText(*it), chat_texts::kRunError);
                 resumeRunId_.reset();
-                onRunFinish();
+                credit_.after(creditRefreshDelay);
             } else {
-                co_await loadIncrementalRunMessages(threadId, runId, 0);
+                co_await runs_.mergeProgress(threadId, runId, 0);
             }
         }
     } catch (const std::exception &error) {

@@ -1,0 +1,271 @@
+#include "features/chat/chat_question_sender.h"
+
+#include "features/chat/chat_run_texts.h"
+#include "features/chat/chat_session.h"
+#include "features/chat/chat_session_parts.h"
+#include "features/chat/run_transcript.h"
+#include "utils/async.h"
+#include "utils/logger.h"
+
+using namespace chat_session_parts;
+
+// ---- What belongs to the page's own sends ----
+
+bool QuestionSender::keptByRestore(SendId send, SendId mark) const {
+    return send != 0 && (send > mark || send == submittingSend() || send == s_.followedSend());
+}
+
+bool QuestionSender::liveSendSince(SendId mark) const {
+    return isStreaming_ || s_.followedSend() != 0 || sendSeq_ != mark;
+}
+
+QSet<QString> QuestionSender::runsKeptByRestore(SendId mark) const {
+    QSet<QString> runs;
+    for (auto it = runOfSend_.cbegin(); it != runOfSend_.cend(); ++it) {
+        if (keptByRestore(it.key(), mark)) runs.insert(it.value());
+    }
+    return runs;
+}
+
+// ---- Send ----
+
+void QuestionSender::setModelRunning(bool running) {
+    if (s_.deps_.setModelRunning) s_.deps_.setModelRunning(running);
+}
+
+json::ObjectWriter QuestionSender::runContext(bool agent, const QString &threadId,
+                                              const std::optional<QString> &agentName) const {
+    json::ObjectWriter context;
+    context.add(u"thinking_enabled", agent)
+        .add(u"is_plan_mode", agent)
+        .add(u"subagent_enabled", agent)
+        .add(u"reasoning_effort", agent ? 1.0 : 0.0)
+        .add(u"task_type", agent ? QStringLiteral("agent") : QStringLiteral("chat"))
+        .add(u"thread_id", threadId);
+    if (const std::optional<QString> &model = s_.models_.selectedName()) context.add(u"model_name", *model);
+    if (agentName) context.add(u"agent_name", *agentName);
+    return context;
+}
+
+QCoro::Task<> QuestionSender::send(QString text) {
+    if (isStreaming_ || text.isEmpty()) co_return;
+    // Kept here: the shared flag is cleared even when the session is gone by the end.
+    const auto setRunning = s_.deps_.setModelRunning;
+
+    // A resumed run still under way keeps its bubble: its answer comes with a refresh, above this
+    // question.
+
+    const CreditGate gate = s_.deps_.creditStatus ? s_.deps_.creditStatus() : CreditGate{};
+    if (gate.status == QLatin1String("critical")) {
+        Q_EMIT s_.creditExhaustedDialogRequested(gate.message);
+        co_return;
+    }
+    if (gate.status == QLatin1String("warning"))
+        Q_EMIT s_.rechargeSnackbarRequested(gate.message.isEmpty() ? QStringLiteral("余额不足，建议充值")
+                                                                   : gate.message);
+
+    ChatMessage user;
+    user.role = QStringLiteral("user");
+    user.content = text;
+    user.time = ChatSession::formatNow();
+    ChatMessage placeholder;
+    placeholder.role = QStringLiteral("assistant");
+    placeholder.streaming = true;
+    const SendId send = ++sendSeq_;
+    s_.transcript_.append(user, send);
+    s_.transcript_.append(placeholder, send);
+    isStreaming_ = true;
+    Q_EMIT s_.changed();
+    s_.scrollToBottom();
+    setModelRunning(true);
+
+    // Any thread of this generation: the send may make the thread itself.
+    const ChatScope scope(s_, std::nullopt);
+    co_await submit(scope, std::move(text), send);
+
+    // Final step, always. A later send (after a stop or a thread switch) owns the flags by now.
+    if (!scope.alive()) {
+        if (setRunning) setRunning(false);
+        co_return;
+    }
+    endSend(send);
+}
+
+// Every way out leads to the final step of `send`, which ends the busy flags.
+QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send) {
+    auto backend = s_.deps_.backend;
+    std::optional<QString> origin = s_.threadId_;
+    std::optional<QString> agentName = s_.hasAgentName() ? s_.inputs_.agentName : std::nullopt;
+    if (!agentName && s_.threadId_) {
+        const std::optional<QString> own = co_await s_.agents_.agentForSend(*s_.threadId_);
+        if (!scope.stands()) co_return;
+        agentName = own;
+    }
+    // Read once: the thread's metadata, the run's context and its metadata always agree, whatever
+    // the mode or the inputs become while the requests are under way.
+    const ChatMode mode = s_.chatMode_;
+    const bool agent = mode == ChatMode::agent;
+    const std::optional<QString> assistantId = agent ? std::optional<QString>(ChatSession::kLeadAgent) : std::nullopt;
+    const QString taskType = agent ? QStringLiteral("agent") : QStringLiteral("chat");
+
+    try {
+        if (s_.threadId_) {
+            Logger::w(kTag, QStringLiteral("_sendMessage: 复用已有线程 threadId=") + *s_.threadId_);
+        } else {
+            Logger::w(kTag, QStringLiteral("_sendMessage: 首次发送，创建线程..."));
+            json::ObjectWriter metadata;
+            metadata.add(u"title", chat_texts::threadTitle(text)).add(u"taskType", taskType);
+            if (agentName) metadata.add(u"agent_name", *agentName);
+            const Thread thread = co_await backend->createThread(assistantId, metadata);
+            if (!scope.stands()) {
+                // The user left this new chat: the thread stays empty on the server.
+                if (scope.alive())
+                    Logger::w(kTag,
+                              QStringLiteral("_sendMessage: 会话已切换，丢弃新建线程 threadId=") + thread.threadId);
+                co_return;
+            }
+            s_.threadId_ = thread.threadId;
+            origin = thread.threadId;
+            s_.agents_.settle(thread.threadId);  // made with this page's agent, or with none
+            Q_EMIT s_.threadCreated(thread.threadId);
+            Logger::w(kTag, QStringLiteral("_sendMessage: 线程已创建 threadId=") + thread.threadId);
+            if (!scope.stands()) co_return;
+        }
+        // From here on the run belongs to the thread it was asked on.
+        scope = scope.on(*origin);
+        const QString threadId = *s_.threadId_;
+        const json::ObjectWriter context = runContext(agent, threadId, agentName);
+        Logger::f(QStringLiteral("[SEND] agentName=%1 mode=%2 context=%3")
+                      .arg(orNull(agentName), chatModeName(mode), QString::fromUtf8(context.bytes())));
+        json::ObjectWriter part;
+        part.add(u"type", QStringLiteral("text")).add(u"text", text);
+        json::ObjectWriter human;
+        human.add(u"type", QStringLiteral("human")).add(u"content", json::ArrayWriter().append(part));
+        json::ObjectWriter input;
+        input.add(u"messages", json::ArrayWriter().append(human));
+        json::ObjectWriter metadata;
+        metadata.add(u"taskType", taskType);
+        if (agentName) metadata.add(u"agent_name", *agentName);
+        Logger::w(kTag, QStringLiteral("非流式提交运行 threadId=") + orNull(origin));
+
+        const QString runId = co_await backend->startRun(threadId, assistantId, context, input, metadata);
+        if (!scope.stands()) {
+            if (scope.alive()) Logger::w(kTag, QStringLiteral("运行已提交但会话已切换，丢弃 runId=") + runId);
+            co_return;
+        }
+        runOfSend_.insert(send, runId);
+        if (sendSeq_ != send) {
+            // Stopped during its submission, and a newer send owns the run id and the poll by now.
+            Logger::w(kTag, QStringLiteral("已停止的发送稍后被接受，不接管较新的运行 runId=") + runId);
+            co_return;
+        }
+        runId_ = runId;
+        Logger::w(kTag, QStringLiteral("运行已提交 runId=") + runId);
+        Q_EMIT s_.runSubmitted();
+        if (!scope.stands()) co_return;
+        setModelRunning(false);
+        s_.runs_.follow(threadId, runId, origin, send);
+    } catch (const std::exception &error) {
+        if (!scope.alive()) co_return;
+        if (!scope.stands()) {
+            Logger::w(kTag, QStringLiteral("提交运行失败，但会话已切换，丢弃: ") + errorText(error));
+        } else if (sendSeq_ != send) {
+            // Stopped during its submission: the newer send's bubbles and busy flag are not its own.
+            Logger::w(kTag, QStringLiteral("已停止的发送稍后失败，丢弃: ") + errorText(error));
+        } else {
+            Logger::e(kTag, QStringLiteral("提交运行失败"), errorText(error), Logger::currentStack());
+            handleSubmitFailure(error, send);
+        }
+    }
+}
+
+void QuestionSender::endSend(SendId send) {
+    if (sendSeq_ != send) return;
+    setModelRunning(false);
+    if (isStreaming_) {
+        isStreaming_ = false;
+        Q_EMIT s_.changed();
+    }
+}
+
+void QuestionSender::handleSubmitFailure(const std::exception &error, SendId send) {
+    const chat_texts::SubmitFailure failure = chat_texts::describeSubmitFailure(error);
+    // The send's placeholder becomes the error answer, right after its question. The other spinners
+    // go, except the placeholder of a run still being followed: its answer is still to come.
+    ChatTranscript &transcript = s_.transcript_;
+    const ChatMessage answer = run_transcript::errorAnswer(failure.detail, failure.code);
+    const int own = transcript.placeholderRowOf(send);
+    if (own >= 0)
+        transcript.replace(own, answer);
+    else
+        transcript.append(answer, send);
+    const SendId followed = s_.followedSend();
+    transcript.removeIf([this, followed](const ChatMessage &message, SendId rowSend) {
+        return message.streaming && !s_.isLiveResume(message) && (followed == 0 || rowSend != followed);
+    });
+    isStreaming_ = false;
+    Q_EMIT s_.changed();
+    s_.credit_.now();
+}
+
+void QuestionSender::leaveThread() {
+    if (isStreaming_) {
+        Logger::w(kTag, QStringLiteral("切换会话，停止轮询 (runId=%1)，后端 run 继续后台执行").arg(orNull(runId_)));
+        s_.runs_.abandon();
+        isStreaming_ = false;
+        runId_.reset();
+        setModelRunning(false);
+    }
+    runOfSend_.clear();
+}
+
+// ---- Stop, retry ----
+
+void QuestionSender::stop() {
+    if (runId_ && s_.threadId_) {
+        auto backend = s_.deps_.backend;
+        detach([](std::shared_ptr<ChatBackend> backend, QString threadId, QString runId) -> QCoro::Task<> {
+            try {
+                co_await backend->cancelRun(threadId, runId);
+            } catch (const std::exception &error) {
+                Logger::w(kTag, QStringLiteral("取消运行失败 runId=%1: %2").arg(runId, errorText(error)));
+            }
+        }(backend, *s_.threadId_, *runId_));
+    }
+    // The poll of the last run is abandoned: a tick still under way changes nothing.
+    s_.runs_.abandon();
+
+    ChatTranscript &transcript = s_.transcript_;
+    const int last = transcript.size() - 1;
+    if (last >= 0) {
+        const ChatMessage &tail = transcript.at(last);
+        if (tail.streaming && isAssistant(tail) && !s_.isLiveResume(tail) &&
+            (!tail.content.isEmpty() || hasText(tail.reasoningContent) || !tail.attachedFiles.isEmpty())) {
+            transcript.replace(last, tail.copyWith({.error = chat_texts::kTaskCancelled,
+                                                    .errorMessage = chat_texts::stopped(),
+                                                    .streaming = false,
+                                                    .toolSteps = QList<ToolStep>()}));
+        }
+    }
+    // The stop is for the page's own run; a resumed run goes on and keeps its bubble.
+    transcript.removeIf(
+        [this](const ChatMessage &message, SendId) { return message.streaming && !s_.isLiveResume(message); });
+    isStreaming_ = false;
+    Q_EMIT s_.changed();
+    s_.credit_.now();
+}
+
+QCoro::Task<> QuestionSender::regenerate() {
+    ChatTranscript &transcript = s_.transcript_;
+    const QList<ChatMessage> &shown = transcript.messages();
+    const int question =
+        lastIndexWhere(shown, [](const ChatMessage &message) { return message.role == QLatin1String("user"); });
+    if (question < 0) co_return;
+    const QString prompt = shown[question].content;
+    const int answer = lastIndexWhere(shown, isAssistant);
+    if (question < answer) {
+        transcript.remove(answer, transcript.size() - answer);
+        Q_EMIT s_.changed();
+    }
+    co_await send(prompt);
+}
