@@ -8,8 +8,8 @@
 
 #include <QGuiApplication>
 
-// The session itself: page creation and new inputs, the mode and the input text. Sending, following
-// a run, the restore and the resume are its parts' own.
+// The session itself: page creation and new inputs, the mode, the input text, and what its parts
+// share. Sending, following, restoring and resuming are the parts' own.
 
 using namespace chat_session_parts;
 
@@ -53,7 +53,9 @@ ChatSession::ChatSession(ChatPageInputs inputs, ChatSessionDeps deps, QObject *p
       agents_(*this),
       credit_(deps_.timers, deps_.fetchCreditAccount, deps_.fetchCreditStatus),
       runs_(*this),
-      sender_(*this) {}
+      sender_(*this),
+      restorer_(*this),
+      resumer_(*this) {}
 
 // Teardown: the run goes on on the server; its answer shows at the next restore.
 ChatSession::~ChatSession() = default;
@@ -66,6 +68,10 @@ void ChatSession::scrollToBottom(bool again) {
     Q_EMIT scrollToBottomRequested(again);
 }
 
+void ChatSession::saveTranscript(const QString &threadId) {
+    deps_.store->saveMessages(threadId, withoutStreaming(transcript_.messages()));
+}
+
 std::optional<QString> ChatSession::signedInUserId() const {
     return deps_.store->signedInUserId();
 }
@@ -74,6 +80,12 @@ void ChatSession::setInputText(const QString &text) {
     if (inputText_ == text) return;
     inputText_ = text;
     Q_EMIT inputTextChanged(text);
+}
+
+void ChatSession::placePrompt(const std::optional<QString> &prompt) {
+    setInputText(*prompt);
+    prefilledPrompt_ = prompt;
+    Q_EMIT focusInputRequested();
 }
 
 void ChatSession::setChatMode(ChatMode mode) {
@@ -93,17 +105,13 @@ void ChatSession::start() {
     threadId_ = inputs_.activeThreadId;
     if (hasAgentName()) chatMode_ = ChatMode::agent;
     if (threadId_) {
-        isLoadingHistory_ = true;
-        detach(loadThreadMessages());
+        restorer_.expect(true);
+        detach(restorer_.load(true));
     }
     agents_.start(inputs_);
     detach(models_.load());
     connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, [this] { models_.reload(); });
-    if (hasText(inputs_.initialPrompt)) {
-        setInputText(*inputs_.initialPrompt);
-        prefilledPrompt_ = inputs_.initialPrompt;
-        Q_EMIT focusInputRequested();
-    }
+    if (hasText(inputs_.initialPrompt)) placePrompt(inputs_.initialPrompt);
     Q_EMIT changed();
 }
 
@@ -112,30 +120,24 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
     inputs_ = next;
 
     const bool promptPlaced = hasText(next.initialPrompt) && next.initialPrompt != old.initialPrompt;
-    if (promptPlaced) {
-        setInputText(*next.initialPrompt);
-        prefilledPrompt_ = next.initialPrompt;
-        Q_EMIT focusInputRequested();
-    }
+    if (promptPlaced) placePrompt(next.initialPrompt);
 
     const bool threadChanged = next.activeThreadId != old.activeThreadId;
     if (threadChanged) {
         Logger::i(kTag, QStringLiteral("activeThreadId 变化 old=%1 new=%2 _isStreaming=%3 _isLoadingHistory=%4")
                             .arg(orNull(old.activeThreadId), orNull(next.activeThreadId), flagText(isStreaming()),
-                                 flagText(isLoadingHistory_)));
+                                 flagText(isLoadingHistory())));
         if (next.activeThreadId != threadId_) {
             sender_.leaveThread();
             // Everything still under way for the old thread is dropped when it comes back.
             ++generation_;
-            resumeRunId_.reset();
-            isRefreshingActiveRun_ = false;
+            resumer_.leaveThread();
             threadId_ = next.activeThreadId;
             transcript_.reset({});
-            loadError_.reset();
-            isLoadingHistory_ = next.activeThreadId.has_value();
+            restorer_.expect(next.activeThreadId.has_value());
             agents_.forgetRestored();
             Q_EMIT changed();
-            if (next.activeThreadId && !isStreaming()) detach(loadThreadMessages());
+            if (next.activeThreadId && !isStreaming()) detach(restorer_.load(true));
         } else {
             Logger::w(kTag, QStringLiteral(
                                 "onThreadCreated 回调更新 activeThreadId，保留消息列表（_isStreaming=%1, 消息数=%2）")
@@ -167,7 +169,7 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
 
 void ChatSession::handleApplicationState(Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) return;
-    if (!resumeRunId_ || !threadId_ || isRefreshingActiveRun_ || isStreaming()) return;
-    Logger::i(kTag, QStringLiteral("窗口恢复可见，触发历史活跃 run 一次性刷新 runId=%1").arg(*resumeRunId_));
-    detach(refreshActiveRun());
+    if (!resumer_.runId() || !threadId_ || resumer_.isRefreshing() || isStreaming()) return;
+    Logger::i(kTag, QStringLiteral("窗口恢复可见，触发历史活跃 run 一次性刷新 runId=%1").arg(*resumer_.runId()));
+    detach(resumer_.refresh());
 }

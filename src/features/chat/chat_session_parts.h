@@ -1,7 +1,7 @@
 #pragma once
 
-// What the source files of ChatSession share: the log tag and a few small readings of bubbles and
-// runs. Included by those files only.
+// What the chat session and its parts share: the log tag and a few small readings of bubbles and
+// runs. Included by their source files only.
 
 #include "data/models/chat_message.h"
 #include "data/models/conversation_models.h"

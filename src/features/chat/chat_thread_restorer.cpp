@@ -1,7 +1,8 @@
-#include "features/chat/chat_session.h"
+#include "features/chat/chat_thread_restorer.h"
 
 #include "data/models/json_reader.h"
 #include "features/chat/chat_run_texts.h"
+#include "features/chat/chat_session.h"
 #include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
@@ -9,10 +10,6 @@
 
 #include <QMap>
 #include <QRegularExpression>
-
-// Restoring a thread: at once from the file on this machine, then from the agent server run by
-// run, with the fallbacks on the thread's messages and state, the failure answer of a failed newest
-// run and the thread's report files; and what a restore keeps of the page's own sends.
 
 namespace rt = run_transcript;
 using namespace chat_session_parts;
@@ -46,122 +43,117 @@ QString describeOrder(const QList<RunMessage> &ordered) {
 
 }  // namespace
 
+bool RestoreScope::current(bool logDropped) const {
+    if (scope.stands()) return true;
+    if (logDropped && scope.alive())
+        Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId 已变, 丢弃旧结果 old=%1 new=%2")
+                            .arg(threadId, orNull(scope.session()->threadId())));
+    return false;
+}
+
 // ---- What a restore keeps ----
 
-int ChatSession::restoredRowCount(SendId mark) const {
+int ThreadRestorer::restoredRowCount(SendId mark) const {
     int count = 0;
-    for (int row = 0; row < transcript_.size(); ++row) count += !sender_.keptByRestore(transcript_.sendAt(row), mark);
+    for (int row = 0; row < s_.transcript_.size(); ++row)
+        count += !s_.sender_.keptByRestore(s_.transcript_.sendAt(row), mark);
     return count;
 }
 
-void ChatSession::showRestored(const QList<ChatMessage> &restored, SendId mark) {
+void ThreadRestorer::showRestored(const QList<ChatMessage> &restored, SendId mark) {
     QList<ChatMessage> rows = restored;
     std::vector<SendId> sends(size_t(restored.size()), 0);
-    for (int row = 0; row < transcript_.size(); ++row) {
-        const SendId send = transcript_.sendAt(row);
-        if (!sender_.keptByRestore(send, mark)) continue;
-        rows << transcript_.at(row);
+    for (int row = 0; row < s_.transcript_.size(); ++row) {
+        const SendId send = s_.transcript_.sendAt(row);
+        if (!s_.sender_.keptByRestore(send, mark)) continue;
+        rows << s_.transcript_.at(row);
         sends.push_back(send);
     }
-    transcript_.reset(std::move(rows), std::move(sends));
-}
-
-void ChatSession::saveTranscript(const QString &threadId) {
-    // A spinner in the file would spin for ever when the file is all a later restore can show.
-    deps_.store->saveMessages(threadId, withoutStreaming(transcript_.messages()));
+    s_.transcript_.reset(std::move(rows), std::move(sends));
 }
 
 // ---- Restore ----
 
-bool ChatSession::restoreCurrent(const QPointer<ChatSession> &self, quint64 generation, const QString &threadId,
-                                 bool logDropped) {
-    if (!self) return false;
-    if (self->generation_ == generation && self->threadId_ == threadId) return true;
-    if (logDropped)
-        Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId 已变, 丢弃旧结果 old=%1 new=%2")
-                            .arg(threadId, orNull(self->threadId_)));
-    return false;
+void ThreadRestorer::expect(bool loading) {
+    isLoading_ = loading;
+    error_.reset();
 }
 
-void ChatSession::retryLoad() {
-    loadError_.reset();
-    Q_EMIT changed();
-    detach(loadThreadMessages(true));
+void ThreadRestorer::retry() {
+    error_.reset();
+    Q_EMIT s_.changed();
+    detach(load(true));
 }
 
-bool ChatSession::RestoreScope::current(bool logDropped) const {
-    return restoreCurrent(self, generation, threadId, logDropped);
-}
-
-QCoro::Task<> ChatSession::loadThreadMessages(bool showLoading) {
-    if (!threadId_) {
+QCoro::Task<> ThreadRestorer::load(bool showLoading) {
+    if (!s_.threadId_) {
         Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId is null"));
         co_return;
     }
     // Bubbles of sends from here on, and of the send being submitted or followed, are the page's own.
-    const RestoreScope scope{QPointer<ChatSession>(this), *threadId_, generation_, sender_.newestSend()};
+    const RestoreScope restore{ChatScope(s_, s_.threadId_), *s_.threadId_, s_.sender_.newestSend()};
     Logger::i(kTag, QStringLiteral("开始加载历史消息 threadId=%1 _isLoadingHistory=%2")
-                        .arg(scope.threadId, flagText(isLoadingHistory_)));
-    agents_.forgetRestored();
-    agents_.settle(std::nullopt);
+                        .arg(restore.threadId, flagText(isLoading_)));
+    s_.agents_.forgetRestored();
+    s_.agents_.settle(std::nullopt);
 
-    if (!hasAgentName()) restoreModeFromHistory(scope.threadId);
-    const bool cacheShown = showCachedMessages(scope);
+    if (!s_.hasAgentName()) restoreModeFromHistory(restore.threadId);
+    const bool cacheShown = showCachedMessages(restore);
     if (!cacheShown && showLoading) {
-        isLoadingHistory_ = true;
-        loadError_.reset();
+        isLoading_ = true;
+        error_.reset();
     }
-    Q_EMIT changed();
+    Q_EMIT s_.changed();
 
     try {
-        const std::optional<QList<Run>> runs = co_await listRestoreRuns(scope);
+        const std::optional<QList<Run>> runs = co_await listRestoreRuns(restore);
         if (!runs) co_return;
-        if (!hasAgentName()) {
-            const bool stillCurrent = co_await restoreModeAndAgent(scope, *runs);
+        if (!s_.hasAgentName()) {
+            const bool stillCurrent = co_await restoreModeAndAgent(restore, *runs);
             if (!stillCurrent) co_return;
         }
         if (runs->isEmpty()) {
-            co_await restoreWithoutRuns(scope);
+            co_await restoreWithoutRuns(restore);
             co_return;
         }
-        const std::optional<QList<RunMessage>> collected = co_await collectRunMessages(scope, *runs);
+        const std::optional<QList<RunMessage>> collected = co_await collectRunMessages(restore, *runs);
         if (!collected) co_return;
         bool convert = true;
         if (collected->isEmpty()) {
-            const FallbackEnd end = co_await restoreFromFallback(scope);
+            const FallbackEnd end = co_await restoreFromFallback(restore);
             if (end == FallbackEnd::finished) co_return;
             convert = end == FallbackEnd::nothingFound;
         }
-        if (convert) showRestoredRuns(scope, convertRestoredRuns(scope, *collected));
-        if (scope.current()) {
-            appendFailurePlaceholderIfNeeded(*runs, scope.mark);
-            detach(resumePollingIfNeeded(scope.threadId, scope.generation, scope.mark));
+        if (convert) showRestoredRuns(restore, convertRestoredRuns(restore, *collected));
+        if (restore.current()) {
+            appendFailurePlaceholderIfNeeded(*runs, restore.mark);
+            detach(s_.resumer_.resumeIfNeeded(restore));
         }
     } catch (const std::exception &error) {
         Logger::e(kTag, QStringLiteral("加载历史消息失败"), errorText(error));
-        if (!scope.current(false)) co_return;
-        isLoadingHistory_ = false;
-        if (!cacheShown) loadError_ = QStringLiteral("加载失败: ") + errorText(error);
-        Q_EMIT changed();
-        detach(resumePollingIfNeeded(scope.threadId, scope.generation, scope.mark));
+        if (!restore.current(false)) co_return;
+        isLoading_ = false;
+        if (!cacheShown) error_ = QStringLiteral("加载失败: ") + errorText(error);
+        Q_EMIT s_.changed();
+        detach(s_.resumer_.resumeIfNeeded(restore));
     }
 }
 
-void ChatSession::restoreModeFromHistory(const QString &threadId) {
+void ThreadRestorer::restoreModeFromHistory(const QString &threadId) {
     // From the history row, before anything is asked of the server; a failure changes nothing.
     try {
-        const auto userId = deps_.store->signedInUserId();
+        const auto userId = s_.deps_.store->signedInUserId();
         if (!userId || userId->isEmpty()) return;
-        for (const HistItem &row : deps_.store->loadHistory(*userId)) {
+        for (const HistItem &row : s_.deps_.store->loadHistory(*userId)) {
             if (row.threadId != threadId) continue;
             const ChatMode mode =
                 row.mode == QLatin1String("agent") || row.isAgentDirect ? ChatMode::agent : ChatMode::professional;
-            if (mode != chatMode_) {
+            if (mode != s_.chatMode_) {
                 Logger::i(kTag,
                           QStringLiteral("缓存优先恢复会话模式 threadId=%1 -> %2%3")
                               .arg(threadId, chatModeLabel(mode),
                                    row.isAgentDirect ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
-                chatMode_ = mode;
+                s_.chatMode_ = mode;
             }
             return;
         }
@@ -169,16 +161,16 @@ void ChatSession::restoreModeFromHistory(const QString &threadId) {
     }
 }
 
-bool ChatSession::showCachedMessages(const RestoreScope &scope) {
+bool ThreadRestorer::showCachedMessages(const RestoreScope &restore) {
     try {
-        const auto cached = deps_.store->loadMessages(scope.threadId);
+        const auto cached = s_.deps_.store->loadMessages(restore.threadId);
         if (!cached || cached->isEmpty()) return false;
         Logger::i(kTag, QStringLiteral("缓存命中，展示 %1 条缓存消息").arg(cached->size()));
-        showRestored(rt::filterEmptyAssistantMessages(*cached), scope.mark);
-        isLoadingHistory_ = false;
-        loadError_.reset();
-        Q_EMIT changed();
-        scrollToBottom(true);
+        showRestored(rt::filterEmptyAssistantMessages(*cached), restore.mark);
+        isLoading_ = false;
+        error_.reset();
+        Q_EMIT s_.changed();
+        s_.scrollToBottom(true);
         return true;
     } catch (const std::exception &error) {
         Logger::e(kTag, QStringLiteral("读取消息缓存失败"), errorText(error));
@@ -186,26 +178,26 @@ bool ChatSession::showCachedMessages(const RestoreScope &scope) {
     }
 }
 
-QCoro::Task<std::optional<QList<Run>>> ChatSession::listRestoreRuns(RestoreScope scope) {
-    auto backend = deps_.backend;
+QCoro::Task<std::optional<QList<Run>>> ThreadRestorer::listRestoreRuns(RestoreScope restore) {
+    auto backend = s_.deps_.backend;
     QList<Run> runs;
     try {
-        runs = co_await backend->listRuns(scope.threadId);
+        runs = co_await backend->listRuns(restore.threadId);
     } catch (const std::exception &error) {
         Logger::e(kTag, QStringLiteral("listRuns 接口调用失败"), errorText(error));
     }
-    if (!scope.current()) co_return std::nullopt;
+    if (!restore.current()) co_return std::nullopt;
     QStringList ids;
     for (const Run &run : std::as_const(runs)) ids << run.runId;
     Logger::i(kTag, QStringLiteral("[HistLoad] >>> threadId=%1 listRuns 返回 %2 条 runs: %3 ")
-                        .arg(scope.threadId)
+                        .arg(restore.threadId)
                         .arg(runs.size())
                         .arg(ids.join(QLatin1Char(','))));
     co_return runs;
 }
 
-QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run> runs) {
-    auto backend = deps_.backend;
+QCoro::Task<bool> ThreadRestorer::restoreModeAndAgent(RestoreScope restore, QList<Run> runs) {
+    auto backend = s_.deps_.backend;
     std::optional<ChatMode> mode;
     if (!runs.isEmpty()) {
         const QJsonObject meta = runs.first().metadata.value_or(QJsonObject());
@@ -215,71 +207,72 @@ QCoro::Task<bool> ChatSession::restoreModeAndAgent(RestoreScope scope, QList<Run
         else if (taskType == QJsonValue(QStringLiteral("chat")))
             mode = ChatMode::professional;
         const QJsonValue agent = meta.value(QStringLiteral("agent_name"));
-        if (agent.isString() && !agent.toString().isEmpty()) agents_.restore(agent.toString());
+        if (agent.isString() && !agent.toString().isEmpty()) s_.agents_.restore(agent.toString());
     }
     if (!mode) {
         try {
-            const Thread thread = co_await backend->getThread(scope.threadId);
-            if (!scope.current()) co_return false;
+            const Thread thread = co_await backend->getThread(restore.threadId);
+            if (!restore.current()) co_return false;
             mode = thread.mode() == QLatin1String("agent") ? ChatMode::agent : ChatMode::professional;
         } catch (const std::exception &error) {
-            if (!scope.current()) co_return false;
+            if (!restore.current()) co_return false;
             Logger::w(kTag, QStringLiteral("thread 详情恢复会话模式失败（忽略）: ") + errorText(error));
         }
     }
-    if (!agents_.restoredName()) {
+    if (!s_.agents_.restoredName()) {
         try {
-            const Thread thread = co_await backend->getThread(scope.threadId);
-            if (!scope.current()) co_return false;
-            agents_.settle(scope.threadId);
-            if (const QString name = thread.agentName(); !name.isEmpty()) agents_.restore(name);
+            const Thread thread = co_await backend->getThread(restore.threadId);
+            if (!restore.current()) co_return false;
+            s_.agents_.settle(restore.threadId);
+            if (const QString name = thread.agentName(); !name.isEmpty()) s_.agents_.restore(name);
         } catch (const std::exception &error) {
-            if (!scope.current()) co_return false;
+            if (!restore.current()) co_return false;
             Logger::w(kTag, QStringLiteral("thread 详情恢复智能体名称失败（忽略）: ") + errorText(error));
         }
     }
     if (mode) {
         const ChatMode next =
-            *mode == ChatMode::agent || hasText(agents_.restoredName()) ? ChatMode::agent : ChatMode::professional;
-        if (next != chatMode_) {
+            *mode == ChatMode::agent || hasText(s_.agents_.restoredName()) ? ChatMode::agent : ChatMode::professional;
+        if (next != s_.chatMode_) {
             Logger::i(kTag,
                       QStringLiteral("恢复会话模式 threadId=%1 -> %2%3")
-                          .arg(scope.threadId, chatModeLabel(next),
-                               agents_.restoredName() ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
-            chatMode_ = next;
-            Q_EMIT changed();
+                          .arg(restore.threadId, chatModeLabel(next),
+                               s_.agents_.restoredName() ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
+            s_.chatMode_ = next;
+            Q_EMIT s_.changed();
         }
     }
     co_return true;
 }
 
-QCoro::Task<> ChatSession::restoreWithoutRuns(RestoreScope scope) {
+QCoro::Task<> ThreadRestorer::restoreWithoutRuns(RestoreScope restore) {
     Logger::w(kTag, QStringLiteral("listRuns 返回空，降级尝试 getThreadMessages"));
-    const auto fallback = co_await tryFallbackMessages(scope.threadId, scope.generation);
-    if (!scope.current()) co_return;
+    const auto fallback = co_await tryFallbackMessages(restore);
+    if (!restore.current()) co_return;
     const QList<ChatMessage> filled = fallback ? rt::filterEmptyAssistantMessages(*fallback) : QList<ChatMessage>();
     if (!fallback) {
-        Logger::w(kTag, QStringLiteral("所有降级方法均返回空，显示空状态 threadId=") + scope.threadId);
-        isLoadingHistory_ = false;
-        Q_EMIT changed();
+        Logger::w(kTag, QStringLiteral("所有降级方法均返回空，显示空状态 threadId=") + restore.threadId);
+        isLoading_ = false;
+        Q_EMIT s_.changed();
     } else if (filled.isEmpty()) {
         // Nothing to show: what the file showed stays, and the file keeps it.
-        Logger::w(kTag, QStringLiteral("降级结果为空，保留已展示的 %1 条消息").arg(restoredRowCount(scope.mark)));
-        isLoadingHistory_ = false;
-        Q_EMIT changed();
+        Logger::w(kTag, QStringLiteral("降级结果为空，保留已展示的 %1 条消息").arg(restoredRowCount(restore.mark)));
+        isLoading_ = false;
+        Q_EMIT s_.changed();
     } else {
-        showRestored(filled, scope.mark);
-        isLoadingHistory_ = false;
-        Q_EMIT changed();
-        scrollToBottom(true);
-        saveTranscript(scope.threadId);
+        showRestored(filled, restore.mark);
+        isLoading_ = false;
+        Q_EMIT s_.changed();
+        s_.scrollToBottom(true);
+        s_.saveTranscript(restore.threadId);
     }
-    detach(resumePollingIfNeeded(scope.threadId, scope.generation, scope.mark));
+    detach(s_.resumer_.resumeIfNeeded(restore));
 }
 
-QCoro::Task<std::optional<QList<RunMessage>>> ChatSession::collectRunMessages(RestoreScope scope, QList<Run> runs) {
+QCoro::Task<std::optional<QList<RunMessage>>> ThreadRestorer::collectRunMessages(RestoreScope restore,
+                                                                                 QList<Run> runs) {
     // Every run's messages, paged backwards from the newest.
-    auto backend = deps_.backend;
+    auto backend = s_.deps_.backend;
     QList<RunMessage> all;
     QStringList perRun;
     for (const Run &run : std::as_const(runs)) {
@@ -289,13 +282,13 @@ QCoro::Task<std::optional<QList<RunMessage>>> ChatSession::collectRunMessages(Re
         while (more) {
             RunMessagesPageResponse page;
             try {
-                page = co_await backend->getRunMessages(scope.threadId, run.runId, before);
+                page = co_await backend->getRunMessages(restore.threadId, run.runId, before);
             } catch (const std::exception &error) {
-                if (!scope.current()) co_return std::nullopt;
+                if (!restore.current()) co_return std::nullopt;
                 Logger::e(kTag, QStringLiteral("getRunMessages 失败 runId=") + run.runId, errorText(error));
                 break;
             }
-            if (!scope.current()) co_return std::nullopt;
+            if (!restore.current()) co_return std::nullopt;
             if (page.data.isEmpty()) break;
             qint64 smallest = page.data.first().seq;
             for (const RunMessage &message : std::as_const(page.data)) smallest = std::min(smallest, message.seq);
@@ -315,69 +308,69 @@ QCoro::Task<std::optional<QList<RunMessage>>> ChatSession::collectRunMessages(Re
         perRun << QStringLiteral("%1: %2").arg(run.runId).arg(count);
     }
     Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 逐run加载完成: perRun={%2}, allRunMessages共%3条")
-                        .arg(scope.threadId, perRun.join(QStringLiteral(", ")))
+                        .arg(restore.threadId, perRun.join(QStringLiteral(", ")))
                         .arg(all.size()));
-    if (!scope.current()) co_return std::nullopt;
+    if (!restore.current()) co_return std::nullopt;
     co_return all;
 }
 
-QCoro::Task<ChatSession::FallbackEnd> ChatSession::restoreFromFallback(RestoreScope scope) {
+QCoro::Task<ThreadRestorer::FallbackEnd> ThreadRestorer::restoreFromFallback(RestoreScope restore) {
     Logger::w(kTag, QStringLiteral("所有 run 的 getRunMessages 均为空，降级尝试 getThreadMessages → getState"));
-    const auto fallback = co_await tryFallbackMessages(scope.threadId, scope.generation);
-    if (!scope.current()) co_return FallbackEnd::finished;
+    const auto fallback = co_await tryFallbackMessages(restore);
+    if (!restore.current()) co_return FallbackEnd::finished;
     if (fallback) {
         const QList<ChatMessage> filled = rt::filterEmptyAssistantMessages(*fallback);
-        if (restoredRowCount(scope.mark) > 0) {
+        if (restoredRowCount(restore.mark) > 0) {
             Logger::w(kTag, QStringLiteral(
                                 "step3.5 兜底路径跳过覆盖：_messages 已有 %1 条历史，兜底只拿到 %2 条，避免历史被吞")
-                                .arg(restoredRowCount(scope.mark))
+                                .arg(restoredRowCount(restore.mark))
                                 .arg(fallback->size()));
         } else {
-            showRestored(filled, scope.mark);
-            isLoadingHistory_ = false;
-            Q_EMIT changed();
-            scrollToBottom(true);
-            if (!filled.isEmpty()) saveTranscript(scope.threadId);
+            showRestored(filled, restore.mark);
+            isLoading_ = false;
+            Q_EMIT s_.changed();
+            s_.scrollToBottom(true);
+            if (!filled.isEmpty()) s_.saveTranscript(restore.threadId);
             Logger::w(kTag, QStringLiteral("step3.5 兜底路径首次填充 _messages: %1 条").arg(filled.size()));
         }
-        detach(resumePollingIfNeeded(scope.threadId, scope.generation, scope.mark));
+        detach(s_.resumer_.resumeIfNeeded(restore));
         co_return FallbackEnd::finished;
     }
-    if (restoredRowCount(scope.mark) == 0) co_return FallbackEnd::nothingFound;
+    if (restoredRowCount(restore.mark) == 0) co_return FallbackEnd::nothingFound;
     // What the file showed stays, and the file is not rewritten.
-    isLoadingHistory_ = false;
-    Q_EMIT changed();
+    isLoading_ = false;
+    Q_EMIT s_.changed();
     co_return FallbackEnd::keepsShown;
 }
 
-QList<ChatMessage> ChatSession::convertRestoredRuns(const RestoreScope &scope, QList<RunMessage> collected) const {
+QList<ChatMessage> ThreadRestorer::convertRestoredRuns(const RestoreScope &restore, QList<RunMessage> collected) const {
     // The runs of the page's own sends are shown by their own bubbles.
-    const QSet<QString> ownRuns = sender_.runsKeptByRestore(scope.mark);
+    const QSet<QString> ownRuns = s_.sender_.runsKeptByRestore(restore.mark);
     if (!ownRuns.isEmpty())
         collected.removeIf([&ownRuns](const RunMessage &message) { return ownRuns.contains(message.runId); });
     const qsizetype collectedCount = collected.size();
     QList<RunMessage> ordered = rt::dedupeRunMessages(collected);
     Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 去重: %2 -> %3 条")
-                        .arg(scope.threadId)
+                        .arg(restore.threadId)
                         .arg(collectedCount)
                         .arg(ordered.size()));
     // The order relies on the server numbering seq across the whole thread.
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const RunMessage &left, const RunMessage &right) { return left.seq < right.seq; });
-    Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 排序后: %2").arg(scope.threadId, describeOrder(ordered)));
+    Logger::i(kTag, QStringLiteral("[HistLoad] threadId=%1 排序后: %2").arg(restore.threadId, describeOrder(ordered)));
 
-    const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(ordered, scope.threadId);
+    const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(ordered, restore.threadId);
     Logger::i(kTag, QStringLiteral("转换后得到 %1 条 ChatMessage").arg(converted.size()));
     return rt::filterEmptyAssistantMessages(converted);
 }
 
-void ChatSession::showRestoredRuns(const RestoreScope &scope, const QList<ChatMessage> &restored) {
-    if (!scope.current()) return;
-    showRestored(restored, scope.mark);
-    isLoadingHistory_ = false;
-    Q_EMIT changed();
-    detach(attachThreadArtifacts(scope.threadId, scope.generation, restored));
-    scrollToBottom(true);
+void ThreadRestorer::showRestoredRuns(const RestoreScope &restore, const QList<ChatMessage> &restored) {
+    if (!restore.current()) return;
+    showRestored(restored, restore.mark);
+    isLoading_ = false;
+    Q_EMIT s_.changed();
+    detach(attachThreadArtifacts(restore, restored));
+    s_.scrollToBottom(true);
     Logger::i(kTag, QStringLiteral("_loadThreadMessages 完成，加载了 %1 条消息").arg(restored.size()));
     QMap<QString, int> roles;
     int withSteps = 0;
@@ -389,15 +382,15 @@ void ChatSession::showRestoredRuns(const RestoreScope &scope, const QList<ChatMe
     for (auto it = roles.cbegin(); it != roles.cend(); ++it)
         distribution << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
     Logger::i(kTag, QStringLiteral("[HistLoad] <<< threadId=%1 最终分布: {%2}, 有toolSteps的AI=%3个")
-                        .arg(scope.threadId, distribution.join(QStringLiteral(", ")))
+                        .arg(restore.threadId, distribution.join(QStringLiteral(", ")))
                         .arg(withSteps));
-    saveTranscript(scope.threadId);
+    s_.saveTranscript(restore.threadId);
 }
 
-QCoro::Task<std::optional<QList<ChatMessage>>> ChatSession::tryFallbackMessages(QString threadId, quint64 generation) {
-    QPointer<ChatSession> self(this);
-    auto backend = deps_.backend;
-    auto current = [&] { return restoreCurrent(self, generation, threadId); };
+QCoro::Task<std::optional<QList<ChatMessage>>> ThreadRestorer::tryFallbackMessages(RestoreScope restore) {
+    const QString threadId = restore.threadId;
+    auto backend = s_.deps_.backend;
+    auto current = [&] { return restore.current(); };
     try {
         const RunMessagesPageResponse page = co_await backend->getThreadMessages(threadId);
         if (!current()) co_return std::nullopt;
@@ -430,9 +423,9 @@ QCoro::Task<std::optional<QList<ChatMessage>>> ChatSession::tryFallbackMessages(
     co_return std::nullopt;
 }
 
-void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, SendId mark) {
+void ThreadRestorer::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, SendId mark) {
     // The page's own runs end in their own bubbles.
-    const QSet<QString> ownRuns = sender_.runsKeptByRestore(mark);
+    const QSet<QString> ownRuns = s_.sender_.runsKeptByRestore(mark);
     QList<Run> runs;
     for (const Run &run : listed) {
         if (!ownRuns.contains(run.runId)) runs << run;
@@ -441,28 +434,28 @@ void ChatSession::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, Sen
     const Run newest = newestFirst(runs).first();
     if (!rt::isFailedStatus(newest.status)) return;
     // After the restored bubbles, before those of the page's own sends.
-    const int kept = transcript_.firstRowWhere(
-        [this, mark](const ChatMessage &, SendId rowSend) { return sender_.keptByRestore(rowSend, mark); });
-    const int row = kept < 0 ? transcript_.size() : kept;
-    if (row > 0 && isAssistant(transcript_.at(row - 1)) && hasText(transcript_.at(row - 1).error)) return;
+    const int kept = s_.transcript_.firstRowWhere(
+        [this, mark](const ChatMessage &, SendId rowSend) { return s_.sender_.keptByRestore(rowSend, mark); });
+    const int row = kept < 0 ? s_.transcript_.size() : kept;
+    if (row > 0 && isAssistant(s_.transcript_.at(row - 1)) && hasText(s_.transcript_.at(row - 1).error)) return;
     ChatMessage bubble = rt::errorAnswer(chat_texts::runFailureText(newest), chat_texts::kRunError);
     bubble.time = rt::formatMsgTime(newest.updatedAt ? newest.updatedAt : newest.createdAt);
-    transcript_.insert(row, {bubble}, 0);
-    Q_EMIT changed();
-    scrollToBottom();
+    s_.transcript_.insert(row, {bubble}, 0);
+    Q_EMIT s_.changed();
+    s_.scrollToBottom();
 }
 
-QCoro::Task<> ChatSession::attachThreadArtifacts(QString threadId, quint64 generation, QList<ChatMessage> restored) {
+QCoro::Task<> ThreadRestorer::attachThreadArtifacts(RestoreScope restore, QList<ChatMessage> restored) {
     const int at = lastIndexWhere(restored, isAssistant);
     if (at < 0 || !restored[at].attachedFiles.isEmpty()) co_return;
     const ChatMessage target = restored[at];
-    QPointer<ChatSession> self(this);
-    auto backend = deps_.backend;
+    const QString threadId = restore.threadId;
+    auto backend = s_.deps_.backend;
     static const QRegularExpression kReportName(QStringLiteral("\\.(md|pdf|html|csv|txt|xlsx|docx|pptx)\\z"),
                                                 QRegularExpression::CaseInsensitiveOption);
     try {
         const QJsonArray artifacts = co_await backend->listThreadArtifacts(threadId);
-        if (!restoreCurrent(self, generation, threadId)) co_return;
+        if (!restore.current()) co_return;
         QList<AttachedFile> files;
         for (const QJsonValue &entry : artifacts) {
             const QJsonObject artifact = json::requireObject(entry, QStringLiteral("artifact"));
@@ -472,11 +465,11 @@ QCoro::Task<> ChatSession::attachThreadArtifacts(QString threadId, quint64 gener
             files << AttachedFile::fromServerPath(path.isString() ? path.toString() : QString(), threadId);
         }
         if (files.isEmpty()) co_return;
-        const int row = transcript_.lastRowWhere(
+        const int row = s_.transcript_.lastRowWhere(
             [&target](const ChatMessage &message, SendId rowSend) { return rowSend == 0 && message == target; });
         if (row < 0) co_return;
-        transcript_.replace(row, transcript_.at(row).copyWith({.attachedFiles = target.attachedFiles + files}));
-        Q_EMIT changed();
+        s_.transcript_.replace(row, s_.transcript_.at(row).copyWith({.attachedFiles = target.attachedFiles + files}));
+        Q_EMIT s_.changed();
     } catch (const std::exception &error) {
         Logger::w(kTag, QStringLiteral("_attachThreadArtifacts 失败: ") + errorText(error));
     }
