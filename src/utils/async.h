@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QCoro/QCoroTask>
@@ -9,12 +10,14 @@
 #include <optional>
 
 // Starts a task nobody waits for. Whatever it throws is logged as ERROR "Uncaught" and goes no
-// further: exceptions never cross the event loop.
+// further: exceptions never cross the event loop. A task its guard ended (its object went) ends
+// without a word.
 template <class T>
 void detach(QCoro::Task<T> task) {
     [](QCoro::Task<T> t) -> QCoro::Task<> {
         try {
             co_await std::move(t);
+        } catch (const Abandoned &) {
         } catch (const std::exception &e) {
             Logger::e(QStringLiteral("Uncaught"), QStringLiteral("detached task failed"), errorText(e));
         } catch (...) {
@@ -31,12 +34,14 @@ struct Attempt {
     QString failure;
 };
 
-// Awaits `task` and catches what it throws.
+// Awaits `task` and catches what it throws; a guard's Abandoned goes on, ending the asker too.
 template <class T>
 QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
     Attempt<T> out;
     try {
         out.value = co_await std::move(task);
+    } catch (const Abandoned &) {
+        throw;
     } catch (const std::exception &e) {
         out.failure = errorText(e);
     } catch (...) {
