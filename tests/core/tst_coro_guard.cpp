@@ -116,10 +116,11 @@ private Q_SLOTS:
         bool passed = false;
         auto viaAttempt = [](Owner *o, Gate &g, bool &done, bool &ended) -> QCoro::Task<> {
             try {
-                const Attempt<std::monostate> a = co_await attempt([](Owner *x, Gate &gg) -> QCoro::Task<std::monostate> {
-                    co_await x->run(gg, false);
-                    co_return std::monostate{};
-                }(o, g));
+                const Attempt<std::monostate> a =
+                    co_await attempt([](Owner *x, Gate &gg) -> QCoro::Task<std::monostate> {
+                        co_await x->run(gg, false);
+                        co_return std::monostate{};
+                    }(o, g));
                 Q_UNUSED(a);
             } catch (const Abandoned &) {
                 ended = true;
