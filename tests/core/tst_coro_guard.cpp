@@ -116,11 +116,10 @@ private Q_SLOTS:
         bool passed = false;
         auto viaAttempt = [](Owner *o, Gate &g, bool &done, bool &ended) -> QCoro::Task<> {
             try {
-                const Attempt<std::monostate> a =
-                    co_await attempt([](Owner *x, Gate &gg) -> QCoro::Task<std::monostate> {
-                        co_await x->run(gg, false);
-                        co_return std::monostate{};
-                    }(o, g));
+                const Attempt<int> a = co_await attempt([](Owner *x, Gate &gg) -> QCoro::Task<int> {
+                    co_await x->run(gg, false);
+                    co_return 1;
+                }(o, g));
                 Q_UNUSED(a);
             } catch (const Abandoned &) {
                 ended = true;
