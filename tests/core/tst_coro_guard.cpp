@@ -43,7 +43,7 @@ public:
         try {
             got = co_await guard(gate.pass(throws));
         } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
+            failure = errorText(e);
         }
         afterAwait = true;
     }
