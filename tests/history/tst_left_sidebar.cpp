@@ -40,7 +40,8 @@ struct Shown {
         model.setRows(std::move(rows));
         auto *row = new QHBoxLayout(&window);
         row->setContentsMargins(0, 0, 0, 0);
-        sidebar = new LeftSidebar(recorder.sidebar(), &window);
+        sidebar = new LeftSidebar(&window);
+        recorder.listen(sidebar);
         sidebar->historyList()->setClock(&now);
         sidebar->setHistoryModel(&model);
         sidebar->setHistoryStatus({.hasMore = false, .isLoading = false});
