@@ -129,7 +129,7 @@ public:
         return new SidebarRenameEditor(index.data(HistoryListModel::TitleRole).toString(), parent);
     }
     // The form keeps what is typed: a change of the row does not write into it, and nothing is
-    // written back but through the rename callback.
+    // written back but through the rename request.
     void setEditorData(QWidget *, const QModelIndex &) const override {}
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override {
