@@ -31,36 +31,28 @@ private:
     std::function<void()> onTap_;
 };
 
-void overlayLayerIgnoreLink(const QString &) {}
-
-std::function<void()> overlayLayerCloser(const ScaffoldActions &actions, Overlay overlay) {
-    return [close = actions.closeOverlay, overlay] {
-        if (close) close(overlay);
-    };
-}
-
 }  // namespace
 
 // ---- OverlayPages ----
 
-OverlayPages::OverlayPages(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *keeper,
-                           int accountCenterTab)
+OverlayPages::OverlayPages(const ScaffoldParts &parts, QWidget *keeper, int accountCenterTab)
     : QObject(keeper), parts_(parts), accountCenterTab_(accountCenterTab) {
-    const auto make = [keeper](const OverlayFactory &factory, std::function<void()> onClose) -> QWidget * {
-        if (!factory) return nullptr;
-        QWidget *widget = factory(keeper, std::move(onClose));
-        if (widget) widget->hide();
-        return widget;
-    };
     if (parts_.accountCenter) {
         accountCenter_ =
-            parts_.accountCenter(keeper, accountCenterTab, overlayLayerCloser(actions, Overlay::accountCenter));
+            parts_.accountCenter(keeper, accountCenterTab, [this] { Q_EMIT closeRequested(Overlay::accountCenter); });
         if (accountCenter_) accountCenter_->hide();
     }
-    mcp_ = make(parts_.mcpManage, overlayLayerCloser(actions, Overlay::mcpManage));
-    channel_ = make(parts_.channelBind, overlayLayerCloser(actions, Overlay::channelBind));
-    settings_ = make(parts_.settings, overlayLayerCloser(actions, Overlay::settings));
-    about_ = make(parts_.about, overlayLayerCloser(actions, Overlay::about));
+    mcp_ = make(parts_.mcpManage, Overlay::mcpManage, keeper);
+    channel_ = make(parts_.channelBind, Overlay::channelBind, keeper);
+    settings_ = make(parts_.settings, Overlay::settings, keeper);
+    about_ = make(parts_.about, Overlay::about, keeper);
+}
+
+QWidget *OverlayPages::make(const OverlayFactory &factory, Overlay overlay, QWidget *keeper) {
+    if (!factory) return nullptr;
+    QWidget *widget = factory(keeper, [this, overlay] { Q_EMIT closeRequested(overlay); });
+    if (widget) widget->hide();
+    return widget;
 }
 
 QList<QWidget *> OverlayPages::widgets() const {
@@ -96,26 +88,13 @@ void OverlayPages::apply(const OverlayFlags &flags, int accountCenterTab) {
 
 // ---- OverlayLayer ----
 
-OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, const ScaffoldActions &actions,
-                           OverlayPages *pages, bool narrow)
+OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, OverlayPages *pages, bool narrow)
     : QObject(host), host_(host), narrow_(narrow), pages_(pages) {
-    const auto toggle = [actions] {
-        if (actions.toggleNotifPanel) actions.toggleNotifPanel();
-    };
-    backdrop_ = new TapArea(ShellPalette::panelBackdrop(narrow), toggle, host);
+    backdrop_ = new TapArea(
+        ShellPalette::panelBackdrop(narrow), [this] { Q_EMIT notifPanelToggleRequested(); }, host);
     backdrop_->setObjectName(QStringLiteral("NotificationBackdrop"));
     backdrop_->hide();
-
-    NotificationPanelCallbacks callbacks;
-    callbacks.onClose = toggle;
-    // The narrow frame opens no thread and no tab for a notice: the panel has hidden itself already.
-    using Link = std::function<void(const QString &)>;
-    callbacks.onOpenThread = narrow ? Link(overlayLayerIgnoreLink) : actions.openThread;
-    callbacks.onOpenTask = narrow ? Link(overlayLayerIgnoreLink) : actions.openTasks;
-    callbacks.onOpenCoupons = actions.openCoupons;
-    callbacks.onUnreadChanged = actions.unreadChanged;
-    if (parts.notificationPanel) panel_ = parts.notificationPanel(host, callbacks);
-    if (panel_.widget) panel_.widget->hide();
+    mountPanel(parts);
 
     if (pages_) pages_->attach(host);
     host->installEventFilter(this);
@@ -123,17 +102,33 @@ OverlayLayer::OverlayLayer(QWidget *host, const ScaffoldParts &parts, const Scaf
     layout();
 }
 
+void OverlayLayer::mountPanel(const ScaffoldParts &parts) {
+    if (parts.notificationPanel) panel_ = parts.notificationPanel(host_);
+    if (!panel_) return;
+    panel_->hide();
+    connect(panel_, &NotificationPanelView::closeRequested, this, &OverlayLayer::notifPanelToggleRequested);
+    // The narrow frame opens no thread and no tab for a notice: the panel has hidden itself already.
+    if (!narrow_) {
+        connect(panel_, &NotificationPanelView::threadOpenRequested, this, &OverlayLayer::threadOpenRequested);
+        connect(panel_, &NotificationPanelView::taskOpenRequested, this, &OverlayLayer::tasksOpenRequested);
+    }
+    connect(panel_, &NotificationPanelView::couponsOpenRequested, this, &OverlayLayer::couponsOpenRequested);
+    connect(panel_, &NotificationPanelView::unreadCountChanged, this, &OverlayLayer::unreadCountChanged);
+}
+
 void OverlayLayer::apply(const ScaffoldState &state) {
     backdrop_->setVisible(state.notifPanelShown);
-    if (panel_.setPanelVisible) panel_.setPanelVisible(state.notifPanelShown);
-    if (panel_.widget) panel_.widget->setVisible(state.notifPanelShown);
+    if (panel_) {
+        panel_->setPanelVisible(state.notifPanelShown);
+        panel_->setVisible(state.notifPanelShown);
+    }
     if (pages_) pages_->apply(state.overlays, state.accountCenterTab);
     restack();
     layout();
 }
 
 void OverlayLayer::restack() {
-    for (QWidget *w : {backdrop_, panel_.widget}) {
+    for (QWidget *w : {backdrop_, static_cast<QWidget *>(panel_.data())}) {
         if (w) w->raise();
     }
     if (!pages_) return;
@@ -149,7 +144,7 @@ void OverlayLayer::release(QWidget *keeper) {
 void OverlayLayer::layout() {
     const QRect area = host_->rect();
     backdrop_->setGeometry(area);
-    if (QWidget *panel = panel_.widget) {
+    if (QWidget *panel = panel_.data()) {
         QSize size = panel->sizeHint().boundedTo(area.size() - QSize(16, 16));
         size = size.expandedTo(QSize(0, 0));
         const int top = narrow_ ? kNarrowPanelMargin : kDesktopPanelTop;

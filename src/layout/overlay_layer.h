@@ -19,7 +19,7 @@ class OverlayPages : public QObject {
     Q_OBJECT
 public:
     // Built hidden on `keeper`, the account centre on `accountCenterTab`.
-    OverlayPages(const ScaffoldParts &parts, const ScaffoldActions &actions, QWidget *keeper, int accountCenterTab);
+    OverlayPages(const ScaffoldParts &parts, QWidget *keeper, int accountCenterTab);
 
     // Moves the pages onto `host`, hidden until the next apply.
     void attach(QWidget *host);
@@ -34,19 +34,23 @@ public:
     QWidget *settings() const { return settings_; }
     QWidget *about() const { return about_; }
 
+Q_SIGNALS:
+    void closeRequested(Overlay overlay);  // a page asked to be closed
+
 private:
+    QWidget *make(const OverlayFactory &factory, Overlay overlay, QWidget *keeper);
+
     ScaffoldParts parts_;
     QPointer<QWidget> accountCenter_, mcp_, channel_, settings_, about_;
     int accountCenterTab_ = 0;
 };
 
 // One frame's layer over its host: its own notification layer (wired for that frame) and the
-// shared pages while the frame holds them.
+// shared pages while the frame holds them. It passes on what the panel and its backdrop ask for.
 class OverlayLayer : public QObject {
     Q_OBJECT
 public:
-    OverlayLayer(QWidget *host, const ScaffoldParts &parts, const ScaffoldActions &actions, OverlayPages *pages,
-                 bool narrow);
+    OverlayLayer(QWidget *host, const ScaffoldParts &parts, OverlayPages *pages, bool narrow);
 
     // Takes the overlay part of the state: the flags, the panel and the account centre's tab.
     void apply(const ScaffoldState &state);
@@ -56,7 +60,7 @@ public:
     void release(QWidget *keeper);
 
     QWidget *backdrop() const { return backdrop_; }
-    QWidget *panel() const { return panel_.widget; }
+    QWidget *panel() const { return panel_; }
     QWidget *accountCenter() const { return pages_ ? pages_->accountCenter() : nullptr; }
     int accountCenterTab() const { return pages_ ? pages_->accountCenterTab() : 0; }
     QWidget *mcpManage() const { return pages_ ? pages_->mcpManage() : nullptr; }
@@ -66,15 +70,23 @@ public:
 
     static constexpr int kDesktopPanelTop = 52, kDesktopPanelRight = 16, kNarrowPanelMargin = 8;
 
+Q_SIGNALS:
+    void notifPanelToggleRequested();
+    void threadOpenRequested(const QString &threadId);  // desktop only
+    void tasksOpenRequested(const QString &runId);      // desktop only
+    void couponsOpenRequested();
+    void unreadCountChanged(int count);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layout();
+    void mountPanel(const ScaffoldParts &parts);
 
     QWidget *host_;
     bool narrow_;
     QWidget *backdrop_;
-    NotificationPanelHandle panel_;
+    QPointer<NotificationPanelView> panel_;
     QPointer<OverlayPages> pages_;
 };

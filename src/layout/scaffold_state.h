@@ -1,12 +1,9 @@
 #pragma once
 
-// The plain values the home shell hands its frames: which overlays are shown, the frame state and
-// the notice panel's callbacks. No widgets, so the shell's state class can use them.
+// The plain values the home shell hands its frames: which overlays are shown and the frame state.
+// No widgets, so the shell's state class can use them.
 
 #include "layout/page_key.h"
-
-#include <QString>
-#include <functional>
 
 // The overlays of the home shell, bottom to top.
 enum class Overlay { accountCenter, mcpManage, channelBind, settings, about };
@@ -51,12 +48,4 @@ struct ScaffoldState {
     int accountCenterTab = 0;
     bool sidebarCollapsed = false;
     bool operator==(const ScaffoldState &) const = default;
-};
-
-struct NotificationPanelCallbacks {
-    std::function<void()> onClose;
-    std::function<void(const QString &)> onOpenThread;
-    std::function<void(const QString &)> onOpenTask;
-    std::function<void()> onOpenCoupons;
-    std::function<void(int)> onUnreadChanged;
 };

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -152,10 +153,10 @@ private Q_SLOTS:
         QCOMPARE(page.modeTabs()->description(), rules::modeDescription(ChatMode::agent));
         QCOMPARE(page.input()->modeText(), QStringLiteral("深度"));
 
-        QStringList created;
-        page.onThreadCreated = [&created](const QString &id) { created << id; };
+        QSignalSpy created(&page, &ChatPageView::threadCreated);
         world.type(QStringLiteral("分析宁德时代"));
-        QCOMPARE(created, QStringList{kThread});
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(created.first().first().toString(), kThread);
         QCOMPARE(page.pageState(), rules::PageState::conversation);
         QVERIFY(shown(page.header()) && shown(page.messageList()) && !shown(page.modeTabsArea()));
         QCOMPARE(page.header()->chip()->label(), QStringLiteral("深度"));

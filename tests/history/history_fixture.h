@@ -1,6 +1,6 @@
 #pragma once
 
-// History rows, a fixed clock and a recorder of the history views' callbacks, for the sidebar,
+// History rows, a fixed clock and a recorder of the history views' signals, for the sidebar,
 // the history page and their pictures.
 
 #include "data/models/conversation_models.h"
@@ -46,33 +46,37 @@ inline QList<HistItem> sampleRows() {
             row(QStringLiteral("t6"), QStringLiteral("没有时间的对话"))};
 }
 
-// Every callback of a history view, written down as "name:args".
+// Every signal of a history view, written down as "name:args".
 struct Recorder {
     QStringList calls;
-    HistoryViewCallbacks history() {
-        HistoryViewCallbacks callbacks;
-        callbacks.onNewChat = [this] { calls << QStringLiteral("newChat"); };
-        callbacks.onSelect = [this](const QString &id) { calls << QStringLiteral("select:") + id; };
-        callbacks.onTogglePin = [this](const QString &id, bool pinned) {
+    void listen(HistoryListView *view) {
+        QObject::connect(view, &HistoryListView::newChatRequested, view,
+                         [this] { calls << QStringLiteral("newChat"); });
+        QObject::connect(view, &HistoryListView::selected, view,
+                         [this](const QString &id) { calls << QStringLiteral("select:") + id; });
+        QObject::connect(view, &HistoryListView::pinToggled, view, [this](const QString &id, bool pinned) {
             calls << QStringLiteral("pin:%1:%2").arg(id, pinned ? QStringLiteral("true") : QStringLiteral("false"));
-        };
-        callbacks.onRename = [this](const QString &id, const QString &title) {
-            calls << QStringLiteral("rename:%1:%2").arg(id, title);
-        };
-        callbacks.onDelete = [this](const QString &id) { calls << QStringLiteral("delete:") + id; };
-        return callbacks;
+        });
+        QObject::connect(view, &HistoryListView::renameRequested, view,
+                         [this](const QString &id, const QString &title) {
+                             calls << QStringLiteral("rename:%1:%2").arg(id, title);
+                         });
+        QObject::connect(view, &HistoryListView::deleteRequested, view,
+                         [this](const QString &id) { calls << QStringLiteral("delete:") + id; });
     }
-    SidebarCallbacks sidebar() {
-        SidebarCallbacks callbacks;
-        callbacks.history = history();
-        callbacks.onNav = [this](PageKey page) { calls << QStringLiteral("nav:%1").arg(pageIndex(page)); };
-        callbacks.onAccountCenter = [this] { calls << QStringLiteral("accountCenter"); };
-        callbacks.onMcpManage = [this] { calls << QStringLiteral("mcp"); };
-        callbacks.onChannelBind = [this] { calls << QStringLiteral("channels"); };
-        callbacks.onSettings = [this] { calls << QStringLiteral("settings"); };
-        callbacks.onAbout = [this] { calls << QStringLiteral("about"); };
-        callbacks.onLogout = [this] { calls << QStringLiteral("logout"); };
-        return callbacks;
+    void listen(SidebarView *view) {
+        listen(static_cast<HistoryListView *>(view));
+        QObject::connect(view, &SidebarView::navRequested, view,
+                         [this](PageKey page) { calls << QStringLiteral("nav:%1").arg(pageIndex(page)); });
+        const auto record = [this, view](void (SidebarView::*signal)(), const QString &name) {
+            QObject::connect(view, signal, view, [this, name] { calls << name; });
+        };
+        record(&SidebarView::accountCenterRequested, QStringLiteral("accountCenter"));
+        record(&SidebarView::mcpManageRequested, QStringLiteral("mcp"));
+        record(&SidebarView::channelBindRequested, QStringLiteral("channels"));
+        record(&SidebarView::settingsRequested, QStringLiteral("settings"));
+        record(&SidebarView::aboutRequested, QStringLiteral("about"));
+        record(&SidebarView::logoutRequested, QStringLiteral("logout"));
     }
 };
 

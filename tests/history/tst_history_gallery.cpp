@@ -41,7 +41,8 @@ SidebarShot sidebarFrame(HistoryListModel *model, Recorder &recorder, bool colla
     frame->setFixedHeight(720);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *sidebar = new LeftSidebar(recorder.sidebar(), frame);
+    auto *sidebar = new LeftSidebar(frame);
+    recorder.listen(sidebar);
     sidebar->historyList()->setClock(&now);
     sidebar->setHistoryModel(model);
     sidebar->setHistoryStatus({.hasMore = false, .isLoading = false});
@@ -128,7 +129,8 @@ private Q_SLOTS:
         MIREL_PICTURES_ONLY();
         Recorder recorder;
         const auto make = [&]() -> QWidget * {
-            auto *page = new MobileHistoryPage(recorder.history());
+            auto *page = new MobileHistoryPage();
+            recorder.listen(page);
             page->cardList()->setClock(&now);
             page->setHistoryModel(model_.get());
             page->setHistoryStatus({.hasMore = false, .isLoading = false});
@@ -142,7 +144,8 @@ private Q_SLOTS:
         MIREL_PICTURES_ONLY();
         Recorder recorder;
         const auto make = [&]() -> QWidget * {
-            auto *page = new MobileHistoryPage(recorder.history());
+            auto *page = new MobileHistoryPage();
+            recorder.listen(page);
             page->cardList()->setClock(&now);
             page->setHistoryModel(model_.get());
             page->setHistoryStatus({.hasMore = true, .isLoading = true});
@@ -158,7 +161,8 @@ private Q_SLOTS:
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
             screenshot::applyTheme(brightness);
             HistoryListModel empty;
-            auto *page = new MobileHistoryPage(recorder.history());
+            auto *page = new MobileHistoryPage();
+            recorder.listen(page);
             page->setHistoryModel(&empty);
             page->setFixedHeight(640);
             auto shown = screenshot::render(page, brightness, 420, 688);

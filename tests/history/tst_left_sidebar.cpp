@@ -40,7 +40,8 @@ struct Shown {
         model.setRows(std::move(rows));
         auto *row = new QHBoxLayout(&window);
         row->setContentsMargins(0, 0, 0, 0);
-        sidebar = new LeftSidebar(recorder.sidebar(), &window);
+        sidebar = new LeftSidebar(&window);
+        recorder.listen(sidebar);
         sidebar->historyList()->setClock(&now);
         sidebar->setHistoryModel(&model);
         sidebar->setHistoryStatus({.hasMore = false, .isLoading = false});
@@ -76,7 +77,7 @@ class TestLeftSidebar : public QObject {
 private Q_SLOTS:
     void cleanup() { QToolTip::hideText(); }
 
-    // Each entry calls onNav with its page, in both forms; the current tab's entry is selected.
+    // Each entry asks for its page, in both forms; the current tab's entry is selected.
     void navigation_data() {
         QTest::addColumn<bool>("collapsed");
         QTest::newRow("expanded") << false;
@@ -323,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(painted([&] { shown.sidebar->setSidebarProps({.currentPage = PageKey::tasks}); }), 0);
     }
 
-    // Every entry but logout closes the menu, then calls its callback.
+    // Every entry but logout closes the menu, then emits its signal.
     void userMenuEntries_data() {
         QTest::addColumn<bool>("collapsed");
         QTest::addColumn<QString>("label");
@@ -351,7 +352,7 @@ private Q_SLOTS:
         QAbstractButton *entry = tile->menu()->entry(label);
         QVERIFY(entry && entry->isVisible());
         bool closedFirst = false;
-        // The callback finds the menu closed already.
+        // The signal finds the menu closed already.
         UserMenuLayer *menu = tile->menu();
         QPointer<UserMenuLayer> watch(menu);
         QVERIFY(userinput::click(entry));

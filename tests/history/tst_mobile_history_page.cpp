@@ -30,7 +30,8 @@ struct Shown {
         model.setRows(std::move(rows));
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        page = new MobileHistoryPage(recorder.history(), &window);
+        page = new MobileHistoryPage(&window);
+        recorder.listen(page);
         page->cardList()->setClock(&now);
         page->setHistoryModel(&model);
         page->setHistoryStatus({.hasMore = false, .isLoading = false});

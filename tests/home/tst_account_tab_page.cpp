@@ -31,15 +31,17 @@ struct Page {
     int channelPagesBuilt = 0;
     std::function<void()> closeChannel;
     Page() {
-        AccountTabCallbacks cb;
-        cb.onAccountCenter = [this] { calls << QStringLiteral("accountCenter"); };
-        cb.onMcpManage = [this] { calls << QStringLiteral("mcp"); };
-        cb.onSettings = [this] { calls << QStringLiteral("settings"); };
-        cb.onPrivacyPolicy = [this] { calls << QStringLiteral("privacy"); };
-        cb.onLogout = [this] { calls << QStringLiteral("logout"); };
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        page = new AccountTabPage(cb, &window);
+        page = new AccountTabPage(&window);
+        const auto record = [this](void (AccountTabView::*signal)(), const QString &name) {
+            QObject::connect(page, signal, page, [this, name] { calls << name; });
+        };
+        record(&AccountTabView::accountCenterRequested, QStringLiteral("accountCenter"));
+        record(&AccountTabView::mcpManageRequested, QStringLiteral("mcp"));
+        record(&AccountTabView::settingsRequested, QStringLiteral("settings"));
+        record(&AccountTabView::privacyPolicyRequested, QStringLiteral("privacy"));
+        record(&AccountTabView::logoutRequested, QStringLiteral("logout"));
         page->makeChannelBindPage = [this](QWidget *parent, std::function<void()> close) {
             ++channelPagesBuilt;
             closeChannel = close;

@@ -18,14 +18,25 @@
 
 namespace {
 
-// The views a shell would give, as plain widgets, and a record of the operations called.
+// A notice panel that writes down what the frame sets on it.
+class RecordingPanel : public NotificationPanelView {
+public:
+    RecordingPanel(QStringList &calls, QWidget *parent) : NotificationPanelView(parent), calls_(calls) {}
+    void setPanelVisible(bool visible) override { calls_ << QStringLiteral("panelVisible=%1").arg(visible); }
+
+private:
+    QStringList &calls_;
+};
+
+// The views a shell would give, as plain widgets, and a record of what the scaffold asked for.
 struct Fixture {
     QStringList calls;
     QWidget *pageStack = new QStackedWidget;
     QWidget *sidebar = new QWidget;
     int accountCentresBuilt = 0;
     QList<int> accountCenterTabs;  // the tabs asked of the account centre that stands
-    QList<NotificationPanelCallbacks> panels;
+    QList<QPointer<RecordingPanel>> panels;
+    QMap<QString, std::function<void()>> closes;  // each overlay page's close, by its name
 
     Fixture() {
         sidebar->setFixedWidth(260);
@@ -37,20 +48,21 @@ struct Fixture {
         p.pageStack = pageStack;
         p.sidebar = sidebar;
         p.titleBarActions = [](QWidget *parent) { return new QWidget(parent); };
-        p.notificationPanel = [this](QWidget *parent, NotificationPanelCallbacks callbacks) {
-            panels << callbacks;
-            auto *panel = new QWidget(parent);
+        p.notificationPanel = [this](QWidget *parent) -> NotificationPanelView * {
+            auto *panel = new RecordingPanel(calls, parent);
             panel->setObjectName(QStringLiteral("panel"));
-            return NotificationPanelHandle{panel,
-                                           [this](bool v) { calls << QStringLiteral("panelVisible=%1").arg(v); }};
+            panels << panel;
+            return panel;
         };
-        p.accountCenter = [this](QWidget *parent, int, std::function<void()>) {
+        p.accountCenter = [this](QWidget *parent, int, std::function<void()> close) {
             ++accountCentresBuilt;
+            closes.insert(QStringLiteral("accountCenter"), std::move(close));
             return new QWidget(parent);
         };
         p.accountCenterTab = [this](QWidget *, int tab) { accountCenterTabs << tab; };
-        const auto named = [](const QString &name) {
-            return [name](QWidget *parent, std::function<void()>) {
+        const auto named = [this](const QString &name) {
+            return [this, name](QWidget *parent, std::function<void()> close) {
+                closes.insert(name, std::move(close));
                 auto *w = new QWidget(parent);
                 w->setObjectName(name);
                 return w;
@@ -63,16 +75,22 @@ struct Fixture {
         return p;
     }
 
-    ScaffoldActions actions() {
-        ScaffoldActions a;
-        a.nav = [this](PageKey k) { calls << QStringLiteral("nav ") + pageKeyText(k); };
-        a.toggleNotifPanel = [this] { calls << QStringLiteral("toggle"); };
-        a.openThread = [this](const QString &id) { calls << QStringLiteral("thread ") + id; };
-        a.openTasks = [this](const QString &id) { calls << QStringLiteral("tasks ") + id; };
-        a.openCoupons = [this] { calls << QStringLiteral("coupons"); };
-        a.unreadChanged = [this](int n) { calls << QStringLiteral("unread %1").arg(n); };
-        a.toggleSidebar = [this] { calls << QStringLiteral("collapse"); };
-        return a;
+    void listen(AdaptiveScaffold *s) {
+        QObject::connect(s, &AdaptiveScaffold::navRequested, s,
+                         [this](PageKey k) { calls << QStringLiteral("nav ") + pageKeyText(k); });
+        QObject::connect(s, &AdaptiveScaffold::notifPanelToggleRequested, s,
+                         [this] { calls << QStringLiteral("toggle"); });
+        QObject::connect(s, &AdaptiveScaffold::threadOpenRequested, s,
+                         [this](const QString &id) { calls << QStringLiteral("thread ") + id; });
+        QObject::connect(s, &AdaptiveScaffold::tasksOpenRequested, s,
+                         [this](const QString &id) { calls << QStringLiteral("tasks ") + id; });
+        QObject::connect(s, &AdaptiveScaffold::couponsOpenRequested, s, [this] { calls << QStringLiteral("coupons"); });
+        QObject::connect(s, &AdaptiveScaffold::unreadCountChanged, s,
+                         [this](int n) { calls << QStringLiteral("unread %1").arg(n); });
+        QObject::connect(s, &AdaptiveScaffold::overlayCloseRequested, s,
+                         [this](Overlay o) { calls << QStringLiteral("close %1").arg(int(o)); });
+        QObject::connect(s, &AdaptiveScaffold::sidebarToggleRequested, s,
+                         [this] { calls << QStringLiteral("collapse"); });
     }
 };
 
@@ -86,7 +104,8 @@ private Q_SLOTS:
         QVERIFY(AdaptiveScaffold::isDesktopWidth(1000));
         QVERIFY(!AdaptiveScaffold::isDesktopWidth(999.9));
         Fixture f;
-        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        AdaptiveScaffold scaffold(f.parts());
+        f.listen(&scaffold);
         QSignalSpy switched(&scaffold, &AdaptiveScaffold::frameChanged);
         scaffold.resize(999, 700);
         scaffold.show();
@@ -147,7 +166,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         testenv::TestEnv env(false);
         Fixture f;
-        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        AdaptiveScaffold scaffold(f.parts());
+        f.listen(&scaffold);
         scaffold.resize(480, 800);
         scaffold.show();
         QTRY_VERIFY(scaffold.mobile());
@@ -200,7 +220,8 @@ private Q_SLOTS:
     void overlays() {
         testenv::TestEnv env(false);
         Fixture f;
-        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        AdaptiveScaffold scaffold(f.parts());
+        f.listen(&scaffold);
         scaffold.resize(1280, 800);
         scaffold.show();
         QTRY_VERIFY(scaffold.desktop());
@@ -247,7 +268,8 @@ private Q_SLOTS:
         QFETCH(bool, desktop);
         testenv::TestEnv env(false);
         Fixture f;
-        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        AdaptiveScaffold scaffold(f.parts());
+        f.listen(&scaffold);
         scaffold.resize(width, 800);
         scaffold.show();
         QTRY_VERIFY(scaffold.frame());
@@ -262,13 +284,14 @@ private Q_SLOTS:
         QCOMPARE(panel.top(), desktop ? 52 : 8);
         QCOMPARE(host->width() - panel.right() - 1, desktop ? 16 : 8);
 
-        const NotificationPanelCallbacks &cb = f.panels.last();
+        RecordingPanel *shown = f.panels.last();
+        QCOMPARE(layer->panel(), shown);
         f.calls.clear();
-        cb.onClose();
-        cb.onOpenThread(QStringLiteral("th-1"));
-        cb.onOpenTask(QStringLiteral("run-1"));
-        cb.onOpenCoupons();
-        cb.onUnreadChanged(4);
+        Q_EMIT shown->closeRequested();
+        Q_EMIT shown->threadOpenRequested(QStringLiteral("th-1"));
+        Q_EMIT shown->taskOpenRequested(QStringLiteral("run-1"));
+        Q_EMIT shown->couponsOpenRequested();
+        Q_EMIT shown->unreadCountChanged(4);
         QStringList expected{QStringLiteral("toggle")};
         if (desktop) expected << QStringLiteral("thread th-1") << QStringLiteral("tasks run-1");
         expected << QStringLiteral("coupons") << QStringLiteral("unread 4");
@@ -282,7 +305,8 @@ private Q_SLOTS:
     void collapseToggle() {
         testenv::TestEnv env(false);
         Fixture f;
-        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        AdaptiveScaffold scaffold(f.parts());
+        f.listen(&scaffold);
         scaffold.resize(1280, 800);
         scaffold.show();
         QTRY_VERIFY(scaffold.desktop());
@@ -297,6 +321,35 @@ private Q_SLOTS:
         QCOMPARE(f.calls.last(), QStringLiteral("collapse"));
     }
 
+    // A frame built anew at a width crossing is heard as the one before: each request reaches the
+    // scaffold's signal once, from the frame shown; the overlay pages' closes outlive every frame.
+    void requestsAcrossFrames() {
+        testenv::TestEnv env(false);
+        Fixture f;
+        AdaptiveScaffold scaffold(f.parts());
+        f.listen(&scaffold);
+        scaffold.resize(1280, 800);
+        scaffold.show();
+        QTRY_VERIFY(scaffold.desktop());
+        scaffold.resize(600, 800);
+        QTRY_VERIFY(scaffold.mobile());
+        scaffold.resize(1280, 800);
+        QTRY_VERIFY(scaffold.desktop());
+        QVERIFY(userinput::click(scaffold.desktop()->collapseToggle()));
+        scaffold.resize(600, 800);
+        QTRY_VERIFY(scaffold.mobile());
+        QVERIFY(userinput::click(scaffold.mobile()->navButtons().at(1)));
+        QVERIFY(userinput::click(scaffold.mobile()->bell()));
+        QCOMPARE(f.panels.size(), 4);
+        Q_EMIT f.panels.last()->couponsOpenRequested();
+        for (const QString &name : {QStringLiteral("accountCenter"), QStringLiteral("mcp"), QStringLiteral("channel"),
+                                    QStringLiteral("settings"), QStringLiteral("about")})
+            f.closes.value(name)();
+        f.calls.removeIf([](const QString &call) { return call.startsWith(QStringLiteral("panelVisible")); });
+        QCOMPARE(f.calls, (QStringList{"collapse", "nav PageKey.scenario", "toggle", "coupons", "close 0", "close 1",
+                                       "close 2", "close 3", "close 4"}));
+    }
+
     // The narrow frame of the frameless desktop window keeps its caption: the window buttons and a
     // bar that drags the window.
     void narrowWindowControls() {
@@ -304,7 +357,8 @@ private Q_SLOTS:
         WindowController &wc = WindowController::instance();
         wc.setChannel(nullptr);
         Fixture f;
-        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        AdaptiveScaffold scaffold(f.parts());
+        f.listen(&scaffold);
         scaffold.resize(480, 800);
         wc.setWindow(&scaffold);
         scaffold.show();
@@ -338,7 +392,8 @@ private Q_SLOTS:
         testenv::TestEnv env(false);
         screenshot::applyTheme(Brightness::light);
         Fixture f;
-        AdaptiveScaffold scaffold(f.parts(), f.actions());
+        AdaptiveScaffold scaffold(f.parts());
+        f.listen(&scaffold);
         scaffold.resize(480, 800);
         scaffold.show();
         QTRY_VERIFY(scaffold.mobile());

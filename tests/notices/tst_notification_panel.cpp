@@ -53,23 +53,28 @@ Reply listAnswer(const QJsonArray &notices, qint64 totalUnread) {
     return Reply::envelope(QJsonObject{{"noticeList", notices}, {"totalUnread", totalUnread}});
 }
 
-// A panel state with its callbacks written down in order.
+// A panel state with what it tells its owner written down in order.
 struct Driven {
     QStringList events;
     QList<int> reported;
     NotificationPanelState state;
 
     explicit Driven(bool followClears = false)
-        : state(callbacks(), NotificationPanelDeps{.now = [] { return kNow; }, .followCacheClears = followClears}) {}
+        : state(NotificationPanelDeps{.now = [] { return kNow; }, .followCacheClears = followClears}) {
+        listen(&state);
+    }
 
-    NotificationPanelCallbacks callbacks() {
-        NotificationPanelCallbacks c;
-        c.onClose = [this] { events << QStringLiteral("close"); };
-        c.onOpenThread = [this](const QString &id) { events << QStringLiteral("thread:") + id; };
-        c.onOpenTask = [this](const QString &id) { events << QStringLiteral("task:") + id; };
-        c.onOpenCoupons = [this] { events << QStringLiteral("coupons"); };
-        c.onUnreadChanged = [this](int n) { reported << n; };
-        return c;
+    // The state's signals, or a panel's.
+    template <class Source>
+    void listen(Source *source) {
+        QObject::connect(source, &Source::closeRequested, source, [this] { events << QStringLiteral("close"); });
+        QObject::connect(source, &Source::threadOpenRequested, source,
+                         [this](const QString &id) { events << QStringLiteral("thread:") + id; });
+        QObject::connect(source, &Source::taskOpenRequested, source,
+                         [this](const QString &id) { events << QStringLiteral("task:") + id; });
+        QObject::connect(source, &Source::couponsOpenRequested, source,
+                         [this] { events << QStringLiteral("coupons"); });
+        QObject::connect(source, &Source::unreadCountChanged, source, [this](int n) { reported << n; });
     }
     QStringList ids() const {
         QStringList out;
@@ -122,8 +127,8 @@ private Q_SLOTS:
     void badge() {
         QFETCH(int, count);
         QFETCH(QString, text);
-        int taps = 0;
-        BellIcon bell([&taps] { ++taps; });
+        BellIcon bell;
+        QSignalSpy taps(&bell, &BellView::tapped);
         bell.setUnreadCount(count);
         QCOMPARE(bell.badgeText(), text);
         QCOMPARE(bell.badgeRect().isEmpty(), text.isEmpty());
@@ -131,10 +136,10 @@ private Q_SLOTS:
             QVERIFY(bell.badgeRect().width() >= BellIcon::kBadgeMin && bell.badgeRect().height() >= 16);
         bell.show();
         QVERIFY(userinput::click(&bell));
-        QCOMPARE(taps, 1);
+        QCOMPARE(taps.count(), 1);
     }
 
-    // Each row: the notice's type, thread and run, and the callbacks after the panel's onClose.
+    // Each row: the notice's type, thread and run, and what the panel asks for after closing.
     void tapRouting_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QJsonValue>("threadId");
@@ -261,7 +266,8 @@ private Q_SLOTS:
         env.server().script("GET", kNotices,
                             listAnswer(QJsonArray{notice("new1", false), notice("new2", true)}, 1).after(50), 1);
         Driven d;
-        NotificationPanel panel(d.callbacks(), nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+        NotificationPanel panel(nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+        d.listen(&panel);
         QCOMPARE(panel.state().items().size(), 1);
         QCOMPARE(panel.state().items().first().id, QStringLiteral("old"));
         QVERIFY(!panel.showsSpinner());
@@ -319,7 +325,8 @@ private Q_SLOTS:
         testenv::TestEnv env;
         env.server().script("GET", kNotices, Reply::error(502, QStringLiteral("down")));
         Driven d;
-        NotificationPanel panel(d.callbacks());
+        NotificationPanel panel;
+        d.listen(&panel);
         QVERIFY(panel.showsSpinner());
         QTRY_VERIFY(panel.showsEmpty());
         QVERIFY(d.reported.isEmpty());  // the count is left alone
@@ -329,7 +336,8 @@ private Q_SLOTS:
         testenv::TestEnv env;
         env.server().script("GET", kNotices, listAnswer(QJsonArray{notice("a", false)}, 1), 1);
         Driven d;
-        NotificationPanel panel(d.callbacks());
+        NotificationPanel panel;
+        d.listen(&panel);
         QTRY_COMPARE(panel.state().items().size(), 1);
         env.server().script("GET", kNotices, Reply::error(500, QStringLiteral("gone")));
         QStringList seen;  // what the body showed at each change
@@ -353,7 +361,8 @@ private Q_SLOTS:
         env.server().script("GET", kNotices, listAnswer(QJsonArray{chat, notice("i1", false), notice("i2", true)}, 2));
         env.server().script("DELETE", kNotices + QStringLiteral("/:id"), Reply::envelope(QJsonValue::Null));
         Driven d;
-        NotificationPanel panel(d.callbacks(), nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+        NotificationPanel panel(nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+        d.listen(&panel);
         panel.resize(panel.sizeHint().width(), 480);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -390,7 +399,8 @@ private Q_SLOTS:
             return Reply::envelope(QJsonObject{{"updated", 1}});
         });
         Driven d;
-        NotificationPanel panel(d.callbacks(), nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+        NotificationPanel panel(nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+        d.listen(&panel);
         panel.resize(panel.sizeHint().width(), 480);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -519,7 +529,7 @@ private Q_SLOTS:
             LocalCache::clear(NotificationPanelState::cacheKey());
             screenshot::renderBoth(
                 [] {
-                    auto *panel = new NotificationPanel({}, nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
+                    auto *panel = new NotificationPanel(nullptr, NotificationPanelDeps{.now = [] { return kNow; }});
                     (void)QTest::qWaitFor([panel] { return !panel->state().isLoading(); }, 5000);
                     panel->setFixedSize(panel->sizeHint());
                     return panel;
@@ -533,7 +543,7 @@ private Q_SLOTS:
                 auto *row = new QWidget();
                 auto *l = new QHBoxLayout(row);
                 for (int n : {0, 7, 99, 128}) {
-                    auto *bell = new BellIcon({}, row);
+                    auto *bell = new BellIcon(row);
                     bell->setUnreadCount(n);
                     l->addWidget(bell);
                 }

@@ -85,7 +85,8 @@ struct Shown {
         window.setAutoFillBackground(true);
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        page = new ScenarioPage([this](const Agent &a) { chosen << a; }, std::move(deps), std::move(opener), &window);
+        page = new ScenarioPage(std::move(deps), std::move(opener), &window);
+        QObject::connect(page, &ScenarioTabView::agentSelected, page, [this](const Agent &a) { chosen << a; });
         col->addWidget(page);
         window.resize(width, height);
         window.show();

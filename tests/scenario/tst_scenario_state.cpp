@@ -82,7 +82,9 @@ struct Rig {
             co_return co_await *gate;
         };
         deps.openAccountCenter = [this] { ++accountCentres; };
-        state = std::make_unique<ScenarioState>([this](const Agent &a) { selected << a; }, std::move(deps));
+        state = std::make_unique<ScenarioState>(std::move(deps));
+        QObject::connect(state.get(), &ScenarioState::agentSelected, state.get(),
+                         [this](const Agent &a) { selected << a; });
         QObject::connect(state.get(), &ScenarioState::changed, state.get(),
                          [this] { seen << qMakePair(state->isLoading(), int(state->agents().size())); });
     }

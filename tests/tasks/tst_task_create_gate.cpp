@@ -85,7 +85,8 @@ std::unique_ptr<Shown> showPage() {
         raw->accountCenter = new QWidget(window);
         return raw->accountCenter;
     };
-    s->page = new TasksPage([raw] { ++raw->goWatchlist; }, std::move(options), s->window.get());
+    s->page = new TasksPage(std::move(options), s->window.get());
+    QObject::connect(s->page, &TasksTabView::watchlistRequested, s->page, [raw] { ++raw->goWatchlist; });
     layout->addWidget(s->page);
     s->window->resize(1200, 820);
     s->window->show();
@@ -266,7 +267,7 @@ private Q_SLOTS:
             QWidget window;
             auto *col = new QVBoxLayout(&window);
             col->setContentsMargins(0, 0, 0, 0);
-            auto *page = new TasksPage([] {}, testTasksPageOptions(nullptr, true), &window);
+            auto *page = new TasksPage(testTasksPageOptions(nullptr, true), &window);
             col->addWidget(page);
             window.resize(1280, 860);
             window.show();

@@ -431,7 +431,7 @@ private Q_SLOTS:
                     return r;
                 };
                 backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
-                auto *page = new TasksPage([] {}, testTasksPageOptions(backend));
+                auto *page = new TasksPage(testTasksPageOptions(backend));
                 page->setFixedHeight(760);
                 page->resize(1200, 760);
                 page->state()->start();

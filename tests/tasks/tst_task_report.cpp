@@ -643,7 +643,7 @@ private Q_SLOTS:
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new TasksPage([] {}, testTasksPageOptions(), &window);
+        auto *page = new TasksPage(testTasksPageOptions(), &window);
         layout->addWidget(page);
         window.resize(1200, 800);
         window.show();
@@ -674,7 +674,7 @@ private Q_SLOTS:
                     return page(rows.mid(0, 10), rows.size());
                 };
                 backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
-                auto *p = new TasksPage([] {}, testTasksPageOptions(backend));
+                auto *p = new TasksPage(testTasksPageOptions(backend));
                 p->setFixedHeight(800);
                 p->resize(1200, 800);
                 p->state()->start();

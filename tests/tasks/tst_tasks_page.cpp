@@ -51,7 +51,7 @@ Shown showPage(int width, std::shared_ptr<TaskPageBackend> backend = nullptr, Ta
     options.deps.timers = std::move(timers);
     options.deps.followTabs = false;
     options.overlays = std::move(overlays);
-    s.page = new TasksPage([] {}, std::move(options), s.window.get());
+    s.page = new TasksPage(std::move(options), s.window.get());
     layout->addWidget(s.page);
     s.window->resize(width, 820);
     s.window->show();
@@ -556,7 +556,7 @@ private Q_SLOTS:
             return [=]() -> QWidget * {
                 auto backend = std::make_shared<FakeTaskBackend>();
                 setup(*backend);
-                auto *page = new TasksPage([] {}, testTasksPageOptions(backend));
+                auto *page = new TasksPage(testTasksPageOptions(backend));
                 page->setFixedHeight(760);
                 if (autoStart) page->state()->start();
                 if (!keyword.isEmpty()) page->state()->setKeyword(keyword);

@@ -90,8 +90,9 @@ struct Shown {
         deps.dictionary = &dict;
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        page = new WatchlistPage([this](const QString &code, const QString &name) { chats << qMakePair(code, name); },
-                                 std::move(deps), &window);
+        page = new WatchlistPage(std::move(deps), &window);
+        QObject::connect(page, &WatchlistTabView::chatWithStockRequested, page,
+                         [this](const QString &code, const QString &name) { chats << qMakePair(code, name); });
         col->addWidget(page);
         window.resize(width, height);
         window.show();
@@ -403,7 +404,7 @@ private Q_SLOTS:
             WatchlistDeps deps;
             deps.dictionary = &dict;
             deps.startOnFirstFrame = start;
-            return new WatchlistPage({}, std::move(deps));
+            return new WatchlistPage(std::move(deps));
         };
         const auto settled = [](WatchlistPage *p, int rows) {
             QTRY_VERIFY(p->state().industryLookupsRunning() == 0 && !p->state().isLoading() &&

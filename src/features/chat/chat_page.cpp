@@ -222,12 +222,8 @@ void ChatPage::bind() {
     connect(session, &ChatSession::inputTextChanged, input_, &ChatInput::setText);
     connect(session, &ChatSession::focusInputRequested, this,
             [this] { QTimer::singleShot(0, this, [this] { input_->focusInput(); }); });
-    connect(session, &ChatSession::threadCreated, this, [this](const QString &threadId) {
-        if (onThreadCreated) onThreadCreated(threadId);
-    });
-    connect(session, &ChatSession::runSubmitted, this, [this] {
-        if (onRunSubmitted) onRunSubmitted();
-    });
+    connect(session, &ChatSession::threadCreated, this, &ChatPageView::threadCreated);
+    connect(session, &ChatSession::runSubmitted, this, &ChatPageView::runSubmitted);
     input_->setText(session->inputText());
 }
 

@@ -108,19 +108,17 @@ protected:
 
 }  // namespace
 
-LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
-    : SidebarView(parent), callbacks_(std::move(callbacks)) {
+LeftSidebar::LeftSidebar(QWidget *parent) : SidebarView(parent) {
     setObjectName(QStringLiteral("LeftSidebar"));
     forms_ = new QStackedLayout(this);
     forms_->setContentsMargins(0, 0, 1, 0);  // the right border
 
-    UserMenuCallbacks menu{callbacks_.onAccountCenter, callbacks_.onMcpManage, callbacks_.onChannelBind,
-                           callbacks_.onSettings,      callbacks_.onAbout,     callbacks_.onLogout};
-    const auto nav = [this](PageKey page) {
-        return [this, page] {
-            if (callbacks_.onNav) callbacks_.onNav(page);
-        };
-    };
+    // The user menu's entries, each emitting one of this sidebar's signals.
+    const auto tell = [this](void (SidebarView::*signal)()) { return [this, signal] { (this->*signal)(); }; };
+    const UserMenuCallbacks menu{tell(&SidebarView::accountCenterRequested), tell(&SidebarView::mcpManageRequested),
+                                 tell(&SidebarView::channelBindRequested),   tell(&SidebarView::settingsRequested),
+                                 tell(&SidebarView::aboutRequested),         tell(&SidebarView::logoutRequested)};
+    const auto nav = [this](PageKey page) { return [this, page] { Q_EMIT navRequested(page); }; };
 
     // ---- expanded ----
     auto *expanded = new QWidget(this);
@@ -151,9 +149,7 @@ LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
     newChat_->setCursor(Qt::PointingHandCursor);
     newChat_->setToolTip(QStringLiteral("新建会话"));
     newChat_->installEventFilter(new TipAbove(newChat_));
-    connect(newChat_, &QAbstractButton::clicked, this, [this] {
-        if (callbacks_.history.onNewChat) callbacks_.history.onNewChat();
-    });
+    connect(newChat_, &QAbstractButton::clicked, this, &HistoryListView::newChatRequested);
     head->addWidget(newChat_);
     col->addWidget(header);
     historyArea_ = new QStackedWidget(expanded);
@@ -161,7 +157,7 @@ LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
         QString(), AppFonts::ui(13),
         [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).emptyText; }, historyArea_);
     empty_->setAlignment(Qt::AlignCenter);
-    list_ = new SidebarHistoryList(callbacks_.history, historyArea_);
+    list_ = new SidebarHistoryList(historyArea_);
     historyArea_->addWidget(empty_);
     historyArea_->addWidget(list_);
     col->addWidget(historyArea_, 1);
@@ -186,6 +182,10 @@ LeftSidebar::LeftSidebar(SidebarCallbacks callbacks, QWidget *parent)
     forms_->addWidget(collapsed);
 
     connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
+    connect(list_, &SidebarHistoryList::selected, this, &HistoryListView::selected);
+    connect(list_, &SidebarHistoryList::pinToggled, this, &HistoryListView::pinToggled);
+    connect(list_, &SidebarHistoryList::renameRequested, this, &HistoryListView::renameRequested);
+    connect(list_, &SidebarHistoryList::deleteRequested, this, &HistoryListView::deleteRequested);
     HistoryRowsProxy *rows = list_->rows();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(rows, signal, this, &LeftSidebar::showEmptyState);

@@ -3,7 +3,7 @@
 // The desktop home layout's left column: the four navigation entries, the conversation history
 // with its new-chat button, and the signed-in user with the user menu. Expanded (260 px) with
 // labels and history, or collapsed (48 px) to icons. It owns no data: the shell gives it the tab,
-// the rows, the paging state and the user, and hears every action through its callbacks.
+// the rows, the paging state and the user, and hears every action through its signals.
 
 #include "features/home/shell_views.h"
 
@@ -19,7 +19,7 @@ class StyledText;
 class LeftSidebar : public SidebarView {
     Q_OBJECT
 public:
-    LeftSidebar(SidebarCallbacks callbacks, QWidget *parent = nullptr);
+    explicit LeftSidebar(QWidget *parent = nullptr);
 
     void setHistoryModel(HistoryListModel *model) override;
     void setHistoryStatus(const HistoryViewStatus &status) override;
@@ -45,7 +45,6 @@ protected:
 private:
     void showEmptyState();
 
-    SidebarCallbacks callbacks_;
     SidebarProps props_;
     HistoryViewStatus status_;
     QStackedLayout *forms_;

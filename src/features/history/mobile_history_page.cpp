@@ -95,15 +95,11 @@ protected:
 
 }  // namespace
 
-MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *parent)
-    : HistoryListView(parent), callbacks_(std::move(callbacks)) {
+MobileHistoryPage::MobileHistoryPage(QWidget *parent) : HistoryListView(parent) {
     setObjectName(QStringLiteral("MobileHistoryPage"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    const auto newChat = [this] {
-        if (callbacks_.onNewChat) callbacks_.onNewChat();
-    };
 
     // ---- headers ----
     header_ = new QStackedWidget(this);
@@ -189,12 +185,12 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     col->addWidget(body_, 1);
 
     for (QAbstractButton *button : {wideNewChat_, bandNewChat_, emptyButton_})
-        connect(button, &QAbstractButton::clicked, this, newChat);
+        connect(button, &QAbstractButton::clicked, this, &HistoryListView::newChatRequested);
     connect(search_, &QLineEdit::textChanged, this, &MobileHistoryPage::setSearchText);
     connect(clear_, &QAbstractButton::clicked, this, [this] { search_->clear(); });
     connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
     list_->onOpen = [this](const QModelIndex &index) {
-        if (callbacks_.onSelect) callbacks_.onSelect(index.data(HistoryListModel::ThreadIdRole).toString());
+        Q_EMIT selected(index.data(HistoryListModel::ThreadIdRole).toString());
     };
     list_->onMenu = [this](const QModelIndex &index) { openActions(index); };
     HistoryRowsProxy *rows = list_->rows();
@@ -291,13 +287,12 @@ void MobileHistoryPage::openActions(const QModelIndex &index) {
                 dialog->closeWith(this);
                 rename_ = dialog;
                 connect(dialog, &RenameHistoryDialog::accepted, this, [this, thread, title](const QString &text) {
-                    if (!text.isEmpty() && text != title && callbacks_.onRename) callbacks_.onRename(thread, text);
+                    if (!text.isEmpty() && text != title) Q_EMIT renameRequested(thread, text);
                 });
                 break;
             }
             case HistoryActionSheet::Action::togglePin:
-                if (callbacks_.onTogglePin)
-                    callbacks_.onTogglePin(thread, !card.data(HistoryListModel::PinnedRole).toBool());
+                Q_EMIT pinToggled(thread, !card.data(HistoryListModel::PinnedRole).toBool());
                 break;
             case HistoryActionSheet::Action::remove: {
                 ConfirmDialog::Options options;
@@ -309,7 +304,7 @@ void MobileHistoryPage::openActions(const QModelIndex &index) {
                 dialog->closeWith(this);
                 confirm_ = dialog;
                 connect(dialog, &OverlayDialog::answered, this, [this, thread](int code) {
-                    if (code == YesNo::kYes && callbacks_.onDelete) callbacks_.onDelete(thread);
+                    if (code == YesNo::kYes) Q_EMIT deleteRequested(thread);
                 });
                 break;
             }

@@ -21,7 +21,7 @@ class IconView;
 class MobileHistoryPage : public HistoryListView {
     Q_OBJECT
 public:
-    MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *parent = nullptr);
+    explicit MobileHistoryPage(QWidget *parent = nullptr);
 
     void setHistoryModel(HistoryListModel *model) override;
     void setHistoryStatus(const HistoryViewStatus &status) override;
@@ -57,7 +57,6 @@ private:
     void showRows();
     void setSearchText(const QString &text);
 
-    HistoryViewCallbacks callbacks_;
     bool wide_ = false;
     QStackedWidget *header_;
     QAbstractButton *wideNewChat_;

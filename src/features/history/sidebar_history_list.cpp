@@ -129,7 +129,7 @@ public:
         return new SidebarRenameEditor(index.data(HistoryListModel::TitleRole).toString(), parent);
     }
     // The form keeps what is typed: a change of the row does not write into it, and nothing is
-    // written back but through the rename callback.
+    // written back but through the rename request.
     void setEditorData(QWidget *, const QModelIndex &) const override {}
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override {
@@ -217,8 +217,7 @@ void SidebarRenameEditor::paintEvent(QPaintEvent *) {
 
 // ---- list ----
 
-SidebarHistoryList::SidebarHistoryList(HistoryViewCallbacks callbacks, QWidget *parent)
-    : HistoryRowsView(parent), callbacks_(std::move(callbacks)) {
+SidebarHistoryList::SidebarHistoryList(QWidget *parent) : HistoryRowsView(parent) {
     setObjectName(QStringLiteral("SidebarHistoryList"));
     setItemDelegate(new RowDelegate(this));
 }
@@ -265,17 +264,16 @@ void SidebarHistoryList::activate(const QModelIndex &index, int part) {
     const QString thread = threadOf(index);
     switch (part) {
         case body:
-            if (callbacks_.onSelect) callbacks_.onSelect(thread);
+            Q_EMIT selected(thread);
             break;
         case rename:
             startRename(index);
             break;
         case pin:
-            if (callbacks_.onTogglePin)
-                callbacks_.onTogglePin(thread, !index.data(HistoryListModel::PinnedRole).toBool());
+            Q_EMIT pinToggled(thread, !index.data(HistoryListModel::PinnedRole).toBool());
             break;
         case remove:
-            if (callbacks_.onDelete) callbacks_.onDelete(thread);
+            Q_EMIT deleteRequested(thread);
             break;
         default:
             break;
@@ -302,7 +300,7 @@ void SidebarHistoryList::startRename(const QModelIndex &index) {
 }
 
 // Confirm (with the typed text) or cancel: the form closes either way; a non-empty trimmed text
-// goes to the rename callback, even when it is the title already.
+// is asked for as the new title, even when it is the title already.
 void SidebarHistoryList::finishRename(const QString *text) {
     const QPersistentModelIndex index = editing_;
     editing_ = QPersistentModelIndex();
@@ -311,5 +309,5 @@ void SidebarHistoryList::finishRename(const QString *text) {
     const QString title = text ? text->trimmed() : QString();
     closePersistentEditor(index);
     viewport()->update(visualRect(index));
-    if (!title.isEmpty() && callbacks_.onRename) callbacks_.onRename(thread, title);
+    if (!title.isEmpty()) Q_EMIT renameRequested(thread, title);
 }

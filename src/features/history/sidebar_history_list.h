@@ -42,7 +42,7 @@ class SidebarHistoryList : public HistoryRowsView {
 public:
     enum Part { body = 1, rename, pin, remove };
 
-    SidebarHistoryList(HistoryViewCallbacks callbacks, QWidget *parent = nullptr);
+    explicit SidebarHistoryList(QWidget *parent = nullptr);
 
     // The row's rename form, when it is open.
     SidebarRenameEditor *editor() const;
@@ -56,6 +56,12 @@ public:
     static constexpr int kRowHeight = 52, kRowHeightNoTime = 40;
     static constexpr int kButton = 24;
 
+Q_SIGNALS:
+    void selected(const QString &threadId);
+    void pinToggled(const QString &threadId, bool pinned);
+    void renameRequested(const QString &threadId, const QString &title);
+    void deleteRequested(const QString &threadId);
+
 protected:
     int partAt(const QModelIndex &index, const QPoint &pos) const override;
     void activate(const QModelIndex &index, int part) override;
@@ -64,6 +70,5 @@ protected:
 private:
     void finishRename(const QString *text);
 
-    HistoryViewCallbacks callbacks_;
     QPersistentModelIndex editing_;
 };

@@ -68,8 +68,7 @@ ConfirmDialog::Options clearCacheQuestion() {
 
 // ---- AccountTabPage ----
 
-AccountTabPage::AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent)
-    : QWidget(parent), callbacks_(std::move(callbacks)) {
+AccountTabPage::AccountTabPage(QWidget *parent) : AccountTabView(parent) {
     setObjectName(QStringLiteral("AccountTabPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -117,9 +116,7 @@ AccountHeaderSection *AccountTabPage::buildProfileHeader(QWidget *content) {
     profile->addLayout(who, 1);
     logout_ = new AccountPill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), headerStyle.pillFill,
                               headerStyle.content, header, 12);
-    connect(logout_, &QAbstractButton::clicked, this, [this] {
-        if (callbacks_.onLogout) callbacks_.onLogout();
-    });
+    connect(logout_, &QAbstractButton::clicked, this, &AccountTabView::logoutRequested);
     profile->addWidget(logout_, 0, Qt::AlignVCenter);
     headCol->addLayout(profile);
     header->card = buildAccountCard(header);
@@ -145,9 +142,7 @@ QWidget *AccountTabPage::buildAccountCard(QWidget *header) {
     top->addStretch(1);
     recharge_ = new AccountPill(AppIcons::named(0xe145), QStringLiteral("充值"), cardStyle.accent, cardStyle.onAccent,
                                 cardBody_, 12);
-    connect(recharge_, &QAbstractButton::clicked, this, [this] {
-        if (callbacks_.onAccountCenter) callbacks_.onAccountCenter();
-    });
+    connect(recharge_, &QAbstractButton::clicked, this, &AccountTabView::accountCenterRequested);
     top->addWidget(recharge_);
     bodyCol->addLayout(top);
     auto *amountRow = new QHBoxLayout();
@@ -189,12 +184,9 @@ QLayout *AccountTabPage::buildQuickPanel(QWidget *content) {
     for (const Shortcut &shortcut : quick) {
         auto *tile = new AccountShortcutTile(AppIcons::named(shortcut.glyph), QString::fromUtf8(shortcut.label),
                                              shortcut.style, quickBody);
-        const bool mcp = shortcut.mcp;
-        connect(tile, &QAbstractButton::clicked, this, [this, mcp] {
-            // All three credit shortcuts open the account centre on its first tab.
-            const auto &cb = mcp ? callbacks_.onMcpManage : callbacks_.onAccountCenter;
-            if (cb) cb();
-        });
+        // All three credit shortcuts open the account centre on its first tab.
+        connect(tile, &QAbstractButton::clicked, this,
+                shortcut.mcp ? &AccountTabView::mcpManageRequested : &AccountTabView::accountCenterRequested);
         quickRow->addWidget(tile, 1);
         shortcuts_ << tile;
     }
@@ -226,9 +218,7 @@ QLayout *AccountTabPage::buildMenuBlock(QWidget *content) {
         if (row != themeRow) menuCol->addWidget(accountMenuDivider(menuBody));
         menuCol->addWidget(row);
     }
-    connect(privacyRow, &QAbstractButton::clicked, this, [this] {
-        if (callbacks_.onPrivacyPolicy) callbacks_.onPrivacyPolicy();
-    });
+    connect(privacyRow, &QAbstractButton::clicked, this, &AccountTabView::privacyPolicyRequested);
     connect(channelRow, &QAbstractButton::clicked, this, &AccountTabPage::openChannelBind);
     connect(clearRow, &QAbstractButton::clicked, this, &AccountTabPage::confirmClearCache);
     auto *menuCard = new AppSurface(menuBody, QMarginsF(0, 4, 0, 4), AppSurfaceType::base, 16, content);

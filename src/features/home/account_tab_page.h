@@ -17,10 +17,10 @@ class AccountTabState;
 class StyledText;
 class QLayout;
 
-class AccountTabPage : public QWidget {
+class AccountTabPage : public AccountTabView {
     Q_OBJECT
 public:
-    AccountTabPage(AccountTabCallbacks callbacks, QWidget *parent = nullptr);
+    explicit AccountTabPage(QWidget *parent = nullptr);
 
     // The channel manager shown by "连接管理" as a modal card; its close callback closes it.
     std::function<QWidget *(QWidget *parent, std::function<void()> close)> makeChannelBindPage;
@@ -58,7 +58,6 @@ private:
     void refreshProfile();
     void refreshCard();
 
-    AccountTabCallbacks callbacks_;
     AccountTabState *state_ = nullptr;
     AccountAvatar *avatar_;
     StyledText *name_;

@@ -34,8 +34,25 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     : QWidget(parent), router_(router), views_(std::move(options.views)) {
     setObjectName(QStringLiteral("MainLayoutPage"));
     setFocusPolicy(Qt::StrongFocus);
+    state_ = new HomeShellState(withPageDefaults(std::move(options.deps)), this);
+    // The six pages of the stack, in tab order; the four cached tabs are built once.
+    pageStack_ = new QStackedWidget(this);
+    pageStack_->setObjectName(QStringLiteral("PageStack"));
+    buildChatPage();
+    buildHistorySlot();
+    buildTabs();
+    buildSidebar();
+    buildScaffold();
+    watchState();
+    showPage();
+    chatPage_->setInputs(state_->chatInputs());
+    showHistory();
+    showSidebar();
+    state_->start();
+}
 
-    HomeShellDeps deps = std::move(options.deps);
+// What the caller left out of the deps: this page's tabs, delete dialog and login route.
+HomeShellDeps MainLayoutPage::withPageDefaults(HomeShellDeps deps) {
     if (!deps.scenarioKey) deps.scenarioKey = [this]() -> RefreshableTab * { return scenario_.data(); };
     if (!deps.tasksKey) deps.tasksKey = [this]() -> RefreshableTab * { return tasks_.data(); };
     if (!deps.watchlistKey) deps.watchlistKey = [this]() -> RefreshableTab * { return watchlist_.data(); };
@@ -48,90 +65,94 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
             if (self) self->router_.replaceAll(Route::loginWith(LoginType::withSwitch));
         };
     }
-    state_ = new HomeShellState(std::move(deps), this);
-    HomeShellState *st = state_;
+    return deps;
+}
 
-    // The six pages of the stack, in tab order; the four cached tabs are built once.
-    pageStack_ = new QStackedWidget(this);
-    pageStack_->setObjectName(QStringLiteral("PageStack"));
+void MainLayoutPage::buildChatPage() {
     chatPage_ = views_.chatPage(pageStack_);
-    chatPage_->onThreadCreated = [st](const QString &id) { st->onThreadCreated(id); };
-    chatPage_->onRunSubmitted = [] {};
+    connect(chatPage_, &ChatPageView::threadCreated, state_, &HomeShellState::onThreadCreated);
     pageStack_->addWidget(chatPage_);
+}
 
+// The narrow layout's history tab: a new chat over the history list.
+void MainLayoutPage::buildHistorySlot() {
     historySlot_ = new QStackedWidget(pageStack_);
     historySlot_->setObjectName(QStringLiteral("HistorySlot"));
     historyChat_ = views_.chatPage(historySlot_);
     // The slot's chat is for a first question only: once it has made its thread, the conversation
     // goes on in the chat tab with its send and its poll, so one page holds a thread, the user stays
     // on it while the slot turns to the list, and the slot is a new chat again when next shown.
-    historyChat_->onThreadCreated = [this, st](const QString &id) {
+    connect(historyChat_, &ChatPageView::threadCreated, this, [this](const QString &id) {
         historyChat_->handOverTo(*chatPage_);
-        st->continueInChatTab(id);
-    };
-    historyChat_->onRunSubmitted = [] {};
-    HistoryViewCallbacks pageCallbacks;
-    pageCallbacks.onNewChat = [st] { st->createNewConversation(); };
-    pageCallbacks.onSelect = [st](const QString &id) { st->selectFromHistoryPage(id); };
-    pageCallbacks.onTogglePin = [st](const QString &id, bool pinned) { st->togglePin(id, pinned); };
-    pageCallbacks.onRename = [st](const QString &id, const QString &title) { st->renameHistory(id, title); };
-    pageCallbacks.onDelete = [st](const QString &id) { detach(st->deleteHistory(id)); };
-    historyPage_ = views_.historyPage(historySlot_, pageCallbacks);
+        state_->continueInChatTab(id);
+    });
+    historyPage_ = views_.historyPage(historySlot_);
+    connectHistoryView(historyPage_);
+    connect(historyPage_, &HistoryListView::selected, state_, &HomeShellState::selectFromHistoryPage);
     historySlot_->addWidget(historyChat_);
     historySlot_->addWidget(historyPage_);
     pageStack_->addWidget(historySlot_);
+}
 
-    scenario_ = views_.scenarioPage(pageStack_, [st](const Agent &agent) { st->selectAgent(agent); });
-    tasks_ = views_.tasksPage(pageStack_, [st] { st->nav(PageKey::watchlist); });
-    watchlist_ = views_.watchlistPage(
-        pageStack_, [st](const QString &code, const QString &name) { st->startChatWithStock(code, name); });
-    AccountTabCallbacks accountCallbacks;
-    accountCallbacks.onAccountCenter = [st] { st->setOverlay(Overlay::accountCenter, true); };
-    accountCallbacks.onMcpManage = [st] { st->setOverlay(Overlay::mcpManage, true); };
-    accountCallbacks.onSettings = [st] { st->setOverlay(Overlay::settings, true); };
-    accountCallbacks.onPrivacyPolicy = [this] { pushPrivacyPolicy(router_); };
-    accountCallbacks.onLogout = [st] { st->handleLogout(); };
-    account_ = views_.accountTab(pageStack_, accountCallbacks);
+void MainLayoutPage::buildTabs() {
+    HomeShellState *st = state_;
+    ScenarioTabView *scenario = views_.scenarioPage(pageStack_);
+    connect(scenario, &ScenarioTabView::agentSelected, st, &HomeShellState::selectAgent);
+    scenario_ = scenario;
+    TasksTabView *tasks = views_.tasksPage(pageStack_);
+    connect(tasks, &TasksTabView::watchlistRequested, st, [st] { st->nav(PageKey::watchlist); });
+    tasks_ = tasks;
+    WatchlistTabView *watchlist = views_.watchlistPage(pageStack_);
+    connect(watchlist, &WatchlistTabView::chatWithStockRequested, st, &HomeShellState::startChatWithStock);
+    watchlist_ = watchlist;
+    account_ = views_.accountTab(pageStack_);
+    connect(account_, &AccountTabView::accountCenterRequested, st,
+            [st] { st->setOverlay(Overlay::accountCenter, true); });
+    connect(account_, &AccountTabView::mcpManageRequested, st, [st] { st->setOverlay(Overlay::mcpManage, true); });
+    connect(account_, &AccountTabView::settingsRequested, st, [st] { st->setOverlay(Overlay::settings, true); });
+    connect(account_, &AccountTabView::privacyPolicyRequested, this, [this] { pushPrivacyPolicy(router_); });
+    connect(account_, &AccountTabView::logoutRequested, st, &HomeShellState::handleLogout);
     if (auto *tab = qobject_cast<AccountTabPage *>(account_)) tab->makeChannelBindPage = views_.channelBind;
     for (QWidget *tab : {static_cast<QWidget *>(scenario_.data()), static_cast<QWidget *>(tasks_.data()),
-                         static_cast<QWidget *>(watchlist_.data()), account_})
+                         static_cast<QWidget *>(watchlist_.data()), static_cast<QWidget *>(account_)})
         pageStack_->addWidget(tab);
+}
 
-    SidebarCallbacks sidebarCallbacks;
-    sidebarCallbacks.history = pageCallbacks;
-    sidebarCallbacks.history.onSelect = [st](const QString &id) { st->selectFromSidebar(id); };
-    sidebarCallbacks.onNav = [st](PageKey key) { st->nav(key); };
-    sidebarCallbacks.onAccountCenter = [st] { st->setOverlay(Overlay::accountCenter, true); };
-    sidebarCallbacks.onMcpManage = [st] { st->setOverlay(Overlay::mcpManage, true); };
-    sidebarCallbacks.onChannelBind = [st] { st->setOverlay(Overlay::channelBind, true); };
-    sidebarCallbacks.onSettings = [st] { st->setOverlay(Overlay::settings, true); };
-    sidebarCallbacks.onAbout = [st] { st->setOverlay(Overlay::about, true); };
-    sidebarCallbacks.onLogout = [st] { st->handleLogout(); };
-    sidebar_ = views_.sidebar(this, sidebarCallbacks);
+void MainLayoutPage::buildSidebar() {
+    HomeShellState *st = state_;
+    sidebar_ = views_.sidebar(this);
+    connectHistoryView(sidebar_);
+    connect(sidebar_, &HistoryListView::selected, st, &HomeShellState::selectFromSidebar);
+    connect(sidebar_, &SidebarView::navRequested, st, &HomeShellState::nav);
+    const auto opens = [this, st](void (SidebarView::*request)(), Overlay overlay) {
+        connect(sidebar_, request, st, [st, overlay] { st->setOverlay(overlay, true); });
+    };
+    opens(&SidebarView::accountCenterRequested, Overlay::accountCenter);
+    opens(&SidebarView::mcpManageRequested, Overlay::mcpManage);
+    opens(&SidebarView::channelBindRequested, Overlay::channelBind);
+    opens(&SidebarView::settingsRequested, Overlay::settings);
+    opens(&SidebarView::aboutRequested, Overlay::about);
+    connect(sidebar_, &SidebarView::logoutRequested, st, &HomeShellState::handleLogout);
+    // The history page's scrolling is heard here too: the state pages by both lists.
     connect(sidebar_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
     connect(historyPage_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
+}
 
+// What both history lists ask alike; each one's selection goes its own way.
+void MainLayoutPage::connectHistoryView(HistoryListView *view) {
+    HomeShellState *st = state_;
+    connect(view, &HistoryListView::newChatRequested, st, &HomeShellState::createNewConversation);
+    connect(view, &HistoryListView::pinToggled, st, &HomeShellState::togglePin);
+    connect(view, &HistoryListView::renameRequested, st, &HomeShellState::renameHistory);
+    connect(view, &HistoryListView::deleteRequested, st, [st](const QString &id) { detach(st->deleteHistory(id)); });
+}
+
+void MainLayoutPage::buildScaffold() {
     ScaffoldParts parts;
     parts.pageStack = pageStack_;
     parts.sidebar = sidebar_;
-    parts.titleBarActions = [this, st](QWidget *parent) -> QWidget * {
-        auto *actions = new QWidget(parent);
-        auto *row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 8, 0);
-        row->setSpacing(0);
-        bell_ = views_.bell(actions, [st] { st->toggleNotifPanel(); });
-        bell_->setUnreadCount(st->unreadCount());
-        row->addWidget(bell_);
-        row->addSpacing(12);
-        row->addWidget(new CreditBalanceChip([st] { st->setOverlay(Overlay::accountCenter, true); }, actions));
-        return actions;
-    };
-    parts.notificationPanel = [this](QWidget *parent, NotificationPanelCallbacks callbacks) {
-        NotificationPanelView *panel = views_.notificationPanel(parent, std::move(callbacks));
-        return NotificationPanelHandle{panel, [view = QPointer<NotificationPanelView>(panel)](bool visible) {
-                                           if (view) view->setPanelVisible(visible);
-                                       }};
-    };
+    parts.titleBarActions = [this](QWidget *parent) { return buildTitleBarActions(parent); };
+    parts.notificationPanel = views_.notificationPanel;
     parts.accountCenter = [this](QWidget *parent, int tab, std::function<void()> onClose) {
         return views_.accountCenter(parent, std::move(onClose), tab, 0);
     };
@@ -140,17 +161,18 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     parts.channelBind = views_.channelBind;
     parts.settings = views_.settings;
     parts.about = views_.about;
+    scaffold_ = new AdaptiveScaffold(std::move(parts));
 
-    ScaffoldActions actions;
-    actions.nav = [st](PageKey key) { st->nav(key); };
-    actions.toggleNotifPanel = [st] { st->toggleNotifPanel(); };
-    actions.openThread = [st](const QString &id) { st->openThreadFromNotice(id); };
-    actions.openTasks = [st](const QString &runId) { st->openTasksFromNotice(runId); };
-    actions.openCoupons = [st] { st->openAccountCenterWithTab(); };
-    actions.unreadChanged = [st](int count) { st->handleNotifUnreadChanged(count); };
-    actions.closeOverlay = [st](Overlay overlay) { st->setOverlay(overlay, false); };
-    actions.toggleSidebar = [st] { st->toggleSidebar(); };
-    scaffold_ = new AdaptiveScaffold(std::move(parts), std::move(actions));
+    HomeShellState *st = state_;
+    connect(scaffold_, &AdaptiveScaffold::navRequested, st, &HomeShellState::nav);
+    connect(scaffold_, &AdaptiveScaffold::notifPanelToggleRequested, st, &HomeShellState::toggleNotifPanel);
+    connect(scaffold_, &AdaptiveScaffold::threadOpenRequested, st, &HomeShellState::openThreadFromNotice);
+    connect(scaffold_, &AdaptiveScaffold::tasksOpenRequested, st, &HomeShellState::openTasksFromNotice);
+    connect(scaffold_, &AdaptiveScaffold::couponsOpenRequested, st, &HomeShellState::openAccountCenterWithTab);
+    connect(scaffold_, &AdaptiveScaffold::unreadCountChanged, st, &HomeShellState::handleNotifUnreadChanged);
+    connect(scaffold_, &AdaptiveScaffold::overlayCloseRequested, st,
+            [st](Overlay overlay) { st->setOverlay(overlay, false); });
+    connect(scaffold_, &AdaptiveScaffold::sidebarToggleRequested, st, &HomeShellState::toggleSidebar);
     connect(scaffold_, &AdaptiveScaffold::frameChanged, this, [this] {
         if (scaffold_->desktop()) state_->showChatOnDesktop();
     });
@@ -158,8 +180,27 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ToastProvider(scaffold_, this));
+}
 
-    // The history rows reach the lists through the model; the history chat is always a new chat.
+// The desktop title bar's bell and credit chip; built anew with every desktop frame.
+QWidget *MainLayoutPage::buildTitleBarActions(QWidget *parent) {
+    HomeShellState *st = state_;
+    auto *actions = new QWidget(parent);
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->setSpacing(0);
+    bell_ = views_.bell(actions);
+    connect(bell_, &BellView::tapped, st, &HomeShellState::toggleNotifPanel);
+    bell_->setUnreadCount(st->unreadCount());
+    row->addWidget(bell_);
+    row->addSpacing(12);
+    row->addWidget(new CreditBalanceChip([st] { st->setOverlay(Overlay::accountCenter, true); }, actions));
+    return actions;
+}
+
+// The history rows reach the lists through the model; the history chat is always a new chat.
+void MainLayoutPage::watchState() {
+    HomeShellState *st = state_;
     historyPage_->setHistoryModel(st->history().model());
     sidebar_->setHistoryModel(st->history().model());
     historyChat_->setInputs(ChatPageInputs{});
@@ -179,11 +220,6 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     });
     connect(st, &HomeShellState::historyChanged, this, &MainLayoutPage::showHistory);
     connect(st, &HomeShellState::userChanged, this, &MainLayoutPage::showSidebar);
-    showPage();
-    chatPage_->setInputs(st->chatInputs());
-    showHistory();
-    showSidebar();
-    state_->start();
 }
 
 MainLayoutPage::~MainLayoutPage() {

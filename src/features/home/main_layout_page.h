@@ -36,7 +36,7 @@ public:
     TabPage *scenarioPage() const { return scenario_; }
     TabPage *tasksPage() const { return tasks_; }
     TabPage *watchlistPage() const { return watchlist_; }
-    QWidget *accountPage() const { return account_; }
+    AccountTabView *accountPage() const { return account_; }
     BellView *bell() const { return bell_; }
 
 protected:
@@ -45,6 +45,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The build steps, in order.
+    HomeShellDeps withPageDefaults(HomeShellDeps deps);
+    void buildChatPage();
+    void buildHistorySlot();
+    void buildTabs();
+    void buildSidebar();
+    void connectHistoryView(HistoryListView *view);
+    void buildScaffold();
+    QWidget *buildTitleBarActions(QWidget *parent);
+    void watchState();
+
     void showFrame();
     void showPage();
     void showHistory();
@@ -62,7 +73,7 @@ private:
     HistoryListView *historyPage_ = nullptr;
     SidebarView *sidebar_ = nullptr;
     QPointer<TabPage> scenario_, tasks_, watchlist_;
-    QWidget *account_ = nullptr;
+    AccountTabView *account_ = nullptr;
     QPointer<BellView> bell_;
     bool firstShown_ = false;
 };

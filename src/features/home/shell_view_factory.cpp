@@ -18,30 +18,19 @@
 ShellViewFactory ShellViewFactory::defaults() {
     ShellViewFactory factory;
     factory.chatPage = [](QWidget *parent) -> ChatPageView * { return new ChatPage(parent); };
-    factory.scenarioPage = [](QWidget *parent, std::function<void(const Agent &)> onAgentSelected) -> TabPage * {
-        return new ScenarioPage(std::move(onAgentSelected), ScenarioDeps{}, AccountCenterOpener{}, parent);
+    factory.scenarioPage = [](QWidget *parent) -> ScenarioTabView * {
+        return new ScenarioPage(ScenarioDeps{}, AccountCenterOpener{}, parent);
     };
-    factory.tasksPage = [](QWidget *parent, std::function<void()> onGoWatchlist) -> TabPage * {
-        return new TasksPage(std::move(onGoWatchlist), {}, parent);
+    factory.tasksPage = [](QWidget *parent) -> TasksTabView * { return new TasksPage({}, parent); };
+    factory.watchlistPage = [](QWidget *parent) -> WatchlistTabView * {
+        return new WatchlistPage(WatchlistDeps{}, parent);
     };
-    factory.watchlistPage = [](QWidget *parent,
-                               std::function<void(const QString &, const QString &)> onStartChat) -> TabPage * {
-        return new WatchlistPage(std::move(onStartChat), WatchlistDeps{}, parent);
-    };
-    factory.accountTab = [](QWidget *parent, AccountTabCallbacks callbacks) -> QWidget * {
-        return new AccountTabPage(std::move(callbacks), parent);
-    };
-    factory.sidebar = [](QWidget *parent, SidebarCallbacks callbacks) -> SidebarView * {
-        return new LeftSidebar(std::move(callbacks), parent);
-    };
-    factory.historyPage = [](QWidget *parent, HistoryViewCallbacks callbacks) -> HistoryListView * {
-        return new MobileHistoryPage(std::move(callbacks), parent);
-    };
-    factory.bell = [](QWidget *parent, std::function<void()> onTap) -> BellView * {
-        return new BellIcon(std::move(onTap), parent);
-    };
-    factory.notificationPanel = [](QWidget *parent, NotificationPanelCallbacks callbacks) -> NotificationPanelView * {
-        return new NotificationPanel(std::move(callbacks), parent);
+    factory.accountTab = [](QWidget *parent) -> AccountTabView * { return new AccountTabPage(parent); };
+    factory.sidebar = [](QWidget *parent) -> SidebarView * { return new LeftSidebar(parent); };
+    factory.historyPage = [](QWidget *parent) -> HistoryListView * { return new MobileHistoryPage(parent); };
+    factory.bell = [](QWidget *parent) -> BellView * { return new BellIcon(parent); };
+    factory.notificationPanel = [](QWidget *parent) -> NotificationPanelView * {
+        return new NotificationPanel(parent);
     };
     factory.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab,
                                int initialRechargeMode) -> QWidget * {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The views the home shell hosts, as the shell sees them: what it gives each one and what it
-// calls on it. The tab pages and overlays of the other areas derive from these; ShellViewFactory
-// builds them (shell_view_factory.cpp), and tests give the shell fakes in their place.
+// The views the home shell hosts, as the shell sees them: what it gives each one, what it calls on
+// it, and the signals it hears from it (the shell connects them, directly, in one place). The tab
+// pages and overlays of the other areas derive from these; ShellViewFactory builds them
+// (shell_view_factory.cpp), and tests give the shell fakes in their place.
 
 #include "data/models/agent_models.h"
 #include "data/models/conversation_models.h"
@@ -10,6 +11,7 @@
 #include "features/chat/chat_session.h"
 #include "features/history/history_list_model.h"
 #include "features/home/refreshable_tab.h"
+#include "layout/notification_panel_view.h"
 #include "layout/page_key.h"
 #include "layout/scaffold_state.h"
 
@@ -26,6 +28,30 @@ public:
     using QWidget::QWidget;
 };
 
+class ScenarioTabView : public TabPage {
+    Q_OBJECT
+public:
+    using TabPage::TabPage;
+Q_SIGNALS:
+    void agentSelected(const Agent &agent);  // past the credit gate
+};
+
+class TasksTabView : public TabPage {
+    Q_OBJECT
+public:
+    using TabPage::TabPage;
+Q_SIGNALS:
+    void watchlistRequested();
+};
+
+class WatchlistTabView : public TabPage {
+    Q_OBJECT
+public:
+    using TabPage::TabPage;
+Q_SIGNALS:
+    void chatWithStockRequested(const QString &code, const QString &name);
+};
+
 // The chat tab. The shell sets its inputs at every change of its state; an initial prompt is
 // there for one such update only.
 class ChatPageView : public QWidget {
@@ -40,8 +66,9 @@ public:
         Q_UNUSED(page);
         return false;
     }
-    std::function<void(const QString &)> onThreadCreated;
-    std::function<void()> onRunSubmitted;
+Q_SIGNALS:
+    void threadCreated(const QString &threadId);
+    void runSubmitted();
 };
 
 // The paging state under a history list's rows.
@@ -49,14 +76,6 @@ struct HistoryViewStatus {
     bool hasMore = true;
     bool isLoading = false;
     bool operator==(const HistoryViewStatus &) const = default;
-};
-
-struct HistoryViewCallbacks {
-    std::function<void()> onNewChat;
-    std::function<void(const QString &)> onSelect;
-    std::function<void(const QString &, bool)> onTogglePin;
-    std::function<void(const QString &, const QString &)> onRename;
-    std::function<void(const QString &)> onDelete;
 };
 
 // A view of the history rows with its own list: the desktop sidebar and the narrow history page.
@@ -71,6 +90,11 @@ public:
     // None while the list is not laid out (not attached).
     virtual std::optional<ScrollMetrics> scrollMetrics() const = 0;
 Q_SIGNALS:
+    void newChatRequested();
+    void selected(const QString &threadId);
+    void pinToggled(const QString &threadId, bool pinned);
+    void renameRequested(const QString &threadId, const QString &title);
+    void deleteRequested(const QString &threadId);
     void scrolled();  // any change of the list's scroll position
 };
 
@@ -80,18 +104,20 @@ struct SidebarProps {
     bool collapsed = false;
 };
 
-struct SidebarCallbacks {
-    HistoryViewCallbacks history;
-    std::function<void(PageKey)> onNav;
-    std::function<void()> onAccountCenter, onMcpManage, onChannelBind, onSettings, onAbout, onLogout;
-};
-
 // The desktop sidebar: navigation, history, and the user menu.
 class SidebarView : public HistoryListView {
     Q_OBJECT
 public:
     using HistoryListView::HistoryListView;
     virtual void setSidebarProps(const SidebarProps &props) = 0;
+Q_SIGNALS:
+    void navRequested(PageKey page);
+    void accountCenterRequested();
+    void mcpManageRequested();
+    void channelBindRequested();
+    void settingsRequested();
+    void aboutRequested();
+    void logoutRequested();
 };
 
 // The bell of the desktop title bar.
@@ -100,32 +126,34 @@ class BellView : public QWidget {
 public:
     using QWidget::QWidget;
     virtual void setUnreadCount(int count) = 0;
+Q_SIGNALS:
+    void tapped();
 };
 
-// The notice panel: mounted with the shell, it loads when created and whenever it is shown again.
-class NotificationPanelView : public QWidget {
+// "我的", the account tab of the narrow layout.
+class AccountTabView : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
-    virtual void setPanelVisible(bool visible) = 0;
-};
-
-struct AccountTabCallbacks {
-    std::function<void()> onAccountCenter, onMcpManage, onSettings, onPrivacyPolicy, onLogout;
+Q_SIGNALS:
+    void accountCenterRequested();
+    void mcpManageRequested();
+    void settingsRequested();
+    void privacyPolicyRequested();
+    void logoutRequested();
 };
 
 // Builds every hosted view: the defaults are the real views of every area; tests put fakes in their place.
 struct ShellViewFactory {
     std::function<ChatPageView *(QWidget *parent)> chatPage;
-    std::function<TabPage *(QWidget *parent, std::function<void(const Agent &)> onAgentSelected)> scenarioPage;
-    std::function<TabPage *(QWidget *parent, std::function<void()> onGoWatchlist)> tasksPage;
-    std::function<TabPage *(QWidget *parent, std::function<void(const QString &, const QString &)> onStartChat)>
-        watchlistPage;
-    std::function<QWidget *(QWidget *parent, AccountTabCallbacks callbacks)> accountTab;
-    std::function<SidebarView *(QWidget *parent, SidebarCallbacks callbacks)> sidebar;
-    std::function<HistoryListView *(QWidget *parent, HistoryViewCallbacks callbacks)> historyPage;
-    std::function<BellView *(QWidget *parent, std::function<void()> onTap)> bell;
-    std::function<NotificationPanelView *(QWidget *parent, NotificationPanelCallbacks callbacks)> notificationPanel;
+    std::function<ScenarioTabView *(QWidget *parent)> scenarioPage;
+    std::function<TasksTabView *(QWidget *parent)> tasksPage;
+    std::function<WatchlistTabView *(QWidget *parent)> watchlistPage;
+    std::function<AccountTabView *(QWidget *parent)> accountTab;
+    std::function<SidebarView *(QWidget *parent)> sidebar;
+    std::function<HistoryListView *(QWidget *parent)> historyPage;
+    std::function<BellView *(QWidget *parent)> bell;
+    std::function<NotificationPanelView *(QWidget *parent)> notificationPanel;
     // initialTab 0..3 (0 账户, 3 优惠券); initialRechargeMode is always 0 here.
     std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab, int initialRechargeMode)>
         accountCenter;

@@ -27,7 +27,7 @@ QFont bellIconBadgeFont() {
 
 }  // namespace
 
-BellIcon::BellIcon(std::function<void()> onTap, QWidget *parent) : BellView(parent), onTap_(std::move(onTap)) {
+BellIcon::BellIcon(QWidget *parent) : BellView(parent) {
     setObjectName(QStringLiteral("BellIcon"));
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
@@ -79,7 +79,7 @@ void BellIcon::mousePressEvent(QMouseEvent *event) {
 }
 
 void BellIcon::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT tapped();
 }
 
 void BellIcon::enterEvent(QEnterEvent *event) {

@@ -5,12 +5,10 @@
 
 #include "features/home/shell_views.h"
 
-#include <functional>
-
 class BellIcon : public BellView {
     Q_OBJECT
 public:
-    BellIcon(std::function<void()> onTap, QWidget *parent = nullptr);
+    explicit BellIcon(QWidget *parent = nullptr);
     void setUnreadCount(int count) override;
     int unreadCount() const { return count_; }
     QString badgeText() const;  // empty when no badge is drawn
@@ -27,7 +25,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    std::function<void()> onTap_;
     int count_ = 0;
     bool hovered_ = false;
 };

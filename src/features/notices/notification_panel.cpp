@@ -191,11 +191,10 @@ bool NoticeCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const 
 
 // ---- NotificationPanel ----
 
-NotificationPanel::NotificationPanel(NotificationPanelCallbacks callbacks, QWidget *parent, NotificationPanelDeps deps)
-    : NotificationPanelView(parent) {
+NotificationPanel::NotificationPanel(QWidget *parent, NotificationPanelDeps deps) : NotificationPanelView(parent) {
     setObjectName(QStringLiteral("NotificationPanel"));
     setAttribute(Qt::WA_NoMousePropagation);
-    state_ = new NotificationPanelState(std::move(callbacks), std::move(deps), this);
+    state_ = new NotificationPanelState(std::move(deps), this);
     NotificationPanelState *st = state_;
 
     auto *shadow = new BoxShadowEffect(this);
@@ -278,6 +277,11 @@ NotificationPanel::NotificationPanel(NotificationPanelCallbacks callbacks, QWidg
     connect(markAll_, &QAbstractButton::clicked, st, [st] { detach(st->markAllRead()); });
     connect(clear_, &QAbstractButton::clicked, st, [st] { detach(st->clearAll()); });
     connect(st, &NotificationPanelState::changed, this, &NotificationPanel::sync);
+    connect(st, &NotificationPanelState::unreadCountChanged, this, &NotificationPanelView::unreadCountChanged);
+    connect(st, &NotificationPanelState::closeRequested, this, &NotificationPanelView::closeRequested);
+    connect(st, &NotificationPanelState::threadOpenRequested, this, &NotificationPanelView::threadOpenRequested);
+    connect(st, &NotificationPanelState::taskOpenRequested, this, &NotificationPanelView::taskOpenRequested);
+    connect(st, &NotificationPanelState::couponsOpenRequested, this, &NotificationPanelView::couponsOpenRequested);
     sync();
     st->start();
 }

@@ -44,7 +44,7 @@ private:
 class NotificationPanel : public NotificationPanelView {
     Q_OBJECT
 public:
-    NotificationPanel(NotificationPanelCallbacks callbacks, QWidget *parent = nullptr, NotificationPanelDeps deps = {});
+    explicit NotificationPanel(QWidget *parent = nullptr, NotificationPanelDeps deps = {});
 
     void setPanelVisible(bool visible) override;
     QSize sizeHint() const override;

@@ -17,10 +17,8 @@ namespace {
 const QString kNotificationPanelStateTag = QStringLiteral("NotificationPanel");
 }
 
-NotificationPanelState::NotificationPanelState(NotificationPanelCallbacks callbacks, NotificationPanelDeps deps,
-                                               QObject *parent)
+NotificationPanelState::NotificationPanelState(NotificationPanelDeps deps, QObject *parent)
     : QObject(parent),
-      callbacks_(std::move(callbacks)),
       deps_(std::move(deps)),
       api_(deps_.client ? *deps_.client : DioClient::instance()),
       model_(new NotificationListModel(this)) {
@@ -48,7 +46,7 @@ void NotificationPanelState::setVisible(bool visible) {
 
 void NotificationPanelState::setUnread(int count) {
     unread_ = count;
-    if (callbacks_.onUnreadChanged) callbacks_.onUnreadChanged(count);
+    Q_EMIT unreadCountChanged(count);
 }
 
 void NotificationPanelState::saveCache() const {
@@ -197,19 +195,20 @@ void NotificationPanelState::tapItem(const QString &id) {
     if (row < 0) return;
     const NotificationItem notice = model_->at(row);
     detach(markAsRead(id));  // its screen change happens before the next step
-    // Copies: the callbacks may hide or even rebuild the panel.
-    const NotificationPanelCallbacks callbacks = callbacks_;
-    if (callbacks.onClose) callbacks.onClose();
+    // Closing may hide or even rebuild the panel, and this state with it.
+    const QPointer<NotificationPanelState> alive(this);
+    Q_EMIT closeRequested();
+    if (!alive) return;
     const notices::Route route = notices::routeOf(notice);
     switch (route.kind) {
         case notices::Route::Kind::thread:
-            if (callbacks.onOpenThread) callbacks.onOpenThread(route.threadId);
+            Q_EMIT threadOpenRequested(route.threadId);
             break;
         case notices::Route::Kind::task:
-            if (callbacks.onOpenTask) callbacks.onOpenTask(route.runId.value_or(QString()));
+            Q_EMIT taskOpenRequested(route.runId.value_or(QString()));
             break;
         case notices::Route::Kind::coupons:
-            if (callbacks.onOpenCoupons) callbacks.onOpenCoupons();
+            Q_EMIT couponsOpenRequested();
             break;
         case notices::Route::Kind::none:
             break;

@@ -11,7 +11,6 @@
 
 #include "data/api/notification_api.h"
 #include "features/notices/notification_list_model.h"
-#include "layout/scaffold_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -29,8 +28,7 @@ struct NotificationPanelDeps {
 class NotificationPanelState : public QObject {
     Q_OBJECT
 public:
-    NotificationPanelState(NotificationPanelCallbacks callbacks, NotificationPanelDeps deps = {},
-                           QObject *parent = nullptr);
+    explicit NotificationPanelState(NotificationPanelDeps deps = {}, QObject *parent = nullptr);
     ~NotificationPanelState() override;
 
     // Creation: the cache-cleared subscription and the first load. Apart from the constructor so
@@ -64,6 +62,12 @@ public:
 
 Q_SIGNALS:
     void changed();  // the flags, the count or the list
+    // What the panel tells its owner.
+    void unreadCountChanged(int count);
+    void closeRequested();
+    void threadOpenRequested(const QString &threadId);
+    void taskOpenRequested(const QString &runId);
+    void couponsOpenRequested();
 
 private:
     void setUnread(int count);
@@ -75,7 +79,6 @@ private:
     // Reads the list again now, or once the last change on its way is answered.
     void reloadOnceQuiet();
 
-    NotificationPanelCallbacks callbacks_;
     NotificationPanelDeps deps_;
     NotificationApi api_;
     NotificationListModel *model_;

@@ -20,9 +20,8 @@ namespace {
 constexpr int kScenarioPageHalfGap = ScenarioRules::kGridSpacing / 2;
 }  // namespace
 
-ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, AccountCenterOpener openAccountCenter,
-                           QWidget *parent)
-    : TabPage(parent) {
+ScenarioPage::ScenarioPage(ScenarioDeps deps, AccountCenterOpener openAccountCenter, QWidget *parent)
+    : ScenarioTabView(parent) {
     setObjectName(QStringLiteral("ScenarioPage"));
     QPointer<QWidget> self(this);
     if (!deps.askLowCredit) {
@@ -42,7 +41,8 @@ ScenarioPage::ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps, Acc
         };
     }
     const bool autoStart = deps.startOnFirstFrame;
-    state_ = new ScenarioState(std::move(onAgentSelected), std::move(deps), this);
+    state_ = new ScenarioState(std::move(deps), this);
+    connect(state_, &ScenarioState::agentSelected, this, &ScenarioTabView::agentSelected);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -17,15 +17,13 @@ class ScenarioBand;
 class ScenarioDesktopHeader;
 class SectionHeader;
 
-class ScenarioPage : public TabPage {
+class ScenarioPage : public ScenarioTabView {
     Q_OBJECT
 public:
-    using AgentSelected = std::function<void(const Agent &)>;
-
     // `openAccountCenter` opens the account centre over the page's window for "去充值" (default:
     // openScenarioAccountCenter). Dialogs and the account centre in `deps` win over the page's.
-    explicit ScenarioPage(AgentSelected onAgentSelected, ScenarioDeps deps = {},
-                          AccountCenterOpener openAccountCenter = {}, QWidget *parent = nullptr);
+    explicit ScenarioPage(ScenarioDeps deps = {}, AccountCenterOpener openAccountCenter = {},
+                          QWidget *parent = nullptr);
 
     QCoro::Task<> refreshIfStale() override;
     ScenarioState &state() const { return *state_; }

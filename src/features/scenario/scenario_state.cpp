@@ -51,8 +51,7 @@ QCoro::Task<> scenarioStateFetchInto(std::shared_ptr<ScenarioBackend> backend, s
 
 }  // namespace
 
-ScenarioState::ScenarioState(AgentSelected onAgentSelected, ScenarioDeps deps, QObject *parent)
-    : QObject(parent), onAgentSelected_(std::move(onAgentSelected)), deps_(std::move(deps)) {
+ScenarioState::ScenarioState(ScenarioDeps deps, QObject *parent) : QObject(parent), deps_(std::move(deps)) {
     if (!deps_.client) deps_.client = &DioClient::instance();
     if (!deps_.backend) deps_.backend = std::make_shared<RestScenarioBackend>(*deps_.client);
     if (!deps_.timers) deps_.timers = std::make_shared<ScenarioTimers>();
@@ -161,7 +160,7 @@ QCoro::Task<> ScenarioState::startChat(Agent agent) {
         if (choice == CreditChoice::recharge && deps_.openAccountCenter) deps_.openAccountCenter();
         if (choice != CreditChoice::proceed) co_return;
     }
-    if (onAgentSelected_) onAgentSelected_(agent);
+    Q_EMIT agentSelected(agent);
     ToastNotifier::instance().show(ScenarioRules::selectedToast(agent), ToastType::success);
     deps_.timers->post(deps_.refreshCredits);
 }

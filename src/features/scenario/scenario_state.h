@@ -47,8 +47,7 @@ public:
     static constexpr std::chrono::milliseconds kLoadLimit{10000};
     static inline const QString kTag = QStringLiteral("ScenarioPage");
 
-    using AgentSelected = std::function<void(const Agent &)>;
-    explicit ScenarioState(AgentSelected onAgentSelected, ScenarioDeps deps = {}, QObject *parent = nullptr);
+    explicit ScenarioState(ScenarioDeps deps = {}, QObject *parent = nullptr);
     ~ScenarioState() override;
 
     // After the page's first frame: the first load.
@@ -72,12 +71,12 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void agentSelected(const Agent &agent);  // past the credit gate, for the shell
 
 private:
     void onCacheCleared();
     QCoro::Task<> showExhaustedThenMaybeRecharge(QString text);
 
-    AgentSelected onAgentSelected_;
     ScenarioDeps deps_;
     QList<Agent> agents_;
     bool loading_ = true;

@@ -32,11 +32,8 @@ AppButton *makeCreateButton(QWidget *parent, std::function<void()> onPressed) {
 
 }  // namespace
 
-TasksPage::TasksPage(std::function<void()> onGoWatchlist, TasksPageOptions options, QWidget *parent)
-    : TabPage(parent),
-      onGoWatchlist_(std::move(onGoWatchlist)),
-      overlays_(std::move(options.overlays)),
-      formDeps_(std::move(options.formDeps)) {
+TasksPage::TasksPage(TasksPageOptions options, QWidget *parent)
+    : TasksTabView(parent), overlays_(std::move(options.overlays)), formDeps_(std::move(options.formDeps)) {
     setObjectName(QStringLiteral("TasksPage"));
     const TaskOverlayViews defaults = TaskOverlayViews::defaults();
     if (!overlays_.detailDrawer) overlays_.detailDrawer = defaults.detailDrawer;
@@ -156,7 +153,7 @@ void TasksPage::showNoStocksDialog() {
     detach([](QPointer<TasksPage> page) -> QCoro::Task<> {
         const bool add =
             co_await TaskNoticeDialog::ask(QPointer<QWidget>(page.data()), TaskNoticeDialog::noStocksOptions());
-        if (add && page && page->onGoWatchlist_) page->onGoWatchlist_();
+        if (add && page) Q_EMIT page->watchlistRequested();
     }(QPointer<TasksPage>(this)));
 }
 

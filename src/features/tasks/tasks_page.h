@@ -29,10 +29,10 @@ struct TasksPageOptions {
     bool autoStart = true;      // start the first loads after the first frame
 };
 
-class TasksPage : public TabPage {
+class TasksPage : public TasksTabView {
     Q_OBJECT
 public:
-    explicit TasksPage(std::function<void()> onGoWatchlist, TasksPageOptions options = {}, QWidget *parent = nullptr);
+    explicit TasksPage(TasksPageOptions options = {}, QWidget *parent = nullptr);
 
     QCoro::Task<> refreshIfStale() override;
 
@@ -67,7 +67,6 @@ private:
     void showNoStocksDialog();
     void openRechargeModal();
 
-    std::function<void()> onGoWatchlist_;
     TaskOverlayViews overlays_;
     CronFormDeps formDeps_;
     QPointer<QWidget> accountCenter_;

@@ -90,8 +90,7 @@ QWidget *statePane(int glyph, const QString &title, const QString &text, QWidget
 
 }  // namespace
 
-WatchlistPage::WatchlistPage(StartChat onStartChat, WatchlistDeps deps, QWidget *parent)
-    : TabPage(parent), onStartChat_(std::move(onStartChat)) {
+WatchlistPage::WatchlistPage(WatchlistDeps deps, QWidget *parent) : WatchlistTabView(parent) {
     setObjectName(QStringLiteral("WatchlistPage"));
     if (!deps.confirmRemove) {
         deps.confirmRemove = [self = QPointer<QWidget>(this)](QString code, QString name) {
@@ -165,9 +164,7 @@ WatchlistPage::WatchlistPage(StartChat onStartChat, WatchlistDeps deps, QWidget 
     model_ = new WatchlistModel(this);
     grid_ = new WatchlistGridView(body_);
     grid_->setStockModel(model_);
-    grid_->onChat = [this](const QString &code, const QString &name) {
-        if (onStartChat_) onStartChat_(code, name);
-    };
+    grid_->onChat = [this](const QString &code, const QString &name) { Q_EMIT chatWithStockRequested(code, name); };
     grid_->onTogglePin = [this](const QString &code, bool pin) { state_->togglePin(code, pin); };
     grid_->onDelete = [this](const QString &code, const QString &name) {
         detach(state_->confirmAndRemove(code, name));

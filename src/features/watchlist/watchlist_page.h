@@ -16,13 +16,12 @@ class WatchlistModel;
 class WatchlistSearchField;
 class AddStockDialog;
 
-class WatchlistPage : public TabPage {
+class WatchlistPage : public WatchlistTabView {
     Q_OBJECT
 public:
-    using StartChat = std::function<void(const QString &code, const QString &name)>;
     static constexpr int kDesktopWidth = 1000;  // logical width of the window for the desktop header
 
-    explicit WatchlistPage(StartChat onStartChat, WatchlistDeps deps = {}, QWidget *parent = nullptr);
+    explicit WatchlistPage(WatchlistDeps deps = {}, QWidget *parent = nullptr);
 
     QCoro::Task<> refreshIfStale() override;
     WatchlistState &state() const { return *state_; }
@@ -46,7 +45,6 @@ private:
     void applyWidth();
     void onSearchEdited(const QString &text, WatchlistSearchField *from);
 
-    StartChat onStartChat_;
     WatchlistState *state_;
     WatchlistModel *model_;
     QWidget *desktopHeader_;
