@@ -101,12 +101,24 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    const auto newChat = [this] {
-        if (callbacks_.onNewChat) callbacks_.onNewChat();
-    };
+    col->addWidget(buildHeaders());
+    QWidget *body = buildBody();
+    col->addSpacing(6);
+    col->addWidget(body, 1);
+    connectViews();
+    chooseHeader();
+    showRows();
+}
 
-    // ---- headers ----
+// The narrow layout's band with the search box, and the wide layout's title; one shows at a time.
+QWidget *MobileHistoryPage::buildHeaders() {
     header_ = new QStackedWidget(this);
+    header_->addWidget(buildSearchBand());
+    header_->addWidget(buildWideHeader());
+    return header_;
+}
+
+QWidget *MobileHistoryPage::buildSearchBand() {
     auto *band = new Band(header_);
     auto *bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(16, 12, 16, 12);
@@ -142,8 +154,10 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     bandNewChat_ = new PillButton(QString(), QStringLiteral("开始对话"), &MobileHistoryPageStyle::bandButtonFill,
                                   &MobileHistoryPageStyle::onBandButton, band);
     bandRow->addWidget(bandNewChat_);
-    header_->addWidget(band);
+    return band;
+}
 
+QWidget *MobileHistoryPage::buildWideHeader() {
     auto *wide = new QWidget(header_);
     auto *wideRow = new QHBoxLayout(wide);
     wideRow->setContentsMargins(24, 20, 24, 12);
@@ -157,12 +171,20 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     wideNewChat_ = new PillButton(AppIcons::glyph(58324), QStringLiteral("新建对话"), &MobileHistoryPageStyle::button,
                                   &MobileHistoryPageStyle::onButton, wide);
     wideRow->addWidget(wideNewChat_, 0, Qt::AlignVCenter);
-    header_->addWidget(wide);
-    col->addWidget(header_);
+    return wide;
+}
 
-    // ---- list or empty state ----
+// The list, or the empty state.
+QWidget *MobileHistoryPage::buildBody() {
     body_ = new QStackedWidget(this);
     list_ = new HistoryCardList(body_);
+    buildEmptyState();
+    body_->addWidget(list_);
+    body_->addWidget(empty_);
+    return body_;
+}
+
+void MobileHistoryPage::buildEmptyState() {
     empty_ = new QWidget(body_);
     auto *emptyCol = new QVBoxLayout(empty_);
     emptyCol->setContentsMargins(24, 24, 24, 24);
@@ -183,11 +205,12 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
                                   &MobileHistoryPageStyle::onButton, empty_);
     emptyCol->addWidget(emptyButton_, 0, Qt::AlignHCenter);
     emptyCol->addStretch(2);
-    body_->addWidget(list_);
-    body_->addWidget(empty_);
-    col->addSpacing(6);
-    col->addWidget(body_, 1);
+}
 
+void MobileHistoryPage::connectViews() {
+    const auto newChat = [this] {
+        if (callbacks_.onNewChat) callbacks_.onNewChat();
+    };
     for (QAbstractButton *button : {wideNewChat_, bandNewChat_, emptyButton_})
         connect(button, &QAbstractButton::clicked, this, newChat);
     connect(search_, &QLineEdit::textChanged, this, &MobileHistoryPage::setSearchText);
@@ -201,8 +224,6 @@ MobileHistoryPage::MobileHistoryPage(HistoryViewCallbacks callbacks, QWidget *pa
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(rows, signal, this, &MobileHistoryPage::showRows);
     connect(rows, &QAbstractItemModel::modelReset, this, &MobileHistoryPage::showRows);
-    chooseHeader();
-    showRows();
 }
 
 void MobileHistoryPage::setHistoryModel(HistoryListModel *model) {
