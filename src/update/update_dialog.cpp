@@ -39,7 +39,23 @@ UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
     col->setContentsMargins(UpdateDialogs::kPadding, UpdateDialogs::kPadding, UpdateDialogs::kPadding,
                             UpdateDialogs::kPadding - 4);
     col->setSpacing(16);
+    col->addWidget(buildTitleRow());
+    col->addWidget(buildNotes());
+    col->addWidget(buildButtonRow());
 
+    connect(later_, &QAbstractButton::clicked, this, [this] { choose(false); });
+    connect(upgrade_, &QAbstractButton::clicked, this, [this] {
+        if (starting_) return;
+        starting_ = true;
+        later_->setEnabled(false);
+        upgrade_->setEnabled(false);
+        upgrade_->setText(QStringLiteral("准备中…"));
+        choose(true);
+    });
+    open();
+}
+
+QWidget *UpdateDialog::buildTitleRow() {
     titleRow_ = new QWidget(box());
     auto *title = new QHBoxLayout(titleRow_);
     title->setContentsMargins(0, 0, 0, 0);
@@ -49,8 +65,11 @@ UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
     title->addWidget(new StyledText(QStringLiteral("发现新版本"), AppFonts::ui(20, AppFonts::kSemiBold),
                                     updateTone(&UpdatePalette::DialogStyle::title), titleRow_),
                      1);
-    col->addWidget(titleRow_);
+    return titleRow_;
+}
 
+// The two versions and the release notes, scrolled.
+QWidget *UpdateDialog::buildNotes() {
     content_ = new QWidget();
     auto *body = new QVBoxLayout(content_);
     body->setContentsMargins(0, 0, 0, 0);
@@ -82,8 +101,10 @@ UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
     scroll_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
     content_->setAutoFillBackground(false);  // setWidget() turns it on
-    col->addWidget(scroll_);
+    return scroll_;
+}
 
+QWidget *UpdateDialog::buildButtonRow() {
     buttonRow_ = new QWidget(box());
     auto *buttons = new QHBoxLayout(buttonRow_);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -93,18 +114,7 @@ UpdateDialog::UpdateDialog(QWidget *window, UpdateRelease release)
     upgrade_ = new UpdateFilledButton(QStringLiteral("立即升级"), buttonRow_);
     buttons->addWidget(later_);
     buttons->addWidget(upgrade_);
-    col->addWidget(buttonRow_);
-
-    connect(later_, &QAbstractButton::clicked, this, [this] { choose(false); });
-    connect(upgrade_, &QAbstractButton::clicked, this, [this] {
-        if (starting_) return;
-        starting_ = true;
-        later_->setEnabled(false);
-        upgrade_->setEnabled(false);
-        upgrade_->setText(QStringLiteral("准备中…"));
-        choose(true);
-    });
-    open();
+    return buttonRow_;
 }
 
 UpdateDialog::~UpdateDialog() {

@@ -38,6 +38,9 @@ protected:
     void dismiss() override { choose(false); }
 
 private:
+    QWidget *buildTitleRow();
+    QWidget *buildNotes();
+    QWidget *buildButtonRow();
     void choose(bool upgrade);
 
     UpdateRelease release_;

@@ -51,7 +51,26 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
     col->setContentsMargins(UpdateDialogs::kPadding, UpdateDialogs::kPadding + 4, UpdateDialogs::kPadding,
                             UpdateDialogs::kPadding + 4);
     col->setSpacing(0);
+    col->addWidget(buildIndicator());
+    col->addSpacing(16);
+    addStageTexts(col);
+    col->addWidget(buildCloseRow());
+    connect(close_, &QAbstractButton::clicked, this, [this] {
+        if (!closableOnFailure_) {
+            if (service_.platform.exitProcess) service_.platform.exitProcess(0);
+            return;
+        }
+        dismiss();
+    });
 
+    refresh();
+    open();
+    // At once, before the upgrade starts: a failure sent in this very turn is shown.
+    subscribe();
+}
+
+// The spinner, the progress bar with its percentage, and the failure sign, one shown at a time.
+QWidget *UpdateProgressDialog::buildIndicator() {
     indicator_ = new QStackedWidget(box());
     auto *spinnerPage = new QWidget(indicator_);
     auto *spinnerRow = new QHBoxLayout(spinnerPage);
@@ -80,9 +99,11 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
     indicator_->addWidget(spinnerPage);
     indicator_->addWidget(barPage);
     indicator_->addWidget(failedPage);
-    col->addWidget(indicator_);
-    col->addSpacing(16);
+    return indicator_;
+}
 
+// The stage line and, below it, the failure's reason.
+void UpdateProgressDialog::addStageTexts(QVBoxLayout *col) {
     text_ = new StyledText(QString(), AppFonts::ui(13), updateTone(&UpdatePalette::DialogStyle::stageText), box());
     text_->setObjectName(QStringLiteral("StageText"));
     text_->setWrap(true);
@@ -98,7 +119,9 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
     reason_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     reasonCol->addWidget(reason_);
     col->addWidget(reasonBox_);
+}
 
+QWidget *UpdateProgressDialog::buildCloseRow() {
     closeRow_ = new QWidget(box());
     auto *closeRow = new QHBoxLayout(closeRow_);
     closeRow->setContentsMargins(0, 16, 0, 0);
@@ -108,19 +131,7 @@ UpdateProgressDialog::UpdateProgressDialog(QWidget *window, UpdateService &servi
         new UpdateTextButton(closableOnFailure_ ? QStringLiteral("关闭") : QStringLiteral("退出"), false, closeRow_);
     closeRow->addWidget(close_);
     closeRow->addStretch(1);
-    col->addWidget(closeRow_);
-    connect(close_, &QAbstractButton::clicked, this, [this] {
-        if (!closableOnFailure_) {
-            if (service_.platform.exitProcess) service_.platform.exitProcess(0);
-            return;
-        }
-        dismiss();
-    });
-
-    refresh();
-    open();
-    // At once, before the upgrade starts: a failure sent in this very turn is shown.
-    subscribe();
+    return closeRow_;
 }
 
 void UpdateProgressDialog::subscribe() {

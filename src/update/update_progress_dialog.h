@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QStackedWidget;
+class QVBoxLayout;
 class StyledText;
 class UpdateService;
 class UpdateSpinner;
@@ -45,6 +46,9 @@ public:
     void apply(const UpdateProgress &event);
 
 private:
+    QWidget *buildIndicator();
+    void addStageTexts(QVBoxLayout *col);
+    QWidget *buildCloseRow();
     void take(const UpdateProgress &event);
     void refresh();
 

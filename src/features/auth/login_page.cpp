@@ -172,6 +172,19 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, QWidget *parent)
 LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWidget *parent)
     : QWidget(parent), router_(router) {
     setObjectName(QStringLiteral("LoginPage"));
+    fillDefaultDeps(deps);
+    controller_ = new LoginController(loginType, std::move(deps), this);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildWindowStrip());
+    root->addWidget(buildScroll(), 1);
+    buildMessageBar();
+    connectController();
+    start();
+}
+
+void LoginPage::fillDefaultDeps(LoginDeps &deps) {
     QPointer<LoginPage> self(this);
     if (!deps.goToMain) {
         // The sign-in starts a new stack: nothing of the old session stays below the home layout.
@@ -184,12 +197,9 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
             if (self) detach(self->openWeChatDialog(url));
         };
     }
-    controller_ = new LoginController(loginType, std::move(deps), this);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(buildWindowStrip());
+}
 
+QWidget *LoginPage::buildScroll() {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -200,6 +210,14 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
     content->setAutoFillBackground(false);
     auto *outer = new QHBoxLayout(content);
     outer->addStretch();
+    outer->addWidget(buildColumn(content), 1);
+    outer->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// The brand, the mode switch, the card with the forms, the agreement and the risk footer.
+QWidget *LoginPage::buildColumn(QWidget *content) {
     auto *column = new QWidget(content);
     column->setMaximumWidth(420);
     column->setMinimumWidth(360);
@@ -207,6 +225,18 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
     col->setSpacing(0);
     col->setContentsMargins(0, 24, 0, 24);
     col->addStretch();
+    addHeading(column, col);
+    col->addWidget(new AppCard(buildCard(), column));
+    col->addSpacing(16);
+    col->addWidget(buildAgreementRow());
+    col->addSpacing(16);
+    col->addWidget(new AppRiskFooter(true, column));
+    col->addStretch();
+    return column;
+}
+
+// The logo with its accent line, and the mode switch where the page offers both ways.
+void LoginPage::addHeading(QWidget *column, QVBoxLayout *col) {
     col->addWidget(new BrandLogo(BrandLogo::Options{.size = 52, .nameFontSize = 20, .sloganFontSize = 11}, column), 0,
                    Qt::AlignHCenter);
     col->addSpacing(12);
@@ -226,7 +256,11 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
         col->addWidget(switch_);
         col->addSpacing(16);
     }
+}
 
+// The two forms and the error banner below them.
+QWidget *LoginPage::buildCard() {
+    const auto look = AuthPalette::LoginStyle::of(Brightness::light);
     auto *cardBody = new QWidget();
     auto *cardCol = new QVBoxLayout(cardBody);
     cardCol->setContentsMargins(0, 0, 0, 0);
@@ -249,18 +283,11 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
     bannerRow->addWidget(errorText_, 1);
     errorBanner_->hide();
     cardCol->addWidget(errorBanner_);
-    auto *card = new AppCard(cardBody, column);
-    col->addWidget(card);
-    col->addSpacing(16);
-    col->addWidget(buildAgreementRow());
-    col->addSpacing(16);
-    col->addWidget(new AppRiskFooter(true, column));
-    col->addStretch();
-    outer->addWidget(column, 1);
-    outer->addStretch();
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
+    return cardBody;
+}
 
+void LoginPage::buildMessageBar() {
+    const auto look = AuthPalette::LoginStyle::of(Brightness::light);
     messageBar_ = new QWidget(this);
     messageBar_->setObjectName(QStringLiteral("LoginMessageBar"));
     messageBar_->setStyleSheet(QStringLiteral("#LoginMessageBar { background: %1; border-radius: 8px; }")
@@ -272,8 +299,10 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
     messageTimer_ = new QTimer(this);
     messageTimer_->setSingleShot(true);
     connect(messageTimer_, &QTimer::timeout, messageBar_, &QWidget::hide);
+}
 
-    // Input goes to the controller; its state comes back through sync().
+// Input goes to the controller; its state comes back through sync().
+void LoginPage::connectController() {
     connect(username_->field(), &QLineEdit::textChanged, controller_, &LoginController::setUsername);
     connect(password_->field(), &QLineEdit::textChanged, controller_, &LoginController::setPassword);
     connect(captcha_->field(), &QLineEdit::textChanged, controller_, &LoginController::setCaptchaCode);
@@ -281,8 +310,11 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
     connect(agreeBox_, &QCheckBox::toggled, controller_, &LoginController::setAgreed);
     connect(controller_, &LoginController::changed, this, &LoginPage::sync);
     connect(controller_, &LoginController::message, this, &LoginPage::showMessageBar);
+}
 
-    // Start: window listener, then the controller's own start (saved account, captcha).
+// The window listener, then the controller's own start (saved account, captcha).
+void LoginPage::start() {
+    QPointer<LoginPage> self(this);
     windowListener_ = WindowController::instance().addListener([self](WindowEvent e) {
         if (!self) return;
         if (e == WindowEvent::maximize)

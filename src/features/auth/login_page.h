@@ -15,6 +15,7 @@ class AppRouter;
 class QCheckBox;
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 class StyledText;
 template <class T>
 class AppSegmented;
@@ -52,7 +53,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fillDefaultDeps(LoginDeps &deps);
     QWidget *buildWindowStrip();
+    QWidget *buildScroll();
+    QWidget *buildColumn(QWidget *content);
+    void addHeading(QWidget *column, QVBoxLayout *col);
+    QWidget *buildCard();
+    void buildMessageBar();
+    void connectController();
+    void start();
     QWidget *buildPasswordForm();
     QWidget *buildWeChatForm();
     QWidget *buildAgreementRow();

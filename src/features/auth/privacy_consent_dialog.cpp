@@ -126,7 +126,23 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : OverlayDialog(wind
     auto *col = new QVBoxLayout(box_);
     col->setContentsMargins(0, 0, 0, 20);
     col->setSpacing(0);
+    addTitle(col);
+    col->addWidget(buildBody(), 1);
+    addButtons(col);
 
+    connect(agree_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onAgree);
+    connect(reject_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onReject);
+    // The dialog lies over the whole window, above the routed pages: a document pushed on the
+    // router would open beneath it, where it could be neither read nor left.
+    connect(agreementLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makeUserAgreementPage); });
+    connect(privacyLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makePrivacyPolicyPage); });
+
+    open();
+}
+
+// The title with its icon, and the rule below it.
+void PrivacyConsentDialog::addTitle(QVBoxLayout *col) {
+    QWidget *const box_ = box();
     auto *title = new QWidget(box_);
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(24, 20, 24, 16);
@@ -143,8 +159,11 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : OverlayDialog(wind
     rule->setStyleSheet(
         QStringLiteral("background: %1;").arg(AuthPalette::css(AuthPalette::ConsentStyle::of(Brightness::light).rule)));
     col->addWidget(rule);
+}
 
-    auto *scroll = new QScrollArea(box_);
+// The scrolled introduction, the two document links and the privacy summary.
+QWidget *PrivacyConsentDialog::buildBody() {
+    auto *scroll = new QScrollArea(box());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
@@ -164,6 +183,12 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : OverlayDialog(wind
     privacyLink_ = new LinkRow(QStringLiteral("《隐私政策》"), body);
     bodyCol->addWidget(agreementLink_);
     bodyCol->addWidget(privacyLink_);
+    bodyCol->addWidget(buildSummary(body));
+    scroll->setWidget(body);
+    return scroll;
+}
+
+QWidget *PrivacyConsentDialog::buildSummary(QWidget *body) {
     auto *summary = new QWidget(body);
     summary->setObjectName(QStringLiteral("PrivacySummary"));
     summary->setStyleSheet(
@@ -180,10 +205,11 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : OverlayDialog(wind
         item->setLineHeight(1.8);
         sumCol->addWidget(item);
     }
-    bodyCol->addWidget(summary);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
+    return summary;
+}
 
+void PrivacyConsentDialog::addButtons(QVBoxLayout *col) {
+    QWidget *const box_ = box();
     auto *buttons = new QHBoxLayout();
     buttons->setContentsMargins(24, 8, 24, 0);
     buttons->setSpacing(16);
@@ -192,15 +218,6 @@ PrivacyConsentDialog::PrivacyConsentDialog(QWidget *window) : OverlayDialog(wind
     buttons->addWidget(reject_, 1);
     buttons->addWidget(agree_, 1);
     col->addLayout(buttons);
-
-    connect(agree_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onAgree);
-    connect(reject_, &QAbstractButton::clicked, this, &PrivacyConsentDialog::onReject);
-    // The dialog lies over the whole window, above the routed pages: a document pushed on the
-    // router would open beneath it, where it could be neither read nor left.
-    connect(agreementLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makeUserAgreementPage); });
-    connect(privacyLink_, &QAbstractButton::clicked, this, [this] { openDocument(&makePrivacyPolicyPage); });
-
-    open();
 }
 
 void PrivacyConsentDialog::changeEvent(QEvent *event) {

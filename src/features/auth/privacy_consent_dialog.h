@@ -9,6 +9,7 @@
 
 class LegalPage;
 class QAbstractButton;
+class QVBoxLayout;
 
 // The consent to the user agreement and the privacy policy, asked over the home layout until it
 // is given. It cannot be dismissed: agreeing is remembered, refusing quits the application.
@@ -38,6 +39,10 @@ protected:
     void dismiss() override { close(); }
 
 private:
+    void addTitle(QVBoxLayout *col);
+    QWidget *buildBody();
+    QWidget *buildSummary(QWidget *body);
+    void addButtons(QVBoxLayout *col);
     void onAgree();
     void onReject();
     void close();

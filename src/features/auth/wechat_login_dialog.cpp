@@ -99,7 +99,22 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     auto *column = new QVBoxLayout(box_);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
-    auto *header = new QWidget(box_);
+    QAbstractButton *close = addHeader(column);
+    column->addSpacing(4);
+    auto *browserRow = new QHBoxLayout();
+    browserRow->setContentsMargins(20, 0, 20, 0);
+    browserRow->addWidget(buildBrowser(authUrl, profile, std::move(isResult)));
+    column->addLayout(browserRow, 1);
+    column->addSpacing(12);
+    addFooter(column);
+
+    connect(close, &QAbstractButton::clicked, this, &WeChatLoginDialog::dismiss);
+    open();
+}
+
+// The title tile and texts; returns the close button.
+QAbstractButton *WeChatLoginDialog::addHeader(QVBoxLayout *column) {
+    auto *header = new QWidget(box());
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 20, 16, 16);
     headerRow->addWidget(new HeaderTile(header));
@@ -116,10 +131,13 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     close->setMinimumSize(36, 36);
     headerRow->addWidget(close, 0, Qt::AlignTop);
     column->addWidget(header);
-    column->addSpacing(4);
+    return close;
+}
 
-    // The browser is made only now: the web engine is costly and only this dialog needs it.
-    auto *view = new QWebEngineView(box_);
+// The browser is made only now: the web engine is costly and only this dialog needs it.
+QWidget *WeChatLoginDialog::buildBrowser(const QUrl &authUrl, QWebEngineProfile *profile,
+                                         std::function<bool(const QUrl &, bool)> isResult) {
+    auto *view = new QWebEngineView(box());
     QWebEngineProfile *env = profile ? profile : QWebEngineProfile::defaultProfile();
     env->setHttpUserAgent(QString::fromLatin1(kUserAgent));
     // Nothing of the sign-in pages is kept on disk. (NoCache would be the literal choice, but Qt 6.4's
@@ -149,11 +167,11 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     });
     view->setUrl(authUrl);
     browser_ = view;
-    auto *browserRow = new QHBoxLayout();
-    browserRow->setContentsMargins(20, 0, 20, 0);
-    browserRow->addWidget(view);
-    column->addLayout(browserRow, 1);
-    column->addSpacing(12);
+    return view;
+}
+
+void WeChatLoginDialog::addFooter(QVBoxLayout *column) {
+    QWidget *const box_ = box();
     auto *footer = new QHBoxLayout();
     footer->addStretch();
     footer->addWidget(new IconView(AppIcons::glyph(58380), 14, tokenOf(AppColors::textTertiary), box_));
@@ -162,9 +180,6 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
                                      tokenOf(AppColors::textTertiary), box_));
     footer->addStretch();
     column->addLayout(footer);
-
-    connect(close, &QAbstractButton::clicked, this, &WeChatLoginDialog::dismiss);
-    open();
 }
 
 void WeChatLoginDialog::dismiss() {

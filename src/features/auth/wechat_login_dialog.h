@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
+class QVBoxLayout;
 class QWebEngineProfile;
 
 // The modal WeChat QR dialog over the whole window: header, the embedded browser and a footer. A
@@ -32,6 +34,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QAbstractButton *addHeader(QVBoxLayout *column);
+    QWidget *buildBrowser(const QUrl &authUrl, QWebEngineProfile *profile,
+                          std::function<bool(const QUrl &url, bool mainFrame)> isResult);
+    void addFooter(QVBoxLayout *column);
+
     QWidget *browser_ = nullptr;
     bool done_ = false;
 };

@@ -206,7 +206,27 @@ ChatInput::ChatInput(QWidget *parent) : QWidget(parent) {
     edit_->installEventFilter(this);
     edit_->viewport()->installEventFilter(this);
     column->addWidget(edit_);
+    buildPrompt();
+    addModeRow(column);
 
+    connect(edit_, &ChatInputEdit::sendKeyPressed, this, [this] { send(); });
+    connect(edit_, &QTextEdit::textChanged, this, [this] {
+        refresh();
+        fitHeight();
+        if (!signalsBlocked()) Q_EMIT textChanged(text());
+    });
+    connect(send_, &QAbstractButton::clicked, this, [this] {
+        if (sendEnabled()) send();
+    });
+    connect(stop_, &QAbstractButton::clicked, this, [this] {
+        if (onStop_) onStop_();
+    });
+    restyle();
+    refresh();
+}
+
+// The italic prompt over the empty editor.
+void ChatInput::buildPrompt() {
     prompt_ = new PromptOverlay(edit_->viewport(), edit_);
     auto *promptLayout = new QVBoxLayout(prompt_);
     promptLayout->setContentsMargins(0, 0, 0, 0);
@@ -219,7 +239,10 @@ ChatInput::ChatInput(QWidget *parent) : QWidget(parent) {
     promptLayout->addWidget(promptText_);
     promptLayout->addStretch(1);
     prompt_->hide();
+}
 
+// The mode's icon, name and description, then the send and stop buttons.
+void ChatInput::addModeRow(QVBoxLayout *column) {
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -241,21 +264,6 @@ ChatInput::ChatInput(QWidget *parent) : QWidget(parent) {
     row->addWidget(send_);
     row->addWidget(stop_);
     column->addLayout(row);
-
-    connect(edit_, &ChatInputEdit::sendKeyPressed, this, [this] { send(); });
-    connect(edit_, &QTextEdit::textChanged, this, [this] {
-        refresh();
-        fitHeight();
-        if (!signalsBlocked()) Q_EMIT textChanged(text());
-    });
-    connect(send_, &QAbstractButton::clicked, this, [this] {
-        if (sendEnabled()) send();
-    });
-    connect(stop_, &QAbstractButton::clicked, this, [this] {
-        if (onStop_) onStop_();
-    });
-    restyle();
-    refresh();
 }
 
 QString ChatInput::text() const {

@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QHBoxLayout;
+class QVBoxLayout;
 class ClampedText;
 class IconView;
 class StyledText;
@@ -92,6 +93,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void buildPrompt();
+    void addModeRow(QVBoxLayout *column);
     void refresh();
     void restyle();
     void fitHeight();

@@ -118,19 +118,55 @@ LeftSidebar::LeftSidebar(QWidget *parent) : SidebarView(parent) {
     const UserMenuCallbacks menu{tell(&SidebarView::accountCenterRequested), tell(&SidebarView::mcpManageRequested),
                                  tell(&SidebarView::channelBindRequested),   tell(&SidebarView::settingsRequested),
                                  tell(&SidebarView::aboutRequested),         tell(&SidebarView::logoutRequested)};
-    const auto nav = [this](PageKey page) { return [this, page] { Q_EMIT navRequested(page); }; };
+    forms_->addWidget(buildExpanded(menu));
+    forms_->addWidget(buildCollapsed(menu));
 
-    // ---- expanded ----
+    connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
+    connect(list_, &SidebarHistoryList::selected, this, &HistoryListView::selected);
+    connect(list_, &SidebarHistoryList::pinToggled, this, &HistoryListView::pinToggled);
+    connect(list_, &SidebarHistoryList::renameRequested, this, &HistoryListView::renameRequested);
+    connect(list_, &SidebarHistoryList::deleteRequested, this, &HistoryListView::deleteRequested);
+    HistoryRowsProxy *rows = list_->rows();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(rows, signal, this, &LeftSidebar::showEmptyState);
+    connect(rows, &QAbstractItemModel::modelReset, this, &LeftSidebar::showEmptyState);
+    setSidebarProps(props_);
+    showEmptyState();
+}
+
+std::function<void()> LeftSidebar::navAction(PageKey page) {
+    return [this, page] { Q_EMIT navRequested(page); };
+}
+
+// The labelled entries, the history with its header, and the user tile.
+QWidget *LeftSidebar::buildExpanded(const UserMenuCallbacks &menu) {
     auto *expanded = new QWidget(this);
     auto *col = new QVBoxLayout(expanded);
     col->setContentsMargins(0, 12, 0, 0);
     col->setSpacing(2);
     for (const NavEntry &entry : kNavEntries) {
         auto *row = new LeftSidebarNavButton(entry, false, expanded);
-        connect(row, &QAbstractButton::clicked, this, nav(entry.page));
+        connect(row, &QAbstractButton::clicked, this, navAction(entry.page));
         col->addWidget(row);
         navRows_ << row;
     }
+    col->addWidget(buildHistoryHeader(expanded));
+    historyArea_ = new QStackedWidget(expanded);
+    empty_ = new StyledText(
+        QString(), AppFonts::ui(13),
+        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).emptyText; }, historyArea_);
+    empty_->setAlignment(Qt::AlignCenter);
+    list_ = new SidebarHistoryList(historyArea_);
+    historyArea_->addWidget(empty_);
+    historyArea_->addWidget(list_);
+    col->addWidget(historyArea_, 1);
+    tile_ = new SidebarUserButton(false, menu, expanded);
+    col->addWidget(tile_);
+    return expanded;
+}
+
+// "历史对话" with the new-chat button.
+QWidget *LeftSidebar::buildHistoryHeader(QWidget *expanded) {
     auto *header = new QWidget(expanded);
     auto *head = new QHBoxLayout(header);
     head->setContentsMargins(20, 16, 14, 6);
@@ -151,47 +187,25 @@ LeftSidebar::LeftSidebar(QWidget *parent) : SidebarView(parent) {
     newChat_->installEventFilter(new TipAbove(newChat_));
     connect(newChat_, &QAbstractButton::clicked, this, &HistoryListView::newChatRequested);
     head->addWidget(newChat_);
-    col->addWidget(header);
-    historyArea_ = new QStackedWidget(expanded);
-    empty_ = new StyledText(
-        QString(), AppFonts::ui(13),
-        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).emptyText; }, historyArea_);
-    empty_->setAlignment(Qt::AlignCenter);
-    list_ = new SidebarHistoryList(historyArea_);
-    historyArea_->addWidget(empty_);
-    historyArea_->addWidget(list_);
-    col->addWidget(historyArea_, 1);
-    tile_ = new SidebarUserButton(false, menu, expanded);
-    col->addWidget(tile_);
-    forms_->addWidget(expanded);
+    return header;
+}
 
-    // ---- collapsed ----
+// The entries as icons, and the user's avatar.
+QWidget *LeftSidebar::buildCollapsed(const UserMenuCallbacks &menu) {
     auto *collapsed = new QWidget(this);
     auto *icons = new QVBoxLayout(collapsed);
     icons->setContentsMargins(0, 12, 0, 0);
     icons->setSpacing(4);
     for (const NavEntry &entry : kNavEntries) {
         auto *icon = new LeftSidebarNavButton(entry, true, collapsed);
-        connect(icon, &QAbstractButton::clicked, this, nav(entry.page));
+        connect(icon, &QAbstractButton::clicked, this, navAction(entry.page));
         icons->addWidget(icon);
         navIcons_ << icon;
     }
     icons->addStretch(1);
     icon_ = new SidebarUserButton(true, menu, collapsed);
     icons->addWidget(icon_);
-    forms_->addWidget(collapsed);
-
-    connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
-    connect(list_, &SidebarHistoryList::selected, this, &HistoryListView::selected);
-    connect(list_, &SidebarHistoryList::pinToggled, this, &HistoryListView::pinToggled);
-    connect(list_, &SidebarHistoryList::renameRequested, this, &HistoryListView::renameRequested);
-    connect(list_, &SidebarHistoryList::deleteRequested, this, &HistoryListView::deleteRequested);
-    HistoryRowsProxy *rows = list_->rows();
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(rows, signal, this, &LeftSidebar::showEmptyState);
-    connect(rows, &QAbstractItemModel::modelReset, this, &LeftSidebar::showEmptyState);
-    setSidebarProps(props_);
-    showEmptyState();
+    return collapsed;
 }
 
 void LeftSidebar::setHistoryModel(HistoryListModel *model) {

@@ -8,6 +8,7 @@
 #include "features/home/shell_views.h"
 
 #include <QList>
+#include <functional>
 
 class QAbstractButton;
 class QStackedLayout;
@@ -15,6 +16,7 @@ class QStackedWidget;
 class SidebarHistoryList;
 class SidebarUserButton;
 class StyledText;
+struct UserMenuCallbacks;
 
 class LeftSidebar : public SidebarView {
     Q_OBJECT
@@ -43,6 +45,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    std::function<void()> navAction(PageKey page);
+    QWidget *buildExpanded(const UserMenuCallbacks &menu);
+    QWidget *buildHistoryHeader(QWidget *expanded);
+    QWidget *buildCollapsed(const UserMenuCallbacks &menu);
     void showEmptyState();
 
     SidebarProps props_;

@@ -100,9 +100,24 @@ MobileHistoryPage::MobileHistoryPage(QWidget *parent) : HistoryListView(parent) 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    col->addWidget(buildHeaders());
+    QWidget *body = buildBody();
+    col->addSpacing(6);
+    col->addWidget(body, 1);
+    connectViews();
+    chooseHeader();
+    showRows();
+}
 
-    // ---- headers ----
+// The narrow layout's band with the search box, and the wide layout's title; one shows at a time.
+QWidget *MobileHistoryPage::buildHeaders() {
     header_ = new QStackedWidget(this);
+    header_->addWidget(buildSearchBand());
+    header_->addWidget(buildWideHeader());
+    return header_;
+}
+
+QWidget *MobileHistoryPage::buildSearchBand() {
     auto *band = new Band(header_);
     auto *bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(16, 12, 16, 12);
@@ -138,8 +153,10 @@ MobileHistoryPage::MobileHistoryPage(QWidget *parent) : HistoryListView(parent) 
     bandNewChat_ = new PillButton(QString(), QStringLiteral("开始对话"), &MobileHistoryPageStyle::bandButtonFill,
                                   &MobileHistoryPageStyle::onBandButton, band);
     bandRow->addWidget(bandNewChat_);
-    header_->addWidget(band);
+    return band;
+}
 
+QWidget *MobileHistoryPage::buildWideHeader() {
     auto *wide = new QWidget(header_);
     auto *wideRow = new QHBoxLayout(wide);
     wideRow->setContentsMargins(24, 20, 24, 12);
@@ -153,12 +170,20 @@ MobileHistoryPage::MobileHistoryPage(QWidget *parent) : HistoryListView(parent) 
     wideNewChat_ = new PillButton(AppIcons::glyph(58324), QStringLiteral("新建对话"), &MobileHistoryPageStyle::button,
                                   &MobileHistoryPageStyle::onButton, wide);
     wideRow->addWidget(wideNewChat_, 0, Qt::AlignVCenter);
-    header_->addWidget(wide);
-    col->addWidget(header_);
+    return wide;
+}
 
-    // ---- list or empty state ----
+// The list, or the empty state.
+QWidget *MobileHistoryPage::buildBody() {
     body_ = new QStackedWidget(this);
     list_ = new HistoryCardList(body_);
+    buildEmptyState();
+    body_->addWidget(list_);
+    body_->addWidget(empty_);
+    return body_;
+}
+
+void MobileHistoryPage::buildEmptyState() {
     empty_ = new QWidget(body_);
     auto *emptyCol = new QVBoxLayout(empty_);
     emptyCol->setContentsMargins(24, 24, 24, 24);
@@ -179,11 +204,9 @@ MobileHistoryPage::MobileHistoryPage(QWidget *parent) : HistoryListView(parent) 
                                   &MobileHistoryPageStyle::onButton, empty_);
     emptyCol->addWidget(emptyButton_, 0, Qt::AlignHCenter);
     emptyCol->addStretch(2);
-    body_->addWidget(list_);
-    body_->addWidget(empty_);
-    col->addSpacing(6);
-    col->addWidget(body_, 1);
+}
 
+void MobileHistoryPage::connectViews() {
     for (QAbstractButton *button : {wideNewChat_, bandNewChat_, emptyButton_})
         connect(button, &QAbstractButton::clicked, this, &HistoryListView::newChatRequested);
     connect(search_, &QLineEdit::textChanged, this, &MobileHistoryPage::setSearchText);
@@ -197,8 +220,6 @@ MobileHistoryPage::MobileHistoryPage(QWidget *parent) : HistoryListView(parent) 
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(rows, signal, this, &MobileHistoryPage::showRows);
     connect(rows, &QAbstractItemModel::modelReset, this, &MobileHistoryPage::showRows);
-    chooseHeader();
-    showRows();
 }
 
 void MobileHistoryPage::setHistoryModel(HistoryListModel *model) {

@@ -53,6 +53,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildHeaders();
+    QWidget *buildSearchBand();
+    QWidget *buildWideHeader();
+    QWidget *buildBody();
+    void buildEmptyState();
+    void connectViews();
     void chooseHeader();
     void showRows();
     void setSearchText(const QString &text);

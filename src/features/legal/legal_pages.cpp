@@ -34,7 +34,20 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->addWidget(buildTopBar(title));
+    root->addWidget(hline(this));
+    root->addWidget(buildDocument(title, sections));
 
+    connect(back_, &QAbstractButton::clicked, this, [onBack] {
+        if (onBack) onBack();
+    });
+    connect(close_, &QAbstractButton::clicked, this, [onBack] {
+        if (onBack) onBack();
+    });
+}
+
+// The back arrow and the title.
+QWidget *LegalPage::buildTopBar(const QString &title) {
     auto *bar = new QWidget(this);
     bar->setFixedHeight(52);
     auto *barRow = new QHBoxLayout(bar);
@@ -46,9 +59,11 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     barRow->addWidget(
         new StyledText(title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), bar));
     barRow->addStretch();
-    root->addWidget(bar);
-    root->addWidget(hline(this));
+    return bar;
+}
 
+// The title, the date, the sections, the risk footer and "关闭", scrolled.
+QWidget *LegalPage::buildDocument(const QString &title, const QList<LegalSection> &sections) {
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -80,14 +95,7 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     column->addWidget(close_);
     column->addStretch();
     scroll->setWidget(body);
-    root->addWidget(scroll);
-
-    connect(back_, &QAbstractButton::clicked, this, [onBack] {
-        if (onBack) onBack();
-    });
-    connect(close_, &QAbstractButton::clicked, this, [onBack] {
-        if (onBack) onBack();
-    });
+    return scroll;
 }
 
 void LegalPage::paintEvent(QPaintEvent *) {

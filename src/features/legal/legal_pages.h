@@ -20,6 +20,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QWidget *buildTopBar(const QString &title);
+    QWidget *buildDocument(const QString &title, const QList<LegalSection> &sections);
+
     QAbstractButton *back_;
     QAbstractButton *close_;
 };

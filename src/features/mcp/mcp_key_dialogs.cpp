@@ -184,6 +184,16 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
       address_(mcphelp::supportEmail()),
       openUrl_(std::move(openUrl)) {
     setObjectName(QStringLiteral("ApiKeyHelpDialog"));
+    bodyLayout()->addWidget(buildBody(), 1);
+
+    auto *done = new AccentButton(QStringLiteral("我知道了"), AccentButton::Look::filled, brandBlue(), card());
+    done_ = done;
+    buttonsLayout()->addWidget(done);
+    connect(done, &QAbstractButton::clicked, this, &ModalCard::close);
+}
+
+// The steps, the box with the key page and the support address, and the notes, scrolled.
+QWidget *ApiKeyHelpDialog::buildBody() {
     auto *scroll = new QScrollArea(card());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -197,11 +207,28 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
 
     steps_ = selectableText(stepsText(), content);
     col->addWidget(steps_);
+    col->addWidget(buildLinkBox(content));
+    notes_ = selectableText(notesText(), content);
+    col->addWidget(notes_);
+    col->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
+    scroll->setMinimumHeight(qMin(content->sizeHint().height(), 420));
+    return scroll;
+}
 
+QWidget *ApiKeyHelpDialog::buildLinkBox(QWidget *content) {
     auto *box = new McpKeyDialogsTintBox(content);
     auto *boxCol = new QVBoxLayout(box);
     boxCol->setContentsMargins(14, 12, 14, 12);
     boxCol->setSpacing(8);
+    addKeyUrlRow(box, boxCol);
+    addMailRow(box, boxCol);
+    return box;
+}
+
+// The key page's address with "打开", or a hint to ask the support when there is none.
+void ApiKeyHelpDialog::addKeyUrlRow(QWidget *box, QVBoxLayout *boxCol) {
     auto *urlRow = new QHBoxLayout();
     urlRow->setSpacing(6);
     urlRow->addWidget(lineLabel(QStringLiteral("• 官方申请入口："), box));
@@ -219,6 +246,9 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
         urlRow->addWidget(hint, 1);
     }
     boxCol->addLayout(urlRow);
+}
+
+void ApiKeyHelpDialog::addMailRow(QWidget *box, QVBoxLayout *boxCol) {
     auto *mailRow = new QHBoxLayout();
     mailRow->setSpacing(6);
     mailRow->addWidget(lineLabel(QStringLiteral("• 客服邮箱："), box));
@@ -234,20 +264,6 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
             new StyledText(QStringLiteral("暂未提供"), AppFonts::ui(13), tokenOf(AppColors::textTertiary), box), 1);
     }
     boxCol->addLayout(mailRow);
-    col->addWidget(box);
-
-    notes_ = selectableText(notesText(), content);
-    col->addWidget(notes_);
-    col->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turns it on
-    scroll->setMinimumHeight(qMin(content->sizeHint().height(), 420));
-    bodyLayout()->addWidget(scroll, 1);
-
-    auto *done = new AccentButton(QStringLiteral("我知道了"), AccentButton::Look::filled, brandBlue(), card());
-    done_ = done;
-    buttonsLayout()->addWidget(done);
-    connect(done, &QAbstractButton::clicked, this, &ModalCard::close);
 }
 
 QString ApiKeyHelpDialog::stepsText() const {

@@ -14,6 +14,7 @@ class AppInput;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 // "配置 API Key" / "编辑 API Key": the server's description and a hidden key field. "保存" hands
 // the trimmed key to `onSave` (a blank field does nothing) and shows a spinner until the host
@@ -67,6 +68,11 @@ public:
     static inline int copiedNoticeMs = 1000;  // tests shorten it
 
 private:
+    QWidget *buildBody();
+    QWidget *buildLinkBox(QWidget *content);
+    void addKeyUrlRow(QWidget *box, QVBoxLayout *boxCol);
+    void addMailRow(QWidget *box, QVBoxLayout *boxCol);
+
     QString name_;
     std::optional<QString> keyUrl_;
     QString address_;

@@ -207,12 +207,42 @@ McpManagePage::McpManagePage(std::function<void()> onClose, QWidget *parent, Dep
     if (!deps_.openUrl) deps_.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     state_ = new McpManageState(deps_.state, this);
 
+    buildBody();
+    dialog_ = new BaseDialog(BaseDialog::Options{.title = QStringLiteral("MCP 管理"),
+                                                 .iconGlyph = SettingsIcons::glyph(SettingsIcons::kExtension),
+                                                 .onClose = std::move(onClose),
+                                                 .body = body_,
+                                                 .width = kWidth,
+                                                 .height = kHeight,
+                                                 .footerText = std::nullopt,
+                                                 .dimTapCloses = false},
+                             this);
+
+    connect(state_, &McpManageState::changed, this, &McpManagePage::sync);
+    McpServerListModel *model = &state_->model();
+    connect(model, &QAbstractItemModel::modelReset, this, &McpManagePage::sync);
+    connect(model, &QAbstractItemModel::dataChanged, this, &McpManagePage::sync);
+    connect(delegate_, &McpServerRowDelegate::helpRequested, this,
+            [this](const QString &name) { openHelpDialog(name); });
+    connect(delegate_, &McpServerRowDelegate::keyRequested, this, [this](const QString &name) { openKeyDialog(name); });
+    connect(delegate_, &McpServerRowDelegate::toggleRequested, this,
+            [this](const QString &name, bool enabled) { detach(state_->toggle(name, enabled)); });
+    sync();
+    detach(state_->load());
+}
+
+// The spinner, the empty note and the list, in that order.
+void McpManagePage::buildBody() {
     body_ = new QStackedWidget;
     auto *loading = new QWidget(body_);
     auto *loadingCol = new QVBoxLayout(loading);
     loadingCol->addWidget(new ProgressRing(28, fixedColor(AppColors::brandBlue()), loading), 0, Qt::AlignCenter);
     body_->addWidget(loading);
+    body_->addWidget(buildEmptyPane());
+    body_->addWidget(buildListPage());
+}
 
+QWidget *McpManagePage::buildEmptyPane() {
     auto *empty = new QWidget(body_);
     auto *emptyCol = new QVBoxLayout(empty);
     emptyCol->setSpacing(10);
@@ -225,8 +255,11 @@ McpManagePage::McpManagePage(std::function<void()> onClose, QWidget *parent, Dep
     emptyText->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyCol->addStretch(1);
-    body_->addWidget(empty);
+    return empty;
+}
 
+// The API key note above the server list.
+QWidget *McpManagePage::buildListPage() {
     auto *listPage = new QWidget(body_);
     auto *listCol = new QVBoxLayout(listPage);
     listCol->setContentsMargins(20, 14, 20, 4);
@@ -251,29 +284,7 @@ McpManagePage::McpManagePage(std::function<void()> onClose, QWidget *parent, Dep
     list_->setItemDelegate(delegate_);
     list_->setModel(&state_->model());
     listCol->addWidget(list_, 1);
-    body_->addWidget(listPage);
-
-    dialog_ = new BaseDialog(BaseDialog::Options{.title = QStringLiteral("MCP 管理"),
-                                                 .iconGlyph = SettingsIcons::glyph(SettingsIcons::kExtension),
-                                                 .onClose = std::move(onClose),
-                                                 .body = body_,
-                                                 .width = kWidth,
-                                                 .height = kHeight,
-                                                 .footerText = std::nullopt,
-                                                 .dimTapCloses = false},
-                             this);
-
-    connect(state_, &McpManageState::changed, this, &McpManagePage::sync);
-    McpServerListModel *model = &state_->model();
-    connect(model, &QAbstractItemModel::modelReset, this, &McpManagePage::sync);
-    connect(model, &QAbstractItemModel::dataChanged, this, &McpManagePage::sync);
-    connect(delegate_, &McpServerRowDelegate::helpRequested, this,
-            [this](const QString &name) { openHelpDialog(name); });
-    connect(delegate_, &McpServerRowDelegate::keyRequested, this, [this](const QString &name) { openKeyDialog(name); });
-    connect(delegate_, &McpServerRowDelegate::toggleRequested, this,
-            [this](const QString &name, bool enabled) { detach(state_->toggle(name, enabled)); });
-    sync();
-    detach(state_->load());
+    return listPage;
 }
 
 void McpManagePage::resizeEvent(QResizeEvent *) {

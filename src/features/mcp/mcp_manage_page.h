@@ -87,6 +87,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildBody();
+    QWidget *buildEmptyPane();
+    QWidget *buildListPage();
     void sync();
 
     Deps deps_;

@@ -291,6 +291,26 @@ ChannelBindPage::ChannelBindPage(std::function<void()> onClose, QWidget *parent,
     : QWidget(parent), onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("ChannelBindPage"));
     setAttribute(Qt::WA_NoMousePropagation);
+    fillDefaultDeps(deps);
+    state_ = new ChannelBindState(std::move(deps), this);
+
+    card_ = new QWidget(this);
+    card_->setObjectName(QStringLiteral("ChannelBindCard"));
+    auto *col = new QVBoxLayout(card_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(buildHeader());
+    col->addWidget(buildBody(), 1);
+
+    ChannelBindState *st = state_;
+    connect(refresh_, &QAbstractButton::clicked, st, [st] { detach(st->loadAll()); });
+    connect(close_, &QAbstractButton::clicked, this, &ChannelBindPage::close);
+    connect(state_, &ChannelBindState::changed, this, &ChannelBindPage::sync);
+    sync();
+    detach(st->loadAll());
+}
+
+void ChannelBindPage::fillDefaultDeps(ChannelBindDeps &deps) {
     if (!deps.confirmUnbind) {
         deps.confirmUnbind = [self = QPointer<QWidget>(this)](QString question) -> QCoro::Task<bool> {
             ConfirmDialog::Options o;
@@ -302,14 +322,10 @@ ChannelBindPage::ChannelBindPage(std::function<void()> onClose, QWidget *parent,
             return ConfirmDialog::ask(self, o);
         };
     }
-    state_ = new ChannelBindState(std::move(deps), this);
+}
 
-    card_ = new QWidget(this);
-    card_->setObjectName(QStringLiteral("ChannelBindCard"));
-    auto *col = new QVBoxLayout(card_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
+// The title with the refresh and close buttons.
+QWidget *ChannelBindPage::buildHeader() {
     header_ = new HeaderStrip(card_);
     auto *head = new QHBoxLayout(header_);
     head->setContentsMargins(20, 14, 14, 14);
@@ -331,8 +347,11 @@ ChannelBindPage::ChannelBindPage(std::function<void()> onClose, QWidget *parent,
     close->setToolTip(QStringLiteral("关闭"));
     close_ = close;
     head->addWidget(close_);
-    col->addWidget(header_);
+    return header_;
+}
 
+// The loading page, then the channel list.
+QWidget *ChannelBindPage::buildBody() {
     body_ = new QStackedWidget(card_);
     auto *loadingPage = new QWidget(body_);
     auto *loadingCol = new QVBoxLayout(loadingPage);
@@ -340,7 +359,13 @@ ChannelBindPage::ChannelBindPage(std::function<void()> onClose, QWidget *parent,
     loadingCol->addWidget(new ProgressRing(28, channelBindPageColorOf(AppColors::brandBlue), loadingPage), 0,
                           Qt::AlignCenter);
     body_->addWidget(loadingPage);
+    buildChannelList();
+    body_->addWidget(scroll_);
+    return body_;
+}
 
+// The bound channels (or the empty box), then a card for each channel that can be bound.
+void ChannelBindPage::buildChannelList() {
     scroll_ = new QScrollArea(body_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
@@ -375,15 +400,6 @@ ChannelBindPage::ChannelBindPage(std::function<void()> onClose, QWidget *parent,
     scroll_->setWidget(content_);
     content_->setAutoFillBackground(false);  // setWidget turns it on
     content_->installEventFilter(this);
-    body_->addWidget(scroll_);
-    col->addWidget(body_, 1);
-
-    ChannelBindState *st = state_;
-    connect(refresh_, &QAbstractButton::clicked, st, [st] { detach(st->loadAll()); });
-    connect(close_, &QAbstractButton::clicked, this, &ChannelBindPage::close);
-    connect(state_, &ChannelBindState::changed, this, &ChannelBindPage::sync);
-    sync();
-    detach(st->loadAll());
 }
 
 void ChannelBindPage::close() {

@@ -54,6 +54,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fillDefaultDeps(ChannelBindDeps &deps);
+    QWidget *buildHeader();
+    QWidget *buildBody();
+    void buildChannelList();
     void close();
     void sync();
     void rebuildConnections();

@@ -73,10 +73,14 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
     setObjectName(QStringLiteral("EmailBindDialog"));
     hide();
     flow_ = new EmailBindFlow(std::move(onClose), std::move(onBound), std::move(deps), this);
-    QWidget *content = bodyContent();
+    buildForm();
+    buildBoundView();
+    buildFooter();
+    connectFlow();
+}
 
-    // ---- bind form ----
-    form_ = new QWidget(content);
+void EmailBindDialog::buildForm() {
+    form_ = new QWidget(bodyContent());
     auto *form = new QVBoxLayout(form_);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(6);
@@ -121,12 +125,25 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
     tip->setLineHeight(1.5);
     form->addWidget(tip);
     bodyLayout()->addWidget(form_);
+}
 
-    // ---- bound view ----
-    bound_ = new QWidget(content);
+void EmailBindDialog::buildBoundView() {
+    bound_ = new QWidget(bodyContent());
     auto *boundCol = new QVBoxLayout(bound_);
     boundCol->setContentsMargins(0, 0, 0, 0);
     boundCol->setSpacing(14);
+    addBoundStatus(boundCol);
+    addServiceList(boundCol);
+    unbind_ = new AccentButton(QStringLiteral("解绑邮箱"), AccentButton::Look::outlined,
+                               emailBindDialogColorOf(AppColors::red), bound_);
+    unbind_->setObjectName(QStringLiteral("EmailUnbindButton"));
+    unbind_->setHeight(44);
+    unbind_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    boundCol->addWidget(unbind_);
+    bodyLayout()->addWidget(bound_);
+}
+
+void EmailBindDialog::addBoundStatus(QVBoxLayout *boundCol) {
     auto *status = new EmailBindDialogTintBox(NotificationPalette::greenTint, NotificationPalette::greenBorder, bound_);
     auto *statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(16, 14, 16, 14);
@@ -142,7 +159,9 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
     statusText->addWidget(boundText_);
     statusRow->addLayout(statusText, 1);
     boundCol->addWidget(status);
+}
 
+void EmailBindDialog::addServiceList(QVBoxLayout *boundCol) {
     auto *services = new EmailBindDialogTintBox(NotificationPalette::blueTint, nullptr, bound_);
     auto *servicesCol = new QVBoxLayout(services);
     servicesCol->setContentsMargins(16, 14, 16, 14);
@@ -170,15 +189,9 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
         servicesCol->addLayout(row);
     }
     boundCol->addWidget(services);
-    unbind_ = new AccentButton(QStringLiteral("解绑邮箱"), AccentButton::Look::outlined,
-                               emailBindDialogColorOf(AppColors::red), bound_);
-    unbind_->setObjectName(QStringLiteral("EmailUnbindButton"));
-    unbind_->setHeight(44);
-    unbind_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    boundCol->addWidget(unbind_);
-    bodyLayout()->addWidget(bound_);
+}
 
-    // ---- footer ----
+void EmailBindDialog::buildFooter() {
     cancel_ = new AccentButton(QStringLiteral("取消"), AccentButton::Look::outlined, tokenOf(AppColors::textSecondary),
                                footerLayout()->parentWidget());
     cancel_->setObjectName(QStringLiteral("EmailCancelButton"));
@@ -191,13 +204,16 @@ EmailBindDialog::EmailBindDialog(QWidget *window, std::function<void()> onClose,
         QStringLiteral("确认绑定"), [flow] { detach(flow->bind()); }, footerLayout()->parentWidget());
     confirm_->setObjectName(QStringLiteral("EmailConfirmButton"));
     footerLayout()->addWidget(confirm_, 1);
+}
 
+void EmailBindDialog::connectFlow() {
+    EmailBindFlow *flow = flow_;
     connect(closeButton(), &QAbstractButton::clicked, flow_, &EmailBindFlow::close);
     connect(cancel_, &QAbstractButton::clicked, flow_, &EmailBindFlow::close);
     connect(codeButton_, &QAbstractButton::clicked, flow_, [flow] { detach(flow->sendCode()); });
     connect(unbind_, &QAbstractButton::clicked, flow_, [flow] { detach(flow->unbind()); });
     connect(address_->field(), &QLineEdit::textChanged, flow_, &EmailBindFlow::setAddress);
-    connect(codeField, &QLineEdit::textChanged, flow_, &EmailBindFlow::setCode);
+    connect(code_->field(), &QLineEdit::textChanged, flow_, &EmailBindFlow::setCode);
     connect(flow_, &EmailBindFlow::codeReset, this, [this] { code_->setText(flow_->code()); });
     connect(flow_, &EmailBindFlow::changed, this, &EmailBindDialog::sync);
     sync();

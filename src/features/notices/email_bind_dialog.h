@@ -17,6 +17,7 @@ class AppButton;
 class AppInput;
 class QAbstractButton;
 class QLineEdit;
+class QVBoxLayout;
 class StyledText;
 
 class EmailBindDialog : public BindDialog {
@@ -46,6 +47,12 @@ public:
     QString boundAddressText() const;
 
 private:
+    void buildForm();
+    void buildBoundView();
+    void addBoundStatus(QVBoxLayout *boundCol);
+    void addServiceList(QVBoxLayout *boundCol);
+    void buildFooter();
+    void connectFlow();
     void sync();
 
     EmailBindFlow *flow_;

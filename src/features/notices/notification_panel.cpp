@@ -205,6 +205,31 @@ NotificationPanel::NotificationPanel(QWidget *parent, NotificationPanelDeps deps
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    col->addWidget(buildHeader());
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setObjectName(QStringLiteral("NoticeDivider"));
+    col->addWidget(divider);
+    col->addWidget(buildBody(), 1);
+
+    useSlimScrollBar(list_);
+    connect(delegate_, &NoticeCardDelegate::tapped, st, &NotificationPanelState::tapItem);
+    connect(delegate_, &NoticeCardDelegate::deleteRequested, st,
+            [st](const QString &id) { detach(st->deleteItem(id)); });
+    connect(markAll_, &QAbstractButton::clicked, st, [st] { detach(st->markAllRead()); });
+    connect(clear_, &QAbstractButton::clicked, st, [st] { detach(st->clearAll()); });
+    connect(st, &NotificationPanelState::changed, this, &NotificationPanel::sync);
+    connect(st, &NotificationPanelState::unreadCountChanged, this, &NotificationPanelView::unreadCountChanged);
+    connect(st, &NotificationPanelState::closeRequested, this, &NotificationPanelView::closeRequested);
+    connect(st, &NotificationPanelState::threadOpenRequested, this, &NotificationPanelView::threadOpenRequested);
+    connect(st, &NotificationPanelState::taskOpenRequested, this, &NotificationPanelView::taskOpenRequested);
+    connect(st, &NotificationPanelState::couponsOpenRequested, this, &NotificationPanelView::couponsOpenRequested);
+    sync();
+    st->start();
+}
+
+// The title with "全部已读" and "清空".
+QWidget *NotificationPanel::buildHeader() {
     header_ = new QWidget(this);
     header_->setMinimumHeight(54);  // the same with or without its two buttons
     auto *head = new QHBoxLayout(header_);
@@ -225,19 +250,23 @@ NotificationPanel::NotificationPanel(QWidget *parent, NotificationPanelDeps deps
     clear_->setFixedTextSize(13);
     head->addWidget(markAll_);
     head->addWidget(clear_);
-    col->addWidget(header_);
-    auto *divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setObjectName(QStringLiteral("NoticeDivider"));
-    col->addWidget(divider);
+    return header_;
+}
 
+// The spinner, the empty note and the list, in that order.
+QWidget *NotificationPanel::buildBody() {
     body_ = new QStackedWidget(this);
     auto *loading = new QWidget(body_);
     auto *loadingCol = new QVBoxLayout(loading);
     loadingCol->addWidget(new ProgressRing(20, notificationPanelColorOf(AppColors::brandBlue), loading), 0,
                           Qt::AlignCenter);
     body_->addWidget(loading);
+    body_->addWidget(buildEmptyPane());
+    body_->addWidget(buildList());
+    return body_;
+}
 
+QWidget *NotificationPanel::buildEmptyPane() {
     auto *empty = new QWidget(body_);
     auto *emptyCol = new QVBoxLayout(empty);
     emptyCol->setSpacing(8);
@@ -250,8 +279,11 @@ NotificationPanel::NotificationPanel(QWidget *parent, NotificationPanelDeps deps
     emptyText->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyText);
     emptyCol->addStretch(1);
-    body_->addWidget(empty);
+    return empty;
+}
 
+QWidget *NotificationPanel::buildList() {
+    NotificationPanelState *st = state_;
     list_ = new QListView(body_);
     list_->setObjectName(QStringLiteral("NoticeList"));
     list_->setModel(st->model());
@@ -267,23 +299,7 @@ NotificationPanel::NotificationPanel(QWidget *parent, NotificationPanelDeps deps
     list_->viewport()->setAttribute(Qt::WA_Hover);
     list_->setAutoFillBackground(false);
     list_->viewport()->setAutoFillBackground(false);
-    body_->addWidget(list_);
-    col->addWidget(body_, 1);
-
-    useSlimScrollBar(list_);
-    connect(delegate_, &NoticeCardDelegate::tapped, st, &NotificationPanelState::tapItem);
-    connect(delegate_, &NoticeCardDelegate::deleteRequested, st,
-            [st](const QString &id) { detach(st->deleteItem(id)); });
-    connect(markAll_, &QAbstractButton::clicked, st, [st] { detach(st->markAllRead()); });
-    connect(clear_, &QAbstractButton::clicked, st, [st] { detach(st->clearAll()); });
-    connect(st, &NotificationPanelState::changed, this, &NotificationPanel::sync);
-    connect(st, &NotificationPanelState::unreadCountChanged, this, &NotificationPanelView::unreadCountChanged);
-    connect(st, &NotificationPanelState::closeRequested, this, &NotificationPanelView::closeRequested);
-    connect(st, &NotificationPanelState::threadOpenRequested, this, &NotificationPanelView::threadOpenRequested);
-    connect(st, &NotificationPanelState::taskOpenRequested, this, &NotificationPanelView::taskOpenRequested);
-    connect(st, &NotificationPanelState::couponsOpenRequested, this, &NotificationPanelView::couponsOpenRequested);
-    sync();
-    st->start();
+    return list_;
 }
 
 void NotificationPanel::setPanelVisible(bool visible) {

@@ -65,6 +65,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildBody();
+    QWidget *buildEmptyPane();
+    QWidget *buildList();
     void sync();
     int wantedHeight() const;
 

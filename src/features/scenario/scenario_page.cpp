@@ -23,6 +23,33 @@ constexpr int kScenarioPageHalfGap = ScenarioRules::kGridSpacing / 2;
 ScenarioPage::ScenarioPage(ScenarioDeps deps, AccountCenterOpener openAccountCenter, QWidget *parent)
     : ScenarioTabView(parent) {
     setObjectName(QStringLiteral("ScenarioPage"));
+    fillDefaultDeps(deps, std::move(openAccountCenter));
+    const bool autoStart = deps.startOnFirstFrame;
+    state_ = new ScenarioState(std::move(deps), this);
+    connect(state_, &ScenarioState::agentSelected, this, &ScenarioTabView::agentSelected);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto *top = new QWidget(this);
+    auto *topCol = new QVBoxLayout(top);
+    topCol->setContentsMargins(ScenarioRules::kPageMargin, 28, ScenarioRules::kPageMargin, 16);
+    desktopHeader_ = new ScenarioDesktopHeader(top);
+    band_ = new ScenarioBand(top);
+    topCol->addWidget(desktopHeader_);
+    topCol->addWidget(band_);
+    root->addWidget(top);
+    root->addWidget(buildBody(), 1);
+
+    connect(state_, &ScenarioState::changed, this, &ScenarioPage::sync);
+    sync();
+    applyWidth();
+    // The state loads after the page's first frame, shown or not (the shell keeps hidden tabs).
+    if (autoStart) QTimer::singleShot(0, this, [this] { state_->start(); });
+}
+
+void ScenarioPage::fillDefaultDeps(ScenarioDeps &deps, AccountCenterOpener openAccountCenter) {
     QPointer<QWidget> self(this);
     if (!deps.askLowCredit) {
         deps.askLowCredit = [self](QString text) {
@@ -40,23 +67,10 @@ ScenarioPage::ScenarioPage(ScenarioDeps deps, AccountCenterOpener openAccountCen
             if (self) openAccountCenter(self);
         };
     }
-    const bool autoStart = deps.startOnFirstFrame;
-    state_ = new ScenarioState(std::move(deps), this);
-    connect(state_, &ScenarioState::agentSelected, this, &ScenarioTabView::agentSelected);
+}
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    auto *top = new QWidget(this);
-    auto *topCol = new QVBoxLayout(top);
-    topCol->setContentsMargins(ScenarioRules::kPageMargin, 28, ScenarioRules::kPageMargin, 16);
-    desktopHeader_ = new ScenarioDesktopHeader(top);
-    band_ = new ScenarioBand(top);
-    topCol->addWidget(desktopHeader_);
-    topCol->addWidget(band_);
-    root->addWidget(top);
-
+// The loading, sections and empty panes, in that order.
+QWidget *ScenarioPage::buildBody() {
     body_ = new QStackedWidget(this);
     loadingPane_ = new QWidget(body_);
     auto *loading = new QVBoxLayout(loadingPane_);
@@ -66,7 +80,13 @@ ScenarioPage::ScenarioPage(ScenarioDeps deps, AccountCenterOpener openAccountCen
                        0, Qt::AlignHCenter | Qt::AlignTop);
     loading->addStretch(1);
     emptyPane_ = new ScenarioEmptyState(body_);
+    buildSections();
+    for (QWidget *w : {loadingPane_, static_cast<QWidget *>(scroll_), emptyPane_}) body_->addWidget(w);
+    return body_;
+}
 
+// The scrolled sections: the orchestrator card, then the research agents' grid.
+void ScenarioPage::buildSections() {
     scroll_ = new QScrollArea(body_);
     scroll_->setObjectName(QStringLiteral("ScenarioSections"));
     scroll_->setWidgetResizable(true);
@@ -82,7 +102,14 @@ ScenarioPage::ScenarioPage(ScenarioDeps deps, AccountCenterOpener openAccountCen
     col->setSpacing(0);
     sectionsLayout_ = col;
     scroll_->verticalScrollBar()->installEventFilter(this);
+    addOrchestratorSection(content, col);
+    addResearchSection(content, col);
+    col->addStretch(1);
+    scroll_->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
+}
 
+void ScenarioPage::addOrchestratorSection(QWidget *content, QVBoxLayout *col) {
     orchestratorSection_ = new QWidget(content);
     auto *orch = new QVBoxLayout(orchestratorSection_);
     orch->setContentsMargins(kScenarioPageHalfGap, 0, kScenarioPageHalfGap, ScenarioRules::kSectionGap);
@@ -95,7 +122,9 @@ ScenarioPage::ScenarioPage(ScenarioDeps deps, AccountCenterOpener openAccountCen
     orch->addWidget(orchestratorHeader_);
     orch->addWidget(orchestratorCard_);
     col->addWidget(orchestratorSection_);
+}
 
+void ScenarioPage::addResearchSection(QWidget *content, QVBoxLayout *col) {
     auto *research = new QWidget(content);
     auto *res = new QVBoxLayout(research);
     res->setContentsMargins(kScenarioPageHalfGap, 0, kScenarioPageHalfGap, 12 - kScenarioPageHalfGap);
@@ -108,18 +137,6 @@ ScenarioPage::ScenarioPage(ScenarioDeps deps, AccountCenterOpener openAccountCen
     grid_->setAgentModel(model_);
     grid_->onChoose = [this](const Agent &agent) { choose(agent); };
     col->addWidget(grid_);
-    col->addStretch(1);
-    scroll_->setWidget(content);
-    content->setAutoFillBackground(false);  // setWidget turns it on
-
-    for (QWidget *w : {loadingPane_, static_cast<QWidget *>(scroll_), emptyPane_}) body_->addWidget(w);
-    root->addWidget(body_, 1);
-
-    connect(state_, &ScenarioState::changed, this, &ScenarioPage::sync);
-    sync();
-    applyWidth();
-    // The state loads after the page's first frame, shown or not (the shell keeps hidden tabs).
-    if (autoStart) QTimer::singleShot(0, this, [this] { state_->start(); });
 }
 
 QCoro::Task<> ScenarioPage::refreshIfStale() {

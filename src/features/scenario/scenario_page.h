@@ -13,6 +13,7 @@ class AgentListModel;
 class OrchestratorCard;
 class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 class ScenarioBand;
 class ScenarioDesktopHeader;
 class SectionHeader;
@@ -48,6 +49,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fillDefaultDeps(ScenarioDeps &deps, AccountCenterOpener openAccountCenter);
+    QWidget *buildBody();
+    void buildSections();
+    void addOrchestratorSection(QWidget *content, QVBoxLayout *col);
+    void addResearchSection(QWidget *content, QVBoxLayout *col);
     void sync();
     void applyWidth();
     void choose(const Agent &agent);

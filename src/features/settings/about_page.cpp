@@ -124,6 +124,27 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     col->setSpacing(14);
     col->addWidget(new BrandLogo(BrandLogo::Options{.size = 48, .nameFontSize = 18, .sloganFontSize = 10}, body), 0,
                    Qt::AlignHCenter);
+    addVersionRow(body, col);
+    col->addWidget(buildInfoBox(body));
+    col->addWidget(new AppRiskFooter(true, body), 0, Qt::AlignHCenter);
+    col->addWidget(buildLinks(body));
+    scroll->setWidget(body);
+
+    dialog_ = new BaseDialog(BaseDialog::Options{.title = QStringLiteral("关于"),
+                                                 .iconGlyph = AppIcons::named(AppIcons::kInfo),
+                                                 .onClose = std::move(onClose),
+                                                 .body = scroll,
+                                                 .width = 520,
+                                                 .height = 680,
+                                                 .footerText = QStringLiteral("关闭")},
+                             this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(dialog_);
+}
+
+// The version with "检查更新" and the spinner shown while it checks.
+void AboutPage::addVersionRow(QWidget *body, QVBoxLayout *col) {
     auto *versionRow = new QHBoxLayout();
     versionRow->addStretch();
     versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12),
@@ -136,7 +157,11 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     versionRow->addWidget(spinner_);
     versionRow->addStretch();
     col->addLayout(versionRow);
+    connect(check_, &QAbstractButton::clicked, this, &AboutPage::checkForUpdate);
+}
 
+// The operator's website, licence and filing.
+QWidget *AboutPage::buildInfoBox(QWidget *body) {
     auto *info = new InfoBox(body);
     auto *infoCol = new QVBoxLayout(info);
     infoCol->setContentsMargins(16, 16, 16, 16);
@@ -148,8 +173,11 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
                                         valueOrDash(OperatorInfo::telecomLicence()), false, info));
     infoCol->addWidget(
         aboutPageInfoRow(57992, QStringLiteral("ICP 备案"), valueOrDash(OperatorInfo::icpFiling()), false, info));
-    col->addWidget(info);
-    col->addWidget(new AppRiskFooter(true, body), 0, Qt::AlignHCenter);
+    return info;
+}
+
+// The user agreement and the privacy policy, pushed on the router.
+QWidget *AboutPage::buildLinks(QWidget *body) {
     auto *links = new InfoBox(body);
     auto *linksCol = new QVBoxLayout(links);
     linksCol->setContentsMargins(0, 0, 0, 0);
@@ -167,28 +195,13 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
     dividerRow->addWidget(divider);
     linksCol->addLayout(dividerRow);
     linksCol->addWidget(privacy);
-    col->addWidget(links);
-    scroll->setWidget(body);
-
-    dialog_ = new BaseDialog(BaseDialog::Options{.title = QStringLiteral("关于"),
-                                                 .iconGlyph = AppIcons::named(AppIcons::kInfo),
-                                                 .onClose = std::move(onClose),
-                                                 .body = scroll,
-                                                 .width = 520,
-                                                 .height = 680,
-                                                 .footerText = QStringLiteral("关闭")},
-                             this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(dialog_);
-
-    connect(check_, &QAbstractButton::clicked, this, &AboutPage::checkForUpdate);
     connect(agreement, &QAbstractButton::clicked, this, [] {
         if (auto *router = MirelApp::appRouter()) pushUserAgreement(*router);
     });
     connect(privacy, &QAbstractButton::clicked, this, [] {
         if (auto *router = MirelApp::appRouter()) pushPrivacyPolicy(*router);
     });
+    return links;
 }
 
 void AboutPage::refresh() {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QVBoxLayout;
 class BaseDialog;
 
 // "关于": the brand, the version with a forced update check, the operator's registration data, the
@@ -22,6 +23,9 @@ public:
     std::function<QCoro::Task<>(QWidget *)> runCheck;
 
 private:
+    void addVersionRow(QWidget *body, QVBoxLayout *col);
+    QWidget *buildInfoBox(QWidget *body);
+    QWidget *buildLinks(QWidget *body);
     void refresh();
     BaseDialog *dialog_;
     QAbstractButton *check_;

@@ -118,6 +118,19 @@ private:
 SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps deps)
     : QWidget(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("SettingsPage"));
+    fillDefaultDeps();
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(10);
+    buildUserBlock(content, col);
+    buildThemeSection(content, col);
+    buildSystemSection(content, col);
+    buildFrame(content, std::move(onClose));
+    connectState();
+}
+
+void SettingsPage::fillDefaultDeps() {
     if (!deps_.state.openEmailBind) {
         QPointer<SettingsPage> self(this);
         deps_.state.openEmailBind = [self](std::function<void()> onBound) {
@@ -132,12 +145,9 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
                                                                       .dismissible = false});
         };
     }
+}
 
-    // 1. The user block.
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 20, 20, 20);
-    col->setSpacing(10);
+void SettingsPage::buildUserBlock(QWidget *content, QVBoxLayout *col) {
     auto *userRow = new QHBoxLayout();
     userRow->setSpacing(16);
     avatar_ = new AvatarView(deps_.loadPicture, content);
@@ -184,8 +194,9 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
     userRow->addWidget(nameStack_, 1, Qt::AlignVCenter);
     col->addLayout(userRow);
     col->addSpacing(10);
+}
 
-    // 2. The theme.
+void SettingsPage::buildThemeSection(QWidget *content, QVBoxLayout *col) {
     col->addWidget(sectionHeading(QStringLiteral("界面设置"), content));
     auto *look = new SectionBox(content);
     theme_ = new AppSegmented<bool>({{false, QStringLiteral("浅色")}, {true, QStringLiteral("深色")}}, false, {});
@@ -193,8 +204,10 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
     look->addRow(new SettingsRow(QStringLiteral("主题模式"), QStringLiteral("选择浅色或深色界面风格"), theme_, look));
     col->addWidget(look);
     col->addSpacing(10);
+}
 
-    // 3. The switches, the password and the cache.
+// The switches, the password and the cache.
+void SettingsPage::buildSystemSection(QWidget *content, QVBoxLayout *col) {
     col->addWidget(sectionHeading(QStringLiteral("系统设置"), content));
     auto *system = new SectionBox(content);
     struct SwitchRow {
@@ -223,7 +236,10 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
                                    QStringLiteral("清除本地业务缓存，数据将从服务器重新加载"), clear_, system));
     col->addWidget(system);
     col->addStretch(1);
+}
 
+// The scrolled content inside the dialog frame, over the loading layer until the switches are read.
+void SettingsPage::buildFrame(QWidget *content, std::function<void()> onClose) {
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("SettingsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -246,7 +262,9 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
                                                  .dimTapCloses = false},
                              stack_);
     stack_->addWidget(dialog_);
+}
 
+void SettingsPage::connectState() {
     state_ = new SettingsState(deps_.state, this);
     SettingsState *st = state_;
     editor_->setText(st->nicknameText());

@@ -17,6 +17,7 @@ class IconButton;
 class QAbstractButton;
 class QLineEdit;
 class QStackedWidget;
+class QVBoxLayout;
 class StyledText;
 class ToggleSwitch;
 template <class T>
@@ -64,6 +65,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fillDefaultDeps();
+    void buildUserBlock(QWidget *content, QVBoxLayout *col);
+    void buildThemeSection(QWidget *content, QVBoxLayout *col);
+    void buildSystemSection(QWidget *content, QVBoxLayout *col);
+    void buildFrame(QWidget *content, std::function<void()> onClose);
+    void connectState();
     void sync();
     void syncUser();
     QCoro::Task<> askAndClear();

@@ -216,7 +216,18 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
       pulse_(new QVariantAnimation(this)),
       drift_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("SplashPage"));
+    buildContent();
+    startLogoFade();
+    startPulse();
+    startDrift();
 
+    connect(controller_, &SplashController::goLogin, this, [this] { leaveFor(false); });
+    connect(controller_, &SplashController::goMain, this, [this] { leaveFor(true); });
+    detach(controller_->init());
+}
+
+// The glowing logo, the slogan, the spinner and the operator lines, centred.
+void SplashPage::buildContent() {
     content_ = new QWidget(this);
     auto *column = new QVBoxLayout(content_);
     column->setSpacing(0);
@@ -244,9 +255,11 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
         0, Qt::AlignHCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(content_, 0, Qt::AlignCenter);
+}
 
-    // Logo: the content fades and scales in over 1200 ms, once (the animation runs linearly; the
-    // two curves are applied by logoFrameAt).
+// The content fades and scales in over 1200 ms, once (the animation runs linearly; the two curves
+// are applied by logoFrameAt).
+void SplashPage::startLogoFade() {
     cover_ = new IntroCover(
         content_, [this](QPainter &p) { paintBackdrop(p, rect(), drift_->currentValue().toReal(), particles_); }, this);
     logo_->setDuration(1200);
@@ -256,7 +269,10 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
             [this](const QVariant &v) { cover_->setFrame(logoFrameAt(v.toReal())); });
     connect(logo_, &QVariantAnimation::finished, cover_, &QWidget::hide);
     logo_->start();
-    // Pulse 0.25 → 0.7 and back, 2200 ms each way.
+}
+
+// The glow pulses 0.25 → 0.7 and back, 2200 ms each way.
+void SplashPage::startPulse() {
     pulse_->setDuration(2200);
     pulse_->setStartValue(0.25);
     pulse_->setEndValue(0.7);
@@ -268,17 +284,16 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
     connect(pulse_, &QVariantAnimation::valueChanged, glow_,
             [this](const QVariant &v) { glow_->setPulse(v.toReal()); });
     pulse_->start();
-    // Particles drift over 20 s, repeating.
+}
+
+// The particles drift over 20 s, repeating.
+void SplashPage::startDrift() {
     drift_->setDuration(20000);
     drift_->setStartValue(0.0);
     drift_->setEndValue(1.0);
     drift_->setLoopCount(-1);
     connect(drift_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     drift_->start();
-
-    connect(controller_, &SplashController::goLogin, this, [this] { leaveFor(false); });
-    connect(controller_, &SplashController::goMain, this, [this] { leaveFor(true); });
-    detach(controller_->init());
 }
 
 SplashPage::~SplashPage() = default;

@@ -38,6 +38,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildContent();
+    void startLogoFade();
+    void startPulse();
+    void startDrift();
     void leaveFor(bool main);
 
     AppRouter &router_;

@@ -148,7 +148,16 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(buildHeader());
+    col->addWidget(buildBody(), 1);
+    addFooter(col);
 
+    showPhase(Phase::loading);
+    placePanel();
+    detach(loadReport());
+}
+
+// The spinner, the failure and empty messages, and the report, one shown at a time.
+QWidget *TaskReportViewer::buildBody() {
     body_ = new QStackedWidget(card_);
     spinner_ = new TaskLoadingView(body_, false);
     body_->addWidget(spinner_);
@@ -158,7 +167,12 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     empty_ = buildMessage(TaskGlyphs::kReport, tokenOf(&AppColors::textTertiary), &emptyText);
     emptyText->setText(QStringLiteral("暂无报告内容"));
     body_->addWidget(empty_);
+    body_->addWidget(buildReportPane());
+    return body_;
+}
 
+// The report's card, then the risk card, scrolled.
+QWidget *TaskReportViewer::buildReportPane() {
     scroll_ = taskOverlayScroll(body_);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
@@ -179,9 +193,10 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     inner->addStretch(1);
     scroll_->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget turns it on
-    body_->addWidget(scroll_);
-    col->addWidget(body_, 1);
+    return scroll_;
+}
 
+void TaskReportViewer::addFooter(QVBoxLayout *col) {
     auto *footer =
         new StyledText(kFooter, AppFonts::ui(12, AppFonts::kMedium), tokenOf(&AppColors::textTertiary), card_);
     footer->setObjectName(QStringLiteral("TaskReportFooter"));
@@ -191,10 +206,6 @@ TaskReportViewer::TaskReportViewer(QWidget *page, TaskItem task, std::function<v
     footBox->setContentsMargins(24, 10, 24, 14);
     footBox->addWidget(footer);
     col->addLayout(footBox);
-
-    showPhase(Phase::loading);
-    placePanel();
-    detach(loadReport());
 }
 
 QWidget *TaskReportViewer::buildHeader() {

@@ -17,6 +17,7 @@ class MarkdownView;
 class QAbstractButton;
 class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 class StyledText;
 class TaskLoadingView;
 
@@ -66,6 +67,9 @@ private:
     void showPhase(Phase phase);
     void placePanel();
     QWidget *buildHeader();
+    QWidget *buildBody();
+    QWidget *buildReportPane();
+    void addFooter(QVBoxLayout *col);
     QWidget *buildMessage(char16_t glyph, ColorToken color, StyledText **text);
 
     TaskItem task_;

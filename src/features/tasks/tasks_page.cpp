@@ -35,13 +35,7 @@ AppButton *makeCreateButton(QWidget *parent, std::function<void()> onPressed) {
 TasksPage::TasksPage(TasksPageOptions options, QWidget *parent)
     : TasksTabView(parent), overlays_(std::move(options.overlays)), formDeps_(std::move(options.formDeps)) {
     setObjectName(QStringLiteral("TasksPage"));
-    const TaskOverlayViews defaults = TaskOverlayViews::defaults();
-    if (!overlays_.detailDrawer) overlays_.detailDrawer = defaults.detailDrawer;
-    if (!overlays_.reportViewer) overlays_.reportViewer = defaults.reportViewer;
-    if (!overlays_.exportReport) overlays_.exportReport = defaults.exportReport;
-    if (!overlays_.accountCenter) overlays_.accountCenter = defaults.accountCenter;
-    if (!overlays_.channelManager) overlays_.channelManager = defaults.channelManager;
-
+    fillDefaultOverlays();
     state_ = new TasksPageState(std::move(options.deps), this);
     model_ = new TaskTreeModel(this);
 
@@ -56,7 +50,26 @@ TasksPage::TasksPage(TasksPageOptions options, QWidget *parent)
     auto *notice = new TaskNoticeStrip(this);
     col->addWidget(notice);
     col->addSpacing(16);
+    col->addWidget(buildBody(), 1);
+    connectState();
 
+    state_->subscribe();
+    if (options.autoStart) QTimer::singleShot(0, state_, &TasksPageState::start);
+    updateWidth();
+    refreshList();
+}
+
+void TasksPage::fillDefaultOverlays() {
+    const TaskOverlayViews defaults = TaskOverlayViews::defaults();
+    if (!overlays_.detailDrawer) overlays_.detailDrawer = defaults.detailDrawer;
+    if (!overlays_.reportViewer) overlays_.reportViewer = defaults.reportViewer;
+    if (!overlays_.exportReport) overlays_.exportReport = defaults.exportReport;
+    if (!overlays_.accountCenter) overlays_.accountCenter = defaults.accountCenter;
+    if (!overlays_.channelManager) overlays_.channelManager = defaults.channelManager;
+}
+
+// The loading view, the task tree with its row actions, and the empty view, in that order.
+QWidget *TasksPage::buildBody() {
     TasksPageState *st = state_;
     TaskRowCallbacks callbacks;
     callbacks.onDetail = [st](const TaskItem &t) { st->openDetail(t); };
@@ -73,8 +86,10 @@ TasksPage::TasksPage(TasksPageOptions options, QWidget *parent)
     body_->addWidget(loading_);
     body_->addWidget(tree_);
     body_->addWidget(empty_);
-    col->addWidget(body_, 1);
+    return body_;
+}
 
+void TasksPage::connectState() {
     connect(state_, &TasksPageState::tasksChanged, this, &TasksPage::refreshList);
     connect(state_, &TasksPageState::overlaysChanged, this, &TasksPage::syncOverlays);
     connect(state_, &TasksPageState::creditDialogRequested, this, &TasksPage::showCreditDialog);
@@ -87,11 +102,6 @@ TasksPage::TasksPage(TasksPageOptions options, QWidget *parent)
         wideSearch_->setTextSilently(QString());
         narrowSearch_->setTextSilently(QString());
     });
-
-    state_->subscribe();
-    if (options.autoStart) QTimer::singleShot(0, state_, &TasksPageState::start);
-    updateWidth();
-    refreshList();
 }
 
 void TasksPage::buildHeader() {

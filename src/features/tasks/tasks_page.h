@@ -57,7 +57,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fillDefaultOverlays();
     void buildHeader();
+    QWidget *buildBody();
+    void connectState();
     void updateWidth();
     void refreshList();
     void syncOverlays();

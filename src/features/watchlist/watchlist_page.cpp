@@ -104,7 +104,29 @@ WatchlistPage::WatchlistPage(WatchlistDeps deps, QWidget *parent) : WatchlistTab
     auto *top = new QWidget(this);
     auto *topCol = new QVBoxLayout(top);
     topCol->setSpacing(16);
+    topCol->addWidget(buildDesktopHeader(top));
+    topCol->addWidget(buildCompactHeader(top));
+    searchBar_ = new WatchlistSearchField(kSearchHint, WatchlistSearchField::Look::plain, top);
+    topCol->addWidget(searchBar_);
+    root->addWidget(top);
+    connectSearch();
+    root->addWidget(buildBody(), 1);
+    // The grid's cells carry half a gap on each side and it keeps room for its scroll bar at the
+    // right; the headers are inset by as much, so the cards line up with them.
+    const int inset = CardLayout::kGap / 2, bar = grid_->scrollBarExtent();
+    root->setContentsMargins(24 - inset, 20, qMax(0, 24 - inset - bar), 0);
+    root->setSpacing(0);
+    topCol->setContentsMargins(inset, 0, inset + qMin(bar, 24 - inset), 10);
 
+    connect(state_, &WatchlistState::changed, this, &WatchlistPage::sync);
+    sync();
+    applyWidth();
+    // The state loads after the page's first frame, shown or not (the shell keeps hidden tabs).
+    if (autoStart) QTimer::singleShot(0, this, [this] { state_->start(); });
+}
+
+// The title with its accent bar and subtitle, and the add button.
+QWidget *WatchlistPage::buildDesktopHeader(QWidget *top) {
     desktopHeader_ = new QWidget(top);
     auto *head = new QHBoxLayout(desktopHeader_);
     head->setContentsMargins(0, 0, 0, 0);
@@ -132,8 +154,11 @@ WatchlistPage::WatchlistPage(WatchlistDeps deps, QWidget *parent) : WatchlistTab
     add->setIconGlyph(AppIcons::glyph(kPlusGlyph));
     desktopAdd_ = add;
     head->addWidget(add, 0, Qt::AlignVCenter);
-    topCol->addWidget(desktopHeader_);
+    return desktopHeader_;
+}
 
+// The narrow layout's banner: the search field and the add button on it.
+QWidget *WatchlistPage::buildCompactHeader(QWidget *top) {
     compactHeader_ = new Banner(top);
     auto *banner = new QHBoxLayout(compactHeader_);
     banner->setContentsMargins(14, 14, 14, 14);
@@ -143,16 +168,18 @@ WatchlistPage::WatchlistPage(WatchlistDeps deps, QWidget *parent) : WatchlistTab
     compactAdd_ = new BannerButton(AppIcons::glyph(kPlusGlyph), kAddText, compactHeader_);
     connect(compactAdd_, &QAbstractButton::clicked, this, [this] { showAddStockDialog(); });
     banner->addWidget(compactAdd_);
-    topCol->addWidget(compactHeader_);
+    return compactHeader_;
+}
 
-    searchBar_ = new WatchlistSearchField(kSearchHint, WatchlistSearchField::Look::plain, top);
-    topCol->addWidget(searchBar_);
-    root->addWidget(top);
+void WatchlistPage::connectSearch() {
     connect(searchBar_, &WatchlistSearchField::textEdited, this,
             [this](const QString &text) { onSearchEdited(text, searchBar_); });
     connect(bannerSearch_, &WatchlistSearchField::textEdited, this,
             [this](const QString &text) { onSearchEdited(text, bannerSearch_); });
+}
 
+// The loading, grid, empty and no-result panes, in that order.
+QWidget *WatchlistPage::buildBody() {
     body_ = new QStackedWidget(this);
     loadingPane_ = new QWidget(body_);
     auto *loading = new QVBoxLayout(loadingPane_);
@@ -174,19 +201,7 @@ WatchlistPage::WatchlistPage(WatchlistDeps deps, QWidget *parent) : WatchlistTab
     noResultPane_ = statePane(kWatchlistPageSearchGlyph, QStringLiteral("未找到匹配的自选股"),
                               QStringLiteral("尝试其他名称、首字母或代码"), body_);
     for (QWidget *w : {loadingPane_, static_cast<QWidget *>(grid_), emptyPane_, noResultPane_}) body_->addWidget(w);
-    root->addWidget(body_, 1);
-    // The grid's cells carry half a gap on each side and it keeps room for its scroll bar at the
-    // right; the headers are inset by as much, so the cards line up with them.
-    const int inset = CardLayout::kGap / 2, bar = grid_->scrollBarExtent();
-    root->setContentsMargins(24 - inset, 20, qMax(0, 24 - inset - bar), 0);
-    root->setSpacing(0);
-    topCol->setContentsMargins(inset, 0, inset + qMin(bar, 24 - inset), 10);
-
-    connect(state_, &WatchlistState::changed, this, &WatchlistPage::sync);
-    sync();
-    applyWidth();
-    // The state loads after the page's first frame, shown or not (the shell keeps hidden tabs).
-    if (autoStart) QTimer::singleShot(0, this, [this] { state_->start(); });
+    return body_;
 }
 
 QCoro::Task<> WatchlistPage::refreshIfStale() {

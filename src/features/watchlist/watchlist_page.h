@@ -41,6 +41,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildDesktopHeader(QWidget *top);
+    QWidget *buildCompactHeader(QWidget *top);
+    void connectSearch();
+    QWidget *buildBody();
     void sync();
     void applyWidth();
     void onSearchEdited(const QString &text, WatchlistSearchField *from);

@@ -101,7 +101,28 @@ AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialT
     auto *col = new QVBoxLayout(card_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    addHeader(col);
+    addTabBar(col);
+    col->addWidget(new CreditDivider(card_));
+    col->addWidget(buildStack(), 1);
+    col->addWidget(new CreditDivider(card_));
+    addFooter(col);
 
+    // 4. The first tab counts as visited.
+    markVisited(current_);
+    for (int i = 0; i < kTabs; ++i) tabButtons_[i]->setChecked(i == current_);
+    stack_->setCurrentIndex(current_);
+    // 6. Rate and presets; 7. the cache-cleared event.
+    detach(flow_->loadRate());
+    detach(flow_->loadPresets());
+    connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, &AccountCenterPage::onCacheCleared);
+    connect(flow_, &RechargeFlow::formChanged, this, [this] {
+        if (redeemDialog_) redeemDialog_->setCreditRate(flow_->creditRate());
+    });
+}
+
+// The title with its accent bar and the close button.
+void AccountCenterPage::addHeader(QVBoxLayout *col) {
     auto *header = new QHBoxLayout();
     header->setContentsMargins(24, 20, 16, 8);
     header->setSpacing(10);
@@ -118,7 +139,9 @@ AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialT
     close_ = close;
     header->addWidget(close);
     col->addLayout(header);
+}
 
+void AccountCenterPage::addTabBar(QVBoxLayout *col) {
     auto *tabs = new QHBoxLayout();
     tabs->setContentsMargins(16, 0, 16, 0);
     tabs->setSpacing(0);
@@ -130,8 +153,10 @@ AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialT
         tabButtons_ << tab;
     }
     col->addLayout(tabs);
-    col->addWidget(new CreditDivider(card_));
+}
 
+// One empty slot per tab, filled when the tab is first shown; the account tab at once.
+QWidget *AccountCenterPage::buildStack() {
     stack_ = new QStackedWidget(card_);
     for (int i = 0; i < kTabs; ++i) {
         auto *slot = new QWidget(stack_);
@@ -141,9 +166,10 @@ AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialT
         slots_ << slot;
     }
     slots_[0]->layout()->addWidget(buildAccountTab());
-    col->addWidget(stack_, 1);
+    return stack_;
+}
 
-    col->addWidget(new CreditDivider(card_));
+void AccountCenterPage::addFooter(QVBoxLayout *col) {
     auto *footerRow = new QHBoxLayout();
     footerRow->setContentsMargins(20, 10, 20, 14);
     auto *footer = new CreditButton(QStringLiteral("关闭"), CreditButton::Kind::text, card_, {}, 40);
@@ -153,18 +179,6 @@ AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialT
     footer_ = footer;
     footerRow->addWidget(footer);
     col->addLayout(footerRow);
-
-    // 4. The first tab counts as visited.
-    markVisited(current_);
-    for (int i = 0; i < kTabs; ++i) tabButtons_[i]->setChecked(i == current_);
-    stack_->setCurrentIndex(current_);
-    // 6. Rate and presets; 7. the cache-cleared event.
-    detach(flow_->loadRate());
-    detach(flow_->loadPresets());
-    connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, &AccountCenterPage::onCacheCleared);
-    connect(flow_, &RechargeFlow::formChanged, this, [this] {
-        if (redeemDialog_) redeemDialog_->setCreditRate(flow_->creditRate());
-    });
 }
 
 AccountCenterPage::~AccountCenterPage() {

@@ -22,6 +22,7 @@ class DateFilterBar;
 class OrdersTab;
 class QAbstractButton;
 class QStackedWidget;
+class QVBoxLayout;
 class RechargeSection;
 struct MyCoupon;
 
@@ -76,6 +77,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void addHeader(QVBoxLayout *col);
+    void addTabBar(QVBoxLayout *col);
+    QWidget *buildStack();
+    void addFooter(QVBoxLayout *col);
     void onTabChanged(int tab);
     void markVisited(int tab);
     void buildOrders();

@@ -209,46 +209,9 @@ CreditRecordsList::CreditRecordsList(std::optional<DateRange> dateRange, std::sh
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-
-    totals_ = new RoundedBox(tokenOf(AppColors::surfaceElevated), tokenOf(AppColors::borderSubtle), 12, this);
-    auto *totalsRow = new QHBoxLayout(totals_);
-    totalsRow->setContentsMargins(0, 0, 0, 0);
-    totalsRow->setSpacing(0);
-    totalsRow->addWidget(
-        totalHalf(CreditIcons::kTrendDown, CreditPalette::warning(), QStringLiteral("累计消耗"), &consumed_, totals_),
-        1);
-    auto *divider = new CreditDivider(totals_, true);
-    totalsRow->addWidget(divider);
-    totalsRow->addWidget(
-        totalHalf(CreditIcons::kTrendUp, CreditPalette::success(), QStringLiteral("累计充值"), &recharged_, totals_),
-        1);
-    col->addWidget(totals_);
-
-    auto *chips = new QHBoxLayout();
-    chips->setSpacing(8);
-    for (const FilterItem &item : CreditsState::filterItems()) {
-        auto *chip = new CreditChip(item.label, this);
-        const std::optional<int> type = item.type;
-        connect(chip, &QAbstractButton::clicked, this, [this, type] { notifier_->changeType(type); });
-        chips->addWidget(chip);
-        chips_ << chip;
-    }
-    chips->addStretch(1);
-    col->addLayout(chips);
-
-    auto *bodyHost = new QWidget(this);
-    stack_ = new QStackedLayout(bodyHost);
-    loadingView_ = creditLoadingState(bodyHost);
-    emptyView_ = creditEmptyState(CreditIcons::glyph(CreditIcons::kInbox), tokenOf(AppColors::textQuaternary),
-                                  {QStringLiteral("暂无积分明细")}, bodyHost);
-    list_ = creditListView(QStringLiteral("CreditRecords"), bodyHost);
-    model_ = new CreditRecordsModel(notifier_, this);
-    delegate_ = new CreditRecordDelegate(list_);
-    list_->setModel(model_);
-    list_->setItemDelegate(delegate_);
-    pull_ = new PullToRefresh(list_, [this] { return notifier_->refresh(); });
-    for (QWidget *v : {loadingView_, emptyView_, static_cast<QWidget *>(list_)}) stack_->addWidget(v);
-    col->addWidget(bodyHost, 1);
+    col->addWidget(buildTotals());
+    addFilterChips(col);
+    col->addWidget(buildBody(), 1);
 
     spin_ = new QTimer(this);
     spin_->setInterval(40);
@@ -277,6 +240,54 @@ CreditRecordsList::CreditRecordsList(std::optional<DateRange> dateRange, std::sh
         applyDateRangeIfNeeded();
         detach(notifier_->load(1));
     });
+}
+
+// The consumed and recharged totals.
+QWidget *CreditRecordsList::buildTotals() {
+    totals_ = new RoundedBox(tokenOf(AppColors::surfaceElevated), tokenOf(AppColors::borderSubtle), 12, this);
+    auto *totalsRow = new QHBoxLayout(totals_);
+    totalsRow->setContentsMargins(0, 0, 0, 0);
+    totalsRow->setSpacing(0);
+    totalsRow->addWidget(
+        totalHalf(CreditIcons::kTrendDown, CreditPalette::warning(), QStringLiteral("累计消耗"), &consumed_, totals_),
+        1);
+    auto *divider = new CreditDivider(totals_, true);
+    totalsRow->addWidget(divider);
+    totalsRow->addWidget(
+        totalHalf(CreditIcons::kTrendUp, CreditPalette::success(), QStringLiteral("累计充值"), &recharged_, totals_),
+        1);
+    return totals_;
+}
+
+void CreditRecordsList::addFilterChips(QVBoxLayout *col) {
+    auto *chips = new QHBoxLayout();
+    chips->setSpacing(8);
+    for (const FilterItem &item : CreditsState::filterItems()) {
+        auto *chip = new CreditChip(item.label, this);
+        const std::optional<int> type = item.type;
+        connect(chip, &QAbstractButton::clicked, this, [this, type] { notifier_->changeType(type); });
+        chips->addWidget(chip);
+        chips_ << chip;
+    }
+    chips->addStretch(1);
+    col->addLayout(chips);
+}
+
+// The loading, empty and list views, in that order.
+QWidget *CreditRecordsList::buildBody() {
+    auto *bodyHost = new QWidget(this);
+    stack_ = new QStackedLayout(bodyHost);
+    loadingView_ = creditLoadingState(bodyHost);
+    emptyView_ = creditEmptyState(CreditIcons::glyph(CreditIcons::kInbox), tokenOf(AppColors::textQuaternary),
+                                  {QStringLiteral("暂无积分明细")}, bodyHost);
+    list_ = creditListView(QStringLiteral("CreditRecords"), bodyHost);
+    model_ = new CreditRecordsModel(notifier_, this);
+    delegate_ = new CreditRecordDelegate(list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    pull_ = new PullToRefresh(list_, [this] { return notifier_->refresh(); });
+    for (QWidget *v : {loadingView_, emptyView_, static_cast<QWidget *>(list_)}) stack_->addWidget(v);
+    return bodyHost;
 }
 
 void CreditRecordsList::setDateRange(const std::optional<DateRange> &range) {

@@ -20,6 +20,7 @@ class PullToRefresh;
 class QListView;
 class QStackedLayout;
 class QTimer;
+class QVBoxLayout;
 class StyledText;
 
 // The icon, its colour and its box fill of a record type.
@@ -83,6 +84,9 @@ public:
     std::optional<CreditAccount> shownAccount() const;
 
 private:
+    QWidget *buildTotals();
+    void addFilterChips(QVBoxLayout *col);
+    QWidget *buildBody();
     void applyDateRangeIfNeeded();
     void onRecords();
     void onFlags();

@@ -132,30 +132,40 @@ RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *par
     col->setContentsMargins(options_.embedded ? 0 : 24, options_.embedded ? 0 : 20, options_.embedded ? 0 : 24,
                             options_.embedded ? 0 : 20);
     col->setSpacing(12);
-    if (!options_.embedded) {
-        auto *title = new QHBoxLayout();
-        title->setSpacing(8);
-        title->addWidget(
-            new IconView(CreditIcons::glyph(CreditIcons::kGift), 20, fixedColor(CreditPalette::brand()), this));
-        title->addWidget(
-            creditText(QStringLiteral("用现金券充值"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), this));
-        title->addStretch(1);
-        auto *close =
-            new IconButton(CreditIcons::glyph(CreditIcons::kClose), 20, tokenOf(AppColors::textTertiary), this);
-        close->setObjectName(QStringLiteral("RedeemClose"));
-        connect(close, &QAbstractButton::clicked, this, [this] {
-            if (!submitting_) Q_EMIT finished(std::nullopt);
-        });
-        close_ = close;
-        title->addWidget(close);
-        col->addLayout(title);
-    }
+    if (!options_.embedded) addTitle(col);
     body_ = new QWidget(this);
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     col->addWidget(body_, 1);
-
     // Footer: the submit error, then the buttons.
+    col->addWidget(buildErrorBanner());
+    addButtons(col);
+
+    rebuildBody();
+    refreshFooter();
+    detach(loadUsableCoupons());
+}
+
+// The gift icon, the title and the close button (not when embedded).
+void RedeemCouponDialog::addTitle(QVBoxLayout *col) {
+    auto *title = new QHBoxLayout();
+    title->setSpacing(8);
+    title->addWidget(
+        new IconView(CreditIcons::glyph(CreditIcons::kGift), 20, fixedColor(CreditPalette::brand()), this));
+    title->addWidget(
+        creditText(QStringLiteral("用现金券充值"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), this));
+    title->addStretch(1);
+    auto *close = new IconButton(CreditIcons::glyph(CreditIcons::kClose), 20, tokenOf(AppColors::textTertiary), this);
+    close->setObjectName(QStringLiteral("RedeemClose"));
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        if (!submitting_) Q_EMIT finished(std::nullopt);
+    });
+    close_ = close;
+    title->addWidget(close);
+    col->addLayout(title);
+}
+
+QWidget *RedeemCouponDialog::buildErrorBanner() {
     errorBanner_ = new RoundedBox(fixedColor(CreditPalette::NoticeStyle::of(Brightness::light).errorFill),
                                   fixedColor(CreditPalette::NoticeStyle::of(Brightness::light).errorBorder), 10, this);
     auto *banner = new QHBoxLayout(errorBanner_);
@@ -175,8 +185,10 @@ RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *par
         refreshFooter();
     });
     banner->addWidget(dismiss, 0, Qt::AlignTop);
-    col->addWidget(errorBanner_);
+    return errorBanner_;
+}
 
+void RedeemCouponDialog::addButtons(QVBoxLayout *col) {
     auto *buttons = new QHBoxLayout();
     buttons->setSpacing(12);
     confirm_ = new AppButton(QStringLiteral("确认核销"), {}, this);
@@ -193,10 +205,6 @@ RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *par
     }
     buttons->addWidget(confirm_, 1);
     col->addLayout(buttons);
-
-    rebuildBody();
-    refreshFooter();
-    detach(loadUsableCoupons());
 }
 
 QCoro::Task<std::optional<RedeemResult>> RedeemCouponDialog::show(QPointer<QWidget> context, QString couponCode,

@@ -75,6 +75,9 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
+    void addTitle(QVBoxLayout *col);
+    QWidget *buildErrorBanner();
+    void addButtons(QVBoxLayout *col);
     void rebuildBody();
     void refreshSelection();
     void refreshFooter();
