@@ -199,31 +199,28 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, OverlayPages *pages, 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    col->addWidget(buildAppBar());
+    auto *strip = new WaveStrip(this);
+    wave_ = new NavBarWave(strip);
+    col->addWidget(strip);
+    col->addWidget(buildBody(), 1);
+    col->addWidget(buildBottomBar());
 
+    mountOverlays(body_, true);
+    // The overlays wait for the shell's state: the pages they hold are not this frame's to reset.
+    applyPage(ScaffoldState().currentPage);
+}
+
+// The brand or the page's title, the bell and the window controls.
+QWidget *MobileScaffold::buildAppBar() {
     auto *bar = new AppBar(this);
     appBar_ = bar;
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 0, 0, 0);
     barRow->setSpacing(0);
-    brand_ = new QWidget(bar);
-    auto *brandRow = new QHBoxLayout(brand_);
-    brandRow->setContentsMargins(0, 0, 0, 0);
-    brandRow->setSpacing(10);
-    brandRow->addWidget(new BrandImage(brand_));
-    auto *brandText = new QVBoxLayout();
-    brandText->setSpacing(1);
     // The app bar is blue in both themes, so what lies on it keeps one colour.
     const auto barStyle = ShellPalette::AppBarStyle::of(Brightness::light);
-    auto *name = new StyledText(QStringLiteral("澜策®"), AppFonts::ui(15, AppFonts::kBold),
-                                fixedColor(barStyle.content), brand_);
-    name->setLetterSpacing(1.0);
-    auto *slogan =
-        new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(10), fixedColor(barStyle.contentMuted), brand_);
-    slogan->setLetterSpacing(0.5);
-    brandText->addWidget(name);
-    brandText->addWidget(slogan);
-    brandRow->addLayout(brandText);
-    barRow->addWidget(brand_);
+    barRow->addWidget(buildBrand(bar));
     title_ = new StyledText(QString(), AppFonts::ui(17, AppFonts::kSemiBold), fixedColor(barStyle.content), bar);
     barRow->addWidget(title_);
     barRow->addStretch(1);
@@ -233,12 +230,33 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, OverlayPages *pages, 
     barRow->addSpacing(4);
     bar->controls()->setGlyphColor(barStyle.content);
     barRow->addWidget(bar->controls());
-    col->addWidget(bar);
+    return bar;
+}
 
-    auto *strip = new WaveStrip(this);
-    wave_ = new NavBarWave(strip);
-    col->addWidget(strip);
+// The logo with the name and the slogan.
+QWidget *MobileScaffold::buildBrand(QWidget *bar) {
+    const auto barStyle = ShellPalette::AppBarStyle::of(Brightness::light);
+    brand_ = new QWidget(bar);
+    auto *brandRow = new QHBoxLayout(brand_);
+    brandRow->setContentsMargins(0, 0, 0, 0);
+    brandRow->setSpacing(10);
+    brandRow->addWidget(new BrandImage(brand_));
+    auto *brandText = new QVBoxLayout();
+    brandText->setSpacing(1);
+    auto *name = new StyledText(QStringLiteral("澜策®"), AppFonts::ui(15, AppFonts::kBold),
+                                fixedColor(barStyle.content), brand_);
+    name->setLetterSpacing(1.0);
+    auto *slogan =
+        new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(10), fixedColor(barStyle.contentMuted), brand_);
+    slogan->setLetterSpacing(0.5);
+    brandText->addWidget(name);
+    brandText->addWidget(slogan);
+    brandRow->addLayout(brandText);
+    return brand_;
+}
 
+// The shell's page stack on the gradient.
+QWidget *MobileScaffold::buildBody() {
     body_ = new GradientBody(this);
     auto *bodyCol = new QVBoxLayout(body_);
     bodyCol->setContentsMargins(0, 0, 0, 0);
@@ -246,8 +264,11 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, OverlayPages *pages, 
         bodyCol->addWidget(parts_.pageStack);
         parts_.pageStack->show();
     }
-    col->addWidget(body_, 1);
+    return body_;
+}
 
+// One navigation button a tab.
+QWidget *MobileScaffold::buildBottomBar() {
     auto *bottom = new BottomBar(this);
     auto *bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(0, 1, 0, 0);
@@ -260,11 +281,7 @@ MobileScaffold::MobileScaffold(const ScaffoldParts &parts, OverlayPages *pages, 
         bottomRow->addWidget(button, 1);
         navButtons_ << button;
     }
-    col->addWidget(bottom);
-
-    mountOverlays(body_, true);
-    // The overlays wait for the shell's state: the pages they hold are not this frame's to reset.
-    applyPage(ScaffoldState().currentPage);
+    return bottom;
 }
 
 bool MobileScaffold::showsBrand() const {

@@ -39,6 +39,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QWidget *buildAppBar();
+    QWidget *buildBrand(QWidget *bar);
+    QWidget *buildBody();
+    QWidget *buildBottomBar();
+
     QWidget *appBar_;
     QWidget *brand_;
     QWidget *title_;
