@@ -1,8 +1,10 @@
 // CoroGuard: a member coroutine goes on after an await only while its object stands and is current;
-// otherwise its abandon step runs once and the coroutine ends without a word.
+// otherwise its abandon step runs once and the coroutine ends without a word. quietly() keeps that
+// end from the asker.
 #include "test_main.h"
 #include "utils/async.h"
 #include "utils/coro_guard.h"
+#include "utils/coro_quietly.h"
 
 #include <QCoro/QCoroSignal>
 #include <QtTest>
@@ -132,6 +134,48 @@ private Q_SLOTS:
         QTRY_VERIFY(attempted);
         QVERIFY(passed);
         QCOMPARE(abandoned, 2);
+    }
+
+    // quietly() leaves a callee's end to the callee: its asker goes on, and a real failure still
+    // reaches the asker.
+    void quietlyLetsTheAskerGoOn_data() {
+        QTest::addColumn<Meanwhile>("meanwhile");
+        QTest::addColumn<bool>("stepFails");
+        QTest::newRow("callee stands") << Meanwhile::nothing << false;
+        QTest::newRow("callee's object gone") << Meanwhile::objectGone << false;
+        QTest::newRow("callee's generation moved") << Meanwhile::generationMoved << false;
+        QTest::newRow("a failing step") << Meanwhile::nothing << true;
+    }
+    void quietlyLetsTheAskerGoOn() {
+        QFETCH(Meanwhile, meanwhile);
+        QFETCH(bool, stepFails);
+        Gate gate;
+        int abandoned = 0;
+        auto *owner = new Owner;
+        owner->abandoned = &abandoned;
+        QPointer<Owner> alive(owner);
+        bool wentOn = false;
+        QString failure;
+        auto asker = [](QCoro::Task<> callee, bool &on, QString &failed) -> QCoro::Task<> {
+            try {
+                co_await quietly(std::move(callee));
+                on = true;
+            } catch (const std::exception &e) {
+                failed = errorText(e);
+            }
+        };
+        if (stepFails)
+            detach(asker([](Gate &g) -> QCoro::Task<> { co_await g.pass(true); }(gate), wentOn, failure));
+        else
+            detach(asker(owner->run(gate, false), wentOn, failure));
+        if (meanwhile == Meanwhile::objectGone) delete owner;
+        if (meanwhile == Meanwhile::generationMoved) ++owner->generation;
+        Q_EMIT gate.opened();
+        QTRY_VERIFY(wentOn || !failure.isEmpty());
+        QCOMPARE(wentOn, !stepFails);
+        QCOMPARE(failure, stepFails ? QStringLiteral("refused") : QString());
+        QCOMPARE(abandoned, !stepFails && meanwhile != Meanwhile::nothing ? 1 : 0);
+        delete alive.data();
     }
 };
 

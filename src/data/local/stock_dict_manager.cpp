@@ -8,6 +8,7 @@
 #include "utils/async.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 #include "utils/resources.h"
 
@@ -206,14 +207,14 @@ QCoro::Task<> StockDictManager::silentRefresh(std::optional<qint64> version, boo
         Logger::i(kStockDictManagerTag, QStringLiteral("silentRefresh skipped (refreshing lock)"));
         co_return;
     }
-    QPointer<StockDictManager> self(this);
+    CoroGuard guard(this);
     refreshing_ = true;
     try {
         co_await doRefresh(version);
     } catch (const std::exception &e) {
-        if (self) logError(QStringLiteral("silentRefresh error: "), errorText(e));
+        if (guard.stands()) logError(QStringLiteral("silentRefresh error: "), errorText(e));
     }
-    if (!self) co_return;
+    guard.check();
     refreshing_ = false;
     if (retryOnEmpty && items_.isEmpty()) scheduleRetry(1);
 }
@@ -221,9 +222,8 @@ QCoro::Task<> StockDictManager::silentRefresh(std::optional<qint64> version, boo
 QCoro::Task<> StockDictManager::doRefresh(std::optional<qint64> version) {
     Logger::i(kStockDictManagerTag,
               QStringLiteral("silentRefresh start, clientVersion=%1").arg(stockDictManagerOrNull(version)));
-    QPointer<StockDictManager> self(this);
-    StockDictAllResult r = co_await api_.getAll(version);
-    if (!self) co_return;
+    CoroGuard guard(this);
+    StockDictAllResult r = co_await guard(api_.getAll(version));
     if (!r.success) {
         Logger::w(kStockDictManagerTag, QStringLiteral("silentRefresh: API 返回 success=false"));
         co_return;
@@ -265,10 +265,10 @@ QCoro::Task<> StockDictManager::runRetry(int attempt) {
         Logger::i(kStockDictManagerTag, QStringLiteral("重试前字典已就绪，跳过"));
         co_return;
     }
-    QPointer<StockDictManager> self(this);
+    CoroGuard guard(this);
     refreshing_ = false;
-    co_await silentRefresh(std::nullopt, false);
-    if (!self || !items_.isEmpty()) co_return;
+    co_await guard(silentRefresh(std::nullopt, false));
+    if (!items_.isEmpty()) co_return;
     if (attempt < kMaxRetries)
         scheduleRetry(attempt + 1);
     else

@@ -8,6 +8,7 @@
 #include "data/providers/user_notifier.h"
 #include "features/auth/wechat_result.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QJsonObject>
@@ -118,17 +119,15 @@ void LoginController::reloadCaptcha() {
 
 QCoro::Task<> LoginController::loadCaptcha() {
     if (captchaLoading_) co_return;
-    QPointer<LoginController> self(this);
+    CoroGuard guard(this);
     captchaLoading_ = true;
     Q_EMIT changed();
     AuthApi api(*deps_.client);
     try {
-        const CaptchaResult answer = co_await api.getCaptcha(cancel_);
-        if (!self) co_return;
+        const CaptchaResult answer = co_await guard(api.getCaptcha(cancel_));
         captchaId_ = answer.captchaId;
         captchaImage_ = answer.data;
     } catch (const std::exception &) {
-        if (!self) co_return;
         captchaImage_.clear();  // the id of an earlier captcha stays
         // Without a server nothing can work: say so where the user is.
         if (const auto text = noServerText()) error_ = text;
@@ -138,17 +137,17 @@ QCoro::Task<> LoginController::loadCaptcha() {
 }
 
 QCoro::Task<> LoginController::loadCaptchaWithRetry(int attempt) {
-    QPointer<LoginController> self(this);
+    CoroGuard guard(this);
     if (attempt > kCaptchaAttempts) co_return;
-    co_await loadCaptcha();
-    if (!self || !captchaImage_.isEmpty() || captchaLoading_ || attempt >= kCaptchaAttempts) co_return;
+    co_await guard(loadCaptcha());
+    if (!captchaImage_.isEmpty() || captchaLoading_ || attempt >= kCaptchaAttempts) co_return;
     retryTimer_ =
         deps_.timers->startOnce(captchaRetryDelay, [this, attempt] { detach(loadCaptchaWithRetry(attempt + 1)); });
 }
 
 QCoro::Task<> LoginController::onPasswordLogin() {
     if (loading_) co_return;
-    QPointer<LoginController> self(this);
+    CoroGuard guard(this);
     const QString username = username_.trimmed();
     const QString password = password_;
     const QString code = captchaCode_.trimmed();
@@ -166,15 +165,14 @@ QCoro::Task<> LoginController::onPasswordLogin() {
     AuthApi api(*deps_.client);
     std::optional<QString> failure;
     try {
-        const LoginResult result = co_await api.loginWithCredentials(username, password, captchaId_, code, cancel_);
-        if (!self) co_return;
+        const LoginResult result =
+            co_await guard(api.loginWithCredentials(username, password, captchaId_, code, cancel_));
         if (result.success) {
             onLoginSuccess(result);
             co_return;
         }
         failure = QStringLiteral("登录失败，请检查用户名和密码");
     } catch (const std::exception &e) {
-        if (!self) co_return;
         failure = noServerText().value_or(errorTextOf(e, QStringLiteral("登录失败，请检查网络连接"), true));
     }
     loading_ = false;
@@ -205,7 +203,7 @@ void LoginController::navigateToMain() {
 
 QCoro::Task<> LoginController::startWeChatLogin() {
     if (wechatLoading_) co_return;
-    QPointer<LoginController> self(this);
+    CoroGuard guard(this);
     if (!agreed_) co_return setError(kAgreeFirst);
     wechatLoading_ = true;
     error_.reset();
@@ -215,8 +213,7 @@ QCoro::Task<> LoginController::startWeChatLogin() {
     try {
         RequestOptions options{.cancel = cancel_};
         const HttpResponse response =
-            co_await deps_.client->get(QStringLiteral("/api/auth/wechat/getAuthUrl"), std::move(options));
-        if (!self) co_return;
+            co_await guard(deps_.client->get(QStringLiteral("/api/auth/wechat/getAuthUrl"), std::move(options)));
         const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
         if (body.contains(QStringLiteral("authUrl"))) {
             if (!body.value(QStringLiteral("authUrl")).isString())
@@ -229,7 +226,6 @@ QCoro::Task<> LoginController::startWeChatLogin() {
                                                                       : kAuthUrlFailed;
         }
     } catch (const std::exception &e) {
-        if (!self) co_return;
         error_ = noServerText().value_or(errorTextOf(e, kAuthUrlFailed, false));
     }
     wechatLoading_ = false;
@@ -260,7 +256,7 @@ QCoro::Task<> LoginController::onWeChatLoginSuccess(QString token, std::optional
                                                     std::optional<QString> nickname,
                                                     std::optional<QString> refreshToken,
                                                     std::optional<QString> userId) {
-    QPointer<LoginController> self(this);
+    CoroGuard guard(this);
     UserNotifier &users = *deps_.users;  // outlives this controller
     // A new sign-in: no refresh token of an earlier user may live on in this session.
     co_await deps_.client->setToken(token, refreshToken.value_or(QString()));
@@ -275,7 +271,7 @@ QCoro::Task<> LoginController::onWeChatLoginSuccess(QString token, std::optional
     } else {
         users.clear();
     }
-    if (!self) co_return;
+    guard.check();
     wechatStatus_ = QStringLiteral("登录成功！");
     wechatLoading_ = false;
     Q_EMIT changed();

@@ -22,6 +22,7 @@
 #include "platform/web_module.h"
 #include "platform/window_controller.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QCheckBox>
@@ -500,7 +501,7 @@ void LoginPage::showMessageBar(const QString &text, std::chrono::milliseconds du
 }
 
 QCoro::Task<> LoginPage::openWeChatDialog(QUrl authUrl) {
-    QPointer<LoginPage> self(this);
+    CoroGuard guard(this);
     WebModule *web = WebModule::instance();
     if (!web) {
         controller_->reportWeChatUnavailable();
@@ -514,14 +515,14 @@ QCoro::Task<> LoginPage::openWeChatDialog(QUrl authUrl) {
         .isResult = [server](const QUrl &url,
                              bool mainFrame) { return WeChatResult::isResultUrl(url, server, mainFrame); },
         .onResult =
-            [self](const QUrl &url) {
+            [self = QPointer<LoginPage>(this)](const QUrl &url) {
                 if (!self) return;
                 if (self->dialog_) self->dialog_->deleteLater();
                 detach(self->controller_->handleWeChatResult(url));
             },
         .onClosed = {}};
-    QWidget *dialog = co_await web->openWeChatDialog(std::move(args));
-    if (self) dialog_ = dialog;
+    QWidget *dialog = co_await guard(web->openWeChatDialog(std::move(args)));
+    dialog_ = dialog;
 }
 
 void LoginPage::resizeEvent(QResizeEvent *event) {

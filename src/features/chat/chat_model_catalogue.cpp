@@ -2,6 +2,7 @@
 
 #include "features/chat/chat_session_parts.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -13,7 +14,7 @@ ChatModelCatalogue::ChatModelCatalogue(std::shared_ptr<ChatBackend> backend, std
     : backend_(std::move(backend)), store_(std::move(store)), changed_(std::move(changed)) {}
 
 QCoro::Task<> ChatModelCatalogue::load() {
-    QPointer<ChatModelCatalogue> self(this);
+    CoroGuard guard(this);
     auto store = store_;
     auto backend = backend_;
     try {
@@ -29,7 +30,7 @@ QCoro::Task<> ChatModelCatalogue::load() {
     try {
         const ModelsResponse answer = co_await backend->listModels();
         // The catalogue is no thread's and no user's: it only has to be still there.
-        if (!self) co_return;
+        guard.check();
         models_ = answer.models;
         if (!selectedName_ && !models_.isEmpty()) selectedName_ = models_.first().name;
         if (!models_.isEmpty()) store->saveModels(models_);

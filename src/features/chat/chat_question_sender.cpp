@@ -5,6 +5,8 @@
 #include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
+#include "utils/coro_quietly.h"
 #include "utils/logger.h"
 
 using namespace chat_session_parts;
@@ -81,7 +83,7 @@ QCoro::Task<> QuestionSender::send(QString text) {
 
     // Any thread of this generation: the send may make the thread itself.
     const ChatScope scope(s_, std::nullopt);
-    co_await submit(scope, std::move(text), send);
+    co_await quietly(submit(scope, std::move(text), send));
 
     // Final step, always. A later send (after a stop or a thread switch) owns the flags by now.
     if (!scope.alive()) {
@@ -93,12 +95,12 @@ QCoro::Task<> QuestionSender::send(QString text) {
 
 // Every way out leads to the final step of `send`, which ends the busy flags.
 QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send) {
+    CoroGuard guard(&s_, [&scope] { return scope.stands(); });
     auto backend = s_.deps_.backend;
     std::optional<QString> origin = s_.threadId_;
     std::optional<QString> agentName = s_.hasAgentName() ? s_.inputs_.agentName : std::nullopt;
     if (!agentName && s_.threadId_) {
-        const std::optional<QString> own = co_await s_.agents_.agentForSend(*s_.threadId_);
-        if (!scope.stands()) co_return;
+        const std::optional<QString> own = co_await guard(s_.agents_.agentForSend(*s_.threadId_));
         agentName = own;
     }
     // Read once: the thread's metadata, the run's context and its metadata always agree, whatever
@@ -129,7 +131,7 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
             s_.agents_.settle(thread.threadId);  // made with this page's agent, or with none
             Q_EMIT s_.threadCreated(thread.threadId);
             Logger::w(kTag, QStringLiteral("_sendMessage: 线程已创建 threadId=") + thread.threadId);
-            if (!scope.stands()) co_return;
+            guard.check();
         }
         // From here on the run belongs to the thread it was asked on.
         scope = scope.on(*origin);
@@ -162,7 +164,7 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
         runId_ = runId;
         Logger::w(kTag, QStringLiteral("运行已提交 runId=") + runId);
         Q_EMIT s_.runSubmitted();
-        if (!scope.stands()) co_return;
+        guard.check();
         setModelRunning(false);
         s_.runs_.follow(threadId, runId, origin, send);
     } catch (const std::exception &error) {

@@ -4,6 +4,7 @@
 #include "features/chat/chat_session.h"
 #include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 namespace rt = run_transcript;
@@ -226,9 +227,9 @@ QCoro::Task<QList<RunMessage>> RunFollower::collectIncrementalMessages(QString t
 
 QCoro::Task<> RunFollower::mergeProgress(QString threadId, QString runId, SendId send) {
     const ChatScope scope(s_, threadId);
+    CoroGuard guard(&s_, [&scope] { return scope.stands(); });
     try {
-        const QList<RunMessage> collected = co_await collectIncrementalMessages(threadId, runId);
-        if (!scope.stands()) co_return;
+        const QList<RunMessage> collected = co_await guard(collectIncrementalMessages(threadId, runId));
         QList<RunMessage> ofRun;
         for (const RunMessage &message : collected) {
             if (message.runId == runId) ofRun << message;

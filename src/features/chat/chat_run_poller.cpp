@@ -5,6 +5,8 @@
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
+#include "utils/coro_quietly.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -55,7 +57,7 @@ void RunPoller::onTimer(quint64 pollId) {
 }
 
 QCoro::Task<> RunPoller::tick(quint64 pollId) {
-    QPointer<RunPoller> self(this);
+    CoroGuard guard(this);
     auto backend = backend_;
     const RunPoll poll = *poll_;
 
@@ -73,9 +75,9 @@ QCoro::Task<> RunPoller::tick(quint64 pollId) {
 
     tickRunning_ = true;
     // Still this poll, on the page that started it.
-    auto following = [&] { return self && isCurrent(pollId) && hooks_.shown(poll); };
+    auto following = [&] { return guard.stands() && isCurrent(pollId) && hooks_.shown(poll); };
     try {
-        const QList<Run> runs = co_await backend->listRuns(poll.threadId);
+        const QList<Run> runs = co_await guard(backend->listRuns(poll.threadId));
         if (following()) {
             errorCount_ = 0;
             const auto it =
@@ -85,12 +87,13 @@ QCoro::Task<> RunPoller::tick(quint64 pollId) {
                 Logger::f(QStringLiteral("[INC-POLL] tick run=%1 status=%2").arg(poll.runId, run.status));
                 if (run_transcript::isFinishedStatus(run.status)) {
                     stop();
-                    co_await hooks_.finished(poll, run.status);
+                    // A hook's own end leaves this tick to finish.
+                    co_await quietly(hooks_.finished(poll, run.status));
                 } else if (run_transcript::isFailedStatus(run.status)) {
                     stop();
                     hooks_.failed(poll, run.status);
                 } else {
-                    co_await hooks_.progress(poll);
+                    co_await quietly(hooks_.progress(poll));
                 }
             }
         }
@@ -104,5 +107,5 @@ QCoro::Task<> RunPoller::tick(quint64 pollId) {
             }
         }
     }
-    if (self && isCurrent(pollId)) tickRunning_ = false;
+    if (guard.stands() && isCurrent(pollId)) tickRunning_ = false;
 }

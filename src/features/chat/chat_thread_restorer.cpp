@@ -6,6 +6,7 @@
 #include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QMap>
@@ -453,9 +454,10 @@ QCoro::Task<> ThreadRestorer::attachThreadArtifacts(RestoreScope restore, QList<
     auto backend = s_.deps_.backend;
     static const QRegularExpression kReportName(QStringLiteral("\\.(md|pdf|html|csv|txt|xlsx|docx|pptx)\\z"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    CoroGuard guard(&s_, [&restore] { return restore.current(); });
     try {
         const QJsonArray artifacts = co_await backend->listThreadArtifacts(threadId);
-        if (!restore.current()) co_return;
+        guard.check();
         QList<AttachedFile> files;
         for (const QJsonValue &entry : artifacts) {
             const QJsonObject artifact = json::requireObject(entry, QStringLiteral("artifact"));

@@ -3,6 +3,7 @@
 #include "data/providers/user_notifier.h"
 #include "features/credit/credit_providers.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -55,10 +56,11 @@ QString CreditsNotifier::accountCacheKey() {
 }
 
 QCoro::Task<> CreditsNotifier::load(int page, std::optional<CreditsFilter> filter) {
-    QPointer<CreditsNotifier> self(this);
     const CreditsFilter f = filter.value_or(state_.filter);
     const bool changed = page == 1 && !(f == state_.filter);
     const quint64 sequence = ++sequence_;
+    // A newer load owns the list now.
+    CoroGuard guard(this, [this, sequence] { return sequence == sequence_; });
     state_.filter = f;
     state_.loading = true;
     state_.loadingMore = !changed;
@@ -68,8 +70,7 @@ QCoro::Task<> CreditsNotifier::load(int page, std::optional<CreditsFilter> filte
     const auto client = api();
     try {
         PageResult<CreditTransaction> answer =
-            co_await client->getTransactions(page, CreditsState::kPageSize, f.type, f.start, f.end);
-        if (!self || sequence != sequence_) co_return;  // a newer load owns the list now
+            co_await guard(client->getTransactions(page, CreditsState::kPageSize, f.type, f.start, f.end));
         shownFilter_ = f;
         state_.total = answer.total;
         state_.page = page;
@@ -84,7 +85,6 @@ QCoro::Task<> CreditsNotifier::load(int page, std::optional<CreditsFilter> filte
         }
         Q_EMIT flagsChanged();
     } catch (const std::exception &e) {
-        if (!self || sequence != sequence_) co_return;
         Logger::w(kTag, QStringLiteral("load(page=%1) failed (keep prior records) | ").arg(page) + errorText(e) +
                             QStringLiteral("\n  ") + Logger::currentStack(1));
         // The rows on screen are still the old filter's: its chip, and its next page.

@@ -7,6 +7,7 @@
 #include "features/credit/credit_providers.h"
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -85,7 +86,7 @@ void RechargeFlow::setError(std::optional<QString> error) {
 // ---- rate and presets ----
 
 QCoro::Task<> RechargeFlow::loadRate() {
-    QPointer<RechargeFlow> self(this);
+    CoroGuard guard(this);
     const double stored = SettingsStore::getDouble(kRateKey);
     if (stored > 0) {
         creditRate_ = stored;
@@ -95,7 +96,7 @@ QCoro::Task<> RechargeFlow::loadRate() {
     const auto client = api();
     try {
         const QJsonObject answer = co_await client->getCreditRate();
-        if (!self) co_return;
+        guard.check();
         const double rate = json::toDouble(answer.value(QStringLiteral("cnyToCredit")));
         if (!(rate > 0)) {
             if (!(creditRate_ > 0)) setError(QStringLiteral("积分汇率未配置，无法充值，请联系管理员"));
@@ -107,12 +108,12 @@ QCoro::Task<> RechargeFlow::loadRate() {
         Q_EMIT formChanged();
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("获取汇率失败: ") + rechargeFlowErrorText(e), rechargeFlowErrorText(e));
-        if (self && !(creditRate_ > 0)) setError(QStringLiteral("获取积分汇率失败，无法充值"));
+        if (guard.stands() && !(creditRate_ > 0)) setError(QStringLiteral("获取积分汇率失败，无法充值"));
     }
 }
 
 QCoro::Task<> RechargeFlow::loadPresets() {
-    QPointer<RechargeFlow> self(this);
+    CoroGuard guard(this);
     if (const auto stored = SettingsStore::getString(kPresetsKey)) {
         if (const auto list = RechargeRules::parsePresets(*stored)) {
             presets_ = *list;
@@ -122,7 +123,8 @@ QCoro::Task<> RechargeFlow::loadPresets() {
     const auto client = api();
     try {
         const QList<double> list = co_await client->getRechargePresets();
-        if (!self || list.isEmpty()) co_return;
+        guard.check();
+        if (list.isEmpty()) co_return;
         presets_ = list;
         SettingsStore::setString(kPresetsKey, RechargeRules::presetsText(list));
         Q_EMIT formChanged();
@@ -132,11 +134,11 @@ QCoro::Task<> RechargeFlow::loadPresets() {
 }
 
 QCoro::Task<> RechargeFlow::reloadAfterCacheClear() {
-    QPointer<RechargeFlow> self(this);
+    CoroGuard guard(this);
     Logger::i(kTag, QStringLiteral("onCacheCleared → 强制重新拉取 credit_rate / recharge_presets"));
     SettingsStore::remove(kRateKey);
     SettingsStore::remove(kPresetsKey);
-    if (!self) co_return;
+    if (!guard.stands()) co_return;
     detach(loadRate());
     detach(loadPresets());
 }
@@ -181,7 +183,7 @@ QCoro::Task<> RechargeFlow::submit() {
         toast(*problem, ToastType::error);
         co_return;
     }
-    QPointer<RechargeFlow> self(this);
+    CoroGuard guard(this);
     submitting_ = true;
     rechargeError_.reset();
     Q_EMIT formChanged();
@@ -192,7 +194,7 @@ QCoro::Task<> RechargeFlow::submit() {
         RechargeOrder order = co_await client->createRechargeOrder(amount, key);
         Logger::i(kTag, QStringLiteral("订单创建成功: ") + order.orderNo + QStringLiteral(", prepaidId=") +
                             order.prepaidIdLogText());
-        if (!self) co_return;
+        guard.check();
         const QString orderNo = order.orderNo;
         submitting_ = false;
         setOrder(std::move(order));
@@ -200,7 +202,7 @@ QCoro::Task<> RechargeFlow::submit() {
         startPolling(orderNo);
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("创建充值订单失败"), rechargeFlowErrorText(e));
-        if (!self) co_return;
+        guard.check();
         submitting_ = false;
         rechargeError_ = QStringLiteral("订单创建失败: ") + rechargeFlowErrorText(e);
         Q_EMIT formChanged();
@@ -231,10 +233,11 @@ void RechargeFlow::onFirstTimer(quint64 pollEpoch) {
 }
 
 QCoro::Task<> RechargeFlow::firstCheck(quint64 pollEpoch) {
-    QPointer<RechargeFlow> self(this);
+    CoroGuard guard(this);
     if (!checking_ && !cancelling_) co_await check(CheckKind::poll, pollEpoch);
     // A first check that ends after the polling stopped starts nothing.
-    if (!self || pollEpoch != pollEpoch_ || !polling_) co_return;
+    guard.check();
+    if (pollEpoch != pollEpoch_ || !polling_) co_return;
     pollTimer_ = deps_.timers->start(pollInterval, true, [this, pollEpoch] { onTick(pollEpoch); });
 }
 
@@ -255,7 +258,7 @@ QCoro::Task<> RechargeFlow::checkNow() {
 
 QCoro::Task<> RechargeFlow::check(CheckKind kind, quint64 pollEpoch) {
     if (!currentOrder_ || checking_) co_return;
-    QPointer<RechargeFlow> self(this);
+    CoroGuard guard(this);
     const QString orderNo = currentOrder_->orderNo;
     const quint64 orderEpoch = orderEpoch_;
     checking_ = true;
@@ -264,11 +267,10 @@ QCoro::Task<> RechargeFlow::check(CheckKind kind, quint64 pollEpoch) {
     std::optional<RechargeOrder> answer;
     QString failure;
     try {
-        answer = co_await client->getRechargeOrder(orderNo);
+        answer = co_await guard(client->getRechargeOrder(orderNo));
     } catch (const std::exception &e) {
         failure = rechargeFlowErrorText(e);
     }
-    if (!self) co_return;
     const bool manual = std::exchange(manualWaiting_, false);
     const bool pollCurrent = kind == CheckKind::poll && polling_ && pollEpoch == pollEpoch_;
     const bool orderCurrent =
@@ -284,8 +286,8 @@ QCoro::Task<> RechargeFlow::check(CheckKind kind, quint64 pollEpoch) {
         co_return;
     }
     if (answer->payStatus == 1) {
-        co_await completePaid(*answer, orderEpoch, !pollCurrent);
-        if (self) checking_ = false;
+        co_await guard(completePaid(*answer, orderEpoch, !pollCurrent));
+        checking_ = false;
         co_return;
     }
     if (RechargeRules::endsPolling(answer->payStatus)) {
@@ -303,7 +305,7 @@ QCoro::Task<> RechargeFlow::check(CheckKind kind, quint64 pollEpoch) {
 }
 
 QCoro::Task<> RechargeFlow::completePaid(RechargeOrder order, quint64 orderEpoch, bool manual) {
-    QPointer<RechargeFlow> self(this);
+    CoroGuard guard(this);
     stopPolling();
     if (!manual) {
         currentOrder_ = order;
@@ -318,10 +320,9 @@ QCoro::Task<> RechargeFlow::completePaid(RechargeOrder order, quint64 orderEpoch
                                 : QStringLiteral("confirmPaid 兜底失败（依赖支付宝异步通知入账）: ")) +
                             rechargeFlowErrorText(e));
     }
-    if (!self) co_return;
+    guard.check();
     const auto refresh = deps_.refreshCredits;
-    co_await refresh();
-    if (!self) co_return;
+    co_await guard(refresh());
     toast(QStringLiteral("充值成功: +") + RechargeRules::money(order.creditAmount) + QStringLiteral(" 积分"),
           ToastType::success);
     if (orderEpoch != orderEpoch_) co_return;  // the user went back to the form meanwhile
@@ -332,7 +333,7 @@ QCoro::Task<> RechargeFlow::completePaid(RechargeOrder order, quint64 orderEpoch
 
 QCoro::Task<> RechargeFlow::cancelOrder() {
     if (!currentOrder_ || currentOrder_->payStatus != 0 || submitting_) co_return;
-    QPointer<RechargeFlow> self(this);
+    CoroGuard guard(this);
     const QString orderNo = currentOrder_->orderNo;
     submitting_ = true;
     cancelling_ = true;
@@ -347,7 +348,7 @@ QCoro::Task<> RechargeFlow::cancelOrder() {
         refused = true;
     }
     if (refused) {
-        if (!self) co_return;
+        guard.check();
         submitting_ = false;
         cancelling_ = false;
         Q_EMIT formChanged();
@@ -357,7 +358,7 @@ QCoro::Task<> RechargeFlow::cancelOrder() {
         if (!checking_) co_await check(CheckKind::recheck, pollEpoch_);
         co_return;
     }
-    if (!self) co_return;
+    guard.check();
     stopPolling();
     submitting_ = false;
     cancelling_ = false;

@@ -9,6 +9,7 @@
 #include "features/home/shell_timers.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -88,7 +89,7 @@ void ConversationHistory::init() {
 }
 
 QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
-    QPointer<ConversationHistory> self(this);
+    CoroGuard guard(this);
     if (isLoading_ && !reset) co_return;
     if (!silent) setLoading(true);
     const QString key = cacheKey();
@@ -103,12 +104,12 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
         const QList<Thread> threads = page.value_or(QList<Thread>());
         Logger::i(kConversationHistoryTag,
                   QStringLiteral("_loadHistories got %1 threads from API").arg(threads.size()));
-        if (self && !reset && listing_ != listing) {
+        if (guard.stands() && !reset && listing_ != listing) {
             // Its offset counted rows that a reset or a deletion has changed since: appending it
             // would leave a gap that no later page fills.
             Logger::i(kConversationHistoryTag,
                       QStringLiteral("_loadHistories: 列表已变化，丢弃 offset=%1 的一页").arg(from));
-        } else if (self) {
+        } else if (guard.stands()) {
             applyPage(threads, reset);
             saveToCache();
             // Fresh only after a search that really answered: a failed one leaves the key stale,
@@ -121,7 +122,7 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
     } catch (const std::exception &e) {
         Logger::e(kConversationHistoryTag, QStringLiteral("loadHistories error"), errorText(e));
     }
-    if (self && !silent) setLoading(false);
+    if (guard.stands() && !silent) setLoading(false);
 }
 
 void ConversationHistory::applyPage(const QList<Thread> &threads, bool reset) {
@@ -269,14 +270,14 @@ void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
 }
 
 QCoro::Task<bool> ConversationHistory::remove(QString threadId, std::function<QCoro::Task<bool>()> confirm) {
-    QPointer<ConversationHistory> self(this);
+    CoroGuard guard(this);
     // Taken before the wait: both outlive this object.
     ConversationApi api(conversations_);
     std::shared_ptr<ShellTimers> timers = timers_;
     bool yes = true;
     if (confirm) yes = co_await confirm();
     if (!yes) co_return false;
-    if (self) {
+    if (guard.stands()) {
         QList<HistItem> rows = model_.rows();
         rows.removeIf([&](const HistItem &row) { return row.threadId == threadId; });
         setRows(std::move(rows));
@@ -291,5 +292,5 @@ QCoro::Task<bool> ConversationHistory::remove(QString threadId, std::function<QC
     }
     BackgroundAction::start(std::move(timers), QStringLiteral("删除 threadId=") + threadId,
                             [api, threadId]() mutable -> QCoro::Task<> { co_await api.remove(threadId); });
-    co_return bool(self);
+    co_return guard.stands();
 }

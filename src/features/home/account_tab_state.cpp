@@ -5,6 +5,7 @@
 #include "data/providers/user_notifier.h"
 #include "features/home/home_shell_state.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -18,11 +19,6 @@ const QString kAccountTabStateTag = QStringLiteral("AccountTabPage");
 QString accountTabUserId() {
     const auto &user = UserNotifier::instance().state();
     return user ? user->userId : QString();
-}
-
-// The state still exists and the signed-in user is still the one a step started for.
-bool accountTabStillFor(const QPointer<AccountTabState> &self, const QString &userId) {
-    return self && accountTabUserId() == userId;
 }
 
 }  // namespace
@@ -54,12 +50,13 @@ QCoro::Task<> AccountTabState::refreshAllCreditIfStale() {
 }
 
 QCoro::Task<> AccountTabState::refreshAllCredit() {
-    QPointer<AccountTabState> self(this);
     const QString userId = accountTabUserId();
+    // The signed-in user is still the one the refresh started for.
+    CoroGuard guard(this, [userId] { return accountTabUserId() == userId; });
     const std::shared_ptr<AccountTabBackend> backend = deps_.backend;  // outlives this state
     try {
         co_await backend->fetchAccount();
-        if (!accountTabStillFor(self, userId)) co_return;
+        guard.check();
         co_await backend->fetchStatus();
     } catch (const std::exception &e) {
         Logger::i(kAccountTabStateTag, QStringLiteral("AccountTabPage: refresh credit failed: ") + errorText(e));
@@ -67,11 +64,11 @@ QCoro::Task<> AccountTabState::refreshAllCredit() {
 }
 
 QCoro::Task<> AccountTabState::confirmAndClearCache() {
-    QPointer<AccountTabState> self(this);
     const QString userId = accountTabUserId();
+    CoroGuard guard(this, [userId] { return accountTabUserId() == userId; });
     const auto confirm = deps_.confirmClear;  // outlives this state
-    const bool yes = co_await confirm();
-    if (!yes || !accountTabStillFor(self, userId)) co_return;
+    const bool yes = co_await guard(confirm());
+    if (!yes) co_return;
     clearCache();
 }
 

@@ -15,6 +15,8 @@
 #include "features/credit/credit_providers.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
+#include "utils/coro_quietly.h"
 #include "utils/logger.h"
 
 #include <QGuiApplication>
@@ -158,14 +160,14 @@ void HomeShellState::nav(PageKey key) {
 }
 
 QCoro::Task<> HomeShellState::refreshTabIfStale(PageKey key) {
-    QPointer<HomeShellState> self(this);
+    CoroGuard guard(this);
     try {
         switch (key) {
             case PageKey::chat:
                 co_await refreshChatModelsIfStale();
                 break;
             case PageKey::history:
-                co_await refreshHistoriesIfStale();
+                co_await quietly(refreshHistoriesIfStale());
                 break;
             case PageKey::scenario:
             case PageKey::tasks:
@@ -173,7 +175,7 @@ QCoro::Task<> HomeShellState::refreshTabIfStale(PageKey key) {
                 const auto &lookup = key == PageKey::scenario ? deps_.scenarioKey
                                      : key == PageKey::tasks  ? deps_.tasksKey
                                                               : deps_.watchlistKey;
-                if (RefreshableTab *tab = lookup ? lookup() : nullptr) co_await tab->refreshIfStale();
+                if (RefreshableTab *tab = lookup ? lookup() : nullptr) co_await quietly(tab->refreshIfStale());
                 break;
             }
             case PageKey::account:
@@ -183,7 +185,7 @@ QCoro::Task<> HomeShellState::refreshTabIfStale(PageKey key) {
         Logger::w(kHomeShellStateTag,
                   QStringLiteral("_refreshTabIfStale(%1) failed (silent): %2").arg(pageKeyText(key), errorText(e)));
     }
-    if (!self) co_return;
+    guard.check();
     const auto user = homeShellStateCurrentUser();
     if (user && !user->userId.isEmpty() && LocalCache::isStale(QStringLiteral("cache_credit_status_") + user->userId))
         detach(CreditStatusNotifier::instance().fetch());
@@ -270,35 +272,34 @@ void HomeShellState::openThreadFromNotice(const QString &threadId) {
 // A notice may outlive its conversation: a gone thread would open as a blank chat in place of the
 // one the user was reading, so it is looked up first.
 QCoro::Task<> HomeShellState::openThreadIfItExists(QString threadId) {
-    QPointer<HomeShellState> self(this);
     const int generation = ++chatGeneration_;
+    // The user chose another page or chat meanwhile: that choice stands.
+    CoroGuard guard(this, [this, generation] { return generation == chatGeneration_; });
     ConversationApi api = conversations_;
     bool gone = false;
     std::optional<Thread> thread;
     try {
-        Thread found = co_await api.get(threadId);
+        Thread found = co_await guard(api.get(threadId));
         thread = std::move(found);
     } catch (const ApiError &e) {
         gone = e.status() == 404;
     } catch (const std::exception &) {
         // Any other failure: the chat page loads the thread itself and says what went wrong.
     }
-    // The user chose another page or chat meanwhile: that choice stands.
-    if (!self || generation != self->chatGeneration_) co_return;
     if (gone) {
         ToastNotifier::instance().show(QStringLiteral("该对话已不存在"), ToastType::error);
         co_return;
     }
-    self->chat_.activeThreadId = threadId;
+    chat_.activeThreadId = threadId;
     // The chat of another thread kept the agent it was asked with: this thread's own goes with it.
-    self->clearAgent();
+    clearAgent();
     if (thread) {
-        self->history_->noteAgent(*thread);
-        self->chat_.agentName = HistoryRows::agentOf(*thread);
+        history_->noteAgent(*thread);
+        chat_.agentName = HistoryRows::agentOf(*thread);
     }
-    self->setPage(PageKey::chat);
-    self->chatChanged();
-    if (!thread) self->restoreThreadAgent(threadId);
+    setPage(PageKey::chat);
+    chatChanged();
+    if (!thread) restoreThreadAgent(threadId);
 }
 
 void HomeShellState::showChatOnDesktop() {
@@ -385,23 +386,24 @@ QCoro::Task<> HomeShellState::pollUnreadCount() {
     // One poll at a time: a tick or a resume while one waits for the server makes no second one.
     if (pollInFlight_) co_return;
     pollInFlight_ = true;
-    QPointer<HomeShellState> self(this);
+    CoroGuard guard(this);
     // A count asked for before the user read or removed a notice here would put it back.
     const int generation = localUnreadGeneration_;
     try {
         NotificationApi api(*deps_.client);
-        const qint64 count = co_await api.getUnreadCount();
-        if (!self) co_return;
-        if (generation != self->localUnreadGeneration_) {
-            self->pollInFlight_ = false;
+        const qint64 count = co_await guard(api.getUnreadCount());
+        if (generation != localUnreadGeneration_) {
+            pollInFlight_ = false;
             co_return;
         }
         setUnreadCount(int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
         SettingsStore::setInt(unreadCountKey(), count);
+    } catch (const Abandoned &) {
+        throw;
     } catch (...) {
         // Swallowed: the count and the stored value stay.
     }
-    if (self) pollInFlight_ = false;
+    if (guard.stands()) pollInFlight_ = false;
 }
 
 void HomeShellState::handleLifecycle(AppLifecycle state) {
@@ -439,13 +441,13 @@ void HomeShellState::handleLogout() {
 }
 
 QCoro::Task<> HomeShellState::checkPendingCoupons() {
-    QPointer<HomeShellState> self(this);
+    CoroGuard guard(this);
     try {
         CouponApi api(*deps_.client);
         const QList<MyCoupon> coupons = co_await api.listMyCoupons();
         int usable = 0;
         for (const MyCoupon &coupon : coupons) usable += coupon.isUsable() ? 1 : 0;
-        if (usable > 0 && self)
+        if (usable > 0 && guard.stands())
             ToastNotifier::instance().show(QStringLiteral("您有 %1 张优惠券待使用，去账户中心使用").arg(usable),
                                            ToastType::info);
     } catch (const std::exception &e) {
@@ -541,9 +543,9 @@ void HomeShellState::togglePin(const QString &threadId, bool pinned) {
 }
 
 QCoro::Task<> HomeShellState::deleteHistory(QString threadId) {
-    QPointer<HomeShellState> self(this);
-    const bool removed = co_await history_->remove(threadId, deps_.confirmDelete);
-    if (!self || !removed || chat_.activeThreadId != threadId) co_return;
+    CoroGuard guard(this);
+    const bool removed = co_await guard(history_->remove(threadId, deps_.confirmDelete));
+    if (!removed || chat_.activeThreadId != threadId) co_return;
     chat_.activeThreadId.reset();
     clearAgent();
     chatChanged();

@@ -2,6 +2,7 @@
 
 #include "data/providers/user_notifier.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/latest_write.h"
 #include "utils/logger.h"
 
@@ -57,6 +58,8 @@ QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label,
             done = true;
         } catch (const std::exception &e) {
             error = errorText(e);
+        } catch (const Abandoned &) {
+            throw;  // its object went: nothing to retry, nothing to report
         } catch (...) {
             error = QStringLiteral("unknown error");
         }

@@ -5,6 +5,8 @@
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
+#include "utils/coro_quietly.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -37,7 +39,7 @@ void McpManageState::setLoading(bool loading) {
 }
 
 QCoro::Task<> McpManageState::load() {
-    QPointer<McpManageState> self(this);
+    CoroGuard guard(this);
     // The answer is the asking user's, also when another signed in meanwhile.
     const QString key = cacheKey();
     try {
@@ -53,30 +55,28 @@ QCoro::Task<> McpManageState::load() {
     McpConfigApi api = api_;
     try {
         QList<McpServerDisplay> fetched = co_await api.getDisplayList();
-        if (!self) co_return;
+        guard.check();
         model_.setItems(fetched);
         setLoading(false);
         // An empty answer leaves the cache as it was.
         if (!fetched.isEmpty()) LocalCache::saveList<McpServerDisplay>(key, fetched);
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("加载 MCP 列表失败"), errorText(e));
-        if (self) setLoading(false);
+        if (guard.stands()) setLoading(false);
     }
 }
 
 QCoro::Task<> McpManageState::toggle(QString name, bool enabled) {
     const int row = model_.indexOf(name);
     if (row < 0 || !switchUsable(model_.at(row))) co_return;
-    QPointer<McpManageState> self(this);
+    CoroGuard guard(this);
     McpConfigApi api = api_;
-    const bool ok = co_await api.save(name, enabled);
-    if (!self) co_return;
+    const bool ok = co_await guard(api.save(name, enabled));
     if (!ok) {
         mcpManageStateToast(QStringLiteral("操作失败"), ToastType::error);
         co_return;
     }
-    co_await load();
-    if (!self) co_return;
+    co_await guard(load());
     mcpManageStateToast((enabled ? QStringLiteral("已启用 ") : QStringLiteral("已禁用 ")) + name, ToastType::success);
 }
 
@@ -84,17 +84,17 @@ QCoro::Task<McpManageState::KeySave> McpManageState::saveKey(QString name, QStri
                                                              std::function<void()> closeDialog) {
     const QString key = typedKey.trimmed();
     if (key.isEmpty()) co_return KeySave::ignored;
-    QPointer<McpManageState> self(this);
+    CoroGuard guard(this);
     McpConfigApi api = api_;
     const bool ok = co_await api.save(name, true, key);
-    if (!self) co_return KeySave::gone;
+    if (!guard.stands()) co_return KeySave::gone;
     if (closeDialog) closeDialog();
     if (!ok) {
         mcpManageStateToast(QStringLiteral("保存失败"), ToastType::error);
         co_return KeySave::refused;
     }
-    co_await load();
-    if (!self) co_return KeySave::gone;
+    co_await quietly(load());
+    if (!guard.stands()) co_return KeySave::gone;
     mcpManageStateToast(hadKey ? QStringLiteral("Key 已更新，MCP 已启用") : QStringLiteral("Key 已保存，MCP 已启用"),
                         ToastType::success);
     co_return KeySave::saved;

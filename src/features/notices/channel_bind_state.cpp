@@ -4,6 +4,7 @@
 #include "data/network/dio_client.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -34,7 +35,7 @@ QString ChannelBindState::testButtonText(const QString &id) const {
 QCoro::Task<> ChannelBindState::loadAll() {
     loading_ = true;
     Q_EMIT changed();
-    QPointer<ChannelBindState> self(this);
+    CoroGuard guard(this);
     ChannelApi api = api_;
     // Both requests run at once; the tasks start when they are made.
     auto providersCall = api.listProviders();
@@ -49,7 +50,7 @@ QCoro::Task<> ChannelBindState::loadAll() {
         connections = co_await std::move(connectionsCall);
     } catch (const std::exception &) {
     }
-    if (!self) co_return;
+    guard.check();
     loading_ = false;
     if (providers && connections) {
         providers_ = std::move(*providers);
@@ -61,11 +62,10 @@ QCoro::Task<> ChannelBindState::loadAll() {
 }
 
 QCoro::Task<> ChannelBindState::refreshConnections() {
-    QPointer<ChannelBindState> self(this);
+    CoroGuard guard(this);
     ChannelApi api = api_;
     try {
-        QList<ChannelConnectionModel> connections = co_await api.listConnections();
-        if (!self) co_return;
+        QList<ChannelConnectionModel> connections = co_await guard(api.listConnections());
         connections_ = std::move(connections);
         Q_EMIT changed();
     } catch (const std::exception &) {
@@ -77,15 +77,14 @@ QCoro::Task<> ChannelBindState::sendTest(QString connectionId) {
     if (isSending(connectionId) || cooldown(connectionId) >= 1) co_return;
     sending_.insert(connectionId);
     Q_EMIT changed();
-    QPointer<ChannelBindState> self(this);
+    CoroGuard guard(this);
     ChannelApi api = api_;
     std::optional<QString> failure;
     try {
-        co_await api.sendTestNotification(connectionId);
+        co_await guard(api.sendTestNotification(connectionId));
     } catch (const std::exception &e) {
         failure = userFacingError(e);
     }
-    if (!self) co_return;
     if (!failure) {
         channelBindStateToast(QStringLiteral("测试通知已发送，请查收对应渠道消息"), ToastType::success);
         startTestCooldown(connectionId);
@@ -119,11 +118,11 @@ QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
     if (isUnbinding(id)) co_return;
     UserNotifier &users = UserNotifier::instance();
     const std::optional<QString> askedFor = users.signedInId();
-    QPointer<ChannelBindState> self(this);
+    CoroGuard guard(this);
     if (!deps_.confirmUnbind) co_return;
     const auto confirm = deps_.confirmUnbind;  // outlives this state if it goes meanwhile
-    const bool yes = co_await confirm(channelcards::unbindQuestion(connection));
-    if (!self || !yes) co_return;
+    const bool yes = co_await guard(confirm(channelcards::unbindQuestion(connection)));
+    if (!yes) co_return;
     // The request would go out as whoever is signed in now: another user's channel is not unbound.
     if (users.signedInId() != askedFor) {
         Logger::i(kChannelBindStateTag, QStringLiteral("disconnect: 用户已变化，放弃解绑"));
@@ -149,7 +148,8 @@ QCoro::Task<> ChannelBindState::disconnect(ChannelConnectionModel connection) {
         user.email.clear();
         users.setUser(user);
     }
-    if (!self) co_return;
+    // The asker goes on: the unbinding is done, whether or not the page still stands.
+    if (!guard.stands()) co_return;
     if (!sameUser) {
         unbinding_.remove(id);
         Q_EMIT changed();

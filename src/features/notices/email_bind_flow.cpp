@@ -5,6 +5,7 @@
 #include "data/network/dio_client.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -163,7 +164,7 @@ QCoro::Task<> EmailBindFlow::sendCode() {
     sending_ = true;
     Q_EMIT changed();
 
-    QPointer<EmailBindFlow> self(this);
+    CoroGuard guard(this);
     const std::shared_ptr<EmailBindCalls> calls = deps_.calls;  // the frame's own: the flow may go meanwhile
     EmailBindResult result;
     try {
@@ -176,7 +177,7 @@ QCoro::Task<> EmailBindFlow::sendCode() {
                                  .email = std::nullopt,
                                  .resendAfterSeconds = emailbind::kDefaultSeconds};
     }
-    if (!self) co_return;
+    guard.check();
     sending_ = false;
     const int seconds = emailbind::resendSeconds(result.resendAfterSeconds);
     if (result.success)
@@ -196,7 +197,7 @@ QCoro::Task<> EmailBindFlow::bind() {
     binding_ = true;
     Q_EMIT changed();
 
-    QPointer<EmailBindFlow> self(this);
+    CoroGuard guard(this);
     const std::shared_ptr<EmailBindCalls> calls = deps_.calls;
     const QString address = address_.trimmed();
     const QString code = code_.trimmed();
@@ -211,7 +212,7 @@ QCoro::Task<> EmailBindFlow::bind() {
                   QStringLiteral("bindEmail unhandled: %1").arg(apisupport::maskEmails(errorText(e))));
     }
     if (!emailBindFlowStillFor(userId, QStringLiteral("bindEmail"))) {
-        if (self) {
+        if (guard.stands()) {
             binding_ = false;
             Q_EMIT changed();
         }
@@ -223,11 +224,11 @@ QCoro::Task<> EmailBindFlow::bind() {
         storeUserEmail(result->email.value_or(address));
         emailBindFlowToast(result->message, ToastType::success);
         if (onBound) onBound();
-        if (self) self->close();
+        if (guard.stands()) close();
     } else {
         emailBindFlowToast(result->message, ToastType::error);
     }
-    if (!self) co_return;
+    guard.check();
     binding_ = false;
     Q_EMIT changed();
 }
@@ -237,7 +238,7 @@ QCoro::Task<> EmailBindFlow::unbind() {
     unbinding_ = true;
     Q_EMIT changed();
 
-    QPointer<EmailBindFlow> self(this);
+    CoroGuard guard(this);
     const std::shared_ptr<EmailBindCalls> calls = deps_.calls;
     const std::optional<QString> userId = UserNotifier::instance().signedInId();
     std::optional<EmailBindResult> result;
@@ -248,7 +249,7 @@ QCoro::Task<> EmailBindFlow::unbind() {
                   QStringLiteral("unbindEmail unhandled: %1").arg(apisupport::maskEmails(errorText(e))));
     }
     if (!emailBindFlowStillFor(userId, QStringLiteral("unbindEmail"))) {
-        if (self) {
+        if (guard.stands()) {
             unbinding_ = false;
             Q_EMIT changed();
         }
@@ -259,7 +260,7 @@ QCoro::Task<> EmailBindFlow::unbind() {
     } else if (result->success) {
         storeUserEmail(QString());
         emailBindFlowToast(result->message, ToastType::success);
-        if (self) {
+        if (guard.stands()) {
             boundAddress_.clear();
             code_.clear();
             Q_EMIT codeReset();
@@ -267,7 +268,7 @@ QCoro::Task<> EmailBindFlow::unbind() {
     } else {
         emailBindFlowToast(result->message, ToastType::error);
     }
-    if (!self) co_return;
+    guard.check();
     unbinding_ = false;
     Q_EMIT changed();
 }

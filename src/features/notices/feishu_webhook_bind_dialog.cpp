@@ -13,6 +13,7 @@
 #include "design/widgets/toast.h"
 #include "features/notices/channel_controls.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QHBoxLayout>
@@ -150,7 +151,7 @@ QCoro::Task<> FeishuWebhookBindDialog::handleBind() {
     binding_ = true;
     sync();
 
-    QPointer<FeishuWebhookBindDialog> self(this);
+    CoroGuard guard(this);
     ChannelApi api(client_);
     const auto onBound = onBound_;
     UserNotifier &users = UserNotifier::instance();
@@ -165,7 +166,7 @@ QCoro::Task<> FeishuWebhookBindDialog::handleBind() {
     // says nothing.
     if (users.signedInId() != askedFor) {
         Logger::i(QStringLiteral("FeishuWebhookBindDialog"), QStringLiteral("handleBind: 用户已变化，丢弃结果"));
-        if (!self) co_return;
+        guard.check();
         binding_ = false;
         sync();
         co_return;
@@ -173,11 +174,11 @@ QCoro::Task<> FeishuWebhookBindDialog::handleBind() {
     if (!failure) {
         ToastNotifier::instance().show(QStringLiteral("飞书绑定成功，测试消息已发送 ✅"), ToastType::success);
         if (onBound) onBound();
-        if (self) self->close();
-    } else if (self) {
+        if (guard.stands()) close();
+    } else if (guard.stands()) {
         ToastNotifier::instance().show(QStringLiteral("飞书绑定失败：") + *failure, ToastType::error);
     }
-    if (!self) co_return;
+    guard.check();
     binding_ = false;
     sync();
 }

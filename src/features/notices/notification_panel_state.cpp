@@ -7,6 +7,7 @@
 #include "features/notices/notification_format.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -74,7 +75,7 @@ void NotificationPanelState::reloadOnceQuiet() {
 }
 
 QCoro::Task<> NotificationPanelState::loadNotices() {
-    QPointer<NotificationPanelState> self(this);
+    CoroGuard guard(this);
     const QString key = cacheKey();
     const QList<NotificationItem> cached = LocalCache::loadList<NotificationItem>(key, &NotificationItem::fromJson);
     bool cacheShown = false;
@@ -91,10 +92,10 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
     ++readsInFlight_;
     try {
         NotificationListResult result = co_await api.list();
-        if (!self) co_return;
+        guard.check();
         --readsInFlight_;
-        if (!quiet || writeGeneration != self->writeGeneration_) {
-            self->reloadOnceQuiet();
+        if (!quiet || writeGeneration != writeGeneration_) {
+            reloadOnceQuiet();
             co_return;
         }
         model_->reset(std::move(result.noticeList));  // an empty answer replaces the cache too
@@ -104,7 +105,7 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
         Q_EMIT changed();
     } catch (const std::exception &e) {
         Logger::w(kNotificationPanelStateTag, QStringLiteral("loadNotices failed: %1").arg(errorText(e)));
-        if (!self) co_return;
+        guard.check();
         --readsInFlight_;
         if (!cacheShown) {
             loading_ = false;
@@ -129,12 +130,12 @@ QCoro::Task<> NotificationPanelState::markAsRead(QString id) {
     saveCache();
     Q_EMIT changed();
     beginWrite();
-    QPointer<NotificationPanelState> self(this);
+    CoroGuard guard(this);
     NotificationApi api = api_;
     QStringList ids;
     ids << id;
-    co_await api.markAsRead(ids);  // never fails; the notice stays read here whatever the server did
-    if (self) self->endWrite();
+    co_await guard(api.markAsRead(ids));  // never fails; the notice stays read here whatever the server did
+    endWrite();
 }
 
 QCoro::Task<> NotificationPanelState::markAllRead() {
@@ -143,10 +144,10 @@ QCoro::Task<> NotificationPanelState::markAllRead() {
     saveCache();
     Q_EMIT changed();
     beginWrite();
-    QPointer<NotificationPanelState> self(this);
+    CoroGuard guard(this);
     NotificationApi api = api_;
-    co_await api.markAllAsRead();
-    if (self) self->endWrite();
+    co_await guard(api.markAllAsRead());
+    endWrite();
 }
 
 QCoro::Task<> NotificationPanelState::deleteItem(QString id) {
@@ -158,10 +159,9 @@ QCoro::Task<> NotificationPanelState::deleteItem(QString id) {
     saveCache();
     Q_EMIT changed();
     beginWrite();
-    QPointer<NotificationPanelState> self(this);
+    CoroGuard guard(this);
     NotificationApi api = api_;
-    const bool ok = co_await api.deleteNotice(id);
-    if (!self) co_return;
+    const bool ok = co_await guard(api.deleteNotice(id));
     if (!ok) {
         model_->reset(before);
         if (wasUnread) setUnread(unread_ + 1);
@@ -178,10 +178,9 @@ QCoro::Task<> NotificationPanelState::clearAll() {
     saveCache();
     Q_EMIT changed();
     beginWrite();
-    QPointer<NotificationPanelState> self(this);
+    CoroGuard guard(this);
     NotificationApi api = api_;
-    const bool ok = co_await api.clearAllNotices();
-    if (!self) co_return;
+    const bool ok = co_await guard(api.clearAllNotices());
     if (!ok) {
         model_->reset(before);
         setUnread(unreadBefore);  // what the kept list holds, not the count held before

@@ -9,6 +9,7 @@
 #include "design/widgets/toast.h"
 #include "features/home/home_shell_state.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -85,8 +86,7 @@ QString ScenarioState::cacheKey() const {
 // ---- loads ----
 
 QCoro::Task<> ScenarioState::loadAgents() {
-    QPointer<ScenarioState> self(this);
-    const auto shown = [&self] { return !self.isNull(); };
+    CoroGuard guard(this);
     const QString key = cacheKey();
 
     const QList<Agent> cached = LocalCache::loadList<Agent>(key, &Agent::fromJson);
@@ -113,7 +113,7 @@ QCoro::Task<> ScenarioState::loadAgents() {
         Logger::w(kTag, QStringLiteral("loadAgents failed (silent, keep cache) | ") + error);
         co_return;
     }
-    if (!shown()) co_return;
+    guard.check();
     // An empty catalogue is shown and saved like any other.
     agents_ = inFixedOrder(*fetched);
     loading_ = false;
@@ -126,14 +126,14 @@ QCoro::Task<> ScenarioState::refreshIfStale() {
     if (!LocalCache::isStale(cacheKey())) co_return;
     if (refreshing_) co_return;
     refreshing_ = true;
-    QPointer<ScenarioState> self(this);
+    CoroGuard guard(this);
     try {
         co_await loadAgents();
     } catch (...) {
-        if (self) self->refreshing_ = false;
+        if (guard.stands()) refreshing_ = false;
         throw;
     }
-    if (self) refreshing_ = false;
+    if (guard.stands()) refreshing_ = false;
 }
 
 void ScenarioState::onCacheCleared() {
@@ -147,7 +147,7 @@ void ScenarioState::onCacheCleared() {
 // ---- choosing an agent ----
 
 QCoro::Task<> ScenarioState::startChat(Agent agent) {
-    QPointer<ScenarioState> self(this);
+    CoroGuard guard(this);
     const CreditBalanceStatus status = deps_.creditStatus();
     if (status.status == QLatin1String("critical")) {
         detach(showExhaustedThenMaybeRecharge(ScenarioRules::exhaustedText(status.message)));
@@ -156,7 +156,7 @@ QCoro::Task<> ScenarioState::startChat(Agent agent) {
     if (status.status == QLatin1String("warning")) {
         CreditChoice choice = CreditChoice::dismissed;
         if (const auto ask = deps_.askLowCredit) choice = co_await ask(ScenarioRules::lowCreditText(status.message));
-        if (!self) co_return;
+        guard.check();
         if (choice == CreditChoice::recharge && deps_.openAccountCenter) deps_.openAccountCenter();
         if (choice != CreditChoice::proceed) co_return;
     }
@@ -167,9 +167,8 @@ QCoro::Task<> ScenarioState::startChat(Agent agent) {
 
 QCoro::Task<> ScenarioState::showExhaustedThenMaybeRecharge(QString text) {
     if (!deps_.showCreditExhausted) co_return;
-    QPointer<ScenarioState> self(this);
+    CoroGuard guard(this);
     const auto show = deps_.showCreditExhausted;  // outlives this state if it goes meanwhile
-    const CreditChoice choice = co_await show(std::move(text));
-    if (!self) co_return;
+    const CreditChoice choice = co_await guard(show(std::move(text)));
     if (choice == CreditChoice::recharge && deps_.openAccountCenter) deps_.openAccountCenter();
 }

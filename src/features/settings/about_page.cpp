@@ -15,6 +15,7 @@
 #include "features/legal/legal_pages.h"
 #include "update/update_controller.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -213,20 +214,20 @@ void AboutPage::checkForUpdate() {
     if (checking_) return;
     checking_ = true;
     refresh();
-    QPointer<AboutPage> self(this);
-    detach([](QPointer<AboutPage> page) -> QCoro::Task<> {
+    detach([](AboutPage *page) -> QCoro::Task<> {
+        CoroGuard guard(page);
         try {
             co_await page->runCheck(page);
         } catch (...) {
-            if (page) {
+            if (guard.stands()) {
                 page->checking_ = false;
                 page->refresh();
             }
             throw;
         }
-        if (page) {
+        if (guard.stands()) {
             page->checking_ = false;
             page->refresh();
         }
-    }(self));
+    }(this));
 }

@@ -3,6 +3,7 @@
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
 #include "features/settings/settings_rules.h"
+#include "utils/coro_guard.h"
 
 #include <QPointer>
 
@@ -18,7 +19,7 @@ QCoro::Task<> PasswordChangeForm::submit(QString current, QString next, QString 
     }
     busy_ = true;
     Q_EMIT changed();
-    QPointer<PasswordChangeForm> self(this);
+    CoroGuard guard(this);
     PasswordApi api = api_;
     UserNotifier &users = UserNotifier::instance();
     const std::optional<QString> askedFor = users.signedInId();
@@ -27,7 +28,7 @@ QCoro::Task<> PasswordChangeForm::submit(QString current, QString next, QString 
     // in, the answer says nothing.
     const bool sameUser = users.signedInId() == askedFor;
     if (result.success && sameUser) ToastNotifier::instance().show(QStringLiteral("密码修改成功"), ToastType::success);
-    if (!self) co_return;
+    guard.check();
     if (!sameUser) {
         busy_ = false;
         Q_EMIT changed();

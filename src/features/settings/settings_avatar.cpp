@@ -5,6 +5,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/settings_palette.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 
 #include <QCoro/QCoroSignal>
 #include <QNetworkReply>
@@ -80,10 +81,9 @@ void AvatarView::setPicture(const QString &url, const QString &letter) {
 }
 
 QCoro::Task<> AvatarView::load(QString url, int generation) {
-    QPointer<AvatarView> self(this);
+    CoroGuard guard(this, [this, generation] { return generation == generation_; });
     Loader loader = loader_;
-    const QImage image = co_await loader(url);
-    if (!self || generation != generation_) co_return;
+    const QImage image = co_await guard(loader(url));
     picture_ = image;
     update();
 }

@@ -18,6 +18,7 @@
 #include "features/settings/change_password_dialog.h"
 #include "features/settings/settings_rules.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -350,9 +351,10 @@ void SettingsPage::confirmClearCache() {
 }
 
 QCoro::Task<> SettingsPage::askAndClear() {
-    QPointer<SettingsPage> self(this);
+    CoroGuard guard(this);
     const auto confirm = deps_.confirmClear;  // outlives the page if it goes meanwhile
-    const bool yes = co_await confirm(QPointer<QWidget>(this));
-    if (!self || !yes) co_return;
+    const QPointer<QWidget> context(this);
+    const bool yes = co_await guard(confirm(context));
+    if (!yes) co_return;
     state_->doClearCache();
 }

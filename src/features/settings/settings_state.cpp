@@ -8,6 +8,7 @@
 #include "design/widgets/toast.h"
 #include "features/settings/settings_rules.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -65,17 +66,17 @@ bool SettingsState::darkSelected() const {
 
 QCoro::Task<> SettingsState::loadPreferenceFromServer() {
     const int changesBefore = emailChanges_;
-    QPointer<SettingsState> self(this);
+    CoroGuard guard(this);
     EmailApi api = api_;
     NotificationPreference preference;
     try {
         preference = co_await api.getNotificationPreference();
     } catch (const std::exception &e) {
         Logger::w(kSettingsStateTag, QStringLiteral("_loadNotificationPreferenceFromServer failed: ") + errorText(e));
-        if (self) preferenceSettled_ = true;
+        if (guard.stands()) preferenceSettled_ = true;
         co_return;
     }
-    if (!self) co_return;
+    guard.check();
     preferenceSettled_ = true;
     // A switch the user changed since the read began stays as the user left it.
     if (emailChanges_ == changesBefore) {
@@ -107,13 +108,13 @@ void SettingsState::setAutoStart(bool on) {
 }
 
 QCoro::Task<> SettingsState::setEmailNotify(bool on) {
-    QPointer<SettingsState> self(this);
+    CoroGuard guard(this);
     // A refused tap leaves the switch where it was: no change of the user's, so the opening read
     // still applies.
     if (on && !settingsrules::hasEmail(settingsStateCurrentUser())) {
         settingsStateToast(QStringLiteral("请先绑定邮箱后再开启邮件通知"), ToastType::error);
         if (deps_.openEmailBind)
-            deps_.openEmailBind([self] {
+            deps_.openEmailBind([self = QPointer<SettingsState>(this)] {
                 if (self) self->onEmailBound();
             });
         co_return;
@@ -133,10 +134,10 @@ QCoro::Task<> SettingsState::setEmailNotify(bool on) {
                            ToastType::success);
         co_return;
     }
-    if (self) {
+    if (guard.stands()) {
         emailNotify_ = !on;
         SettingsStore::setBool(kEmailNotify, !on);
-        Q_EMIT self->changed();
+        Q_EMIT changed();
     }
     settingsStateToast(QStringLiteral("通知偏好保存失败"), ToastType::error);
 }

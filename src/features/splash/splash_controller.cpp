@@ -5,6 +5,7 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -40,11 +41,9 @@ void SplashController::emitGoLogin() {
 QCoro::Task<> SplashController::init() {
     if (started_) co_return;
     started_ = true;
-    QPointer<SplashController> self(this);
-    co_await sleepMs(startDelay);
-    if (!self) co_return;
-    co_await client_.loadToken();
-    if (!self) co_return;
+    CoroGuard guard(this);
+    co_await guard(sleepMs(startDelay));
+    co_await guard(client_.loadToken());
     const bool autoLogin = SettingsStore::getBool(QStringLiteral("auto_login"), false);
     const QString refresh = client_.refreshToken().value_or(QString());
     if (!autoLogin || refresh.isEmpty()) {
@@ -67,7 +66,7 @@ QCoro::Task<> SplashController::init() {
         Logger::e(kSplashControllerTag, QStringLiteral("auto-login UC refresh failed"), errorText(e));
     }
     if (refreshed) {
-        if (!self) co_return;
+        guard.check();
         Logger::i(kSplashControllerTag, QStringLiteral("auto-login success, token refreshed via UC"));
         co_await validateUserAndEnter();
         co_return;
@@ -76,12 +75,12 @@ QCoro::Task<> SplashController::init() {
         Logger::w(kSplashControllerTag, QStringLiteral("auto-login UC refresh timeout (10s)"));
     else
         Logger::w(kSplashControllerTag, QStringLiteral("auto-login UC refresh failed (token invalid)"));
-    co_await clearSession(client, users);
-    if (self) emitGoLogin();
+    co_await guard(clearSession(client, users));
+    emitGoLogin();
 }
 
 QCoro::Task<> SplashController::validateUserAndEnter() {
-    QPointer<SplashController> self(this);
+    CoroGuard guard(this);
     DioClient &client = client_;
     UserNotifier &users = users_;
     try {
@@ -90,7 +89,7 @@ QCoro::Task<> SplashController::validateUserAndEnter() {
         if (*deadline.expired)
             throw ApiError(ErrorKind::timeLimit,
                            QStringLiteral("TimeoutException after 0:00:10.000000: Future not completed"));
-        if (!self) co_return;
+        guard.check();
         if (!user.userId.isEmpty()) {
             Logger::i(kSplashControllerTag, QStringLiteral("user state valid, entering main"));
             Q_EMIT goMain();
@@ -99,10 +98,10 @@ QCoro::Task<> SplashController::validateUserAndEnter() {
         Logger::w(kSplashControllerTag, QStringLiteral("user state invalid (empty userId), going to login"));
     } catch (const std::exception &e) {
         Logger::e(kSplashControllerTag, QStringLiteral("fetchUserState failed, going to login"), errorText(e));
-        if (!self) co_return;
+        guard.check();
     }
-    co_await clearSession(client, users);
-    if (self) emitGoLogin();
+    co_await guard(clearSession(client, users));
+    emitGoLogin();
 }
 
 QCoro::Task<> SplashController::clearSession(DioClient &client, UserNotifier &users) {

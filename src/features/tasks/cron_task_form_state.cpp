@@ -7,6 +7,7 @@
 #include "features/tasks/task_time_limit.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -69,7 +70,7 @@ void CronTaskFormState::start() {
 }
 
 QCoro::Task<> CronTaskFormState::loadData() {
-    QPointer<CronTaskFormState> self(this);
+    CoroGuard guard(this);
     std::shared_ptr<CronFormBackend> backend = deps_.backend;
     std::shared_ptr<TaskPageTimers> timers = deps_.timers;
 
@@ -81,7 +82,7 @@ QCoro::Task<> CronTaskFormState::loadData() {
     try {
         const QList<QJsonObject> unique =
             uniqueAgentChoices(co_await withinLimit(timers, backend->getModels(), loadLimit));
-        if (self) {
+        if (guard.stands()) {
             models_ = unique;
             modelsLoading_ = false;
             // The template's agent wins; the server's first one only fills an empty choice.
@@ -96,20 +97,20 @@ QCoro::Task<> CronTaskFormState::loadData() {
     if (failed) {
         Logger::w(kCronTaskFormStateTag,
                   timedOut ? QStringLiteral("加载模型列表超时（10s）") : QStringLiteral("加载模型列表失败 | ") + error);
-        if (self) {
+        if (guard.stands()) {
             modelsLoading_ = false;
             modelsError_ = timedOut ? QStringLiteral("模型列表加载超时") : QStringLiteral("模型列表加载失败");
             Q_EMIT changed();
         }
     }
-    if (!self) co_return;
+    guard.check();
 
     stocksLoading_ = true;
     Q_EMIT changed();
     failed = false;
     try {
         const QList<QJsonObject> stocks = co_await withinLimit(timers, backend->getStocks(), loadLimit);
-        if (self) stocks_ = stocks;
+        if (guard.stands()) stocks_ = stocks;
     } catch (const std::exception &e) {
         failed = true;
         timedOut = isTimeLimit(e);
@@ -118,7 +119,7 @@ QCoro::Task<> CronTaskFormState::loadData() {
     if (failed)
         Logger::w(kCronTaskFormStateTag,
                   timedOut ? QStringLiteral("加载股票列表超时（10s）") : QStringLiteral("加载股票列表失败 | ") + error);
-    if (!self) co_return;
+    guard.check();
     stocksLoading_ = false;
     Q_EMIT changed();
 
@@ -127,11 +128,11 @@ QCoro::Task<> CronTaskFormState::loadData() {
 
 QCoro::Task<> CronTaskFormState::loadNotifyConnections() {
     if (connectionsLoaded_) co_return;
-    QPointer<CronTaskFormState> self(this);
+    CoroGuard guard(this);
     std::shared_ptr<CronFormBackend> backend = deps_.backend;
     std::optional<QList<NotifyConnection>> offered;
     try {
-        const QList<ChannelConnectionModel> all = co_await backend->listConnections();
+        const QList<ChannelConnectionModel> all = co_await guard(backend->listConnections());
         QList<NotifyConnection> kept;
         for (const ChannelConnectionModel &c : all) {
             if (isNotifyProvider(c.provider)) kept.append(notifyConnectionOf(c.provider, c.maskedDisplay));
@@ -140,7 +141,6 @@ QCoro::Task<> CronTaskFormState::loadNotifyConnections() {
     } catch (const std::exception &) {
         // Nothing to offer: the box shows the way to the channel manager.
     }
-    if (!self) co_return;
     if (offered) connections_ = *offered;
     connectionsLoaded_ = true;
     Q_EMIT changed();
@@ -238,7 +238,7 @@ QString CronTaskFormState::modelHint() const {
 
 QCoro::Task<bool> CronTaskFormState::submit() {
     if (submitting_) co_return false;
-    QPointer<CronTaskFormState> self(this);
+    CoroGuard guard(this);
     const QDate today = deps_.today();
     QHash<QString, QString> failing;
     for (const char *key : {"taskName", "prompt", "model", "startTime", "endTime"}) {
@@ -267,11 +267,11 @@ QCoro::Task<bool> CronTaskFormState::submit() {
     } catch (const std::exception &e) {
         error = errorText(e);
     }
-    if (ok && self) {
+    if (ok && guard.stands()) {
         // Only a form that is still there tells of it: one closed while the request ran (at a
         // sign-out, say) is gone with its listeners.
         Q_EMIT created();
-        if (self) {
+        if (guard.stands()) {
             refreshCredit();
             ToastNotifier::instance().show(QStringLiteral("任务创建成功"), ToastType::success);
             Q_EMIT closeRequested();
@@ -279,9 +279,9 @@ QCoro::Task<bool> CronTaskFormState::submit() {
     } else if (!ok) {
         // The server's own words go to the log only.
         Logger::e(kCronTaskFormStateTag, QStringLiteral("创建任务失败"), error);
-        if (self) submitError_ = QStringLiteral("创建任务失败，请重试");
+        if (guard.stands()) submitError_ = QStringLiteral("创建任务失败，请重试");
     }
-    if (self) {
+    if (guard.stands()) {
         submitting_ = false;
         Q_EMIT changed();
     }

@@ -13,6 +13,7 @@
 #include "features/tasks/task_row_style.h"
 #include "features/tasks/tasks_page_parts.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QHBoxLayout>
@@ -127,18 +128,17 @@ TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<v
 }
 
 QCoro::Task<> TaskDetailDrawer::loadDetail() {
-    QPointer<TaskDetailDrawer> self(this);
     // The fetch runs on in this frame even if the view (and so fetch_) goes meanwhile.
     const auto fetch = fetch_;
     const quint64 generation = ++loadGeneration_;
-    const auto stillShown = [&] { return self && self->loadGeneration_ == generation; };
+    CoroGuard guard(this, [this, generation] { return loadGeneration_ == generation; });
     const Attempt<QJsonObject> detail = co_await attempt(fetch(task_.taskId));
     if (!detail.value) {
         Logger::e(kTaskDetailDrawerTag, kLoadFailed, detail.failure);
-        if (stillShown()) showError(kLoadFailed);
+        if (guard.stands()) showError(kLoadFailed);
         co_return;
     }
-    if (!stillShown()) co_return;
+    guard.check();
     showDetail(*detail.value);
 }
 

@@ -15,6 +15,7 @@
 #include "features/tasks/task_row_style.h"
 #include "features/tasks/tasks_page_parts.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QAbstractButton>
@@ -257,20 +258,19 @@ QWidget *TaskReportViewer::buildMessage(char16_t g, ColorToken color, StyledText
 }
 
 QCoro::Task<> TaskReportViewer::loadReport() {
-    QPointer<TaskReportViewer> self(this);
     // The fetch runs on in this frame even if the view (and so fetch_) goes meanwhile.
     const auto fetch = fetch_;
     const quint64 generation = ++loadGeneration_;
-    const auto stillShown = [&] { return self && self->loadGeneration_ == generation; };
+    CoroGuard guard(this, [this, generation] { return loadGeneration_ == generation; });
     const Attempt<ReportData> report = co_await attempt(fetch(task_.taskId));
     if (!report.value) {
         Logger::e(kTaskReportViewerTag, QStringLiteral("加载报告失败"), report.failure);
-        if (!stillShown()) co_return;
+        guard.check();
         error_->setText(QStringLiteral("报告加载失败"));
         showPhase(Phase::failed);
         co_return;
     }
-    if (!stillShown()) co_return;
+    guard.check();
     content_ = report.value->content;
     if (content_.isEmpty()) {
         showPhase(Phase::empty);

@@ -12,6 +12,8 @@
 #include "features/tasks/task_time_limit.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
+#include "utils/coro_quietly.h"
 #include "utils/logger.h"
 #include "utils/time_limit.h"
 
@@ -84,8 +86,9 @@ void TasksPageState::start() {
 
 // ---- loads ----
 
+// A load that a newer search replaced ends quietly for its asker.
 QCoro::Task<> TasksPageState::loadTasks(bool append, bool saveCache) {
-    co_await loadTasksInternal(append, kLoadRetries, saveCache, false, false);
+    co_await quietly(loadTasksInternal(append, kLoadRetries, saveCache, false, false));
 }
 
 void TasksPageState::applyCachedTasks(const QString &key) {
@@ -103,7 +106,7 @@ void TasksPageState::saveTasks(const QString &key) const {
 }
 
 QCoro::Task<> TasksPageState::reloadLoadedPages() {
-    co_await loadTasksInternal(false, kLoadRetries, true, false, false, true);
+    co_await quietly(loadTasksInternal(false, kLoadRetries, true, false, false, true));
 }
 
 QList<TaskItem> TasksPageState::withoutDeleting(QList<TaskItem> rows) const {
@@ -113,9 +116,8 @@ QList<TaskItem> TasksPageState::withoutDeleting(QList<TaskItem> rows) const {
 
 QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bool saveCache, bool silent, bool poll,
                                                 bool keepPages) {
-    QPointer<TasksPageState> self(this);
     const quint64 generation = keywordGeneration_;
-    const auto current = [&self, generation] { return self && self->keywordGeneration_ == generation; };
+    CoroGuard guard(this, [this, generation] { return keywordGeneration_ == generation; });
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
     std::shared_ptr<TaskPageTimers> timers = deps_.timers;
     // The answer is the asking user's: a switch of user meanwhile must not give it to the next one.
@@ -133,12 +135,11 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
         const std::optional<QString> keyword = keyword_.isEmpty() ? std::nullopt : std::optional<QString>(keyword_);
         QString error;
         try {
-            TaskListResponse answer = co_await withinLimit(timers, backend->list(page, keyword), loadLimit);
-            if (!current()) co_return;
+            TaskListResponse answer = co_await guard(withinLimit(timers, backend->list(page, keyword), loadLimit));
             qsizetype lastPageRows = answer.items.size();
             for (int more = page + 1; more <= lastPage; ++more) {
-                const TaskListResponse further = co_await withinLimit(timers, backend->list(more, keyword), loadLimit);
-                if (!current()) co_return;
+                const TaskListResponse further =
+                    co_await guard(withinLimit(timers, backend->list(more, keyword), loadLimit));
                 answer.items = appendNewRows(answer.items, further.items);
                 lastPageRows = further.items.size();
             }
@@ -176,7 +177,7 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
             error = errorText(e);
         }
         // An answer for a keyword that was replaced meanwhile is no longer wanted, nor its retry.
-        if (!current()) co_return;
+        guard.check();
         ++failures_;
         Logger::w(kTasksPageStateTag,
                   saveCache ? QStringLiteral("加载任务列表失败（静默，保留缓存）| %1").arg(error)
@@ -189,8 +190,7 @@ QCoro::Task<> TasksPageState::loadTasksInternal(bool append, int retriesLeft, bo
             co_return;
         }
         const auto wait = saveCache ? retryDelay : retryDelay * std::clamp(failures_, 1, kMaxBackoffFactor);
-        co_await sleep(wait);
-        if (!current()) co_return;
+        co_await guard(sleep(wait));
         --retriesLeft;
     }
 }
@@ -210,7 +210,7 @@ QCoro::Task<> TasksPageState::loadTemplates() {
 
 QCoro::Task<> TasksPageState::loadTemplatesInternal(bool silent) {
     Q_UNUSED(silent);  // a template load shows no failure either way
-    QPointer<TasksPageState> self(this);
+    CoroGuard guard(this);
     const QString key = templatesCacheKey();
     const QList<TaskTemplate> cached = LocalCache::loadList<TaskTemplate>(key, &TaskTemplate::fromJson);
     if (!cached.isEmpty()) templates_ = sortTemplates(cached);
@@ -220,7 +220,7 @@ QCoro::Task<> TasksPageState::loadTemplatesInternal(bool silent) {
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
     try {
         const QList<TaskTemplate> answer = co_await withinLimit(deps_.timers, backend->getTemplates(), loadLimit);
-        if (self) {
+        if (guard.stands()) {
             templates_ = sortTemplates(answer);
             templatesLoading_ = false;
             Q_EMIT templatesChanged();
@@ -237,21 +237,21 @@ QCoro::Task<> TasksPageState::loadTemplatesInternal(bool silent) {
 QCoro::Task<> TasksPageState::refreshIfStale() {
     if (refreshing_) co_return;
     refreshing_ = true;
-    QPointer<TasksPageState> self(this);
+    CoroGuard guard(this);
     std::exception_ptr error;
     try {
         const bool tasksStale = LocalCache::isStale(tasksCacheKey());
         const bool templatesStale = LocalCache::isStale(templatesCacheKey());
         // Both start before either is awaited, so they run side by side.
         std::optional<QCoro::Task<>> tasks, templates;
-        if (tasksStale) tasks.emplace(loadTasksInternal(false, 0, true, true, false));
+        if (tasksStale) tasks.emplace(quietly(loadTasksInternal(false, 0, true, true, false)));
         if (templatesStale) templates.emplace(loadTemplatesInternal(true));
         if (tasks) co_await std::move(*tasks);
         if (templates) co_await std::move(*templates);
     } catch (...) {
         error = std::current_exception();
     }
-    if (self) refreshing_ = false;
+    if (guard.stands()) refreshing_ = false;
     if (error) std::rethrow_exception(error);
 }
 
@@ -262,15 +262,15 @@ void TasksPageState::loadMore() {
 }
 
 QCoro::Task<> TasksPageState::runAppend() {
-    QPointer<TasksPageState> self(this);
+    CoroGuard guard(this);
     appendInFlight_ = true;
     try {
         co_await loadTasks(true);
     } catch (...) {
-        if (self) appendInFlight_ = false;
+        if (guard.stands()) appendInFlight_ = false;
         throw;
     }
-    if (self) appendInFlight_ = false;
+    if (guard.stands()) appendInFlight_ = false;
 }
 
 void TasksPageState::startPolling() {
@@ -284,15 +284,15 @@ void TasksPageState::pollTick() {
 }
 
 QCoro::Task<> TasksPageState::runPoll() {
-    QPointer<TasksPageState> self(this);
+    CoroGuard guard(this);
     pollInFlight_ = true;
     try {
         co_await loadTasksInternal(false, kLoadRetries, false, false, true);
     } catch (...) {
-        if (self) pollInFlight_ = false;
+        if (guard.stands()) pollInFlight_ = false;
         throw;
     }
-    if (self) pollInFlight_ = false;
+    if (guard.stands()) pollInFlight_ = false;
 }
 
 void TasksPageState::onCacheCleared() {
@@ -382,7 +382,7 @@ void TasksPageState::acceptDelete() {
 // ---- row actions ----
 
 QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
-    QPointer<TasksPageState> self(this);
+    CoroGuard guard(this);
     Logger::i(kTasksPageStateTag, QStringLiteral("重跑任务 ") + task.taskId);
     closeDetail();
     std::shared_ptr<TaskPageBackend> backend = deps_.backend;
@@ -410,7 +410,7 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
     }
     ToastNotifier::instance().show(trigger ? QStringLiteral("定时任务已触发") : QStringLiteral("任务已重跑"),
                                    ToastType::success);
-    if (!self) co_return;
+    guard.check();
     tasks_ = markedRunning(tasks_, task.taskId);
     Q_EMIT tasksChanged();
     saveTasks(key);
@@ -418,7 +418,7 @@ QCoro::Task<> TasksPageState::handleRerun(TaskItem task) {
 }
 
 QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
-    QPointer<TasksPageState> self(this);
+    CoroGuard guard(this);
     Logger::i(kTasksPageStateTag, QStringLiteral("删除任务 ") + task.taskId);
     closeDetail();
     const QList<TaskItem> before = tasks_;
@@ -440,14 +440,14 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
     } catch (const std::exception &e) {
         error = errorText(e);
     }
-    if (self) {
+    if (guard.stands()) {
         for (const QString &id : std::as_const(taken)) {
             if (--deleting_[id] <= 0) deleting_.remove(id);
         }
     }
     if (!deleted) {
         Logger::e(kTasksPageStateTag, QStringLiteral("删除失败"), error);
-        if (!self) co_return;
+        guard.check();
         // Only the rows this delete took come back; what a poll loaded meanwhile stays. A search
         // typed meanwhile shows another list, which the server's own answer fills.
         if (generation == keywordGeneration_) {
@@ -458,7 +458,7 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
         ToastNotifier::instance().show(QStringLiteral("删除失败"), ToastType::error);
         co_return;
     }
-    if (!self) co_return;
+    guard.check();
     // A load asked before this moment may have been answered before the server took the rows.
     ++deletesDone_;
     saveTasks(key);
@@ -469,17 +469,16 @@ QCoro::Task<> TasksPageState::handleDelete(TaskItem task) {
 // ---- creation ----
 
 QCoro::Task<> TasksPageState::startCreate() {
-    QPointer<TasksPageState> self(this);
+    CoroGuard guard(this);
     const CreateGateDeps gate = deps_.gate;
     co_await gate.fetchCreditStatus();
     const double available = gate.availableCredit();
     if (available <= 0) {
-        if (self) Q_EMIT creditDialogRequested(available);
+        if (guard.stands()) Q_EMIT creditDialogRequested(available);
         co_return;
     }
-    if (!self) co_return;
-    const bool hasStocks = co_await checkHasStocks(gate);
-    if (!self) co_return;
+    guard.check();
+    const bool hasStocks = co_await guard(checkHasStocks(gate));
     if (!hasStocks) {
         Q_EMIT noStocksDialogRequested();
         co_return;

@@ -1,6 +1,7 @@
 #include "features/watchlist/add_stock_search.h"
 
 #include "design/widgets/toast.h"
+#include "utils/coro_guard.h"
 
 AddStockSearch::AddStockSearch(WatchlistState *page, std::shared_ptr<WatchlistTimers> timers, QObject *parent)
     : QObject(parent), watchlist_(page), timers_(timers ? std::move(timers) : std::make_shared<WatchlistTimers>()) {}
@@ -49,10 +50,9 @@ QCoro::Task<> AddStockSearch::addFromDialog(StockDictItem entry) {
     if (!page || page->isAdded(entry.code)) co_return;
     addingCode_ = entry.code;
     Q_EMIT changed();
-    QPointer<AddStockSearch> self(this);
-    const WatchlistState::AddOutcome outcome = co_await page->addStock(entry);
     // The dialog may have closed meanwhile: the page has done its part.
-    if (!self) co_return;
+    CoroGuard guard(this);
+    const WatchlistState::AddOutcome outcome = co_await guard(page->addStock(entry));
     if (outcome == WatchlistState::AddOutcome::refused)
         ToastNotifier::instance().show(QStringLiteral("添加失败"), ToastType::error);
     addingCode_.reset();

@@ -10,6 +10,7 @@
 #include "features/home/home_shell_state.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
 #include "utils/latest_write.h"
 #include "utils/logger.h"
 
@@ -107,11 +108,11 @@ void WatchlistState::saveToCache() const {
 // ---- loads ----
 
 QCoro::Task<> WatchlistState::loadStocks() {
-    QPointer<WatchlistState> self(this);
+    CoroGuard guard(this);
     const quint64 seq = ++loadSeq_;
     const QString key = cacheKey();
     // Still the newest load, and still for the user it was started for.
-    const auto current = [&self, seq, key] { return self && self->loadSeq_ == seq && self->cacheKey() == key; };
+    const auto current = [this, seq, key] { return loadSeq_ == seq && cacheKey() == key; };
 
     const QList<UserStockItem> cached = LocalCache::loadList<UserStockItem>(key, &UserStockItem::fromJson);
     if (!stocks_.isEmpty() && cached.isEmpty()) {
@@ -130,7 +131,8 @@ QCoro::Task<> WatchlistState::loadStocks() {
     bool timedOut = false;
     QString error;
     try {
-        inTime = co_await awaitWithinTimer(watchlistStateFetchInto(deps_.backend, answer), deps_.timers, kLoadLimit);
+        inTime =
+            co_await guard(awaitWithinTimer(watchlistStateFetchInto(deps_.backend, answer), deps_.timers, kLoadLimit));
         timedOut = !inTime;
     } catch (const ApiError &e) {
         timedOut = e.isTimeout();
@@ -138,7 +140,6 @@ QCoro::Task<> WatchlistState::loadStocks() {
     } catch (const std::exception &e) {
         error = errorText(e);
     }
-    if (!self) co_return;
     if (timedOut || !error.isEmpty()) {
         if (timedOut)
             Logger::w(kWatchlistStateTag, QStringLiteral("_loadStocks: 自选股接口超时（10s），保留缓存数据"));
@@ -171,22 +172,23 @@ QCoro::Task<> WatchlistState::refreshIfStale() {
     if (!LocalCache::isStale(cacheKey())) co_return;
     if (refreshing_) co_return;
     refreshing_ = true;
-    QPointer<WatchlistState> self(this);
+    CoroGuard guard(this);
     try {
         co_await loadStocks();
     } catch (...) {
-        if (self) self->refreshing_ = false;
+        if (guard.stands()) refreshing_ = false;
         throw;
     }
-    if (self) refreshing_ = false;
+    if (guard.stands()) refreshing_ = false;
 }
 
 QCoro::Task<> WatchlistState::loadDict() {
-    QPointer<WatchlistState> self(this);
+    CoroGuard guard(this);
     StockDictManager *manager = deps_.dictionary;
     try {
         const QList<StockDictItem> items = co_await manager->init();
-        if (!self || items.isEmpty()) co_return;
+        guard.check();
+        if (items.isEmpty()) co_return;
         setDictionary(items);
     } catch (const std::exception &e) {
         Logger::e(kWatchlistStateTag, QStringLiteral("_loadDict: 加载股票字典失败"), errorText(e),
@@ -266,16 +268,15 @@ void WatchlistState::pumpIndustryLookups() {
 }
 
 QCoro::Task<> WatchlistState::lookUpIndustry(QString code) {
-    QPointer<WatchlistState> self(this);
+    CoroGuard guard(this);
     std::shared_ptr<WatchlistBackend> backend = deps_.backend;
     QList<StockDictItem> found;
     QString error;
     try {
-        found = co_await backend->searchCode(code);
+        found = co_await guard(backend->searchCode(code));
     } catch (const std::exception &e) {
         error = errorText(e);
     }
-    if (!self) co_return;
     --industryRunning_;
     if (!error.isEmpty()) {
         Logger::w(kWatchlistStateTag, QStringLiteral("兜底查询 %1 行业名称失败: %2").arg(code, error));
@@ -349,21 +350,24 @@ QCoro::Task<> WatchlistState::pinInBackground(QString label, QString code, std::
 // ---- removal ----
 
 QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
-    QPointer<WatchlistState> self(this);
+    CoroGuard guard(this);
     std::shared_ptr<WatchlistBackend> backend = deps_.backend;
     auto confirm = deps_.confirmRemove;
     const QString key = cacheKey();
-    const auto userChanged = [&self, &key] {
-        if (self->cacheKey() == key) return false;
+    const auto userChanged = [this, &key] {
+        if (cacheKey() == key) return false;
         Logger::i(kWatchlistStateTag, QStringLiteral("_removeStock: 用户已变化，放弃删除 key=") + key);
         return true;
     };
     QString error;
     try {
         const bool yes = co_await confirm(code, name);
-        if (!yes || !self || userChanged()) co_return;
+        if (!yes) co_return;
+        guard.check();
+        if (userChanged()) co_return;
         const bool removed = co_await backend->remove(code);
-        if (!self || userChanged()) co_return;
+        guard.check();
+        if (userChanged()) co_return;
         if (removed) {
             stocks_.removeIf([&](const UserStockItem &s) { return s.stockCode == code; });
             refilter();
@@ -377,19 +381,20 @@ QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
     }
     if (error.isEmpty()) co_return;
     Logger::e(kWatchlistStateTag, QStringLiteral("_removeStock: 删除自选股失败"), error, Logger::currentStack());
-    if (self) ToastNotifier::instance().show(QStringLiteral("删除失败"), ToastType::error);
+    if (guard.stands()) ToastNotifier::instance().show(QStringLiteral("删除失败"), ToastType::error);
 }
 
 // ---- add ----
 
 QCoro::Task<WatchlistState::AddOutcome> WatchlistState::addStock(StockDictItem entry) {
-    QPointer<WatchlistState> self(this);
+    // The asker learns that the page went: it has its own part to finish.
+    CoroGuard guard(this);
     std::shared_ptr<WatchlistBackend> backend = deps_.backend;
     const QString key = cacheKey();
     QString error;
     try {
         const bool ok = co_await backend->add(entry.code, entry.name, entry.py);
-        if (!self) co_return AddOutcome::pageGone;
+        if (!guard.stands()) co_return AddOutcome::pageGone;
         if (cacheKey() != key) {
             Logger::i(kWatchlistStateTag, QStringLiteral("addFromDialog: 用户已变化，丢弃添加结果 key=") + key);
             co_return AddOutcome::userChanged;
@@ -412,6 +417,6 @@ QCoro::Task<WatchlistState::AddOutcome> WatchlistState::addStock(StockDictItem e
         error = errorText(e);
     }
     Logger::e(kWatchlistStateTag, QStringLiteral("addFromDialog: 添加自选股失败"), error, Logger::currentStack());
-    if (self) ToastNotifier::instance().show(QStringLiteral("添加失败"), ToastType::error);
+    if (guard.stands()) ToastNotifier::instance().show(QStringLiteral("添加失败"), ToastType::error);
     co_return AddOutcome::failed;
 }

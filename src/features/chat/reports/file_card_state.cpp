@@ -6,6 +6,7 @@
 #include "features/chat/reports/report_file_rules.h"
 #include "platform/system_opener.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 #include "utils/save_file.h"
@@ -92,14 +93,14 @@ QCoro::Task<> FileCardState::downloadByFormat(QString format) {
 // the card's own state is left alone then.
 QCoro::Task<> FileCardState::handleDownload(AttachedFile file) {
     if (!file.serverPath || !file.threadId) co_return;
-    QPointer self(this);
+    CoroGuard guard(this);
     DioClient *client = client_;
     const QString serverPath = *file.serverPath;
     setBusy(true);
     try {
         const std::optional<QString> folder = co_await pickSaveDirectory();
         if (!folder) {
-            if (self) setBusy(false);
+            if (guard.stands()) setBusy(false);
             co_return;
         }
         const std::optional<QString> saved =
@@ -122,7 +123,7 @@ QCoro::Task<> FileCardState::handleDownload(AttachedFile file) {
                               QStringLiteral("MD文件追加风险提示失败，path=%1 err=%2").arg(*saved, errorText(e)));
                 }
             }
-            if (self) record(serverPath, file.copyWithDownloaded(*saved, QFileInfo(*saved).size()));
+            if (guard.stands()) record(serverPath, file.copyWithDownloaded(*saved, QFileInfo(*saved).size()));
             if (notText)
                 fileCardStateToast(
                     QStringLiteral("报告已保存至: %1，但文件不是有效的 UTF-8 文本，未追加风险提示").arg(*saved),
@@ -134,12 +135,12 @@ QCoro::Task<> FileCardState::handleDownload(AttachedFile file) {
         Logger::e(kFileCardStateTag, QStringLiteral("文件下载异常"), errorText(e));
         fileCardStateToast(QStringLiteral("下载失败：") + fileCardStateErrorText(e), ToastType::error);
     }
-    if (self) setBusy(false);
+    if (guard.stands()) setBusy(false);
 }
 
 QCoro::Task<> FileCardState::downloadAndConvertToPdf(AttachedFile file) {
     if (!file.serverPath || !file.threadId) co_return;
-    QPointer self(this);
+    CoroGuard guard(this);
     DioClient *client = client_;
     const QString serverPath = *file.serverPath, threadId = *file.threadId;
     const QString title = reportName();
@@ -147,7 +148,7 @@ QCoro::Task<> FileCardState::downloadAndConvertToPdf(AttachedFile file) {
     try {
         const std::optional<QString> folder = co_await pickSaveDirectory();
         if (!folder) {
-            if (self) setBusy(false);
+            if (guard.stands()) setBusy(false);
             co_return;
         }
         const QString fetched = co_await ReportFiles::downloadArtifactToTemp(serverPath, threadId, client);
@@ -166,7 +167,7 @@ QCoro::Task<> FileCardState::downloadAndConvertToPdf(AttachedFile file) {
             fileCardStateToast(QStringLiteral("PDF 转换失败，请尝试下载 MD 格式"), ToastType::error);
         } else {
             const QString key = ReportFiles::pdfCopyKey(serverPath);
-            if (self)
+            if (guard.stands())
                 record(key,
                        AttachedFile::fromServerPath(key, threadId).copyWithDownloaded(*pdf, QFileInfo(*pdf).size()));
             fileCardStateToast(QStringLiteral("PDF 已保存至: ") + *pdf, ToastType::success);
@@ -175,7 +176,7 @@ QCoro::Task<> FileCardState::downloadAndConvertToPdf(AttachedFile file) {
         Logger::e(kFileCardStateTag, QStringLiteral("PDF下载/转换异常"), errorText(e));
         fileCardStateToast(QStringLiteral("PDF 下载失败：") + fileCardStateErrorText(e), ToastType::error);
     }
-    if (self) setBusy(false);
+    if (guard.stands()) setBusy(false);
 }
 
 QCoro::Task<> FileCardState::handleOpen() {
@@ -189,17 +190,17 @@ QCoro::Task<> FileCardState::handleOpen() {
         detach(openFile(copies_.value(*file.serverPath).localPath, QPointer<QObject>(this)));
         co_return;
     }
-    QPointer self(this);
+    CoroGuard guard(this);
     DioClient *client = client_;
     setBusy(true);
     try {
         if (!file.serverPath || !file.threadId) throw ReportFiles::ReportFileError(QStringLiteral("报告缺少下载地址"));
         const QString fetched = co_await ReportFiles::downloadArtifactToTemp(*file.serverPath, *file.threadId, client);
-        if (self) record(*file.serverPath, file.copyWithDownloaded(fetched, QFileInfo(fetched).size()));
-        detach(openFile(fetched, QPointer<QObject>(self.data())));
+        if (guard.stands()) record(*file.serverPath, file.copyWithDownloaded(fetched, QFileInfo(fetched).size()));
+        detach(openFile(fetched, QPointer<QObject>(guard.object())));
     } catch (const std::exception &e) {
         Logger::e(kFileCardStateTag, QStringLiteral("打开文件异常"), errorText(e));
         fileCardStateToast(QStringLiteral("打开失败：") + fileCardStateErrorText(e), ToastType::error);
     }
-    if (self) setBusy(false);
+    if (guard.stands()) setBusy(false);
 }

@@ -23,6 +23,7 @@
 #include "features/credit/pages/redeem_coupon_dialog.h"
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QHBoxLayout>
@@ -296,15 +297,15 @@ void AccountCenterPage::buildOrders() {
 }
 
 QCoro::Task<> AccountCenterPage::payOrder(RechargeOrder order) {
-    QPointer<AccountCenterPage> self(this);
+    CoroGuard guard(this);
     QPointer<RechargeFlow> flow(flow_);
     // Named before the wait: GCC 12 mishandles non-trivial temporaries inside a co_await.
     std::function<void(const RechargeOrder &)> openAlipay = [flow](const RechargeOrder &o) {
         if (flow) flow->openCashier(o);
     };
     QPointer<QWidget> context(this);
-    const auto outcome = co_await PayOrderDialog::show(context, std::move(order), std::move(openAlipay));
-    if (!self || outcome != PayOrderDialog::Outcome::done) co_return;
+    const auto outcome = co_await guard(PayOrderDialog::show(context, std::move(order), std::move(openAlipay)));
+    if (outcome != PayOrderDialog::Outcome::done) co_return;
     if (orders_) orders_->reload();
 }
 
@@ -370,11 +371,11 @@ void AccountCenterPage::onCouponRedeemed(double credits) {
 }
 
 QCoro::Task<> AccountCenterPage::openRedeemCouponDialog(QString couponCode) {
-    QPointer<AccountCenterPage> self(this);
+    CoroGuard guard(this);
     QPointer<QWidget> context(this);
     const double rate = flow_->creditRate();
-    const auto result = co_await RedeemCouponDialog::show(context, std::move(couponCode), rate, &redeemDialog_);
-    if (!self || !result) co_return;
+    const auto result = co_await guard(RedeemCouponDialog::show(context, std::move(couponCode), rate, &redeemDialog_));
+    if (!result) co_return;
     onCouponRedeemed(result->creditAmount);
     ++couponListVersion_;
     if (current_ == 3) {

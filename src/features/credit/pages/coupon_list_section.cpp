@@ -13,6 +13,7 @@
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QHBoxLayout>
@@ -292,8 +293,8 @@ QString CouponListSection::shownState() const {
 }
 
 QCoro::Task<> CouponListSection::loadCoupons() {
-    QPointer<CouponListSection> self(this);
     const quint64 sequence = ++sequence_;
+    CoroGuard guard(this, [this, sequence] { return sequence == sequence_; });
     loading_ = true;
     error_.reset();
     refreshView();
@@ -308,7 +309,7 @@ QCoro::Task<> CouponListSection::loadCoupons() {
     }
     try {
         const QList<MyCoupon> answer = co_await api_->listMyCoupons();
-        if (!self || sequence != sequence_) co_return;
+        guard.check();
         coupons_ = answer;
         loading_ = false;
         refreshView();
@@ -316,7 +317,7 @@ QCoro::Task<> CouponListSection::loadCoupons() {
         LocalCache::saveList<MyCoupon>(key, answer);
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("加载我的优惠券失败"), errorText(e));
-        if (!self || sequence != sequence_) co_return;
+        guard.check();
         loading_ = false;
         if (!cacheShown) {
             error_ = CouponRules::loadErrorText(e);

@@ -7,6 +7,8 @@
 #include "design/widgets/arc_spinner.h"
 #include "design/widgets/styled_text.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
+#include "utils/coro_quietly.h"
 
 #include <QAbstractScrollArea>
 #include <QListView>
@@ -304,12 +306,12 @@ void PullToRefresh::trigger() {
 }
 
 QCoro::Task<> PullToRefresh::run() {
-    QPointer<PullToRefresh> self(this);
+    CoroGuard guard(this);
     refreshing_ = true;
     Q_EMIT refreshingChanged(true);
     const auto refresh = refresh_;
-    co_await refresh();
-    if (!self) co_return;
+    // A refresh that a newer load replaced still ends this pull.
+    co_await guard(quietly(refresh()));
     refreshing_ = false;
     wheel_ = 0;
     Q_EMIT refreshingChanged(false);

@@ -9,6 +9,7 @@
 #include "features/credit/pages/date_picker_dialog.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/coro_guard.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -87,12 +88,12 @@ void DateFilterBar::setDraft(const DateDraft &draft) {
 }
 
 QCoro::Task<> DateFilterBar::pickDate(bool forStart) {
-    QPointer<DateFilterBar> self(this);
+    CoroGuard guard(this);
     const auto bounds = DateRules::pickerBounds(Clock::nowLocal().date(), forStart ? draft_.start : draft_.end);
     const auto pick = picker;
     QPointer<QWidget> context(this);
-    const std::optional<QDate> picked = co_await pick(context, bounds);
-    if (!self || !picked) co_return;
+    const std::optional<QDate> picked = co_await guard(pick(context, bounds));
+    if (!picked) co_return;
     const DateDraft next = DateRules::applyPick(draft_, forStart, *picked);
     setDraft(next);
     if (onChanged) onChanged(next);

@@ -9,6 +9,7 @@
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 
 #include <QListView>
 #include <QMouseEvent>
@@ -207,17 +208,15 @@ void OrdersTab::reload() {
 }
 
 QCoro::Task<> OrdersTab::load(quint64 sequence) {
-    QPointer<OrdersTab> self(this);
+    CoroGuard guard(this, [this, sequence] { return sequence == sequence_; });
     const auto client =
         api_ ? api_ : std::shared_ptr<CreditApi>(std::shared_ptr<CreditApi>(), &CreditApiProvider::api());
     try {
-        const PageResult<RechargeOrder> page = co_await client->getRechargeOrders();
-        if (!self || sequence != sequence_) co_return;
+        const PageResult<RechargeOrder> page = co_await guard(client->getRechargeOrders());
         model_->setOrders(page.records);
         phase_ = Phase::done;
         stack_->setCurrentWidget(page.records.isEmpty() ? emptyView_ : static_cast<QWidget *>(list_));
     } catch (const std::exception &) {
-        if (!self || sequence != sequence_) co_return;
         phase_ = Phase::failed;
         stack_->setCurrentWidget(failedView_);
     }

@@ -14,6 +14,7 @@
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/recharge_rules.h"
 #include "utils/async.h"
+#include "utils/coro_guard.h"
 #include "utils/dialog_answer.h"
 #include "utils/logger.h"
 
@@ -268,21 +269,21 @@ void RedeemCouponDialog::select(const QString &code) {
 }
 
 QCoro::Task<> RedeemCouponDialog::loadUsableCoupons() {
-    QPointer<RedeemCouponDialog> self(this);
     const quint64 sequence = ++loadSequence_;
+    CoroGuard guard(this, [this, sequence] { return sequence == loadSequence_; });
     loading_ = true;
     loadError_.reset();
     rebuildBody();
     refreshFooter();
     try {
         const QList<MyCoupon> all = co_await api_->listMyCoupons();
-        if (!self || sequence != loadSequence_) co_return;
+        guard.check();
         usable_ = CouponRules::usableOf(all);
         loading_ = false;
         selected_ = CouponRules::fallbackSelection(usable_, selected_);
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("加载可用券失败"), errorText(e));
-        if (!self || sequence != loadSequence_) co_return;
+        guard.check();
         loading_ = false;
         loadError_ = CouponRules::loadErrorText(e);
         loadErrorIsBinding_ = CouponRules::isWechatBindingError(e);
@@ -293,7 +294,7 @@ QCoro::Task<> RedeemCouponDialog::loadUsableCoupons() {
 
 QCoro::Task<> RedeemCouponDialog::submit() {
     if (!selected_ || submitting_ || loading_ || usable_.isEmpty()) co_return;
-    QPointer<RedeemCouponDialog> self(this);
+    CoroGuard guard(this);
     submitting_ = true;
     submitError_.reset();
     refreshFooter();
@@ -302,11 +303,11 @@ QCoro::Task<> RedeemCouponDialog::submit() {
         const RedeemResult result = co_await api_->redeem(code);
         Logger::i(kTag, QStringLiteral("核销成功: ") + result.couponCode + QStringLiteral(", +") +
                             QString::number(result.creditAmount) + QStringLiteral(" 积分"));
-        if (!self) co_return;
+        guard.check();
         submitting_ = false;
         // The success is told once, by the asker's toast: a snack bar too would repeat its words.
         if (options_.onRedeemed) options_.onRedeemed(result);
-        if (!self) co_return;
+        guard.check();
         if (options_.embedded) {
             refreshFooter();
             detach(loadUsableCoupons());
@@ -316,12 +317,12 @@ QCoro::Task<> RedeemCouponDialog::submit() {
         co_return;
     } catch (const CouponApiException &e) {
         Logger::w(kTag, QStringLiteral("核销失败 code=%1: ").arg(e.code()) + e.message());
-        if (self) submitError_ = e.message();
+        if (guard.stands()) submitError_ = e.message();
     } catch (const std::exception &e) {
         Logger::e(kTag, QStringLiteral("核销异常"), errorText(e));
-        if (self) submitError_ = QStringLiteral("核销失败，请重试");
+        if (guard.stands()) submitError_ = QStringLiteral("核销失败，请重试");
     }
-    if (!self) co_return;
+    guard.check();
     submitting_ = false;
     refreshFooter();
 }
