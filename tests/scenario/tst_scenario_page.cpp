@@ -185,7 +185,8 @@ private Q_SLOTS:
         testenv::TestEnv env;
         Shown s(width);
         QTRY_VERIFY(s.loaded());
-        QCOMPARE(s.grid()->columns(), columns);
+        // The columns follow the width once the layout has settled (a scroll bar may come and go first).
+        QTRY_COMPARE(s.grid()->columns(), columns);
         // Laid out, with the scroll bar (when it shows) in the right margin.
         const auto rightMargin = [&] { return s.page->width() - s.card(columns - 1).right() - 1; };
         QTRY_VERIFY2(qAbs(rightMargin() - 32) <= 1, qPrintable(QString::number(rightMargin())));
