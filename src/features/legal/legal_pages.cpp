@@ -5,6 +5,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/widget_palette.h"
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/base_dialog.h"
@@ -75,8 +76,9 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     }
     column->addWidget(new AppRiskFooter(false, body), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    close_ = new OutlinedTextButton(QStringLiteral("关闭"), tokenOf(AppColors::textPrimary),
-                                    tokenOf(AppColors::borderSubtle), body);
+    close_ = new StyledButton(ButtonStyles::outlinedFooter(ButtonStyles::toneOf(AppColors::textPrimary),
+                                                           ButtonStyles::toneOf(AppColors::borderSubtle)),
+                              QStringLiteral("关闭"), body);
     column->addWidget(close_);
     column->addStretch();
     scroll->setWidget(body);

@@ -6,6 +6,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_row_style.h"
 
@@ -34,34 +35,6 @@ protected:
         p.setFont(AppFonts::icons(30));
         p.setPen(TaskPalette::running());
         p.drawText(rect(), Qt::AlignCenter, QString(QChar(glyph)));
-    }
-};
-
-// A text link button ("清除筛选条件").
-class LinkButton : public QAbstractButton {
-public:
-    LinkButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    QSize sizeHint() const override {
-        return {QFontMetrics(AppFonts::ui(14, AppFonts::kMedium)).horizontalAdvance(text()) + 32, 36};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::borderAccent(this), 1));
-        if (underMouse())
-            p.setBrush(AppColors::primarySoftFill(this));
-        else
-            p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
-        p.setPen(TaskPalette::running());
-        p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -213,7 +186,7 @@ TaskEmptyView::TaskEmptyView(std::function<void()> onClearFilter, QWidget *paren
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setWrap(true);
     col->addWidget(hint_);
-    clear_ = new LinkButton(QStringLiteral("清除筛选条件"), this);
+    clear_ = new StyledButton(TaskPalette::linkButton(), QStringLiteral("清除筛选条件"), this);
     clear_->setObjectName(QStringLiteral("TaskClearFilter"));
     col->addSpacing(4);
     col->addWidget(clear_, 0, Qt::AlignHCenter);

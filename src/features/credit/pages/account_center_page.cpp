@@ -146,7 +146,8 @@ AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialT
     col->addWidget(new CreditDivider(card_));
     auto *footerRow = new QHBoxLayout();
     footerRow->setContentsMargins(20, 10, 20, 14);
-    auto *footer = new CreditButton(QStringLiteral("关闭"), CreditButton::Kind::text, card_, {}, 40);
+    auto *footer =
+        new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::text, 40), QStringLiteral("关闭"), card_);
     footer->setObjectName(QStringLiteral("AccountCenterFooterClose"));
     footer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(footer, &QAbstractButton::clicked, this, &AccountCenterPage::close);

@@ -227,7 +227,7 @@ CreditRecordsList::CreditRecordsList(std::optional<DateRange> dateRange, std::sh
     auto *chips = new QHBoxLayout();
     chips->setSpacing(8);
     for (const FilterItem &item : CreditsState::filterItems()) {
-        auto *chip = new CreditChip(item.label, this);
+        auto *chip = creditChip(item.label, this);
         const std::optional<int> type = item.type;
         connect(chip, &QAbstractButton::clicked, this, [this, type] { notifier_->changeType(type); });
         chips->addWidget(chip);

@@ -101,8 +101,9 @@ QWidget *PayOrderDialog::alipaySection() {
                                 tokenOf(AppColors::textPrimary), section);
         hint->setAlignment(Qt::AlignCenter);
         col->addWidget(hint);
-        auto *open = new CreditButton(QStringLiteral("打开支付宝支付"), CreditButton::Kind::filled, section,
-                                      CreditIcons::glyph(CreditIcons::kBrowser), 42);
+        auto *open = new StyledButton(
+            CreditPalette::button(CreditPalette::ButtonKind::filled, 42, CreditIcons::glyph(CreditIcons::kBrowser)),
+            QStringLiteral("打开支付宝支付"), section);
         open->setObjectName(QStringLiteral("PayDialogOpenAlipay"));
         connect(open, &QAbstractButton::clicked, this, [this] {
             if (openAlipay_) openAlipay_(order_);

@@ -183,8 +183,8 @@ RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *par
     confirm_->setObjectName(QStringLiteral("RedeemConfirm"));
     confirm_->setIconGlyph(CreditIcons::glyph(CreditIcons::kBolt));
     if (!options_.embedded) {
-        cancel_ =
-            new CreditButton(QStringLiteral("取消"), CreditButton::Kind::outlined, this, {}, AppButton::kMinHeight);
+        cancel_ = new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::outlined, AppButton::kMinHeight),
+                                   QStringLiteral("取消"), this);
         cancel_->setObjectName(QStringLiteral("RedeemCancel"));
         connect(cancel_, &QAbstractButton::clicked, this, [this] {
             if (!submitting_) Q_EMIT finished(std::nullopt);
@@ -337,8 +337,9 @@ void RedeemCouponDialog::rebuildBody() {
         col->addWidget(creditEmptyState(
             CreditIcons::glyph(CreditIcons::kError),
             loadErrorIsBinding_ ? tokenOf(AppColors::textTertiary) : fixedColor(CreditPalette::danger()), lines, box));
-        auto *retry = new CreditButton(QStringLiteral("重试"), CreditButton::Kind::text, box,
-                                       CreditIcons::glyph(CreditIcons::kRefresh));
+        auto *retry = new StyledButton(
+            CreditPalette::button(CreditPalette::ButtonKind::text, 40, CreditIcons::glyph(CreditIcons::kRefresh)),
+            QStringLiteral("重试"), box);
         retry->setObjectName(QStringLiteral("RedeemRetry"));
         connect(retry, &QAbstractButton::clicked, this, [this] { detach(loadUsableCoupons()); });
         col->addWidget(retry, 0, Qt::AlignHCenter);
