@@ -91,7 +91,9 @@ BaseDialog::BaseDialog(Options options, QWidget *parent)
     title->setObjectName(QStringLiteral("baseDialogTitle"));
     headerRow->addWidget(title);
     headerRow->addStretch(1);
-    auto *close = new IconButton(AppIcons::named(AppIcons::kClose), 20, tokenOf(AppColors::textTertiary), header);
+    auto *close = new StyledButton(
+        ButtonStyles::glyph(AppIcons::named(AppIcons::kClose), 20, ButtonStyles::toneOf(AppColors::textTertiary)),
+        header);
     close_ = close;
     headerRow->addWidget(close);
     column->addWidget(header);

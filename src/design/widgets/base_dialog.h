@@ -9,7 +9,8 @@
 #include <functional>
 #include <optional>
 
-// A glyph of the icon font as a button (ButtonStyles::glyph) in a colour read from the widget.
+// A glyph of the icon font as a button (ButtonStyles::glyph) in a colour read from the widget, for
+// the callers that still hold a ColorToken; new code builds a StyledButton with the style.
 class IconButton : public StyledButton {
     Q_OBJECT
 public:

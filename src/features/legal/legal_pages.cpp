@@ -40,7 +40,9 @@ LegalPage::LegalPage(const QString &title, std::function<void()> onBack, const Q
     bar->setFixedHeight(52);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 0, 16, 0);
-    back_ = new IconButton(AppIcons::named(0xe5c4), 18, tokenOf(AppColors::textPrimary), bar);  // arrow_back
+    back_ =
+        new StyledButton(ButtonStyles::glyph(AppIcons::named(0xe5c4), 18, ButtonStyles::toneOf(AppColors::textPrimary)),
+                         bar);  // arrow_back
     back_->setToolTip(QStringLiteral("返回"));
     barRow->addWidget(back_);
     barRow->addSpacing(8);

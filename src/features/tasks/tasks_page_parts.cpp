@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_button.h"
@@ -59,7 +60,9 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     field_->setFont(AppFonts::ui(14));
     field_->setClearButtonEnabled(false);
     row->addWidget(field_, 1);
-    clear_ = new IconButton(AppIcons::named(TaskGlyphs::kClear), 16, tokenOf(&AppColors::textTertiary), this);
+    clear_ = new StyledButton(
+        ButtonStyles::glyph(AppIcons::named(TaskGlyphs::kClear), 16, ButtonStyles::toneOf(AppColors::textTertiary)),
+        this);
     clear_->setObjectName(QStringLiteral("TaskSearchClear"));
     clear_->setVisible(false);
     row->addWidget(clear_);

@@ -2,6 +2,7 @@
 
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/watchlist_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
@@ -36,9 +37,10 @@ WatchlistSearchField::WatchlistSearchField(const QString &hint, Look look, QWidg
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
     edit_->installEventFilter(this);
     row->addWidget(edit_, 1);
-    clear_ = new IconButton(
-        AppIcons::glyph(kClearGlyph, true), 16,
-        [](const QWidget *w) { return WatchlistPalette::headerOf(w).searchIcon; }, this);
+    clear_ = new StyledButton(
+        ButtonStyles::glyph(AppIcons::glyph(kClearGlyph, true), 16,
+                            [](Brightness b) { return WatchlistPalette::HeaderStyle::of(b).searchIcon; }),
+        this);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(clear_, 0, Qt::AlignVCenter);

@@ -2,8 +2,8 @@
 
 // Small views shared by the watchlist tab and its add-stock dialog.
 
-#include "design/widgets/base_dialog.h"  // IconButton
 #include "design/widgets/slim_scroll_bar.h"
+#include "design/widgets/styled_button.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -40,7 +40,7 @@ private:
 
     Look look_;
     QLineEdit *edit_;
-    IconButton *clear_;
+    StyledButton *clear_;
 };
 
 // The stock lists' slim scroll bar: inset on every side, in translucent ink.

@@ -6,6 +6,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/box_shadow.h"
@@ -111,7 +112,9 @@ AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialT
     header->addWidget(
         creditText(QStringLiteral("账户中心"), 18, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), card_));
     header->addStretch(1);
-    auto *close = new IconButton(CreditIcons::glyph(CreditIcons::kClose), 22, tokenOf(AppColors::textTertiary), card_);
+    auto *close = new StyledButton(
+        ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 22, ButtonStyles::toneOf(AppColors::textTertiary)),
+        card_);
     close->setObjectName(QStringLiteral("AccountCenterClose"));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QAbstractButton::clicked, this, &AccountCenterPage::close);

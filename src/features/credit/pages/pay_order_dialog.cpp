@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/base_dialog.h"
@@ -57,7 +58,9 @@ PayOrderDialog::PayOrderDialog(QWidget *window, const RechargeOrder &order,
     header->addWidget(
         creditText(QStringLiteral("订单支付"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), box()));
     header->addStretch(1);
-    auto *close = new IconButton(CreditIcons::glyph(CreditIcons::kClose), 20, tokenOf(AppColors::textTertiary), box());
+    auto *close = new StyledButton(
+        ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 20, ButtonStyles::toneOf(AppColors::textTertiary)),
+        box());
     close->setObjectName(QStringLiteral("PayDialogClose"));
     close_ = close;
     connect(close, &QAbstractButton::clicked, this, [this] { finish(Outcome::closed); });

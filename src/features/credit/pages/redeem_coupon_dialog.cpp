@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_num_text.h"
@@ -140,8 +141,9 @@ RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *par
         title->addWidget(
             creditText(QStringLiteral("用现金券充值"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), this));
         title->addStretch(1);
-        auto *close =
-            new IconButton(CreditIcons::glyph(CreditIcons::kClose), 20, tokenOf(AppColors::textTertiary), this);
+        auto *close = new StyledButton(ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 20,
+                                                           ButtonStyles::toneOf(AppColors::textTertiary)),
+                                       this);
         close->setObjectName(QStringLiteral("RedeemClose"));
         connect(close, &QAbstractButton::clicked, this, [this] {
             if (!submitting_) Q_EMIT finished(std::nullopt);
@@ -166,8 +168,9 @@ RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *par
     errorText_ = creditText(QString(), 13, AppFonts::kRegular, fixedColor(CreditPalette::danger()), errorBanner_);
     errorText_->setWrap(true);
     banner->addWidget(errorText_, 1);
-    auto *dismiss =
-        new IconButton(CreditIcons::glyph(CreditIcons::kClose), 14, fixedColor(CreditPalette::danger()), errorBanner_);
+    auto *dismiss = new StyledButton(ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 14,
+                                                         [](Brightness) { return CreditPalette::danger(); }),
+                                     errorBanner_);
     dismiss->setObjectName(QStringLiteral("RedeemErrorDismiss"));
     connect(dismiss, &QAbstractButton::clicked, this, [this] {
         if (submitting_) return;
