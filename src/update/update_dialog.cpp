@@ -110,8 +110,8 @@ QWidget *UpdateDialog::buildButtonRow() {
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    later_ = new UpdateTextButton(QStringLiteral("稍后"), false, buttonRow_);
-    upgrade_ = new UpdateFilledButton(QStringLiteral("立即升级"), buttonRow_);
+    later_ = new StyledButton(UpdatePalette::textButton(false), QStringLiteral("稍后"), buttonRow_);
+    upgrade_ = new StyledButton(UpdatePalette::filledButton(), QStringLiteral("立即升级"), buttonRow_);
     buttons->addWidget(later_);
     buttons->addWidget(upgrade_);
     return buttonRow_;

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 class QScrollArea;
-class UpdateFilledButton;
+class StyledButton;
 
 // "发现新版本": the current and the latest version, the release notes, "稍后" and "立即升级".
 // A click outside does not close it.
@@ -49,7 +49,7 @@ private:
     QWidget *content_;
     QScrollArea *scroll_;
     QAbstractButton *later_;
-    UpdateFilledButton *upgrade_;
+    StyledButton *upgrade_;
     bool starting_ = false;
     bool defaultNotes_ = false;
 };

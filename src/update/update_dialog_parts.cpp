@@ -25,62 +25,6 @@ OverlayDialog::Frame UpdateDialogs::frame(QWidget *window, int boxWidth, bool di
     return f;
 }
 
-UpdateTextButton::UpdateTextButton(const QString &text, bool accent, QWidget *parent)
-    : QAbstractButton(parent), accent_(accent) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(14, AppFonts::kMedium));
-}
-
-QSize UpdateTextButton::sizeHint() const {
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 32, 38};
-}
-
-void UpdateTextButton::enterEvent(QEnterEvent *) {
-    update();
-}
-void UpdateTextButton::leaveEvent(QEvent *) {
-    update();
-}
-
-void UpdateTextButton::paintEvent(QPaintEvent *) {
-    const auto style = UpdatePalette::dialogOf(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() && isEnabled()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(style.quietHoverFill);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-    QColor color = accent_ ? style.link : style.quietText;
-    if (!isEnabled()) color.setAlphaF(color.alphaF() * 0.45);
-    p.setFont(font());
-    p.setPen(color);
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
-
-UpdateFilledButton::UpdateFilledButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(14, AppFonts::kSemiBold));
-}
-
-QSize UpdateFilledButton::sizeHint() const {
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 40, 38};
-}
-
-void UpdateFilledButton::paintEvent(QPaintEvent *) {
-    const auto style = UpdatePalette::dialogOf(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isEnabled() ? style.accent : style.accentDisabled);
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
-    p.setFont(font());
-    p.setPen(isEnabled() ? style.onAccent : style.onAccentDisabled);
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
-
 UpdateSpinner::UpdateSpinner(int size, QWidget *parent)
     : QWidget(parent), size_(size), turn_(new QVariantAnimation(this)) {
     setFixedSize(size, size);

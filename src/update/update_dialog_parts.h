@@ -3,6 +3,7 @@
 #include "design/tokens/update_palette.h"
 #include "design/widgets/color_token.h"
 #include "design/widgets/overlay_dialog.h"
+#include "design/widgets/styled_button.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -16,33 +17,6 @@ namespace UpdateDialogs {
 constexpr int kRadius = 14, kPadding = 24, kMargin = 24;
 OverlayDialog::Frame frame(QWidget *window, int boxWidth, bool dismissible);
 }  // namespace UpdateDialogs
-
-// A flat text button: the quiet kind ("稍后", "关闭") or the accent text ("确定").
-class UpdateTextButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    UpdateTextButton(const QString &text, bool accent, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    bool accent_;
-};
-
-// The filled accent button ("立即升级"); paler while disabled.
-class UpdateFilledButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit UpdateFilledButton(const QString &text, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 // A turning arc in the accent colour.
 class UpdateSpinner : public QWidget {

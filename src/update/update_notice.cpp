@@ -33,7 +33,7 @@ UpdateNoticeDialog::UpdateNoticeDialog(QWidget *window, Kind kind)
     col->addLayout(row);
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    ok_ = new UpdateTextButton(QStringLiteral("确定"), true, box());
+    ok_ = new StyledButton(UpdatePalette::textButton(true), QStringLiteral("确定"), box());
     buttons->addWidget(ok_);
     col->addLayout(buttons);
     connect(ok_, &QAbstractButton::clicked, this, &UpdateNoticeDialog::dismiss);

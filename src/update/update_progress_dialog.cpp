@@ -127,8 +127,8 @@ QWidget *UpdateProgressDialog::buildCloseRow() {
     closeRow->setContentsMargins(0, 16, 0, 0);
     closeRow->addStretch(1);
     // A forced upgrade that failed leaves nothing to go back to: the way out is quitting.
-    close_ =
-        new UpdateTextButton(closableOnFailure_ ? QStringLiteral("关闭") : QStringLiteral("退出"), false, closeRow_);
+    close_ = new StyledButton(UpdatePalette::textButton(false),
+                              closableOnFailure_ ? QStringLiteral("关闭") : QStringLiteral("退出"), closeRow_);
     closeRow->addWidget(close_);
     closeRow->addStretch(1);
     return closeRow_;

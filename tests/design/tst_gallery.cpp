@@ -3,6 +3,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/app_num_text.h"
@@ -81,7 +82,8 @@ QWidget *componentsGallery() {
     grid->addWidget(caption(QStringLiteral("AppInput：普通 / 密码（带尾部视图）")), row++, 0, 1, 2);
     auto *account = new AppInput(QStringLiteral("账号"), QStringLiteral("请输入手机号或邮箱"));
     grid->addWidget(account, row, 0);
-    auto *eye = new IconButton(AppIcons::glyph(57888), 20, tokenOf(AppColors::textTertiary));
+    auto *eye = new StyledButton(
+        ButtonStyles::glyph(AppIcons::glyph(57888), 20, ButtonStyles::toneOf(AppColors::textTertiary)));
     auto *password = new AppInput(QStringLiteral("密码"), QStringLiteral("请输入密码"), true, eye,
                                   AppInput::SizeLimits{QSize(20, 20), QSize(24, 24)});
     password->setText(QStringLiteral("secret12"));

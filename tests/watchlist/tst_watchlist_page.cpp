@@ -237,7 +237,8 @@ private Q_SLOTS:
         QVERIFY(!s.page->desktopLayout());
         QCOMPARE(s.grid()->columns(), 2);
         QCOMPARE(s.grid()->cardHeight(), 124);
-        QVERIFY(qobject_cast<BannerButton *>(s.page->addButton()));
+        QCOMPARE(s.page->addButton()->objectName(), QStringLiteral("WatchlistBannerAdd"));
+        QVERIFY(s.page->addButton()->isVisible());
         WatchlistSearchField *field = s.page->searchField();
         QVERIFY(field->isVisible());
         QVERIFY(!field->clearButton()->isVisible());

@@ -9,6 +9,20 @@ namespace AppFonts {
 
 inline constexpr int kRegular = 400, kMedium = 500, kSemiBold = 600, kBold = 700;
 
+// The type scale of the design, in logical pixels.
+namespace Size {
+inline constexpr qreal micro = 10;     // badges, the smallest marks
+inline constexpr qreal tiny = 11;      // tags, footnotes
+inline constexpr qreal caption = 12;   // secondary lines, hints, chips
+inline constexpr qreal compact = 13;   // compact buttons, list details
+inline constexpr qreal body = 14;      // body text, buttons
+inline constexpr qreal emphasis = 15;  // emphasised body lines
+inline constexpr qreal subtitle = 16;  // section titles, large buttons
+inline constexpr qreal heading = 18;   // card and page headings
+inline constexpr qreal title = 20;     // dialog titles
+inline constexpr qreal headline = 24;  // the largest titles
+}  // namespace Size
+
 QStringList uiFamilies();
 QStringList numberFamilies();  // "RobotoMono", then monospaced stand-ins (tabular figures)
 

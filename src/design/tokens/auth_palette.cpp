@@ -1,6 +1,7 @@
 #include "design/tokens/auth_palette.h"
 
 #include "design/tokens/app_colors.h"
+#include "design/tokens/app_icons.h"
 
 #include <QString>
 
@@ -67,6 +68,27 @@ SplashStyle SplashStyle::of(Brightness) {
         .glowLight = themeColor(0x60A5FA),
         .glowDeep = AppColors::brandBlue(),
         .backdropStops = {themeColor(0x3B82F6), themeColor(0x60A5FA), themeColor(0x38BDF8), AppColors::brandCyan()}};
+}
+
+::ButtonStyle consentLinkRow(const QString &glyph) {
+    ::ButtonStyle s;
+    s.height = 36;
+    s.fontSize = AppFonts::Size::compact;
+    s.fontWeight = AppFonts::kMedium;
+    s.underline = true;
+    s.glyph = glyph;
+    s.trailingGlyph = AppIcons::named(0xe5cc);  // chevron_right
+    s.iconSize = 18;
+    s.iconGap = 8;
+    s.align = Qt::AlignLeft;
+    s.sizing = ButtonSizing::preferred;
+    s.looks = [](Brightness b) {
+        const QColor link = ConsentStyle::of(b).link;
+        ButtonLooks looks;
+        looks.normal = {Qt::transparent, Qt::transparent, link, link, AppColors::textTertiary(b)};
+        return looks;
+    };
+    return s;
 }
 
 }  // namespace AuthPalette

@@ -4,6 +4,7 @@
 // splash, as one small style per painted widget, built for its brightness.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 
@@ -55,5 +56,9 @@ struct SplashStyle {
 QColor withAlpha(QColor color, int alpha);
 // A style sheet colour, with its alpha.
 QString css(const QColor &color);
+
+// A document link of the consent dialog: its glyph and underlined title in the link colour, a
+// chevron at the end.
+::ButtonStyle consentLinkRow(const QString &glyph);
 
 }  // namespace AuthPalette

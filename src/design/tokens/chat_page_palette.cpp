@@ -72,4 +72,78 @@ SnackBarStyle snackBar(Brightness) {
             themeColor(0x000000, 25)};
 }
 
+ButtonStyle bannerButton(bool critical) {
+    ButtonStyle s;
+    s.height = 30;
+    s.paddingH = 14;
+    s.radius = 6;
+    s.fontSize = AppFonts::Size::compact;
+    s.fontWeight = AppFonts::kMedium;
+    s.sizing = ButtonSizing::fixed;
+    s.looks = [critical](Brightness b) {
+        const BannerStyle banner = ChatPagePalette::banner(b, critical);
+        ButtonLooks looks;
+        looks.normal = {banner.buttonFill, Qt::transparent, banner.buttonText, {}};
+        looks.hover = ButtonLook{banner.buttonFill.lighter(110), Qt::transparent, banner.buttonText, {}};
+        return looks;
+    };
+    return s;
+}
+
+ButtonStyle modeTab(const QString &glyph) {
+    ButtonStyle s;
+    s.width = 92;
+    s.height = 36;
+    s.radius = 18;
+    s.fontSize = AppTheme::bodyMedium.size;
+    s.fontWeight = AppFonts::kSemiBold;
+    s.glyph = glyph;
+    s.iconSize = 16;
+    s.iconGap = 6;
+    s.sizing = ButtonSizing::pinned;
+    s.looks = [](Brightness b) {
+        const ModeTabsStyle tabs = modeTabs(b);
+        ButtonLooks looks;
+        looks.normal = {Qt::transparent, tabs.idleBorder, tabs.idleContent, {}};
+        looks.checked = ButtonLook{tabs.selectedFill, Qt::transparent, tabs.selectedContent, {}};
+        return looks;
+    };
+    return s;
+}
+
+ButtonStyle retryButton(const QString &glyph) {
+    ButtonStyle s;
+    s.height = 36;
+    s.paddingH = 16;
+    s.radius = AppTheme::buttonRadius;
+    s.fontSize = AppTheme::bodyMedium.size;
+    s.fontWeight = AppFonts::kMedium;
+    s.glyph = glyph;
+    s.iconSize = 18;
+    s.iconGap = 6;
+    s.sizing = ButtonSizing::fixed;
+    s.looks = [](Brightness b) {
+        const StatusStyle st = status(b);
+        ButtonLooks looks;
+        looks.normal = {Qt::transparent, st.buttonBorder, st.buttonText, {}};
+        looks.hover = ButtonLook{st.buttonHover, st.buttonBorder, st.buttonText, {}};
+        return looks;
+    };
+    return s;
+}
+
+ButtonStyle snackBarAction() {
+    ButtonStyle s;
+    s.height = 32;
+    s.paddingH = 8;
+    s.fontSize = AppFonts::Size::body;
+    s.fontWeight = AppFonts::kMedium;
+    s.looks = [](Brightness b) {
+        ButtonLooks looks;
+        looks.normal.text = snackBar(b).action;
+        return looks;
+    };
+    return s;
+}
+
 }  // namespace ChatPagePalette

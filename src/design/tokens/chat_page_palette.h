@@ -4,6 +4,7 @@
 // banner, the mode tabs, the loading and error states and the recharge snack bar.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 
@@ -33,5 +34,14 @@ struct SnackBarStyle {
     QColor fill, icon, text, action, shadow;
 };
 SnackBarStyle snackBar(Brightness b);
+
+// The banner's "去充值": 30 high, a filled rounded rectangle that lightens under the pointer.
+ButtonStyle bannerButton(bool critical);
+// A mode tab: 92 × 36, fully rounded, its icon before the label, filled when selected.
+ButtonStyle modeTab(const QString &glyph);
+// "重试" of the error state: an outline, an icon before the label, a fill under the pointer.
+ButtonStyle retryButton(const QString &glyph);
+// The snack bar's action: its text alone.
+ButtonStyle snackBarAction();
 
 }  // namespace ChatPagePalette

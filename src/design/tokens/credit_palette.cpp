@@ -85,4 +85,92 @@ ButtonStyle ButtonStyle::of(Brightness b) {
             .onFilled = onColour()};
 }
 
+::ButtonStyle button(ButtonKind kind, int height, const QString &glyph, qreal textSize) {
+    ::ButtonStyle s;
+    s.height = height;
+    s.paddingH = 16;
+    s.radius = qMin<qreal>(10, height / 2.0);
+    s.fontSize = textSize;
+    s.fontWeight = AppFonts::kMedium;
+    s.glyph = glyph;
+    s.iconSize = int(textSize + 4);
+    s.iconGap = 6;
+    s.sizing = ButtonSizing::preferred;
+    s.minimumIsHint = true;
+    s.focus = Qt::NoFocus;
+    s.looks = [kind](Brightness b) {
+        const ButtonStyle c = ButtonStyle::of(b);
+        ButtonLooks looks;
+        switch (kind) {
+            case ButtonKind::filled:
+                looks.normal = {c.filled, transparent(), c.onFilled, {}};
+                looks.hover = ButtonLook{c.filled.darker(108), transparent(), c.onFilled, {}};
+                looks.disabled = ButtonLook{AppColors::surfaceHover(b), transparent(), c.disabledText, {}};
+                break;
+            case ButtonKind::outlined:
+            case ButtonKind::danger: {
+                const bool danger = kind == ButtonKind::danger;
+                const QColor outline = danger ? soft(CreditPalette::danger(), 60) : c.outline;
+                const QColor ink = danger ? CreditPalette::danger() : c.text;
+                looks.normal = {transparent(), outline, ink, {}};
+                looks.hover = ButtonLook{c.hover, outline, ink, {}};
+                looks.pressed = looks.normal;
+                looks.disabled = ButtonLook{transparent(), c.outline, c.disabledText, {}};
+                break;
+            }
+            case ButtonKind::text:
+                looks.normal = {transparent(), transparent(), brand(), {}};
+                looks.hover = ButtonLook{c.hover, transparent(), brand(), {}};
+                looks.pressed = looks.normal;
+                looks.disabled = ButtonLook{transparent(), transparent(), c.disabledText, {}};
+                break;
+        }
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle chip(int height) {
+    ::ButtonStyle s;
+    s.height = height;
+    s.paddingH = 14;
+    s.radius = -1;
+    s.fontSize = AppFonts::Size::compact;
+    s.fontWeight = AppFonts::kMedium;
+    s.checkedWeight = AppFonts::kSemiBold;
+    s.focus = Qt::NoFocus;
+    s.looks = [](Brightness b) {
+        const SelectableStyle c = SelectableStyle::of(b);
+        ButtonLooks looks;
+        looks.normal = {c.fill, c.border, c.text, {}};
+        looks.hover = ButtonLook{c.hover, c.border, c.text, {}};
+        looks.pressed = looks.normal;
+        looks.checked = ButtonLook{c.selectedFill, c.selectedBorder, c.selectedText, {}};
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle modeSegment(const QString &glyph) {
+    ::ButtonStyle s;
+    s.height = 40;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::body;
+    s.fontWeight = AppFonts::kMedium;
+    s.checkedWeight = AppFonts::kSemiBold;
+    s.glyph = glyph;
+    s.iconSize = 18;
+    s.iconGap = 6;
+    s.sizing = ButtonSizing::shared;
+    s.focus = Qt::NoFocus;
+    s.looks = [](Brightness b) {
+        const SelectableStyle c = SelectableStyle::of(b);
+        ButtonLooks looks;
+        looks.normal = {transparent(), transparent(), AppColors::textSecondary(b), {}};
+        looks.checked = ButtonLook{c.selectedFill, transparent(), c.selectedText, {}};
+        return looks;
+    };
+    return s;
+}
+
 }  // namespace CreditPalette

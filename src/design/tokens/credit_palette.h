@@ -5,6 +5,7 @@
 // it is drawn in.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 
@@ -60,5 +61,19 @@ struct ButtonStyle {
     QColor filled, onFilled;
     static ButtonStyle of(Brightness b);
 };
+
+// The credit screens' buttons other than the primary AppButton.
+enum class ButtonKind {
+    filled,    // brand blue with white text
+    outlined,  // subtle outline, secondary text
+    text,      // no frame, brand text
+    danger,    // red outline and text
+};
+// `height` high, a `textSize` medium label, an optional glyph before it.
+::ButtonStyle button(ButtonKind kind, int height = 40, const QString &glyph = {}, qreal textSize = 14);
+// A selectable chip, `height` high and fully rounded: brand blue filled and outlined when checked.
+::ButtonStyle chip(int height = 32);
+// A segment of the recharge mode switch, 40 high, sharing the track: filled when selected.
+::ButtonStyle modeSegment(const QString &glyph);
 
 }  // namespace CreditPalette

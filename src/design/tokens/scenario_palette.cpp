@@ -102,4 +102,34 @@ DialogStyle DialogStyle::of(Brightness b) {
     return s;
 }
 
+::ButtonStyle gateButton(GateLook look) {
+    ::ButtonStyle s;
+    s.height = 38;
+    s.paddingH = 18;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::body;
+    s.fontWeight = AppFonts::kMedium;
+    s.looks = [look](Brightness b) {
+        const DialogStyle d = DialogStyle::of(b);
+        ButtonLooks looks;
+        switch (look) {
+            case GateLook::plain:
+                looks.normal = {Qt::transparent, Qt::transparent, d.plainText, {}};
+                looks.hover = ButtonLook{d.plainHoverFill, Qt::transparent, d.plainText, {}};
+                break;
+            case GateLook::outlined:
+                looks.normal = {Qt::transparent, d.outlineBorder, d.outlineText, {}};
+                looks.hover = ButtonLook{d.outlineHoverFill, d.outlineBorder, d.outlineText, {}};
+                break;
+            case GateLook::filled:
+                looks.normal = {d.filledFill, Qt::transparent, d.filledText, {}};
+                looks.hover = ButtonLook{d.filledHoverFill, Qt::transparent, d.filledText, {}};
+                break;
+        }
+        looks.pressed = looks.normal;
+        return looks;
+    };
+    return s;
+}
+
 }  // namespace ScenarioPalette

@@ -5,6 +5,7 @@
 
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_elevation.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 #include <QList>
@@ -98,5 +99,10 @@ inline StateStyle stateOf(const QWidget *w) {
 inline DialogStyle dialogOf(const QWidget *w) {
     return DialogStyle::of(AppTheme::brightnessOf(w));
 }
+
+// A button of the credit gate's row, 38 high: plain text, an outline, or filled; each with its
+// hover fill.
+enum class GateLook { plain, outlined, filled };
+::ButtonStyle gateButton(GateLook look);
 
 }  // namespace ScenarioPalette

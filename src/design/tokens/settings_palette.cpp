@@ -1,5 +1,9 @@
 #include "design/tokens/settings_palette.h"
 
+#include "design/tokens/app_colors.h"
+#include "design/tokens/app_icons.h"
+#include "design/tokens/widget_palette.h"
+
 namespace SettingsPalette {
 
 namespace {
@@ -49,6 +53,64 @@ QColor noticeText() {
 }
 QColor dimLayer() {
     return themeColor(0x000000, 54);
+}
+
+::ButtonStyle linkText() {
+    ::ButtonStyle s;
+    s.height = 22;
+    s.paddingH = 1;
+    s.fontSize = AppFonts::Size::compact;
+    s.fontWeight = AppFonts::kMedium;
+    s.underline = true;
+    s.elide = Qt::ElideMiddle;
+    s.align = Qt::AlignLeft;
+    s.sizing = ButtonSizing::preferred;
+    s.minimumWidth = 40;
+    s.looks = [](Brightness) {
+        ButtonLooks looks;
+        looks.normal.text = AppColors::brandBlue();
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle agreementRow(const QString &glyph) {
+    ::ButtonStyle s;
+    s.height = 48;
+    s.paddingH = 16;
+    s.fontSize = AppFonts::Size::compact;
+    s.fontWeight = AppFonts::kMedium;
+    s.glyph = glyph;
+    s.trailingGlyph = AppIcons::named(0xe5cc);  // chevron_right
+    s.iconSize = 18;
+    s.iconGap = 10;
+    s.align = Qt::AlignLeft;
+    s.sizing = ButtonSizing::preferred;
+    s.looks = [](Brightness b) {
+        ButtonLooks looks;
+        looks.normal = {Qt::transparent, Qt::transparent, AppColors::textPrimary(b), AppColors::textSecondary(b),
+                        AppColors::textTertiary(b)};
+        looks.hover = looks.normal;
+        looks.hover->fill = AppColors::surfaceHover(b);
+        looks.pressed = looks.normal;
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle checkUpdateButton() {
+    ::ButtonStyle s;
+    s.width = 64;
+    s.height = 22;
+    s.fontSize = AppFonts::Size::caption;
+    s.fontWeight = AppFonts::kMedium;
+    s.sizing = ButtonSizing::pinned;
+    s.looks = [](Brightness b) {
+        ButtonLooks looks;
+        looks.normal.text = WidgetPalette::InfoBoxStyle::of(b).link;
+        return looks;
+    };
+    return s;
 }
 
 }  // namespace SettingsPalette

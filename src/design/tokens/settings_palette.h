@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 
@@ -24,5 +25,12 @@ QColor modalFill(Brightness b);    // the small dialogs over the settings and MC
 QColor noticeFill();               // the short notice at the bottom of the window
 QColor noticeText();
 QColor dimLayer();  // black at 54 %
+
+// A link as underlined brand-blue text on one line, cut in the middle when too long.
+::ButtonStyle linkText();
+// A row of the About page's agreements: its glyph, the title and a chevron; lit under the pointer.
+::ButtonStyle agreementRow(const QString &glyph);
+// "检查更新": 64 × 22, the link colour.
+::ButtonStyle checkUpdateButton();
 
 }  // namespace SettingsPalette

@@ -1,5 +1,7 @@
 #include "design/tokens/task_palette.h"
 
+#include "design/tokens/app_colors.h"
+
 namespace TaskPalette {
 
 QColor running() {
@@ -45,6 +47,88 @@ QColor codeFill(Brightness b) {
 }
 QColor actionHover(Brightness b) {
     return b == Brightness::dark ? themeColor(0xFFFFFF, 8) : themeColor(0x000000, 5);
+}
+
+namespace {
+::ButtonStyle taskDialogButtonFrame() {
+    ::ButtonStyle s;
+    s.width = 96;
+    s.height = 36;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::body;
+    s.fontWeight = AppFonts::kMedium;
+    s.focus = Qt::NoFocus;
+    return s;
+}
+}  // namespace
+
+::ButtonStyle dialogButton() {
+    ::ButtonStyle s = taskDialogButtonFrame();
+    s.looks = [](Brightness b) {
+        ButtonLooks looks;
+        looks.normal = {Qt::transparent, AppColors::borderSubtle(b), AppColors::textSecondary(b), {}};
+        looks.hover =
+            ButtonLook{AppColors::surfaceHover(b), AppColors::borderSubtle(b), AppColors::textSecondary(b), {}};
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle dialogButton(const QColor &fill) {
+    ::ButtonStyle s = taskDialogButtonFrame();
+    s.looks = [fill](Brightness b) {
+        ButtonLooks looks;
+        looks.normal = {fill, Qt::transparent, AppColors::onPrimaryFill(b), {}};
+        looks.pressed = ButtonLook{fill.darker(110), Qt::transparent, AppColors::onPrimaryFill(b), {}};
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle cronSubmitButton() {
+    ::ButtonStyle s = taskDialogButtonFrame();
+    s.width = 120;
+    s.height = 40;
+    s.looks = [](Brightness b) {
+        const AppTheme &theme = AppTheme::of(b);
+        ButtonLooks looks;
+        looks.normal = {cron(), Qt::transparent, AppColors::onPrimaryFill(b), {}};
+        looks.disabled = ButtonLook{theme.disabledButtonFill, Qt::transparent, theme.disabledButtonText, {}};
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle downloadButton(const QString &glyph) {
+    ::ButtonStyle s = taskDialogButtonFrame();
+    s.width = 0;
+    s.paddingH = 16;
+    s.glyph = glyph;
+    s.iconSize = 16;
+    s.iconGap = 6;
+    s.align = Qt::AlignLeft;
+    s.looks = [](Brightness b) {
+        ButtonLooks looks;
+        looks.normal = {running(), Qt::transparent, AppColors::onPrimaryFill(b), {}};
+        looks.hover = ButtonLook{running().lighter(108), Qt::transparent, AppColors::onPrimaryFill(b), {}};
+        looks.pressed = ButtonLook{running().darker(115), Qt::transparent, AppColors::onPrimaryFill(b), {}};
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle linkButton() {
+    ::ButtonStyle s = taskDialogButtonFrame();
+    s.width = 0;
+    s.paddingH = 16;
+    s.looks = [](Brightness b) {
+        ButtonLooks looks;
+        looks.normal = {Qt::transparent, AppColors::borderAccent(b), running(), {}};
+        looks.hover = ButtonLook{AppColors::primarySoftFill(b), AppColors::borderAccent(b), running(), {}};
+        looks.pressed = looks.normal;
+        return looks;
+    };
+    return s;
 }
 
 }  // namespace TaskPalette

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 
@@ -29,5 +30,18 @@ QColor childFill(Brightness b);
 QColor codeFill(Brightness b);
 // An action button under the pointer.
 QColor actionHover(Brightness b);
+
+// A button of the task dialogs, 96 × 36: outlined in the border colour, lit under the pointer.
+::ButtonStyle dialogButton();
+// The same filled with `fill` and white text (the confirm buttons), darker while pressed.
+::ButtonStyle dialogButton(const QColor &fill);
+
+// The cron form's submit button, 120 × 40: amber while it may be pressed, grey when not.
+::ButtonStyle cronSubmitButton();
+// "下载" of the report viewer, 36 high: blue with `glyph` before the text, lighter under the
+// pointer, darker while pressed.
+::ButtonStyle downloadButton(const QString &glyph);
+// A text link with a blue outline ("清除筛选条件"), on a soft fill under the pointer.
+::ButtonStyle linkButton();
 
 }  // namespace TaskPalette

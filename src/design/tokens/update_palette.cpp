@@ -48,4 +48,43 @@ NotesColors NotesColors::of(Brightness b) {
     return c;
 }
 
+::ButtonStyle textButton(bool accent) {
+    ::ButtonStyle s;
+    s.height = 38;
+    s.paddingH = 16;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::body;
+    s.fontWeight = AppFonts::kMedium;
+    s.looks = [accent](Brightness b) {
+        const DialogStyle d = DialogStyle::of(b);
+        const QColor text = accent ? d.link : d.quietText;
+        QColor faded = text;
+        faded.setAlphaF(faded.alphaF() * 0.45);
+        ButtonLooks looks;
+        looks.normal = {Qt::transparent, Qt::transparent, text, {}};
+        looks.hover = ButtonLook{d.quietHoverFill, Qt::transparent, text, {}};
+        looks.pressed = looks.normal;
+        looks.disabled = ButtonLook{Qt::transparent, Qt::transparent, faded, {}};
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle filledButton() {
+    ::ButtonStyle s;
+    s.height = 38;
+    s.paddingH = 20;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::body;
+    s.fontWeight = AppFonts::kSemiBold;
+    s.looks = [](Brightness b) {
+        const DialogStyle d = DialogStyle::of(b);
+        ButtonLooks looks;
+        looks.normal = {d.accent, Qt::transparent, d.onAccent, {}};
+        looks.disabled = ButtonLook{d.accentDisabled, Qt::transparent, d.onAccentDisabled, {}};
+        return looks;
+    };
+    return s;
+}
+
 }  // namespace UpdatePalette

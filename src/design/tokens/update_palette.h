@@ -4,6 +4,7 @@
 // built for a brightness.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 
@@ -36,5 +37,11 @@ struct NotesColors {
 inline DialogStyle dialogOf(const QWidget *w) {
     return DialogStyle::of(AppTheme::brightnessOf(w));
 }
+
+// A flat text button, 38 high: the quiet kind ("稍后", "关闭") or the accent text ("确定"); lit
+// under the pointer, faded while disabled.
+::ButtonStyle textButton(bool accent);
+// The filled accent button ("立即升级"), 38 high; paler while disabled.
+::ButtonStyle filledButton();
 
 }  // namespace UpdatePalette

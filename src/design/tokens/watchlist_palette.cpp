@@ -82,4 +82,46 @@ DialogStyle DialogStyle::of(Brightness b) {
     return s;
 }
 
+::ButtonStyle bannerButton(const QString &glyph) {
+    ::ButtonStyle s;
+    s.height = 40;
+    s.paddingH = 14;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::body;
+    s.fontWeight = AppFonts::kMedium;
+    s.glyph = glyph;
+    s.iconSize = 18;
+    s.iconGap = 6;
+    s.sizing = ButtonSizing::preferred;
+    s.looks = [](Brightness b) {
+        const HeaderStyle h = HeaderStyle::of(b);
+        QColor thicker = h.bannerButtonFill;
+        thicker.setAlphaF(qMin(1.0, thicker.alphaF() * 1.6));
+        ButtonLooks looks;
+        looks.normal = {h.bannerButtonFill, Qt::transparent, h.bannerButtonText, {}};
+        looks.hover = ButtonLook{thicker, Qt::transparent, h.bannerButtonText, {}};
+        looks.pressed = looks.normal;
+        return looks;
+    };
+    return s;
+}
+
+::ButtonStyle dialogCloseButton() {
+    ::ButtonStyle s;
+    s.height = 36;
+    s.paddingH = 16;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::compact;
+    s.fontWeight = AppFonts::kMedium;
+    s.looks = [](Brightness b) {
+        const DialogStyle d = DialogStyle::of(b);
+        ButtonLooks looks;
+        looks.normal = {Qt::transparent, Qt::transparent, d.closeText, {}};
+        looks.hover = ButtonLook{d.closeHoverFill, Qt::transparent, d.closeText, {}};
+        looks.pressed = looks.normal;
+        return looks;
+    };
+    return s;
+}
+
 }  // namespace WatchlistPalette

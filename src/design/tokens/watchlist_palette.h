@@ -5,6 +5,7 @@
 
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_elevation.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 #include <QList>
@@ -69,5 +70,11 @@ inline StateStyle stateOf(const QWidget *w) {
 inline DialogStyle dialogOf(const QWidget *w) {
     return DialogStyle::of(AppTheme::brightnessOf(w));
 }
+
+// "添加自选" on the compact header's banner, 40 high: `glyph` and the label on a translucent fill
+// that thickens under the pointer.
+::ButtonStyle bannerButton(const QString &glyph);
+// "关闭" of the add-stock dialog: a text button in the accent colour, lit under the pointer.
+::ButtonStyle dialogCloseButton();
 
 }  // namespace WatchlistPalette

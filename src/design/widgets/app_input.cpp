@@ -3,7 +3,8 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
-#include "design/tokens/settings_icons.h"
+#include "design/tokens/button_styles.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 
 #include <QAbstractButton>
@@ -46,32 +47,13 @@ protected:
     }
 };
 
-// The eye at the end of a password field: crossed out while the text is hidden, open while it shows.
-class PasswordEyeButton : public QAbstractButton {
-public:
-    explicit PasswordEyeButton(QWidget *parent) : QAbstractButton(parent) {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFixedSize(22, 22);
-        setToolTip(QStringLiteral("显示/隐藏密码"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(AppFonts::icons(18));
-        p.setPen(AppColors::textTertiary(this));
-        const char16_t glyph = isChecked() ? SettingsIcons::kVisibility : SettingsIcons::kVisibilityOff;
-        p.drawText(rect(), Qt::AlignCenter, SettingsIcons::glyph(glyph));
-    }
-};
-
 }  // namespace
 
 AppInput *AppInput::password(const QString &label, const QString &hint, QWidget *parent) {
-    auto *eye = new PasswordEyeButton(nullptr);
+    // Crossed out while the text is hidden, open while it shows.
+    auto *eye = new StyledButton(ButtonStyles::passwordEye(), nullptr);
+    eye->setCheckable(true);
+    eye->setToolTip(QStringLiteral("显示/隐藏密码"));
     auto *input = new AppInput(label, hint, true, eye, std::nullopt, parent);
     input->field_->setContextMenuPolicy(Qt::NoContextMenu);  // no copying the password out
     connect(eye, &QAbstractButton::toggled, input, [input](bool shown) { input->setObscure(!shown); });

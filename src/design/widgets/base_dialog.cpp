@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/widget_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
@@ -17,50 +18,14 @@
 #include <cmath>
 
 IconButton::IconButton(const QString &glyph, qreal size, ColorToken color, QWidget *parent)
-    : QAbstractButton(parent), glyph_(glyph), size_(size), color_(std::move(color)) {
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
-}
-
-QSize IconButton::sizeHint() const {
-    return QSize(int(std::ceil(size_)), int(std::ceil(size_)));
-}
-
-void IconButton::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(AppFonts::icons(size_));
-    painter.setPen(color_(this));
-    painter.drawText(rect(), Qt::AlignCenter, glyph_);
-}
-
-OutlinedTextButton::OutlinedTextButton(const QString &text, ColorToken textColor, ColorToken outline, QWidget *parent)
-    : QAbstractButton(parent), textColor_(std::move(textColor)), outline_(std::move(outline)) {
-    setText(text);
-    setFont(AppFonts::ui(AppTheme::bodyMedium.size, AppFonts::kMedium));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize OutlinedTextButton::sizeHint() const {
-    const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(fm.horizontalAdvance(text()))) + 32, int(std::ceil(fm.height())) + 2 * kPaddingV);
-}
-
-void OutlinedTextButton::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (underMouse() || isDown()) {
-        QPainterPath hover;
-        hover.addRoundedRect(box, kRadius, kRadius);
-        painter.fillPath(hover, AppColors::surfaceHover(this));
-    }
-    painter.setPen(QPen(outline_(this), 1));
-    painter.drawRoundedRect(box, kRadius, kRadius);
-    painter.setPen(textColor_(this));
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    : StyledButton(ButtonStyles::glyph(glyph, int(std::ceil(size)), {}), parent) {
+    ButtonStyle s = style();
+    s.looks = [this, color = std::move(color)](Brightness) {
+        ButtonLooks looks;
+        looks.normal.text = color(this);
+        return looks;
+    };
+    setStyle(std::move(s));
 }
 
 namespace {
@@ -126,7 +91,9 @@ BaseDialog::BaseDialog(Options options, QWidget *parent)
     title->setObjectName(QStringLiteral("baseDialogTitle"));
     headerRow->addWidget(title);
     headerRow->addStretch(1);
-    auto *close = new IconButton(AppIcons::named(AppIcons::kClose), 20, tokenOf(AppColors::textTertiary), header);
+    auto *close = new StyledButton(
+        ButtonStyles::glyph(AppIcons::named(AppIcons::kClose), 20, ButtonStyles::toneOf(AppColors::textTertiary)),
+        header);
     close_ = close;
     headerRow->addWidget(close);
     column->addWidget(header);
@@ -141,8 +108,9 @@ BaseDialog::BaseDialog(Options options, QWidget *parent)
     auto *footer = new EdgeLined(false, box_);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(kFooterPadding, kFooterTopPadding, kFooterPadding, kFooterPadding);
-    auto *footerButton = new OutlinedTextButton(footerLabel(), tokenOf(AppColors::textSecondary),
-                                                tokenOf(AppColors::borderSubtle), footer);
+    auto *footerButton = new StyledButton(ButtonStyles::outlinedFooter(ButtonStyles::toneOf(AppColors::textSecondary),
+                                                                       ButtonStyles::toneOf(AppColors::borderSubtle)),
+                                          footerLabel(), footer);
     footer_ = footerButton;
     footerRow->addWidget(footerButton);
     column->addWidget(footer);

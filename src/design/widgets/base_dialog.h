@@ -2,41 +2,19 @@
 
 #include "design/widgets/color_token.h"
 #include "design/widgets/overlay_dialog.h"
+#include "design/widgets/styled_button.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-// A small button that is just a glyph of the icon font: no padding, no minimum size.
-class IconButton : public QAbstractButton {
+// A glyph of the icon font as a button (ButtonStyles::glyph) in a colour read from the widget, for
+// the callers that still hold a ColorToken; new code builds a StyledButton with the style.
+class IconButton : public StyledButton {
     Q_OBJECT
 public:
     IconButton(const QString &glyph, qreal size, ColorToken color, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString glyph_;
-    qreal size_;
-    ColorToken color_;
-};
-
-// A full-width text button with an outline, as in the dialog footer.
-class OutlinedTextButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    OutlinedTextButton(const QString &text, ColorToken textColor, ColorToken outline, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-    static constexpr int kPaddingV = 12, kRadius = 10;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    ColorToken textColor_, outline_;
 };
 
 // The dialog of the settings, MCP and About overlays, on the dialog frame laid over its page: it

@@ -2,20 +2,14 @@
 
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/widget_palette.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-WidgetPalette::DangerButtonStyle dangerOf(const QWidget *w) {
-    return WidgetPalette::DangerButtonStyle::of(AppTheme::brightnessOf(w));
-}
-
-}  // namespace
 
 QCoro::Task<bool> ConfirmDialog::ask(QPointer<QWidget> context, Options options) {
     if (!context) co_return false;
@@ -41,13 +35,17 @@ ConfirmDialog::ConfirmDialog(QWidget *window, Options options)
     auto *row = new QHBoxLayout();
     row->setSpacing(8);
     row->addStretch(1);
-    cancel_ = new YesNoButton(options_.cancelText, AppFonts::ui(13, AppFonts::kMedium),
-                              tokenOf(AppColors::textSecondary), {}, panel);
+    cancel_ = new StyledButton(ButtonStyles::yesNo(AppFonts::Size::compact, AppFonts::kMedium,
+                                                   [](Brightness b) { return AppColors::textSecondary(b); }),
+                               options_.cancelText, panel);
+    using Danger = WidgetPalette::DangerButtonStyle;
     const bool filled = options_.confirmFilled;
-    confirm_ = new YesNoButton(
-        options_.confirmText, AppFonts::ui(13, AppFonts::kSemiBold),
-        [filled](const QWidget *w) { return filled ? dangerOf(w).onFill : dangerOf(w).text; },
-        filled ? ColorToken([](const QWidget *w) { return dangerOf(w).fill; }) : ColorToken(), panel);
+    confirm_ = new StyledButton(
+        ButtonStyles::yesNo(
+            AppFonts::Size::compact, AppFonts::kSemiBold,
+            [filled](Brightness b) { return filled ? Danger::of(b).onFill : Danger::of(b).text; },
+            filled ? ButtonStyles::Tone([](Brightness b) { return Danger::of(b).fill; }) : ButtonStyles::Tone()),
+        options_.confirmText, panel);
     row->addWidget(cancel_);
     row->addWidget(confirm_);
     col->addLayout(row);

@@ -25,32 +25,6 @@
 
 namespace {
 
-class LinkRow : public QAbstractButton {
-public:
-    LinkRow(const QString &title, QWidget *parent) : QAbstractButton(parent) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(36);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(AppFonts::icons(18));
-        painter.setPen(AuthPalette::ConsentStyle::of(AppTheme::brightnessOf(this)).link);
-        painter.drawText(QRect(0, 0, 24, height()), Qt::AlignVCenter | Qt::AlignLeft, AppIcons::glyph(57914));
-        QFont font = AppFonts::ui(13, AppFonts::kMedium);
-        font.setUnderline(true);
-        painter.setFont(font);
-        painter.drawText(QRect(26, 0, width() - 50, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        painter.setFont(AppFonts::icons(18));
-        painter.setPen(AppColors::textTertiary(this));
-        painter.drawText(QRect(width() - 24, 0, 24, height()), Qt::AlignCenter,
-                         AppIcons::named(0xe5cc));  // chevron_right
-    }
-};
-
 // A document opened from the dialog: a full-window layer above it, so it can be read and left;
 // its back action removes the layer and the dialog is there again as it was.
 class DocumentLayer : public OverlayDialog {
@@ -179,8 +153,10 @@ QWidget *PrivacyConsentDialog::buildBody() {
     intro->setWrap(true);
     intro->setLineHeight(1.8);
     bodyCol->addWidget(intro);
-    agreementLink_ = new LinkRow(QStringLiteral("《用户协议》"), body);
-    privacyLink_ = new LinkRow(QStringLiteral("《隐私政策》"), body);
+    agreementLink_ =
+        new StyledButton(AuthPalette::consentLinkRow(AppIcons::glyph(57914)), QStringLiteral("《用户协议》"), body);
+    privacyLink_ =
+        new StyledButton(AuthPalette::consentLinkRow(AppIcons::glyph(57914)), QStringLiteral("《隐私政策》"), body);
     bodyCol->addWidget(agreementLink_);
     bodyCol->addWidget(privacyLink_);
     bodyCol->addWidget(buildSummary(body));

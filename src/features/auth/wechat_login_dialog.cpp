@@ -4,6 +4,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/auth_palette.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/widget_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/box_shadow.h"
@@ -125,7 +126,8 @@ QAbstractButton *WeChatLoginDialog::addHeader(QVBoxLayout *column) {
     titles->addWidget(new StyledText(QStringLiteral("使用微信扫描二维码，安全快捷登录"), AppFonts::ui(13),
                                      tokenOf(AppColors::textTertiary), header));
     headerRow->addLayout(titles, 1);
-    auto *close = new IconButton(AppIcons::glyph(58614), 22, tokenOf(AppColors::textSecondary), header);
+    auto *close = new StyledButton(
+        ButtonStyles::glyph(AppIcons::glyph(58614), 22, ButtonStyles::toneOf(AppColors::textSecondary)), header);
     close->setObjectName(QStringLiteral("WeChatDialogClose"));
     close->setToolTip(QStringLiteral("关闭"));
     close->setMinimumSize(36, 36);

@@ -179,37 +179,6 @@ void ChatHeader::paintEvent(QPaintEvent *) {
 
 // ---- SolidButton ----
 
-SolidButton::SolidButton(const QString &label, ColorsFor colors, QWidget *parent)
-    : QAbstractButton(parent), colors_(std::move(colors)) {
-    setText(label);
-    setFont(AppFonts::ui(13, AppFonts::kMedium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void SolidButton::setColors(ColorsFor colors) {
-    colors_ = std::move(colors);
-    update();
-}
-
-QSize SolidButton::sizeHint() const {
-    const QFontMetricsF fm(font());
-    return {int(std::ceil(fm.horizontalAdvance(text()))) + 28, 30};
-}
-
-void SolidButton::paintEvent(QPaintEvent *) {
-    const auto [fill, textColor] = colors_(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(underMouse() ? fill.lighter(110) : fill);
-    p.drawRoundedRect(QRectF(rect()), 6, 6);
-    p.setFont(font());
-    p.setPen(textColor);
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
-
 // ---- CreditWarningBanner ----
 
 CreditWarningBanner::CreditWarningBanner(std::function<void()> onRecharge, QWidget *parent) : QWidget(parent) {
@@ -226,13 +195,7 @@ CreditWarningBanner::CreditWarningBanner(std::function<void()> onRecharge, QWidg
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     available_ = new StyledText(
         QString(), AppFonts::ui(12), [style](const QWidget *w) { return style(w).extra; }, this);
-    button_ = new SolidButton(
-        chat_page_rules::kRecharge,
-        [style](const QWidget *w) {
-            const pal::BannerStyle s = style(w);
-            return std::pair{s.buttonFill, s.buttonText};
-        },
-        this);
+    button_ = new StyledButton(pal::bannerButton(false), chat_page_rules::kRecharge, this);
     connect(button_, &QAbstractButton::clicked, this, [onRecharge = std::move(onRecharge)] {
         if (onRecharge) onRecharge();
     });
@@ -246,6 +209,8 @@ CreditWarningBanner::CreditWarningBanner(std::function<void()> onRecharge, QWidg
 
 void CreditWarningBanner::setBanner(const chat_page_rules::Banner &banner) {
     if (banner == banner_) return;
+    if (critical() != (banner.level == chat_page_rules::BannerLevel::critical))
+        button_->setStyle(pal::bannerButton(!critical()));
     banner_ = banner;
     const bool shown = banner.level != chat_page_rules::BannerLevel::none;
     if (shown) {
@@ -278,47 +243,6 @@ void CreditWarningBanner::paintEvent(QPaintEvent *) {
 
 // ---- ModeTab, ModeTabs ----
 
-ModeTab::ModeTab(ChatMode mode, QWidget *parent) : QAbstractButton(parent), mode_(mode) {
-    setText(chatModeLabel(mode));
-    setFixedSize(kWidth, kHeight);
-    setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(AppTheme::bodyMedium.size, AppFonts::kSemiBold));
-}
-
-void ModeTab::setSelected(bool selected) {
-    if (selected == selected_) return;
-    selected_ = selected;
-    update();
-}
-
-void ModeTab::paintEvent(QPaintEvent *) {
-    const pal::ModeTabsStyle s = pal::modeTabs(brightnessOf(this));
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QColor content = s.idleContent;
-    if (selected_) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(s.selectedFill);
-        p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-        content = s.selectedContent;
-    } else {
-        p.setPen(QPen(s.idleBorder, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
-    }
-    const QFontMetricsF fm(font());
-    const qreal labelWidth = fm.horizontalAdvance(text());
-    const qreal total = kIconSize + kGap + labelWidth;
-    const qreal left = (width() - total) / 2;
-    p.setPen(content);
-    p.setFont(AppFonts::icons(kIconSize));
-    p.drawText(QRectF(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize), Qt::AlignCenter,
-               iconGlyph(chat_page_rules::modeIcon(mode_)));
-    p.setFont(font());
-    p.drawText(QRectF(left + kIconSize + kGap, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-}
-
 namespace {
 class Dot : public QWidget {
 public:
@@ -350,8 +274,16 @@ ModeTabs::ModeTabs(std::function<void(ChatMode)> onSelect, QWidget *parent)
         chat_page_rules::kChooseMode, AppFonts::ui(AppTheme::bodyMedium.size, AppFonts::kSemiBold),
         [](const QWidget *w) { return pal::modeTabs(AppTheme::brightnessOf(w)).title; }, this));
     row->addSpacing(12);
-    professional_ = new ModeTab(ChatMode::professional, this);
-    agent_ = new ModeTab(ChatMode::agent, this);
+    const auto makeTab = [this](ChatMode mode) {
+        auto *tab =
+            new StyledButton(pal::modeTab(iconGlyph(chat_page_rules::modeIcon(mode))), chatModeLabel(mode), this);
+        connect(tab, &QAbstractButton::clicked, this, [this, mode] {
+            if (onSelect_) onSelect_(mode);
+        });
+        return tab;
+    };
+    professional_ = makeTab(ChatMode::professional);
+    agent_ = makeTab(ChatMode::agent);
     row->addWidget(professional_);
     row->addSpacing(8);
     row->addWidget(agent_);
@@ -362,11 +294,6 @@ ModeTabs::ModeTabs(std::function<void(ChatMode)> onSelect, QWidget *parent)
         [](const QWidget *w) { return pal::modeTabs(AppTheme::brightnessOf(w)).description; }, this);
     description_->setWrap(true);
     col->addWidget(description_);
-    for (ModeTab *tab : {professional_, agent_}) {
-        connect(tab, &QAbstractButton::clicked, this, [this, mode = tab->mode()] {
-            if (onSelect_) onSelect_(mode);
-        });
-    }
     mode_ = ChatMode::agent;  // so that the first setMode paints
     setMode(ChatMode::professional);
 }
@@ -379,53 +306,12 @@ void ModeTabs::setMode(ChatMode mode) {
     description_->setText(chat_page_rules::modeDescription(mode));
 }
 
-ModeTab *ModeTabs::tab(ChatMode mode) const {
+StyledButton *ModeTabs::tab(ChatMode mode) const {
     return mode == ChatMode::agent ? agent_ : professional_;
 }
 
 QString ModeTabs::description() const {
     return description_->text();
-}
-
-// ---- OutlinedButton ----
-
-OutlinedButton::OutlinedButton(const QString &glyph, const QString &label, QWidget *parent)
-    : QAbstractButton(parent), glyph_(glyph) {
-    setText(label);
-    setFont(AppFonts::ui(AppTheme::bodyMedium.size, AppFonts::kMedium));
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize OutlinedButton::sizeHint() const {
-    const QFontMetricsF fm(font());
-    return {int(std::ceil(fm.horizontalAdvance(text()))) + 18 + 6 + 32, 36};
-}
-
-void OutlinedButton::enterEvent(QEnterEvent *) {
-    update();
-}
-
-void OutlinedButton::leaveEvent(QEvent *) {
-    update();
-}
-
-void OutlinedButton::paintEvent(QPaintEvent *) {
-    const pal::StatusStyle s = pal::status(brightnessOf(this));
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(QPen(s.buttonBorder, 1));
-    p.setBrush(underMouse() ? s.buttonHover : Qt::transparent);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::buttonRadius, AppTheme::buttonRadius);
-    const QFontMetricsF fm(font());
-    const qreal labelWidth = fm.horizontalAdvance(text());
-    const qreal left = (width() - (18 + 6 + labelWidth)) / 2;
-    p.setPen(s.buttonText);
-    p.setFont(AppFonts::icons(18));
-    p.drawText(QRectF(left, (height() - 18) / 2.0, 18, 18), Qt::AlignCenter, glyph_);
-    p.setFont(font());
-    p.drawText(QRectF(left + 24, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 // ---- loading and error ----
@@ -470,7 +356,8 @@ ChatLoadErrorView::ChatLoadErrorView(std::function<void()> onRetry, QWidget *par
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(text_);
     col->addSpacing(16);
-    retry_ = new OutlinedButton(AppIcons::named(0xe5d5), chat_page_rules::kRetry, this);  // Material "refresh"
+    retry_ = new StyledButton(pal::retryButton(AppIcons::named(0xe5d5)), chat_page_rules::kRetry,
+                              this);  // Material "refresh"
     connect(retry_, &QAbstractButton::clicked, this, [onRetry = std::move(onRetry)] {
         if (onRetry) onRetry();
     });
@@ -488,29 +375,6 @@ QString ChatLoadErrorView::errorText() const {
 
 // ---- RechargeSnackBar ----
 
-namespace {
-class ActionText : public QAbstractButton {
-public:
-    ActionText(const QString &label, QWidget *parent) : QAbstractButton(parent) {
-        setText(label);
-        setFont(AppFonts::ui(14, AppFonts::kMedium));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override {
-        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 16, 32};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(font());
-        p.setPen(pal::snackBar(AppTheme::brightnessOf(this)).action);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-}  // namespace
-
 RechargeSnackBar::RechargeSnackBar(const QString &text, std::function<void()> onRecharge, QWidget *page)
     : QWidget(page) {
     setObjectName(QStringLiteral("RechargeSnackBar"));
@@ -526,7 +390,7 @@ RechargeSnackBar::RechargeSnackBar(const QString &text, std::function<void()> on
         text, AppFonts::ui(14), [](const QWidget *w) { return pal::snackBar(AppTheme::brightnessOf(w)).text; }, this);
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(text_, 1);
-    action_ = new ActionText(chat_page_rules::kRecharge, this);
+    action_ = new StyledButton(pal::snackBarAction(), chat_page_rules::kRecharge, this);
     QPointer<RechargeSnackBar> self(this);
     connect(action_, &QAbstractButton::clicked, this, [self, onRecharge = std::move(onRecharge)] {
         if (self) self->close();

@@ -4,6 +4,7 @@
 // header with its chip, the credit warning banner, the mode tabs, the loading and error states
 // and the recharge snack bar. They hold no chat state; the page sets what they show.
 
+#include "design/widgets/styled_button.h"
 #include "features/chat/chat_mode.h"
 #include "features/chat/chat_page_rules.h"
 
@@ -79,22 +80,6 @@ private:
     chat_page_rules::HeaderChip shown_;
 };
 
-// A small filled button with a label.
-class SolidButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    using ColorsFor = std::function<std::pair<QColor, QColor>(const QWidget *)>;  // fill, text
-    SolidButton(const QString &label, ColorsFor colors, QWidget *parent = nullptr);
-    void setColors(ColorsFor colors);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    ColorsFor colors_;
-};
-
 // The strip under the header while the credit status is "critical" or "warning"; no room else.
 class CreditWarningBanner : public QWidget {
     Q_OBJECT
@@ -119,26 +104,7 @@ private:
     IconView *icon_;
     StyledText *text_;
     StyledText *available_;
-    SolidButton *button_;
-};
-
-// One mode tab: 92 × 36, fully rounded, filled when selected.
-class ModeTab : public QAbstractButton {
-    Q_OBJECT
-public:
-    ModeTab(ChatMode mode, QWidget *parent = nullptr);
-    ChatMode mode() const { return mode_; }
-    bool isSelected() const { return selected_; }
-    void setSelected(bool selected);
-
-    static constexpr int kWidth = 92, kHeight = 36, kRadius = 18, kIconSize = 16, kGap = 6;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    ChatMode mode_;
-    bool selected_ = false;
+    StyledButton *button_;
 };
 
 // "请选择对话类型：" with the two tabs, and the chosen mode's description under them.
@@ -148,31 +114,15 @@ public:
     explicit ModeTabs(std::function<void(ChatMode)> onSelect, QWidget *parent = nullptr);
     void setMode(ChatMode mode);
     ChatMode mode() const { return mode_; }
-    ModeTab *tab(ChatMode mode) const;
+    StyledButton *tab(ChatMode mode) const;
     QString description() const;
 
 private:
     std::function<void(ChatMode)> onSelect_;
     ChatMode mode_ = ChatMode::professional;
-    ModeTab *professional_;
-    ModeTab *agent_;
+    StyledButton *professional_;
+    StyledButton *agent_;
     StyledText *description_;
-};
-
-// A button with a thin outline, an icon and a label.
-class OutlinedButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    OutlinedButton(const QString &glyph, const QString &label, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    QString glyph_;
 };
 
 // The spinner with "加载中...", centred.
@@ -193,7 +143,7 @@ public:
 
 private:
     StyledText *text_;
-    OutlinedButton *retry_;
+    StyledButton *retry_;
 };
 
 // A floating bar over the bottom of the page for a while: a warning, its text and "去充值".

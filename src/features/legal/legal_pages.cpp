@@ -5,6 +5,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/widget_palette.h"
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/base_dialog.h"
@@ -52,7 +53,9 @@ QWidget *LegalPage::buildTopBar(const QString &title) {
     bar->setFixedHeight(52);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 0, 16, 0);
-    back_ = new IconButton(AppIcons::named(0xe5c4), 18, tokenOf(AppColors::textPrimary), bar);  // arrow_back
+    back_ =
+        new StyledButton(ButtonStyles::glyph(AppIcons::named(0xe5c4), 18, ButtonStyles::toneOf(AppColors::textPrimary)),
+                         bar);  // arrow_back
     back_->setToolTip(QStringLiteral("返回"));
     barRow->addWidget(back_);
     barRow->addSpacing(8);
@@ -90,8 +93,9 @@ QWidget *LegalPage::buildDocument(const QString &title, const QList<LegalSection
     }
     column->addWidget(new AppRiskFooter(false, body), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    close_ = new OutlinedTextButton(QStringLiteral("关闭"), tokenOf(AppColors::textPrimary),
-                                    tokenOf(AppColors::borderSubtle), body);
+    close_ = new StyledButton(ButtonStyles::outlinedFooter(ButtonStyles::toneOf(AppColors::textPrimary),
+                                                           ButtonStyles::toneOf(AppColors::borderSubtle)),
+                              QStringLiteral("关闭"), body);
     column->addWidget(close_);
     column->addStretch();
     scroll->setWidget(body);

@@ -6,6 +6,7 @@
 #include "design/tokens/settings_palette.h"
 #include "design/widgets/app_input.h"
 #include "design/widgets/slim_scroll_bar.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/mcp/mcp_help_texts.h"
 #include "features/notices/channel_controls.h"
@@ -36,32 +37,6 @@ AccentButton *smallButton(const QString &text, QWidget *parent) {
     b->setFixedTextSize(12);
     return b;
 }
-
-// A link drawn as underlined brand-blue text on one line, cut with an ellipsis when too long.
-class LinkText : public QAbstractButton {
-public:
-    LinkText(const QString &text, QWidget *parent) : QAbstractButton(parent) {
-        setText(text);
-        setToolTip(text);
-        QFont f = AppFonts::ui(13, AppFonts::kMedium);
-        f.setUnderline(true);
-        setFont(f);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 2, 22}; }
-    QSize minimumSizeHint() const override { return {40, 22}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(font());
-        p.setPen(AppColors::brandBlue());
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(font()).elidedText(text(), Qt::ElideMiddle, width()));
-    }
-};
 
 // The tinted box that holds the two contact lines.
 class McpKeyDialogsTintBox : public QWidget {
@@ -233,7 +208,8 @@ void ApiKeyHelpDialog::addKeyUrlRow(QWidget *box, QVBoxLayout *boxCol) {
     urlRow->setSpacing(6);
     urlRow->addWidget(lineLabel(QStringLiteral("• 官方申请入口："), box));
     if (keyUrl_ && !keyUrl_->isEmpty()) {
-        keyLink_ = new LinkText(*keyUrl_, box);
+        keyLink_ = new StyledButton(SettingsPalette::linkText(), *keyUrl_, box);
+        keyLink_->setToolTip(*keyUrl_);
         open_ = smallButton(QStringLiteral("打开"), box);
         urlRow->addWidget(keyLink_, 1);
         urlRow->addWidget(open_);
@@ -253,7 +229,8 @@ void ApiKeyHelpDialog::addMailRow(QWidget *box, QVBoxLayout *boxCol) {
     mailRow->setSpacing(6);
     mailRow->addWidget(lineLabel(QStringLiteral("• 客服邮箱："), box));
     if (!address_.isEmpty()) {
-        mailLink_ = new LinkText(address_, box);
+        mailLink_ = new StyledButton(SettingsPalette::linkText(), address_, box);
+        mailLink_->setToolTip(address_);
         copy_ = smallButton(QStringLiteral("复制"), box);
         mailRow->addWidget(mailLink_, 1);
         mailRow->addWidget(copy_);

@@ -3,6 +3,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_elevation.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/notification_icons.h"
 #include "design/tokens/notification_palette.h"
 #include "design/widgets/base_dialog.h"
@@ -84,8 +85,9 @@ BindDialog::BindDialog(QWidget *window, const QString &icon, bool iconIsGlyph, c
     }
     title_ = new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), header_);
     head->addWidget(title_, 1);
-    auto *close = new IconButton(NotificationIcons::glyph(NotificationIcons::kClose), 20,
-                                 tokenOf(AppColors::textTertiary), header_);
+    auto *close = new StyledButton(ButtonStyles::glyph(NotificationIcons::glyph(NotificationIcons::kClose), 20,
+                                                       ButtonStyles::toneOf(AppColors::textTertiary)),
+                                   header_);
     close->setObjectName(QStringLiteral("BindDialogClose"));
     close->setToolTip(QStringLiteral("关闭"));
     close_ = close;

@@ -3,6 +3,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_elevation.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/notification_icons.h"
 #include "design/tokens/notification_palette.h"
 #include "design/widgets/base_dialog.h"
@@ -341,8 +342,9 @@ QWidget *ChannelBindPage::buildHeader() {
     refresh_->setToolTip(QStringLiteral("刷新"));
     refresh_->setFixedSize(32, 32);
     head->addWidget(refresh_);
-    auto *close = new IconButton(NotificationIcons::glyph(NotificationIcons::kClose), 20,
-                                 tokenOf(AppColors::textTertiary), header_);
+    auto *close = new StyledButton(ButtonStyles::glyph(NotificationIcons::glyph(NotificationIcons::kClose), 20,
+                                                       ButtonStyles::toneOf(AppColors::textTertiary)),
+                                   header_);
     close->setObjectName(QStringLiteral("ChannelClose"));
     close->setToolTip(QStringLiteral("关闭"));
     close_ = close;

@@ -3,6 +3,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/scenario_palette.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "utils/dialog_answer.h"
 
@@ -16,60 +17,7 @@
 
 namespace {
 
-enum class Look { plain, outlined, filled };
-
-class GateButton : public QAbstractButton {
-public:
-    GateButton(const QString &text, Look look, QWidget *parent) : QAbstractButton(parent), look_(look) {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFont(AppFonts::ui(14, AppFonts::kMedium));
-    }
-    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 36, 38}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        const ScenarioPalette::DialogStyle s = ScenarioPalette::dialogOf(this);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const bool hover = underMouse();
-        QColor text = s.plainText;
-        switch (look_) {
-            case Look::plain:
-                p.setPen(Qt::NoPen);
-                if (hover)
-                    p.setBrush(s.plainHoverFill);
-                else
-                    p.setBrush(Qt::NoBrush);
-                text = s.plainText;
-                break;
-            case Look::outlined:
-                p.setPen(QPen(s.outlineBorder, 1));
-                if (hover)
-                    p.setBrush(s.outlineHoverFill);
-                else
-                    p.setBrush(Qt::NoBrush);
-                text = s.outlineText;
-                break;
-            case Look::filled:
-                p.setPen(Qt::NoPen);
-                p.setBrush(hover ? s.filledHoverFill : s.filledFill);
-                text = s.filledText;
-                break;
-        }
-        p.drawRoundedRect(box, 10, 10);
-        p.setFont(font());
-        p.setPen(text);
-        p.drawText(rect(), Qt::AlignCenter, this->text());
-    }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-
-private:
-    Look look_;
-};
+using Look = ScenarioPalette::GateLook;
 
 struct Spec {
     QString label;
@@ -145,7 +93,7 @@ CreditGateDialog::CreditGateDialog(QWidget *window, Kind kind, const QString &te
     row->setSpacing(8);
     row->addStretch(1);
     for (const Spec &spec : specs) {
-        auto *b = new GateButton(spec.label, spec.look, panel);
+        auto *b = new StyledButton(ScenarioPalette::gateButton(spec.look), spec.label, panel);
         const CreditChoice choice = spec.choice;
         connect(b, &QAbstractButton::clicked, this, [this, choice] { choose(choice); });
         row->addWidget(b);

@@ -7,6 +7,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/settings_palette.h"
 #include "design/tokens/widget_palette.h"
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/base_dialog.h"
@@ -61,54 +62,6 @@ QWidget *aboutPageInfoRow(int codePoint, const QString &label, const QString &va
     return row;
 }
 
-class AgreementLink : public QAbstractButton {
-public:
-    AgreementLink(int codePoint, const QString &title, QWidget *parent)
-        : QAbstractButton(parent), glyph_(AppIcons::glyph(codePoint)) {
-        setText(title);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(14 * 2 + 20);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) painter.fillRect(rect(), AppColors::surfaceHover(this));
-        painter.setFont(AppFonts::icons(18));
-        painter.setPen(AppColors::textSecondary(this));
-        painter.drawText(QRect(16, 0, 20, height()), Qt::AlignCenter, glyph_);
-        painter.setFont(AppFonts::ui(13, AppFonts::kMedium));
-        painter.setPen(AppColors::textPrimary(this));
-        painter.drawText(QRect(44, 0, width() - 80, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        painter.setFont(AppFonts::icons(18));
-        painter.setPen(AppColors::textTertiary(this));
-        painter.drawText(QRect(width() - 36, 0, 20, height()), Qt::AlignCenter, AppIcons::named(0xe5cc));
-    }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-
-private:
-    QString glyph_;
-};
-
-class AboutPageTextButton : public QAbstractButton {
-public:
-    explicit AboutPageTextButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(64, 22);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setFont(AppFonts::ui(12, AppFonts::kMedium));
-        painter.setPen(WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this)).link);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
 }  // namespace
 
 AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(parent) {
@@ -151,7 +104,7 @@ void AboutPage::addVersionRow(QWidget *body, QVBoxLayout *col) {
     versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12),
                                          tokenOf(AppColors::textTertiary), body));
     versionRow->addSpacing(8);
-    check_ = new AboutPageTextButton(QStringLiteral("检查更新"), body);
+    check_ = new StyledButton(SettingsPalette::checkUpdateButton(), QStringLiteral("检查更新"), body);
     spinner_ = new IconView(AppIcons::glyph(58988), 14, fixedColor(AppColors::brandBlue()), body);
     spinner_->hide();
     versionRow->addWidget(check_);
@@ -183,8 +136,10 @@ QWidget *AboutPage::buildLinks(QWidget *body) {
     auto *linksCol = new QVBoxLayout(links);
     linksCol->setContentsMargins(0, 0, 0, 0);
     linksCol->setSpacing(0);
-    auto *agreement = new AgreementLink(57914, QStringLiteral("用户协议"), links);
-    auto *privacy = new AgreementLink(58380, QStringLiteral("隐私政策"), links);
+    auto *agreement =
+        new StyledButton(SettingsPalette::agreementRow(AppIcons::glyph(57914)), QStringLiteral("用户协议"), links);
+    auto *privacy =
+        new StyledButton(SettingsPalette::agreementRow(AppIcons::glyph(58380)), QStringLiteral("隐私政策"), links);
     linksCol->addWidget(agreement);
     auto *divider = new QWidget(links);
     divider->setFixedHeight(1);

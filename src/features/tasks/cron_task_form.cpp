@@ -6,6 +6,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/flow_layout.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
@@ -145,9 +146,9 @@ void CronTaskForm::build() {
     foot->setContentsMargins(24, 12, 24, 18);
     foot->setSpacing(12);
     foot->addStretch(1);
-    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, footer);
+    cancel_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("取消"), footer);
     connect(cancel_, &QAbstractButton::clicked, this, [this] { requestClose(); });
-    submit_ = new CronSubmitButton(footer);
+    submit_ = new StyledButton(TaskPalette::cronSubmitButton(), footer);
     submit_->setObjectName(QStringLiteral("CronTaskSubmit"));
     connect(submit_, &QAbstractButton::clicked, this, [this] { detach(state_->submit()); });
     foot->addWidget(cancel_);
@@ -249,7 +250,7 @@ QWidget *CronTaskForm::buildNotify() {
     empty->setSpacing(8);
     empty->addWidget(taskFormText(QStringLiteral("暂未绑定任何推送渠道"), 13, tokenOf(&AppColors::textSecondary),
                                   emptyConnections_));
-    manage_ = new TaskDialogButton(QStringLiteral("去连接管理创建连接"), {}, emptyConnections_);
+    manage_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("去连接管理创建连接"), emptyConnections_);
     manage_->setObjectName(QStringLiteral("CronTaskManageChannels"));
     manage_->setFixedWidth(180);
     connect(manage_, &QAbstractButton::clicked, this, &CronTaskForm::openChannelManager);

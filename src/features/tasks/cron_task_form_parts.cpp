@@ -223,22 +223,3 @@ void CronStockBox::paintEvent(QPaintEvent *) {
         p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("点击选择自选股"));
     }
 }
-
-// ---- submit ----
-
-CronSubmitButton::CronSubmitButton(QWidget *parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void CronSubmitButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = AppTheme::of(this);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isEnabled() ? TaskPalette::cron() : theme.disabledButtonFill);
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
-    p.setPen(isEnabled() ? AppColors::onPrimaryFill(this) : theme.disabledButtonText);
-    p.setFont(AppFonts::ui(14, AppFonts::kMedium));
-    p.drawText(rect(), Qt::AlignCenter, text());
-}

@@ -113,14 +113,3 @@ private:
     QVBoxLayout *flow_;
     bool empty_ = true;
 };
-
-// The footer's submit button: amber while it may be pressed, grey when not.
-class CronSubmitButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit CronSubmitButton(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {120, 40}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};

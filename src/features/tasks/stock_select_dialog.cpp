@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_create_rules.h"
 #include "features/tasks/task_page_layers.h"
@@ -202,9 +203,8 @@ StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks,
     auto *foot = new QHBoxLayout;
     foot->setSpacing(12);
     foot->addStretch(1);
-    close_ = new TaskDialogButton(QStringLiteral("关闭"), {}, box());
-    confirm_ = new TaskDialogButton(
-        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box());
+    close_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("关闭"), box());
+    confirm_ = new StyledButton(TaskPalette::dialogButton(TaskPalette::running()), QStringLiteral("确定"), box());
     foot->addWidget(close_);
     foot->addWidget(confirm_);
     col->addLayout(foot);

@@ -5,6 +5,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/app_date_calendar.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_create_gate.h"
 #include "features/tasks/task_page_layers.h"
@@ -89,9 +90,8 @@ TaskNoticeDialog::TaskNoticeDialog(QWidget *window, Options options)
     text->setLineHeight(1.6);
     col->addWidget(text);
     col->addSpacing(22);
-    dismiss_ = new TaskDialogButton(options_.dismissText, {}, box());
-    action_ = new TaskDialogButton(
-        options_.actionText, [](const QWidget *) { return TaskPalette::running(); }, box());
+    dismiss_ = new StyledButton(TaskPalette::dialogButton(), options_.dismissText, box());
+    action_ = new StyledButton(TaskPalette::dialogButton(TaskPalette::running()), options_.actionText, box());
     col->addLayout(buttonRow(dismiss_, action_));
     connect(dismiss_, &QAbstractButton::clicked, this, [this] { answer(2); });
     connect(action_, &QAbstractButton::clicked, this, [this] { answer(1); });
@@ -128,9 +128,8 @@ TaskDatePicker::TaskDatePicker(QWidget *window, const QString &title, QDate firs
         new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box()));
     calendar_ = new AppDateCalendar(first, last, initial, box());
     col->addWidget(calendar_);
-    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box());
-    confirm_ = new TaskDialogButton(
-        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box());
+    cancel_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("取消"), box());
+    confirm_ = new StyledButton(TaskPalette::dialogButton(TaskPalette::running()), QStringLiteral("确定"), box());
     col->addLayout(buttonRow(cancel_, confirm_));
     connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(0); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(1); });
@@ -168,9 +167,8 @@ TaskTimePicker::TaskTimePicker(QWidget *window, ClockTime initial) : OverlayDial
     edit_ = new AppTimePicker(QTime(initial.hour, initial.minute), box());
     row->addWidget(edit_, 1);
     col->addLayout(row);
-    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, box());
-    confirm_ = new TaskDialogButton(
-        QStringLiteral("确定"), [](const QWidget *) { return TaskPalette::running(); }, box());
+    cancel_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("取消"), box());
+    confirm_ = new StyledButton(TaskPalette::dialogButton(TaskPalette::running()), QStringLiteral("确定"), box());
     col->addLayout(buttonRow(cancel_, confirm_));
     connect(cancel_, &QAbstractButton::clicked, this, [this] { answer(0); });
     connect(confirm_, &QAbstractButton::clicked, this, [this] { answer(1); });

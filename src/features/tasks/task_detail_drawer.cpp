@@ -8,6 +8,7 @@
 #include "design/tokens/task_overlay_palette.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/rounded_box.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_mini_button.h"
 #include "features/tasks/task_row_style.h"
@@ -116,7 +117,7 @@ TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<v
     auto *foot = new QHBoxLayout(footerBar_);
     foot->setContentsMargins(24, 14, 24, 20);
     foot->addStretch(1);
-    footer_ = new TaskDialogButton(QStringLiteral("关闭"), {}, footerBar_);
+    footer_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("关闭"), footerBar_);
     connect(footer_, &QAbstractButton::clicked, this, close);
     foot->addWidget(footer_);
     foot->addStretch(1);

@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 
 #include <QHBoxLayout>
@@ -40,37 +41,6 @@ void TaskPageLayer::dismiss() {
     if (onDismiss_) onDismiss_();
 }
 
-TaskDialogButton::TaskDialogButton(const QString &text, std::function<QColor(const QWidget *)> fill, QWidget *parent)
-    : QAbstractButton(parent), fill_(std::move(fill)) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void TaskDialogButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (fill_) {
-        QColor c = fill_(this);
-        if (isDown()) c = c.darker(110);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRoundedRect(r, 10, 10);
-        p.setPen(AppColors::onPrimaryFill(this));
-    } else {
-        p.setPen(QPen(AppColors::borderSubtle(this), 1));
-        if (underMouse() || isDown())
-            p.setBrush(AppColors::surfaceHover(this));
-        else
-            p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r, 10, 10);
-        p.setPen(AppColors::textSecondary(this));
-    }
-    p.setFont(AppFonts::ui(14, AppFonts::kMedium));
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
-
 TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
     : TaskPageLayer(page, kWidth, options.onCancel), options_(std::move(options)) {
     setObjectName(options_.danger ? QStringLiteral("TaskDeleteConfirm") : QStringLiteral("TaskRerunConfirm"));
@@ -98,11 +68,10 @@ TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    cancel_ = new TaskDialogButton(QStringLiteral("取消"), {}, card_);
+    cancel_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("取消"), card_);
     const bool danger = options_.danger;
-    confirm_ = new TaskDialogButton(
-        options_.confirmText,
-        [danger](const QWidget *) { return danger ? TaskPalette::failed() : TaskPalette::running(); }, card_);
+    confirm_ = new StyledButton(TaskPalette::dialogButton(danger ? TaskPalette::failed() : TaskPalette::running()),
+                                options_.confirmText, card_);
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     col->addLayout(buttons);

@@ -30,20 +30,6 @@ protected:
     std::function<void()> onDismiss_;
 };
 
-// A filled button with white text (the confirm buttons), or outlined in the border colour.
-class TaskDialogButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    TaskDialogButton(const QString &text, std::function<QColor(const QWidget *)> fill, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {96, 36}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::function<QColor(const QWidget *)> fill_;  // empty: outlined
-};
-
 // The rerun and delete confirmations (400 wide): a title, a text, an optional amber note, "取消"
 // and the confirm button.
 class TaskConfirmLayer : public TaskPageLayer {

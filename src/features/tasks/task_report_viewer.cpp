@@ -9,6 +9,7 @@
 #include "design/tokens/task_palette.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/rounded_box.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_mini_button.h"
 #include "features/tasks/task_report_style.h"
@@ -46,45 +47,6 @@ protected:
         p.setFont(AppFonts::icons(22));
         p.drawText(rect(), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kReport));
     }
-};
-
-// "下载": blue, with the download icon.
-class DownloadButton : public QAbstractButton {
-public:
-    explicit DownloadButton(QWidget *parent) : QAbstractButton(parent) {
-        setText(QStringLiteral("下载"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics fm(AppFonts::ui(14, AppFonts::kMedium));
-        return {16 + kIcon + 6 + fm.horizontalAdvance(text()) + 16, 36};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = TaskPalette::running();
-        if (isDown())
-            fill = fill.darker(115);
-        else if (underMouse())
-            fill = fill.lighter(108);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        p.setPen(AppColors::onPrimaryFill(this));
-        const QRect icon(16, (height() - kIcon) / 2, kIcon, kIcon);
-        p.setFont(AppFonts::icons(kIcon));
-        p.drawText(icon, Qt::AlignCenter, AppIcons::named(TaskGlyphs::kExport));
-        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
-        p.drawText(rect().adjusted(16 + kIcon + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-
-private:
-    static constexpr int kIcon = 16;
 };
 
 }  // namespace
@@ -226,7 +188,8 @@ QWidget *TaskReportViewer::buildHeader() {
     titles->addWidget(new StyledText(QStringLiteral("由澜策®智能体自动生成"), AppFonts::ui(12),
                                      tokenOf(&AppColors::textTertiary), header));
     row->addLayout(titles, 1);
-    download_ = new DownloadButton(header);
+    download_ = new StyledButton(TaskPalette::downloadButton(AppIcons::named(TaskGlyphs::kExport)),
+                                 QStringLiteral("下载"), header);
     download_->setObjectName(QStringLiteral("TaskReportDownload"));
     connect(download_, &QAbstractButton::clicked, this, [this] {
         if (onExport_) onExport_(task_);

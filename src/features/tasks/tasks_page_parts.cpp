@@ -4,8 +4,10 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_row_style.h"
 
@@ -37,34 +39,6 @@ protected:
     }
 };
 
-// A text link button ("清除筛选条件").
-class LinkButton : public QAbstractButton {
-public:
-    LinkButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    QSize sizeHint() const override {
-        return {QFontMetrics(AppFonts::ui(14, AppFonts::kMedium)).horizontalAdvance(text()) + 32, 36};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::borderAccent(this), 1));
-        if (underMouse())
-            p.setBrush(AppColors::primarySoftFill(this));
-        else
-            p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
-        p.setPen(TaskPalette::running());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
 }  // namespace
 
 // ---- search field ----
@@ -86,7 +60,9 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     field_->setFont(AppFonts::ui(14));
     field_->setClearButtonEnabled(false);
     row->addWidget(field_, 1);
-    clear_ = new IconButton(AppIcons::named(TaskGlyphs::kClear), 16, tokenOf(&AppColors::textTertiary), this);
+    clear_ = new StyledButton(
+        ButtonStyles::glyph(AppIcons::named(TaskGlyphs::kClear), 16, ButtonStyles::toneOf(AppColors::textTertiary)),
+        this);
     clear_->setObjectName(QStringLiteral("TaskSearchClear"));
     clear_->setVisible(false);
     row->addWidget(clear_);
@@ -213,7 +189,7 @@ TaskEmptyView::TaskEmptyView(std::function<void()> onClearFilter, QWidget *paren
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setWrap(true);
     col->addWidget(hint_);
-    clear_ = new LinkButton(QStringLiteral("清除筛选条件"), this);
+    clear_ = new StyledButton(TaskPalette::linkButton(), QStringLiteral("清除筛选条件"), this);
     clear_->setObjectName(QStringLiteral("TaskClearFilter"));
     col->addSpacing(4);
     col->addWidget(clear_, 0, Qt::AlignHCenter);

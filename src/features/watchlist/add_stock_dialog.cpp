@@ -3,6 +3,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/watchlist_palette.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/watchlist/watchlist_widgets.h"
 #include "utils/async.h"
@@ -119,34 +120,6 @@ public:
 
 private:
     AddStockResultsView *view_;
-};
-
-// "关闭": a text button in the accent colour.
-class AddStockDialogTextButton : public QAbstractButton {
-public:
-    AddStockDialogTextButton(const QString &text, QWidget *parent) : QAbstractButton(parent) {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFont(addStockDialogButtonFont());
-    }
-    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 32, 36}; }
-
-protected:
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const WatchlistPalette::DialogStyle s = WatchlistPalette::dialogOf(this);
-        if (underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(s.closeHoverFill);
-            p.drawRoundedRect(QRectF(rect()), 10, 10);
-        }
-        p.setFont(font());
-        p.setPen(s.closeText);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
 };
 
 ColorToken hintColour() {
@@ -362,7 +335,7 @@ AddStockDialog::AddStockDialog(QWidget *window, WatchlistState *page, std::share
 
     auto *actions = new QHBoxLayout();
     actions->addStretch(1);
-    close_ = new AddStockDialogTextButton(QStringLiteral("关闭"), box_);
+    close_ = new StyledButton(WatchlistPalette::dialogCloseButton(), QStringLiteral("关闭"), box_);
     actions->addWidget(close_);
     col->addLayout(actions);
 

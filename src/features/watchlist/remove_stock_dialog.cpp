@@ -3,7 +3,9 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/watchlist_palette.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 
 #include <QAbstractButton>
@@ -54,9 +56,13 @@ RemoveStockDialog::RemoveStockDialog(QWidget *window, const QString &code, const
     auto *row = new QHBoxLayout();
     row->setSpacing(8);
     row->addStretch(1);
-    cancel_ = new YesNoButton(QStringLiteral("取消"), AppFonts::ui(14, AppFonts::kMedium),
-                              tokenOf(AppColors::textSecondary), {}, panel);
-    confirm_ = new YesNoButton(QStringLiteral("删除"), AppFonts::ui(14, AppFonts::kSemiBold), danger, {}, panel);
+    cancel_ = new StyledButton(ButtonStyles::yesNo(AppFonts::Size::body, AppFonts::kMedium,
+                                                   [](Brightness b) { return AppColors::textSecondary(b); }),
+                               QStringLiteral("取消"), panel);
+    confirm_ =
+        new StyledButton(ButtonStyles::yesNo(AppFonts::Size::body, AppFonts::kSemiBold,
+                                             [](Brightness b) { return WatchlistPalette::DialogStyle::of(b).danger; }),
+                         QStringLiteral("删除"), panel);
     row->addWidget(cancel_);
     row->addWidget(confirm_);
     col->addLayout(row);

@@ -2,6 +2,7 @@
 
 #include "design/widgets/yes_no_button.h"
 
+#include <QAbstractButton>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 

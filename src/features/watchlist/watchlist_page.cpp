@@ -5,6 +5,7 @@
 #include "design/tokens/watchlist_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/arc_spinner.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/watchlist/add_stock_dialog.h"
 #include "features/watchlist/remove_stock_dialog.h"
@@ -165,7 +166,9 @@ QWidget *WatchlistPage::buildCompactHeader(QWidget *top) {
     banner->setSpacing(10);
     bannerSearch_ = new WatchlistSearchField(kSearchHint, WatchlistSearchField::Look::onBanner, compactHeader_);
     banner->addWidget(bannerSearch_, 1);
-    compactAdd_ = new BannerButton(AppIcons::glyph(kPlusGlyph), kAddText, compactHeader_);
+    compactAdd_ =
+        new StyledButton(WatchlistPalette::bannerButton(AppIcons::glyph(kPlusGlyph)), kAddText, compactHeader_);
+    compactAdd_->setObjectName(QStringLiteral("WatchlistBannerAdd"));
     connect(compactAdd_, &QAbstractButton::clicked, this, [this] { showAddStockDialog(); });
     banner->addWidget(compactAdd_);
     return compactHeader_;

@@ -2,6 +2,7 @@
 
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/watchlist_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/styled_text.h"
@@ -36,9 +37,10 @@ WatchlistSearchField::WatchlistSearchField(const QString &hint, Look look, QWidg
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
     edit_->installEventFilter(this);
     row->addWidget(edit_, 1);
-    clear_ = new IconButton(
-        AppIcons::glyph(kClearGlyph, true), 16,
-        [](const QWidget *w) { return WatchlistPalette::headerOf(w).searchIcon; }, this);
+    clear_ = new StyledButton(
+        ButtonStyles::glyph(AppIcons::glyph(kClearGlyph, true), 16,
+                            [](Brightness b) { return WatchlistPalette::HeaderStyle::of(b).searchIcon; }),
+        this);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(clear_, 0, Qt::AlignVCenter);
@@ -103,44 +105,4 @@ void WatchlistSearchField::paintEvent(QPaintEvent *) {
         p.setPen(QPen(focused ? s.searchFocusBorder : s.searchBorder, bw));
         p.drawPath(path);
     }
-}
-
-// ---- banner button ----
-
-BannerButton::BannerButton(const QString &glyph, const QString &text, QWidget *parent)
-    : QAbstractButton(parent), glyph_(glyph) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(14, AppFonts::kMedium));
-    setFixedHeight(40);
-}
-
-QSize BannerButton::sizeHint() const {
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 18 + 6 + 28, 40};
-}
-
-void BannerButton::enterEvent(QEnterEvent *) {
-    update();
-}
-void BannerButton::leaveEvent(QEvent *) {
-    update();
-}
-
-void BannerButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const WatchlistPalette::HeaderStyle s = WatchlistPalette::headerOf(this);
-    QColor fill = s.bannerButtonFill;
-    if (underMouse()) fill.setAlphaF(qMin(1.0, fill.alphaF() * 1.6));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
-    p.setPen(s.bannerButtonText);
-    const int textW = QFontMetrics(font()).horizontalAdvance(text());
-    int x = (width() - (18 + 6 + textW)) / 2;
-    p.setFont(AppFonts::icons(18));
-    p.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter, glyph_);
-    x += 24;
-    p.setFont(font());
-    p.drawText(QRect(x, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

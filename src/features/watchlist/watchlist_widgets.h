@@ -2,8 +2,8 @@
 
 // Small views shared by the watchlist tab and its add-stock dialog.
 
-#include "design/widgets/base_dialog.h"  // IconButton
 #include "design/widgets/slim_scroll_bar.h"
+#include "design/widgets/styled_button.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -40,25 +40,9 @@ private:
 
     Look look_;
     QLineEdit *edit_;
-    IconButton *clear_;
+    StyledButton *clear_;
 };
 
 // The stock lists' slim scroll bar: inset on every side, in translucent ink.
 inline constexpr SlimScrollBarLook kWatchlistScrollBar{
     .margins = {2, 2, 2, 2}, .radius = 2, .colours = &ScrollBarPalette::SlimBarStyle::ink};
-
-// "添加自选" on the compact header's banner: a plus and the label on a translucent white fill.
-class BannerButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    BannerButton(const QString &glyph, const QString &text, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    QString glyph_;
-};

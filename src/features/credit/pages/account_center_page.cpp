@@ -6,6 +6,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/box_shadow.h"
@@ -133,7 +134,9 @@ void AccountCenterPage::addHeader(QVBoxLayout *col) {
     header->addWidget(
         creditText(QStringLiteral("账户中心"), 18, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), card_));
     header->addStretch(1);
-    auto *close = new IconButton(CreditIcons::glyph(CreditIcons::kClose), 22, tokenOf(AppColors::textTertiary), card_);
+    auto *close = new StyledButton(
+        ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 22, ButtonStyles::toneOf(AppColors::textTertiary)),
+        card_);
     close->setObjectName(QStringLiteral("AccountCenterClose"));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QAbstractButton::clicked, this, &AccountCenterPage::close);
@@ -173,7 +176,8 @@ QWidget *AccountCenterPage::buildStack() {
 void AccountCenterPage::addFooter(QVBoxLayout *col) {
     auto *footerRow = new QHBoxLayout();
     footerRow->setContentsMargins(20, 10, 20, 14);
-    auto *footer = new CreditButton(QStringLiteral("关闭"), CreditButton::Kind::text, card_, {}, 40);
+    auto *footer =
+        new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::text, 40), QStringLiteral("关闭"), card_);
     footer->setObjectName(QStringLiteral("AccountCenterFooterClose"));
     footer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(footer, &QAbstractButton::clicked, this, &AccountCenterPage::close);

@@ -231,7 +231,7 @@ CouponListSection::CouponListSection(std::function<void(const MyCoupon &)> onRed
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const CouponRules::StatusTab &tab : CouponRules::statusTabs()) {
-        auto *chip = new CreditChip(tab.label, tabs);
+        auto *chip = creditChip(tab.label, tabs);
         const std::optional<int> status = tab.status;
         connect(chip, &QAbstractButton::clicked, this, [this, status] { selectStatus(status); });
         row->addWidget(chip);
@@ -350,8 +350,9 @@ void CouponListSection::refreshView() {
             creditEmptyState(CreditIcons::glyph(CreditIcons::kError),
                              errorIsBinding_ ? tokenOf(AppColors::textTertiary) : fixedColor(CreditPalette::danger()),
                              {*error_, CouponRules::kWechatHint}, errorBox_));
-        auto *retry = new CreditButton(QStringLiteral("重试"), CreditButton::Kind::text, errorBox_,
-                                       CreditIcons::glyph(CreditIcons::kRefresh));
+        auto *retry = new StyledButton(
+            CreditPalette::button(CreditPalette::ButtonKind::text, 40, CreditIcons::glyph(CreditIcons::kRefresh)),
+            QStringLiteral("重试"), errorBox_);
         retry->setObjectName(QStringLiteral("CouponRetry"));
         connect(retry, &QAbstractButton::clicked, this, [this] { detach(loadCoupons()); });
         col->addWidget(retry, 0, Qt::AlignHCenter);

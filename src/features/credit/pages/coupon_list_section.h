@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class CreditChip;
+class StyledButton;
 class PullToRefresh;
 class QListView;
 class QStackedLayout;
@@ -69,7 +69,7 @@ public:
     QListView *listView() const { return list_; }
     CouponListModel *model() const { return model_; }
     PullToRefresh *pullToRefresh() const { return pull_; }
-    QList<CreditChip *> statusChips() const { return chips_; }
+    QList<StyledButton *> statusChips() const { return chips_; }
     // "loading", "error", "empty", "emptyTab" or "list": what the body shows.
     QString shownState() const;
 
@@ -91,7 +91,7 @@ private:
     std::optional<int> status_;
     quint64 sequence_ = 0;
 
-    QList<CreditChip *> chips_;
+    QList<StyledButton *> chips_;
     QStackedLayout *stack_;
     QWidget *loadingView_;
     QWidget *errorView_;

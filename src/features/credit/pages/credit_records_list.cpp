@@ -263,7 +263,7 @@ void CreditRecordsList::addFilterChips(QVBoxLayout *col) {
     auto *chips = new QHBoxLayout();
     chips->setSpacing(8);
     for (const FilterItem &item : CreditsState::filterItems()) {
-        auto *chip = new CreditChip(item.label, this);
+        auto *chip = creditChip(item.label, this);
         const std::optional<int> type = item.type;
         connect(chip, &QAbstractButton::clicked, this, [this, type] { notifier_->changeType(type); });
         chips->addWidget(chip);

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class CreditChip;
+class StyledButton;
 class PullToRefresh;
 class QListView;
 class QStackedLayout;
@@ -76,7 +76,7 @@ public:
     QListView *listView() const { return list_; }
     CreditRecordsModel *model() const { return model_; }
     PullToRefresh *pullToRefresh() const { return pull_; }
-    QList<CreditChip *> chips() const { return chips_; }
+    QList<StyledButton *> chips() const { return chips_; }
     QWidget *totalsRow() const { return totals_; }
     // "loading", "empty" or "list".
     QString shownState() const;
@@ -98,7 +98,7 @@ private:
     std::optional<DateRange> dateRange_;
     std::optional<std::optional<DateRange>> appliedRange_;  // none until one was applied
     std::optional<CreditAccount> cachedAccount_;
-    QList<CreditChip *> chips_;
+    QList<StyledButton *> chips_;
     QWidget *totals_;
     StyledText *consumed_;
     StyledText *recharged_;

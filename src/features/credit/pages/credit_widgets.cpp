@@ -20,119 +20,12 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-// ---- CreditButton ----
+// ---- chips ----
 
-CreditButton::CreditButton(const QString &text, Kind kind, QWidget *parent, const QString &glyph, int height,
-                           qreal textSize)
-    : QAbstractButton(parent), kind_(kind), glyph_(glyph), height_(height), textSize_(textSize) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void CreditButton::setGlyph(const QString &glyph) {
-    glyph_ = glyph;
-    updateGeometry();
-    update();
-}
-
-QSize CreditButton::sizeHint() const {
-    const QFontMetrics fm(AppFonts::ui(textSize_, AppFonts::kMedium));
-    int w = fm.horizontalAdvance(text()) + 32;
-    if (!glyph_.isEmpty()) w += int(textSize_ + 4) + 6;
-    return {w, height_};
-}
-
-void CreditButton::enterEvent(QEnterEvent *event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CreditButton::leaveEvent(QEvent *event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void CreditButton::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const Brightness b = AppTheme::brightnessOf(this);
-    const auto s = CreditPalette::ButtonStyle::of(b);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = qMin<qreal>(10, height() / 2.0);
-    QColor ink;
-    switch (kind_) {
-        case Kind::filled: {
-            QColor fill = isEnabled() ? s.filled : AppColors::surfaceHover(b);
-            if (isEnabled() && (hovered_ || isDown())) fill = fill.darker(108);
-            p.setPen(Qt::NoPen);
-            p.setBrush(fill);
-            p.drawRoundedRect(box, radius, radius);
-            ink = isEnabled() ? s.onFilled : s.disabledText;
-            break;
-        }
-        case Kind::outlined:
-        case Kind::danger: {
-            const QColor outline = kind_ == Kind::danger ? CreditPalette::soft(CreditPalette::danger(), 60) : s.outline;
-            p.setPen(QPen(isEnabled() ? outline : s.outline, 1));
-            p.setBrush(isEnabled() && hovered_ ? s.hover : CreditPalette::transparent());
-            p.drawRoundedRect(box, radius, radius);
-            ink = !isEnabled() ? s.disabledText : kind_ == Kind::danger ? CreditPalette::danger() : s.text;
-            break;
-        }
-        case Kind::text:
-            if (isEnabled() && hovered_) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(s.hover);
-                p.drawRoundedRect(box, radius, radius);
-            }
-            ink = isEnabled() ? CreditPalette::brand() : s.disabledText;
-            break;
-    }
-    const QFont font = AppFonts::ui(textSize_, AppFonts::kMedium);
-    const QFontMetrics fm(font);
-    const int textW = fm.horizontalAdvance(text());
-    const int glyphW = glyph_.isEmpty() ? 0 : int(textSize_ + 4) + 6;
-    int x = (width() - textW - glyphW) / 2;
-    p.setPen(ink);
-    if (!glyph_.isEmpty()) {
-        p.setFont(AppFonts::icons(textSize_ + 4));
-        p.drawText(QRect(x, 0, int(textSize_ + 4), height()), Qt::AlignCenter, glyph_);
-        x += glyphW;
-    }
-    p.setFont(font);
-    p.drawText(QRect(x, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-}
-
-// ---- CreditChip ----
-
-CreditChip::CreditChip(const QString &text, QWidget *parent, int height) : QAbstractButton(parent), height_(height) {
-    setText(text);
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-QSize CreditChip::sizeHint() const {
-    return {QFontMetrics(AppFonts::ui(13, AppFonts::kMedium)).horizontalAdvance(text()) + 28, height_};
-}
-
-void CreditChip::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
-    const bool on = isChecked();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(on ? s.selectedBorder : s.border, 1));
-    p.setBrush(on ? s.selectedFill : (underMouse() ? s.hover : s.fill));
-    p.drawRoundedRect(box, height() / 2.0, height() / 2.0);
-    p.setFont(AppFonts::ui(13, on ? AppFonts::kSemiBold : AppFonts::kMedium));
-    p.setPen(on ? s.selectedText : s.text);
-    p.drawText(rect(), Qt::AlignCenter, text());
+StyledButton *creditChip(const QString &text, QWidget *parent, int height) {
+    auto *chip = new StyledButton(CreditPalette::chip(height), text, parent);
+    chip->setCheckedByOwner(true);
+    return chip;
 }
 
 // ---- CreditPill ----

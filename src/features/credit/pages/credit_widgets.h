@@ -6,6 +6,7 @@
 #include "design/widgets/color_token.h"
 #include "design/widgets/flow_layout.h"
 #include "design/widgets/rounded_box.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 
 #include <QAbstractButton>
@@ -19,50 +20,9 @@ class QAbstractScrollArea;
 class QListView;
 class QVBoxLayout;
 
-// A button of the credit screens other than the primary AppButton.
-class CreditButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    enum class Kind {
-        filled,    // brand blue with white text
-        outlined,  // subtle outline, secondary text
-        text,      // no frame, brand text
-        danger,    // red outline and text
-    };
-    CreditButton(const QString &text, Kind kind, QWidget *parent = nullptr, const QString &glyph = {}, int height = 40,
-                 qreal textSize = 14);
-    void setGlyph(const QString &glyph);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
-private:
-    Kind kind_;
-    QString glyph_;
-    int height_;
-    qreal textSize_;
-    bool hovered_ = false;
-};
-
-// A selectable chip: brand blue filled and outlined when checked, plain otherwise.
-class CreditChip : public QAbstractButton {
-    Q_OBJECT
-public:
-    CreditChip(const QString &text, QWidget *parent = nullptr, int height = 32);
-    QSize sizeHint() const override;
-
-protected:
-    // The owner decides what is selected; a tap only reports itself.
-    void nextCheckState() override {}
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int height_;
-};
+// The credit screens' buttons and chips are StyledButtons in CreditPalette::button and
+// CreditPalette::chip; a chip is checked by its owner, a tap only reports itself.
+StyledButton *creditChip(const QString &text, QWidget *parent = nullptr, int height = 32);
 
 // A rounded pill: an optional glyph and a text on a fill.
 class CreditPill : public QWidget {

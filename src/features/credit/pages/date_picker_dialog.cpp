@@ -45,8 +45,10 @@ DatePickerDialog::DatePickerDialog(QWidget *window, const DateRules::PickerBound
     col->addWidget(calendar_, 1);
     auto *row = new QHBoxLayout();
     row->addStretch(1);
-    auto *cancel = new CreditButton(QStringLiteral("取消"), CreditButton::Kind::text, panel, {}, 36);
-    auto *ok = new CreditButton(QStringLiteral("确定"), CreditButton::Kind::filled, panel, {}, 36);
+    auto *cancel =
+        new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::text, 36), QStringLiteral("取消"), panel);
+    auto *ok =
+        new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::filled, 36), QStringLiteral("确定"), panel);
     cancel->setObjectName(QStringLiteral("DatePickerCancel"));
     ok->setObjectName(QStringLiteral("DatePickerOk"));
     cancel_ = cancel;

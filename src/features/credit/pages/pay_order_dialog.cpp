@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/base_dialog.h"
@@ -57,7 +58,9 @@ PayOrderDialog::PayOrderDialog(QWidget *window, const RechargeOrder &order,
     header->addWidget(
         creditText(QStringLiteral("订单支付"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), box()));
     header->addStretch(1);
-    auto *close = new IconButton(CreditIcons::glyph(CreditIcons::kClose), 20, tokenOf(AppColors::textTertiary), box());
+    auto *close = new StyledButton(
+        ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 20, ButtonStyles::toneOf(AppColors::textTertiary)),
+        box());
     close->setObjectName(QStringLiteral("PayDialogClose"));
     close_ = close;
     connect(close, &QAbstractButton::clicked, this, [this] { finish(Outcome::closed); });
@@ -101,8 +104,9 @@ QWidget *PayOrderDialog::alipaySection() {
                                 tokenOf(AppColors::textPrimary), section);
         hint->setAlignment(Qt::AlignCenter);
         col->addWidget(hint);
-        auto *open = new CreditButton(QStringLiteral("打开支付宝支付"), CreditButton::Kind::filled, section,
-                                      CreditIcons::glyph(CreditIcons::kBrowser), 42);
+        auto *open = new StyledButton(
+            CreditPalette::button(CreditPalette::ButtonKind::filled, 42, CreditIcons::glyph(CreditIcons::kBrowser)),
+            QStringLiteral("打开支付宝支付"), section);
         open->setObjectName(QStringLiteral("PayDialogOpenAlipay"));
         connect(open, &QAbstractButton::clicked, this, [this] {
             if (openAlipay_) openAlipay_(order_);

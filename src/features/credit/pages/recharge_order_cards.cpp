@@ -53,12 +53,14 @@ QWidget *RechargeSection::buildOrderCard() {
     if (order.payStatus == 0) {
         auto *buttons = new QHBoxLayout();
         buttons->setSpacing(12);
-        auto *cancel = new CreditButton(QStringLiteral("取消订单"), CreditButton::Kind::outlined, host, {}, 42);
+        auto *cancel = new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::outlined, 42),
+                                        QStringLiteral("取消订单"), host);
         cancel->setObjectName(QStringLiteral("OrderCancel"));
         cancel->setEnabled(!flow_->isSubmitting());
         connect(cancel, &QAbstractButton::clicked, this, [this] { detach(flow_->cancelOrder()); });
-        auto *paid = new CreditButton(QStringLiteral("已完成支付"), CreditButton::Kind::filled, host,
-                                      CreditIcons::glyph(CreditIcons::kCheck), 42);
+        auto *paid = new StyledButton(
+            CreditPalette::button(CreditPalette::ButtonKind::filled, 42, CreditIcons::glyph(CreditIcons::kCheck)),
+            QStringLiteral("已完成支付"), host);
         paid->setObjectName(QStringLiteral("OrderPaid"));
         connect(paid, &QAbstractButton::clicked, this, [this] { detach(flow_->checkNow()); });
         buttons->addWidget(cancel, 1);
@@ -84,7 +86,8 @@ QWidget *RechargeSection::alipayBlock() {
         col->addWidget(line(QStringLiteral("支付成功"), 16, AppFonts::kSemiBold, fixedColor(CreditPalette::success())));
         col->addWidget(line(QStringLiteral("积分已到账，请返回充值界面"), 13, AppFonts::kRegular,
                             tokenOf(AppColors::textSecondary)));
-        auto *back = new CreditButton(QStringLiteral("返回"), CreditButton::Kind::outlined, block, {}, 42);
+        auto *back = new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::outlined, 42),
+                                      QStringLiteral("返回"), block);
         back->setObjectName(QStringLiteral("OrderBack"));
         connect(back, &QAbstractButton::clicked, this, [this] { flow_->backFromPaidOrder(); });
         col->addWidget(back);
@@ -98,8 +101,9 @@ QWidget *RechargeSection::alipayBlock() {
                             tokenOf(AppColors::textPrimary)));
         col->addWidget(line(QStringLiteral("在浏览器中完成支付后，本页面将自动刷新"), 12, AppFonts::kRegular,
                             tokenOf(AppColors::textTertiary)));
-        auto *open = new CreditButton(QStringLiteral("打开支付宝支付"), CreditButton::Kind::filled, block,
-                                      CreditIcons::glyph(CreditIcons::kBrowser), 42);
+        auto *open = new StyledButton(
+            CreditPalette::button(CreditPalette::ButtonKind::filled, 42, CreditIcons::glyph(CreditIcons::kBrowser)),
+            QStringLiteral("打开支付宝支付"), block);
         open->setObjectName(QStringLiteral("OrderOpenAlipay"));
         connect(open, &QAbstractButton::clicked, this, [this] {
             if (flow_->currentOrder()) flow_->openCashier(*flow_->currentOrder());
@@ -113,7 +117,8 @@ QWidget *RechargeSection::alipayBlock() {
             line(QStringLiteral("支付参数异常"), 15, AppFonts::kSemiBold, fixedColor(CreditPalette::warning())));
         col->addWidget(line(QStringLiteral("未能获取支付链接，请取消订单后重新充值"), 12, AppFonts::kRegular,
                             tokenOf(AppColors::textTertiary)));
-        auto *cancel = new CreditButton(QStringLiteral("取消订单"), CreditButton::Kind::danger, block, {}, 40);
+        auto *cancel = new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::danger, 40),
+                                        QStringLiteral("取消订单"), block);
         cancel->setObjectName(QStringLiteral("OrderBlockCancel"));
         cancel->setEnabled(!flow_->isSubmitting());
         connect(cancel, &QAbstractButton::clicked, this, [this] { detach(flow_->cancelOrder()); });

@@ -43,8 +43,9 @@ RechargeSection::RechargeSection(RechargeFlow *flow, std::function<void(const Re
         const char *label;
     } modes[] = {{CreditIcons::kWallet, "现金充值"}, {CreditIcons::kGift, "现金券充值"}};
     for (int mode = 0; mode < 2; ++mode) {
-        auto *segment =
-            new RechargeModeSegment(CreditIcons::glyph(modes[mode].glyph), QString::fromUtf8(modes[mode].label), track);
+        auto *segment = new StyledButton(CreditPalette::modeSegment(CreditIcons::glyph(modes[mode].glyph)),
+                                         QString::fromUtf8(modes[mode].label), track);
+        segment->setCheckedByOwner(true);
         segment->setObjectName(QStringLiteral("RechargeMode%1").arg(mode));
         connect(segment, &QAbstractButton::clicked, this, [this, mode] {
             flow_->setRechargeMode(mode);

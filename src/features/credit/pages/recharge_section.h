@@ -10,7 +10,7 @@
 #include <optional>
 
 class AppButton;
-class CreditChip;
+class StyledButton;
 class QAbstractButton;
 class QLayout;
 class QLineEdit;

@@ -14,39 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-// ---- RechargeModeSegment ----
-
-RechargeModeSegment::RechargeModeSegment(const QString &glyph, const QString &text, QWidget *parent)
-    : QAbstractButton(parent), glyph_(glyph) {
-    setText(text);
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setFixedHeight(40);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void RechargeModeSegment::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
-    const bool on = isChecked();
-    if (on) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(s.selectedFill);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-    const QColor ink = on ? s.selectedText : AppColors::textSecondary(this);
-    const QFont font = AppFonts::ui(14, on ? AppFonts::kSemiBold : AppFonts::kMedium);
-    const int tw = QFontMetrics(font).horizontalAdvance(text());
-    const int x = (width() - tw - 24) / 2;
-    p.setPen(ink);
-    p.setFont(AppFonts::icons(18));
-    p.drawText(QRect(x, 0, 18, height()), Qt::AlignCenter, glyph_);
-    p.setFont(font);
-    p.drawText(QRect(x + 24, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-}
-
 // ---- RechargeAmountChip ----
 
 RechargeAmountChip::RechargeAmountChip(double amount, QWidget *parent) : QAbstractButton(parent) {

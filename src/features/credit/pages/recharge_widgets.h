@@ -1,8 +1,8 @@
 #pragma once
 
-// The painted controls of the recharge section (the mode switch's segments, the amount chips, the
-// custom amount box and its field, the pay-method chip) and the small pieces its form and its
-// order cards share.
+// The painted controls of the recharge section (the amount chips, the custom amount box and its
+// field, the pay-method chip) and the small pieces its form and its order cards share; the mode
+// switch's segments are StyledButtons in CreditPalette::modeSegment.
 
 #include "design/widgets/color_token.h"
 
@@ -12,20 +12,6 @@
 
 class RechargeFlow;
 class StyledText;
-
-// One segment of the mode switch.
-class RechargeModeSegment : public QAbstractButton {
-public:
-    RechargeModeSegment(const QString &glyph, const QString &text, QWidget *parent);
-
-protected:
-    // The owner decides what is selected; a tap only reports itself.
-    void nextCheckState() override {}
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString glyph_;
-};
 
 // A preset amount: the yuan with no decimals above "元".
 class RechargeAmountChip : public QAbstractButton {

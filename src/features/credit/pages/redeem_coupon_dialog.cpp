@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_num_text.h"
@@ -156,7 +157,9 @@ void RedeemCouponDialog::addTitle(QVBoxLayout *col) {
     title->addWidget(
         creditText(QStringLiteral("用现金券充值"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), this));
     title->addStretch(1);
-    auto *close = new IconButton(CreditIcons::glyph(CreditIcons::kClose), 20, tokenOf(AppColors::textTertiary), this);
+    auto *close = new StyledButton(
+        ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 20, ButtonStyles::toneOf(AppColors::textTertiary)),
+        this);
     close->setObjectName(QStringLiteral("RedeemClose"));
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (!submitting_) Q_EMIT finished(std::nullopt);
@@ -177,8 +180,9 @@ QWidget *RedeemCouponDialog::buildErrorBanner() {
     errorText_ = creditText(QString(), 13, AppFonts::kRegular, fixedColor(CreditPalette::danger()), errorBanner_);
     errorText_->setWrap(true);
     banner->addWidget(errorText_, 1);
-    auto *dismiss =
-        new IconButton(CreditIcons::glyph(CreditIcons::kClose), 14, fixedColor(CreditPalette::danger()), errorBanner_);
+    auto *dismiss = new StyledButton(ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 14,
+                                                         [](Brightness) { return CreditPalette::danger(); }),
+                                     errorBanner_);
     dismiss->setObjectName(QStringLiteral("RedeemErrorDismiss"));
     connect(dismiss, &QAbstractButton::clicked, this, [this] {
         if (submitting_) return;
@@ -196,8 +200,8 @@ void RedeemCouponDialog::addButtons(QVBoxLayout *col) {
     confirm_->setObjectName(QStringLiteral("RedeemConfirm"));
     confirm_->setIconGlyph(CreditIcons::glyph(CreditIcons::kBolt));
     if (!options_.embedded) {
-        cancel_ =
-            new CreditButton(QStringLiteral("取消"), CreditButton::Kind::outlined, this, {}, AppButton::kMinHeight);
+        cancel_ = new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::outlined, AppButton::kMinHeight),
+                                   QStringLiteral("取消"), this);
         cancel_->setObjectName(QStringLiteral("RedeemCancel"));
         connect(cancel_, &QAbstractButton::clicked, this, [this] {
             if (!submitting_) Q_EMIT finished(std::nullopt);
@@ -346,8 +350,9 @@ void RedeemCouponDialog::rebuildBody() {
         col->addWidget(creditEmptyState(
             CreditIcons::glyph(CreditIcons::kError),
             loadErrorIsBinding_ ? tokenOf(AppColors::textTertiary) : fixedColor(CreditPalette::danger()), lines, box));
-        auto *retry = new CreditButton(QStringLiteral("重试"), CreditButton::Kind::text, box,
-                                       CreditIcons::glyph(CreditIcons::kRefresh));
+        auto *retry = new StyledButton(
+            CreditPalette::button(CreditPalette::ButtonKind::text, 40, CreditIcons::glyph(CreditIcons::kRefresh)),
+            QStringLiteral("重试"), box);
         retry->setObjectName(QStringLiteral("RedeemRetry"));
         connect(retry, &QAbstractButton::clicked, this, [this] { detach(loadUsableCoupons()); });
         col->addWidget(retry, 0, Qt::AlignHCenter);

@@ -16,7 +16,7 @@
 #include <optional>
 
 class AppButton;
-class CreditButton;
+class StyledButton;
 class QAbstractButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -102,6 +102,6 @@ private:
     QWidget *errorBanner_ = nullptr;
     StyledText *errorText_ = nullptr;
     AppButton *confirm_ = nullptr;
-    CreditButton *cancel_ = nullptr;
+    StyledButton *cancel_ = nullptr;
     QAbstractButton *close_ = nullptr;
 };
