@@ -30,10 +30,23 @@ QList<StockDictItem> fixture() {
             entry("601166", "兴业银行", "XYYH")};
 }
 
-// The rules written out literally: one pass over the entries in order.
-QList<StockDictItem> referenceSearch(const QList<StockDictItem> &items, const QString &q) {
+// The rules written out literally: one pass over the entries in order. The entries' lower-case
+// forms are made once (`lowered`), so the pass over the whole dictionary per query stays cheap.
+struct LoweredItem {
+    QString name, py, code;
+};
+
+QList<LoweredItem> lowered(const QList<StockDictItem> &items) {
+    QList<LoweredItem> out;
+    out.reserve(items.size());
+    for (const StockDictItem &e : items) out.append({e.name.toLower(), e.py.toLower(), e.code.toLower()});
+    return out;
+}
+
+QList<StockDictItem> referenceSearch(const QList<StockDictItem> &items, const QList<LoweredItem> &lower,
+                                     const QString &q) {
     if (q.size() < 2) return {};
-    const QString lower = q.toLower();
+    const QString lowerQ = q.toLower();
     bool chinese = false, digits = true, letters = true;
     for (const QChar c : q) {
         chinese |= c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5;
@@ -41,17 +54,18 @@ QList<StockDictItem> referenceSearch(const QList<StockDictItem> &items, const QS
         letters &= (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     }
     QList<StockDictItem> exact, rest;
-    for (const StockDictItem &e : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const StockDictItem &e = items[i];
+        const LoweredItem &l = lower[i];
         bool hit = false;
         if (chinese && !e.name.isEmpty())
             hit = e.name.startsWith(q);
         else if (digits && !e.code.isEmpty())
             hit = e.code.startsWith(q);
         else if (letters)
-            hit = (!e.py.isEmpty() && e.py.toLower().startsWith(lower)) ||
-                  (!e.code.isEmpty() && e.code.toLower().startsWith(lower));
+            hit = (!e.py.isEmpty() && l.py.startsWith(lowerQ)) || (!e.code.isEmpty() && l.code.startsWith(lowerQ));
         if (!hit) continue;
-        (e.name.toLower() == lower || e.py.toLower() == lower ? exact : rest).append(e);
+        (l.name == lowerQ || l.py == lowerQ ? exact : rest).append(e);
     }
     return exact + rest;
 }
@@ -113,6 +127,7 @@ private Q_SLOTS:
         QList<StockDictItem> items = StockDictManager::loadFromAssets();
         items << fixture();  // out of code order, and with empty fields
         const StockDictIndex index(items);
+        const QList<LoweredItem> lowerItems = lowered(items);
         QStringList queries;
         for (char a = '0'; a <= '9'; ++a)
             for (char b = '0'; b <= '9'; ++b) queries << QString::fromLatin1(QByteArray{a, b});
@@ -128,7 +143,7 @@ private Q_SLOTS:
         queries << QStringLiteral("TCL科") << QStringLiteral("60a") << QStringLiteral("中") << QStringLiteral("zzzz");
         for (const QString &q : std::as_const(queries)) {
             const QList<StockDictItem> got = index.search(q);
-            if (got != referenceSearch(items, q)) QFAIL(qPrintable(QStringLiteral("query %1").arg(q)));
+            if (got != referenceSearch(items, lowerItems, q)) QFAIL(qPrintable(QStringLiteral("query %1").arg(q)));
             const QList<qint32> positions = index.match(q);
             QCOMPARE(index.itemsAt(positions, 20), got.mid(0, 20));
         }
