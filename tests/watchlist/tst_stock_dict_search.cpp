@@ -141,6 +141,7 @@ private Q_SLOTS:
             for (int n = 3; n <= e.code.size(); n += 3) queries << e.code.left(n);
         }
         queries << QStringLiteral("TCL科") << QStringLiteral("60a") << QStringLiteral("中") << QStringLiteral("zzzz");
+        queries.removeDuplicates();
         for (const QString &q : std::as_const(queries)) {
             const QList<StockDictItem> got = index.search(q);
             if (got != referenceSearch(items, lowerItems, q)) QFAIL(qPrintable(QStringLiteral("query %1").arg(q)));
