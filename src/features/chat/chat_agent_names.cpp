@@ -1,6 +1,5 @@
 #include "features/chat/chat_agent_names.h"
 
-#include "features/chat/chat_session.h"
 #include "features/chat/chat_session_parts.h"
 #include "utils/logger.h"
 
@@ -12,7 +11,7 @@ std::optional<QString> ChatAgentNames::agentText(const QString &name, QString Ag
                                                  const QString &failure) const {
     if (name.isEmpty()) return std::nullopt;
     try {
-        for (const Agent &cached : s_.deps_.store->loadAgents()) {
+        for (const Agent &cached : store_->loadAgents()) {
             if (cached.name == name && !(cached.*field).isEmpty()) return cached.*field;
         }
     } catch (const std::exception &error) {
@@ -63,7 +62,7 @@ void ChatAgentNames::restore(const QString &name) {
     restoredName_ = name;
     restoredDisplayName_ = displayNameOf(name);
     restoredDefaultPrompt_ = defaultPromptOf(name);
-    Q_EMIT s_.changed();
+    s_.notifyChanged();
 }
 
 void ChatAgentNames::forgetRestored() {
@@ -79,8 +78,8 @@ QCoro::Task<std::optional<QString>> ChatAgentNames::agentForSend(QString threadI
         const std::optional<QString> known = restoredName_;
         co_return known;
     }
-    auto backend = s_.deps_.backend;
-    const ChatScope scope(s_, std::nullopt);
+    auto backend = backend_;
+    const ChatScope scope = s_.scope(std::nullopt);
     try {
         const Thread thread = co_await backend->getThread(threadId);
         if (!scope.stands()) co_return std::nullopt;

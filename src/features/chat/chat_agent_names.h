@@ -6,17 +6,31 @@
 // reads it from the server, and the header names that one.
 
 #include "data/models/agent_models.h"
+#include "features/chat/chat_mode.h"
+#include "features/chat/chat_scope.h"
 #include "features/chat/chat_session_inputs.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
-class ChatSession;
+// What the agent's names read and do to their session.
+class AgentNamesHost {
+public:
+    virtual ChatScope scope(std::optional<QString> threadId) = 0;
+    virtual void notifyChanged() = 0;
+    virtual void setChatMode(ChatMode mode) = 0;
+
+protected:
+    ~AgentNamesHost() = default;
+};
 
 class ChatAgentNames {
 public:
-    explicit ChatAgentNames(ChatSession &session) : s_(session) {}
+    // The agents come from `store`'s cached list, a thread's own agent from `backend`.
+    ChatAgentNames(AgentNamesHost &host, std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatStore> store)
+        : s_(host), backend_(std::move(backend)), store_(std::move(store)) {}
 
     // The inputs' texts of their agent, at the page's creation and after a change of inputs.
     void start(const ChatPageInputs &inputs);
@@ -46,7 +60,9 @@ private:
     std::optional<QString> defaultPromptOf(const QString &name) const;
     void resolveDisplayName(const ChatPageInputs &inputs);
 
-    ChatSession &s_;
+    AgentNamesHost &s_;
+    std::shared_ptr<ChatBackend> backend_;
+    std::shared_ptr<ChatStore> store_;
     std::optional<QString> restoredName_;
     std::optional<QString> restoredDisplayName_;
     std::optional<QString> restoredDefaultPrompt_;

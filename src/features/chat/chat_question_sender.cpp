@@ -32,7 +32,7 @@ QSet<QString> QuestionSender::runsKeptByRestore(SendId mark) const {
 // ---- Send ----
 
 void QuestionSender::setModelRunning(bool running) {
-    if (s_.deps_.setModelRunning) s_.deps_.setModelRunning(running);
+    if (setModelRunning_) setModelRunning_(running);
 }
 
 json::ObjectWriter QuestionSender::runContext(bool agent, const QString &threadId,
@@ -44,7 +44,7 @@ json::ObjectWriter QuestionSender::runContext(bool agent, const QString &threadI
         .add(u"reasoning_effort", agent ? 1.0 : 0.0)
         .add(u"task_type", agent ? QStringLiteral("agent") : QStringLiteral("chat"))
         .add(u"thread_id", threadId);
-    if (const std::optional<QString> &model = s_.models_.selectedName()) context.add(u"model_name", *model);
+    if (const std::optional<QString> &model = s_.selectedModelName()) context.add(u"model_name", *model);
     if (agentName) context.add(u"agent_name", *agentName);
     return context;
 }
@@ -52,19 +52,18 @@ json::ObjectWriter QuestionSender::runContext(bool agent, const QString &threadI
 QCoro::Task<> QuestionSender::send(QString text) {
     if (isStreaming_ || text.isEmpty()) co_return;
     // Kept here: the shared flag is cleared even when the session is gone by the end.
-    const auto setRunning = s_.deps_.setModelRunning;
+    const auto setRunning = setModelRunning_;
 
     // A resumed run still under way keeps its bubble: its answer comes with a refresh, above this
     // question.
 
-    const CreditGate gate = s_.deps_.creditStatus ? s_.deps_.creditStatus() : CreditGate{};
+    const CreditGate gate = creditStatus_ ? creditStatus_() : CreditGate{};
     if (gate.status == QLatin1String("critical")) {
-        Q_EMIT s_.creditExhaustedDialogRequested(gate.message);
+        s_.requestCreditExhaustedDialog(gate.message);
         co_return;
     }
     if (gate.status == QLatin1String("warning"))
-        Q_EMIT s_.rechargeSnackbarRequested(gate.message.isEmpty() ? QStringLiteral("余额不足，建议充值")
-                                                                   : gate.message);
+        s_.requestRechargeSnackbar(gate.message.isEmpty() ? QStringLiteral("余额不足，建议充值") : gate.message);
 
     ChatMessage user;
     user.role = QStringLiteral("user");
@@ -74,15 +73,15 @@ QCoro::Task<> QuestionSender::send(QString text) {
     placeholder.role = QStringLiteral("assistant");
     placeholder.streaming = true;
     const SendId send = ++sendSeq_;
-    s_.transcript_.append(user, send);
-    s_.transcript_.append(placeholder, send);
+    s_.shownTranscript().append(user, send);
+    s_.shownTranscript().append(placeholder, send);
     isStreaming_ = true;
-    Q_EMIT s_.changed();
-    s_.scrollToBottom();
+    s_.notifyChanged();
+    s_.scrollToBottom(false);
     setModelRunning(true);
 
     // Any thread of this generation: the send may make the thread itself.
-    const ChatScope scope(s_, std::nullopt);
+    const ChatScope scope = s_.scope(std::nullopt);
     co_await quietly(submit(scope, std::move(text), send));
 
     // Final step, always. A later send (after a stop or a thread switch) owns the flags by now.
@@ -95,24 +94,24 @@ QCoro::Task<> QuestionSender::send(QString text) {
 
 // Every way out leads to the final step of `send`, which ends the busy flags.
 QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send) {
-    CoroGuard guard(&s_, [&scope] { return scope.stands(); });
-    auto backend = s_.deps_.backend;
-    std::optional<QString> origin = s_.threadId_;
-    std::optional<QString> agentName = s_.hasAgentName() ? s_.inputs_.agentName : std::nullopt;
-    if (!agentName && s_.threadId_) {
-        const std::optional<QString> own = co_await guard(s_.agents_.agentForSend(*s_.threadId_));
+    CoroGuard guard(scope.owner(), [&scope] { return scope.stands(); });
+    auto backend = backend_;
+    std::optional<QString> origin = s_.threadId();
+    std::optional<QString> agentName = s_.givenAgentName();
+    if (!agentName && s_.threadId()) {
+        const std::optional<QString> own = co_await guard(s_.agentForSend(*s_.threadId()));
         agentName = own;
     }
     // Read once: the thread's metadata, the run's context and its metadata always agree, whatever
     // the mode or the inputs become while the requests are under way.
-    const ChatMode mode = s_.chatMode_;
+    const ChatMode mode = s_.chatMode();
     const bool agent = mode == ChatMode::agent;
     const std::optional<QString> assistantId = agent ? std::optional<QString>(ChatSession::kLeadAgent) : std::nullopt;
     const QString taskType = agent ? QStringLiteral("agent") : QStringLiteral("chat");
 
     try {
-        if (s_.threadId_) {
-            Logger::w(kTag, QStringLiteral("_sendMessage: 复用已有线程 threadId=") + *s_.threadId_);
+        if (s_.threadId()) {
+            Logger::w(kTag, QStringLiteral("_sendMessage: 复用已有线程 threadId=") + *s_.threadId());
         } else {
             Logger::w(kTag, QStringLiteral("_sendMessage: 首次发送，创建线程..."));
             json::ObjectWriter metadata;
@@ -126,16 +125,14 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
                               QStringLiteral("_sendMessage: 会话已切换，丢弃新建线程 threadId=") + thread.threadId);
                 co_return;
             }
-            s_.threadId_ = thread.threadId;
             origin = thread.threadId;
-            s_.agents_.settle(thread.threadId);  // made with this page's agent, or with none
-            Q_EMIT s_.threadCreated(thread.threadId);
+            s_.adoptCreatedThread(thread.threadId);
             Logger::w(kTag, QStringLiteral("_sendMessage: 线程已创建 threadId=") + thread.threadId);
             guard.check();
         }
         // From here on the run belongs to the thread it was asked on.
         scope = scope.on(*origin);
-        const QString threadId = *s_.threadId_;
+        const QString threadId = *s_.threadId();
         const json::ObjectWriter context = runContext(agent, threadId, agentName);
         Logger::f(QStringLiteral("[SEND] agentName=%1 mode=%2 context=%3")
                       .arg(orNull(agentName), chatModeName(mode), QString::fromUtf8(context.bytes())));
@@ -163,10 +160,10 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
         }
         runId_ = runId;
         Logger::w(kTag, QStringLiteral("运行已提交 runId=") + runId);
-        Q_EMIT s_.runSubmitted();
+        s_.announceRunSubmitted();
         guard.check();
         setModelRunning(false);
-        s_.runs_.follow(threadId, runId, origin, send);
+        s_.followRun(threadId, runId, origin, send);
     } catch (const std::exception &error) {
         if (!scope.alive()) co_return;
         if (!scope.stands()) {
@@ -186,7 +183,7 @@ void QuestionSender::endSend(SendId send) {
     setModelRunning(false);
     if (isStreaming_) {
         isStreaming_ = false;
-        Q_EMIT s_.changed();
+        s_.notifyChanged();
     }
 }
 
@@ -194,7 +191,7 @@ void QuestionSender::handleSubmitFailure(const std::exception &error, SendId sen
     const chat_texts::SubmitFailure failure = chat_texts::describeSubmitFailure(error);
     // The send's placeholder becomes the error answer, right after its question. The other spinners
     // go, except the placeholder of a run still being followed: its answer is still to come.
-    ChatTranscript &transcript = s_.transcript_;
+    ChatTranscript &transcript = s_.shownTranscript();
     const ChatMessage answer = run_transcript::errorAnswer(failure.detail, failure.code);
     const int own = transcript.placeholderRowOf(send);
     if (own >= 0)
@@ -206,14 +203,14 @@ void QuestionSender::handleSubmitFailure(const std::exception &error, SendId sen
         return message.streaming && !s_.isLiveResume(message) && (followed == 0 || rowSend != followed);
     });
     isStreaming_ = false;
-    Q_EMIT s_.changed();
-    s_.credit_.now();
+    s_.notifyChanged();
+    s_.refreshCreditNow();
 }
 
 void QuestionSender::leaveThread() {
     if (isStreaming_) {
         Logger::w(kTag, QStringLiteral("切换会话，停止轮询 (runId=%1)，后端 run 继续后台执行").arg(orNull(runId_)));
-        s_.runs_.abandon();
+        s_.abandonRun();
         isStreaming_ = false;
         runId_.reset();
         setModelRunning(false);
@@ -224,20 +221,20 @@ void QuestionSender::leaveThread() {
 // ---- Stop, retry ----
 
 void QuestionSender::stop() {
-    if (runId_ && s_.threadId_) {
-        auto backend = s_.deps_.backend;
+    if (runId_ && s_.threadId()) {
+        auto backend = backend_;
         detach([](std::shared_ptr<ChatBackend> backend, QString threadId, QString runId) -> QCoro::Task<> {
             try {
                 co_await backend->cancelRun(threadId, runId);
             } catch (const std::exception &error) {
                 Logger::w(kTag, QStringLiteral("取消运行失败 runId=%1: %2").arg(runId, errorText(error)));
             }
-        }(backend, *s_.threadId_, *runId_));
+        }(backend, *s_.threadId(), *runId_));
     }
     // The poll of the last run is abandoned: a tick still under way changes nothing.
-    s_.runs_.abandon();
+    s_.abandonRun();
 
-    ChatTranscript &transcript = s_.transcript_;
+    ChatTranscript &transcript = s_.shownTranscript();
     const int last = transcript.size() - 1;
     if (last >= 0) {
         const ChatMessage &tail = transcript.at(last);
@@ -253,12 +250,12 @@ void QuestionSender::stop() {
     transcript.removeIf(
         [this](const ChatMessage &message, SendId) { return message.streaming && !s_.isLiveResume(message); });
     isStreaming_ = false;
-    Q_EMIT s_.changed();
-    s_.credit_.now();
+    s_.notifyChanged();
+    s_.refreshCreditNow();
 }
 
 QCoro::Task<> QuestionSender::regenerate() {
-    ChatTranscript &transcript = s_.transcript_;
+    ChatTranscript &transcript = s_.shownTranscript();
     const QList<ChatMessage> &shown = transcript.messages();
     const int question =
         lastIndexWhere(shown, [](const ChatMessage &message) { return message.role == QLatin1String("user"); });
@@ -267,7 +264,7 @@ QCoro::Task<> QuestionSender::regenerate() {
     const int answer = lastIndexWhere(shown, isAssistant);
     if (question < answer) {
         transcript.remove(answer, transcript.size() - answer);
-        Q_EMIT s_.changed();
+        s_.notifyChanged();
     }
     co_await send(prompt);
 }

@@ -6,7 +6,9 @@
 // accepted for them, which a restore and the end of a run ask about.
 
 #include "data/models/json_writer.h"
+#include "features/chat/chat_mode.h"
 #include "features/chat/chat_scope.h"
+#include "features/chat/chat_session_inputs.h"
 #include "features/chat/chat_transcript.h"
 
 #include <QCoro/QCoroTask>
@@ -14,15 +16,54 @@
 #include <QSet>
 #include <QString>
 #include <exception>
+#include <memory>
 #include <optional>
 
-class ChatSession;
+// What a send reads and does to its session: the thread, the mode, the agent and the model it asks
+// with, the transcript its bubbles go to, and the follower of the run it submits.
+class SenderHost {
+public:
+    using SendId = ChatTranscript::SendId;
+
+    virtual ChatScope scope(std::optional<QString> threadId) = 0;
+    virtual const std::optional<QString> &threadId() const = 0;
+    virtual ChatMode chatMode() const = 0;
+    // The agent the inputs name, when they name one.
+    virtual std::optional<QString> givenAgentName() const = 0;
+    virtual QCoro::Task<std::optional<QString>> agentForSend(QString threadId) = 0;
+    virtual const std::optional<QString> &selectedModelName() const = 0;
+    // The first question made `threadId`: the session shows it from now on.
+    virtual void adoptCreatedThread(const QString &threadId) = 0;
+
+    virtual ChatTranscript &shownTranscript() = 0;
+    virtual bool isLiveResume(const ChatMessage &message) const = 0;
+    virtual void notifyChanged() = 0;
+    virtual void scrollToBottom(bool again) = 0;
+    virtual void requestCreditExhaustedDialog(const QString &message) = 0;
+    virtual void requestRechargeSnackbar(const QString &text) = 0;
+    virtual void announceRunSubmitted() = 0;
+    virtual void refreshCreditNow() = 0;
+
+    virtual void followRun(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
+                           SendId send) = 0;
+    virtual void abandonRun() = 0;
+    virtual SendId followedSend() const = 0;
+
+protected:
+    ~SenderHost() = default;
+};
 
 class QuestionSender {
 public:
     using SendId = ChatTranscript::SendId;
 
-    explicit QuestionSender(ChatSession &session) : s_(session) {}
+    // `creditStatus` gates each send; `setModelRunning` is the shared model-running flag.
+    QuestionSender(SenderHost &host, std::shared_ptr<ChatBackend> backend, std::function<CreditGate()> creditStatus,
+                   std::function<void(bool)> setModelRunning)
+        : s_(host),
+          backend_(std::move(backend)),
+          creditStatus_(std::move(creditStatus)),
+          setModelRunning_(std::move(setModelRunning)) {}
 
     QCoro::Task<> send(QString text);
     void stop();
@@ -52,7 +93,10 @@ private:
     void endSend(SendId send);
     void setModelRunning(bool running);
 
-    ChatSession &s_;
+    SenderHost &s_;
+    std::shared_ptr<ChatBackend> backend_;
+    std::function<CreditGate()> creditStatus_;
+    std::function<void(bool)> setModelRunning_;
     bool isStreaming_ = false;
     std::optional<QString> runId_;
     SendId sendSeq_ = 0;

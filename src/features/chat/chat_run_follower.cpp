@@ -10,8 +10,8 @@
 namespace rt = run_transcript;
 using namespace chat_session_parts;
 
-RunFollower::RunFollower(ChatSession &session)
-    : s_(session), poller_(session.deps_.backend, session.deps_.timers, pollHooks()) {}
+RunFollower::RunFollower(FollowerHost &host, std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatTimers> timers)
+    : s_(host), backend_(backend), poller_(std::move(backend), std::move(timers), pollHooks()) {}
 
 RunPoller::Hooks RunFollower::pollHooks() {
     RunPoller::Hooks hooks;
@@ -27,7 +27,7 @@ RunPoller::Hooks RunFollower::pollHooks() {
 void RunFollower::follow(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
                          SendId send) {
     forgetSeen();
-    poller_.start(RunPoll{.scope = ChatScope(s_, threadId),
+    poller_.start(RunPoll{.scope = s_.scope(threadId),
                           .threadId = threadId,
                           .runId = runId,
                           .originThreadId = originThreadId,
@@ -38,26 +38,26 @@ void RunFollower::follow(const QString &threadId, const QString &runId, const st
 
 RunFollower::SendId RunFollower::followedSend() const {
     const std::optional<RunPoll> &poll = poller_.current();
-    return poll && poll->scope.generation() == s_.generation_ ? poll->send : 0;
+    return poll && poll->scope.generation() == s_.generation() ? poll->send : 0;
 }
 
 bool RunFollower::showsPoll(const RunPoll &poll) const {
-    return poll.scope.stands() && (!poll.originThreadId || s_.threadId_ == poll.originThreadId);
+    return poll.scope.stands() && (!poll.originThreadId || s_.threadId() == poll.originThreadId);
 }
 
 void RunFollower::hint(const RunPoll &poll) {
-    if (poll.scope.generation() != s_.generation_ || !s_.agentMode()) return;
+    if (poll.scope.generation() != s_.generation() || !s_.agentMode()) return;
     // Only the placeholder of the run being followed, never that of a send still being submitted.
-    ChatTranscript &transcript = s_.transcript_;
+    ChatTranscript &transcript = s_.shownTranscript();
     const int row = transcript.placeholderRowOf(poll.send);
     if (row < 0 || hasBody(transcript.at(row))) return;
     transcript.replace(row, transcript.at(row).copyWith({.hintText = chat_texts::backgroundHint()}));
-    Q_EMIT s_.changed();
+    s_.notifyChanged();
 }
 
 int RunFollower::rowBeforeSubmitting() const {
-    const ChatTranscript &transcript = s_.transcript_;
-    const SendId submitting = s_.sender_.submittingSend();
+    const ChatTranscript &transcript = s_.shownTranscript();
+    const SendId submitting = s_.submittingSend();
     const int row = submitting == 0 ? -1 : transcript.firstRowWhere([submitting](const ChatMessage &, SendId rowSend) {
         return rowSend == submitting;
     });
@@ -67,7 +67,7 @@ int RunFollower::rowBeforeSubmitting() const {
 // ---- The ends of a run ----
 
 QCoro::Task<> RunFollower::completionEnd(RunPoll poll, QString status) {
-    auto backend = s_.deps_.backend;
+    auto backend = backend_;
     Logger::w(kTag, QStringLiteral("运行完成: status=%1 runId=%2").arg(status, poll.runId));
 
     // Still this poll's page: same thread, and no newer run of this page is being followed.
@@ -81,9 +81,9 @@ QCoro::Task<> RunFollower::completionEnd(RunPoll poll, QString status) {
                 const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(kept, poll.threadId);
                 if (!converted.isEmpty()) {
                     // The hint of this run's placeholder, else of any spinner but a submitting send's.
-                    const ChatTranscript &transcript = s_.transcript_;
+                    const ChatTranscript &transcript = s_.shownTranscript();
                     std::optional<QString> hint;
-                    const SendId submitting = s_.sender_.submittingSend();
+                    const SendId submitting = s_.submittingSend();
                     const int own = transcript.placeholderRowOf(poll.send);
                     if (own >= 0) {
                         hint = transcript.at(own).hintText;
@@ -102,7 +102,7 @@ QCoro::Task<> RunFollower::completionEnd(RunPoll poll, QString status) {
                     }
                     if (!answers.isEmpty()) {
                         showRunAnswers(poll.send, answers);
-                        s_.scrollToBottom();
+                        s_.scrollToBottom(false);
                         success = true;
                     }
                     s_.saveTranscript(poll.threadId);
@@ -113,66 +113,65 @@ QCoro::Task<> RunFollower::completionEnd(RunPoll poll, QString status) {
         Logger::e(kTag, QStringLiteral("直接加载 run 消息失败"), errorText(error));
     }
     if (!current()) {
-        if (poll.scope.alive()) s_.credit_.after(ChatSession::creditRefreshDelay);
+        if (poll.scope.alive()) s_.refreshCreditLater();
         co_return;
     }
     if (!success) {
-        if (s_.sender_.isStreaming()) {
+        if (s_.isStreaming()) {
             Logger::w(kTag, QStringLiteral("轮询: getRunMessages 无数据但 _isStreaming=true，跳过 _loadThreadMessages "
                                            "兜底避免闪回历史 reportId=") +
                                 poll.runId);
         } else {
-            const SendId mark = s_.sender_.newestSend();
-            co_await s_.loadThreadMessages(false);
+            const SendId mark = s_.newestSend();
+            co_await s_.reloadThread();
             if (current()) {
                 // A send that began during the restore keeps its bubbles.
-                s_.transcript_.removeIf([this, mark](const ChatMessage &message, SendId rowSend) {
-                    return (message.streaming && !s_.sender_.keptByRestore(rowSend, mark) &&
-                            !s_.isLiveResume(message)) ||
+                s_.shownTranscript().removeIf([this, mark](const ChatMessage &message, SendId rowSend) {
+                    return (message.streaming && !s_.keptByRestore(rowSend, mark) && !s_.isLiveResume(message)) ||
                            rt::isEmptyAssistantMessage(message);
                 });
-                Q_EMIT s_.changed();
+                s_.notifyChanged();
             }
         }
     }
     // The busy flag is left alone: when it is set, it is a later send's, still being submitted.
-    if (poll.scope.alive()) s_.credit_.after(ChatSession::creditRefreshDelay);
+    if (poll.scope.alive()) s_.refreshCreditLater();
 }
 
 void RunFollower::showRunAnswers(SendId send, const QList<ChatMessage> &answers) {
     // The answers take the place of the run's placeholder. The other spinners go (their runs are no
     // longer followed), except the placeholder of a send still being submitted and that of a
     // resumed run, which its refresh ends.
-    ChatTranscript &transcript = s_.transcript_;
+    ChatTranscript &transcript = s_.shownTranscript();
     const int own = transcript.placeholderRowOf(send);
     if (own >= 0)
         transcript.replaceWith(own, answers);
     else
         transcript.insert(rowBeforeSubmitting(), answers, send);
-    const SendId submitting = s_.sender_.submittingSend();
+    const SendId submitting = s_.submittingSend();
     transcript.removeIf([this, submitting](const ChatMessage &message, SendId rowSend) {
         return (message.streaming && !s_.isLiveResume(message) && (submitting == 0 || rowSend != submitting)) ||
                rt::isEmptyAssistantMessage(message);
     });
-    Q_EMIT s_.changed();
+    s_.notifyChanged();
 }
 
 void RunFollower::failureEnd(const RunPoll &poll, const QString &status) {
     Logger::w(kTag, QStringLiteral("运行异常终止: status=%1 runId=%2").arg(status, poll.runId));
     endPlaceholder(poll.send, chat_texts::runFailed(), chat_texts::kRunError);
-    Q_EMIT s_.changed();
-    s_.credit_.after(ChatSession::creditRefreshDelay);
+    s_.notifyChanged();
+    s_.refreshCreditLater();
 }
 
 void RunFollower::giveUpEnd(const RunPoll &poll, const QString &code) {
     // A quick answer keeps its spinner: only the deep agent says that monitoring stopped.
     if (s_.agentMode()) endPlaceholder(poll.send, chat_texts::monitoringLost(), code);
-    Q_EMIT s_.changed();
-    s_.credit_.after(ChatSession::creditRefreshDelay);
+    s_.notifyChanged();
+    s_.refreshCreditLater();
 }
 
 void RunFollower::endPlaceholder(SendId send, const QString &text, const QString &code) {
-    ChatTranscript &transcript = s_.transcript_;
+    ChatTranscript &transcript = s_.shownTranscript();
     const int own = transcript.placeholderRowOf(send);
     if (own >= 0)
         transcript.replaceWith(own, rt::endStreamingBubble(transcript.at(own), text, code));
@@ -183,9 +182,9 @@ void RunFollower::endPlaceholder(SendId send, const QString &text, const QString
 // ---- Incremental merge ----
 
 QCoro::Task<QList<RunMessage>> RunFollower::collectIncrementalMessages(QString threadId, QString runId) {
-    auto backend = s_.deps_.backend;
+    auto backend = backend_;
     // Any thread of this generation: the merge that asked checks its own.
-    const ChatScope scope(s_, std::nullopt);
+    const ChatScope scope = s_.scope(std::nullopt);
     QList<RunMessage> result;
     try {
         const RunMessagesPageResponse page = co_await backend->getRunMessages(threadId, runId, std::nullopt);
@@ -226,8 +225,8 @@ QCoro::Task<QList<RunMessage>> RunFollower::collectIncrementalMessages(QString t
 }
 
 QCoro::Task<> RunFollower::mergeProgress(QString threadId, QString runId, SendId send) {
-    const ChatScope scope(s_, threadId);
-    CoroGuard guard(&s_, [&scope] { return scope.stands(); });
+    const ChatScope scope = s_.scope(threadId);
+    CoroGuard guard(scope.owner(), [&scope] { return scope.stands(); });
     try {
         const QList<RunMessage> collected = co_await guard(collectIncrementalMessages(threadId, runId));
         QList<RunMessage> ofRun;
@@ -248,7 +247,7 @@ QCoro::Task<> RunFollower::mergeProgress(QString threadId, QString runId, SendId
         if (ofRun.isEmpty()) co_return;
         const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(ofRun, threadId);
         if (converted.isEmpty()) co_return;
-        ChatTranscript &transcript = s_.transcript_;
+        ChatTranscript &transcript = s_.shownTranscript();
         const std::optional<ChatMessage> fresh = rt::freshAnswer(transcript.messages(), converted);
         if (!fresh) co_return;
         // The target is found anew after the fetch: the placeholder of this run's own send, or the
@@ -260,8 +259,8 @@ QCoro::Task<> RunFollower::mergeProgress(QString threadId, QString runId, SendId
                                  });
         if (send != 0 && send == followedSend()) poller_.cancelHint();
         if (target < 0) co_return;
-        transcript.replace(target, rt::mergeBubble(transcript.at(target), *fresh, s_.sender_.isStreaming()));
-        Q_EMIT s_.changed();
+        transcript.replace(target, rt::mergeBubble(transcript.at(target), *fresh, s_.isStreaming()));
+        s_.notifyChanged();
     } catch (const std::exception &error) {
         Logger::w(kTag, QStringLiteral("增量加载消息失败: ") + errorText(error));
     }

@@ -11,15 +11,45 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
-class ChatSession;
+// What following a run reads and does to its session: the page shown now, its transcript, the
+// send being submitted (whose bubbles stay last), and the restore and credit refresh a run's end
+// asks for.
+class FollowerHost {
+public:
+    using SendId = ChatTranscript::SendId;
+
+    virtual ChatScope scope(std::optional<QString> threadId) = 0;
+    virtual quint64 generation() const = 0;
+    virtual const std::optional<QString> &threadId() const = 0;
+    virtual bool agentMode() const = 0;
+
+    virtual ChatTranscript &shownTranscript() = 0;
+    virtual bool isLiveResume(const ChatMessage &message) const = 0;
+    virtual void notifyChanged() = 0;
+    virtual void scrollToBottom(bool again) = 0;
+    virtual void saveTranscript(const QString &threadId) = 0;
+
+    virtual bool isStreaming() const = 0;
+    virtual SendId newestSend() const = 0;
+    virtual SendId submittingSend() const = 0;
+    virtual bool keptByRestore(SendId send, SendId mark) const = 0;
+
+    // The thread restored again without its loading state.
+    virtual QCoro::Task<> reloadThread() = 0;
+    virtual void refreshCreditLater() = 0;
+
+protected:
+    ~FollowerHost() = default;
+};
 
 class RunFollower {
 public:
     using SendId = ChatTranscript::SendId;
 
-    explicit RunFollower(ChatSession &session);
+    RunFollower(FollowerHost &host, std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatTimers> timers);
 
     // Follows `runId`, which `send` submitted, in place of any earlier run.
     void follow(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
@@ -50,7 +80,8 @@ private:
     int rowBeforeSubmitting() const;
     QCoro::Task<QList<RunMessage>> collectIncrementalMessages(QString threadId, QString runId);
 
-    ChatSession &s_;
+    FollowerHost &s_;
+    std::shared_ptr<ChatBackend> backend_;
     RunPoller poller_;
     QSet<QString> seenRunMessageKeys_;
 };

@@ -1,7 +1,6 @@
 #include "features/chat/chat_run_resumer.h"
 
 #include "features/chat/chat_run_texts.h"
-#include "features/chat/chat_session.h"
 #include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/logger.h"
@@ -12,8 +11,8 @@ using namespace chat_session_parts;
 QCoro::Task<> RunResumer::resumeIfNeeded(RestoreScope restore) {
     // A send of this page since the restore began, or one being submitted or followed, is no
     // resumed run: its bubbles are its own.
-    if (s_.sender_.liveSendSince(restore.mark) || runId_) co_return;
-    auto backend = s_.deps_.backend;
+    if (s_.liveSendSince(restore.mark) || runId_) co_return;
+    auto backend = backend_;
     const QString threadId = restore.threadId;
     try {
         const QList<Run> runs = co_await backend->listRuns(threadId);
@@ -23,7 +22,7 @@ QCoro::Task<> RunResumer::resumeIfNeeded(RestoreScope restore) {
             co_return;
         }
         // A send or another resume began while the runs were listed.
-        if (s_.sender_.liveSendSince(restore.mark) || runId_) co_return;
+        if (s_.liveSendSince(restore.mark) || runId_) co_return;
         QList<Run> active;
         for (const Run &listed : runs) {
             if (rt::isActiveStatus(listed.status)) active << listed;
@@ -36,13 +35,13 @@ QCoro::Task<> RunResumer::resumeIfNeeded(RestoreScope restore) {
         runId_ = run.runId;
         const std::optional<QString> hint =
             s_.agentMode() ? std::optional<QString>(chat_texts::backgroundHint()) : std::nullopt;
-        ChatTranscript &transcript = s_.transcript_;
+        ChatTranscript &transcript = s_.shownTranscript();
         const int answer = transcript.lastRowWhere(
             [](const ChatMessage &message, ChatTranscript::SendId) { return isAssistant(message); });
         if (answer >= 0 && hasBody(transcript.at(answer))) {
             transcript.replace(answer, transcript.at(answer).copyWith(
                                            {.hintText = hint, .isResumePlaceholder = true, .streaming = true}));
-            Q_EMIT s_.changed();
+            s_.notifyChanged();
             Logger::i(kTag, QStringLiteral("复用末尾 AI 消息作为活跃 run 占位（runId=%1）").arg(run.runId));
         } else {
             ChatMessage placeholder;
@@ -51,11 +50,11 @@ QCoro::Task<> RunResumer::resumeIfNeeded(RestoreScope restore) {
             placeholder.isResumePlaceholder = true;
             placeholder.hintText = hint;
             transcript.append(placeholder);
-            Q_EMIT s_.changed();
-            s_.scrollToBottom();
+            s_.notifyChanged();
+            s_.scrollToBottom(false);
         }
-        s_.runs_.forgetSeen();
-        co_await s_.runs_.mergeProgress(threadId, run.runId, 0);
+        s_.forgetSeenProgress();
+        co_await s_.mergeResumedProgress(threadId, run.runId);
     } catch (const std::exception &error) {
         Logger::w(kTag, QStringLiteral("检查活跃 run 失败: ") + errorText(error));
     }
@@ -67,19 +66,19 @@ void RunResumer::leaveThread() {
 }
 
 QCoro::Task<> RunResumer::refresh() {
-    if (isRefreshing_ || !s_.threadId_ || !runId_) co_return;
-    auto backend = s_.deps_.backend;
+    if (isRefreshing_ || !s_.threadId() || !runId_) co_return;
+    auto backend = backend_;
     const QString runId = *runId_;
-    const QString threadId = *s_.threadId_;
-    const ChatScope scope(s_, threadId);
+    const QString threadId = *s_.threadId();
+    const ChatScope scope = s_.scope(threadId);
     isRefreshing_ = true;
-    Q_EMIT s_.changed();
+    s_.notifyChanged();
     try {
         const QList<Run> runs = co_await backend->listRuns(threadId);
         if (scope.stands()) {
             const auto it =
                 std::find_if(runs.cbegin(), runs.cend(), [&](const Run &listed) { return listed.runId == runId; });
-            const int row = s_.transcript_.lastRowWhere([](const ChatMessage &message, ChatTranscript::SendId) {
+            const int row = s_.shownTranscript().lastRowWhere([](const ChatMessage &message, ChatTranscript::SendId) {
                 return message.streaming && message.isResumePlaceholder;
             });
             if (row < 0) {
@@ -87,19 +86,19 @@ QCoro::Task<> RunResumer::refresh() {
             } else if (it == runs.cend()) {
                 fail(row, chat_texts::runFailed(), chat_texts::kRunNotFound);
                 runId_.reset();
-                s_.credit_.after(ChatSession::creditRefreshDelay);
+                s_.refreshCreditLater();
             } else if (rt::isFinishedStatus(it->status)) {
                 const bool done = co_await completeWithResult(scope, threadId, runId, row);
                 if (done && scope.stands()) {
                     runId_.reset();
-                    s_.credit_.after(ChatSession::creditRefreshDelay);
+                    s_.refreshCreditLater();
                 }
             } else if (rt::isFailedStatus(it->status)) {
                 fail(row, chat_texts::runFailureText(*it), chat_texts::kRunError);
                 runId_.reset();
-                s_.credit_.after(ChatSession::creditRefreshDelay);
+                s_.refreshCreditLater();
             } else {
-                co_await s_.runs_.mergeProgress(threadId, runId, 0);
+                co_await s_.mergeResumedProgress(threadId, runId);
             }
         }
     } catch (const std::exception &error) {
@@ -107,14 +106,14 @@ QCoro::Task<> RunResumer::refresh() {
     }
     if (scope.stands()) {
         isRefreshing_ = false;
-        Q_EMIT s_.changed();
+        s_.notifyChanged();
     }
 }
 
 QCoro::Task<bool> RunResumer::completeWithResult(ChatScope scope, QString threadId, QString runId, int index) {
-    auto backend = s_.deps_.backend;
+    auto backend = backend_;
     auto isPlaceholderAt = [this](int row) {
-        const ChatTranscript &transcript = s_.transcript_;
+        const ChatTranscript &transcript = s_.shownTranscript();
         return row >= 0 && row < transcript.size() && transcript.at(row).streaming &&
                transcript.at(row).isResumePlaceholder;
     };
@@ -128,12 +127,12 @@ QCoro::Task<bool> RunResumer::completeWithResult(ChatScope scope, QString thread
             if (isAssistant(message)) answers << message;
         }
         if (answers.isEmpty() || !isPlaceholderAt(index)) co_return false;
-        ChatTranscript &transcript = s_.transcript_;
+        ChatTranscript &transcript = s_.shownTranscript();
         transcript.replaceWith(index, answers);
         transcript.removeIf(
             [](const ChatMessage &message, ChatTranscript::SendId) { return rt::isEmptyAssistantMessage(message); });
-        Q_EMIT s_.changed();
-        s_.scrollToBottom();
+        s_.notifyChanged();
+        s_.scrollToBottom(false);
         s_.saveTranscript(threadId);
         co_return true;
     } catch (const std::exception &error) {
@@ -142,15 +141,15 @@ QCoro::Task<bool> RunResumer::completeWithResult(ChatScope scope, QString thread
     }
     if (!scope.stands()) co_return true;
     if (isPlaceholderAt(index)) {
-        s_.transcript_.remove(index, 1);
-        Q_EMIT s_.changed();
+        s_.shownTranscript().remove(index, 1);
+        s_.notifyChanged();
     }
-    co_await s_.loadThreadMessages(false);
+    co_await s_.reloadThread();
     co_return true;
 }
 
 void RunResumer::fail(int index, const QString &text, const QString &code) {
-    ChatTranscript &transcript = s_.transcript_;
+    ChatTranscript &transcript = s_.shownTranscript();
     if (index < 0 || index >= transcript.size()) return;
     const ChatMessage &placeholder = transcript.at(index);
     const ChatMessage answer = rt::errorAnswer(text, code);
@@ -162,7 +161,7 @@ void RunResumer::fail(int index, const QString &text, const QString &code) {
     } else {
         transcript.replace(index, answer);
     }
-    Q_EMIT s_.changed();
-    s_.scrollToBottom();
-    if (s_.threadId_) s_.saveTranscript(*s_.threadId_);
+    s_.notifyChanged();
+    s_.scrollToBottom(false);
+    if (s_.threadId()) s_.saveTranscript(*s_.threadId());
 }

@@ -10,13 +10,39 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
-class ChatSession;
+// What a resume reads and does to its session: the thread and mode shown, the transcript, the page's
+// own sends that rule a resume out, and the follower's merge of a running run's progress.
+class ResumerHost {
+public:
+    using SendId = ChatTranscript::SendId;
+
+    virtual ChatScope scope(std::optional<QString> threadId) = 0;
+    virtual const std::optional<QString> &threadId() const = 0;
+    virtual bool agentMode() const = 0;
+
+    virtual ChatTranscript &shownTranscript() = 0;
+    virtual void notifyChanged() = 0;
+    virtual void scrollToBottom(bool again) = 0;
+    virtual void saveTranscript(const QString &threadId) = 0;
+
+    virtual bool liveSendSince(SendId mark) const = 0;
+    virtual void forgetSeenProgress() = 0;
+    // Into the resume placeholder.
+    virtual QCoro::Task<> mergeResumedProgress(QString threadId, QString runId) = 0;
+    // The thread restored again without its loading state.
+    virtual QCoro::Task<> reloadThread() = 0;
+    virtual void refreshCreditLater() = 0;
+
+protected:
+    ~ResumerHost() = default;
+};
 
 class RunResumer {
 public:
-    explicit RunResumer(ChatSession &session) : s_(session) {}
+    RunResumer(ResumerHost &host, std::shared_ptr<ChatBackend> backend) : s_(host), backend_(std::move(backend)) {}
 
     // After `restore`: shows the newest active run of the thread, unless a send of the page is
     // under way.
@@ -35,7 +61,8 @@ private:
     QCoro::Task<bool> completeWithResult(ChatScope scope, QString threadId, QString runId, int index);
     void fail(int index, const QString &text, const QString &code);
 
-    ChatSession &s_;
+    ResumerHost &s_;
+    std::shared_ptr<ChatBackend> backend_;
     std::optional<QString> runId_;
     bool isRefreshing_ = false;
 };

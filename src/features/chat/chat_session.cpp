@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 
 // The session itself: page creation and new inputs, the mode, the input text, and what its parts
-// share. Sending, following, restoring and resuming are the parts' own.
+// share through their hosts. Sending, following, restoring and resuming are the parts' own.
 
 using namespace chat_session_parts;
 
@@ -24,25 +24,6 @@ ChatSessionDeps chatSessionDefaults(ChatSessionDeps deps) {
 
 }  // namespace
 
-// ---- The one check after an await ----
-
-ChatScope::ChatScope(ChatSession &session, std::optional<QString> threadId)
-    : session_(&session),
-      generation_(session.generation_),
-      threadId_(std::move(threadId)),
-      userId_(session.signedInUserId()) {}
-
-bool ChatScope::stands() const {
-    return session_ && session_->generation_ == generation_ && (!threadId_ || session_->threadId_ == threadId_) &&
-           session_->signedInUserId() == userId_;
-}
-
-ChatScope ChatScope::on(const QString &threadId) const {
-    ChatScope scope = *this;
-    scope.threadId_ = threadId;
-    return scope;
-}
-
 // ---- The session ----
 
 ChatSession::ChatSession(ChatPageInputs inputs, ChatSessionDeps deps, QObject *parent)
@@ -50,12 +31,12 @@ ChatSession::ChatSession(ChatPageInputs inputs, ChatSessionDeps deps, QObject *p
       inputs_(std::move(inputs)),
       deps_(chatSessionDefaults(std::move(deps))),
       models_(deps_.backend, deps_.store, [this] { Q_EMIT changed(); }),
-      agents_(*this),
+      agents_(*this, deps_.backend, deps_.store),
       credit_(deps_.timers, deps_.fetchCreditAccount, deps_.fetchCreditStatus),
-      runs_(*this),
-      sender_(*this),
-      restorer_(*this),
-      resumer_(*this) {}
+      runs_(*this, deps_.backend, deps_.timers),
+      sender_(*this, deps_.backend, deps_.creditStatus, deps_.setModelRunning),
+      restorer_(*this, deps_.backend, deps_.store),
+      resumer_(*this, deps_.backend) {}
 
 // Teardown: the run goes on on the server; its answer shows at the next restore.
 ChatSession::~ChatSession() = default;
@@ -64,16 +45,22 @@ QString ChatSession::formatNow() {
     return Clock::nowLocal().toString(QStringLiteral("HH:mm"));
 }
 
-void ChatSession::scrollToBottom(bool again) {
-    Q_EMIT scrollToBottomRequested(again);
-}
-
 void ChatSession::saveTranscript(const QString &threadId) {
     deps_.store->saveMessages(threadId, withoutStreaming(transcript_.messages()));
 }
 
 std::optional<QString> ChatSession::signedInUserId() const {
     return deps_.store->signedInUserId();
+}
+
+std::optional<QString> ChatSession::givenAgentName() const {
+    return hasAgentName() ? inputs_.agentName : std::nullopt;
+}
+
+void ChatSession::adoptCreatedThread(const QString &threadId) {
+    threadId_ = threadId;
+    agents_.settle(threadId);  // made with this page's agent, or with none
+    Q_EMIT threadCreated(threadId);
 }
 
 void ChatSession::setInputText(const QString &text) {

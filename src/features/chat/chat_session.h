@@ -8,9 +8,10 @@
 // The session owns the transcript and the generation; the work is done by parts with one job each:
 // sending a question (QuestionSender), following its run (RunFollower over RunPoller), restoring a
 // thread (ThreadRestorer) and resuming a run found still under way (RunResumer), the model
-// catalogue, the agent's names, and the credit refresh. Every awaited step asks its ChatScope
-// whether the session, its generation and the user still stand, so a late answer is dropped and
-// never lands in another thread's transcript or file.
+// catalogue, the agent's names, and the credit refresh. Each part reaches the session only through
+// its host interface, which names what it reads and does; the session implements them privately.
+// Every awaited step asks its ChatScope whether the session, its generation and the user still
+// stand, so a late answer is dropped and never lands in another thread's transcript or file.
 
 #include "features/chat/chat_agent_names.h"
 #include "features/chat/chat_credit_refresh.h"
@@ -29,7 +30,13 @@
 #include <chrono>
 #include <optional>
 
-class ChatSession : public QObject {
+class ChatSession : public QObject,
+                    private ChatScopeHost,
+                    private AgentNamesHost,
+                    private SenderHost,
+                    private FollowerHost,
+                    private RestorerHost,
+                    private ResumerHost {
     Q_OBJECT
 public:
     // The named intervals of a run; tests shrink them.
@@ -58,7 +65,7 @@ public:
     QCoro::Task<> loadThreadMessages(bool showLoading = true) { return restorer_.load(showLoading); }
     void retryLoad() { restorer_.retry(); }  // the error state's retry button
     QCoro::Task<> refreshActiveRun() { return resumer_.refresh(); }
-    void setChatMode(ChatMode mode);
+    void setChatMode(ChatMode mode) override;
     void setInputText(const QString &text);
     void handleApplicationState(Qt::ApplicationState state);
 
@@ -67,13 +74,13 @@ public:
     const QList<ChatMessage> &messages() const { return transcript_.messages(); }
     // The same bubbles as the list model the chat page views; only the session changes it.
     ChatTranscript *transcript() { return &transcript_; }
-    bool isStreaming() const { return sender_.isStreaming(); }
+    bool isStreaming() const override { return sender_.isStreaming(); }
     bool isLoadingHistory() const { return restorer_.isLoading(); }
     const std::optional<QString> &loadError() const { return restorer_.error(); }
-    ChatMode chatMode() const { return chatMode_; }
-    const std::optional<QString> &threadId() const { return threadId_; }
+    ChatMode chatMode() const override { return chatMode_; }
+    const std::optional<QString> &threadId() const override { return threadId_; }
     const std::optional<QString> &runId() const { return sender_.runId(); }
-    const std::optional<QString> &restoredAgentName() const { return agents_.restoredName(); }
+    const std::optional<QString> &restoredAgentName() const override { return agents_.restoredName(); }
     const std::optional<QString> &restoredAgentDisplayName() const { return agents_.restoredDisplayName(); }
     const std::optional<QString> &restoredAgentDefaultPrompt() const { return agents_.restoredDefaultPrompt(); }
     const std::optional<QString> &resolvedDefaultPrompt() const { return agents_.resolvedDefaultPrompt(); }
@@ -83,7 +90,7 @@ public:
     const std::optional<QString> &resumeRunId() const { return resumer_.runId(); }
     bool isRefreshingActiveRun() const { return resumer_.isRefreshing(); }
     const QList<ModelInfo> &models() const { return models_.models(); }
-    const std::optional<QString> &selectedModelName() const { return models_.selectedName(); }
+    const std::optional<QString> &selectedModelName() const override { return models_.selectedName(); }
     const QString &inputText() const { return inputText_; }
     // A run is being followed by the poll timer.
     bool isPolling() const { return runs_.isPolling(); }
@@ -103,25 +110,60 @@ Q_SIGNALS:
     void focusInputRequested();  // after the next frame, when the page is still shown
 
 private:
-    // The parts work on the session's transcript, thread and generation.
-    friend class ChatScope;
-    friend class ChatAgentNames;
-    friend class QuestionSender;
-    friend class RunFollower;
-    friend class ThreadRestorer;
-    friend class RunResumer;
-
     using SendId = ChatTranscript::SendId;
 
     void placePrompt(const std::optional<QString> &prompt);
-    void scrollToBottom(bool again = false);
+
+    // ---- What the parts read ----
+    quint64 generation() const override { return generation_; }
+    std::optional<QString> signedInUserId() const override;
+    ChatScope scope(std::optional<QString> threadId) override { return ChatScope(*this, *this, std::move(threadId)); }
+    bool agentMode() const override { return chatMode_ == ChatMode::agent; }
+    bool hasAgentName() const override { return inputs_.agentName && !inputs_.agentName->isEmpty(); }
+    std::optional<QString> givenAgentName() const override;
+    ChatTranscript &shownTranscript() override { return transcript_; }
+    bool isLiveResume(const ChatMessage &message) const override { return resumer_.isLive(message); }
+    // The sends: the newest, the one being submitted, the one whose run is followed.
+    SendId newestSend() const override { return sender_.newestSend(); }
+    SendId submittingSend() const override { return sender_.submittingSend(); }
+    SendId followedSend() const override { return runs_.followedSend(); }
+    bool keptByRestore(SendId send, SendId mark) const override { return sender_.keptByRestore(send, mark); }
+    QSet<QString> runsKeptByRestore(SendId mark) const override { return sender_.runsKeptByRestore(mark); }
+    bool liveSendSince(SendId mark) const override { return sender_.liveSendSince(mark); }
+
+    // ---- What the parts do to it ----
+    void notifyChanged() override { Q_EMIT changed(); }
+    void scrollToBottom(bool again) override { Q_EMIT scrollToBottomRequested(again); }
     // A spinner in the file would spin for ever when the file is all a later restore can show.
-    void saveTranscript(const QString &threadId);
-    bool agentMode() const { return chatMode_ == ChatMode::agent; }
-    bool hasAgentName() const { return inputs_.agentName && !inputs_.agentName->isEmpty(); }
-    SendId followedSend() const { return runs_.followedSend(); }
-    bool isLiveResume(const ChatMessage &message) const { return resumer_.isLive(message); }
-    std::optional<QString> signedInUserId() const;
+    void saveTranscript(const QString &threadId) override;
+    void restoreChatMode(ChatMode mode) override { chatMode_ = mode; }
+    void adoptCreatedThread(const QString &threadId) override;
+    void requestCreditExhaustedDialog(const QString &message) override {
+        Q_EMIT creditExhaustedDialogRequested(message);
+    }
+    void requestRechargeSnackbar(const QString &text) override { Q_EMIT rechargeSnackbarRequested(text); }
+    void announceRunSubmitted() override { Q_EMIT runSubmitted(); }
+    void refreshCreditNow() override { credit_.now(); }
+    void refreshCreditLater() override { credit_.after(creditRefreshDelay); }
+    // The agent's names.
+    QCoro::Task<std::optional<QString>> agentForSend(QString threadId) override {
+        return agents_.agentForSend(std::move(threadId));
+    }
+    void restoreAgent(const QString &name) override { agents_.restore(name); }
+    void forgetRestoredAgent() override { agents_.forgetRestored(); }
+    void settleAgent(std::optional<QString> threadId) override { agents_.settle(std::move(threadId)); }
+    // The run follower, the restore and the resume.
+    void followRun(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
+                   SendId send) override {
+        runs_.follow(threadId, runId, originThreadId, send);
+    }
+    void abandonRun() override { runs_.abandon(); }
+    void forgetSeenProgress() override { runs_.forgetSeen(); }
+    QCoro::Task<> mergeResumedProgress(QString threadId, QString runId) override {
+        return runs_.mergeProgress(std::move(threadId), std::move(runId), 0);
+    }
+    QCoro::Task<> reloadThread() override { return restorer_.load(false); }
+    QCoro::Task<> resumeIfNeeded(RestoreScope restore) override { return resumer_.resumeIfNeeded(std::move(restore)); }
 
     ChatPageInputs inputs_;
     ChatSessionDeps deps_;

@@ -2,7 +2,6 @@
 
 #include "data/models/json_reader.h"
 #include "features/chat/chat_run_texts.h"
-#include "features/chat/chat_session.h"
 #include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
@@ -48,29 +47,30 @@ bool RestoreScope::current(bool logDropped) const {
     if (scope.stands()) return true;
     if (logDropped && scope.alive())
         Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId 已变, 丢弃旧结果 old=%1 new=%2")
-                            .arg(threadId, orNull(scope.session()->threadId())));
+                            .arg(threadId, orNull(scope.host()->threadId())));
     return false;
 }
 
 // ---- What a restore keeps ----
 
 int ThreadRestorer::restoredRowCount(SendId mark) const {
+    const ChatTranscript &transcript = s_.shownTranscript();
     int count = 0;
-    for (int row = 0; row < s_.transcript_.size(); ++row)
-        count += !s_.sender_.keptByRestore(s_.transcript_.sendAt(row), mark);
+    for (int row = 0; row < transcript.size(); ++row) count += !s_.keptByRestore(transcript.sendAt(row), mark);
     return count;
 }
 
 void ThreadRestorer::showRestored(const QList<ChatMessage> &restored, SendId mark) {
     QList<ChatMessage> rows = restored;
     std::vector<SendId> sends(size_t(restored.size()), 0);
-    for (int row = 0; row < s_.transcript_.size(); ++row) {
-        const SendId send = s_.transcript_.sendAt(row);
-        if (!s_.sender_.keptByRestore(send, mark)) continue;
-        rows << s_.transcript_.at(row);
+    ChatTranscript &transcript = s_.shownTranscript();
+    for (int row = 0; row < transcript.size(); ++row) {
+        const SendId send = transcript.sendAt(row);
+        if (!s_.keptByRestore(send, mark)) continue;
+        rows << transcript.at(row);
         sends.push_back(send);
     }
-    s_.transcript_.reset(std::move(rows), std::move(sends));
+    transcript.reset(std::move(rows), std::move(sends));
 }
 
 // ---- Restore ----
@@ -82,21 +82,21 @@ void ThreadRestorer::expect(bool loading) {
 
 void ThreadRestorer::retry() {
     error_.reset();
-    Q_EMIT s_.changed();
+    s_.notifyChanged();
     detach(load(true));
 }
 
 QCoro::Task<> ThreadRestorer::load(bool showLoading) {
-    if (!s_.threadId_) {
+    if (!s_.threadId()) {
         Logger::w(kTag, QStringLiteral("_loadThreadMessages: threadId is null"));
         co_return;
     }
     // Bubbles of sends from here on, and of the send being submitted or followed, are the page's own.
-    const RestoreScope restore{ChatScope(s_, s_.threadId_), *s_.threadId_, s_.sender_.newestSend()};
+    const RestoreScope restore{s_.scope(s_.threadId()), *s_.threadId(), s_.newestSend()};
     Logger::i(kTag, QStringLiteral("开始加载历史消息 threadId=%1 _isLoadingHistory=%2")
                         .arg(restore.threadId, flagText(isLoading_)));
-    s_.agents_.forgetRestored();
-    s_.agents_.settle(std::nullopt);
+    s_.forgetRestoredAgent();
+    s_.settleAgent(std::nullopt);
 
     if (!s_.hasAgentName()) restoreModeFromHistory(restore.threadId);
     const bool cacheShown = showCachedMessages(restore);
@@ -104,7 +104,7 @@ QCoro::Task<> ThreadRestorer::load(bool showLoading) {
         isLoading_ = true;
         error_.reset();
     }
-    Q_EMIT s_.changed();
+    s_.notifyChanged();
 
     try {
         const std::optional<QList<Run>> runs = co_await listRestoreRuns(restore);
@@ -128,33 +128,33 @@ QCoro::Task<> ThreadRestorer::load(bool showLoading) {
         if (convert) showRestoredRuns(restore, convertRestoredRuns(restore, *collected));
         if (restore.current()) {
             appendFailurePlaceholderIfNeeded(*runs, restore.mark);
-            detach(s_.resumer_.resumeIfNeeded(restore));
+            detach(s_.resumeIfNeeded(restore));
         }
     } catch (const std::exception &error) {
         Logger::e(kTag, QStringLiteral("加载历史消息失败"), errorText(error));
         if (!restore.current(false)) co_return;
         isLoading_ = false;
         if (!cacheShown) error_ = QStringLiteral("加载失败: ") + errorText(error);
-        Q_EMIT s_.changed();
-        detach(s_.resumer_.resumeIfNeeded(restore));
+        s_.notifyChanged();
+        detach(s_.resumeIfNeeded(restore));
     }
 }
 
 void ThreadRestorer::restoreModeFromHistory(const QString &threadId) {
     // From the history row, before anything is asked of the server; a failure changes nothing.
     try {
-        const auto userId = s_.deps_.store->signedInUserId();
+        const auto userId = store_->signedInUserId();
         if (!userId || userId->isEmpty()) return;
-        for (const HistItem &row : s_.deps_.store->loadHistory(*userId)) {
+        for (const HistItem &row : store_->loadHistory(*userId)) {
             if (row.threadId != threadId) continue;
             const ChatMode mode =
                 row.mode == QLatin1String("agent") || row.isAgentDirect ? ChatMode::agent : ChatMode::professional;
-            if (mode != s_.chatMode_) {
+            if (mode != s_.chatMode()) {
                 Logger::i(kTag,
                           QStringLiteral("缓存优先恢复会话模式 threadId=%1 -> %2%3")
                               .arg(threadId, chatModeLabel(mode),
                                    row.isAgentDirect ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
-                s_.chatMode_ = mode;
+                s_.restoreChatMode(mode);
             }
             return;
         }
@@ -164,13 +164,13 @@ void ThreadRestorer::restoreModeFromHistory(const QString &threadId) {
 
 bool ThreadRestorer::showCachedMessages(const RestoreScope &restore) {
     try {
-        const auto cached = s_.deps_.store->loadMessages(restore.threadId);
+        const auto cached = store_->loadMessages(restore.threadId);
         if (!cached || cached->isEmpty()) return false;
         Logger::i(kTag, QStringLiteral("缓存命中，展示 %1 条缓存消息").arg(cached->size()));
         showRestored(rt::filterEmptyAssistantMessages(*cached), restore.mark);
         isLoading_ = false;
         error_.reset();
-        Q_EMIT s_.changed();
+        s_.notifyChanged();
         s_.scrollToBottom(true);
         return true;
     } catch (const std::exception &error) {
@@ -180,7 +180,7 @@ bool ThreadRestorer::showCachedMessages(const RestoreScope &restore) {
 }
 
 QCoro::Task<std::optional<QList<Run>>> ThreadRestorer::listRestoreRuns(RestoreScope restore) {
-    auto backend = s_.deps_.backend;
+    auto backend = backend_;
     QList<Run> runs;
     try {
         runs = co_await backend->listRuns(restore.threadId);
@@ -198,7 +198,7 @@ QCoro::Task<std::optional<QList<Run>>> ThreadRestorer::listRestoreRuns(RestoreSc
 }
 
 QCoro::Task<bool> ThreadRestorer::restoreModeAndAgent(RestoreScope restore, QList<Run> runs) {
-    auto backend = s_.deps_.backend;
+    auto backend = backend_;
     std::optional<ChatMode> mode;
     if (!runs.isEmpty()) {
         const QJsonObject meta = runs.first().metadata.value_or(QJsonObject());
@@ -208,7 +208,7 @@ QCoro::Task<bool> ThreadRestorer::restoreModeAndAgent(RestoreScope restore, QLis
         else if (taskType == QJsonValue(QStringLiteral("chat")))
             mode = ChatMode::professional;
         const QJsonValue agent = meta.value(QStringLiteral("agent_name"));
-        if (agent.isString() && !agent.toString().isEmpty()) s_.agents_.restore(agent.toString());
+        if (agent.isString() && !agent.toString().isEmpty()) s_.restoreAgent(agent.toString());
     }
     if (!mode) {
         try {
@@ -220,12 +220,12 @@ QCoro::Task<bool> ThreadRestorer::restoreModeAndAgent(RestoreScope restore, QLis
             Logger::w(kTag, QStringLiteral("thread 详情恢复会话模式失败（忽略）: ") + errorText(error));
         }
     }
-    if (!s_.agents_.restoredName()) {
+    if (!s_.restoredAgentName()) {
         try {
             const Thread thread = co_await backend->getThread(restore.threadId);
             if (!restore.current()) co_return false;
-            s_.agents_.settle(restore.threadId);
-            if (const QString name = thread.agentName(); !name.isEmpty()) s_.agents_.restore(name);
+            s_.settleAgent(restore.threadId);
+            if (const QString name = thread.agentName(); !name.isEmpty()) s_.restoreAgent(name);
         } catch (const std::exception &error) {
             if (!restore.current()) co_return false;
             Logger::w(kTag, QStringLiteral("thread 详情恢复智能体名称失败（忽略）: ") + errorText(error));
@@ -233,14 +233,14 @@ QCoro::Task<bool> ThreadRestorer::restoreModeAndAgent(RestoreScope restore, QLis
     }
     if (mode) {
         const ChatMode next =
-            *mode == ChatMode::agent || hasText(s_.agents_.restoredName()) ? ChatMode::agent : ChatMode::professional;
-        if (next != s_.chatMode_) {
+            *mode == ChatMode::agent || hasText(s_.restoredAgentName()) ? ChatMode::agent : ChatMode::professional;
+        if (next != s_.chatMode()) {
             Logger::i(kTag,
                       QStringLiteral("恢复会话模式 threadId=%1 -> %2%3")
                           .arg(restore.threadId, chatModeLabel(next),
-                               s_.agents_.restoredName() ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
-            s_.chatMode_ = next;
-            Q_EMIT s_.changed();
+                               s_.restoredAgentName() ? QStringLiteral("（智能体直接对话强制 agent）") : QString()));
+            s_.restoreChatMode(next);
+            s_.notifyChanged();
         }
     }
     co_return true;
@@ -254,26 +254,26 @@ QCoro::Task<> ThreadRestorer::restoreWithoutRuns(RestoreScope restore) {
     if (!fallback) {
         Logger::w(kTag, QStringLiteral("所有降级方法均返回空，显示空状态 threadId=") + restore.threadId);
         isLoading_ = false;
-        Q_EMIT s_.changed();
+        s_.notifyChanged();
     } else if (filled.isEmpty()) {
         // Nothing to show: what the file showed stays, and the file keeps it.
         Logger::w(kTag, QStringLiteral("降级结果为空，保留已展示的 %1 条消息").arg(restoredRowCount(restore.mark)));
         isLoading_ = false;
-        Q_EMIT s_.changed();
+        s_.notifyChanged();
     } else {
         showRestored(filled, restore.mark);
         isLoading_ = false;
-        Q_EMIT s_.changed();
+        s_.notifyChanged();
         s_.scrollToBottom(true);
         s_.saveTranscript(restore.threadId);
     }
-    detach(s_.resumer_.resumeIfNeeded(restore));
+    detach(s_.resumeIfNeeded(restore));
 }
 
 QCoro::Task<std::optional<QList<RunMessage>>> ThreadRestorer::collectRunMessages(RestoreScope restore,
                                                                                  QList<Run> runs) {
     // Every run's messages, paged backwards from the newest.
-    auto backend = s_.deps_.backend;
+    auto backend = backend_;
     QList<RunMessage> all;
     QStringList perRun;
     for (const Run &run : std::as_const(runs)) {
@@ -329,24 +329,24 @@ QCoro::Task<ThreadRestorer::FallbackEnd> ThreadRestorer::restoreFromFallback(Res
         } else {
             showRestored(filled, restore.mark);
             isLoading_ = false;
-            Q_EMIT s_.changed();
+            s_.notifyChanged();
             s_.scrollToBottom(true);
             if (!filled.isEmpty()) s_.saveTranscript(restore.threadId);
             Logger::w(kTag, QStringLiteral("step3.5 兜底路径首次填充 _messages: %1 条").arg(filled.size()));
         }
-        detach(s_.resumer_.resumeIfNeeded(restore));
+        detach(s_.resumeIfNeeded(restore));
         co_return FallbackEnd::finished;
     }
     if (restoredRowCount(restore.mark) == 0) co_return FallbackEnd::nothingFound;
     // What the file showed stays, and the file is not rewritten.
     isLoading_ = false;
-    Q_EMIT s_.changed();
+    s_.notifyChanged();
     co_return FallbackEnd::keepsShown;
 }
 
 QList<ChatMessage> ThreadRestorer::convertRestoredRuns(const RestoreScope &restore, QList<RunMessage> collected) const {
     // The runs of the page's own sends are shown by their own bubbles.
-    const QSet<QString> ownRuns = s_.sender_.runsKeptByRestore(restore.mark);
+    const QSet<QString> ownRuns = s_.runsKeptByRestore(restore.mark);
     if (!ownRuns.isEmpty())
         collected.removeIf([&ownRuns](const RunMessage &message) { return ownRuns.contains(message.runId); });
     const qsizetype collectedCount = collected.size();
@@ -369,7 +369,7 @@ void ThreadRestorer::showRestoredRuns(const RestoreScope &restore, const QList<C
     if (!restore.current()) return;
     showRestored(restored, restore.mark);
     isLoading_ = false;
-    Q_EMIT s_.changed();
+    s_.notifyChanged();
     detach(attachThreadArtifacts(restore, restored));
     s_.scrollToBottom(true);
     Logger::i(kTag, QStringLiteral("_loadThreadMessages 完成，加载了 %1 条消息").arg(restored.size()));
@@ -390,7 +390,7 @@ void ThreadRestorer::showRestoredRuns(const RestoreScope &restore, const QList<C
 
 QCoro::Task<std::optional<QList<ChatMessage>>> ThreadRestorer::tryFallbackMessages(RestoreScope restore) {
     const QString threadId = restore.threadId;
-    auto backend = s_.deps_.backend;
+    auto backend = backend_;
     auto current = [&] { return restore.current(); };
     try {
         const RunMessagesPageResponse page = co_await backend->getThreadMessages(threadId);
@@ -426,7 +426,7 @@ QCoro::Task<std::optional<QList<ChatMessage>>> ThreadRestorer::tryFallbackMessag
 
 void ThreadRestorer::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, SendId mark) {
     // The page's own runs end in their own bubbles.
-    const QSet<QString> ownRuns = s_.sender_.runsKeptByRestore(mark);
+    const QSet<QString> ownRuns = s_.runsKeptByRestore(mark);
     QList<Run> runs;
     for (const Run &run : listed) {
         if (!ownRuns.contains(run.runId)) runs << run;
@@ -435,15 +435,16 @@ void ThreadRestorer::appendFailurePlaceholderIfNeeded(const QList<Run> &listed, 
     const Run newest = newestFirst(runs).first();
     if (!rt::isFailedStatus(newest.status)) return;
     // After the restored bubbles, before those of the page's own sends.
-    const int kept = s_.transcript_.firstRowWhere(
-        [this, mark](const ChatMessage &, SendId rowSend) { return s_.sender_.keptByRestore(rowSend, mark); });
-    const int row = kept < 0 ? s_.transcript_.size() : kept;
-    if (row > 0 && isAssistant(s_.transcript_.at(row - 1)) && hasText(s_.transcript_.at(row - 1).error)) return;
+    ChatTranscript &transcript = s_.shownTranscript();
+    const int kept = transcript.firstRowWhere(
+        [this, mark](const ChatMessage &, SendId rowSend) { return s_.keptByRestore(rowSend, mark); });
+    const int row = kept < 0 ? transcript.size() : kept;
+    if (row > 0 && isAssistant(transcript.at(row - 1)) && hasText(transcript.at(row - 1).error)) return;
     ChatMessage bubble = rt::errorAnswer(chat_texts::runFailureText(newest), chat_texts::kRunError);
     bubble.time = rt::formatMsgTime(newest.updatedAt ? newest.updatedAt : newest.createdAt);
-    s_.transcript_.insert(row, {bubble}, 0);
-    Q_EMIT s_.changed();
-    s_.scrollToBottom();
+    transcript.insert(row, {bubble}, 0);
+    s_.notifyChanged();
+    s_.scrollToBottom(false);
 }
 
 QCoro::Task<> ThreadRestorer::attachThreadArtifacts(RestoreScope restore, QList<ChatMessage> restored) {
@@ -451,10 +452,10 @@ QCoro::Task<> ThreadRestorer::attachThreadArtifacts(RestoreScope restore, QList<
     if (at < 0 || !restored[at].attachedFiles.isEmpty()) co_return;
     const ChatMessage target = restored[at];
     const QString threadId = restore.threadId;
-    auto backend = s_.deps_.backend;
+    auto backend = backend_;
     static const QRegularExpression kReportName(QStringLiteral("\\.(md|pdf|html|csv|txt|xlsx|docx|pptx)\\z"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    CoroGuard guard(&s_, [&restore] { return restore.current(); });
+    CoroGuard guard(restore.scope.owner(), [&restore] { return restore.current(); });
     try {
         const QJsonArray artifacts = co_await backend->listThreadArtifacts(threadId);
         guard.check();
@@ -467,11 +468,12 @@ QCoro::Task<> ThreadRestorer::attachThreadArtifacts(RestoreScope restore, QList<
             files << AttachedFile::fromServerPath(path.isString() ? path.toString() : QString(), threadId);
         }
         if (files.isEmpty()) co_return;
-        const int row = s_.transcript_.lastRowWhere(
+        ChatTranscript &transcript = s_.shownTranscript();
+        const int row = transcript.lastRowWhere(
             [&target](const ChatMessage &message, SendId rowSend) { return rowSend == 0 && message == target; });
         if (row < 0) co_return;
-        s_.transcript_.replace(row, s_.transcript_.at(row).copyWith({.attachedFiles = target.attachedFiles + files}));
-        Q_EMIT s_.changed();
+        transcript.replace(row, transcript.at(row).copyWith({.attachedFiles = target.attachedFiles + files}));
+        s_.notifyChanged();
     } catch (const std::exception &error) {
         Logger::w(kTag, QStringLiteral("_attachThreadArtifacts 失败: ") + errorText(error));
     }

@@ -6,15 +6,17 @@
 // through a restore.
 
 #include "data/models/conversation_models.h"
+#include "features/chat/chat_backend.h"
+#include "features/chat/chat_mode.h"
 #include "features/chat/chat_scope.h"
 #include "features/chat/chat_transcript.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
-
-class ChatSession;
 
 // One restore: its thread, its scope, and the newest send when it began. Bubbles of later sends,
 // and of the send being submitted or followed, are the page's own.
@@ -26,11 +28,45 @@ struct RestoreScope {
     bool current(bool logDropped = true) const;
 };
 
+// What a restore reads and does to its session: the thread and mode shown, the agent the thread
+// names, the transcript, the page's own sends it keeps, and the resume it hands over to.
+class RestorerHost {
+public:
+    using SendId = ChatTranscript::SendId;
+
+    virtual ChatScope scope(std::optional<QString> threadId) = 0;
+    virtual const std::optional<QString> &threadId() const = 0;
+    virtual ChatMode chatMode() const = 0;
+    // The thread's mode as it was, without a redraw.
+    virtual void restoreChatMode(ChatMode mode) = 0;
+    // The inputs name an agent: the thread's own is not asked for.
+    virtual bool hasAgentName() const = 0;
+    virtual const std::optional<QString> &restoredAgentName() const = 0;
+    virtual void restoreAgent(const QString &name) = 0;
+    virtual void forgetRestoredAgent() = 0;
+    virtual void settleAgent(std::optional<QString> threadId) = 0;
+
+    virtual ChatTranscript &shownTranscript() = 0;
+    virtual void notifyChanged() = 0;
+    virtual void scrollToBottom(bool again) = 0;
+    virtual void saveTranscript(const QString &threadId) = 0;
+
+    virtual SendId newestSend() const = 0;
+    virtual bool keptByRestore(SendId send, SendId mark) const = 0;
+    virtual QSet<QString> runsKeptByRestore(SendId mark) const = 0;
+    virtual QCoro::Task<> resumeIfNeeded(RestoreScope restore) = 0;
+
+protected:
+    ~RestorerHost() = default;
+};
+
 class ThreadRestorer {
 public:
     using SendId = ChatTranscript::SendId;
 
-    explicit ThreadRestorer(ChatSession &session) : s_(session) {}
+    // The thread comes from `backend`, its file and history row from `store`.
+    ThreadRestorer(RestorerHost &host, std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatStore> store)
+        : s_(host), backend_(std::move(backend)), store_(std::move(store)) {}
 
     QCoro::Task<> load(bool showLoading);
     void retry();  // the error state's retry button
@@ -63,7 +99,9 @@ private:
     void appendFailurePlaceholderIfNeeded(const QList<Run> &runs, SendId mark);
     QCoro::Task<> attachThreadArtifacts(RestoreScope restore, QList<ChatMessage> restored);
 
-    ChatSession &s_;
+    RestorerHost &s_;
+    std::shared_ptr<ChatBackend> backend_;
+    std::shared_ptr<ChatStore> store_;
     bool isLoading_ = false;
     std::optional<QString> error_;
 };
