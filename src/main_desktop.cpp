@@ -37,10 +37,9 @@ private:
     MirelApp *app_;
 };
 
-QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hotKey, QPointer<MainWindow> &window) {
-    // 3. The session of the last start.
-    co_await DioClient::instance().loadToken();
-    // 4–5. The window.
+// 4–8. The window, shown at once: the splash it opens with needs nothing else. Returns the icon
+// the tray takes too.
+std::optional<QString> showWindow(QPointer<MainWindow> &window) {
     const bool small = Startup::isSmallScreen(Startup::currentDisplays());
     window = new MainWindow();
     WindowController::instance().setWindow(window);
@@ -68,13 +67,18 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
     else
         window->show();
     window->activateWindow();
-    // 9. Tray: a failure is logged and start-up goes on.
-    if (const auto path = icons.preferred()) {
-        if (tray.setIcon(*path))
-            Logger::i(QStringLiteral("Tray"), QStringLiteral("托盘图标已设置: %1").arg(*path));
+    return icons.preferred();
+}
+
+// 9. Tray: a failure is logged and start-up goes on.
+void setUpTray(SingleInstance &lock, TrayService &tray, QPointer<MainWindow> &window,
+               const std::optional<QString> &iconPath) {
+    if (iconPath) {
+        if (tray.setIcon(*iconPath))
+            Logger::i(QStringLiteral("Tray"), QStringLiteral("托盘图标已设置: %1").arg(*iconPath));
         else
             Logger::e(QStringLiteral("Tray"),
-                      QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*path));
+                      QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*iconPath));
     }
     // Closing hides the window only while the tray icon can bring it back.
     new TrayResidency(
@@ -92,9 +96,20 @@ QCoro::Task<> startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hot
             QCoreApplication::quit();
         }
     };
-    // 10. Ctrl+Space brings the window back.
-    if (!hotKey.registerCtrlSpace([&window] { bringWindowBack(window); }))
-        Logger::w(QStringLiteral("HotKey"), QStringLiteral("Ctrl+Space could not be registered"));
+}
+
+void startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hotKey, QPointer<MainWindow> &window) {
+    const std::optional<QString> iconPath = showWindow(window);
+    // The rest waits for the splash's first frame. The splash reads the session again before it
+    // signs in, 800 ms later, and nothing asks the server before that.
+    Startup::afterFirstFrame(window, [&lock, &tray, &hotKey, &window, iconPath] {
+        // 3. The session of the last start.
+        detach(DioClient::instance().loadToken());
+        setUpTray(lock, tray, window, iconPath);
+        // 10. Ctrl+Space brings the window back.
+        if (!hotKey.registerCtrlSpace([&window] { bringWindowBack(window); }))
+            Logger::w(QStringLiteral("HotKey"), QStringLiteral("Ctrl+Space could not be registered"));
+    });
 }
 
 }  // namespace
@@ -117,7 +132,7 @@ int main(int argc, char *argv[]) {
     QPointer<MainWindow> window;
     // A second start asks for the window instead of opening one.
     lock.onRaiseRequest = [&window] { bringWindowBack(window); };
-    detach(startUp(lock, tray, hotKey, window));
+    startUp(lock, tray, hotKey, window);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&lock] { lock.release(); });
     const int code = app.exec();
     lock.release();

@@ -10,7 +10,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 QString Startup::mutexName() {
     return QStringLiteral("Global\\") + kAppId + QLatin1Char('_') + kWindowTitle;
@@ -57,6 +59,38 @@ Startup::BrandIcons Startup::extractBrandIcons(const QString &folder) {
               QStringLiteral("品牌图标提取完成: PNG=%1, ICO=%2")
                   .arg(icons.png.value_or(QStringLiteral("null")), icons.ico.value_or(QStringLiteral("null"))));
     return icons;
+}
+
+namespace {
+// Watches the window's paints until the first one, then hands over through the event loop, so
+// the frame is flushed before the waiting work starts.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWidget *window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && then_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                const std::function<void()> then = std::move(then_);
+                then_ = nullptr;
+                deleteLater();
+                then();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+}  // namespace
+
+void Startup::afterFirstFrame(QWidget *window, std::function<void()> then) {
+    if (window && then) new FirstFrameWatch(window, std::move(then));
 }
 
 void Startup::prepareProcess() {

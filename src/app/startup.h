@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Pieces of the process start-up that are worth testing on their own.
@@ -30,6 +31,10 @@ struct BrandIcons {
 };
 // Copies tp.ico and tp.png from the resources beside the executable (an existing file is kept).
 BrandIcons extractBrandIcons(const QString &folder);
+
+// Runs `then` once, after `window` has painted its first frame and that frame has gone out: what
+// the first screen does not need waits for it. Nothing runs when the window goes first.
+void afterFirstFrame(QWidget *window, std::function<void()> then);
 
 // What the process sets before its application object exists: the names behind the
 // application-support directory, and the graphics API the web view's Qt Quick widget needs. (The

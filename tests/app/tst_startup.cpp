@@ -9,6 +9,16 @@
 
 Q_DECLARE_METATYPE(Startup::Display)
 
+namespace {
+class CountedPaints : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+}  // namespace
+
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -88,6 +98,37 @@ private Q_SLOTS:
         QVERIFY(!icons.ico && !icons.png && !icons.preferred());
         QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [Icon] 提取tp.ico失败")).size(), 1);
         QCOMPARE(env.logLines().filter(QStringLiteral("[ERROR] [Icon] 提取tp.png失败")).size(), 1);
+    }
+
+    // The deferred start-up work runs once, after the first frame, never before the window shows.
+    void afterFirstFrame() {
+        CountedPaints window;
+        window.resize(300, 200);
+        int runs = 0, paintsBefore = -1;
+        Startup::afterFirstFrame(&window, [&] {
+            ++runs;
+            paintsBefore = window.paints;
+        });
+        QTest::qWait(50);
+        QCOMPARE(runs, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(paintsBefore >= 1);
+        window.repaint();
+        window.update();
+        QTest::qWait(50);
+        QCOMPARE(runs, 1);
+    }
+
+    void afterFirstFrameOfAWindowThatWent() {
+        int runs = 0;
+        auto *window = new CountedPaints;
+        Startup::afterFirstFrame(window, [&runs] { ++runs; });
+        window->show();
+        delete window;
+        QTest::qWait(50);
+        QCOMPARE(runs, 0);
     }
 
     // Qt's own texts are Chinese: the right-click menu of a text field, for one.

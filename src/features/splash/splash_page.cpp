@@ -160,8 +160,12 @@ public:
     }
     void setFrame(SplashPage::LogoFrame frame) {
         frame_ = frame;
-        // The content goes on moving (spinner, glow pulse): a fresh picture each frame.
-        picture_ = content_->grab();
+        // The content goes on moving (spinner, glow pulse): a fresh picture each frame. A fully
+        // faded frame shows none, so the first one (before the window is even shown) grabs nothing.
+        if (frame_.opacity > 0)
+            picture_ = content_->grab();
+        else
+            picture_ = QPixmap();
         update();
     }
     qreal scale() const { return frame_.scale; }
