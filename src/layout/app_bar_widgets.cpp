@@ -32,28 +32,28 @@ QString NotificationBell::badgeText(int count) {
 QRect NotificationBell::badgeRect() const {
     const QString text = badgeText(count_);
     if (text.isEmpty()) return {};
-    const QFontMetrics fm(AppFonts::ui(10, AppFonts::kBold));
-    const int badgeWidth = qMax(kBadgeMin, fm.horizontalAdvance(text) + 2 * 4);
-    return QRect(kSize - kBadgeInset - badgeWidth, kBadgeInset, badgeWidth, kBadgeMin);
+    const auto style = ShellPalette::NotificationBellStyle::of(AppTheme::brightnessOf(this));
+    const QFontMetrics fm(AppFonts::ui(style.badgeFontSize, style.badgeWeight));
+    const int badgeWidth = qMax(style.badgeMin, fm.horizontalAdvance(text) + 2 * style.badgePadding);
+    return QRect(kSize - style.badgeInset - badgeWidth, style.badgeInset, badgeWidth, style.badgeMin);
 }
 
 void NotificationBell::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const Brightness brightness = AppTheme::brightnessOf(this);
-    painter.setFont(AppFonts::icons(kIconSize));
-    painter.setPen(ShellPalette::AppBarStyle::of(brightness).content);
+    const auto style = ShellPalette::NotificationBellStyle::of(AppTheme::brightnessOf(this));
+    painter.setFont(AppFonts::icons(style.iconSize));
+    painter.setPen(style.bell);
     painter.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, AppIcons::named(0xe7f5));  // notifications_none
     const QString text = badgeText(count_);
     if (text.isEmpty()) return;
-    const auto badgeStyle = ShellPalette::BadgeStyle::of(brightness);
     const QRect badge = badgeRect();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(badgeStyle.fill);
-    painter.drawRoundedRect(badge, kBadgeMin / 2.0, kBadgeMin / 2.0);
-    painter.setPen(badgeStyle.text);
-    painter.setFont(AppFonts::ui(10, AppFonts::kBold));
+    painter.setBrush(style.badgeFill);
+    painter.drawRoundedRect(badge, style.badgeMin / 2.0, style.badgeMin / 2.0);
+    painter.setPen(style.badgeText);
+    painter.setFont(AppFonts::ui(style.badgeFontSize, style.badgeWeight));
     painter.drawText(badge, Qt::AlignCenter, text);
 }
 

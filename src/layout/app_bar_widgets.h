@@ -19,7 +19,7 @@ public:
     static QString badgeText(int count);
     QRect badgeRect() const;
     QSize sizeHint() const override { return {kSize + kMarginRight, kSize}; }
-    static constexpr int kSize = 38, kMarginRight = 4, kIconSize = 22, kBadgeMin = 16, kBadgeInset = 4;
+    static constexpr int kSize = 38, kMarginRight = 4;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,7 +1,6 @@
 #include "layout/collapse_toggle_button.h"
 
 #include "design/theme/app_theme.h"
-#include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/shell_palette.h"
@@ -37,35 +36,27 @@ void CollapseToggleBtn::leaveEvent(QEvent *event) {
 void CollapseToggleBtn::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = AppTheme::of(this);
-    // Square on the left, rounded on the right; the shadow falls 1 px to the right.
-    const auto shape = [](const QRectF &r) {
+    const auto style = ShellPalette::CollapseToggleStyle::of(AppTheme::brightnessOf(this));
+    const qreal rad = style.radius;
+    // Square on the left, rounded on the right; the shadow falls 1 px to the right. The hairline
+    // leaves the left side open.
+    const auto outline = [rad](const QRectF &r, bool closed) {
         QPainterPath path;
-        const qreal rad = kRadius;
         path.moveTo(r.left(), r.top());
         path.lineTo(r.right() - rad, r.top());
         path.arcTo(QRectF(r.right() - 2 * rad, r.top(), 2 * rad, 2 * rad), 90, -90);
         path.lineTo(r.right(), r.bottom() - rad);
         path.arcTo(QRectF(r.right() - 2 * rad, r.bottom() - 2 * rad, 2 * rad, 2 * rad), 0, -90);
         path.lineTo(r.left(), r.bottom());
-        path.closeSubpath();
+        if (closed) path.closeSubpath();
         return path;
     };
     const QRectF box = QRectF(rect()).adjusted(0, 0.5, -2, -0.5);
-    painter.fillPath(shape(box.translated(1, 0)), ShellPalette::CollapseToggleStyle::of(theme.brightness).shadow);
-    painter.fillPath(shape(box), hovered_ ? theme.surfaceContainerHighest : theme.surfaceContainerHigh);
-    QColor border = theme.outlineVariant;
-    border.setAlphaF(border.alphaF() * 0.5);
-    painter.setPen(QPen(border, 0.5));
-    QPainterPath edge;
-    edge.moveTo(box.left(), box.top());
-    edge.lineTo(box.right() - kRadius, box.top());
-    edge.arcTo(QRectF(box.right() - 2 * kRadius, box.top(), 2 * kRadius, 2 * kRadius), 90, -90);
-    edge.lineTo(box.right(), box.bottom() - kRadius);
-    edge.arcTo(QRectF(box.right() - 2 * kRadius, box.bottom() - 2 * kRadius, 2 * kRadius, 2 * kRadius), 0, -90);
-    edge.lineTo(box.left(), box.bottom());
-    painter.drawPath(edge);
-    painter.setFont(AppFonts::icons(14));
-    painter.setPen(AppColors::textSecondary(this));
+    painter.fillPath(outline(box.translated(1, 0), true), style.shadow);
+    painter.fillPath(outline(box, true), hovered_ ? style.hoverFill : style.fill);
+    painter.setPen(QPen(style.border, style.borderWidth));
+    painter.drawPath(outline(box, false));
+    painter.setFont(AppFonts::icons(style.iconSize));
+    painter.setPen(style.chevron);
     painter.drawText(box, Qt::AlignCenter, AppIcons::named(collapsed_ ? 0xe5cc : 0xe5cb));  // chevron right / left
 }

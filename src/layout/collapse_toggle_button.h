@@ -11,7 +11,7 @@ public:
     bool isCollapsed() const { return collapsed_; }
     bool isHovered() const { return hovered_; }
     QSize sizeHint() const override { return {kWidth, kHeight}; }
-    static constexpr int kWidth = 20, kHeight = 44, kRadius = 10, kTop = 56, kLeftOpen = 256, kLeftCollapsed = 44;
+    static constexpr int kWidth = 20, kHeight = 44, kTop = 56, kLeftOpen = 256, kLeftCollapsed = 44;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -145,10 +145,11 @@ protected:
         const auto style = ShellPalette::NavItemStyle::of(AppTheme::brightnessOf(this));
         const QColor colour = selected_ ? style.selected : style.unselected;
         painter.setPen(colour);
-        painter.setFont(AppFonts::icons(MobileScaffold::kNavIconSize));
-        painter.drawText(QRect(0, 7, width(), 26), Qt::AlignCenter, selected_ ? item_.activeIcon : item_.icon);
-        painter.setFont(AppFonts::ui(11, selected_ ? AppFonts::kSemiBold : AppFonts::kRegular));
-        painter.drawText(QRect(0, 34, width(), 16), Qt::AlignCenter, item_.label);
+        painter.setFont(AppFonts::icons(style.iconSize));
+        painter.drawText(QRect(0, style.iconTop, width(), style.iconHeight), Qt::AlignCenter,
+                         selected_ ? item_.activeIcon : item_.icon);
+        painter.setFont(AppFonts::ui(style.labelSize, selected_ ? style.selectedWeight : style.labelWeight));
+        painter.drawText(QRect(0, style.labelTop, width(), style.labelHeight), Qt::AlignCenter, item_.label);
     }
 
 private:
@@ -243,11 +244,11 @@ QWidget *MobileScaffold::buildBrand(QWidget *bar) {
     brandRow->addWidget(new BrandImage(brand_));
     auto *brandText = new QVBoxLayout();
     brandText->setSpacing(1);
-    auto *name = new StyledText(QStringLiteral("澜策®"), AppFonts::ui(15, AppFonts::kBold),
+    auto *name = new StyledText(QStringLiteral("澜策®"), AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kBold),
                                 fixedColor(barStyle.content), brand_);
     name->setLetterSpacing(1.0);
-    auto *slogan =
-        new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(10), fixedColor(barStyle.contentMuted), brand_);
+    auto *slogan = new StyledText(QStringLiteral("专业投研智能体"), AppFonts::ui(AppFonts::Size::micro),
+                                  fixedColor(barStyle.contentMuted), brand_);
     slogan->setLetterSpacing(0.5);
     brandText->addWidget(name);
     brandText->addWidget(slogan);

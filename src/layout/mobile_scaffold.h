@@ -33,7 +33,7 @@ public:
     WindowControls *windowControls() const;
     NavBarWave *wave() const { return wave_; }
 
-    static constexpr int kStripHeight = 24, kWaveHeight = 16, kNavIconSize = 22;
+    static constexpr int kStripHeight = 24, kWaveHeight = 16;
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -70,18 +70,18 @@ void WindowButton::hideEvent(QHideEvent *event) {
 
 void WindowButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    const auto style = ShellPalette::TitleBarStyle::of(AppTheme::brightnessOf(this));
-    QColor icon = glyphColor_.isValid() ? glyphColor_ : AppColors::textPrimary(this);
+    const auto style = ShellPalette::WindowButtonStyle::of(AppTheme::brightnessOf(this));
+    QColor icon = glyphColor_.isValid() ? glyphColor_ : style.icon;
     if (hovered_) {
         if (isClose_) {
             painter.fillRect(rect(), style.closeHover);
             icon = style.closeHoverIcon;
         } else {
-            painter.fillRect(rect(), style.buttonHover);
+            painter.fillRect(rect(), style.hover);
         }
     }
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(AppFonts::icons(kIconSize));
+    painter.setFont(AppFonts::icons(style.iconSize));
     painter.setPen(icon);
     painter.drawText(rect(), Qt::AlignCenter, glyph_);
 }

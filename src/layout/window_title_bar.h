@@ -7,7 +7,7 @@
 
 class QMouseEvent;
 
-// One window button of the title bar: 46 × 52 with a 16 px glyph; on hover a red fill with a
+// One window button of the title bar: 46 × 52 with a glyph (WindowButtonStyle); on hover a red fill with a
 // white glyph for close, a faint fill for the others.
 class WindowButton : public QAbstractButton {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
     void setGlyphColor(const QColor &color);  // invalid: the theme's text colour
     bool isHovered() const { return hovered_; }
     QSize sizeHint() const override { return {kWidth, kHeight}; }
-    static constexpr int kWidth = 46, kHeight = 52, kIconSize = 16;
+    static constexpr int kWidth = 46, kHeight = 52;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

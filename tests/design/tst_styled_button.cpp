@@ -214,6 +214,36 @@ private Q_SLOTS:
             QVERIFY(!paintsInk(image, textArea, normal.text));
     }
 
+    // A row's hover plate: the fill lies inside the inset, the button's edges show what is under it.
+    void fillInsetKeepsTheEdgesClear_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("left of the inset") << QPoint(4, 20) << false;
+        QTest::newRow("above the inset") << QPoint(60, 0) << false;
+        QTest::newRow("inside the inset") << QPoint(14, 20) << true;
+        QTest::newRow("right of the inset") << QPoint(115, 20) << false;
+    }
+    void fillInsetKeepsTheEdgesClear() {
+        QFETCH(QPoint, point);
+        QFETCH(bool, filled);
+        ButtonStyle s = testStyle();
+        s.width = 120;
+        s.radius = 4;
+        s.fillInset = {8, 2, 8, 2};
+        s.looks = [](Brightness) {
+            ButtonLooks looks;
+            looks.normal = {AppColors::amber(), Qt::transparent, AppColors::textPrimary(Brightness::light), {}};
+            return looks;
+        };
+        auto *button = new StyledButton(s, QStringLiteral("确定"));
+        screenshot::Shot shot = screenshot::render(button, Brightness::light, 300);
+        ShotHost host(shot.host);
+        const QImage image = button->grab().toImage();
+        QCOMPARE(image.size(), QSize(120, 40) * image.devicePixelRatio());
+        const QPoint pixel = point * image.devicePixelRatio();
+        QCOMPARE(near(image.pixelColor(pixel), AppColors::amber(), 2), filled);
+    }
+
     void themeSwitchRepaintsInTheOtherTheme() {
         auto *button = new StyledButton(testStyle(), QStringLiteral("确定"));
         screenshot::Shot shot = screenshot::render(button, Brightness::light, 300);

@@ -91,4 +91,22 @@ SplashStyle SplashStyle::of(Brightness) {
     return s;
 }
 
+::ButtonStyle windowButton(const QString &glyph, int iconSize, bool isClose) {
+    ::ButtonStyle s;
+    s.width = 46;
+    s.height = 48;
+    s.glyph = glyph;
+    s.iconSize = iconSize;
+    s.sizing = ButtonSizing::pinned;
+    s.looks = [isClose](Brightness b) {
+        const WindowButtonStyle style = WindowButtonStyle::of(b);
+        ButtonLooks looks;
+        looks.normal.text = AppColors::textPrimary(b);
+        looks.hover = ButtonLook{.fill = isClose ? style.closeHover : style.hover,
+                                 .text = isClose ? style.closeHoverIcon : AppColors::textPrimary(b)};
+        return looks;
+    };
+    return s;
+}
+
 }  // namespace AuthPalette

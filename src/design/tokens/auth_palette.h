@@ -61,4 +61,8 @@ QString css(const QColor &color);
 // chevron at the end.
 ::ButtonStyle consentLinkRow(const QString &glyph);
 
+// A 46 × 48 window button of the login page's top strip: the glyph in the text colour, on a faint
+// fill under the pointer; the close button turns red with a white glyph.
+::ButtonStyle windowButton(const QString &glyph, int iconSize, bool isClose);
+
 }  // namespace AuthPalette

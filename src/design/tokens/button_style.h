@@ -4,6 +4,7 @@
 #include "design/tokens/app_fonts.h"
 
 #include <QColor>
+#include <QMarginsF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +41,7 @@ struct ButtonStyle {
     int paddingH = 0, paddingV = 0;
     qreal radius = 0;  // < 0: half the height (a pill)
     qreal borderWidth = 1;
+    QMarginsF fillInset;  // the fill and border lie this far inside the button (a row's hover plate)
     qreal fontSize = AppFonts::Size::body;
     int fontWeight = AppFonts::kRegular;
     std::optional<int> checkedWeight;  // the text's weight while checked or selected

@@ -39,6 +39,12 @@ SidebarStyle SidebarStyle::of(Brightness b) {
             .emptyText = AppColors::textTertiary(b)};
 }
 
+SidebarNavStyle SidebarNavStyle::of(Brightness b) {
+    const SidebarStyle sidebar = SidebarStyle::of(b);
+    return {
+        .selectedFill = sidebar.selectedFill, .accent = sidebar.accent, .label = sidebar.label, .icon = sidebar.icon};
+}
+
 SidebarRowStyle SidebarRowStyle::of(Brightness b) {
     return {.activeFill = AppColors::surfaceElevated(b),
             .hoverFill = AppColors::primarySoftFill(b),
@@ -108,6 +114,98 @@ HistoryPageStyle HistoryPageStyle::of(Brightness b) {
             .sheetIcon = AppColors::textSecondary(b),
             .accent = AppColors::brandBlue(),
             .danger = AppColors::red()};
+}
+
+ButtonStyle sheetEntry(const QString &glyph, SheetTone tone) {
+    ButtonStyle s;
+    s.height = 52;
+    s.paddingH = 26;  // the glyph centred 36 px in, the label from 64 px
+    s.radius = 10;
+    s.fillInset = {8, 2, 8, 2};
+    s.fontSize = AppFonts::Size::emphasis;
+    s.glyph = glyph;
+    s.iconSize = 20;
+    s.iconGap = 18;
+    s.align = Qt::AlignLeft;
+    s.sizing = ButtonSizing::preferred;
+    s.focus = Qt::NoFocus;
+    s.looks = [tone](Brightness b) {
+        const HistoryPageStyle style = HistoryPageStyle::of(b);
+        const QColor text = tone == SheetTone::danger ? style.danger : style.sheetText;
+        const QColor icon = tone == SheetTone::danger   ? style.danger
+                            : tone == SheetTone::accent ? style.accent
+                                                        : style.sheetIcon;
+        ButtonLooks looks;
+        looks.normal = {.text = text, .icon = icon};
+        looks.hover = ButtonLook{.fill = AppColors::surfaceHover(b), .text = text, .icon = icon};
+        return looks;
+    };
+    return s;
+}
+
+ButtonStyle dialogButton(bool primary) {
+    ButtonStyle s;
+    s.height = 36;
+    s.paddingH = 18;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::compact;
+    s.fontWeight = primary ? AppFonts::kSemiBold : AppFonts::kMedium;
+    s.looks = [primary](Brightness b) {
+        const HistoryPageStyle style = HistoryPageStyle::of(b);
+        ButtonLooks looks;
+        if (primary) {
+            looks.normal = {.fill = style.button, .text = style.onButton};
+        } else {
+            looks.normal = {.text = AppColors::textSecondary(b)};
+            looks.hover = ButtonLook{.fill = AppColors::surfaceHover(b), .text = AppColors::textSecondary(b)};
+        }
+        return looks;
+    };
+    return s;
+}
+
+ButtonStyle pillButton(const QString &glyph, QColor HistoryPageStyle::*fill, QColor HistoryPageStyle::*content) {
+    ButtonStyle s;
+    s.height = 38;
+    s.paddingH = 20;
+    s.radius = 10;
+    s.fontSize = AppFonts::Size::body;
+    s.fontWeight = AppFonts::kMedium;
+    s.glyph = glyph;
+    s.iconSize = 18;
+    s.iconGap = 6;
+    s.focus = Qt::NoFocus;
+    s.looks = [fill, content](Brightness b) {
+        const HistoryPageStyle style = HistoryPageStyle::of(b);
+        ButtonLooks looks;
+        looks.normal = {.fill = style.*fill, .text = style.*content};
+        return looks;
+    };
+    return s;
+}
+
+ButtonStyle userMenuEntry(const QString &glyph, bool danger) {
+    ButtonStyle s;
+    s.height = 36;
+    s.paddingH = 12;  // the glyph from 12 px, the label from 40 px
+    s.radius = 8;
+    s.fontSize = AppFonts::Size::compact;
+    s.glyph = glyph;
+    s.iconSize = 16;
+    s.iconGap = 12;
+    s.align = Qt::AlignLeft;
+    s.sizing = ButtonSizing::preferred;
+    s.focus = Qt::NoFocus;
+    s.looks = [danger](Brightness b) {
+        const UserMenuStyle style = UserMenuStyle::of(b);
+        const QColor text = danger ? style.danger : style.itemText;
+        const QColor icon = danger ? style.danger : style.itemIcon;
+        ButtonLooks looks;
+        looks.normal = {.text = text, .icon = icon};
+        looks.hover = ButtonLook{.fill = style.itemHover, .text = text, .icon = icon};
+        return looks;
+    };
+    return s;
 }
 
 }  // namespace HistoryPalette

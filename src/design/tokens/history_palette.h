@@ -4,6 +4,7 @@
 // narrow history page), one small style per painted part, built for a brightness.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 
@@ -26,6 +27,21 @@ struct SidebarStyle {
     QColor headerText, headerIcon, newChatIcon;
     QColor emptyText;
     static SidebarStyle of(Brightness b);
+};
+
+// A navigation entry of the sidebar: the full row (plate inset from its edges, the accent bar at
+// the plate's left, glyph and label) or, compact, the glyph alone on a square plate.
+struct SidebarNavStyle {
+    QColor selectedFill, accent;  // selected: the plate, the bar, glyph and label
+    QColor label, icon;
+    int rowHeight = 40, compactHeight = 44;
+    qreal insetH = 8, insetV = 2, compactPlate = 36, radius = 8;
+    qreal barWidth = 3, barHeight = 16;
+    qreal iconSize = 18, compactIconSize = 20;
+    int iconLeft = 14, iconBox = 20, labelGap = 10;
+    qreal labelSize = AppFonts::Size::body;
+    int labelWeight = AppFonts::kRegular, selectedWeight = AppFonts::kSemiBold;
+    static SidebarNavStyle of(Brightness b);
 };
 
 // A history row of the sidebar, its hover buttons and its rename form.
@@ -61,5 +77,15 @@ struct HistoryPageStyle {
     QColor sheetFill, sheetHandle, sheetText, sheetIcon, accent, danger;
     static HistoryPageStyle of(Brightness b);
 };
+
+// An entry of the history page's action sheet, 52 high: glyph and label on a hover plate.
+enum class SheetTone { plain, accent, danger };
+ButtonStyle sheetEntry(const QString &glyph, SheetTone tone);
+// A button of the rename dialog: "确定" in blue, "取消" on the hover fill under the pointer.
+ButtonStyle dialogButton(bool primary);
+// A rounded button of the history page, 38 high: an optional glyph and the label on a fill.
+ButtonStyle pillButton(const QString &glyph, QColor HistoryPageStyle::*fill, QColor HistoryPageStyle::*content);
+// An entry of the sidebar's user menu, 36 high: glyph, label and the hover fill under it.
+ButtonStyle userMenuEntry(const QString &glyph, bool danger);
 
 }  // namespace HistoryPalette

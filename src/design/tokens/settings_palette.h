@@ -10,8 +10,10 @@
 // colours (brand blue, green, red) are the shared ones.
 namespace SettingsPalette {
 
+// The on/off switch: a pill track (outlined while off) and a round thumb thumbInset inside it.
 struct SwitchColors {
     QColor trackOn, trackOff, thumbOn, thumbOff, border;
+    qreal borderWidth = 1, thumbInset = 3;
 };
 SwitchColors switchColors(Brightness b, bool enabled);
 

@@ -33,12 +33,24 @@ BadgeStyle BadgeStyle::of(Brightness) {
     return {.fill = AppColors::red(), .text = themeColor(0xFFFFFF)};
 }
 
+NotificationBellStyle NotificationBellStyle::of(Brightness brightness) {
+    const BadgeStyle badge = BadgeStyle::of(brightness);
+    return {.bell = AppBarStyle::of(brightness).content, .badgeFill = badge.fill, .badgeText = badge.text};
+}
+
 QColor panelBackdrop(bool narrow) {
     return narrow ? QColor(0, 0, 0, 77) : QColor(Qt::transparent);
 }
 
 CollapseToggleStyle CollapseToggleStyle::of(Brightness brightness) {
-    return {.shadow = QColor(0, 0, 0, shellPaletteIsDark(brightness) ? 38 : 15)};
+    const AppTheme &theme = AppTheme::of(brightness);
+    QColor border = theme.outlineVariant;
+    border.setAlphaF(border.alphaF() * 0.5);
+    return {.shadow = QColor(0, 0, 0, shellPaletteIsDark(brightness) ? 38 : 15),
+            .fill = theme.surfaceContainerHigh,
+            .hoverFill = theme.surfaceContainerHighest,
+            .border = border,
+            .chevron = AppColors::textSecondary(brightness)};
 }
 
 TitleBarStyle TitleBarStyle::of(Brightness brightness) {
@@ -49,6 +61,14 @@ TitleBarStyle TitleBarStyle::of(Brightness brightness) {
             .buttonHover = dark ? themeColor(0xFFFFFF, 10) : themeColor(0x000000, 5),
             .closeHover = themeColor(0xE81123),
             .closeHoverIcon = themeColor(0xFFFFFF)};
+}
+
+WindowButtonStyle WindowButtonStyle::of(Brightness brightness) {
+    const TitleBarStyle bar = TitleBarStyle::of(brightness);
+    return {.icon = AppColors::textPrimary(brightness),
+            .hover = bar.buttonHover,
+            .closeHover = bar.closeHover,
+            .closeHoverIcon = bar.closeHoverIcon};
 }
 
 AccountHeaderStyle AccountHeaderStyle::of(Brightness brightness) {
@@ -71,16 +91,16 @@ AccountCardStyle AccountCardStyle::of(Brightness) {
 }
 
 ShortcutTileStyle ShortcutTileStyle::recharge() {
-    return {themeColor(0x22C55E), themeColor(0x16A34A), themeColor(0xFFFFFF)};
+    return {.from = themeColor(0x22C55E), .to = themeColor(0x16A34A), .glyph = themeColor(0xFFFFFF)};
 }
 ShortcutTileStyle ShortcutTileStyle::coupons() {
-    return {themeColor(0xF59E0B), themeColor(0xD97706), themeColor(0xFFFFFF)};
+    return {.from = themeColor(0xF59E0B), .to = themeColor(0xD97706), .glyph = themeColor(0xFFFFFF)};
 }
 ShortcutTileStyle ShortcutTileStyle::bills() {
-    return {themeColor(0x8B5CF6), themeColor(0x7C3AED), themeColor(0xFFFFFF)};
+    return {.from = themeColor(0x8B5CF6), .to = themeColor(0x7C3AED), .glyph = themeColor(0xFFFFFF)};
 }
 ShortcutTileStyle ShortcutTileStyle::mcp() {
-    return {themeColor(0x3B82F6), themeColor(0x1D4ED8), themeColor(0xFFFFFF)};
+    return {.from = themeColor(0x3B82F6), .to = themeColor(0x1D4ED8), .glyph = themeColor(0xFFFFFF)};
 }
 
 MenuIconStyle MenuIconStyle::of(Brightness) {
@@ -91,11 +111,19 @@ MenuIconStyle MenuIconStyle::of(Brightness) {
             .glyph = themeColor(0xFFFFFF)};
 }
 
+AccountMenuRowStyle AccountMenuRowStyle::of(Brightness brightness) {
+    return {.glyph = MenuIconStyle::of(brightness).glyph,
+            .label = AppColors::textPrimary(brightness),
+            .pressedFill = AppColors::surfaceHover(brightness),
+            .chevron = AppColors::textTertiary(brightness)};
+}
+
 ThemeSwitchStyle ThemeSwitchStyle::of(Brightness brightness) {
     return {.track = shellPaletteIsDark(brightness) ? themeColor(0xFFFFFF, 10) : themeColor(0xF1F5F9),
             .knob = themeColor(0xFFFFFF),
             .knobShadow = QColor(0, 0, 0, 20),
-            .selectedText = AppColors::brandBlue()};
+            .selectedText = AppColors::brandBlue(),
+            .text = AppColors::textTertiary(brightness)};
 }
 
 QColor menuSeparator() {
@@ -107,6 +135,26 @@ ToastStyle ToastStyle::of(Brightness) {
             .errorFill = AppColors::red(),
             .onFill = themeColor(0xFFFFFF),
             .shadow = themeColor(0x000000, 20)};
+}
+
+ButtonStyle accountPill(const QString &glyph, QColor fill, QColor ink) {
+    ButtonStyle s;
+    s.height = 28;
+    s.paddingH = 12;
+    s.radius = -1;
+    s.fontSize = AppFonts::Size::caption;
+    s.fontWeight = AppFonts::kMedium;
+    s.glyph = glyph;
+    s.iconSize = 12;
+    s.iconGap = 4;
+    s.align = Qt::AlignLeft;
+    s.focus = Qt::NoFocus;
+    s.looks = [fill, ink](Brightness) {
+        ButtonLooks looks;
+        looks.normal = {.fill = fill, .text = ink};
+        return looks;
+    };
+    return s;
 }
 
 }  // namespace ShellPalette

@@ -4,6 +4,7 @@
 // navigation, badges), as one small style per painted widget, built for its brightness.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/button_style.h"
 
 #include <QColor>
 
@@ -23,9 +24,15 @@ struct AppBarStyle {
     static AppBarStyle of(Brightness brightness);
 };
 
-// An item of the bottom navigation.
+// An item of the bottom navigation: the icon over the label, both in one colour, the label
+// bolder while selected.
 struct NavItemStyle {
     QColor selected, unselected;
+    qreal iconSize = 22;
+    int iconTop = 7, iconHeight = 26;
+    qreal labelSize = AppFonts::Size::tiny;
+    int labelTop = 34, labelHeight = 16;
+    int labelWeight = AppFonts::kRegular, selectedWeight = AppFonts::kSemiBold;
     static NavItemStyle of(Brightness brightness);
 };
 
@@ -35,12 +42,24 @@ struct BadgeStyle {
     static BadgeStyle of(Brightness brightness);
 };
 
+// The narrow app bar's bell: the outline bell in the bar's content colour and its count badge, a
+// pill at least badgeMin square, badgeInset from the bell's top right corner.
+struct NotificationBellStyle {
+    QColor bell, badgeFill, badgeText;
+    qreal iconSize = 22;
+    qreal badgeFontSize = AppFonts::Size::micro;
+    int badgeWeight = AppFonts::kBold;
+    int badgeMin = 16, badgePadding = 4, badgeInset = 4;
+    static NotificationBellStyle of(Brightness brightness);
+};
+
 // The backdrop under the notice panel: dimmed on the narrow frame, clear on the desktop.
 QColor panelBackdrop(bool narrow);
 
-// The sidebar's collapse tab: its shadow.
+// The sidebar's collapse tab: its shadow, fill (lighter under the pointer), hairline and chevron.
 struct CollapseToggleStyle {
-    QColor shadow;
+    QColor shadow, fill, hoverFill, border, chevron;
+    qreal radius = 10, borderWidth = 0.5, iconSize = 14;
     static CollapseToggleStyle of(Brightness brightness);
 };
 
@@ -50,6 +69,14 @@ struct TitleBarStyle {
     QColor buttonHover;                 // minimise and maximise
     QColor closeHover, closeHoverIcon;  // close
     static TitleBarStyle of(Brightness brightness);
+};
+
+// A window button of the title bar: its glyph, and the fill (and for close the glyph) under the
+// pointer.
+struct WindowButtonStyle {
+    QColor icon, hover, closeHover, closeHoverIcon;
+    qreal iconSize = 16;
+    static WindowButtonStyle of(Brightness brightness);
 };
 
 // The account tab ("我的"): the blue header, the account card's pills, the shortcut tiles, the
@@ -69,9 +96,13 @@ struct AccountCardStyle {
     static AccountCardStyle of(Brightness brightness);
 };
 
-// A shortcut tile's gradient and glyph.
+// A shortcut tile's gradient and glyph: the rounded square centred at the top, the label under it.
 struct ShortcutTileStyle {
     QColor from, to, glyph;
+    qreal tileSize = 48, tileTop = 2, radius = 14, iconSize = 24;
+    int labelTop = 56, labelHeight = 20;
+    qreal labelSize = AppFonts::Size::caption;
+    int labelWeight = AppFonts::kMedium;
     static ShortcutTileStyle recharge();
     static ShortcutTileStyle coupons();
     static ShortcutTileStyle bills();
@@ -84,10 +115,30 @@ struct MenuIconStyle {
     static MenuIconStyle of(Brightness brightness);
 };
 
+// A menu row of the "我的" tab: the icon tile at the left, the label after it, the trailing view
+// at the right; the hover fill while pressed.
+struct AccountMenuRowStyle {
+    QColor glyph, label, pressedFill, chevron;
+    int height = 56, tileLeft = 16, tileSize = 32, tileGap = 12, paddingRight = 12, labelRoom = 120;
+    qreal tileRadius = 9, iconSize = 18, chevronSize = 20;
+    qreal labelSize = AppFonts::Size::body;
+    int labelWeight = AppFonts::kMedium;
+    static AccountMenuRowStyle of(Brightness brightness);
+};
+
+// The theme switch: two segments on a pill track, the current one raised on a knob.
 struct ThemeSwitchStyle {
-    QColor track, knob, knobShadow, selectedText;
+    QColor track, knob, knobShadow, selectedText, text;
+    int width = 112, height = 30;
+    qreal knobInset = 2;
+    qreal fontSize = AppFonts::Size::caption;
+    int fontWeight = AppFonts::kSemiBold;
     static ThemeSwitchStyle of(Brightness brightness);
 };
+
+// A pill of the "我的" tab, 28 high: a glyph and a caption-sized text in `ink` on `fill`, in the
+// same colours in both themes (they lie on the blue header or the card).
+ButtonStyle accountPill(const QString &glyph, QColor fill, QColor ink);
 
 // The faint line between menu rows.
 QColor menuSeparator();

@@ -15,18 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <cmath>
-
-IconButton::IconButton(const QString &glyph, qreal size, ColorToken color, QWidget *parent)
-    : StyledButton(ButtonStyles::glyph(glyph, int(std::ceil(size)), {}), parent) {
-    ButtonStyle s = style();
-    s.looks = [this, color = std::move(color)](Brightness) {
-        ButtonLooks looks;
-        looks.normal.text = color(this);
-        return looks;
-    };
-    setStyle(std::move(s));
-}
 
 namespace {
 

@@ -9,14 +9,6 @@
 #include <functional>
 #include <optional>
 
-// A glyph of the icon font as a button (ButtonStyles::glyph) in a colour read from the widget, for
-// the callers that still hold a ColorToken; new code builds a StyledButton with the style.
-class IconButton : public StyledButton {
-    Q_OBJECT
-public:
-    IconButton(const QString &glyph, qreal size, ColorToken color, QWidget *parent = nullptr);
-};
-
 // The dialog of the settings, MCP and About overlays, on the dialog frame laid over its page: it
 // dims the page's area and holds a box with a header (icon, title, close button), the body and a
 // footer button. The close button, the footer button and (where allowed) a tap on the dimmed area

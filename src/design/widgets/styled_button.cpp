@@ -103,7 +103,7 @@ void StyledButton::paintEvent(QPaintEvent *) {
     const bool bordered = look.border.alpha() > 0 && style_.borderWidth > 0;
     if (bordered || look.fill.alpha() > 0) {
         const qreal inset = bordered ? style_.borderWidth / 2 : 0;
-        const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        const QRectF box = QRectF(rect()).marginsRemoved(style_.fillInset).adjusted(inset, inset, -inset, -inset);
         const qreal radius = style_.radius < 0 ? box.height() / 2 : style_.radius;
         p.setPen(bordered ? QPen(look.border, style_.borderWidth) : QPen(Qt::NoPen));
         p.setBrush(look.fill);

@@ -21,14 +21,17 @@ void ToggleSwitch::paintSwitch(QPainter &p, const QRectF &box, bool on, bool ena
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const qreal r = box.height() / 2;
-    p.setPen(on ? Qt::NoPen : QPen(c.border, 1));
+    const QPen outline = on ? QPen(Qt::NoPen) : QPen(c.border, c.borderWidth);
+    const qreal half = c.borderWidth / 2;
+    p.setPen(outline);
     p.setBrush(on ? c.trackOn : c.trackOff);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    const qreal d = box.height() - 6;
-    const qreal x = on ? box.right() - 3 - d : box.left() + 3;
-    p.setPen(on ? Qt::NoPen : QPen(c.border, 1));
+    p.drawRoundedRect(box.adjusted(half, half, -half, -half), r, r);
+    const qreal inset = c.thumbInset;
+    const qreal d = box.height() - 2 * inset;
+    const qreal x = on ? box.right() - inset - d : box.left() + inset;
+    p.setPen(outline);
     p.setBrush(on ? c.thumbOn : c.thumbOff);
-    p.drawEllipse(QRectF(x, box.top() + 3, d, d));
+    p.drawEllipse(QRectF(x, box.top() + inset, d, d));
     p.restore();
 }
 

@@ -16,6 +16,7 @@
 #include "design/widgets/app_surface.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/slim_scroll_bar.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/auth/wechat_result.h"
 #include "features/legal/legal_pages.h"
@@ -39,44 +40,12 @@
 
 namespace {
 
-// A 46 × 48 window button of the login page's top strip.
-class WindowButtonBase : public QAbstractButton {
-public:
-    WindowButtonBase(const QString &glyph, qreal iconSize, bool isClose, QWidget *parent)
-        : QAbstractButton(parent), glyph_(glyph), iconSize_(iconSize), isClose_(isClose) {
-        setFixedSize(46, 48);
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
-    }
-    void setGlyph(const QString &glyph) {
-        glyph_ = glyph;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        const bool hovering = underMouse();
-        const auto style = AuthPalette::WindowButtonStyle::of(AppTheme::brightnessOf(this));
-        if (hovering) painter.fillRect(rect(), isClose_ ? style.closeHover : style.hover);
-        painter.setFont(AppFonts::icons(iconSize_));
-        painter.setPen(hovering && isClose_ ? style.closeHoverIcon : AppColors::textPrimary(this));
-        painter.drawText(rect(), Qt::AlignCenter, glyph_);
-    }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-
-private:
-    QString glyph_;
-    qreal iconSize_;
-    bool isClose_;
-};
-
 // Text that acts on a click: the agreement sentence toggles the box, the titles open the pages.
 class ClickText : public StyledText {
 public:
     ClickText(const QString &text, ColorToken color, std::function<void()> onClick, QWidget *parent)
-        : StyledText(text, AppFonts::ui(12), std::move(color), parent), onClick_(std::move(onClick)) {
+        : StyledText(text, AppFonts::ui(AppFonts::Size::caption), std::move(color), parent),
+          onClick_(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -90,11 +59,6 @@ private:
 };
 
 }  // namespace
-
-class LoginWindowButton : public WindowButtonBase {
-public:
-    using WindowButtonBase::WindowButtonBase;
-};
 
 // ---------------------------------------------------------------- captcha box
 
@@ -158,7 +122,7 @@ void CaptchaBox::paintEvent(QPaintEvent *) {
             painter.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57398));
             break;
         case Shows::loadText:
-            painter.setFont(AppFonts::ui(12));
+            painter.setFont(AppFonts::ui(AppFonts::Size::caption));
             painter.setPen(AppColors::textTertiary(this));
             painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("点击加载"));
             break;
@@ -279,7 +243,7 @@ QWidget *LoginPage::buildCard() {
     bannerRow->setContentsMargins(12, 10, 12, 10);
     bannerRow->addWidget(new IconView(AppIcons::glyph(58594), 16, fixedColor(look.error), errorBanner_), 0,
                          Qt::AlignTop);
-    errorText_ = new StyledText(QString(), AppFonts::ui(13), fixedColor(look.error), errorBanner_);
+    errorText_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::compact), fixedColor(look.error), errorBanner_);
     errorText_->setWrap(true);
     bannerRow->addWidget(errorText_, 1);
     errorBanner_->hide();
@@ -295,7 +259,8 @@ void LoginPage::buildMessageBar() {
                                    .arg(AuthPalette::css(look.successFill)));
     auto *barRow = new QHBoxLayout(messageBar_);
     barRow->setContentsMargins(16, 10, 16, 10);
-    barRow->addWidget(new StyledText(QString(), AppFonts::ui(14), fixedColor(look.onSuccess), messageBar_));
+    barRow->addWidget(
+        new StyledText(QString(), AppFonts::ui(AppFonts::Size::body), fixedColor(look.onSuccess), messageBar_));
     messageBar_->hide();
     messageTimer_ = new QTimer(this);
     messageTimer_->setSingleShot(true);
@@ -346,10 +311,10 @@ QWidget *LoginPage::buildWindowStrip() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch();
-    auto *min = new LoginWindowButton(AppIcons::named(AppIcons::kMinimize), 16, false, strip);
+    auto *min = new StyledButton(AuthPalette::windowButton(AppIcons::named(AppIcons::kMinimize), 16, false), strip);
     min->setToolTip(QStringLiteral("最小化"));
-    maxButton_ = new LoginWindowButton(AppIcons::named(AppIcons::kMaximize), 16, false, strip);
-    auto *close = new LoginWindowButton(AppIcons::named(AppIcons::kClose), 18, true, strip);
+    maxButton_ = new StyledButton(AuthPalette::windowButton(AppIcons::named(AppIcons::kMaximize), 16, false), strip);
+    auto *close = new StyledButton(AuthPalette::windowButton(AppIcons::named(AppIcons::kClose), 18, true), strip);
     close->setToolTip(QStringLiteral("关闭"));
     row->addWidget(min);
     row->addWidget(maxButton_);
@@ -403,19 +368,21 @@ QWidget *LoginPage::buildWeChatForm() {
     tileLayout->addWidget(new IconView(AppIcons::glyph(57704, true), 40, fixedColor(look.wechat), tile), 0,
                           Qt::AlignCenter);
     col->addWidget(tile, 0, Qt::AlignHCenter);
-    auto *title = new StyledText(QStringLiteral("微信扫码登录"), AppFonts::ui(14, AppFonts::kSemiBold),
-                                 tokenOf(AppColors::textPrimary), form);
+    auto *title =
+        new StyledText(QStringLiteral("微信扫码登录"), AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
+                       tokenOf(AppColors::textPrimary), form);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    auto *sub = new StyledText(QStringLiteral("支持手机微信扫码或电脑微信快捷登录"), AppFonts::ui(13),
-                               tokenOf(AppColors::textSecondary), form);
+    auto *sub = new StyledText(QStringLiteral("支持手机微信扫码或电脑微信快捷登录"),
+                               AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textSecondary), form);
     sub->setAlignment(Qt::AlignCenter);
     col->addWidget(sub);
     col->addSpacing(8);
     wechatButton_ = new AppButton(QStringLiteral("微信扫码登录"), {}, form);
     wechatButton_->setIconGlyph(AppIcons::named(0xf206));  // qr_code_scanner
     col->addWidget(wechatButton_);
-    wechatStatusView_ = new StyledText(QString(), AppFonts::ui(13), tokenOf(AppColors::textSecondary), form);
+    wechatStatusView_ =
+        new StyledText(QString(), AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textSecondary), form);
     wechatStatusView_->setAlignment(Qt::AlignCenter);
     wechatStatusView_->hide();
     col->addWidget(wechatStatusView_);
@@ -479,7 +446,8 @@ void LoginPage::sync() {
                                         ? fixedColor(AuthPalette::LoginStyle::of(Brightness::light).success)
                                         : tokenOf(AppColors::textSecondary));
     }
-    maxButton_->setGlyph(AppIcons::named(maximized_ ? AppIcons::kRestore : AppIcons::kMaximize));
+    maxButton_->setStyle(
+        AuthPalette::windowButton(AppIcons::named(maximized_ ? AppIcons::kRestore : AppIcons::kMaximize), 16, false));
     maxButton_->setToolTip(maximized_ ? QStringLiteral("还原") : QStringLiteral("最大化"));
 }
 

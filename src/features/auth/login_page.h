@@ -86,7 +86,7 @@ private:
     StyledText *errorText_ = nullptr;
     QWidget *messageBar_ = nullptr;
     class QTimer *messageTimer_ = nullptr;
-    class LoginWindowButton *maxButton_ = nullptr;
+    class StyledButton *maxButton_ = nullptr;
     QPointer<QWidget> dialog_;
     bool firstFramePainted_ = false;
 };

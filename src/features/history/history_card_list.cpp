@@ -29,7 +29,8 @@ QString historyCardListTimeLine(const QModelIndex &index, const HistoryCardList 
 }
 
 int resumeWidth() {
-    return 12 + 14 + 4 + QFontMetrics(AppFonts::ui(12, AppFonts::kMedium)).horizontalAdvance(kResume) + 12;
+    return 12 + 14 + 4 +
+           QFontMetrics(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium)).horizontalAdvance(kResume) + 12;
 }
 
 class CardDelegate : public QStyledItemDelegate {
@@ -71,7 +72,7 @@ public:
         painter->setFont(AppFonts::icons(14));
         painter->drawText(QRect(resume.left() + 12, resume.top(), 14, resume.height()), Qt::AlignCenter,
                           AppIcons::glyph(57704));
-        painter->setFont(AppFonts::ui(12, AppFonts::kMedium));
+        painter->setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium));
         painter->drawText(QRect(resume.left() + 30, resume.top(), resume.width() - 42, resume.height()),
                           Qt::AlignCenter, kResume);
 
@@ -85,9 +86,9 @@ public:
         HistoryModeTag::paint(
             *painter, QRectF(left, lineTop + 1, HistoryModeTag::kSize.width(), HistoryModeTag::kSize.height()), kind);
         const int titleLeft = left + HistoryModeTag::kSize.width() + 8;
-        const QFont chipFont = AppFonts::ui(11, AppFonts::kMedium);
+        const QFont chipFont = AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
         const int chipWidth = pinned ? QFontMetrics(chipFont).horizontalAdvance(kPinned) + 12 : 0;
-        painter->setFont(AppFonts::ui(14, active ? AppFonts::kSemiBold : AppFonts::kMedium));
+        painter->setFont(AppFonts::ui(AppFonts::Size::body, active ? AppFonts::kSemiBold : AppFonts::kMedium));
         painter->setPen(active ? style.activeTitle : style.cardTitle);
         const QString title =
             painter->fontMetrics().elidedText(index.data(HistoryListModel::TitleRole).toString(), Qt::ElideRight,
@@ -104,7 +105,7 @@ public:
             painter->drawText(chip, Qt::AlignCenter, kPinned);
         }
         if (!time.isEmpty()) {
-            painter->setFont(AppFonts::ui(12));
+            painter->setFont(AppFonts::ui(AppFonts::Size::caption));
             painter->setPen(style.time);
             painter->drawText(QRect(left, lineTop + 26, right - left, 16), Qt::AlignVCenter | Qt::AlignLeft,
                               painter->fontMetrics().elidedText(time, Qt::ElideRight, qMax(0, right - left)));

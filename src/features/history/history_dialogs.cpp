@@ -6,6 +6,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/history_palette.h"
 #include "design/tokens/widget_palette.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 
 #include <QAbstractButton>
@@ -20,43 +21,6 @@
 namespace {
 
 using HistoryDialogsStyle = HistoryPalette::HistoryPageStyle;
-
-class SheetEntry : public QAbstractButton {
-public:
-    SheetEntry(const QString &glyph, const QString &label, int tone, QWidget *parent)
-        : QAbstractButton(parent), glyph_(glyph), tone_(tone) {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(52);
-    }
-    enum { plain, accent, danger };
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const HistoryDialogsStyle style = HistoryDialogsStyle::of(AppTheme::brightnessOf(this));
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppColors::surfaceHover(this));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(8, 2, -8, -2), 10, 10);
-        }
-        painter.setFont(AppFonts::icons(20));
-        painter.setPen(tone_ == danger ? style.danger : tone_ == accent ? style.accent : style.sheetIcon);
-        painter.drawText(QRect(24, 0, 24, height()), Qt::AlignCenter, glyph_);
-        painter.setFont(AppFonts::ui(15));
-        painter.setPen(tone_ == danger ? style.danger : style.sheetText);
-        painter.drawText(QRect(64, 0, width() - 80, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-
-private:
-    QString glyph_;
-    int tone_;
-};
 
 class SheetBox : public QWidget {
 public:
@@ -76,38 +40,6 @@ protected:
         painter.setBrush(style.sheetHandle);
         painter.drawRoundedRect(QRectF(width() / 2.0 - 18, 10, 36, 4), 2, 2);
     }
-};
-
-// The dialog's buttons: "取消" on the hover fill, "确定" in blue.
-class DialogButton : public QAbstractButton {
-public:
-    DialogButton(const QString &text, bool primary, QWidget *parent) : QAbstractButton(parent), primary_(primary) {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFont(AppFonts::ui(13, primary ? AppFonts::kSemiBold : AppFonts::kMedium));
-        setAttribute(Qt::WA_Hover);
-    }
-    QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 36, 36}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const HistoryDialogsStyle style = HistoryDialogsStyle::of(AppTheme::brightnessOf(this));
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (primary_ || underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(primary_ ? style.button : AppColors::surfaceHover(this));
-            painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        }
-        painter.setFont(font());
-        painter.setPen(primary_ ? style.onButton : AppColors::textSecondary(this));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-
-private:
-    bool primary_;
 };
 
 // The field's box: fill and border, blue while focused.
@@ -172,11 +104,13 @@ HistoryActionSheet::HistoryActionSheet(QWidget *window, bool pinned) : OverlayDi
     auto *col = new QVBoxLayout(sheet_);
     col->setContentsMargins(0, 24, 0, 16);
     col->setSpacing(0);
-    entries_ << new SheetEntry(AppIcons::glyph(58286), QStringLiteral("重命名"), SheetEntry::plain, sheet_)
-             << new SheetEntry(AppIcons::glyph(58338, pinned),
-                               pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶对话"), SheetEntry::accent,
-                               sheet_)
-             << new SheetEntry(AppIcons::glyph(58534), QStringLiteral("删除对话"), SheetEntry::danger, sheet_);
+    using HistoryPalette::SheetTone;
+    entries_ << new StyledButton(HistoryPalette::sheetEntry(AppIcons::glyph(58286), SheetTone::plain),
+                                 QStringLiteral("重命名"), sheet_)
+             << new StyledButton(HistoryPalette::sheetEntry(AppIcons::glyph(58338, pinned), SheetTone::accent),
+                                 pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶对话"), sheet_)
+             << new StyledButton(HistoryPalette::sheetEntry(AppIcons::glyph(58534), SheetTone::danger),
+                                 QStringLiteral("删除对话"), sheet_);
     const Action actions[] = {Action::rename, Action::togglePin, Action::remove};
     for (int i = 0; i < entries_.size(); ++i) {
         col->addWidget(entries_[i]);
@@ -201,11 +135,12 @@ RenameHistoryDialog::RenameHistoryDialog(QWidget *window, const QString &title)
     auto *col = new QVBoxLayout(box_);
     col->setContentsMargins(24, 22, 24, 18);
     col->setSpacing(16);
-    col->addWidget(new StyledText(QStringLiteral("重命名对话"), AppFonts::ui(16, AppFonts::kSemiBold),
+    col->addWidget(new StyledText(QStringLiteral("重命名对话"),
+                                  AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
                                   tokenOf(AppColors::textPrimary), box_));
     field_ = new QLineEdit(title, box_);
     field_->setFrame(false);
-    field_->setFont(AppFonts::ui(14));
+    field_->setFont(AppFonts::ui(AppFonts::Size::body));
     field_->setPlaceholderText(QStringLiteral("请输入新名称"));
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
     auto *fieldBox = new HistoryDialogsFieldBox(field_, box_);
@@ -217,8 +152,8 @@ RenameHistoryDialog::RenameHistoryDialog(QWidget *window, const QString &title)
     auto *row = new QHBoxLayout();
     row->setSpacing(8);
     row->addStretch(1);
-    cancel_ = new DialogButton(QStringLiteral("取消"), false, box_);
-    confirm_ = new DialogButton(QStringLiteral("确定"), true, box_);
+    cancel_ = new StyledButton(HistoryPalette::dialogButton(false), QStringLiteral("取消"), box_);
+    confirm_ = new StyledButton(HistoryPalette::dialogButton(true), QStringLiteral("确定"), box_);
     row->addWidget(cancel_);
     row->addWidget(confirm_);
     col->addLayout(row);

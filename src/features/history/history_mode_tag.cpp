@@ -55,7 +55,7 @@ void paint(QPainter &painter, const QRectF &box, Kind kind) {
     painter.setFont(AppFonts::icons(11));
     painter.drawText(QRectF(box.left() + 4, box.top(), 12, box.height()), Qt::AlignCenter,
                      AppIcons::glyph(info.codePoint, true));
-    painter.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
+    painter.setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold));
     painter.drawText(QRectF(box.left() + 16, box.top(), box.width() - 19, box.height()), Qt::AlignCenter, info.letter);
     painter.restore();
 }

@@ -201,7 +201,7 @@ void paint(QPainter &painter, const QRect &rect, HistoryRowsProxy::FooterState s
         painter.setPen(QPen(spinner, 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring.adjusted(1, 1, -1, -1), int(-spinAngle * 16), 270 * 16);
     } else if (state == HistoryRowsProxy::FooterState::end) {
-        painter.setFont(AppFonts::ui(12));
+        painter.setFont(AppFonts::ui(AppFonts::Size::caption));
         painter.setPen(text);
         painter.drawText(rect, Qt::AlignCenter, endText);
     }

@@ -3,8 +3,9 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/history_palette.h"
-#include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/history/sidebar_history_list.h"
 #include "features/history/sidebar_user_menu.h"
@@ -42,7 +43,8 @@ public:
         setProperty("page", pageIndex(entry.page));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(compact ? 44 : 40);
+        const auto style = HistoryPalette::SidebarNavStyle::of(Brightness::light);  // the sizes: one for both
+        setFixedHeight(compact ? style.compactHeight : style.rowHeight);
     }
     void setSelected(bool selected) {
         if (selected == selected_) return;
@@ -53,34 +55,40 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const LeftSidebarStyle style = LeftSidebarStyle::of(AppTheme::brightnessOf(this));
+        const auto style = HistoryPalette::SidebarNavStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         const bool on = selected();
-        const QRectF box = compact_ ? QRectF((width() - 36) / 2.0, (height() - 36) / 2.0, 36, 36)
-                                    : QRectF(rect()).adjusted(8, 2, -8, -2);
+        const qreal plate = style.compactPlate;
+        const QRectF box = compact_ ? QRectF((width() - plate) / 2.0, (height() - plate) / 2.0, plate, plate)
+                                    : QRectF(rect()).adjusted(style.insetH, style.insetV, -style.insetH, -style.insetV);
         if (on) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(style.selectedFill);
-            painter.drawRoundedRect(box, 8, 8);
+            painter.drawRoundedRect(box, style.radius, style.radius);
             if (!compact_) {
                 painter.setBrush(style.accent);
-                painter.drawRoundedRect(QRectF(box.left(), box.center().y() - 8, 3, 16), 1.5, 1.5);
+                const qreal bar = style.barWidth / 2;
+                painter.drawRoundedRect(
+                    QRectF(box.left(), box.center().y() - style.barHeight / 2, style.barWidth, style.barHeight), bar,
+                    bar);
             }
         }
-        painter.setFont(AppFonts::icons(compact_ ? 20 : 18));
+        painter.setFont(AppFonts::icons(compact_ ? style.compactIconSize : style.iconSize));
         painter.setPen(on ? style.accent : style.icon);
         const QString glyph = AppIcons::glyph(codePoint_, on);
         if (compact_) {
             painter.drawText(box, Qt::AlignCenter, glyph);
             return;
         }
-        const int left = int(box.left()) + 14;
-        painter.drawText(QRect(left, 0, 20, height()), Qt::AlignCenter, glyph);
-        painter.setFont(AppFonts::ui(14, on ? AppFonts::kSemiBold : AppFonts::kRegular));
+        const int left = int(box.left()) + style.iconLeft;
+        painter.drawText(QRect(left, 0, style.iconBox, height()), Qt::AlignCenter, glyph);
+        painter.setFont(AppFonts::ui(style.labelSize, on ? style.selectedWeight : style.labelWeight));
         painter.setPen(on ? style.accent : style.label);
-        painter.drawText(QRect(left + 30, 0, width() - left - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const int labelLeft = left + style.iconBox + style.labelGap;
+        painter.drawText(QRect(labelLeft, 0, width() - labelLeft - style.labelGap, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:
@@ -153,7 +161,7 @@ QWidget *LeftSidebar::buildExpanded(const UserMenuCallbacks &menu) {
     col->addWidget(buildHistoryHeader(expanded));
     historyArea_ = new QStackedWidget(expanded);
     empty_ = new StyledText(
-        QString(), AppFonts::ui(13),
+        QString(), AppFonts::ui(AppFonts::Size::compact),
         [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).emptyText; }, historyArea_);
     empty_->setAlignment(Qt::AlignCenter);
     list_ = new SidebarHistoryList(historyArea_);
@@ -175,12 +183,12 @@ QWidget *LeftSidebar::buildHistoryHeader(QWidget *expanded) {
         AppIcons::glyph(57760), 16,
         [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).headerIcon; }, header));
     head->addWidget(new StyledText(
-        QStringLiteral("历史对话"), AppFonts::ui(13, AppFonts::kSemiBold),
+        QStringLiteral("历史对话"), AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold),
         [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).headerText; }, header));
     head->addStretch(1);
-    newChat_ = new IconButton(
-        AppIcons::glyph(58324), 18,
-        [](const QWidget *w) { return LeftSidebarStyle::of(AppTheme::brightnessOf(w)).newChatIcon; }, header);
+    newChat_ = new StyledButton(ButtonStyles::glyph(AppIcons::glyph(58324), 18,
+                                                    [](Brightness b) { return LeftSidebarStyle::of(b).newChatIcon; }),
+                                header);
     newChat_->setFixedSize(26, 26);
     newChat_->setCursor(Qt::PointingHandCursor);
     newChat_->setToolTip(QStringLiteral("新建会话"));

@@ -3,9 +3,10 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/history_palette.h"
-#include "design/widgets/base_dialog.h"
 #include "design/widgets/confirm_dialog.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/history/history_card_list.h"
 #include "features/history/history_dialogs.h"
@@ -24,47 +25,6 @@ using MobileHistoryPageStyle = HistoryPalette::HistoryPageStyle;
 ColorToken styled(QColor MobileHistoryPageStyle::*colour) {
     return [colour](const QWidget *w) { return MobileHistoryPageStyle::of(AppTheme::brightnessOf(w)).*colour; };
 }
-
-// A rounded button with an optional icon and a label, on a fill.
-class PillButton : public QAbstractButton {
-public:
-    PillButton(const QString &glyph, const QString &label, QColor MobileHistoryPageStyle::*fill,
-               QColor MobileHistoryPageStyle::*content, QWidget *parent)
-        : QAbstractButton(parent), glyph_(glyph), fill_(fill), content_(content) {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setFont(AppFonts::ui(14, AppFonts::kMedium));
-    }
-    QSize sizeHint() const override {
-        const int icon = glyph_.isEmpty() ? 0 : 18 + 6;
-        return {20 + icon + QFontMetrics(font()).horizontalAdvance(text()) + 20, 38};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const MobileHistoryPageStyle style = MobileHistoryPageStyle::of(AppTheme::brightnessOf(this));
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(style.*fill_);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        painter.setPen(style.*content_);
-        int left = (width() - (sizeHint().width() - 40)) / 2;
-        if (!glyph_.isEmpty()) {
-            painter.setFont(AppFonts::icons(18));
-            painter.drawText(QRect(left, 0, 18, height()), Qt::AlignCenter, glyph_);
-            left += 24;
-        }
-        painter.setFont(font());
-        painter.drawText(QRect(left, 0, width() - left, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    QString glyph_;
-    QColor MobileHistoryPageStyle::*fill_;
-    QColor MobileHistoryPageStyle::*content_;
-};
 
 // The narrow header's band.
 class Band : public QWidget {
@@ -130,7 +90,7 @@ QWidget *MobileHistoryPage::buildSearchBand() {
     boxRow->addWidget(new IconView(AppIcons::glyph(58124), 18, styled(&MobileHistoryPageStyle::searchIcon), box));
     search_ = new QLineEdit(box);
     search_->setFrame(false);
-    search_->setFont(AppFonts::ui(14));
+    search_->setFont(AppFonts::ui(AppFonts::Size::body));
     search_->setPlaceholderText(QStringLiteral("搜索对话..."));
     search_->setFocusPolicy(Qt::ClickFocus);  // no focus of its own when the page shows
     {
@@ -145,13 +105,17 @@ QWidget *MobileHistoryPage::buildSearchBand() {
         search_->setPalette(palette);
     }
     boxRow->addWidget(search_, 1);
-    clear_ = new IconButton(AppIcons::glyph(58616), 18, styled(&MobileHistoryPageStyle::searchIcon), box);
+    clear_ =
+        new StyledButton(ButtonStyles::glyph(AppIcons::glyph(58616), 18,
+                                             [](Brightness b) { return MobileHistoryPageStyle::of(b).searchIcon; }),
+                         box);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->hide();
     boxRow->addWidget(clear_);
     bandRow->addWidget(box, 1);
-    bandNewChat_ = new PillButton(QString(), QStringLiteral("开始对话"), &MobileHistoryPageStyle::bandButtonFill,
-                                  &MobileHistoryPageStyle::onBandButton, band);
+    bandNewChat_ = new StyledButton(HistoryPalette::pillButton(QString(), &MobileHistoryPageStyle::bandButtonFill,
+                                                               &MobileHistoryPageStyle::onBandButton),
+                                    QStringLiteral("开始对话"), band);
     bandRow->addWidget(bandNewChat_);
     return band;
 }
@@ -162,13 +126,15 @@ QWidget *MobileHistoryPage::buildWideHeader() {
     wideRow->setContentsMargins(24, 20, 24, 12);
     auto *titles = new QVBoxLayout();
     titles->setSpacing(4);
-    titles->addWidget(new StyledText(QStringLiteral("对话"), AppFonts::ui(20, AppFonts::kSemiBold),
+    titles->addWidget(new StyledText(QStringLiteral("对话"), AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
                                      styled(&MobileHistoryPageStyle::title), wide));
-    titles->addWidget(new StyledText(QStringLiteral("查看和管理您的全部对话记录"), AppFonts::ui(13),
-                                     styled(&MobileHistoryPageStyle::subtitle), wide));
+    titles->addWidget(new StyledText(QStringLiteral("查看和管理您的全部对话记录"),
+                                     AppFonts::ui(AppFonts::Size::compact), styled(&MobileHistoryPageStyle::subtitle),
+                                     wide));
     wideRow->addLayout(titles, 1);
-    wideNewChat_ = new PillButton(AppIcons::glyph(58324), QStringLiteral("新建对话"), &MobileHistoryPageStyle::button,
-                                  &MobileHistoryPageStyle::onButton, wide);
+    wideNewChat_ = new StyledButton(HistoryPalette::pillButton(AppIcons::glyph(58324), &MobileHistoryPageStyle::button,
+                                                               &MobileHistoryPageStyle::onButton),
+                                    QStringLiteral("新建对话"), wide);
     wideRow->addWidget(wideNewChat_, 0, Qt::AlignVCenter);
     return wide;
 }
@@ -192,16 +158,18 @@ void MobileHistoryPage::buildEmptyState() {
     emptyIcon_ = new IconView(AppIcons::glyph(57708), 56, styled(&MobileHistoryPageStyle::emptyIcon), empty_);
     emptyCol->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
     emptyCol->addSpacing(6);
-    emptyTitle_ = new StyledText(QString(), AppFonts::ui(16, AppFonts::kSemiBold),
+    emptyTitle_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
                                  styled(&MobileHistoryPageStyle::emptyTitle), empty_);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyTitle_);
-    emptyLine_ = new StyledText(QString(), AppFonts::ui(13), styled(&MobileHistoryPageStyle::emptyText), empty_);
+    emptyLine_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::compact),
+                                styled(&MobileHistoryPageStyle::emptyText), empty_);
     emptyLine_->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyLine_);
     emptyCol->addSpacing(10);
-    emptyButton_ = new PillButton(AppIcons::glyph(57708), QStringLiteral("开始对话"), &MobileHistoryPageStyle::button,
-                                  &MobileHistoryPageStyle::onButton, empty_);
+    emptyButton_ = new StyledButton(HistoryPalette::pillButton(AppIcons::glyph(57708), &MobileHistoryPageStyle::button,
+                                                               &MobileHistoryPageStyle::onButton),
+                                    QStringLiteral("开始对话"), empty_);
     emptyCol->addWidget(emptyButton_, 0, Qt::AlignHCenter);
     emptyCol->addStretch(2);
 }

@@ -3,8 +3,9 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/history_palette.h"
-#include "design/widgets/base_dialog.h"
+#include "design/widgets/styled_button.h"
 #include "features/history/history_mode_tag.h"
 #include "features/history/history_time.h"
 
@@ -91,7 +92,7 @@ public:
                               kind);
         left += HistoryModeTag::kSize.width() + 8;
         if (hovered) right = list_->partRect(index, SidebarHistoryList::rename).left() - 4;
-        painter->setFont(AppFonts::ui(13, active ? AppFonts::kSemiBold : AppFonts::kRegular));
+        painter->setFont(AppFonts::ui(AppFonts::Size::compact, active ? AppFonts::kSemiBold : AppFonts::kRegular));
         painter->setPen(active ? style.accent : style.title);
         const QString title = painter->fontMetrics().elidedText(index.data(HistoryListModel::TitleRole).toString(),
                                                                 Qt::ElideRight, qMax(0, right - left));
@@ -100,7 +101,7 @@ public:
             painter->drawText(QRect(left, top, right - left, height), Qt::AlignVCenter | Qt::AlignLeft, title);
         } else {
             painter->drawText(QRect(left, top + 7, right - left, 20), Qt::AlignVCenter | Qt::AlignLeft, title);
-            painter->setFont(AppFonts::ui(12));
+            painter->setFont(AppFonts::ui(AppFonts::Size::caption));
             painter->setPen(style.time);
             painter->drawText(QRect(left, top + 27, right - left, 16), Qt::AlignVCenter | Qt::AlignLeft,
                               painter->fontMetrics().elidedText(time, Qt::ElideRight, qMax(0, right - left)));
@@ -178,17 +179,19 @@ SidebarRenameEditor::SidebarRenameEditor(const QString &title, QWidget *parent) 
     inner->setContentsMargins(8, 0, 8, 0);
     field_ = new QLineEdit(title, box_);
     field_->setFrame(false);
-    field_->setFont(AppFonts::ui(13));
+    field_->setFont(AppFonts::ui(AppFonts::Size::compact));
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
     field_->installEventFilter(this);
     inner->addWidget(field_);
     row->addWidget(box_, 1);
-    confirm_ = new IconButton(
-        AppIcons::glyph(57730), 18,
-        [](const QWidget *w) { return SidebarHistoryListStyle::of(AppTheme::brightnessOf(w)).confirmIcon; }, this);
-    cancel_ = new IconButton(
-        AppIcons::glyph(58614), 18,
-        [](const QWidget *w) { return SidebarHistoryListStyle::of(AppTheme::brightnessOf(w)).cancelIcon; }, this);
+    confirm_ =
+        new StyledButton(ButtonStyles::glyph(AppIcons::glyph(57730), 18,
+                                             [](Brightness b) { return SidebarHistoryListStyle::of(b).confirmIcon; }),
+                         this);
+    cancel_ =
+        new StyledButton(ButtonStyles::glyph(AppIcons::glyph(58614), 18,
+                                             [](Brightness b) { return SidebarHistoryListStyle::of(b).cancelIcon; }),
+                         this);
     for (QAbstractButton *button : {confirm_, cancel_}) {
         button->setFixedSize(26, 26);
         button->setCursor(Qt::PointingHandCursor);

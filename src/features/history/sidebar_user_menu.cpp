@@ -6,6 +6,7 @@
 #include "design/tokens/history_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/confirm_dialog.h"
+#include "design/widgets/styled_button.h"
 #include "features/chat/bubble_rules.h"
 
 #include <QAbstractButton>
@@ -21,43 +22,6 @@ namespace {
 using SidebarUserMenuStyle = HistoryPalette::UserMenuStyle;
 
 constexpr char16_t kWallet = 0xe850, kLink = 0xe157, kLogout = 0xe9ba;
-
-// One entry: icon, 12 px, label; the hover fill under it.
-class MenuEntry : public QAbstractButton {
-public:
-    MenuEntry(char16_t glyph, const QString &label, bool danger, QWidget *parent)
-        : QAbstractButton(parent), glyph_(glyph), danger_(danger) {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(36);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const SidebarUserMenuStyle style = SidebarUserMenuStyle::of(AppTheme::brightnessOf(this));
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(style.itemHover);
-            painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        }
-        painter.setFont(AppFonts::icons(16));
-        painter.setPen(danger_ ? style.danger : style.itemIcon);
-        painter.drawText(QRect(12, 0, 16, height()), Qt::AlignCenter, AppIcons::named(glyph_));
-        painter.setFont(AppFonts::ui(13));
-        painter.setPen(danger_ ? style.danger : style.itemText);
-        painter.drawText(QRect(40, 0, width() - 48, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-
-private:
-    char16_t glyph_;
-    bool danger_;
-};
 
 class MenuCard : public QWidget {
 public:
@@ -140,12 +104,14 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
                    {AppIcons::kSettings, "设置", &UserMenuCallbacks::onSettings},
                    {AppIcons::kInfo, "关于", &UserMenuCallbacks::onAbout}};
     for (const auto &item : entries) {
-        auto *entry = new MenuEntry(item.glyph, QString::fromUtf8(item.label), false, card_);
+        auto *entry = new StyledButton(HistoryPalette::userMenuEntry(AppIcons::named(item.glyph), false),
+                                       QString::fromUtf8(item.label), card_);
         connect(entry, &QAbstractButton::clicked, this, closeThen(item.action));
         col->addWidget(entry);
     }
     col->addSpacing(13);
-    auto *logout = new MenuEntry(kLogout, QStringLiteral("退出登录"), true, card_);
+    auto *logout = new StyledButton(HistoryPalette::userMenuEntry(AppIcons::named(kLogout), true),
+                                    QStringLiteral("退出登录"), card_);
     connect(logout, &QAbstractButton::clicked, this, &UserMenuLayer::confirmLogout);
     col->addWidget(logout);
     card_->setFixedWidth(SidebarUser::kMenuWidth);
@@ -267,10 +233,10 @@ void SidebarUserButton::paintEvent(QPaintEvent *) {
     painter.setBrush(gradient);
     painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
     painter.setPen(style.initial);
-    painter.setFont(AppFonts::ui(13, AppFonts::kSemiBold));
+    painter.setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold));
     painter.drawText(badge, Qt::AlignCenter, initialText());
     if (compact_) return;
-    painter.setFont(AppFonts::ui(13));
+    painter.setFont(AppFonts::ui(AppFonts::Size::compact));
     painter.setPen(style.name);
     const int left = int(badge.right()) + 10;
     const QRect nameRect(left, int(badge.top()), width() - left - 18, int(badge.height()));

@@ -11,6 +11,7 @@
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/message_bar.h"
 #include "design/widgets/overlay_dialog.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/account_tab_rules.h"
@@ -44,8 +45,8 @@ QWidget *newCardLoadingRow(QWidget *parent) {
     loadingRow->addStretch(1);
     loadingRow->addWidget(new AccountSpinner(row));
     loadingRow->addSpacing(8);
-    loadingRow->addWidget(
-        new StyledText(QStringLiteral("加载中..."), AppFonts::ui(13), tokenOf(AppColors::textTertiary), row));
+    loadingRow->addWidget(new StyledText(QStringLiteral("加载中..."), AppFonts::ui(AppFonts::Size::compact),
+                                         tokenOf(AppColors::textTertiary), row));
     loadingRow->addStretch(1);
     return row;
 }
@@ -109,13 +110,16 @@ AccountHeaderSection *AccountTabPage::buildProfileHeader(QWidget *content) {
     who->setSpacing(4);
     // The header is blue in both themes, so what lies on it keeps one colour.
     const auto headerStyle = ShellPalette::AccountHeaderStyle::of(Brightness::light);
-    name_ = new StyledText(QString(), AppFonts::ui(18, AppFonts::kSemiBold), fixedColor(headerStyle.content), header);
-    id_ = new StyledText(QString(), AppFonts::ui(12), fixedColor(headerStyle.contentMuted), header);
+    name_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
+                           fixedColor(headerStyle.content), header);
+    id_ =
+        new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption), fixedColor(headerStyle.contentMuted), header);
     who->addWidget(name_);
     who->addWidget(id_);
     profile->addLayout(who, 1);
-    logout_ = new AccountPill(AppIcons::named(0xe9ba), QStringLiteral("退出登录"), headerStyle.pillFill,
-                              headerStyle.content, header, 12);
+    logout_ =
+        new StyledButton(ShellPalette::accountPill(AppIcons::named(0xe9ba), headerStyle.pillFill, headerStyle.content),
+                         QStringLiteral("退出登录"), header);
     connect(logout_, &QAbstractButton::clicked, this, &AccountTabView::logoutRequested);
     profile->addWidget(logout_, 0, Qt::AlignVCenter);
     headCol->addLayout(profile);
@@ -137,11 +141,13 @@ QWidget *AccountTabPage::buildAccountCard(QWidget *header) {
     bodyCol->setContentsMargins(0, 0, 0, 0);
     bodyCol->setSpacing(10);
     auto *top = new QHBoxLayout();
-    top->addWidget(new AccountPill(AppIcons::named(0xe8e0), QStringLiteral("可用积分"), cardStyle.balancePillFill,
-                                   cardStyle.accent, cardBody_, 12));
+    top->addWidget(new StyledButton(
+        ShellPalette::accountPill(AppIcons::named(0xe8e0), cardStyle.balancePillFill, cardStyle.accent),
+        QStringLiteral("可用积分"), cardBody_));
     top->addStretch(1);
-    recharge_ = new AccountPill(AppIcons::named(0xe145), QStringLiteral("充值"), cardStyle.accent, cardStyle.onAccent,
-                                cardBody_, 12);
+    recharge_ =
+        new StyledButton(ShellPalette::accountPill(AppIcons::named(0xe145), cardStyle.accent, cardStyle.onAccent),
+                         QStringLiteral("充值"), cardBody_);
     connect(recharge_, &QAbstractButton::clicked, this, &AccountTabView::accountCenterRequested);
     top->addWidget(recharge_);
     bodyCol->addLayout(top);
@@ -150,15 +156,17 @@ QWidget *AccountTabPage::buildAccountCard(QWidget *header) {
     amount_ = new AppNumText(QString(), 30, AppFonts::kBold, tokenOf(AppColors::textPrimary), Qt::ElideNone,
                              std::nullopt, cardBody_);
     amountRow->addWidget(amount_, 0, Qt::AlignBottom);
-    auto *unit = new StyledText(QStringLiteral("积分"), AppFonts::ui(13), tokenOf(AppColors::textSecondary), cardBody_);
+    auto *unit = new StyledText(QStringLiteral("积分"), AppFonts::ui(AppFonts::Size::compact),
+                                tokenOf(AppColors::textSecondary), cardBody_);
     amountRow->addWidget(unit, 0, Qt::AlignBottom);
     amountRow->addStretch(1);
     bodyCol->addLayout(amountRow);
     frozenPill_ = new QWidget(cardBody_);
     auto *frozenRow = new QHBoxLayout(frozenPill_);
     frozenRow->setContentsMargins(0, 0, 0, 0);
-    frozen_ = new AccountPill(AppIcons::named(0xe897), QString(), cardStyle.frozenPillFill, cardStyle.frozen,
-                              frozenPill_, 12);
+    frozen_ =
+        new StyledButton(ShellPalette::accountPill(AppIcons::named(0xe897), cardStyle.frozenPillFill, cardStyle.frozen),
+                         QString(), frozenPill_);
     frozenRow->addWidget(frozen_);
     frozenRow->addStretch(1);
     bodyCol->addWidget(frozenPill_);
@@ -293,7 +301,7 @@ void AccountTabPage::refreshCard() {
     amount_->setText(AccountTabRules::amountText(account->available));
     const bool frozen = account->frozen > 0;
     frozenPill_->setVisible(frozen);
-    if (frozen) frozen_->setLabel(AccountTabRules::frozenLabel(account->frozen));
+    if (frozen) frozen_->setText(AccountTabRules::frozenLabel(account->frozen));
 }
 
 void AccountTabPage::openChannelBind() {

@@ -14,6 +14,7 @@
 #include <functional>
 
 class AccountTabState;
+class StyledButton;
 class StyledText;
 class QLayout;
 
@@ -67,7 +68,7 @@ private:
     QWidget *cardBody_;
     StyledText *amount_;
     QWidget *frozenPill_;
-    AccountPill *frozen_;
+    StyledButton *frozen_;
     QAbstractButton *recharge_;
     QList<QAbstractButton *> shortcuts_;
     QList<QAbstractButton *> menuRows_;

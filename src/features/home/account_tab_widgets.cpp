@@ -51,6 +51,11 @@ bool ThemeSwitchPill::darkIsCurrent() const {
     return ThemeModeNotifier::instance().state() == ThemeMode::dark;
 }
 
+QSize ThemeSwitchPill::sizeHint() const {
+    const auto style = ShellPalette::ThemeSwitchStyle::of(Brightness::light);  // the sizes: one for both
+    return {style.width, style.height};
+}
+
 void ThemeSwitchPill::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -59,19 +64,20 @@ void ThemeSwitchPill::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(style.track);
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const qreal half = (track.width() - 4) / 2;
+    const qreal inset = style.knobInset;
+    const qreal half = (track.width() - 2 * inset) / 2;
     const bool darkOn = darkIsCurrent();
-    const QRectF lightSeg(track.left() + 2, track.top() + 2, half, track.height() - 4);
+    const QRectF lightSeg(track.left() + inset, track.top() + inset, half, track.height() - 2 * inset);
     const QRectF darkSeg(lightSeg.right(), lightSeg.top(), half, lightSeg.height());
     const QRectF raised = darkOn ? darkSeg : lightSeg;
     painter.setBrush(style.knobShadow);
     painter.drawRoundedRect(raised.translated(0, 1), raised.height() / 2, raised.height() / 2);
     painter.setBrush(style.knob);
     painter.drawRoundedRect(raised, raised.height() / 2, raised.height() / 2);
-    painter.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
-    painter.setPen(darkOn ? AppColors::textTertiary(this) : style.selectedText);
+    painter.setFont(AppFonts::ui(style.fontSize, style.fontWeight));
+    painter.setPen(darkOn ? style.text : style.selectedText);
     painter.drawText(lightSeg, Qt::AlignCenter, QStringLiteral("浅色"));
-    painter.setPen(darkOn ? style.selectedText : AppColors::textTertiary(this));
+    painter.setPen(darkOn ? style.selectedText : style.text);
     painter.drawText(darkSeg, Qt::AlignCenter, QStringLiteral("深色"));
 }
 
@@ -111,44 +117,6 @@ void AccountAvatar::paintEvent(QPaintEvent *) {
     painter.setPen(style.content);
     painter.setFont(AppFonts::ui(22, AppFonts::kBold));
     painter.drawText(rect(), Qt::AlignCenter, letter_);
-}
-
-// ---- AccountPill ----
-
-AccountPill::AccountPill(const QString &glyph, const QString &text, QColor fill, QColor ink, QWidget *parent,
-                         qreal textSize)
-    : QAbstractButton(parent), glyph_(glyph), fill_(fill), ink_(ink), size_(textSize) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void AccountPill::setLabel(const QString &text) {
-    setText(text);
-    updateGeometry();
-    update();
-}
-
-QSize AccountPill::sizeHint() const {
-    const QFontMetrics fm(AppFonts::ui(size_, AppFonts::kMedium));
-    return {fm.horizontalAdvance(text()) + (glyph_.isEmpty() ? 0 : int(size_) + 4) + 24, int(size_) + 16};
-}
-
-void AccountPill::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    int left = 12;
-    painter.setPen(ink_);
-    if (!glyph_.isEmpty()) {
-        painter.setFont(AppFonts::icons(size_));
-        painter.drawText(QRect(left, 0, int(size_) + 2, height()), Qt::AlignCenter, glyph_);
-        left += int(size_) + 4;
-    }
-    painter.setFont(AppFonts::ui(size_, AppFonts::kMedium));
-    painter.drawText(QRect(left, 0, width() - left - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 // ---- AccountSpinner ----
@@ -192,19 +160,20 @@ AccountShortcutTile::AccountShortcutTile(const QString &glyph, const QString &la
 void AccountShortcutTile::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile((width() - 48) / 2.0, 2, 48, 48);
+    const qreal size = style_.tileSize;
+    const QRectF tile((width() - size) / 2.0, style_.tileTop, size, size);
     QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
     gradient.setColorAt(0, style_.from);
     gradient.setColorAt(1, style_.to);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
-    painter.drawRoundedRect(tile, 14, 14);
+    painter.drawRoundedRect(tile, style_.radius, style_.radius);
     painter.setPen(style_.glyph);
-    painter.setFont(AppFonts::icons(24));
+    painter.setFont(AppFonts::icons(style_.iconSize));
     painter.drawText(tile, Qt::AlignCenter, glyph_);
     painter.setPen(AppColors::textSecondary(this));
-    painter.setFont(AppFonts::ui(12, AppFonts::kMedium));
-    painter.drawText(QRect(0, 56, width(), 20), Qt::AlignCenter, text());
+    painter.setFont(AppFonts::ui(style_.labelSize, style_.labelWeight));
+    painter.drawText(QRect(0, style_.labelTop, width(), style_.labelHeight), Qt::AlignCenter, text());
 }
 
 // ---- AccountMenuRow ----
@@ -212,32 +181,40 @@ void AccountShortcutTile::paintEvent(QPaintEvent *) {
 AccountMenuRow::AccountMenuRow(const QString &glyph, const QString &label, QColor colour, QWidget *trailing,
                                QWidget *parent)
     : QAbstractButton(parent), glyph_(glyph), colour_(colour) {
+    const auto style = ShellPalette::AccountMenuRowStyle::of(Brightness::light);  // the sizes: one for both
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setFixedHeight(56);
+    setFixedHeight(style.height);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16 + 32 + 12, 0, 12, 0);
+    row->setContentsMargins(style.tileLeft + style.tileSize + style.tileGap, 0, style.paddingRight, 0);
     row->addStretch(1);
-    if (!trailing) trailing = new IconView(AppIcons::named(0xe5cc), 20, tokenOf(AppColors::textTertiary), this);
+    if (!trailing)
+        trailing = new IconView(
+            AppIcons::named(0xe5cc), style.chevronSize,
+            [](const QWidget *w) { return ShellPalette::AccountMenuRowStyle::of(AppTheme::brightnessOf(w)).chevron; },
+            this);
     trailing->setParent(this);
     row->addWidget(trailing);
 }
 
 void AccountMenuRow::paintEvent(QPaintEvent *) {
+    const auto style = ShellPalette::AccountMenuRowStyle::of(AppTheme::brightnessOf(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown()) painter.fillRect(rect(), AppColors::surfaceHover(this));
-    const QRectF tile(16, (height() - 32) / 2.0, 32, 32);
+    if (isDown()) painter.fillRect(rect(), style.pressedFill);
+    const QRectF tile(style.tileLeft, (height() - style.tileSize) / 2.0, style.tileSize, style.tileSize);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour_);
-    painter.drawRoundedRect(tile, 9, 9);
-    painter.setPen(ShellPalette::MenuIconStyle::of(AppTheme::brightnessOf(this)).glyph);
-    painter.setFont(AppFonts::icons(18));
+    painter.drawRoundedRect(tile, style.tileRadius, style.tileRadius);
+    painter.setPen(style.glyph);
+    painter.setFont(AppFonts::icons(style.iconSize));
     painter.drawText(tile, Qt::AlignCenter, glyph_);
-    painter.setPen(AppColors::textPrimary(this));
-    painter.setFont(AppFonts::ui(14, AppFonts::kMedium));
-    painter.drawText(QRect(16 + 32 + 12, 0, width() - 120, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.setPen(style.label);
+    painter.setFont(AppFonts::ui(style.labelSize, style.labelWeight));
+    const int labelLeft = style.tileLeft + style.tileSize + style.tileGap;
+    painter.drawText(QRect(labelLeft, 0, width() - style.labelRoom, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     text());
 }
 
 QWidget *accountMenuDivider(QWidget *parent) {

@@ -19,7 +19,7 @@ public:
     explicit ThemeSwitchPill(QWidget *parent = nullptr);
     // The dark segment is current only for the dark mode; the system mode shows "浅色".
     bool darkIsCurrent() const;
-    QSize sizeHint() const override { return {112, 30}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,23 +50,6 @@ private:
     QString letter_;
 };
 
-// A rounded pill with an optional glyph and a text.
-class AccountPill : public QAbstractButton {
-public:
-    AccountPill(const QString &glyph, const QString &text, QColor fill, QColor ink, QWidget *parent,
-                qreal textSize = 13);
-    void setLabel(const QString &text);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString glyph_;
-    QColor fill_, ink_;
-    qreal size_;
-};
-
 // A small spinner that turns while shown.
 class AccountSpinner : public QWidget {
 public:
@@ -86,7 +69,7 @@ class AccountShortcutTile : public QAbstractButton {
 public:
     AccountShortcutTile(const QString &glyph, const QString &label, ShellPalette::ShortcutTileStyle style,
                         QWidget *parent);
-    QSize sizeHint() const override { return {72, 80}; }
+    QSize sizeHint() const override { return {72, 80}; }  // the tile and its label
 
 protected:
     void paintEvent(QPaintEvent *event) override;

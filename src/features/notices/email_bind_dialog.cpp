@@ -49,7 +49,8 @@ private:
 };
 
 StyledText *fieldError(QWidget *parent) {
-    auto *t = new StyledText(QString(), AppFonts::ui(12), emailBindDialogColorOf(AppColors::red), parent);
+    auto *t = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption), emailBindDialogColorOf(AppColors::red),
+                             parent);
     t->setObjectName(QStringLiteral("FieldError"));
     t->hide();
     return t;
@@ -120,7 +121,7 @@ void EmailBindDialog::buildForm() {
     form->addWidget(codeError_);
     form->addSpacing(10);
     auto *tip = new StyledText(QStringLiteral("验证码邮件可能会延迟或进入垃圾邮件箱，如未收到请稍候重试"),
-                               AppFonts::ui(12), tokenOf(AppColors::textTertiary), form_);
+                               AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textTertiary), form_);
     tip->setWrap(true);
     tip->setLineHeight(1.5);
     form->addWidget(tip);
@@ -152,7 +153,8 @@ void EmailBindDialog::addBoundStatus(QVBoxLayout *boundCol) {
                                       emailBindDialogColorOf(AppColors::green), status));
     auto *statusText = new QVBoxLayout();
     statusText->setSpacing(4);
-    statusText->addWidget(new StyledText(QStringLiteral("已绑定邮箱"), AppFonts::ui(14, AppFonts::kSemiBold),
+    statusText->addWidget(new StyledText(QStringLiteral("已绑定邮箱"),
+                                         AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
                                          emailBindDialogColorOf(AppColors::green), status));
     boundText_ = new StyledText(QString(), AppFonts::number(13), tokenOf(AppColors::textPrimary), status);
     boundText_->setObjectName(QStringLiteral("BoundAddress"));
@@ -170,10 +172,10 @@ void EmailBindDialog::addServiceList(QVBoxLayout *boundCol) {
     servicesHead->setSpacing(6);
     servicesHead->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kInfo), 16,
                                          emailBindDialogColorOf(AppColors::brandBlue), services));
-    servicesHead->addWidget(
-        new StyledText(QStringLiteral("绑定邮箱可获得以下服务"), AppFonts::ui(13, AppFonts::kSemiBold),
-                       tokenOf(AppColors::textPrimary), services),
-        1);
+    servicesHead->addWidget(new StyledText(QStringLiteral("绑定邮箱可获得以下服务"),
+                                           AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold),
+                                           tokenOf(AppColors::textPrimary), services),
+                            1);
     servicesCol->addLayout(servicesHead);
     for (const char *point :
          {"任务完成/失败时通过邮件通知您", "接收重要系统公告和账户安全提醒", "忘记密码时通过邮箱找回"}) {
@@ -182,8 +184,8 @@ void EmailBindDialog::addServiceList(QVBoxLayout *boundCol) {
         row->addSpacing(4);
         row->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kDot), 6,
                                     emailBindDialogColorOf(AppColors::brandBlue), services));
-        auto *text =
-            new StyledText(QString::fromUtf8(point), AppFonts::ui(13), tokenOf(AppColors::textSecondary), services);
+        auto *text = new StyledText(QString::fromUtf8(point), AppFonts::ui(AppFonts::Size::compact),
+                                    tokenOf(AppColors::textSecondary), services);
         text->setWrap(true);
         row->addWidget(text, 1);
         servicesCol->addLayout(row);

@@ -4,6 +4,7 @@
 #include "design/theme/theme_mode_notifier.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/button_styles.h"
 #include "design/tokens/settings_icons.h"
 #include "design/tokens/settings_palette.h"
 #include "design/widgets/app_segmented.h"
@@ -11,6 +12,7 @@
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/modal_card.h"
 #include "design/widgets/slim_scroll_bar.h"
+#include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "design/widgets/toggle_switch.h"
 #include "features/notices/channel_controls.h"
@@ -87,7 +89,8 @@ private:
 };
 
 StyledText *sectionHeading(const QString &text, QWidget *parent) {
-    return new StyledText(text, AppFonts::ui(13, AppFonts::kSemiBold), tokenOf(AppColors::textSecondary), parent);
+    return new StyledText(text, AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold),
+                          tokenOf(AppColors::textSecondary), parent);
 }
 
 // A title with a smaller explanation below it and a control on the right.
@@ -99,9 +102,10 @@ public:
         row->setSpacing(12);
         auto *texts = new QVBoxLayout();
         texts->setSpacing(3);
-        texts->addWidget(
-            new StyledText(title, AppFonts::ui(14, AppFonts::kMedium), tokenOf(AppColors::textPrimary), this));
-        explanation_ = new StyledText(explanation, AppFonts::ui(12), tokenOf(AppColors::textTertiary), this);
+        texts->addWidget(new StyledText(title, AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium),
+                                        tokenOf(AppColors::textPrimary), this));
+        explanation_ =
+            new StyledText(explanation, AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textTertiary), this);
         explanation_->setWrap(true);
         texts->addWidget(explanation_);
         row->addLayout(texts, 1);
@@ -160,9 +164,12 @@ void SettingsPage::buildUserBlock(QWidget *content, QVBoxLayout *col) {
     viewCol->setSpacing(4);
     auto *nameRow = new QHBoxLayout();
     nameRow->setSpacing(6);
-    name_ = new StyledText(QString(), AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), viewing);
+    name_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
+                           tokenOf(AppColors::textPrimary), viewing);
     nameRow->addWidget(name_);
-    edit_ = new IconButton(SettingsIcons::glyph(SettingsIcons::kEdit), 16, tokenOf(AppColors::textTertiary), viewing);
+    edit_ = new StyledButton(ButtonStyles::glyph(SettingsIcons::glyph(SettingsIcons::kEdit), 16,
+                                                 ButtonStyles::toneOf(AppColors::textTertiary)),
+                             viewing);
     edit_->setToolTip(QStringLiteral("修改昵称"));
     nameRow->addWidget(edit_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
@@ -178,14 +185,16 @@ void SettingsPage::buildUserBlock(QWidget *content, QVBoxLayout *col) {
     editor_->setObjectName(QStringLiteral("NicknameEditor"));
     editor_->setPlaceholderText(QStringLiteral("请输入昵称"));
     editor_->setMaxLength(settingsrules::kNicknameMaxLength);
-    editor_->setFont(AppFonts::ui(14));
+    editor_->setFont(AppFonts::ui(AppFonts::Size::body));
     editor_->setMinimumHeight(36);
     editRow->addWidget(editor_, 1);
-    saveName_ =
-        new IconButton(SettingsIcons::glyph(SettingsIcons::kCheck), 22, fixedColor(AppColors::green()), editing);
+    saveName_ = new StyledButton(ButtonStyles::glyph(SettingsIcons::glyph(SettingsIcons::kCheck), 22,
+                                                     [](Brightness) { return AppColors::green(); }),
+                                 editing);
     saveName_->setToolTip(QStringLiteral("保存"));
-    cancelName_ =
-        new IconButton(SettingsIcons::glyph(SettingsIcons::kClose), 22, fixedColor(AppColors::red()), editing);
+    cancelName_ = new StyledButton(ButtonStyles::glyph(SettingsIcons::glyph(SettingsIcons::kClose), 22,
+                                                       [](Brightness) { return AppColors::red(); }),
+                                   editing);
     cancelName_->setToolTip(QStringLiteral("取消"));
     editRow->addWidget(saveName_);
     editRow->addWidget(cancelName_);

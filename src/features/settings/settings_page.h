@@ -13,7 +13,7 @@
 class AccentButton;
 class BaseDialog;
 class ChangePasswordDialog;
-class IconButton;
+class StyledButton;
 class QAbstractButton;
 class QLineEdit;
 class QStackedWidget;
@@ -83,10 +83,10 @@ private:
     QStackedWidget *nameStack_;
     StyledText *name_;
     StyledText *username_;
-    IconButton *edit_;
+    StyledButton *edit_;
     QLineEdit *editor_;
-    IconButton *saveName_;
-    IconButton *cancelName_;
+    StyledButton *saveName_;
+    StyledButton *cancelName_;
     AppSegmented<bool> *theme_;
     ToggleSwitch *switches_[4];
     StyledText *emailLine_;
