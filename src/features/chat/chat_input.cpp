@@ -6,8 +6,8 @@
 #include "design/tokens/chat_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
-#include "features/chat/bubble_parts.h"
 #include "features/chat/chat_input_rules.h"
+#include "features/chat/clamped_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>

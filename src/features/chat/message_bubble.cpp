@@ -7,8 +7,11 @@
 #include "design/tokens/chat_palette.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
-#include "features/chat/bubble_parts.h"
+#include "features/chat/bubble_avatar.h"
+#include "features/chat/bubble_notices.h"
 #include "features/chat/chat_markdown_style.h"
+#include "features/chat/chat_spinner.h"
+#include "features/chat/copy_button.h"
 #include "features/chat/tool_steps_section.h"
 
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/chat_palette.h"
 #include "design/widgets/styled_text.h"
-#include "features/chat/bubble_parts.h"
+#include "features/chat/clamped_text.h"
 #include "features/chat/tool_step_text.h"
 
 #include <QEasingCurve>

@@ -8,11 +8,12 @@
 #include "design/widgets/flow_layout.h"
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
+#include "features/tasks/cron_stock_box.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
 #include "features/tasks/task_mini_button.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_row_style.h"
-#include "features/tasks/tasks_page_parts.h"
 #include "utils/async.h"
 
 #include <QButtonGroup>

@@ -7,9 +7,10 @@
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_create_rules.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_page_layers.h"
 #include "features/tasks/task_row_style.h"
-#include "features/tasks/tasks_page_parts.h"
+#include "features/tasks/task_search_field.h"
 #include "utils/dialog_answer.h"
 
 #include <QHBoxLayout>

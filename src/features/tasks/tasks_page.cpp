@@ -9,10 +9,12 @@
 #include "features/tasks/cron_task_form.h"
 #include "features/tasks/task_create_dialogs.h"
 #include "features/tasks/task_detail_drawer.h"
+#include "features/tasks/task_list_states.h"
+#include "features/tasks/task_notice_strip.h"
 #include "features/tasks/task_page_layers.h"
 #include "features/tasks/task_row_style.h"
+#include "features/tasks/task_search_field.h"
 #include "features/tasks/task_tree_view.h"
-#include "features/tasks/tasks_page_parts.h"
 #include "features/tasks/template_picker.h"
 #include "utils/async.h"
 

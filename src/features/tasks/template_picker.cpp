@@ -6,9 +6,10 @@
 #include "design/tokens/task_palette.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_create_rules.h"
+#include "features/tasks/task_list_states.h"
 #include "features/tasks/task_mini_button.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_row_style.h"
-#include "features/tasks/tasks_page_parts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

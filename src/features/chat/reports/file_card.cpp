@@ -4,7 +4,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/report_palette.h"
-#include "features/chat/bubble_parts.h"
+#include "features/chat/chat_spinner.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/reports/file_card_state.h"
 #include "features/chat/reports/report_file_rules.h"
