@@ -26,6 +26,6 @@ void BubbleAvatar::paintEvent(QPaintEvent *) {
     p.setBrush(isUser_ ? s.userFill : s.assistantFill);
     p.drawEllipse(isUser_ ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect()));
     p.setPen(s.letter);
-    p.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
+    p.setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold));
     p.drawText(rect(), Qt::AlignCenter, text_);
 }

@@ -59,7 +59,7 @@ SmallActionButton::SmallActionButton(int iconCodePoint, const QString &label, st
     : QAbstractButton(parent), glyph_(AppIcons::glyph(iconCodePoint)), onTap_(std::move(onTap)) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(12, AppFonts::kMedium));
+    setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     spinner_ = new ChatSpinner(
         12, [](Brightness b) { return ChatPalette::smallButton(b).text; }, this);
@@ -110,7 +110,7 @@ HintNoticeBar::HintNoticeBar(const QString &text, QWidget *leading, QWidget *par
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(12, 8, 8, 8);
     row_->setSpacing(8);
-    text_ = new StyledText(text, AppFonts::ui(13),
+    text_ = new StyledText(text, AppFonts::ui(AppFonts::Size::compact),
                            paletteToken([](Brightness b) { return ChatPalette::notice(b).text; }), this);
     text_->setWrap(true);
     text_->setLineHeight(1.5);
@@ -161,7 +161,7 @@ public:
             12, [](Brightness) { return AppColors::brandBlue(); }, this);
         icon = new IconView(AppIcons::glyph(kThinkingIcon), 14,
                             paletteToken([](Brightness b) { return ChatPalette::chip(b).icon; }), this);
-        label = new StyledText(QString(), AppFonts::ui(12),
+        label = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption),
                                paletteToken([](Brightness b) { return ChatPalette::chip(b).text; }), this);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
         row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -270,9 +270,9 @@ RiskDisclaimerCard::RiskDisclaimerCard(QWidget *parent) : QWidget(parent) {
     row->addWidget(onFirstLine(icon, 18, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
     column->setSpacing(2);
-    auto *title = new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(12, AppFonts::kSemiBold),
+    auto *title = new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold),
                                  paletteToken([](Brightness b) { return ChatPalette::riskCard(b).title; }), this);
-    auto *text = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(12),
+    auto *text = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(AppFonts::Size::caption),
                                 paletteToken([](Brightness b) { return ChatPalette::riskCard(b).text; }), this);
     text->setWrap(true);
     text->setLineHeight(1.5);

@@ -64,8 +64,8 @@ ChatHeader::ChatHeader(QWidget *parent) : QWidget(parent) {
     row->setContentsMargins(kInsetH, kInsetV, kInsetH, kInsetV + kShadow);
     row->setSpacing(0);
     counts_ = new StyledText(
-        QString(), AppFonts::ui(12), [](const QWidget *w) { return pal::header(AppTheme::brightnessOf(w)).counts; },
-        this);
+        QString(), AppFonts::ui(AppFonts::Size::caption),
+        [](const QWidget *w) { return pal::header(AppTheme::brightnessOf(w)).counts; }, this);
     countsGap_ = new QWidget(this);
     countsGap_->setFixedWidth(8);
     chip_ = new HeaderChip(this);

@@ -23,7 +23,7 @@ ChatLoadingView::ChatLoadingView(QWidget *parent) : QWidget(parent) {
     col->addWidget(spinner, 0, Qt::AlignHCenter);
     col->addSpacing(12);
     auto *text = new StyledText(
-        chat_page_rules::kLoading, AppFonts::ui(13),
+        chat_page_rules::kLoading, AppFonts::ui(AppFonts::Size::compact),
         [](const QWidget *w) { return pal::status(AppTheme::brightnessOf(w)).loadingText; }, this);
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text, 0, Qt::AlignHCenter);
@@ -42,14 +42,14 @@ ChatLoadErrorView::ChatLoadErrorView(std::function<void()> onRetry, QWidget *par
                    0, Qt::AlignHCenter);
     col->addSpacing(12);
     auto *title = new StyledText(
-        chat_page_rules::kLoadFailed, AppFonts::ui(14, AppFonts::kSemiBold),
+        chat_page_rules::kLoadFailed, AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
         [](const QWidget *w) { return pal::status(AppTheme::brightnessOf(w)).errorTitle; }, this);
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title, 0, Qt::AlignHCenter);
     col->addSpacing(8);
     text_ = new StyledText(
-        QString(), AppFonts::ui(12), [](const QWidget *w) { return pal::status(AppTheme::brightnessOf(w)).errorText; },
-        this);
+        QString(), AppFonts::ui(AppFonts::Size::caption),
+        [](const QWidget *w) { return pal::status(AppTheme::brightnessOf(w)).errorText; }, this);
     text_->setWrap(true);
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(text_);

@@ -20,7 +20,7 @@ class CopiedLabel : public QWidget {
 public:
     explicit CopiedLabel(QWidget *parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        const QFontMetricsF fm(AppFonts::ui(12));
+        const QFontMetricsF fm(AppFonts::ui(AppFonts::Size::caption));
         resize(int(std::ceil(fm.horizontalAdvance(text()))) + 16, 22);
     }
     static QString text() { return QStringLiteral("已复制"); }
@@ -34,7 +34,7 @@ protected:
         path.addRoundedRect(QRectF(rect()), 4, 4);
         p.fillPath(path, s.labelFill);
         p.setPen(s.labelText);
-        p.setFont(AppFonts::ui(12));
+        p.setFont(AppFonts::ui(AppFonts::Size::caption));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };

@@ -23,10 +23,11 @@ CreditWarningBanner::CreditWarningBanner(std::function<void()> onRecharge, QWidg
     icon_ = new IconView(
         AppIcons::named(AppIcons::kErrorSign), kIconSize, [style](const QWidget *w) { return style(w).icon; }, this);
     text_ = new StyledText(
-        QString(), AppFonts::ui(13, AppFonts::kMedium), [style](const QWidget *w) { return style(w).text; }, this);
+        QString(), AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium),
+        [style](const QWidget *w) { return style(w).text; }, this);
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     available_ = new StyledText(
-        QString(), AppFonts::ui(12), [style](const QWidget *w) { return style(w).extra; }, this);
+        QString(), AppFonts::ui(AppFonts::Size::caption), [style](const QWidget *w) { return style(w).extra; }, this);
     button_ = new StyledButton(pal::bannerButton(false), chat_page_rules::kRecharge, this);
     connect(button_, &QAbstractButton::clicked, this, [onRecharge = std::move(onRecharge)] {
         if (onRecharge) onRecharge();

@@ -261,7 +261,7 @@ void MessageBubble::apply() {
 
     if (layout_.time) {
         if (!time_) {
-            time_ = new StyledText(QString(), AppFonts::ui(12), timeColor, this);
+            time_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption), timeColor, this);
             place(kTime, time_);
         }
         time_->setText(*message_.time);
@@ -314,8 +314,8 @@ void MessageBubble::updateUserWidth(int rowWidth) {
 void MessageBubble::applyAssistant() {
     const bubble_rules::Layout &l = layout_;
     if (!slots_[kLabel]) {
-        place(kLabel,
-              new StyledText(bubble_rules::kAssistantLabel, AppFonts::ui(12), tokenOf(AppColors::textTertiary), this));
+        place(kLabel, new StyledText(bubble_rules::kAssistantLabel, AppFonts::ui(AppFonts::Size::caption),
+                                     tokenOf(AppColors::textTertiary), this));
     }
 
     if (l.thinking) {

@@ -30,7 +30,8 @@ RechargeSnackBar::RechargeSnackBar(const QString &text, std::function<void()> on
         [](const QWidget *w) { return pal::snackBar(AppTheme::brightnessOf(w)).icon; }, this));
     row->addSpacing(8);
     text_ = new StyledText(
-        text, AppFonts::ui(14), [](const QWidget *w) { return pal::snackBar(AppTheme::brightnessOf(w)).text; }, this);
+        text, AppFonts::ui(AppFonts::Size::body),
+        [](const QWidget *w) { return pal::snackBar(AppTheme::brightnessOf(w)).text; }, this);
     text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(text_, 1);
     action_ = new StyledButton(pal::snackBarAction(), chat_page_rules::kRecharge, this);

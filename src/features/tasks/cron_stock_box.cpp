@@ -20,7 +20,7 @@ CronStockChip::CronStockChip(const QString &label, QWidget *parent) : QWidget(pa
     row->setContentsMargins(10, 3, 6, 3);
     row->setSpacing(4);
     const ColorToken blue = [](const QWidget *) { return TaskPalette::running(); };
-    row->addWidget(taskFormText(label, 13, blue, this, AppFonts::kMedium));
+    row->addWidget(taskFormText(label, AppFonts::Size::compact, blue, this, AppFonts::kMedium));
     remove_ = new TaskMiniButton(TaskGlyphs::kClose, QString(), {}, blue, this);
     row->addWidget(remove_);
 }
@@ -71,7 +71,7 @@ void CronStockBox::paintEvent(QPaintEvent *) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     if (empty_) {
         p.setPen(theme.inputHint);
-        p.setFont(AppFonts::ui(14));
+        p.setFont(AppFonts::ui(AppFonts::Size::body));
         p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("点击选择自选股"));
     }
 }

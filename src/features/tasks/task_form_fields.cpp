@@ -24,12 +24,13 @@ TaskFormField::TaskFormField(const QString &label, QWidget *child, QWidget *pare
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
-    for (StyledText *t : {taskFormText(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
-                          taskFormText(QStringLiteral(" *"), 14, taskFailedRed(), this, AppFonts::kMedium)}) {
+    for (StyledText *t :
+         {taskFormText(label, AppFonts::Size::body, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
+          taskFormText(QStringLiteral(" *"), AppFonts::Size::body, taskFailedRed(), this, AppFonts::kMedium)}) {
         t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         head->addWidget(t);
     }
-    error_ = taskFormText(QString(), 12, taskFailedRed(), this);
+    error_ = taskFormText(QString(), AppFonts::Size::caption, taskFailedRed(), this);
     error_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     head->addSpacing(10);
     head->addWidget(error_);
@@ -81,7 +82,7 @@ void TaskFieldBox::paintEvent(QPaintEvent *) {
     p.setFont(AppFonts::icons(16));
     p.setPen(isEnabled() ? AppColors::textTertiary(this) : theme.disabledButtonText);
     p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, AppIcons::named(glyph_));
-    p.setFont(AppFonts::ui(14));
+    p.setFont(AppFonts::ui(AppFonts::Size::body));
     p.setPen(value_.isEmpty() ? theme.inputHint : isEnabled() ? theme.textMain : theme.disabledButtonText);
     p.drawText(rect().adjusted(38, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
                value_.isEmpty() ? placeholder_ : value_);
@@ -124,7 +125,8 @@ TaskChoiceMark::TaskChoiceMark(const QString &label, bool round, QWidget *parent
 }
 
 QSize TaskChoiceMark::sizeHint() const {
-    const int w = text().isEmpty() ? 18 : 18 + 8 + QFontMetrics(AppFonts::ui(14)).horizontalAdvance(text());
+    const int w =
+        text().isEmpty() ? 18 : 18 + 8 + QFontMetrics(AppFonts::ui(AppFonts::Size::body)).horizontalAdvance(text());
     return {w, 24};
 }
 
@@ -155,7 +157,7 @@ void TaskChoiceMark::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(mark.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
     }
     if (!text().isEmpty()) {
-        p.setFont(AppFonts::ui(14));
+        p.setFont(AppFonts::ui(AppFonts::Size::body));
         p.setPen(isEnabled() ? AppColors::textPrimary(this) : AppColors::textTertiary(this));
         p.drawText(rect().adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     }

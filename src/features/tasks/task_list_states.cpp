@@ -65,7 +65,7 @@ void TaskLoadingView::paintEvent(QPaintEvent *) {
     p.drawArc(QRectF(c.x() - 14, c.y() - 14, 28, 28), int(-angle * 16), 270 * 16);
     if (!withText_) return;
     p.setPen(AppColors::textTertiary(this));
-    p.setFont(AppFonts::ui(14));
+    p.setFont(AppFonts::ui(AppFonts::Size::body));
     p.drawText(QRect(0, c.y() + 24, width(), 24), Qt::AlignCenter, QStringLiteral("加载中..."));
 }
 
@@ -79,12 +79,13 @@ TaskEmptyView::TaskEmptyView(std::function<void()> onClearFilter, QWidget *paren
     icon_ = new EmptyIcon(this);
     col->addWidget(icon_, 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    title_ = new StyledText(QString(), AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), this);
+    title_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                            tokenOf(&AppColors::textPrimary), this);
     title_->setAlignment(Qt::AlignCenter);
     col->addWidget(title_);
     col->addSpacing(8);
     hint_ = new StyledText(QStringLiteral("点击「模版创建任务」发起第一个分析任务，任务将在此处统一管理"),
-                           AppFonts::ui(13), tokenOf(&AppColors::textTertiary), this);
+                           AppFonts::ui(AppFonts::Size::compact), tokenOf(&AppColors::textTertiary), this);
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setWrap(true);
     col->addWidget(hint_);

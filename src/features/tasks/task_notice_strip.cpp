@@ -27,7 +27,7 @@ void TaskNoticeStrip::paintEvent(QPaintEvent *) {
     p.setPen(TaskPalette::noticeText(b));
     p.setFont(AppFonts::icons(16));
     p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kNotice));
-    const QFont font = AppFonts::ui(13);
+    const QFont font = AppFonts::ui(AppFonts::Size::compact);
     p.setFont(font);
     const int x = 36;
     p.drawText(QRect(x, 0, width() - x - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,

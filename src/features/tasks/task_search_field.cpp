@@ -31,7 +31,7 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     }
     field_->setPlaceholderText(hint);
     field_->setFrame(false);
-    field_->setFont(AppFonts::ui(14));
+    field_->setFont(AppFonts::ui(AppFonts::Size::body));
     field_->setClearButtonEnabled(false);
     row->addWidget(field_, 1);
     clear_ = new StyledButton(
