@@ -17,7 +17,7 @@ markdown::DocumentStyle ReleaseNotesView::styleFor(Brightness brightness, double
     // 13 px as the rest of the dialog, whatever the window's text scale.
     const auto c = UpdatePalette::NotesColors::of(brightness);
     markdown::DocumentStyle s;
-    s.body = AppFonts::ui(13);
+    s.body = AppFonts::ui(AppFonts::Size::compact);
     s.text = c.text;
     s.lineHeight = 1.6;
     s.blockSpacing = 6;
@@ -28,10 +28,10 @@ markdown::DocumentStyle ReleaseNotesView::styleFor(Brightness brightness, double
         s.headingColors[i] = c.heading;
     }
     s.headingTopSpacing = 6;
-    s.inlineCode = AppFonts::number(12);
+    s.inlineCode = AppFonts::number(AppFonts::Size::caption);
     s.inlineCodeText = c.inlineCode;
     s.inlineCodeBackground = c.codeSurface;
-    s.codeBlock = AppFonts::number(12);
+    s.codeBlock = AppFonts::number(AppFonts::Size::caption);
     s.codeBlockText = c.text;
     s.codeBlockBackground = c.codeSurface;
     s.codeBlockBorder = c.codeBorder;

@@ -21,8 +21,9 @@ QWidget *updateDialogInfoRow(const QString &label, const QString &value, QWidget
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new StyledText(label, AppFonts::ui(13), updateTone(&UpdatePalette::DialogStyle::label), row));
-    auto *text = new StyledText(value, AppFonts::ui(13, AppFonts::kSemiBold),
+    h->addWidget(new StyledText(label, AppFonts::ui(AppFonts::Size::compact),
+                                updateTone(&UpdatePalette::DialogStyle::label), row));
+    auto *text = new StyledText(value, AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold),
                                 updateTone(&UpdatePalette::DialogStyle::value), row);
     text->setElide(Qt::ElideMiddle);
     h->addWidget(text, 1);
@@ -62,9 +63,10 @@ QWidget *UpdateDialog::buildTitleRow() {
     title->setSpacing(8);
     title->addWidget(
         new IconView(AppIcons::named(kUpdateGlyph), 24, updateTone(&UpdatePalette::DialogStyle::accent), titleRow_));
-    title->addWidget(new StyledText(QStringLiteral("发现新版本"), AppFonts::ui(20, AppFonts::kSemiBold),
-                                    updateTone(&UpdatePalette::DialogStyle::title), titleRow_),
-                     1);
+    title->addWidget(
+        new StyledText(QStringLiteral("发现新版本"), AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
+                       updateTone(&UpdatePalette::DialogStyle::title), titleRow_),
+        1);
     return titleRow_;
 }
 
@@ -78,14 +80,14 @@ QWidget *UpdateDialog::buildNotes() {
     body->addSpacing(8);
     body->addWidget(updateDialogInfoRow(QStringLiteral("最新版本"), release_.version, content_));
     body->addSpacing(16);
-    body->addWidget(new StyledText(QStringLiteral("更新内容："), AppFonts::ui(12),
+    body->addWidget(new StyledText(QStringLiteral("更新内容："), AppFonts::ui(AppFonts::Size::caption),
                                    updateTone(&UpdatePalette::DialogStyle::heading), content_));
     body->addSpacing(8);
     const QString notes = release_.releaseNotes.trimmed();
     defaultNotes_ = notes.isEmpty();
     if (defaultNotes_) {
-        auto *text =
-            new StyledText(kDefaultNotes, AppFonts::ui(13), updateTone(&UpdatePalette::DialogStyle::notes), content_);
+        auto *text = new StyledText(kDefaultNotes, AppFonts::ui(AppFonts::Size::compact),
+                                    updateTone(&UpdatePalette::DialogStyle::notes), content_);
         text->setWrap(true);
         body->addWidget(text);
     } else {

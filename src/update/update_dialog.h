@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/update_dialog_parts.h"
+#include "update/update_dialog_frame.h"
 #include "update/update_models.h"
 
 #include <QCoro/QCoroTask>

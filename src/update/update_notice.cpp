@@ -27,7 +27,8 @@ UpdateNoticeDialog::UpdateNoticeDialog(QWidget *window, Kind kind)
                                                                   : &UpdatePalette::DialogStyle::accent),
                                 box()),
                    0, Qt::AlignTop);
-    auto *text = new StyledText(textFor(kind), AppFonts::ui(14), updateTone(&UpdatePalette::DialogStyle::title), box());
+    auto *text = new StyledText(textFor(kind), AppFonts::ui(AppFonts::Size::body),
+                                updateTone(&UpdatePalette::DialogStyle::title), box());
     text->setWrap(true);
     row->addWidget(text, 1);
     col->addLayout(row);

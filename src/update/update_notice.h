@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/update_dialog_parts.h"
+#include "update/update_dialog_frame.h"
 
 // The answer to a check that found nothing to install: an icon, one line and "确定". A click
 // outside closes it too.

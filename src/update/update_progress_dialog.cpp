@@ -85,7 +85,7 @@ QWidget *UpdateProgressDialog::buildIndicator() {
     barCol->setSpacing(12);
     bar_ = new ProgressBar(barPage);
     barCol->addWidget(bar_);
-    percent_ = new StyledText(QString(), AppFonts::ui(20, AppFonts::kSemiBold),
+    percent_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
                               updateTone(&UpdatePalette::DialogStyle::accent), barPage);
     percent_->setAlignment(Qt::AlignCenter);
     barCol->addWidget(percent_);
@@ -104,7 +104,8 @@ QWidget *UpdateProgressDialog::buildIndicator() {
 
 // The stage line and, below it, the failure's reason.
 void UpdateProgressDialog::addStageTexts(QVBoxLayout *col) {
-    text_ = new StyledText(QString(), AppFonts::ui(13), updateTone(&UpdatePalette::DialogStyle::stageText), box());
+    text_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::compact),
+                           updateTone(&UpdatePalette::DialogStyle::stageText), box());
     text_->setObjectName(QStringLiteral("StageText"));
     text_->setWrap(true);
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -112,8 +113,8 @@ void UpdateProgressDialog::addStageTexts(QVBoxLayout *col) {
     reasonBox_ = new QWidget(box());
     auto *reasonCol = new QVBoxLayout(reasonBox_);
     reasonCol->setContentsMargins(0, 8, 0, 0);
-    reason_ =
-        new StyledText(QString(), AppFonts::ui(12), updateTone(&UpdatePalette::DialogStyle::reasonText), reasonBox_);
+    reason_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption),
+                             updateTone(&UpdatePalette::DialogStyle::reasonText), reasonBox_);
     reason_->setObjectName(QStringLiteral("FailureReason"));
     reason_->setWrap(true);
     reason_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "update/update_dialog_parts.h"
+#include "update/update_dialog_frame.h"
 #include "update/update_models.h"
+#include "update/update_spinner.h"
 
 #include <QPointer>
 

@@ -7,7 +7,8 @@
 #include "design/tokens/chat_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/markdown_view.h"
-#include "features/chat/bubble_parts.h"
+#include "features/chat/bubble_avatar.h"
+#include "features/chat/bubble_notices.h"
 #include "features/chat/chat_input.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/message_list_view.h"
@@ -249,4 +250,7 @@ private:
 };
 
 MIREL_TEST_MAIN(TestBubbleGallery)
+#include "features/chat/chat_spinner.h"
+#include "features/chat/clamped_text.h"
+#include "features/chat/copy_button.h"
 #include "tst_bubble_gallery.moc"

@@ -7,10 +7,8 @@
 #include "data/api/conversation_api.h"
 #include "data/local/conversation_cache.h"
 #include "data/models/json_writer.h"
-#include "features/chat/bubble_parts.h"
 #include "features/chat/chat_input.h"
 #include "features/chat/chat_page.h"
-#include "features/chat/chat_page_parts.h"
 #include "features/chat/chat_run_texts.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/message_list_view.h"
@@ -319,4 +317,15 @@ void TstChatE2e::demoThreads() {
 }
 
 MIREL_TEST_MAIN(TstChatE2e)
+#include "features/chat/bubble_avatar.h"
+#include "features/chat/bubble_notices.h"
+#include "features/chat/centered_content.h"
+#include "features/chat/chat_header.h"
+#include "features/chat/chat_mode_tabs.h"
+#include "features/chat/chat_page_states.h"
+#include "features/chat/chat_spinner.h"
+#include "features/chat/clamped_text.h"
+#include "features/chat/copy_button.h"
+#include "features/chat/credit_warning_banner.h"
+#include "features/chat/recharge_snack_bar.h"
 #include "tst_chat_e2e.moc"

@@ -3,7 +3,7 @@
 #include "bubble_samples.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/markdown_view.h"
-#include "features/chat/bubble_parts.h"
+#include "features/chat/bubble_notices.h"
 #include "features/chat/bubble_rules.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/message_list_view.h"
@@ -301,4 +301,8 @@ private:
 };
 
 MIREL_TEST_MAIN(TestMessageListView)
+#include "features/chat/bubble_avatar.h"
+#include "features/chat/chat_spinner.h"
+#include "features/chat/clamped_text.h"
+#include "features/chat/copy_button.h"
 #include "tst_message_list_view.moc"

@@ -365,8 +365,8 @@ private Q_SLOTS:
     }
 
     void numTextUsesTabularFigures() {
-        auto *num =
-            new AppNumText(QStringLiteral("1,234.50"), 20, AppFonts::kSemiBold, fixedColor(AppColors::brandBlue()));
+        auto *num = new AppNumText(QStringLiteral("1,234.50"), AppFonts::Size::title, AppFonts::kSemiBold,
+                                   fixedColor(AppColors::brandBlue()));
         screenshot::Shot shot = screenshot::render(num, Brightness::light, 300);
         Host host(shot.host);
         QCOMPARE(num->height(), 24);  // line height 1.2

@@ -44,7 +44,8 @@ protected:
 };
 
 QWidget *caption(const QString &text) {
-    auto *t = new StyledText(text, AppFonts::ui(12, AppFonts::kSemiBold), tokenOf(AppColors::textTertiary));
+    auto *t = new StyledText(text, AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold),
+                             tokenOf(AppColors::textTertiary));
     return t;
 }
 
@@ -93,16 +94,20 @@ QWidget *componentsGallery() {
     auto *cardBody = new QWidget();
     auto *cl = new QVBoxLayout(cardBody);
     cl->setContentsMargins(0, 0, 0, 0);
-    cl->addWidget(new StyledText(QStringLiteral("可用积分"), AppFonts::ui(14), tokenOf(AppColors::textSecondary)));
-    cl->addWidget(new AppNumText(QStringLiteral("12,345.67"), 28, AppFonts::kBold, fixedColor(AppColors::brandBlue())));
+    cl->addWidget(new StyledText(QStringLiteral("可用积分"), AppFonts::ui(AppFonts::Size::body),
+                                 tokenOf(AppColors::textSecondary)));
+    constexpr qreal balanceFigureSize = 28;  // as the balance cards show it, above the type scale
+    cl->addWidget(new AppNumText(QStringLiteral("12,345.67"), balanceFigureSize, AppFonts::kBold,
+                                 fixedColor(AppColors::brandBlue())));
     grid->addWidget(new AppCard(cardBody), row, 0);
     auto *rowBody = new QWidget();
     auto *rl = new QHBoxLayout(rowBody);
     rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(
-        new StyledText(QStringLiteral("充值 · 2026-07-26 10:24"), AppFonts::ui(14), tokenOf(AppColors::textPrimary)));
+    rl->addWidget(new StyledText(QStringLiteral("充值 · 2026-07-26 10:24"), AppFonts::ui(AppFonts::Size::body),
+                                 tokenOf(AppColors::textPrimary)));
     rl->addStretch(1);
-    rl->addWidget(new AppNumText(QStringLiteral("+500.00"), 16, AppFonts::kSemiBold, fixedColor(AppColors::green())));
+    rl->addWidget(new AppNumText(QStringLiteral("+500.00"), AppFonts::Size::subtitle, AppFonts::kSemiBold,
+                                 fixedColor(AppColors::green())));
     grid->addWidget(new AppSurface(rowBody, QMarginsF(16, 12, 16, 12)), row++, 1);
 
     grid->addWidget(caption(QStringLiteral("BrandLogo：登录 / 欢迎 / 关于 / 紧凑；BrandMark")), row++, 0, 1, 2);
@@ -152,7 +157,7 @@ QWidget *dialogGallery() {
     auto *stage = new QWidget();
     stage->setFixedSize(1100, 760);
     auto *bodyText = new StyledText(QStringLiteral("这里是对话框的内容区域，设置、MCP 管理和关于页面都使用这个框架。"),
-                                    AppFonts::ui(14), tokenOf(AppColors::textSecondary));
+                                    AppFonts::ui(AppFonts::Size::body), tokenOf(AppColors::textSecondary));
     bodyText->setWrap(true);
     auto *body = new QWidget();
     auto *l = new QVBoxLayout(body);
@@ -174,7 +179,7 @@ QWidget *dialogGallery() {
 QWidget *toastGallery() {
     auto *shell = new QWidget();
     auto *l = new QVBoxLayout(shell);
-    l->addWidget(new StyledText(QStringLiteral("主页内容"), AppFonts::ui(20, AppFonts::kSemiBold),
+    l->addWidget(new StyledText(QStringLiteral("主页内容"), AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
                                 tokenOf(AppColors::textPrimary)));
     l->addStretch(1);
     auto *provider = new ToastProvider(shell);
@@ -197,7 +202,7 @@ QWidget *iconGallery() {
         cl->addWidget(new IconView(AppIcons::glyph(e.codePoint), 20, tokenOf(AppColors::textSecondary)));
         cl->addWidget(new IconView(AppIcons::glyph(e.codePoint, true), 20, fixedColor(AppColors::brandBlue())));
         cl->addWidget(new StyledText(QString::number(e.codePoint) + QLatin1Char(' ') + QString::fromUtf8(e.meaning),
-                                     AppFonts::ui(11), tokenOf(AppColors::textTertiary)));
+                                     AppFonts::ui(AppFonts::Size::tiny), tokenOf(AppColors::textTertiary)));
         grid->addWidget(cell, i / 3, i % 3);
         ++i;
     }
@@ -256,7 +261,7 @@ private Q_SLOTS:
                                AppIcons::kMinimize, AppIcons::kMaximize, AppIcons::kRestore}) {
             QVERIFY(icons.supportsCharacter(QChar(named)));
         }
-        const QRawFont cjk = QRawFont::fromFont(AppFonts::ui(14));
+        const QRawFont cjk = QRawFont::fromFont(AppFonts::ui(AppFonts::Size::body));
         for (const QChar c : QStringLiteral("澜策专业投研智能体风险提示关闭")) QVERIFY(cjk.supportsCharacter(c));
     }
 };

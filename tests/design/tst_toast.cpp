@@ -84,7 +84,7 @@ private Q_SLOTS:
         MessageBar *bar = MessageBar::show(&window, text);
         QVERIFY(bar);
         QCOMPARE(bar->text(), text);
-        const qreal advance = QFontMetricsF(AppFonts::ui(14)).horizontalAdvance(text);
+        const qreal advance = QFontMetricsF(AppFonts::ui(AppFonts::Size::body)).horizontalAdvance(text);
         if (whole) {
             QVERIFY2(bar->width() - 48 >= advance,
                      qPrintable(QStringLiteral("%1 < %2").arg(bar->width() - 48).arg(advance)));

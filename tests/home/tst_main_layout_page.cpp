@@ -10,7 +10,6 @@
 #include "features/auth/privacy_consent_dialog.h"
 #include "features/chat/chat_input.h"
 #include "features/chat/chat_page.h"
-#include "features/chat/chat_page_parts.h"
 #include "features/chat/chat_session.h"
 #include "features/credit/credit_balance_chip.h"
 #include "features/credit/credit_providers.h"
@@ -666,4 +665,10 @@ private Q_SLOTS:
 };
 
 MIREL_TEST_MAIN(TestMainLayoutPage)
+#include "features/chat/centered_content.h"
+#include "features/chat/chat_header.h"
+#include "features/chat/chat_mode_tabs.h"
+#include "features/chat/chat_page_states.h"
+#include "features/chat/credit_warning_banner.h"
+#include "features/chat/recharge_snack_bar.h"
 #include "tst_main_layout_page.moc"

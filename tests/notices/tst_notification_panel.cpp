@@ -421,7 +421,7 @@ private Q_SLOTS:
     }
 
     void contentLines() {
-        const QFont f = AppFonts::ui(13);
+        const QFont f = AppFonts::ui(AppFonts::Size::compact);
         QCOMPARE(NoticeCardDelegate::contentLines(QString(), f, 260), QStringList());
         QCOMPARE(NoticeCardDelegate::contentLines(QStringLiteral("短内容"), f, 260),
                  QStringList{QStringLiteral("短内容")});

@@ -521,11 +521,11 @@ private Q_SLOTS:
             return QTextCursor(table->cellAt(row, column).firstCursorPosition()).charFormat().font();
         };
         auto pixels = [](const QFont &f) { return f.pixelSize() > 0 ? qreal(f.pixelSize()) : f.pointSizeF(); };
-        QCOMPARE(pixels(fontAt(0, 0)), pixels(AppFonts::ui(13)));
+        QCOMPARE(pixels(fontAt(0, 0)), pixels(AppFonts::ui(AppFonts::Size::compact)));
         QCOMPARE(fontAt(0, 0).weight(), QFont::DemiBold);
-        QCOMPARE(pixels(fontAt(1, 1)), pixels(AppFonts::ui(13)));
+        QCOMPARE(pixels(fontAt(1, 1)), pixels(AppFonts::ui(AppFonts::Size::compact)));
         QCOMPARE(fontAt(1, 1).weight(), QFont::Normal);
-        QCOMPARE(pixels(doc.begin().charFormat().font()), pixels(AppFonts::ui(14)));
+        QCOMPARE(pixels(doc.begin().charFormat().font()), pixels(AppFonts::ui(AppFonts::Size::body)));
     }
 
     // Raw HTML stays text, nothing is fetched for an image, links are not followed.

@@ -10,7 +10,6 @@
 #include "features/tasks/task_rules.h"
 #include "features/tasks/task_tree_view.h"
 #include "features/tasks/tasks_page.h"
-#include "features/tasks/tasks_page_parts.h"
 #include "painted_text.h"
 #include "screenshot.h"
 #include "standin/task_state.h"
@@ -600,4 +599,8 @@ private Q_SLOTS:
 };
 
 MIREL_TEST_MAIN(TestTasksPage)
+#include "features/tasks/task_list_states.h"
+#include "features/tasks/task_notice_strip.h"
+#include "features/tasks/task_overlay_scroll.h"
+#include "features/tasks/task_search_field.h"
 #include "tst_tasks_page.moc"

@@ -76,7 +76,7 @@ void AppDateCalendar::markOutside(int year, int month) {
 
 AppTimePicker::AppTimePicker(QTime initial, QWidget *parent) : QTimeEdit(initial, parent) {
     setDisplayFormat(QStringLiteral("HH:mm"));
-    setFont(AppFonts::number(20, AppFonts::kMedium));
+    setFont(AppFonts::number(AppFonts::Size::title, AppFonts::kMedium));
     setAlignment(Qt::AlignCenter);
     setMinimumHeight(kMinHeight);
     setWrapping(true);  // 23 → 00 and 59 → 00, as a clock turns

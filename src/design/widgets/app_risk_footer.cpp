@@ -27,12 +27,13 @@ public:
         auto *heading = new QHBoxLayout();
         heading->setSpacing(6);
         heading->addWidget(new IconView(AppIcons::named(AppIcons::kWarning), 16, fixedColor(AppColors::amber()), this));
-        auto *title = new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(13, AppFonts::kSemiBold),
-                                     fixedColor(AppColors::amber()), this);
+        auto *title =
+            new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold),
+                           fixedColor(AppColors::amber()), this);
         heading->addWidget(title, 1);
         column->addLayout(heading);
-        auto *notice =
-            new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(12), tokenOf(AppColors::textSecondary), this);
+        auto *notice = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(AppFonts::Size::caption),
+                                      tokenOf(AppColors::textSecondary), this);
         notice->setLineHeight(1.6);
         notice->setWrap(true);
         column->addWidget(notice);
@@ -71,7 +72,8 @@ AppRiskFooter::AppRiskFooter(bool riskCard, QWidget *parent) : QWidget(parent) {
         column->addSpacing(kCardGap);
     }
     for (const QString &line : OperatorInfo::footerLines()) {
-        auto *text = new StyledText(line, AppFonts::ui(12), tokenOf(AppColors::textTertiary), this);
+        auto *text =
+            new StyledText(line, AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textTertiary), this);
         text->setLetterSpacing(0.2);
         text->setLineHeight(1.8);
         text->setWrap(true);

@@ -74,8 +74,8 @@ BaseDialog::BaseDialog(Options options, QWidget *parent)
     headerRow->setSpacing(0);
     headerRow->addWidget(new IconView(options_.iconGlyph, 20, fixedColor(AppColors::brandBlue()), header));
     headerRow->addSpacing(8);
-    auto *title =
-        new StyledText(options_.title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), header);
+    auto *title = new StyledText(options_.title, AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
+                                 tokenOf(AppColors::textPrimary), header);
     title->setObjectName(QStringLiteral("baseDialogTitle"));
     headerRow->addWidget(title);
     headerRow->addStretch(1);

@@ -28,7 +28,8 @@ ConfirmDialog::ConfirmDialog(QWidget *window, Options options)
     col->setSpacing(16);
     col->addWidget(new StyledText(options_.title, AppFonts::ui(options_.titleSize, AppFonts::kSemiBold),
                                   tokenOf(AppColors::textPrimary), panel));
-    auto *text = new StyledText(options_.text, AppFonts::ui(13), tokenOf(AppColors::textSecondary), panel);
+    auto *text =
+        new StyledText(options_.text, AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textSecondary), panel);
     text->setWrap(true);
     text->setLineHeight(1.5);
     col->addWidget(text);

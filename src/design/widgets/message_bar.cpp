@@ -45,14 +45,14 @@ MessageBar *MessageBar::current(QWidget *window) {
 namespace {
 // The text's whole advance, rounded up: a rounded-down width would make the bar elide its own text.
 int messageBarTextWidth(const QString &text) {
-    return int(std::ceil(QFontMetricsF(AppFonts::ui(14)).horizontalAdvance(text)));
+    return int(std::ceil(QFontMetricsF(AppFonts::ui(AppFonts::Size::body)).horizontalAdvance(text)));
 }
 }  // namespace
 
 QString MessageBar::shownText() const {
     const int room = width() - 48;
     if (messageBarTextWidth(text_) <= room) return text_;
-    return QFontMetricsF(AppFonts::ui(14)).elidedText(text_, Qt::ElideRight, room);
+    return QFontMetricsF(AppFonts::ui(AppFonts::Size::body)).elidedText(text_, Qt::ElideRight, room);
 }
 
 void MessageBar::place() {
@@ -74,7 +74,7 @@ void MessageBar::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(style.fill);
     painter.drawRoundedRect(QRectF(rect()), AppTheme::snackBarRadius, AppTheme::snackBarRadius);
-    painter.setFont(AppFonts::ui(14));
+    painter.setFont(AppFonts::ui(AppFonts::Size::body));
     painter.setPen(style.text);
     painter.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextSingleLine, shownText());
 }

@@ -36,7 +36,8 @@ ModalCard::ModalCard(QWidget *window, const QString &title, int contentWidth, co
     head->setSpacing(8);
     if (!titleGlyph.isEmpty())
         head->addWidget(new IconView(titleGlyph, 22, fixedColor(AppColors::brandBlue()), card), 0, Qt::AlignVCenter);
-    title_ = new StyledText(title, AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), card);
+    title_ = new StyledText(title, AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
+                            tokenOf(AppColors::textPrimary), card);
     head->addWidget(title_, 1);
     col->addLayout(head);
     body_ = new QVBoxLayout();

@@ -80,7 +80,7 @@ QString rejectButtonStyle(const QWidget *context) {
 QPushButton *button(const QString &text, bool filled, QWidget *parent) {
     auto *pushButton = new QPushButton(text, parent);
     pushButton->setCursor(Qt::PointingHandCursor);
-    pushButton->setFont(AppFonts::ui(14, AppFonts::kMedium));
+    pushButton->setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
     pushButton->setMinimumHeight(14 * 2 + 20);
     const auto style = AuthPalette::ConsentStyle::of(Brightness::light);
     pushButton->setStyleSheet(
@@ -124,9 +124,10 @@ void PrivacyConsentDialog::addTitle(QVBoxLayout *col) {
                                      fixedColor(AuthPalette::ConsentStyle::of(Brightness::light).icon),
                                      title));  // privacy tip
     titleRow->addSpacing(10);
-    titleRow->addWidget(new StyledText(QStringLiteral("隐私政策与用户协议"), AppFonts::ui(20, AppFonts::kSemiBold),
-                                       tokenOf(AppColors::textPrimary), title),
-                        1);
+    titleRow->addWidget(
+        new StyledText(QStringLiteral("隐私政策与用户协议"), AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
+                       tokenOf(AppColors::textPrimary), title),
+        1);
     col->addWidget(title);
     auto *rule = new QWidget(box_);
     rule->setFixedHeight(1);
@@ -149,7 +150,7 @@ QWidget *PrivacyConsentDialog::buildBody() {
     bodyCol->setSpacing(8);
     auto *intro =
         new StyledText(QStringLiteral("欢迎使用澜策®投研智能体产品。在使用本产品前，请您仔细阅读并同意以下协议："),
-                       AppFonts::ui(13), tokenOf(AppColors::textPrimary), body);
+                       AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textPrimary), body);
     intro->setWrap(true);
     intro->setLineHeight(1.8);
     bodyCol->addWidget(intro);
@@ -173,10 +174,12 @@ QWidget *PrivacyConsentDialog::buildSummary(QWidget *body) {
                  AuthPalette::css(AuthPalette::ConsentStyle::of(Brightness::light).summaryBorder)));
     auto *sumCol = new QVBoxLayout(summary);
     sumCol->setContentsMargins(14, 12, 14, 12);
-    sumCol->addWidget(new StyledText(QStringLiteral("隐私政策摘要"), AppFonts::ui(13, AppFonts::kSemiBold),
+    sumCol->addWidget(new StyledText(QStringLiteral("隐私政策摘要"),
+                                     AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold),
                                      tokenOf(AppColors::textPrimary), summary));
     for (const QString &line : LegalTexts::privacySummary()) {
-        auto *item = new StyledText(line, AppFonts::ui(12), tokenOf(AppColors::textSecondary), summary);
+        auto *item =
+            new StyledText(line, AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textSecondary), summary);
         item->setWrap(true);
         item->setLineHeight(1.8);
         sumCol->addWidget(item);

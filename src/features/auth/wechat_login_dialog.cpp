@@ -121,10 +121,11 @@ QAbstractButton *WeChatLoginDialog::addHeader(QVBoxLayout *column) {
     headerRow->addWidget(new HeaderTile(header));
     headerRow->addSpacing(12);
     auto *titles = new QVBoxLayout();
-    titles->addWidget(new StyledText(QStringLiteral("微信扫码登录"), AppFonts::ui(20, AppFonts::kSemiBold),
+    titles->addWidget(new StyledText(QStringLiteral("微信扫码登录"),
+                                     AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
                                      tokenOf(AppColors::textPrimary), header));
-    titles->addWidget(new StyledText(QStringLiteral("使用微信扫描二维码，安全快捷登录"), AppFonts::ui(13),
-                                     tokenOf(AppColors::textTertiary), header));
+    titles->addWidget(new StyledText(QStringLiteral("使用微信扫描二维码，安全快捷登录"),
+                                     AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textTertiary), header));
     headerRow->addLayout(titles, 1);
     auto *close = new StyledButton(
         ButtonStyles::glyph(AppIcons::glyph(58614), 22, ButtonStyles::toneOf(AppColors::textSecondary)), header);
@@ -178,7 +179,7 @@ void WeChatLoginDialog::addFooter(QVBoxLayout *column) {
     footer->addStretch();
     footer->addWidget(new IconView(AppIcons::glyph(58380), 14, tokenOf(AppColors::textTertiary), box_));
     footer->addSpacing(4);
-    footer->addWidget(new StyledText(QStringLiteral("微信官方授权 · 安全登录"), AppFonts::ui(12),
+    footer->addWidget(new StyledText(QStringLiteral("微信官方授权 · 安全登录"), AppFonts::ui(AppFonts::Size::caption),
                                      tokenOf(AppColors::textTertiary), box_));
     footer->addStretch();
     column->addLayout(footer);

@@ -6,8 +6,8 @@
 #include "design/tokens/chat_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
-#include "features/chat/bubble_parts.h"
 #include "features/chat/chat_input_rules.h"
+#include "features/chat/clamped_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -230,7 +230,7 @@ void ChatInput::buildPrompt() {
     prompt_ = new PromptOverlay(edit_->viewport(), edit_);
     auto *promptLayout = new QVBoxLayout(prompt_);
     promptLayout->setContentsMargins(0, 0, 0, 0);
-    QFont italic = AppFonts::ui(14);
+    QFont italic = AppFonts::ui(AppFonts::Size::body);
     italic.setItalic(true);
     promptText_ = new ClampedText(
         QString(), italic, [](Brightness b) { return ChatPalette::input(b).prompt; }, 3, prompt_);
@@ -247,11 +247,13 @@ void ChatInput::addModeRow(QVBoxLayout *column) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     modeIconView_ = new IconView(QString(), 16, ColorToken(), this);
-    modeLabel_ = new StyledText(QString(), AppFonts::ui(13, AppFonts::kMedium), ColorToken(), this);
+    modeLabel_ =
+        new StyledText(QString(), AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium), ColorToken(), this);
     modeLabel_->setElide(Qt::ElideRight);
     modeLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     modeDescription_ = new StyledText(
-        QString(), AppFonts::ui(12), [](const QWidget *w) { return chatInputStyleOf(w).modeDescription; }, this);
+        QString(), AppFonts::ui(AppFonts::Size::caption),
+        [](const QWidget *w) { return chatInputStyleOf(w).modeDescription; }, this);
     modeDescription_->setElide(Qt::ElideRight);
     modeDescription_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(modeIconView_, 0, Qt::AlignVCenter);

@@ -7,8 +7,11 @@
 #include "design/tokens/chat_palette.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
-#include "features/chat/bubble_parts.h"
+#include "features/chat/bubble_avatar.h"
+#include "features/chat/bubble_notices.h"
 #include "features/chat/chat_markdown_style.h"
+#include "features/chat/chat_spinner.h"
+#include "features/chat/copy_button.h"
 #include "features/chat/tool_steps_section.h"
 
 #include <QClipboard>
@@ -258,7 +261,7 @@ void MessageBubble::apply() {
 
     if (layout_.time) {
         if (!time_) {
-            time_ = new StyledText(QString(), AppFonts::ui(12), timeColor, this);
+            time_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption), timeColor, this);
             place(kTime, time_);
         }
         time_->setText(*message_.time);
@@ -311,8 +314,8 @@ void MessageBubble::updateUserWidth(int rowWidth) {
 void MessageBubble::applyAssistant() {
     const bubble_rules::Layout &l = layout_;
     if (!slots_[kLabel]) {
-        place(kLabel,
-              new StyledText(bubble_rules::kAssistantLabel, AppFonts::ui(12), tokenOf(AppColors::textTertiary), this));
+        place(kLabel, new StyledText(bubble_rules::kAssistantLabel, AppFonts::ui(AppFonts::Size::caption),
+                                     tokenOf(AppColors::textTertiary), this));
     }
 
     if (l.thinking) {

@@ -4,7 +4,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/chat_palette.h"
 #include "design/widgets/styled_text.h"
-#include "features/chat/bubble_parts.h"
+#include "features/chat/clamped_text.h"
 #include "features/chat/tool_step_text.h"
 
 #include <QEasingCurve>
@@ -50,7 +50,8 @@ ToolStepRow::ToolStepRow(const ToolStep &step, QWidget *parent) : QWidget(parent
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     label_ = new ClampedText(
-        QString(), AppFonts::ui(13), [](Brightness b) { return ChatPalette::toolSteps(b).text; }, 2, this);
+        QString(), AppFonts::ui(AppFonts::Size::compact), [](Brightness b) { return ChatPalette::toolSteps(b).text; },
+        2, this);
     label_->setLineHeight(kLineHeight);
     // The icon is centred on the first line.
     iconView_ = new IconView(QString(), 14, ColorToken());
@@ -84,7 +85,7 @@ QString ToolStepRow::label() const {
 
 ToolStepsHeader::ToolStepsHeader(QWidget *parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(12));
+    setFont(AppFonts::ui(AppFonts::Size::caption));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     turn_ = new QVariantAnimation(this);
     turn_->setDuration(ToolStepsSection::kChevronMs);

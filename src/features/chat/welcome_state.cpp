@@ -17,6 +17,9 @@
 
 namespace {
 
+// The agent's name over its welcome, larger than any title of the scale.
+constexpr qreal kWelcomeAgentTitleSize = 26;
+
 ChatPalette::WelcomeStyle welcomeStateStyleOf(const QWidget *w) {
     return ChatPalette::welcome(AppTheme::brightnessOf(w));
 }
@@ -50,7 +53,7 @@ private:
 class ActivatedPill : public QWidget {
 public:
     explicit ActivatedPill(QWidget *parent) : QWidget(parent) {
-        setFont(AppFonts::ui(12, AppFonts::kMedium));
+        setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium));
         const QFontMetricsF fm(font());
         setFixedSize(int(std::ceil(fm.horizontalAdvance(WelcomeState::kActivated))) + 14 + 6 + 6 + 14, 28);
     }
@@ -130,15 +133,15 @@ WelcomeState::WelcomeState(const std::optional<QString> &agentName, const std::o
         column->addSpacing(20);
         const QString title = agentDisplayName && !agentDisplayName->isEmpty() ? *agentDisplayName : name;
         title_ = new StyledText(
-            title, AppFonts::ui(26, AppFonts::kSemiBold), [](const QWidget *w) { return welcomeStateStyleOf(w).title; },
-            this);
+            title, AppFonts::ui(kWelcomeAgentTitleSize, AppFonts::kSemiBold),
+            [](const QWidget *w) { return welcomeStateStyleOf(w).title; }, this);
         title_->setWrap(true);
         title_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(title_);
         if (!description.isEmpty()) {
             column->addSpacing(10);
             description_ = addCentred(
-                column, description, AppFonts::ui(14),
+                column, description, AppFonts::ui(AppFonts::Size::body),
                 [](const QWidget *w) { return welcomeStateStyleOf(w).description; }, kDescriptionMaxWidth, this);
         }
         column->addSpacing(18);
@@ -149,8 +152,8 @@ WelcomeState::WelcomeState(const std::optional<QString> &agentName, const std::o
     column->addWidget(new BrandLogo({.size = 56, .nameFontSize = 22, .sloganFontSize = 12}, this), 0, Qt::AlignHCenter);
     column->addSpacing(20);
     description_ = addCentred(
-        column, kBrandText, AppFonts::ui(14), [](const QWidget *w) { return welcomeStateStyleOf(w).description; },
-        kBrandTextMaxWidth, this);
+        column, kBrandText, AppFonts::ui(AppFonts::Size::body),
+        [](const QWidget *w) { return welcomeStateStyleOf(w).description; }, kBrandTextMaxWidth, this);
     column->addSpacing(18);
     column->addWidget(new FadingLine(this), 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -43,10 +43,12 @@ CreditBalanceChip::CreditBalanceChip(std::function<void()> onTap, QWidget *paren
     bolt_ = new IconView(AppIcons::named(kBolt), 14, colour, this);
     row->addWidget(bolt_);
     row->addSpacing(4);
-    value_ = new AppNumText(QString(), 13, AppFonts::kSemiBold, colour, Qt::ElideNone, std::nullopt, this);
+    value_ = new AppNumText(QString(), AppFonts::Size::compact, AppFonts::kSemiBold, colour, Qt::ElideNone,
+                            std::nullopt, this);
     row->addWidget(value_);
     row->addSpacing(2);
-    auto *unit = new StyledText(QStringLiteral("积分"), AppFonts::ui(10), tokenOf(AppColors::textTertiary), this);
+    auto *unit = new StyledText(QStringLiteral("积分"), AppFonts::ui(AppFonts::Size::micro),
+                                tokenOf(AppColors::textTertiary), this);
     unit->setLetterSpacing(0.3);
     row->addWidget(unit);
 

@@ -59,8 +59,8 @@ QWidget *LegalPage::buildTopBar(const QString &title) {
     back_->setToolTip(QStringLiteral("返回"));
     barRow->addWidget(back_);
     barRow->addSpacing(8);
-    barRow->addWidget(
-        new StyledText(title, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), bar));
+    barRow->addWidget(new StyledText(title, AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
+                                     tokenOf(AppColors::textPrimary), bar));
     barRow->addStretch();
     return bar;
 }
@@ -76,16 +76,18 @@ QWidget *LegalPage::buildDocument(const QString &title, const QList<LegalSection
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
-    column->addWidget(
-        new StyledText(title, AppFonts::ui(20, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), body));
+    column->addWidget(new StyledText(title, AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
+                                     tokenOf(AppColors::textPrimary), body));
     column->addSpacing(6);
-    column->addWidget(new StyledText(LegalTexts::kUpdatedOn, AppFonts::ui(12), tokenOf(AppColors::textTertiary), body));
+    column->addWidget(new StyledText(LegalTexts::kUpdatedOn, AppFonts::ui(AppFonts::Size::caption),
+                                     tokenOf(AppColors::textTertiary), body));
     column->addSpacing(20);
     for (const LegalSection &section : sections) {
-        column->addWidget(new StyledText(section.title, AppFonts::ui(14, AppFonts::kSemiBold),
+        column->addWidget(new StyledText(section.title, AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
                                          tokenOf(AppColors::textPrimary), body));
         column->addSpacing(10);
-        auto *content = new StyledText(section.content, AppFonts::ui(13), tokenOf(AppColors::textSecondary), body);
+        auto *content = new StyledText(section.content, AppFonts::ui(AppFonts::Size::compact),
+                                       tokenOf(AppColors::textSecondary), body);
         content->setWrap(true);
         content->setLineHeight(1.8);
         column->addWidget(content);

@@ -34,7 +34,7 @@ ColorToken brandBlue() {
 AccentButton *smallButton(const QString &text, QWidget *parent) {
     auto *b = new AccentButton(text, AccentButton::Look::outlined, brandBlue(), parent);
     b->setHeight(26);
-    b->setFixedTextSize(12);
+    b->setFixedTextSize(AppFonts::Size::caption);
     return b;
 }
 
@@ -58,13 +58,13 @@ QLabel *selectableText(const QString &text, QWidget *parent) {
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
-    label->setFont(AppFonts::ui(13));
+    label->setFont(AppFonts::ui(AppFonts::Size::compact));
     label->setCursor(Qt::IBeamCursor);
     return label;
 }
 
 StyledText *lineLabel(const QString &text, QWidget *parent) {
-    return new StyledText(text, AppFonts::ui(13), tokenOf(AppColors::textPrimary), parent);
+    return new StyledText(text, AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textPrimary), parent);
 }
 
 // The short notice: a dark rounded label centred near the bottom of its window.
@@ -73,7 +73,7 @@ public:
     BottomNotice(QWidget *window, const QString &text) : QWidget(window), text_(text) {
         setObjectName(QStringLiteral("BottomNotice"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFont(AppFonts::ui(13));
+        setFont(AppFonts::ui(AppFonts::Size::compact));
         const QSize s(QFontMetrics(font()).horizontalAdvance(text) + 40, 40);
         setGeometry((window->width() - s.width()) / 2, window->height() - s.height() - 32, s.width(), s.height());
     }
@@ -112,7 +112,8 @@ ApiKeyInputDialog::ApiKeyInputDialog(QWidget *window, const QString &description
     : ModalCard(window, hasKey ? QStringLiteral("编辑 API Key") : QStringLiteral("配置 API Key"), kFieldWidth),
       onSave_(std::move(onSave)) {
     setObjectName(QStringLiteral("ApiKeyInputDialog"));
-    auto *text = new StyledText(description, AppFonts::ui(13), tokenOf(AppColors::textSecondary), card());
+    auto *text =
+        new StyledText(description, AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textSecondary), card());
     text->setWrap(true);
     bodyLayout()->addWidget(text);
     field_ = new AppInput(
@@ -216,8 +217,8 @@ void ApiKeyHelpDialog::addKeyUrlRow(QWidget *box, QVBoxLayout *boxCol) {
         connect(keyLink_, &QAbstractButton::clicked, this, &ApiKeyHelpDialog::openKeyUrl);
         connect(open_, &QAbstractButton::clicked, this, &ApiKeyHelpDialog::openKeyUrl);
     } else {
-        auto *hint =
-            new StyledText(QStringLiteral("请联系客服获取"), AppFonts::ui(13), tokenOf(AppColors::textTertiary), box);
+        auto *hint = new StyledText(QStringLiteral("请联系客服获取"), AppFonts::ui(AppFonts::Size::compact),
+                                    tokenOf(AppColors::textTertiary), box);
         contactHint_ = hint;
         urlRow->addWidget(hint, 1);
     }
@@ -237,8 +238,9 @@ void ApiKeyHelpDialog::addMailRow(QWidget *box, QVBoxLayout *boxCol) {
         connect(mailLink_, &QAbstractButton::clicked, this, &ApiKeyHelpDialog::openMail);
         connect(copy_, &QAbstractButton::clicked, this, &ApiKeyHelpDialog::copyAddress);
     } else {
-        mailRow->addWidget(
-            new StyledText(QStringLiteral("暂未提供"), AppFonts::ui(13), tokenOf(AppColors::textTertiary), box), 1);
+        mailRow->addWidget(new StyledText(QStringLiteral("暂未提供"), AppFonts::ui(AppFonts::Size::compact),
+                                          tokenOf(AppColors::textTertiary), box),
+                           1);
     }
     boxCol->addLayout(mailRow);
 }

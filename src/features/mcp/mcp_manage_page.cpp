@@ -34,16 +34,16 @@ McpServerDisplay rowAt(const QModelIndex &index) {
 }
 
 QFont mcpManagePageNameFont() {
-    return AppFonts::ui(14, AppFonts::kSemiBold);
+    return AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold);
 }
 QFont mcpManagePageDescriptionFont() {
-    return AppFonts::ui(12);
+    return AppFonts::ui(AppFonts::Size::caption);
 }
 QFont mcpManagePageBadgeFont() {
-    return AppFonts::ui(11, AppFonts::kMedium);
+    return AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
 }
 QFont keyFont() {
-    return AppFonts::ui(13, AppFonts::kMedium);
+    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium);
 }
 
 // The colours of one row, built for its brightness.
@@ -136,7 +136,7 @@ void McpServerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         p->setPen(Qt::NoPen);
         p->setBrush(s.helpFill);
         p->drawEllipse(QRectF(parts.help));
-        p->setFont(AppFonts::ui(13, AppFonts::kSemiBold));
+        p->setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold));
         p->setPen(s.helpGlyph);
         p->drawText(parts.help, Qt::AlignCenter, QStringLiteral("?"));
         p->setFont(keyFont());
@@ -250,8 +250,8 @@ QWidget *McpManagePage::buildEmptyPane() {
     emptyCol->addWidget(
         new IconView(SettingsIcons::glyph(SettingsIcons::kExtensionOff), 48, tokenOf(AppColors::textQuaternary), empty),
         0, Qt::AlignHCenter);
-    auto *emptyText =
-        new StyledText(QStringLiteral("暂无 MCP 数据源"), AppFonts::ui(14), tokenOf(AppColors::textTertiary), empty);
+    auto *emptyText = new StyledText(QStringLiteral("暂无 MCP 数据源"), AppFonts::ui(AppFonts::Size::body),
+                                     tokenOf(AppColors::textTertiary), empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyCol->addStretch(1);
@@ -264,8 +264,8 @@ QWidget *McpManagePage::buildListPage() {
     auto *listCol = new QVBoxLayout(listPage);
     listCol->setContentsMargins(20, 14, 20, 4);
     listCol->setSpacing(8);
-    auto *note = new StyledText(QStringLiteral("启用第三方数据源需补填 API Key，Key 加密保存"), AppFonts::ui(12),
-                                tokenOf(AppColors::textTertiary), listPage);
+    auto *note = new StyledText(QStringLiteral("启用第三方数据源需补填 API Key，Key 加密保存"),
+                                AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textTertiary), listPage);
     note->setWrap(true);
     listCol->addWidget(note);
     list_ = new QListView(listPage);

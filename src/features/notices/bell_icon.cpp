@@ -22,7 +22,7 @@ struct BellStyle {
 };
 
 QFont bellIconBadgeFont() {
-    return AppFonts::ui(10, AppFonts::kSemiBold);
+    return AppFonts::ui(AppFonts::Size::micro, AppFonts::kSemiBold);
 }
 
 }  // namespace

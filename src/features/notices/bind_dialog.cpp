@@ -81,9 +81,11 @@ BindDialog::BindDialog(QWidget *window, const QString &icon, bool iconIsGlyph, c
         head->addWidget(new IconView(
             icon, 20, [](const QWidget *) { return AppColors::brandBlue(); }, header_));
     } else {
-        head->addWidget(new StyledText(icon, AppFonts::ui(18), tokenOf(AppColors::textPrimary), header_));
+        head->addWidget(
+            new StyledText(icon, AppFonts::ui(AppFonts::Size::heading), tokenOf(AppColors::textPrimary), header_));
     }
-    title_ = new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(AppColors::textPrimary), header_);
+    title_ = new StyledText(title, AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                            tokenOf(AppColors::textPrimary), header_);
     head->addWidget(title_, 1);
     auto *close = new StyledButton(ButtonStyles::glyph(NotificationIcons::glyph(NotificationIcons::kClose), 20,
                                                        ButtonStyles::toneOf(AppColors::textTertiary)),

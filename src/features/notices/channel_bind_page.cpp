@@ -41,7 +41,8 @@ struct BoxStyle {
 };
 
 StyledText *sectionLabel(const QString &text, QWidget *parent) {
-    return new StyledText(text, AppFonts::ui(14, AppFonts::kSemiBold), tokenOf(AppColors::textSecondary), parent);
+    return new StyledText(text, AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
+                          tokenOf(AppColors::textSecondary), parent);
 }
 
 // A rounded box with a fill and a border picked when it is drawn.
@@ -73,7 +74,7 @@ private:
 class StatusPill : public QWidget {
 public:
     explicit StatusPill(QWidget *parent) : QWidget(parent) {
-        setFont(AppFonts::ui(11, AppFonts::kMedium));
+        setFont(AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium));
         setFixedSize(QFontMetrics(font()).horizontalAdvance(text()) + 16, 20);
     }
     static QString text() { return QStringLiteral("已连接"); }
@@ -109,7 +110,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(bound_ ? NotificationPalette::greenTint(b) : NotificationPalette::blueTint(b));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
-        p.setFont(AppFonts::ui(20));
+        p.setFont(AppFonts::ui(AppFonts::Size::title));
         p.setPen(AppColors::textPrimary(this));
         p.drawText(rect(), Qt::AlignCenter, icon_);
     }
@@ -130,15 +131,16 @@ public:
         col->setSpacing(8);
         auto *head = new QHBoxLayout();
         head->setSpacing(8);
-        head->addWidget(
-            new StyledText(channelProviderIcon(c.provider), AppFonts::ui(18), tokenOf(AppColors::textPrimary), this));
-        head->addWidget(new StyledText(channelProviderLabel(c.provider), AppFonts::ui(14, AppFonts::kSemiBold),
+        head->addWidget(new StyledText(channelProviderIcon(c.provider), AppFonts::ui(AppFonts::Size::heading),
+                                       tokenOf(AppColors::textPrimary), this));
+        head->addWidget(new StyledText(channelProviderLabel(c.provider),
+                                       AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
                                        tokenOf(AppColors::textPrimary), this));
         head->addWidget(new StatusPill(this));
         head->addStretch(1);
         col->addLayout(head);
-        display =
-            new StyledText(channelcards::displayLine(c), AppFonts::number(12), tokenOf(AppColors::textSecondary), this);
+        display = new StyledText(channelcards::displayLine(c), AppFonts::number(AppFonts::Size::caption),
+                                 tokenOf(AppColors::textSecondary), this);
         display->setObjectName(QStringLiteral("ConnectionDisplay"));
         col->addWidget(display);
         auto *buttons = new QHBoxLayout();
@@ -187,7 +189,7 @@ public:
         texts->setSpacing(4);
         auto *titleRow = new QHBoxLayout();
         titleRow->setSpacing(6);
-        title = new StyledText(channelProviderLabel(provider), AppFonts::ui(14, AppFonts::kSemiBold),
+        title = new StyledText(channelProviderLabel(provider), AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
                                tokenOf(AppColors::textPrimary), this);
         titleRow->addWidget(title);
         check = new IconView(NotificationIcons::glyph(NotificationIcons::kCheckCircle), 16,
@@ -195,7 +197,8 @@ public:
         titleRow->addWidget(check);
         titleRow->addStretch(1);
         texts->addLayout(titleRow);
-        description = new StyledText(QString(), AppFonts::ui(12), tokenOf(AppColors::textTertiary), this);
+        description =
+            new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textTertiary), this);
         description->setWrap(true);
         texts->addWidget(description);
         row->addLayout(texts, 1);
@@ -263,12 +266,13 @@ QWidget *emptyBox(QWidget *parent) {
     col->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kLinkOff), 28,
                                 tokenOf(AppColors::textQuaternary), box),
                    0, Qt::AlignHCenter);
-    auto *main = new StyledText(QStringLiteral("暂未绑定任何渠道"), AppFonts::ui(14, AppFonts::kMedium),
-                                tokenOf(AppColors::textSecondary), box);
+    auto *main =
+        new StyledText(QStringLiteral("暂未绑定任何渠道"), AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium),
+                       tokenOf(AppColors::textSecondary), box);
     main->setAlignment(Qt::AlignCenter);
     col->addWidget(main);
-    auto *sub = new StyledText(QStringLiteral("从下方可绑定渠道中选择一个开始绑定吧"), AppFonts::ui(12),
-                               tokenOf(AppColors::textTertiary), box);
+    auto *sub = new StyledText(QStringLiteral("从下方可绑定渠道中选择一个开始绑定吧"),
+                               AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textTertiary), box);
     sub->setAlignment(Qt::AlignCenter);
     col->addWidget(sub);
     return box;
@@ -333,9 +337,10 @@ QWidget *ChannelBindPage::buildHeader() {
     head->setSpacing(10);
     head->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kLink), 20,
                                  channelBindPageColorOf(AppColors::brandBlue), header_));
-    head->addWidget(new StyledText(QStringLiteral("连接管理"), AppFonts::ui(16, AppFonts::kSemiBold),
-                                   tokenOf(AppColors::textPrimary), header_),
-                    1);
+    head->addWidget(
+        new StyledText(QStringLiteral("连接管理"), AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                       tokenOf(AppColors::textPrimary), header_),
+        1);
     refresh_ = new AccentButton(QString(), AccentButton::Look::text, tokenOf(AppColors::textSecondary), header_);
     refresh_->setObjectName(QStringLiteral("ChannelRefresh"));
     refresh_->setGlyph(NotificationIcons::glyph(NotificationIcons::kRefresh));

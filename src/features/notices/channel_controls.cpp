@@ -72,7 +72,7 @@ void ProgressRing::hideEvent(QHideEvent *event) {
 AccentButton::AccentButton(const QString &text, Look look, ColorToken accent, QWidget *parent)
     : QAbstractButton(parent), look_(look), accent_(std::move(accent)), spin_(spinner(this)) {
     setText(text);
-    setFont(AppFonts::ui(13, AppFonts::kMedium));
+    setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);

@@ -67,7 +67,8 @@ FeishuWebhookBindDialog::FeishuWebhookBindDialog(QWidget *window, std::function<
                         nullptr, std::nullopt, bodyContent());
     url_->field()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     bodyLayout()->addWidget(url_);
-    error_ = new StyledText(QString(), AppFonts::ui(12), feishuWebhookBindDialogColorOf(AppColors::red), bodyContent());
+    error_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption),
+                            feishuWebhookBindDialogColorOf(AppColors::red), bodyContent());
     error_->setWrap(true);
     error_->hide();
     bodyLayout()->addWidget(error_);
@@ -82,12 +83,13 @@ FeishuWebhookBindDialog::FeishuWebhookBindDialog(QWidget *window, std::function<
                        0, Qt::AlignTop);
     auto *helpCol = new QVBoxLayout();
     helpCol->setSpacing(6);
-    helpCol->addWidget(new StyledText(QStringLiteral("如何获取 Webhook 地址"), AppFonts::ui(13, AppFonts::kSemiBold),
+    helpCol->addWidget(new StyledText(QStringLiteral("如何获取 Webhook 地址"),
+                                      AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold),
                                       tokenOf(AppColors::textPrimary), help));
     auto *helpText = new StyledText(
         QStringLiteral("在飞书群 → 设置 → 群机器人 → 添加「自定义机器人」，复制其 Webhook 地址填入。\n"
                        "绑定时会自动发送一条测试消息，成功后即可把对话任务与自动化定时任务的结果或报告推送到该群。"),
-        AppFonts::ui(12), tokenOf(AppColors::textSecondary), help);
+        AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textSecondary), help);
     helpText->setWrap(true);
     helpText->setLineHeight(1.6);
     helpCol->addWidget(helpText);
@@ -98,7 +100,7 @@ FeishuWebhookBindDialog::FeishuWebhookBindDialog(QWidget *window, std::function<
                                footerLayout()->parentWidget());
     cancel_->setObjectName(QStringLiteral("FeishuCancelButton"));
     cancel_->setHeight(44);
-    cancel_->setFixedTextSize(14);
+    cancel_->setFixedTextSize(AppFonts::Size::body);
     cancel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     footerLayout()->addWidget(cancel_, 1);
     bind_ = new AppButton(QStringLiteral("立即绑定"), {}, footerLayout()->parentWidget());

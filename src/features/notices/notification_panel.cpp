@@ -44,13 +44,13 @@ struct NoticeCardStyle {
 };
 
 QFont titleFont(bool unread) {
-    return AppFonts::ui(14, unread ? AppFonts::kSemiBold : AppFonts::kRegular);
+    return AppFonts::ui(AppFonts::Size::body, unread ? AppFonts::kSemiBold : AppFonts::kRegular);
 }
 QFont contentFont() {
-    return AppFonts::ui(13);
+    return AppFonts::ui(AppFonts::Size::compact);
 }
 QFont timeFont() {
-    return AppFonts::ui(11);
+    return AppFonts::ui(AppFonts::Size::tiny);
 }
 
 constexpr int kTitleH = 20, kLineH = 19, kTimeH = 16, kGap = 4;
@@ -235,19 +235,20 @@ QWidget *NotificationPanel::buildHeader() {
     auto *head = new QHBoxLayout(header_);
     head->setContentsMargins(18, 12, 10, 12);
     head->setSpacing(2);
-    head->addWidget(new StyledText(QStringLiteral("消息通知"), AppFonts::ui(16, AppFonts::kSemiBold),
-                                   tokenOf(AppColors::textPrimary), header_),
-                    1);
+    head->addWidget(
+        new StyledText(QStringLiteral("消息通知"), AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                       tokenOf(AppColors::textPrimary), header_),
+        1);
     markAll_ = new AccentButton(QStringLiteral("全部已读"), AccentButton::Look::text,
                                 notificationPanelColorOf(AppColors::brandBlue), header_);
     markAll_->setObjectName(QStringLiteral("NoticeMarkAll"));
     markAll_->setHeight(30);
-    markAll_->setFixedTextSize(13);
+    markAll_->setFixedTextSize(AppFonts::Size::compact);
     clear_ =
         new AccentButton(QStringLiteral("清空"), AccentButton::Look::text, tokenOf(AppColors::textTertiary), header_);
     clear_->setObjectName(QStringLiteral("NoticeClear"));
     clear_->setHeight(30);
-    clear_->setFixedTextSize(13);
+    clear_->setFixedTextSize(AppFonts::Size::compact);
     head->addWidget(markAll_);
     head->addWidget(clear_);
     return header_;
@@ -274,8 +275,8 @@ QWidget *NotificationPanel::buildEmptyPane() {
     emptyCol->addWidget(new IconView(NotificationIcons::glyph(NotificationIcons::kBellOff), 40,
                                      tokenOf(AppColors::textQuaternary), empty),
                         0, Qt::AlignHCenter);
-    auto *emptyText =
-        new StyledText(QStringLiteral("暂无通知"), AppFonts::ui(13), tokenOf(AppColors::textTertiary), empty);
+    auto *emptyText = new StyledText(QStringLiteral("暂无通知"), AppFonts::ui(AppFonts::Size::compact),
+                                     tokenOf(AppColors::textTertiary), empty);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyText);
     emptyCol->addStretch(1);

@@ -72,13 +72,14 @@ CreditGateDialog::CreditGateDialog(QWidget *window, Kind kind, const QString &te
     head->addWidget(
         new IconView(AppIcons::named(low ? AppIcons::kWarning : AppIcons::kErrorSign), 24, iconColour, panel));
     head->addWidget(new StyledText(
-                        title(), AppFonts::ui(18, AppFonts::kSemiBold),
+                        title(), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
                         [](const QWidget *w) { return ScenarioPalette::dialogOf(w).title; }, panel),
                     1);
     col->addLayout(head);
 
     auto *body = new StyledText(
-        text_, AppFonts::ui(14), [](const QWidget *w) { return ScenarioPalette::dialogOf(w).text; }, panel);
+        text_, AppFonts::ui(AppFonts::Size::body), [](const QWidget *w) { return ScenarioPalette::dialogOf(w).text; },
+        panel);
     body->setWrap(true);
     body->setLineHeight(1.6);
     col->addWidget(body);

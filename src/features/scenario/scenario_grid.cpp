@@ -26,10 +26,10 @@ QColor scenarioGridMix(const QColor &a, const QColor &b, qreal t) {
 }
 
 QFont scenarioGridNameFont() {
-    return AppFonts::ui(13, AppFonts::kSemiBold);
+    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold);
 }
 QFont scenarioGridDescriptionFont() {
-    return AppFonts::ui(12);
+    return AppFonts::ui(AppFonts::Size::caption);
 }
 
 }  // namespace

@@ -91,11 +91,11 @@ ScenarioDesktopHeader::ScenarioDesktopHeader(QWidget *parent) : QWidget(parent) 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new ScenarioWidgetsAccentBar(this), 0, Qt::AlignVCenter);
-    row->addWidget(new StyledText(QStringLiteral("智能体"), AppFonts::ui(24, AppFonts::kSemiBold),
+    row->addWidget(new StyledText(QStringLiteral("智能体"), AppFonts::ui(AppFonts::Size::headline, AppFonts::kSemiBold),
                                   scenarioWidgetsHeaderColour(&ScenarioPalette::HeaderStyle::title), this),
                    0, Qt::AlignVCenter);
     row->addSpacing(4);
-    subtitle_ = new StyledText(QStringLiteral("选择智能体开始专业投研对话"), AppFonts::ui(13),
+    subtitle_ = new StyledText(QStringLiteral("选择智能体开始专业投研对话"), AppFonts::ui(AppFonts::Size::compact),
                                scenarioWidgetsHeaderColour(&ScenarioPalette::HeaderStyle::subtitle), this);
     subtitle_->setElide(Qt::ElideRight);
     subtitle_->setMinimumWidth(0);
@@ -119,7 +119,7 @@ void ScenarioBand::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(QRectF(rect()), 14, 14);
-    p.setFont(AppFonts::ui(15, AppFonts::kMedium));
+    p.setFont(AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kMedium));
     p.setPen(s.bandText);
     const QRectF text = QRectF(rect()).adjusted(16, 0, -16, 0);
     p.drawText(text, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(kText, Qt::ElideRight, text.width()));
@@ -129,13 +129,13 @@ void ScenarioBand::paintEvent(QPaintEvent *) {
 
 namespace {
 QFont sectionTitleFont() {
-    return AppFonts::ui(16, AppFonts::kSemiBold);
+    return AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold);
 }
 QFont scenarioWidgetsBadgeFont() {
-    return AppFonts::number(12, AppFonts::kSemiBold);
+    return AppFonts::number(AppFonts::Size::caption, AppFonts::kSemiBold);
 }
 QFont noteFont() {
-    return AppFonts::ui(12);
+    return AppFonts::ui(AppFonts::Size::caption);
 }
 }  // namespace
 
@@ -283,8 +283,8 @@ void OrchestratorCard::paintEvent(QPaintEvent *) {
     const QRectF button = chatButtonRect();
     const qreal left = tile.right() + 16, right = button.left() - 16;
     const qreal w = qMax<qreal>(0, right - left);
-    const QFont nameFont = AppFonts::ui(14, AppFonts::kSemiBold);
-    const QFont descFont = AppFonts::ui(12);
+    const QFont nameFont = AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold);
+    const QFont descFont = AppFonts::ui(AppFonts::Size::caption);
     const qreal nameH = QFontMetricsF(nameFont).height(), descH = QFontMetricsF(descFont).height();
     const qreal top = (height() - nameH - 4 - descH) / 2;
     p.setFont(nameFont);
@@ -316,7 +316,7 @@ void ScenarioEmptyState::paintEvent(QPaintEvent *) {
     p.setBrush(s.emptyIconFill);
     p.drawEllipse(circle);
     paintAgentGlyph(p, circle, kRobotGlyph, 34, s.emptyIcon);
-    p.setFont(AppFonts::ui(14));
+    p.setFont(AppFonts::ui(AppFonts::Size::body));
     p.setPen(s.emptyText);
     p.drawText(QRectF(0, circle.bottom() + 16, width(), 24), Qt::AlignCenter, kText);
 }

@@ -51,9 +51,10 @@ QWidget *aboutPageInfoRow(int codePoint, const QString &label, const QString &va
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(new IconView(AppIcons::glyph(codePoint), 18, tokenOf(AppColors::textSecondary), row));
     line->addSpacing(8);
-    line->addWidget(new StyledText(label, AppFonts::ui(13), tokenOf(AppColors::textSecondary), row));
+    line->addWidget(
+        new StyledText(label, AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textSecondary), row));
     line->addStretch();
-    QFont font = AppFonts::ui(13, isLink ? AppFonts::kMedium : AppFonts::kRegular);
+    QFont font = AppFonts::ui(AppFonts::Size::compact, isLink ? AppFonts::kMedium : AppFonts::kRegular);
     font.setUnderline(isLink);
     line->addWidget(new StyledText(
         value, font,
@@ -101,8 +102,9 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
 void AboutPage::addVersionRow(QWidget *body, QVBoxLayout *col) {
     auto *versionRow = new QHBoxLayout();
     versionRow->addStretch();
-    versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version, AppFonts::ui(12),
-                                         tokenOf(AppColors::textTertiary), body));
+    versionRow->addWidget(new StyledText(QStringLiteral("v") + VersionInfo::version,
+                                         AppFonts::ui(AppFonts::Size::caption), tokenOf(AppColors::textTertiary),
+                                         body));
     versionRow->addSpacing(8);
     check_ = new StyledButton(SettingsPalette::checkUpdateButton(), QStringLiteral("检查更新"), body);
     spinner_ = new IconView(AppIcons::glyph(58988), 14, fixedColor(AppColors::brandBlue()), body);

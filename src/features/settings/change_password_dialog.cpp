@@ -24,7 +24,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget *window, DioClient *client)
         fields_[i]->setFixedWidth(kFieldWidth);
         bodyLayout()->addWidget(fields_[i]);
     }
-    message_ = new StyledText(QString(), AppFonts::ui(12), fixedColor(AppColors::red()), card());
+    message_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption), fixedColor(AppColors::red()), card());
     message_->setObjectName(QStringLiteral("PasswordFormMessage"));
     message_->setWrap(true);
     message_->hide();

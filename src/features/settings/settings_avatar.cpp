@@ -33,6 +33,10 @@ void readPictureChunk(QNetworkReply *reply, PictureBody &body, qint64 maxBytes) 
         reply->abort();
     }
 }
+
+// The initial on the avatar disc when there is no picture: above the type scale.
+constexpr qreal kAvatarInitialSize = 28;
+
 }  // namespace
 
 QCoro::Task<QImage> fetchPicture(QString url, PictureLimits limits) {
@@ -107,7 +111,7 @@ void AvatarView::paintEvent(QPaintEvent *) {
     }
     p.setPen(Qt::NoPen);
     p.fillPath(circle, SettingsPalette::avatarDisc(AppTheme::brightnessOf(this)));
-    p.setFont(AppFonts::ui(28, AppFonts::kSemiBold));
+    p.setFont(AppFonts::ui(kAvatarInitialSize, AppFonts::kSemiBold));
     p.setPen(AppColors::brandBlue());
     p.drawText(rect(), Qt::AlignCenter, letter_);
 }

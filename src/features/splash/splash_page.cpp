@@ -243,19 +243,22 @@ void SplashPage::buildContent() {
     column->addSpacing(24);
     column->addWidget(new AccentLine(content_), 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    column->addWidget(splashPageLine(QStringLiteral("合规 · 高效 · 专业"), 13, 65, 6, content_), 0, Qt::AlignHCenter);
+    column->addWidget(splashPageLine(QStringLiteral("合规 · 高效 · 专业"), AppFonts::Size::compact, 65, 6, content_), 0,
+                      Qt::AlignHCenter);
     column->addSpacing(64);
     column->addWidget(new SplashPageSpinner(content_), 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    column->addWidget(splashPageLine(QStringLiteral("正在初始化…"), 12, 60, 1, content_), 0, Qt::AlignHCenter);
+    column->addWidget(splashPageLine(QStringLiteral("正在初始化…"), AppFonts::Size::caption, 60, 1, content_), 0,
+                      Qt::AlignHCenter);
     column->addSpacing(24);
-    column->addWidget(splashPageLine(QStringLiteral("本服务由%1提供").arg(OperatorInfo::name()), 11, 45, 0, content_),
+    column->addWidget(splashPageLine(QStringLiteral("本服务由%1提供").arg(OperatorInfo::name()), AppFonts::Size::tiny,
+                                     45, 0, content_),
                       0, Qt::AlignHCenter);
     column->addSpacing(4);
     column->addWidget(
         splashPageLine(
-            QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"), 10,
-            35, 0.3, content_),
+            QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"),
+            AppFonts::Size::micro, 35, 0.3, content_),
         0, Qt::AlignHCenter);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(content_, 0, Qt::AlignCenter);

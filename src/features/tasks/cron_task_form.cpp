@@ -8,11 +8,12 @@
 #include "design/widgets/flow_layout.h"
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
+#include "features/tasks/cron_stock_box.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
 #include "features/tasks/task_mini_button.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_row_style.h"
-#include "features/tasks/tasks_page_parts.h"
 #include "utils/async.h"
 
 #include <QButtonGroup>
@@ -75,9 +76,9 @@ void CronTaskForm::build() {
         AppIcons::named(TaskGlyphs::kClock), 20, [](const QWidget *) { return TaskPalette::cron(); }, header);
     clock->setFixedSize(20, 20);
     head->addWidget(clock);
-    head->addWidget(
-        taskFormText(QStringLiteral("模版创建任务"), 18, tokenOf(&AppColors::textPrimary), header, AppFonts::kSemiBold),
-        1);
+    head->addWidget(taskFormText(QStringLiteral("模版创建任务"), AppFonts::Size::heading,
+                                 tokenOf(&AppColors::textPrimary), header, AppFonts::kSemiBold),
+                    1);
     close_ = new TaskMiniButton(
         TaskGlyphs::kClose, QStringLiteral("关闭"), [this] { requestClose(); }, {}, header);
     head->addWidget(close_);
@@ -131,7 +132,7 @@ void CronTaskForm::build() {
     formErrorBox_->setAttribute(Qt::WA_StyledBackground);
     auto *errRow = new QHBoxLayout(formErrorBox_);
     errRow->setContentsMargins(14, 10, 14, 10);
-    formError_ = taskFormText(QString(), 13, taskFailedRed(), formErrorBox_);
+    formError_ = taskFormText(QString(), AppFonts::Size::compact, taskFailedRed(), formErrorBox_);
     formError_->setWrap(true);
     errRow->addWidget(formError_);
     body->addWidget(formErrorBox_);
@@ -195,7 +196,7 @@ QWidget *CronTaskForm::buildSchedule() {
     time_->setObjectName(QStringLiteral("CronTaskTime"));
     time_->setFixedWidth(130);
     connect(time_, &QAbstractButton::clicked, this, &CronTaskForm::openTimePicker);
-    cronLabel_ = taskFormText(QString(), 12, tokenOf(&AppColors::textTertiary), w);
+    cronLabel_ = taskFormText(QString(), AppFonts::Size::caption, tokenOf(&AppColors::textTertiary), w);
     row->addWidget(weekday_);
     row->addWidget(monthDay_);
     row->addWidget(time_);
@@ -212,8 +213,8 @@ QWidget *CronTaskForm::buildDates() {
     for (bool start : {true, false}) {
         auto *col = new QVBoxLayout;
         col->setSpacing(6);
-        col->addWidget(taskFormText(start ? QStringLiteral("开始日期") : QStringLiteral("结束日期"), 12,
-                                    tokenOf(&AppColors::textTertiary), w));
+        col->addWidget(taskFormText(start ? QStringLiteral("开始日期") : QStringLiteral("结束日期"),
+                                    AppFonts::Size::caption, tokenOf(&AppColors::textTertiary), w));
         auto *box = new TaskFieldBox(TaskGlyphs::kCalendar, QStringLiteral("yyyy-MM-dd"), w);
         box->setObjectName(start ? QStringLiteral("CronTaskStart") : QStringLiteral("CronTaskEnd"));
         auto *clear = new TaskMiniButton(
@@ -237,10 +238,10 @@ QWidget *CronTaskForm::buildNotify() {
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(8);
-    col->addWidget(
-        taskFormText(QStringLiteral("推送渠道"), 14, tokenOf(&AppColors::textPrimary), box, AppFonts::kMedium));
-    col->addWidget(taskFormText(QStringLiteral("任务完成时推送到已绑定的连接（默认发送，可取消）"), 12,
-                                tokenOf(&AppColors::textTertiary), box));
+    col->addWidget(taskFormText(QStringLiteral("推送渠道"), AppFonts::Size::body, tokenOf(&AppColors::textPrimary), box,
+                                AppFonts::kMedium));
+    col->addWidget(taskFormText(QStringLiteral("任务完成时推送到已绑定的连接（默认发送，可取消）"),
+                                AppFonts::Size::caption, tokenOf(&AppColors::textTertiary), box));
     connectionsRows_ = new QVBoxLayout;
     connectionsRows_->setSpacing(8);
     col->addLayout(connectionsRows_);
@@ -248,8 +249,8 @@ QWidget *CronTaskForm::buildNotify() {
     auto *empty = new QVBoxLayout(emptyConnections_);
     empty->setContentsMargins(0, 4, 0, 0);
     empty->setSpacing(8);
-    empty->addWidget(taskFormText(QStringLiteral("暂未绑定任何推送渠道"), 13, tokenOf(&AppColors::textSecondary),
-                                  emptyConnections_));
+    empty->addWidget(taskFormText(QStringLiteral("暂未绑定任何推送渠道"), AppFonts::Size::compact,
+                                  tokenOf(&AppColors::textSecondary), emptyConnections_));
     manage_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("去连接管理创建连接"), emptyConnections_);
     manage_->setObjectName(QStringLiteral("CronTaskManageChannels"));
     manage_->setFixedWidth(180);
@@ -381,9 +382,9 @@ void CronTaskForm::syncConnections() {
             line->addWidget(check, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            texts->addWidget(taskFormText(c.label, 14, tokenOf(&AppColors::textPrimary), row));
-            texts->addWidget(
-                taskFormText(QStringLiteral("已绑定：") + c.detail, 12, tokenOf(&AppColors::textTertiary), row));
+            texts->addWidget(taskFormText(c.label, AppFonts::Size::body, tokenOf(&AppColors::textPrimary), row));
+            texts->addWidget(taskFormText(QStringLiteral("已绑定：") + c.detail, AppFonts::Size::caption,
+                                          tokenOf(&AppColors::textTertiary), row));
             line->addLayout(texts, 1);
             connectionsRows_->addWidget(row);
             checks_ << check;

@@ -5,8 +5,8 @@
 // stocks (when the template needs them), the agent, the schedule, the date range, the push
 // channels and the footer. Its state lives in CronTaskFormState.
 
-#include "features/tasks/cron_task_form_parts.h"
 #include "features/tasks/cron_task_form_state.h"
+#include "features/tasks/task_form_fields.h"
 #include "features/tasks/task_overlay_views.h"
 #include "features/tasks/task_page_layers.h"
 

@@ -7,9 +7,10 @@
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_create_rules.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_page_layers.h"
 #include "features/tasks/task_row_style.h"
-#include "features/tasks/tasks_page_parts.h"
+#include "features/tasks/task_search_field.h"
 #include "utils/dialog_answer.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,7 @@
 namespace {
 
 QWidget *centredText(const QString &text, QWidget *parent) {
-    auto *t = new StyledText(text, AppFonts::ui(14), tokenOf(&AppColors::textTertiary), parent);
+    auto *t = new StyledText(text, AppFonts::ui(AppFonts::Size::body), tokenOf(&AppColors::textTertiary), parent);
     t->setAlignment(Qt::AlignCenter);
     return t;
 }
@@ -87,15 +88,15 @@ void StockChoiceDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
     }
-    const QFont codeFont = AppFonts::number(12);
+    const QFont codeFont = AppFonts::number(AppFonts::Size::caption);
     const QString code = stockCodeOf(o);
     const int codeWidth = QFontMetrics(codeFont).horizontalAdvance(code);
     const int x = int(box.right()) + 12, right = r.right() - 12;
-    p->setFont(AppFonts::ui(14));
+    p->setFont(AppFonts::ui(AppFonts::Size::body));
     p->setPen(AppColors::textPrimary(b));
     const int nameWidth = right - codeWidth - 12 - x;
     p->drawText(QRect(x, r.top(), nameWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(AppFonts::ui(14)).elidedText(stockNameOf(o), Qt::ElideRight, nameWidth));
+                QFontMetrics(AppFonts::ui(AppFonts::Size::body)).elidedText(stockNameOf(o), Qt::ElideRight, nameWidth));
     p->setFont(codeFont);
     p->setPen(AppColors::textTertiary(b));
     p->drawText(QRect(right - codeWidth, r.top(), codeWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, code);
@@ -173,10 +174,11 @@ StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks,
         QString(QChar(TaskGlyphs::kStockPicker)), 20, [](const QWidget *) { return TaskPalette::cron(); }, box());
     icon->setFixedSize(20, 20);
     head->addWidget(icon);
-    head->addWidget(new StyledText(QStringLiteral("选择分析标的"), AppFonts::ui(16, AppFonts::kSemiBold),
-                                   tokenOf(&AppColors::textPrimary), box()),
-                    1);
-    count_ = new StyledText(QString(), AppFonts::ui(13), tokenOf(&AppColors::textTertiary), box());
+    head->addWidget(
+        new StyledText(QStringLiteral("选择分析标的"), AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                       tokenOf(&AppColors::textPrimary), box()),
+        1);
+    count_ = new StyledText(QString(), AppFonts::ui(AppFonts::Size::compact), tokenOf(&AppColors::textTertiary), box());
     head->addWidget(count_);
     col->addLayout(head);
 

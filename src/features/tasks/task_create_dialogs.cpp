@@ -80,12 +80,13 @@ TaskNoticeDialog::TaskNoticeDialog(QWidget *window, Options options)
         [iconColor](const QWidget *w) { return iconColor ? iconColor(w) : AppColors::textSecondary(w); }, box());
     icon->setFixedSize(24, 24);
     head->addWidget(icon);
-    head->addWidget(
-        new StyledText(options_.title, AppFonts::ui(18, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box()),
-        1);
+    head->addWidget(new StyledText(options_.title, AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
+                                   tokenOf(&AppColors::textPrimary), box()),
+                    1);
     col->addLayout(head);
     col->addSpacing(14);
-    auto *text = new StyledText(options_.text, AppFonts::ui(14), tokenOf(&AppColors::textSecondary), box());
+    auto *text =
+        new StyledText(options_.text, AppFonts::ui(AppFonts::Size::body), tokenOf(&AppColors::textSecondary), box());
     text->setWrap(true);
     text->setLineHeight(1.6);
     col->addWidget(text);
@@ -124,8 +125,8 @@ TaskDatePicker::TaskDatePicker(QWidget *window, const QString &title, QDate firs
     auto *col = new QVBoxLayout(box());
     col->setContentsMargins(20, 18, 20, 18);
     col->setSpacing(12);
-    col->addWidget(
-        new StyledText(title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), box()));
+    col->addWidget(new StyledText(title, AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                                  tokenOf(&AppColors::textPrimary), box()));
     calendar_ = new AppDateCalendar(first, last, initial, box());
     col->addWidget(calendar_);
     cancel_ = new StyledButton(TaskPalette::dialogButton(), QStringLiteral("取消"), box());

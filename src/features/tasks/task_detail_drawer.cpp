@@ -10,9 +10,10 @@
 #include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
+#include "features/tasks/task_list_states.h"
 #include "features/tasks/task_mini_button.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_row_style.h"
-#include "features/tasks/tasks_page_parts.h"
 #include "utils/async.h"
 #include "utils/coro_guard.h"
 #include "utils/logger.h"
@@ -52,10 +53,10 @@ TaskDetailRowView::TaskDetailRowView(const QString &label, const QString &value,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    label_ = new StyledText(label, AppFonts::ui(12), tokenOf(&AppColors::textTertiary), this);
+    label_ = new StyledText(label, AppFonts::ui(AppFonts::Size::caption), tokenOf(&AppColors::textTertiary), this);
     label_->setFixedWidth(kLabelWidth);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    value_ = new StyledText(value, AppFonts::ui(12), tokenOf(&AppColors::textSecondary), this);
+    value_ = new StyledText(value, AppFonts::ui(AppFonts::Size::caption), tokenOf(&AppColors::textSecondary), this);
     value_->setWrap(true);
     value_->setLineHeight(1.5);
     value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -94,9 +95,10 @@ TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<v
     auto *head = new QHBoxLayout(header_);
     head->setContentsMargins(24, 18, 18, 12);
     head->setSpacing(10);
-    head->addWidget(new StyledText(QStringLiteral("任务详情"), AppFonts::ui(18, AppFonts::kSemiBold),
-                                   tokenOf(&AppColors::textPrimary), header_),
-                    1);
+    head->addWidget(
+        new StyledText(QStringLiteral("任务详情"), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
+                       tokenOf(&AppColors::textPrimary), header_),
+        1);
     close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), close, {}, header_);
     head->addWidget(close_);
     col->addWidget(header_);
@@ -105,7 +107,7 @@ TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<v
     spinner_ = new TaskLoadingView(body_, false);
     body_->addWidget(spinner_);
     error_ = new StyledText(
-        QString(), AppFonts::ui(14), [](const QWidget *) { return TaskPalette::failed(); }, body_);
+        QString(), AppFonts::ui(AppFonts::Size::body), [](const QWidget *) { return TaskPalette::failed(); }, body_);
     error_->setAlignment(Qt::AlignCenter);
     error_->setWrap(true);
     body_->addWidget(error_);
@@ -192,8 +194,8 @@ QWidget *TaskDetailDrawer::buildContent() {
 
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    title_ = new StyledText(content_.title, AppFonts::ui(15, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary),
-                            rowsCard_);
+    title_ = new StyledText(content_.title, AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kSemiBold),
+                            tokenOf(&AppColors::textPrimary), rowsCard_);
     title_->setObjectName(QStringLiteral("TaskDetailTitle"));
     title_->setWrap(true);
     titleLine->addWidget(title_, 1, Qt::AlignTop);

@@ -44,10 +44,10 @@ protected:
         p.setFont(AppFonts::icons(26));
         p.drawText(QRect(12, 0, 32, height()), Qt::AlignCenter, QString(QChar(glyph_)));
         p.setPen(AppColors::textPrimary(b));
-        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
+        p.setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
         p.drawText(QRect(56, 10, width() - 64, 20), Qt::AlignLeft | Qt::AlignVCenter, text());
         p.setPen(AppColors::textTertiary(b));
-        p.setFont(AppFonts::ui(12));
+        p.setFont(AppFonts::ui(AppFonts::Size::caption));
         p.drawText(QRect(56, 31, width() - 64, 18), Qt::AlignLeft | Qt::AlignVCenter, hint_);
     }
     void enterEvent(QEnterEvent *) override { update(); }
@@ -75,8 +75,9 @@ TaskExportFormatDialog::TaskExportFormatDialog(QWidget *window) : OverlayDialog(
     auto *col = new QVBoxLayout(box());
     col->setContentsMargins(16, 20, 16, 14);
     col->setSpacing(4);
-    auto *title = new StyledText(QStringLiteral("选择导出格式"), AppFonts::ui(16, AppFonts::kSemiBold),
-                                 tokenOf(&AppColors::textPrimary), box());
+    auto *title =
+        new StyledText(QStringLiteral("选择导出格式"), AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                       tokenOf(&AppColors::textPrimary), box());
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(8, 0, 8, 0);
     titleRow->addWidget(title);

@@ -47,18 +47,19 @@ TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
     auto *col = new QVBoxLayout(card_);
     col->setContentsMargins(24, 22, 24, 20);
     col->setSpacing(0);
-    auto *title =
-        new StyledText(options_.title, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), card_);
+    auto *title = new StyledText(options_.title, AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                                 tokenOf(&AppColors::textPrimary), card_);
     col->addWidget(title);
     col->addSpacing(12);
-    auto *text = new StyledText(options_.text, AppFonts::ui(14), tokenOf(&AppColors::textSecondary), card_);
+    auto *text =
+        new StyledText(options_.text, AppFonts::ui(AppFonts::Size::body), tokenOf(&AppColors::textSecondary), card_);
     text->setWrap(true);
     text->setLineHeight(1.6);
     col->addWidget(text);
     if (!options_.note.isEmpty()) {
         col->addSpacing(10);
         auto *note = new StyledText(
-            options_.note, AppFonts::ui(13),
+            options_.note, AppFonts::ui(AppFonts::Size::compact),
             [](const QWidget *w) { return TaskPalette::runningNote(AppTheme::brightnessOf(w)); }, card_);
         note->setWrap(true);
         note->setLineHeight(1.5);

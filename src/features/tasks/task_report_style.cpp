@@ -8,7 +8,7 @@ namespace task_report {
 markdown::DocumentStyle markdownStyle(Brightness brightness) {
     const TaskOverlayPalette::ReportMarkdown c = TaskOverlayPalette::reportMarkdown(brightness);
     markdown::DocumentStyle s;
-    s.body = AppFonts::ui(14);
+    s.body = AppFonts::ui(AppFonts::Size::body);
     s.text = c.text;
     s.lineHeight = 1.8;
     s.tableLineHeight = 1.6;
@@ -22,10 +22,10 @@ markdown::DocumentStyle markdownStyle(Brightness brightness) {
     }
     s.headingLineHeight = 1.4;
     s.headingTopSpacing = 14;
-    s.inlineCode = AppFonts::number(13);
+    s.inlineCode = AppFonts::number(AppFonts::Size::compact);
     s.inlineCodeText = c.inlineCodeText;
     s.inlineCodeBackground = c.inlineCodeFill;
-    s.codeBlock = AppFonts::number(13);
+    s.codeBlock = AppFonts::number(AppFonts::Size::compact);
     s.codeBlockText = c.codeText;
     s.codeBlockBackground = c.codeFill;
     s.codeBlockBorder = c.codeBorder;
@@ -39,7 +39,7 @@ markdown::DocumentStyle markdownStyle(Brightness brightness) {
     s.tableBorder = c.tableBorder;
     s.tableHeaderBackground = c.tableHeader;
     s.tableCellPadding = 8;
-    s.tableFont = AppFonts::ui(13);  // header cells semi-bold
+    s.tableFont = AppFonts::ui(AppFonts::Size::compact);  // header cells semi-bold
     s.link = c.link;
     s.linkUnderline = true;
     // A written bullet with an en space after it (Qt's own disc sits a narrow space from the text),

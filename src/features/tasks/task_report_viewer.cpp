@@ -11,10 +11,11 @@
 #include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
+#include "features/tasks/task_list_states.h"
 #include "features/tasks/task_mini_button.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_report_style.h"
 #include "features/tasks/task_row_style.h"
-#include "features/tasks/tasks_page_parts.h"
 #include "utils/async.h"
 #include "utils/coro_guard.h"
 #include "utils/logger.h"
@@ -73,12 +74,12 @@ TaskReportRiskCard::TaskReportRiskCard(QWidget *parent) : QWidget(parent) {
     icon->setFixedSize(16, 16);
     head->addWidget(icon);
     head->addWidget(new StyledText(
-                        kTitle, AppFonts::ui(12, AppFonts::kSemiBold),
+                        kTitle, AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold),
                         [colors](const QWidget *w) { return colors(w).title; }, this),
                     1);
     col->addLayout(head);
     auto *text = new StyledText(
-        kText, AppFonts::ui(12), [colors](const QWidget *w) { return colors(w).text; }, this);
+        kText, AppFonts::ui(AppFonts::Size::caption), [colors](const QWidget *w) { return colors(w).text; }, this);
     text->setWrap(true);
     text->setLineHeight(1.5);
     col->addWidget(text);
@@ -160,8 +161,8 @@ QWidget *TaskReportViewer::buildReportPane() {
 }
 
 void TaskReportViewer::addFooter(QVBoxLayout *col) {
-    auto *footer =
-        new StyledText(kFooter, AppFonts::ui(12, AppFonts::kMedium), tokenOf(&AppColors::textTertiary), card_);
+    auto *footer = new StyledText(kFooter, AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium),
+                                  tokenOf(&AppColors::textTertiary), card_);
     footer->setObjectName(QStringLiteral("TaskReportFooter"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setWrap(true);
@@ -179,13 +180,13 @@ QWidget *TaskReportViewer::buildHeader() {
     row->addWidget(new ReportTile(header), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *name =
-        new StyledText(task_.taskName, AppFonts::ui(16, AppFonts::kSemiBold), tokenOf(&AppColors::textPrimary), header);
+    auto *name = new StyledText(task_.taskName, AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold),
+                                tokenOf(&AppColors::textPrimary), header);
     name->setObjectName(QStringLiteral("TaskReportTitle"));
     name->setElide(Qt::ElideRight);
     name->setMinimumWidth(0);
     titles->addWidget(name);
-    titles->addWidget(new StyledText(QStringLiteral("由澜策®智能体自动生成"), AppFonts::ui(12),
+    titles->addWidget(new StyledText(QStringLiteral("由澜策®智能体自动生成"), AppFonts::ui(AppFonts::Size::caption),
                                      tokenOf(&AppColors::textTertiary), header));
     row->addLayout(titles, 1);
     download_ = new StyledButton(TaskPalette::downloadButton(AppIcons::named(TaskGlyphs::kExport)),
@@ -213,7 +214,7 @@ QWidget *TaskReportViewer::buildMessage(char16_t g, ColorToken color, StyledText
     auto *icon = new IconView(AppIcons::named(g), 48, color, box);
     icon->setFixedSize(48, 48);
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    *text = new StyledText(QString(), AppFonts::ui(14), color, box);
+    *text = new StyledText(QString(), AppFonts::ui(AppFonts::Size::body), color, box);
     (*text)->setAlignment(Qt::AlignCenter);
     col->addWidget(*text, 0, Qt::AlignHCenter);
     col->addStretch(1);

@@ -60,14 +60,14 @@ TaskRowStyle TaskRowStyle::of(Brightness b) {
     s.codeFill = TaskPalette::codeFill(b);
     s.link = TaskPalette::running();
     s.footer = AppColors::textTertiary(b);
-    s.rootNameFont = AppFonts::ui(14, AppFonts::kSemiBold);
-    s.childNameFont = AppFonts::ui(13, AppFonts::kRegular);
-    s.tagFont = AppFonts::ui(10, AppFonts::kMedium);
-    s.codeFont = AppFonts::number(10, AppFonts::kMedium);
-    s.metaFont = AppFonts::ui(12);
-    s.metaValueFont = AppFonts::ui(12, AppFonts::kMedium);
-    s.actionFont = AppFonts::ui(12, AppFonts::kMedium);
-    s.badgeFont = AppFonts::ui(11, AppFonts::kMedium);
+    s.rootNameFont = AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold);
+    s.childNameFont = AppFonts::ui(AppFonts::Size::compact, AppFonts::kRegular);
+    s.tagFont = AppFonts::ui(AppFonts::Size::micro, AppFonts::kMedium);
+    s.codeFont = AppFonts::number(AppFonts::Size::micro, AppFonts::kMedium);
+    s.metaFont = AppFonts::ui(AppFonts::Size::caption);
+    s.metaValueFont = AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium);
+    s.actionFont = AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium);
+    s.badgeFont = AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
     return s;
 }
 

@@ -1,6 +1,6 @@
 #include "features/tasks/task_tree_view.h"
 
-#include "features/tasks/tasks_page_parts.h"
+#include "features/tasks/task_overlay_scroll.h"
 
 #include <QEvent>
 #include <QMouseEvent>

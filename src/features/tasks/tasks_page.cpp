@@ -9,10 +9,12 @@
 #include "features/tasks/cron_task_form.h"
 #include "features/tasks/task_create_dialogs.h"
 #include "features/tasks/task_detail_drawer.h"
+#include "features/tasks/task_list_states.h"
+#include "features/tasks/task_notice_strip.h"
 #include "features/tasks/task_page_layers.h"
 #include "features/tasks/task_row_style.h"
+#include "features/tasks/task_search_field.h"
 #include "features/tasks/task_tree_view.h"
-#include "features/tasks/tasks_page_parts.h"
 #include "features/tasks/template_picker.h"
 #include "utils/async.h"
 
@@ -119,10 +121,11 @@ void TasksPage::buildHeader() {
     wide->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(new StyledText(QStringLiteral("自动化"), AppFonts::ui(20, AppFonts::kSemiBold),
+    titles->addWidget(new StyledText(QStringLiteral("自动化"), AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
                                      tokenOf(&AppColors::textPrimary), wideHeader_));
     titles->addWidget(new StyledText(QStringLiteral("管理所有投研分析任务，查看进度、重跑任务、导出报告"),
-                                     AppFonts::ui(13), tokenOf(&AppColors::textTertiary), wideHeader_));
+                                     AppFonts::ui(AppFonts::Size::compact), tokenOf(&AppColors::textTertiary),
+                                     wideHeader_));
     wide->addLayout(titles, 1);
     wideCreate_ = makeCreateButton(wideHeader_, [this] { startCreate(); });
     wide->addWidget(wideCreate_, 0, Qt::AlignVCenter);

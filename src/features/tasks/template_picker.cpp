@@ -6,9 +6,10 @@
 #include "design/tokens/task_palette.h"
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_create_rules.h"
+#include "features/tasks/task_list_states.h"
 #include "features/tasks/task_mini_button.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_row_style.h"
-#include "features/tasks/tasks_page_parts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -113,8 +114,9 @@ void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
     const QRect button = buttonRect(w);
     const int x = kTemplatePickerPad + kTile + 14, textWidth = button.left() - 16 - x;
-    const QFont nameFont = AppFonts::ui(15, AppFonts::kSemiBold), descFont = AppFonts::ui(12),
-                metaFont = AppFonts::ui(11, AppFonts::kMedium);
+    const QFont nameFont = AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kSemiBold),
+                descFont = AppFonts::ui(AppFonts::Size::caption),
+                metaFont = AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
     const bool meta = !t.category.isEmpty() || !t.defaultCronType.isEmpty();
     int y = meta ? 14 : 22;
     p->setFont(nameFont);
@@ -155,7 +157,7 @@ void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->setPen(Qt::NoPen);
     p->setBrush(TaskPalette::running());
     p->drawRoundedRect(QRectF(button), 10, 10);
-    p->setFont(AppFonts::ui(13, AppFonts::kMedium));
+    p->setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium));
     p->setPen(AppColors::onPrimaryFill(b));
     p->drawText(button, Qt::AlignCenter, QStringLiteral("创建任务"));
     p->restore();
@@ -217,9 +219,10 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
     col->setContentsMargins(20, 18, 20, 16);
     col->setSpacing(14);
     auto *head = new QHBoxLayout;
-    head->addWidget(new StyledText(QStringLiteral("模版创建任务"), AppFonts::ui(18, AppFonts::kSemiBold),
-                                   tokenOf(&AppColors::textPrimary), card_),
-                    1);
+    head->addWidget(
+        new StyledText(QStringLiteral("模版创建任务"), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
+                       tokenOf(&AppColors::textPrimary), card_),
+        1);
     close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), std::move(onClose), {}, card_);
     close_->setObjectName(QStringLiteral("TemplatePickerClose"));
     head->addWidget(close_);
@@ -234,8 +237,8 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
         new IconView(QString(QChar(TaskGlyphs::kNoTemplates)), 40, tokenOf(&AppColors::textQuaternary), empty_);
     icon->setFixedSize(44, 44);
     emptyCol->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *none =
-        new StyledText(QStringLiteral("暂无模板"), AppFonts::ui(14), tokenOf(&AppColors::textTertiary), empty_);
+    auto *none = new StyledText(QStringLiteral("暂无模板"), AppFonts::ui(AppFonts::Size::body),
+                                tokenOf(&AppColors::textTertiary), empty_);
     none->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(none);
     emptyCol->addStretch(2);

@@ -27,16 +27,16 @@ const QString kNothingText = QStringLiteral("未找到相关股票");
 const QString kMoreText = QStringLiteral("加载更多");
 
 QFont addStockDialogNameFont() {
-    return AppFonts::ui(14, AppFonts::kMedium);
+    return AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium);
 }
 QFont addStockDialogCodeFont() {
-    return AppFonts::number(12);
+    return AppFonts::number(AppFonts::Size::caption);
 }
 QFont smallFont() {
-    return AppFonts::ui(12);
+    return AppFonts::ui(AppFonts::Size::caption);
 }
 QFont addStockDialogButtonFont() {
-    return AppFonts::ui(13, AppFonts::kMedium);
+    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium);
 }
 
 class ResultDelegate : public QStyledItemDelegate {
@@ -308,7 +308,7 @@ AddStockDialog::AddStockDialog(QWidget *window, WatchlistState *page, std::share
         AppIcons::named(kAddCircleGlyph), 22, [](const QWidget *w) { return WatchlistPalette::dialogOf(w).titleIcon; },
         box_));
     head->addWidget(new StyledText(
-                        QStringLiteral("添加自选"), AppFonts::ui(18, AppFonts::kSemiBold),
+                        QStringLiteral("添加自选"), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
                         [](const QWidget *w) { return WatchlistPalette::dialogOf(w).title; }, box_),
                     1);
     col->addLayout(head);
@@ -322,9 +322,9 @@ AddStockDialog::AddStockDialog(QWidget *window, WatchlistState *page, std::share
                                       WatchlistSearchField::Look::plain, content);
     inner->addWidget(field_);
     area_ = new QStackedWidget(content);
-    hint_ = new StyledText(kHintText, AppFonts::ui(13), hintColour(), area_);
+    hint_ = new StyledText(kHintText, AppFonts::ui(AppFonts::Size::compact), hintColour(), area_);
     hint_->setAlignment(Qt::AlignCenter);
-    nothing_ = new StyledText(kNothingText, AppFonts::ui(13), hintColour(), area_);
+    nothing_ = new StyledText(kNothingText, AppFonts::ui(AppFonts::Size::compact), hintColour(), area_);
     nothing_->setAlignment(Qt::AlignCenter);
     results_ = new AddStockResultsView(new AddStockResultsModel(search_, this), area_);
     area_->addWidget(hint_);

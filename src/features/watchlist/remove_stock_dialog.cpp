@@ -45,11 +45,12 @@ RemoveStockDialog::RemoveStockDialog(QWidget *window, const QString &code, const
     auto *head = new QHBoxLayout();
     head->setSpacing(8);
     head->addWidget(new IconView(AppIcons::glyph(kRemoveStockDialogTrashGlyph, true), 22, danger, panel));
-    head->addWidget(new StyledText(QStringLiteral("删除自选"), AppFonts::ui(18, AppFonts::kSemiBold),
-                                   tokenOf(AppColors::textPrimary), panel),
-                    1);
+    head->addWidget(
+        new StyledText(QStringLiteral("删除自选"), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
+                       tokenOf(AppColors::textPrimary), panel),
+        1);
     col->addLayout(head);
-    auto *label = new StyledText(text_, AppFonts::ui(14), tokenOf(AppColors::textSecondary), panel);
+    auto *label = new StyledText(text_, AppFonts::ui(AppFonts::Size::body), tokenOf(AppColors::textSecondary), panel);
     label->setWrap(true);
     label->setLineHeight(1.5);
     col->addWidget(label);

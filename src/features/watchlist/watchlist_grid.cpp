@@ -28,19 +28,19 @@ const QString kBadgeText = QStringLiteral("置顶");
 const QString kChatText = QStringLiteral("对话");
 
 QFont watchlistGridNameFont() {
-    return AppFonts::ui(15, AppFonts::kSemiBold);
+    return AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kSemiBold);
 }
 QFont watchlistGridCodeFont() {
-    return AppFonts::number(12);
+    return AppFonts::number(AppFonts::Size::caption);
 }
 QFont watchlistGridBadgeFont() {
-    return AppFonts::ui(11, AppFonts::kSemiBold);
+    return AppFonts::ui(AppFonts::Size::tiny, AppFonts::kSemiBold);
 }
 QFont industryFont() {
-    return AppFonts::ui(12);
+    return AppFonts::ui(AppFonts::Size::caption);
 }
 QFont watchlistGridChatFont() {
-    return AppFonts::ui(13, AppFonts::kMedium);
+    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium);
 }
 
 QColor watchlistGridMix(const QColor &a, const QColor &b, qreal t) {

@@ -78,11 +78,12 @@ QWidget *statePane(int glyph, const QString &title, const QString &text, QWidget
     col->addWidget(new IconView(AppIcons::glyph(glyph), 56, stateColour(&WatchlistPalette::StateStyle::icon), pane), 0,
                    Qt::AlignHCenter);
     col->addSpacing(4);
-    auto *t = new StyledText(title, AppFonts::ui(16, AppFonts::kMedium),
+    auto *t = new StyledText(title, AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kMedium),
                              stateColour(&WatchlistPalette::StateStyle::title), pane);
     t->setAlignment(Qt::AlignCenter);
     col->addWidget(t);
-    auto *x = new StyledText(text, AppFonts::ui(13), stateColour(&WatchlistPalette::StateStyle::text), pane);
+    auto *x = new StyledText(text, AppFonts::ui(AppFonts::Size::compact),
+                             stateColour(&WatchlistPalette::StateStyle::text), pane);
     x->setAlignment(Qt::AlignCenter);
     col->addWidget(x);
     col->addStretch(1);
@@ -138,12 +139,12 @@ QWidget *WatchlistPage::buildDesktopHeader(QWidget *top) {
     titleRow->setSpacing(10);
     titleRow->addWidget(new WatchlistPageAccentBar(desktopHeader_), 0, Qt::AlignVCenter);
     titleRow->addWidget(
-        new StyledText(QStringLiteral("我的自选"), AppFonts::ui(20, AppFonts::kSemiBold),
+        new StyledText(QStringLiteral("我的自选"), AppFonts::ui(AppFonts::Size::title, AppFonts::kSemiBold),
                        watchlistPageHeaderColour(&WatchlistPalette::HeaderStyle::title), desktopHeader_),
         1, Qt::AlignVCenter);
     titles->addLayout(titleRow);
     auto *subtitle =
-        new StyledText(QStringLiteral("管理你的自选标的"), AppFonts::ui(13),
+        new StyledText(QStringLiteral("管理你的自选标的"), AppFonts::ui(AppFonts::Size::compact),
                        watchlistPageHeaderColour(&WatchlistPalette::HeaderStyle::subtitle), desktopHeader_);
     auto *subtitleRow = new QHBoxLayout();
     subtitleRow->addSpacing(14);  // under the title, past the accent bar

@@ -31,7 +31,7 @@ WatchlistSearchField::WatchlistSearchField(const QString &hint, Look look, QWidg
     row->addWidget(icon, 0, Qt::AlignVCenter);
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);
-    edit_->setFont(AppFonts::ui(14));
+    edit_->setFont(AppFonts::ui(AppFonts::Size::body));
     edit_->setPlaceholderText(hint);
     // The field draws the fill and the border; the line edit only holds the text.
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));

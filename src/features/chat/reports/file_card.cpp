@@ -4,7 +4,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/report_palette.h"
-#include "features/chat/bubble_parts.h"
+#include "features/chat/chat_spinner.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/reports/file_card_state.h"
 #include "features/chat/reports/report_file_rules.h"
@@ -22,18 +22,18 @@ constexpr int kPdfIcon = 59138, kDocumentIcon = 57914, kDownloadIcon = 57868;
 constexpr int kButtonPaddingH = 12, kButtonIcon = 16, kButtonGap = 4, kSpinner = 18;
 
 QFont fileCardNameFont() {
-    return AppFonts::ui(14, AppFonts::kSemiBold);
+    return AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold);
 }
 QFont metaFont() {
-    return AppFonts::ui(12);
+    return AppFonts::ui(AppFonts::Size::caption);
 }
 QFont actionFont() {
-    QFont f = AppFonts::ui(12, AppFonts::kBold);
+    QFont f = AppFonts::ui(AppFonts::Size::caption, AppFonts::kBold);
     f.setUnderline(true);
     return f;
 }
 QFont fileCardButtonFont() {
-    return AppFonts::ui(13, AppFonts::kMedium);
+    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium);
 }
 
 void fillRounded(QPainter &p, const QRectF &r, qreal radius, const QColor &fill, const QColor &border = {}) {
@@ -92,10 +92,10 @@ void FormatMenu::paintEvent(QPaintEvent *) {
         p.setPen(s.icon);
         p.drawText(QRect(r.left() + 10, r.top(), 24, r.height()), Qt::AlignCenter, AppIcons::glyph(list[i].icon));
         const QRect text(r.left() + 44, r.top() + 9, r.width() - 54, r.height() - 18);
-        p.setFont(AppFonts::ui(14, AppFonts::kSemiBold));
+        p.setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold));
         p.setPen(s.label);
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop, list[i].label);
-        p.setFont(AppFonts::ui(12));
+        p.setFont(AppFonts::ui(AppFonts::Size::caption));
         p.setPen(s.hint);
         p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, list[i].hint);
     }

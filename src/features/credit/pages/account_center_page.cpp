@@ -60,7 +60,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const bool on = isChecked();
-        p.setFont(AppFonts::ui(14, on ? AppFonts::kSemiBold : AppFonts::kMedium));
+        p.setFont(AppFonts::ui(AppFonts::Size::body, on ? AppFonts::kSemiBold : AppFonts::kMedium));
         p.setPen(on ? CreditPalette::brand() : AppColors::textTertiary(this));
         p.drawText(rect().adjusted(0, 0, 0, -3), Qt::AlignCenter, text());
         if (on) {
@@ -131,8 +131,8 @@ void AccountCenterPage::addHeader(QVBoxLayout *col) {
     auto *accent = new RoundedBox(fixedColor(CreditPalette::brand()), {}, 2, card_);
     accent->setFixedSize(4, 20);
     header->addWidget(accent);
-    header->addWidget(
-        creditText(QStringLiteral("账户中心"), 18, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), card_));
+    header->addWidget(creditText(QStringLiteral("账户中心"), AppFonts::Size::heading, AppFonts::kSemiBold,
+                                 tokenOf(AppColors::textPrimary), card_));
     header->addStretch(1);
     auto *close = new StyledButton(
         ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 22, ButtonStyles::toneOf(AppColors::textTertiary)),

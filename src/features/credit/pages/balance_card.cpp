@@ -17,6 +17,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The available balance, the largest figure of the account centre.
+constexpr qreal kBalanceFigureSize = 32;
+
 ColorToken cardText() {
     return [](const QWidget *w) { return CreditPalette::BalanceCardStyle::of(AppTheme::brightnessOf(w)).text; };
 }
@@ -35,7 +38,8 @@ BalanceCard::BalanceCard(QWidget *parent) : QWidget(parent) {
     loadingRow->setContentsMargins(0, 0, 0, 0);
     loadingRow->setSpacing(8);
     loadingRow->addWidget(new ArcSpinner(16, cardText(), ArcStroke::scaled(16), loading_));
-    loadingRow->addWidget(creditText(QStringLiteral("加载中..."), 13, AppFonts::kRegular, cardText(), loading_));
+    loadingRow->addWidget(
+        creditText(QStringLiteral("加载中..."), AppFonts::Size::compact, AppFonts::kRegular, cardText(), loading_));
     loadingRow->addStretch(1);
     col->addWidget(loading_);
 
@@ -46,16 +50,19 @@ BalanceCard::BalanceCard(QWidget *parent) : QWidget(parent) {
     auto *label = new QHBoxLayout();
     label->setSpacing(6);
     label->addWidget(new IconView(CreditIcons::glyph(CreditIcons::kWallet), 18, cardTextSoft(), content_));
-    label->addWidget(creditText(QStringLiteral("余额"), 13, AppFonts::kMedium, cardTextSoft(), content_));
+    label->addWidget(
+        creditText(QStringLiteral("余额"), AppFonts::Size::compact, AppFonts::kMedium, cardTextSoft(), content_));
     label->addStretch(1);
     content->addLayout(label);
     auto *value = new QHBoxLayout();
     value->setSpacing(6);
-    available_ = new AppNumText(QString(), 32, AppFonts::kBold, cardText(), Qt::ElideNone, std::nullopt, content_);
+    available_ = new AppNumText(QString(), kBalanceFigureSize, AppFonts::kBold, cardText(), Qt::ElideNone, std::nullopt,
+                                content_);
     available_->setObjectName(QStringLiteral("BalanceAvailable"));
     value->addWidget(available_, 0, Qt::AlignBottom);
-    value->addWidget(creditText(QStringLiteral("积分"), 14, AppFonts::kMedium, cardTextSoft(), content_), 0,
-                     Qt::AlignBottom);
+    value->addWidget(
+        creditText(QStringLiteral("积分"), AppFonts::Size::body, AppFonts::kMedium, cardTextSoft(), content_), 0,
+        Qt::AlignBottom);
     value->addStretch(1);
     content->addLayout(value);
     frozen_ = new CreditPill(

@@ -55,6 +55,9 @@ QList<MetaRow> metaRows(const MyCoupon &c) {
     return rows;
 }
 
+// A coupon's face value, the figure the card is read by: above the type scale.
+constexpr qreal kCouponValueSize = 28;
+
 }  // namespace
 
 // ---- model ----
@@ -127,8 +130,8 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setPen(QPen(card.border, 1, Qt::DashLine));
     p->drawLine(QPointF(panel.right(), box.top() + 10), QPointF(panel.right(), box.bottom() - 10));
     const QString face = RechargeRules::whole(c.faceValue);
-    const QFont sym = AppFonts::number(14, AppFonts::kBold);
-    const QFont num = AppFonts::number(28, AppFonts::kBold);
+    const QFont sym = AppFonts::number(AppFonts::Size::body, AppFonts::kBold);
+    const QFont num = AppFonts::number(kCouponValueSize, AppFonts::kBold);
     const int symW = QFontMetrics(sym).horizontalAdvance(QStringLiteral("¥"));
     const int numW = QFontMetrics(num).horizontalAdvance(face);
     const qreal left = panel.center().x() - (symW + 2 + numW) / 2.0;
@@ -138,7 +141,7 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->drawText(QRectF(left, mid - 16, symW + 2, 26), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("¥"));
     p->setFont(num);
     p->drawText(QRectF(left + symW + 2, mid - 22, numW + 2, 34), Qt::AlignLeft | Qt::AlignBottom, face);
-    p->setFont(AppFonts::ui(12));
+    p->setFont(AppFonts::ui(AppFonts::Size::caption));
     p->setPen(AppColors::textTertiary(b));
     p->drawText(QRectF(panel.left(), mid + 16, panel.width(), 18), Qt::AlignCenter, QStringLiteral("面值"));
 
@@ -148,7 +151,7 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     int y = int(box.top()) + kCouponListSectionPad;
     const QString badgeText = c.statusLabel();
     const QColor badgeColour = CouponRules::statusColour(c, AppColors::textTertiary(b), AppColors::textQuaternary(b));
-    const QFont badgeFont = AppFonts::ui(11, AppFonts::kMedium);
+    const QFont badgeFont = AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
     const int badgeW = QFontMetrics(badgeFont).horizontalAdvance(badgeText) + 16;
     const QRectF badge(right - badgeW, y + 2, badgeW, 20);
     p->setPen(Qt::NoPen);
@@ -157,7 +160,7 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setPen(badgeColour);
     p->setFont(badgeFont);
     p->drawText(badge, Qt::AlignCenter, badgeText);
-    const QFont titleFont = AppFonts::ui(15, AppFonts::kSemiBold);
+    const QFont titleFont = AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kSemiBold);
     p->setFont(titleFont);
     p->setPen(AppColors::textPrimary(b));
     const QString title = c.batchName.isEmpty() ? QStringLiteral("优惠券") : c.batchName;
@@ -172,7 +175,8 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         p->setPen(ink);
         p->setFont(AppFonts::icons(14));
         p->drawText(QRect(x, y, 16, kMetaHeight), Qt::AlignCenter, CreditIcons::glyph(row.glyph));
-        p->setFont(row.highlighted ? AppFonts::number(12, AppFonts::kBold) : AppFonts::ui(12));
+        p->setFont(row.highlighted ? AppFonts::number(AppFonts::Size::caption, AppFonts::kBold)
+                                   : AppFonts::ui(AppFonts::Size::caption));
         p->drawText(QRect(x + 22, y, right - x - 22, kMetaHeight), Qt::AlignLeft | Qt::AlignVCenter, row.text);
         y += kMetaHeight;
     }
@@ -184,7 +188,7 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         p->setBrush(CreditPalette::brand());
         p->drawRoundedRect(QRectF(button), 10, 10);
         p->setPen(CreditPalette::onColour());
-        const QFont label = AppFonts::ui(13, AppFonts::kSemiBold);
+        const QFont label = AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold);
         const QString text = QStringLiteral("用券充值");
         const int tw = QFontMetrics(label).horizontalAdvance(text);
         const int start = button.center().x() - (tw + 22) / 2;

@@ -147,8 +147,8 @@ void CreditRecordDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     // Right column: the amount and the balance after it.
     const QString amount = RechargeRules::money(tx.amount);
     const QString balance = QStringLiteral("余额 ") + RechargeRules::money(tx.balanceAfter);
-    const QFont amountFont = AppFonts::number(16, AppFonts::kBold);
-    const QFont smallFont = AppFonts::ui(12);
+    const QFont amountFont = AppFonts::number(AppFonts::Size::subtitle, AppFonts::kBold);
+    const QFont smallFont = AppFonts::ui(AppFonts::Size::caption);
     const int rightW =
         qMax(QFontMetrics(amountFont).horizontalAdvance(amount), QFontMetrics(smallFont).horizontalAdvance(balance)) +
         4;
@@ -166,7 +166,7 @@ void CreditRecordDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const int w = right - rightW - 12 - x;
     const bool hasRemark = !tx.remark.isEmpty();
     int y = int(box.top()) + (hasRemark ? 12 : 14);
-    p->setFont(AppFonts::ui(14, AppFonts::kMedium));
+    p->setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
     p->setPen(AppColors::textPrimary(b));
     p->drawText(QRect(x, y, w, 22), Qt::AlignLeft | Qt::AlignVCenter, tx.typeLabel());
     y += 22;
@@ -191,12 +191,14 @@ QWidget *totalHalf(char16_t glyph, const QColor &colour, const QString &label, S
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(6);
     row->addWidget(new IconView(CreditIcons::glyph(glyph), 18, fixedColor(colour), half));
-    row->addWidget(creditText(label, 13, AppFonts::kRegular, tokenOf(AppColors::textSecondary), half));
+    row->addWidget(
+        creditText(label, AppFonts::Size::compact, AppFonts::kRegular, tokenOf(AppColors::textSecondary), half));
     row->addStretch(1);
-    *value = new AppNumText(QString(), 15, AppFonts::kBold, tokenOf(AppColors::textPrimary), Qt::ElideNone,
-                            std::nullopt, half);
+    *value = new AppNumText(QString(), AppFonts::Size::emphasis, AppFonts::kBold, tokenOf(AppColors::textPrimary),
+                            Qt::ElideNone, std::nullopt, half);
     row->addWidget(*value);
-    row->addWidget(creditText(QStringLiteral("积分"), 12, AppFonts::kRegular, tokenOf(AppColors::textTertiary), half));
+    row->addWidget(creditText(QStringLiteral("积分"), AppFonts::Size::caption, AppFonts::kRegular,
+                              tokenOf(AppColors::textTertiary), half));
     return half;
 }
 

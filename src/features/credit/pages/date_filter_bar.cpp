@@ -46,7 +46,7 @@ protected:
         p.setFont(AppFonts::icons(16));
         p.setPen(AppColors::textTertiary(b));
         p.drawText(QRect(10, 0, 18, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kCalendar));
-        p.setFont(AppFonts::number(13, AppFonts::kMedium));
+        p.setFont(AppFonts::number(AppFonts::Size::compact, AppFonts::kMedium));
         p.setPen(date_ ? AppColors::textPrimary(b) : AppColors::textQuaternary(b));
         p.drawText(QRect(34, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
@@ -65,8 +65,8 @@ DateFilterBar::DateFilterBar(QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(
-        creditText(QStringLiteral("日期范围"), 13, AppFonts::kMedium, tokenOf(AppColors::textSecondary), this));
+    row->addWidget(creditText(QStringLiteral("日期范围"), AppFonts::Size::compact, AppFonts::kMedium,
+                              tokenOf(AppColors::textSecondary), this));
     auto *start = new DateBox(this);
     auto *end = new DateBox(this);
     start->setObjectName(QStringLiteral("DateStart"));
@@ -74,7 +74,8 @@ DateFilterBar::DateFilterBar(QWidget *parent) : QWidget(parent) {
     start_ = start;
     end_ = end;
     row->addWidget(start, 1);
-    row->addWidget(creditText(QStringLiteral("~"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), this));
+    row->addWidget(creditText(QStringLiteral("~"), AppFonts::Size::compact, AppFonts::kRegular,
+                              tokenOf(AppColors::textTertiary), this));
     row->addWidget(end, 1);
     connect(start, &QAbstractButton::clicked, this, [this] { detach(pickDate(true)); });
     connect(end, &QAbstractButton::clicked, this, [this] { detach(pickDate(false)); });

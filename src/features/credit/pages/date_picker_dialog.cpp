@@ -38,8 +38,8 @@ DatePickerDialog::DatePickerDialog(QWidget *window, const DateRules::PickerBound
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(20, 18, 20, 14);
     col->setSpacing(12);
-    col->addWidget(
-        creditText(QStringLiteral("选择日期"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), panel));
+    col->addWidget(creditText(QStringLiteral("选择日期"), AppFonts::Size::subtitle, AppFonts::kSemiBold,
+                              tokenOf(AppColors::textPrimary), panel));
     // The client's one calendar; days outside the bounds cannot be picked and are greyed.
     calendar_ = new AppDateCalendar(bounds.first, bounds.last, bounds.initial, panel);
     col->addWidget(calendar_, 1);

@@ -18,12 +18,13 @@ QWidget *orderRow(const QString &label, const QString &value, QWidget *parent, b
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(8);
-    auto *l = creditText(label, 12, AppFonts::kRegular, tokenOf(AppColors::textTertiary), row);
+    auto *l = creditText(label, AppFonts::Size::caption, AppFonts::kRegular, tokenOf(AppColors::textTertiary), row);
     l->setFixedWidth(72);
     h->addWidget(l);
-    auto *v =
-        new StyledText(value, mono ? AppFonts::number(13, AppFonts::kMedium) : AppFonts::ui(13, AppFonts::kMedium),
-                       tokenOf(AppColors::textPrimary), row);
+    auto *v = new StyledText(value,
+                             mono ? AppFonts::number(AppFonts::Size::compact, AppFonts::kMedium)
+                                  : AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium),
+                             tokenOf(AppColors::textPrimary), row);
     v->setObjectName(QStringLiteral("OrderRowValue"));
     h->addWidget(v, 1);
     return row;
@@ -42,7 +43,7 @@ QWidget *orderStatusPill(int payStatus, QWidget *parent) {
 
 QWidget *payAmountLine(const RechargeOrder &order, QWidget *parent) {
     auto *t = creditText(QStringLiteral("支付金额：") + RechargeRules::money(order.payAmount) + QStringLiteral(" 元"),
-                         13, AppFonts::kMedium, tokenOf(AppColors::textSecondary), parent);
+                         AppFonts::Size::compact, AppFonts::kMedium, tokenOf(AppColors::textSecondary), parent);
     t->setAlignment(Qt::AlignCenter);
     return t;
 }
@@ -54,7 +55,7 @@ QWidget *wechatQrBlock(const RechargeOrder &order, QWidget *parent, bool inDialo
     col->setSpacing(10);
     const bool usable = RechargeRules::hasUsablePayment(order.prepaidId);
     if (!inDialog || usable) {
-        auto *title = creditText(QStringLiteral("请用微信扫码支付"), 14, AppFonts::kMedium,
+        auto *title = creditText(QStringLiteral("请用微信扫码支付"), AppFonts::Size::body, AppFonts::kMedium,
                                  tokenOf(AppColors::textPrimary), block);
         title->setAlignment(Qt::AlignCenter);
         col->addWidget(title);
@@ -76,7 +77,8 @@ QWidget *wechatQrBlock(const RechargeOrder &order, QWidget *parent, bool inDialo
             new IconView(CreditIcons::glyph(CreditIcons::kWarning), 36, fixedColor(CreditPalette::warning()), box), 0,
             Qt::AlignHCenter);
         for (const QString &line : {QStringLiteral("支付参数异常"), QStringLiteral("请取消订单后重新充值")}) {
-            auto *t = creditText(line, 12, AppFonts::kMedium, fixedColor(CreditPalette::warning()), box);
+            auto *t =
+                creditText(line, AppFonts::Size::caption, AppFonts::kMedium, fixedColor(CreditPalette::warning()), box);
             t->setAlignment(Qt::AlignCenter);
             inner->addWidget(t);
         }

@@ -80,7 +80,7 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     // Order number and status pill.
     const QColor statusColour = RechargeRules::payStatusColour(o.payStatus, AppColors::textQuaternary(b));
     const QString label = RechargeRules::payStatusLabel(o.payStatus);
-    const QFont pillFont = AppFonts::ui(12, AppFonts::kMedium);
+    const QFont pillFont = AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium);
     const int pillW = QFontMetrics(pillFont).horizontalAdvance(label) + 18;
     const QRectF pill(right - pillW, y + 1, pillW, 22);
     p->setPen(Qt::NoPen);
@@ -92,7 +92,7 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->setPen(AppColors::textTertiary(b));
     p->setFont(AppFonts::icons(18));
     p->drawText(QRect(left, y, 20, kHeadHeight), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kReceipt));
-    p->setFont(AppFonts::number(13, AppFonts::kMedium));
+    p->setFont(AppFonts::number(AppFonts::Size::compact, AppFonts::kMedium));
     p->setPen(AppColors::textPrimary(b));
     const int noW = int(pill.left()) - 8 - (left + 26);
     p->drawText(QRect(left + 26, y, noW, kHeadHeight), Qt::AlignVCenter | Qt::AlignLeft,
@@ -114,17 +114,18 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const int colW = (right - left) / 3;
     for (int i = 0; i < 3; ++i) {
         const QRect cell(left + i * colW, y, colW, kColumnsHeight);
-        p->setFont(AppFonts::ui(12));
+        p->setFont(AppFonts::ui(AppFonts::Size::caption));
         p->setPen(AppColors::textTertiary(b));
         p->drawText(cell.adjusted(0, 0, 0, -kColumnsHeight / 2), Qt::AlignLeft | Qt::AlignVCenter, columns[i].title);
-        p->setFont(i == 2 ? AppFonts::ui(14, AppFonts::kSemiBold) : AppFonts::number(14, AppFonts::kBold));
+        p->setFont(i == 2 ? AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold)
+                          : AppFonts::number(AppFonts::Size::body, AppFonts::kBold));
         p->setPen(columns[i].colour);
         p->drawText(cell.adjusted(0, kColumnsHeight / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, columns[i].value);
     }
     y += kColumnsHeight + 12;
 
     // Times.
-    p->setFont(AppFonts::ui(12));
+    p->setFont(AppFonts::ui(AppFonts::Size::caption));
     p->setPen(AppColors::textTertiary(b));
     p->drawText(QRect(left, y, right - left, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                 QStringLiteral("创建时间: ") + RechargeRules::formatOrderTime(o.createdAt));
@@ -145,7 +146,7 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         p->setFont(AppFonts::icons(15));
         p->drawText(QRect(pay.left() + 12, pay.top(), 18, pay.height()), Qt::AlignCenter,
                     CreditIcons::glyph(CreditIcons::kPayment));
-        p->setFont(AppFonts::ui(13, AppFonts::kSemiBold));
+        p->setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold));
         p->drawText(QRect(pay.left() + 34, pay.top(), pay.width() - 38, pay.height()), Qt::AlignVCenter | Qt::AlignLeft,
                     QStringLiteral("去支付"));
     }

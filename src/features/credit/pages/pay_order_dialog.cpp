@@ -55,8 +55,8 @@ PayOrderDialog::PayOrderDialog(QWidget *window, const RechargeOrder &order,
     header->setSpacing(8);
     header->addWidget(
         new IconView(CreditIcons::glyph(CreditIcons::kPayment), 20, fixedColor(CreditPalette::brand()), box()));
-    header->addWidget(
-        creditText(QStringLiteral("订单支付"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), box()));
+    header->addWidget(creditText(QStringLiteral("订单支付"), AppFonts::Size::subtitle, AppFonts::kSemiBold,
+                                 tokenOf(AppColors::textPrimary), box()));
     header->addStretch(1);
     auto *close = new StyledButton(
         ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 20, ButtonStyles::toneOf(AppColors::textTertiary)),
@@ -100,7 +100,7 @@ QWidget *PayOrderDialog::alipaySection() {
         col->addWidget(
             new IconView(CreditIcons::glyph(CreditIcons::kBrowser), 40, fixedColor(CreditPalette::brand()), section), 0,
             Qt::AlignHCenter);
-        auto *hint = creditText(QStringLiteral("点击按钮跳转至支付宝收银台"), 14, AppFonts::kMedium,
+        auto *hint = creditText(QStringLiteral("点击按钮跳转至支付宝收银台"), AppFonts::Size::body, AppFonts::kMedium,
                                 tokenOf(AppColors::textPrimary), section);
         hint->setAlignment(Qt::AlignCenter);
         col->addWidget(hint);

@@ -26,7 +26,7 @@ QrCodeView::QrCodeView(const QString &text, QWidget *parent) : QWidget(parent), 
     if (matrix_.size > 0) return;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    auto *message = new StyledText(kEncodeFailedText, AppFonts::ui(13, AppFonts::kMedium),
+    auto *message = new StyledText(kEncodeFailedText, AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium),
                                    fixedColor(CreditPalette::warning()), this);
     message->setAlignment(Qt::AlignCenter);
     message->setWrap(true);

@@ -83,8 +83,9 @@ QWidget *RechargeSection::alipayBlock() {
         col->addWidget(new IconView(CreditIcons::glyph(CreditIcons::kCheckCircle), 44,
                                     fixedColor(CreditPalette::success()), block),
                        0, Qt::AlignHCenter);
-        col->addWidget(line(QStringLiteral("支付成功"), 16, AppFonts::kSemiBold, fixedColor(CreditPalette::success())));
-        col->addWidget(line(QStringLiteral("积分已到账，请返回充值界面"), 13, AppFonts::kRegular,
+        col->addWidget(line(QStringLiteral("支付成功"), AppFonts::Size::subtitle, AppFonts::kSemiBold,
+                            fixedColor(CreditPalette::success())));
+        col->addWidget(line(QStringLiteral("积分已到账，请返回充值界面"), AppFonts::Size::compact, AppFonts::kRegular,
                             tokenOf(AppColors::textSecondary)));
         auto *back = new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::outlined, 42),
                                       QStringLiteral("返回"), block);
@@ -97,10 +98,10 @@ QWidget *RechargeSection::alipayBlock() {
         col->addWidget(
             new IconView(CreditIcons::glyph(CreditIcons::kBrowser), 40, fixedColor(CreditPalette::brand()), block), 0,
             Qt::AlignHCenter);
-        col->addWidget(line(QStringLiteral("点击下方按钮跳转至支付宝收银台"), 14, AppFonts::kMedium,
+        col->addWidget(line(QStringLiteral("点击下方按钮跳转至支付宝收银台"), AppFonts::Size::body, AppFonts::kMedium,
                             tokenOf(AppColors::textPrimary)));
-        col->addWidget(line(QStringLiteral("在浏览器中完成支付后，本页面将自动刷新"), 12, AppFonts::kRegular,
-                            tokenOf(AppColors::textTertiary)));
+        col->addWidget(line(QStringLiteral("在浏览器中完成支付后，本页面将自动刷新"), AppFonts::Size::caption,
+                            AppFonts::kRegular, tokenOf(AppColors::textTertiary)));
         auto *open = new StyledButton(
             CreditPalette::button(CreditPalette::ButtonKind::filled, 42, CreditIcons::glyph(CreditIcons::kBrowser)),
             QStringLiteral("打开支付宝支付"), block);
@@ -113,10 +114,10 @@ QWidget *RechargeSection::alipayBlock() {
         col->addWidget(
             new IconView(CreditIcons::glyph(CreditIcons::kWarning), 40, fixedColor(CreditPalette::warning()), block), 0,
             Qt::AlignHCenter);
-        col->addWidget(
-            line(QStringLiteral("支付参数异常"), 15, AppFonts::kSemiBold, fixedColor(CreditPalette::warning())));
-        col->addWidget(line(QStringLiteral("未能获取支付链接，请取消订单后重新充值"), 12, AppFonts::kRegular,
-                            tokenOf(AppColors::textTertiary)));
+        col->addWidget(line(QStringLiteral("支付参数异常"), AppFonts::Size::emphasis, AppFonts::kSemiBold,
+                            fixedColor(CreditPalette::warning())));
+        col->addWidget(line(QStringLiteral("未能获取支付链接，请取消订单后重新充值"), AppFonts::Size::caption,
+                            AppFonts::kRegular, tokenOf(AppColors::textTertiary)));
         auto *cancel = new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::danger, 40),
                                         QStringLiteral("取消订单"), block);
         cancel->setObjectName(QStringLiteral("OrderBlockCancel"));
@@ -143,16 +144,16 @@ QWidget *RechargeSection::buildSuccessCard() {
         new IconView(CreditIcons::glyph(CreditIcons::kCheck), 40, fixedColor(CreditPalette::success()), circle), 0,
         Qt::AlignCenter);
     col->addWidget(circle, 0, Qt::AlignHCenter);
-    col->addWidget(rechargeCentred(
-        creditText(QStringLiteral("充值成功"), 20, AppFonts::kBold, tokenOf(AppColors::textPrimary), card)));
+    col->addWidget(rechargeCentred(creditText(QStringLiteral("充值成功"), AppFonts::Size::title, AppFonts::kBold,
+                                              tokenOf(AppColors::textPrimary), card)));
     auto *credited = rechargeCentred(
-        creditText(QStringLiteral("到账 ") + RechargeRules::money(order.creditAmount) + QStringLiteral(" 积分"), 16,
-                   AppFonts::kSemiBold, fixedColor(CreditPalette::brand()), card));
+        creditText(QStringLiteral("到账 ") + RechargeRules::money(order.creditAmount) + QStringLiteral(" 积分"),
+                   AppFonts::Size::subtitle, AppFonts::kSemiBold, fixedColor(CreditPalette::brand()), card));
     credited->setObjectName(QStringLiteral("SuccessCredits"));
     col->addWidget(credited);
     col->addWidget(rechargeCentred(
-        creditText(QStringLiteral("支付金额 ") + RechargeRules::money(order.payAmount) + QStringLiteral(" 元"), 13,
-                   AppFonts::kRegular, tokenOf(AppColors::textTertiary), card)));
+        creditText(QStringLiteral("支付金额 ") + RechargeRules::money(order.payAmount) + QStringLiteral(" 元"),
+                   AppFonts::Size::compact, AppFonts::kRegular, tokenOf(AppColors::textTertiary), card)));
     col->addSpacing(8);
     auto *back = new AppButton(
         QStringLiteral("返回"), [this] { flow_->dismissSuccess(); }, card);

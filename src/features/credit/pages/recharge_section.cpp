@@ -133,7 +133,8 @@ void RechargeSection::buildCustomBox() {
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
-    row->addWidget(creditText(QStringLiteral("或输入"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
+    row->addWidget(creditText(QStringLiteral("或输入"), AppFonts::Size::compact, AppFonts::kRegular,
+                              tokenOf(AppColors::textTertiary), box));
     auto *customField = new RechargeCustomAmountField(flow_, box);
     customField->setHint(QStringLiteral("金额"));
     custom_ = customField;
@@ -141,7 +142,7 @@ void RechargeSection::buildCustomBox() {
     custom_->setMaxLength(RechargeRules::kCustomMaxLength);
     custom_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), custom_));
     custom_->setInputMethodHints(Qt::ImhDigitsOnly);
-    custom_->setFont(AppFonts::number(15, AppFonts::kBold));
+    custom_->setFont(AppFonts::number(AppFonts::Size::emphasis, AppFonts::kBold));
     custom_->setFixedWidth(48);
     custom_->setFrame(false);
     QPalette pal = custom_->palette();
@@ -151,7 +152,8 @@ void RechargeSection::buildCustomBox() {
         QStringLiteral("QLineEdit { border: none; padding: 0px; background-color: palette(base); font-size: 15px; }"));
     box->field = custom_;
     row->addWidget(custom_);
-    row->addWidget(creditText(QStringLiteral("元"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), box));
+    row->addWidget(creditText(QStringLiteral("元"), AppFonts::Size::compact, AppFonts::kRegular,
+                              tokenOf(AppColors::textTertiary), box));
     connect(custom_, &QLineEdit::textEdited, this, [this](const QString &text) { flow_->setCustomText(text); });
 }
 
@@ -159,14 +161,14 @@ void RechargeSection::buildCustomBox() {
 QLayout *RechargeSection::buildCreditsLine() {
     auto *creditsRow = new QHBoxLayout();
     creditsRow->setSpacing(8);
-    creditsRow->addWidget(
-        creditText(QStringLiteral("到账积分"), 13, AppFonts::kRegular, tokenOf(AppColors::textSecondary), form_));
-    credits_ = new AppNumText(QString(), 20, AppFonts::kBold, fixedColor(CreditPalette::brand()), Qt::ElideNone,
-                              std::nullopt, form_);
+    creditsRow->addWidget(creditText(QStringLiteral("到账积分"), AppFonts::Size::compact, AppFonts::kRegular,
+                                     tokenOf(AppColors::textSecondary), form_));
+    credits_ = new AppNumText(QString(), AppFonts::Size::title, AppFonts::kBold, fixedColor(CreditPalette::brand()),
+                              Qt::ElideNone, std::nullopt, form_);
     credits_->setObjectName(QStringLiteral("RechargeCredits"));
     creditsRow->addWidget(credits_);
-    creditsRow->addWidget(
-        creditText(QStringLiteral("积分"), 13, AppFonts::kRegular, tokenOf(AppColors::textTertiary), form_));
+    creditsRow->addWidget(creditText(QStringLiteral("积分"), AppFonts::Size::compact, AppFonts::kRegular,
+                                     tokenOf(AppColors::textTertiary), form_));
     creditsRow->addStretch(1);
     return creditsRow;
 }
@@ -178,7 +180,8 @@ QWidget *RechargeSection::buildErrorBox() {
                                [notice](const QWidget *w) { return notice(w).errorBorder; }, 10, form_);
     auto *errRow = new QHBoxLayout(errorBox_);
     errRow->setContentsMargins(12, 10, 12, 10);
-    errorText_ = creditText(QString(), 13, AppFonts::kRegular, fixedColor(CreditPalette::danger()), errorBox_);
+    errorText_ = creditText(QString(), AppFonts::Size::compact, AppFonts::kRegular, fixedColor(CreditPalette::danger()),
+                            errorBox_);
     errorText_->setObjectName(QStringLiteral("RechargeError"));
     errorText_->setWrap(true);
     errRow->addWidget(errorText_);

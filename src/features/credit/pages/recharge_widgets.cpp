@@ -16,6 +16,11 @@
 
 // ---- RechargeAmountChip ----
 
+namespace {
+// The amount on a chip, between the scale's subtitle and heading.
+constexpr qreal kRechargeChipAmountSize = 17;
+}  // namespace
+
 RechargeAmountChip::RechargeAmountChip(double amount, QWidget *parent) : QAbstractButton(parent) {
     setText(RechargeRules::whole(amount));
     setCheckable(true);
@@ -33,10 +38,10 @@ void RechargeAmountChip::paintEvent(QPaintEvent *) {
     p.setBrush(on ? s.selectedFill : (underMouse() ? s.hover : s.fill));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     p.setPen(on ? s.selectedText : s.text);
-    p.setFont(AppFonts::number(17, AppFonts::kBold));
+    p.setFont(AppFonts::number(kRechargeChipAmountSize, AppFonts::kBold));
     p.drawText(QRect(0, 4, width(), 24), Qt::AlignCenter, text());
     p.setPen(on ? s.selectedText : s.subText);
-    p.setFont(AppFonts::ui(11));
+    p.setFont(AppFonts::ui(AppFonts::Size::tiny));
     p.drawText(QRect(0, 27, width(), 16), Qt::AlignCenter, QStringLiteral("元"));
 }
 
@@ -78,7 +83,7 @@ void RechargeCustomAmountField::paintEvent(QPaintEvent *event) {
     if (!text().isEmpty() || hint_.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(AppFonts::ui(13));
+    p.setFont(AppFonts::ui(AppFonts::Size::compact));
     p.setPen(AppColors::textTertiary(this));
     p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, hint_);
 }
@@ -115,14 +120,14 @@ void RechargePayMethodChip::paintEvent(QPaintEvent *) {
     p.drawText(QRect(12, 0, 20, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kPayment));
     p.drawText(QRect(width() - 32, 0, 20, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kRadioOn));
     p.setPen(AppColors::textPrimary(this));
-    p.setFont(AppFonts::ui(14, AppFonts::kMedium));
+    p.setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
     p.drawText(QRect(38, 0, width() - 72, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 // ---- shared pieces ----
 
 StyledText *rechargeSectionTitle(const QString &text, QWidget *parent) {
-    return creditText(text, 14, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), parent);
+    return creditText(text, AppFonts::Size::body, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), parent);
 }
 
 ColorToken rechargeSectionCardFill() {

@@ -65,20 +65,20 @@ protected:
         p.setBrush(CreditPalette::soft(CreditPalette::brand(), on ? 16 : 10));
         p.drawRoundedRect(badge, 8, 8);
         p.setPen(CreditPalette::brand());
-        p.setFont(AppFonts::number(18, AppFonts::kBold));
+        p.setFont(AppFonts::number(AppFonts::Size::heading, AppFonts::kBold));
         p.drawText(badge, Qt::AlignCenter, QStringLiteral("¥") + RechargeRules::whole(coupon_.faceValue));
         // Name and expiry.
         const int x = int(badge.right()) + 12;
         const int w = width() - x - 12;
         const QString name = coupon_.batchName.isEmpty() ? QStringLiteral("优惠券") : coupon_.batchName;
-        p.setFont(AppFonts::ui(14, AppFonts::kMedium));
+        p.setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
         p.setPen(AppColors::textPrimary(b));
         const QFontMetrics fm(p.font());
         const bool hasExpiry = coupon_.expireAt.has_value();
         p.drawText(QRect(x, hasExpiry ? 12 : 0, w, hasExpiry ? 20 : height()), Qt::AlignLeft | Qt::AlignVCenter,
                    fm.elidedText(name, Qt::ElideRight, w));
         if (hasExpiry) {
-            p.setFont(AppFonts::ui(12));
+            p.setFont(AppFonts::ui(AppFonts::Size::caption));
             p.setPen(AppColors::textTertiary(b));
             p.drawText(QRect(x, 34, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("有效期至 ") + CouponRules::fmtDay(*coupon_.expireAt));
@@ -154,8 +154,8 @@ void RedeemCouponDialog::addTitle(QVBoxLayout *col) {
     title->setSpacing(8);
     title->addWidget(
         new IconView(CreditIcons::glyph(CreditIcons::kGift), 20, fixedColor(CreditPalette::brand()), this));
-    title->addWidget(
-        creditText(QStringLiteral("用现金券充值"), 16, AppFonts::kSemiBold, tokenOf(AppColors::textPrimary), this));
+    title->addWidget(creditText(QStringLiteral("用现金券充值"), AppFonts::Size::subtitle, AppFonts::kSemiBold,
+                                tokenOf(AppColors::textPrimary), this));
     title->addStretch(1);
     auto *close = new StyledButton(
         ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 20, ButtonStyles::toneOf(AppColors::textTertiary)),
@@ -177,7 +177,8 @@ QWidget *RedeemCouponDialog::buildErrorBanner() {
     banner->setSpacing(8);
     banner->addWidget(
         new IconView(CreditIcons::glyph(CreditIcons::kError), 16, fixedColor(CreditPalette::danger()), errorBanner_));
-    errorText_ = creditText(QString(), 13, AppFonts::kRegular, fixedColor(CreditPalette::danger()), errorBanner_);
+    errorText_ = creditText(QString(), AppFonts::Size::compact, AppFonts::kRegular, fixedColor(CreditPalette::danger()),
+                            errorBanner_);
     errorText_->setWrap(true);
     banner->addWidget(errorText_, 1);
     auto *dismiss = new StyledButton(ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 14,
@@ -372,7 +373,7 @@ void RedeemCouponDialog::rebuildBody() {
         auto *col = new QVBoxLayout(content);
         col->setContentsMargins(0, 0, 4, 0);
         col->setSpacing(10);
-        col->addWidget(creditText(QStringLiteral("选择优惠券"), 14, AppFonts::kSemiBold,
+        col->addWidget(creditText(QStringLiteral("选择优惠券"), AppFonts::Size::body, AppFonts::kSemiBold,
                                   tokenOf(AppColors::textPrimary), content));
         for (const MyCoupon &c : std::as_const(usable_)) {
             auto *option = new CouponOption(c, content);
@@ -388,17 +389,18 @@ void RedeemCouponDialog::rebuildBody() {
         row->setSpacing(8);
         row->addWidget(
             new IconView(CreditIcons::glyph(CreditIcons::kBolt), 18, fixedColor(CreditPalette::brand()), preview));
-        row->addWidget(creditText(QStringLiteral("本次核销可到账"), 13, AppFonts::kMedium,
+        row->addWidget(creditText(QStringLiteral("本次核销可到账"), AppFonts::Size::compact, AppFonts::kMedium,
                                   tokenOf(AppColors::textSecondary), preview));
         row->addStretch(1);
-        previewValue_ = new AppNumText(QString(), 20, AppFonts::kBold, fixedColor(CreditPalette::brand()),
-                                       Qt::ElideNone, std::nullopt, preview);
+        previewValue_ = new AppNumText(QString(), AppFonts::Size::title, AppFonts::kBold,
+                                       fixedColor(CreditPalette::brand()), Qt::ElideNone, std::nullopt, preview);
         previewValue_->setObjectName(QStringLiteral("RedeemPreview"));
         row->addWidget(previewValue_);
-        row->addWidget(
-            creditText(QStringLiteral("积分"), 12, AppFonts::kRegular, tokenOf(AppColors::textTertiary), preview));
+        row->addWidget(creditText(QStringLiteral("积分"), AppFonts::Size::caption, AppFonts::kRegular,
+                                  tokenOf(AppColors::textTertiary), preview));
         col->addWidget(preview);
-        note_ = creditText(QString(), 12, AppFonts::kRegular, tokenOf(AppColors::textTertiary), content);
+        note_ = creditText(QString(), AppFonts::Size::caption, AppFonts::kRegular, tokenOf(AppColors::textTertiary),
+                           content);
         note_->setObjectName(QStringLiteral("RedeemNote"));
         note_->setWrap(true);
         col->addWidget(note_);

@@ -1,16 +1,16 @@
-#include "features/tasks/cron_task_form_parts.h"
+#include "features/tasks/task_form_fields.h"
 
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
-#include "features/tasks/task_mini_button.h"
 #include "features/tasks/task_row_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 StyledText *taskFormText(const QString &t, qreal size, ColorToken color, QWidget *parent, int weight) {
     return new StyledText(t, AppFonts::ui(size, weight), std::move(color), parent);
@@ -24,12 +24,13 @@ TaskFormField::TaskFormField(const QString &label, QWidget *child, QWidget *pare
     col->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->setSpacing(0);
-    for (StyledText *t : {taskFormText(label, 14, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
-                          taskFormText(QStringLiteral(" *"), 14, taskFailedRed(), this, AppFonts::kMedium)}) {
+    for (StyledText *t :
+         {taskFormText(label, AppFonts::Size::body, tokenOf(&AppColors::textPrimary), this, AppFonts::kMedium),
+          taskFormText(QStringLiteral(" *"), AppFonts::Size::body, taskFailedRed(), this, AppFonts::kMedium)}) {
         t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         head->addWidget(t);
     }
-    error_ = taskFormText(QString(), 12, taskFailedRed(), this);
+    error_ = taskFormText(QString(), AppFonts::Size::caption, taskFailedRed(), this);
     error_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     head->addSpacing(10);
     head->addWidget(error_);
@@ -81,7 +82,7 @@ void TaskFieldBox::paintEvent(QPaintEvent *) {
     p.setFont(AppFonts::icons(16));
     p.setPen(isEnabled() ? AppColors::textTertiary(this) : theme.disabledButtonText);
     p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, AppIcons::named(glyph_));
-    p.setFont(AppFonts::ui(14));
+    p.setFont(AppFonts::ui(AppFonts::Size::body));
     p.setPen(value_.isEmpty() ? theme.inputHint : isEnabled() ? theme.textMain : theme.disabledButtonText);
     p.drawText(rect().adjusted(38, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
                value_.isEmpty() ? placeholder_ : value_);
@@ -124,7 +125,8 @@ TaskChoiceMark::TaskChoiceMark(const QString &label, bool round, QWidget *parent
 }
 
 QSize TaskChoiceMark::sizeHint() const {
-    const int w = text().isEmpty() ? 18 : 18 + 8 + QFontMetrics(AppFonts::ui(14)).horizontalAdvance(text());
+    const int w =
+        text().isEmpty() ? 18 : 18 + 8 + QFontMetrics(AppFonts::ui(AppFonts::Size::body)).horizontalAdvance(text());
     return {w, 24};
 }
 
@@ -155,71 +157,8 @@ void TaskChoiceMark::paintEvent(QPaintEvent *) {
         p.drawRoundedRect(mark.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
     }
     if (!text().isEmpty()) {
-        p.setFont(AppFonts::ui(14));
+        p.setFont(AppFonts::ui(AppFonts::Size::body));
         p.setPen(isEnabled() ? AppColors::textPrimary(this) : AppColors::textTertiary(this));
         p.drawText(rect().adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-}
-
-// ---- stocks ----
-
-CronStockChip::CronStockChip(const QString &label, QWidget *parent) : QWidget(parent) {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 3, 6, 3);
-    row->setSpacing(4);
-    const ColorToken blue = [](const QWidget *) { return TaskPalette::running(); };
-    row->addWidget(taskFormText(label, 13, blue, this, AppFonts::kMedium));
-    remove_ = new TaskMiniButton(TaskGlyphs::kClose, QString(), {}, blue, this);
-    row->addWidget(remove_);
-}
-
-void CronStockChip::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(TaskPalette::soft(TaskPalette::running()));
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-}
-
-CronStockBox::CronStockBox(QWidget *parent) : QAbstractButton(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    content_ = new QWidget(this);
-    flow_ = new QVBoxLayout(this);
-    flow_->setContentsMargins(10, 8, 10, 8);
-    flow_->addWidget(content_);
-    // The parent layout asks the box's own layout for its height, which is only its margins while
-    // no chip is chosen: without this floor the empty box would be cut to 16 px, its hint with it.
-    setMinimumHeight(TaskFieldBox::kHeight);
-}
-
-void CronStockBox::setEmpty(bool empty) {
-    empty_ = empty;
-    updateGeometry();
-    update();
-}
-
-QSize CronStockBox::sizeHint() const {
-    return {200, qMax(TaskFieldBox::kHeight, flow_->sizeHint().height())};
-}
-int CronStockBox::heightForWidth(int width) const {
-    return qMax(TaskFieldBox::kHeight, flow_->totalHeightForWidth(width));
-}
-
-QSize CronStockBox::minimumSizeHint() const {
-    return {100, TaskFieldBox::kHeight};
-}
-
-void CronStockBox::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = AppTheme::of(this);
-    p.setPen(QPen(theme.divider, 1));
-    p.setBrush(theme.inputFill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    if (empty_) {
-        p.setPen(theme.inputHint);
-        p.setFont(AppFonts::ui(14));
-        p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("点击选择自选股"));
     }
 }

@@ -5,10 +5,7 @@
 #include "design/widgets/overlay_dialog.h"
 #include "design/widgets/styled_button.h"
 
-#include <QAbstractButton>
 #include <QWidget>
-
-class QVariantAnimation;
 
 // The frame the update prompts share: a dimmed layer over the whole window with a rounded box in
 // its middle, as wide as asked and as high as its content (at most the window's height less a
@@ -17,25 +14,6 @@ namespace UpdateDialogs {
 constexpr int kRadius = 14, kPadding = 24, kMargin = 24;
 OverlayDialog::Frame frame(QWidget *window, int boxWidth, bool dismissible);
 }  // namespace UpdateDialogs
-
-// A turning arc in the accent colour.
-class UpdateSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit UpdateSpinner(int size, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {size_, size_}; }
-    bool isTurning() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    int size_;
-    qreal angle_ = 0;
-    QVariantAnimation *turn_;
-};
 
 // A colour of the update palette, read at paint time.
 inline ColorToken updateTone(QColor UpdatePalette::DialogStyle::*member) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The pieces of the cron-task form: the field frame, the button-like field boxes, the themed
-// drop-down and choice marks, the stock chips and their box, and the submit button.
+// The fields of the cron-task form: the field frame, the button-like field boxes, the themed
+// drop-down and the choice marks.
 
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/color_token.h"
@@ -9,11 +9,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <optional>
-
-class TaskMiniButton;
 
 // A text of the form in the interface font.
 StyledText *taskFormText(const QString &t, qreal size, ColorToken color, QWidget *parent,
@@ -76,40 +73,4 @@ protected:
 
 private:
     bool round_;
-};
-
-// A chosen stock: its name and a small cross.
-class CronStockChip : public QWidget {
-    Q_OBJECT
-public:
-    CronStockChip(const QString &label, QWidget *parent = nullptr);
-    TaskMiniButton *removeButton() const { return remove_; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    TaskMiniButton *remove_;
-};
-
-// The stock box: the chips in `content()`, or the placeholder "点击选择自选股".
-class CronStockBox : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit CronStockBox(QWidget *parent = nullptr);
-    QWidget *content() const { return content_; }
-    void setEmpty(bool empty);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    // As high as the rows its chips wrap onto at that width.
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QWidget *content_;
-    QVBoxLayout *flow_;
-    bool empty_ = true;
 };

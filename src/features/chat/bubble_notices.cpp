@@ -1,4 +1,4 @@
-#include "features/chat/bubble_parts.h"
+#include "features/chat/bubble_notices.h"
 
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
@@ -9,18 +9,12 @@
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/styled_text.h"
 #include "features/chat/bubble_rules.h"
+#include "features/chat/chat_spinner.h"
 
-#include <QEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
@@ -54,161 +48,9 @@ QWidget *onFirstLine(QWidget *icon, int lineHeight, QWidget *parent) {
     return box;
 }
 constexpr int kThinkingIcon = 59214;
-constexpr int kCopyIcon = 57804;
 constexpr int kRechargeIcon = 59018;
 
 }  // namespace
-
-// ---- ClampedText ----
-
-ClampedText::ClampedText(const QString &text, const QFont &font, ColorFor color, int maxLines, QWidget *parent)
-    : QWidget(parent), text_(text), font_(font), color_(std::move(color)), maxLines_(maxLines) {
-    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    p.setHeightForWidth(true);
-    setSizePolicy(p);
-}
-
-void ClampedText::setText(const QString &text) {
-    if (text == text_) return;
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-void ClampedText::setLineHeight(qreal factor) {
-    lineHeight_ = factor;
-    updateGeometry();
-    update();
-}
-
-qreal ClampedText::lineStep() const {
-    // As the designs measure it: a multiple of the font size.
-    return std::ceil(AppFonts::pixelSizeF(font_) * lineHeight_);
-}
-
-QStringList ClampedText::linesFor(qreal width) const {
-    QStringList out;
-    if (text_.isEmpty() || width <= 0) return out;
-    const QFontMetricsF fm(font_);
-    // Line breaks of the text count; each paragraph wraps.
-    const QStringList paragraphs = text_.split(QLatin1Char('\n'));
-    for (int pi = 0; pi < paragraphs.size() && out.size() < maxLines_; ++pi) {
-        const QString &para = paragraphs[pi];
-        QTextLayout layout(para, font_);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) break;
-            line.setLineWidth(width);
-            if (out.size() == maxLines_ - 1) {
-                // The last line shown holds the rest, cut.
-                const QString rest = para.mid(line.textStart());
-                const bool more = pi < paragraphs.size() - 1;
-                QString shown = fm.elidedText(rest, Qt::ElideRight, width);
-                if (more && shown == rest) shown = fm.elidedText(rest + QStringLiteral("…"), Qt::ElideRight, width);
-                out.append(shown);
-                break;
-            }
-            out.append(para.mid(line.textStart(), line.textLength()));
-        }
-        layout.endLayout();
-    }
-    return out;
-}
-
-int ClampedText::heightForWidth(int width) const {
-    const qsizetype n = std::max<qsizetype>(1, linesFor(width).size());
-    return int(n * lineStep());
-}
-
-QSize ClampedText::sizeHint() const {
-    const QFontMetricsF fm(font_);
-    const int w = int(std::ceil(fm.horizontalAdvance(text_.section(QLatin1Char('\n'), 0, 0)))) + 1;
-    return QSize(w, heightForWidth(w));
-}
-
-QSize ClampedText::minimumSizeHint() const {
-    return QSize(0, int(lineStep()));
-}
-
-void ClampedText::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setFont(font_);
-    p.setPen(color_(AppTheme::brightnessOf(this)));
-    const qreal step = lineStep();
-    qreal y = 0;
-    for (const QString &line : linesFor(width())) {
-        p.drawText(QRectF(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += step;
-    }
-}
-
-// ---- ChatSpinner ----
-
-ChatSpinner::ChatSpinner(int size, ColorFor color, QWidget *parent, qreal stroke)
-    : QWidget(parent), size_(size), color_(std::move(color)), stroke_(stroke) {
-    setFixedSize(size, size);
-    turn_ = new QVariantAnimation(this);
-    turn_->setStartValue(0.0);
-    turn_->setEndValue(360.0);
-    turn_->setDuration(1000);
-    turn_->setLoopCount(-1);
-    connect(turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-}
-
-bool ChatSpinner::isTurning() const {
-    return turn_->state() == QAbstractAnimation::Running;
-}
-
-void ChatSpinner::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    turn_->start();
-}
-
-void ChatSpinner::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
-    turn_->stop();
-}
-
-void ChatSpinner::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = stroke_ > 0 ? stroke_ : std::max(1.5, size_ / 8.0);
-    QPen pen(color_(AppTheme::brightnessOf(this)), stroke);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    const QRectF r = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-    const qreal start = turn_->currentValue().toReal();
-    p.drawArc(r, int(-start * 16), 270 * 16);
-}
-
-// ---- BubbleAvatar ----
-
-BubbleAvatar::BubbleAvatar(bool isUser, QWidget *parent) : QWidget(parent), isUser_(isUser) {
-    setFixedSize(kSize, kSize);
-    text_ = bubble_rules::avatarText(isUser, std::nullopt);
-}
-
-void BubbleAvatar::setText(const QString &text) {
-    if (text == text_) return;
-    text_ = text;
-    update();
-}
-
-void BubbleAvatar::paintEvent(QPaintEvent *) {
-    const ChatPalette::AvatarStyle s = ChatPalette::avatar(AppTheme::brightnessOf(this));
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(isUser_ ? QPen(s.userRing, 1) : QPen(Qt::NoPen));
-    p.setBrush(isUser_ ? s.userFill : s.assistantFill);
-    p.drawEllipse(isUser_ ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect()));
-    p.setPen(s.letter);
-    p.setFont(AppFonts::ui(12, AppFonts::kSemiBold));
-    p.drawText(rect(), Qt::AlignCenter, text_);
-}
 
 // ---- SmallActionButton ----
 
@@ -217,7 +59,7 @@ SmallActionButton::SmallActionButton(int iconCodePoint, const QString &label, st
     : QAbstractButton(parent), glyph_(AppIcons::glyph(iconCodePoint)), onTap_(std::move(onTap)) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(12, AppFonts::kMedium));
+    setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     spinner_ = new ChatSpinner(
         12, [](Brightness b) { return ChatPalette::smallButton(b).text; }, this);
@@ -268,7 +110,7 @@ HintNoticeBar::HintNoticeBar(const QString &text, QWidget *leading, QWidget *par
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(12, 8, 8, 8);
     row_->setSpacing(8);
-    text_ = new StyledText(text, AppFonts::ui(13),
+    text_ = new StyledText(text, AppFonts::ui(AppFonts::Size::compact),
                            paletteToken([](Brightness b) { return ChatPalette::notice(b).text; }), this);
     text_->setWrap(true);
     text_->setLineHeight(1.5);
@@ -319,7 +161,7 @@ public:
             12, [](Brightness) { return AppColors::brandBlue(); }, this);
         icon = new IconView(AppIcons::glyph(kThinkingIcon), 14,
                             paletteToken([](Brightness b) { return ChatPalette::chip(b).icon; }), this);
-        label = new StyledText(QString(), AppFonts::ui(12),
+        label = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption),
                                paletteToken([](Brightness b) { return ChatPalette::chip(b).text; }), this);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
         row->addWidget(icon, 0, Qt::AlignVCenter);
@@ -428,9 +270,9 @@ RiskDisclaimerCard::RiskDisclaimerCard(QWidget *parent) : QWidget(parent) {
     row->addWidget(onFirstLine(icon, 18, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
     column->setSpacing(2);
-    auto *title = new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(12, AppFonts::kSemiBold),
+    auto *title = new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold),
                                  paletteToken([](Brightness b) { return ChatPalette::riskCard(b).title; }), this);
-    auto *text = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(12),
+    auto *text = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(AppFonts::Size::caption),
                                 paletteToken([](Brightness b) { return ChatPalette::riskCard(b).text; }), this);
     text->setWrap(true);
     text->setLineHeight(1.5);
@@ -442,93 +284,4 @@ RiskDisclaimerCard::RiskDisclaimerCard(QWidget *parent) : QWidget(parent) {
 void RiskDisclaimerCard::paintEvent(QPaintEvent *) {
     const ChatPalette::NoticeStyle s = ChatPalette::riskCard(AppTheme::brightnessOf(this));
     paintRounded(this, AppRadius::control, s.fill, s.border);
-}
-
-// ---- CopyButton ----
-
-namespace {
-
-class CopiedLabel : public QWidget {
-public:
-    explicit CopiedLabel(QWidget *parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        const QFontMetricsF fm(AppFonts::ui(12));
-        resize(int(std::ceil(fm.horizontalAdvance(text()))) + 16, 22);
-    }
-    static QString text() { return QStringLiteral("已复制"); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ChatPalette::CopyButtonStyle s = ChatPalette::copyButton(AppTheme::brightnessOf(this));
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 4, 4);
-        p.fillPath(path, s.labelFill);
-        p.setPen(s.labelText);
-        p.setFont(AppFonts::ui(12));
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-}  // namespace
-
-CopyButton::CopyButton(std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), onTap_(std::move(onTap)) {
-    setFixedSize(kSize, kSize);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setToolTip(QStringLiteral("复制"));
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onTap_) onTap_();
-        showFeedback();
-    });
-}
-
-CopyButton::~CopyButton() {
-    if (label_) label_->deleteLater();
-}
-
-void CopyButton::showFeedback() {
-    QWidget *root = window();
-    if (!root || !isVisible()) return;
-    if (label_) label_->deleteLater();
-    auto *label = new CopiedLabel(root);
-    const QPoint topLeft = mapTo(root, QPoint(0, 0));
-    label->move(topLeft.x() + width() + 6, topLeft.y() + (height() - 22) / 2);
-    label->show();
-    label->raise();
-    label_ = label;
-    QPointer<QWidget> shown = label;
-    QTimer::singleShot(feedbackMs, label, [this, shown, self = QPointer<CopyButton>(this)] {
-        if (!shown) return;
-        if (self && label_ == shown) label_ = nullptr;
-        shown->deleteLater();
-    });
-}
-
-bool CopyButton::event(QEvent *event) {
-    if (event->type() == QEvent::ToolTip) {
-        // Above the button rather than under the pointer.
-        const QFontMetrics fm(QToolTip::font());
-        const int tipHeight = fm.height() + 14;
-        QToolTip::showText(mapToGlobal(QPoint(0, -tipHeight - 20)), toolTip(), this);
-        return true;
-    }
-    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
-    return QAbstractButton::event(event);
-}
-
-void CopyButton::paintEvent(QPaintEvent *) {
-    const ChatPalette::CopyButtonStyle s = ChatPalette::copyButton(AppTheme::brightnessOf(this));
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse()) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(path, s.hoverFill);
-    }
-    p.setPen(s.icon);
-    p.setFont(AppFonts::icons(16));
-    p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(kCopyIcon));
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "design/widgets/styled_button.h"
+#include "features/chat/chat_mode.h"
+
+#include <QWidget>
+#include <functional>
+
+class StyledText;
+
+// "请选择对话类型：" with the two tabs, and the chosen mode's description under them.
+class ModeTabs : public QWidget {
+    Q_OBJECT
+public:
+    explicit ModeTabs(std::function<void(ChatMode)> onSelect, QWidget *parent = nullptr);
+    void setMode(ChatMode mode);
+    ChatMode mode() const { return mode_; }
+    StyledButton *tab(ChatMode mode) const;
+    QString description() const;
+
+private:
+    std::function<void(ChatMode)> onSelect_;
+    ChatMode mode_ = ChatMode::professional;
+    StyledButton *professional_;
+    StyledButton *agent_;
+    StyledText *description_;
+};

@@ -1,0 +1,104 @@
+#include "features/chat/copy_button.h"
+
+#include "design/theme/app_theme.h"
+#include "design/tokens/app_fonts.h"
+#include "design/tokens/app_icons.h"
+#include "design/tokens/chat_palette.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
+
+namespace {
+
+class CopiedLabel : public QWidget {
+public:
+    explicit CopiedLabel(QWidget *parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QFontMetricsF fm(AppFonts::ui(AppFonts::Size::caption));
+        resize(int(std::ceil(fm.horizontalAdvance(text()))) + 16, 22);
+    }
+    static QString text() { return QStringLiteral("已复制"); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const ChatPalette::CopyButtonStyle s = ChatPalette::copyButton(AppTheme::brightnessOf(this));
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 4, 4);
+        p.fillPath(path, s.labelFill);
+        p.setPen(s.labelText);
+        p.setFont(AppFonts::ui(AppFonts::Size::caption));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+constexpr int kCopyIcon = 57804;
+
+}  // namespace
+
+CopyButton::CopyButton(std::function<void()> onTap, QWidget *parent)
+    : QAbstractButton(parent), onTap_(std::move(onTap)) {
+    setFixedSize(kSize, kSize);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setToolTip(QStringLiteral("复制"));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onTap_) onTap_();
+        showFeedback();
+    });
+}
+
+CopyButton::~CopyButton() {
+    if (label_) label_->deleteLater();
+}
+
+void CopyButton::showFeedback() {
+    QWidget *root = window();
+    if (!root || !isVisible()) return;
+    if (label_) label_->deleteLater();
+    auto *label = new CopiedLabel(root);
+    const QPoint topLeft = mapTo(root, QPoint(0, 0));
+    label->move(topLeft.x() + width() + 6, topLeft.y() + (height() - 22) / 2);
+    label->show();
+    label->raise();
+    label_ = label;
+    QPointer<QWidget> shown = label;
+    QTimer::singleShot(feedbackMs, label, [this, shown, self = QPointer<CopyButton>(this)] {
+        if (!shown) return;
+        if (self && label_ == shown) label_ = nullptr;
+        shown->deleteLater();
+    });
+}
+
+bool CopyButton::event(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        // Above the button rather than under the pointer.
+        const QFontMetrics fm(QToolTip::font());
+        const int tipHeight = fm.height() + 14;
+        QToolTip::showText(mapToGlobal(QPoint(0, -tipHeight - 20)), toolTip(), this);
+        return true;
+    }
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
+    return QAbstractButton::event(event);
+}
+
+void CopyButton::paintEvent(QPaintEvent *) {
+    const ChatPalette::CopyButtonStyle s = ChatPalette::copyButton(AppTheme::brightnessOf(this));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(path, s.hoverFill);
+    }
+    p.setPen(s.icon);
+    p.setFont(AppFonts::icons(16));
+    p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(kCopyIcon));
+}
