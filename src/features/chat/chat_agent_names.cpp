@@ -1,9 +1,9 @@
 #include "features/chat/chat_agent_names.h"
 
-#include "features/chat/chat_session_parts.h"
+#include "features/chat/chat_readings.h"
 #include "utils/logger.h"
 
-using namespace chat_session_parts;
+using namespace chat_readings;
 
 // One non-empty text of the cached agent called `name`; a failed read of the cache is logged and
 // gives none.

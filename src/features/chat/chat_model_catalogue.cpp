@@ -1,13 +1,13 @@
 #include "features/chat/chat_model_catalogue.h"
 
-#include "features/chat/chat_session_parts.h"
+#include "features/chat/chat_readings.h"
 #include "utils/async.h"
 #include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 #include <QPointer>
 
-using chat_session_parts::kTag;
+using chat_readings::kTag;
 
 ChatModelCatalogue::ChatModelCatalogue(std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatStore> store,
                                        std::function<void()> changed)

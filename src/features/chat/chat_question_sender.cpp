@@ -1,15 +1,15 @@
 #include "features/chat/chat_question_sender.h"
 
+#include "features/chat/chat_readings.h"
 #include "features/chat/chat_run_texts.h"
 #include "features/chat/chat_session.h"
-#include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
 #include "utils/coro_guard.h"
 #include "utils/coro_quietly.h"
 #include "utils/logger.h"
 
-using namespace chat_session_parts;
+using namespace chat_readings;
 
 // ---- What belongs to the page's own sends ----
 

@@ -1,14 +1,14 @@
 #include "features/chat/chat_run_follower.h"
 
+#include "features/chat/chat_readings.h"
 #include "features/chat/chat_run_texts.h"
 #include "features/chat/chat_session.h"
-#include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/coro_guard.h"
 #include "utils/logger.h"
 
 namespace rt = run_transcript;
-using namespace chat_session_parts;
+using namespace chat_readings;
 
 RunFollower::RunFollower(FollowerHost &host, std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatTimers> timers)
     : s_(host), backend_(backend), poller_(std::move(backend), std::move(timers), pollHooks()) {}

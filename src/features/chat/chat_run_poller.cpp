@@ -1,7 +1,7 @@
 #include "features/chat/chat_run_poller.h"
 
+#include "features/chat/chat_readings.h"
 #include "features/chat/chat_run_texts.h"
-#include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <algorithm>
 
-using chat_session_parts::kTag;
+using chat_readings::kTag;
 
 RunPoller::RunPoller(std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatTimers> timers, Hooks hooks)
     : backend_(std::move(backend)), timers_(std::move(timers)), hooks_(std::move(hooks)) {}

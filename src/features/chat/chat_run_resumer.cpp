@@ -1,12 +1,12 @@
 #include "features/chat/chat_run_resumer.h"
 
+#include "features/chat/chat_readings.h"
 #include "features/chat/chat_run_texts.h"
-#include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/logger.h"
 
 namespace rt = run_transcript;
-using namespace chat_session_parts;
+using namespace chat_readings;
 
 QCoro::Task<> RunResumer::resumeIfNeeded(RestoreScope restore) {
     // A send of this page since the restore began, or one being submitted or followed, is no

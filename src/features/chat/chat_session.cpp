@@ -1,7 +1,7 @@
 #include "features/chat/chat_session.h"
 
 #include "data/local/cache_event_bus.h"
-#include "features/chat/chat_session_parts.h"
+#include "features/chat/chat_readings.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
@@ -11,7 +11,7 @@
 // The session itself: page creation and new inputs, the mode, the input text, and what its parts
 // share through their hosts. Sending, following, restoring and resuming are the parts' own.
 
-using namespace chat_session_parts;
+using namespace chat_readings;
 
 namespace {
 

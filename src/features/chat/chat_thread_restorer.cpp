@@ -1,8 +1,8 @@
 #include "features/chat/chat_thread_restorer.h"
 
 #include "data/models/json_reader.h"
+#include "features/chat/chat_readings.h"
 #include "features/chat/chat_run_texts.h"
-#include "features/chat/chat_session_parts.h"
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
 #include "utils/coro_guard.h"
@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 
 namespace rt = run_transcript;
-using namespace chat_session_parts;
+using namespace chat_readings;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-namespace chat_session_parts {
+namespace chat_readings {
 
 inline const QString kTag = QStringLiteral("ChatPage");
 
@@ -60,4 +60,4 @@ inline QList<Run> newestFirst(QList<Run> runs) {
     return runs;
 }
 
-}  // namespace chat_session_parts
+}  // namespace chat_readings
