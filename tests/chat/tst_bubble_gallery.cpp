@@ -10,6 +10,9 @@
 #include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
 #include "features/chat/chat_input.h"
+#include "features/chat/chat_spinner.h"
+#include "features/chat/clamped_text.h"
+#include "features/chat/copy_button.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/message_list_view.h"
 #include "features/chat/tool_steps_section.h"
@@ -250,7 +253,4 @@ private:
 };
 
 MIREL_TEST_MAIN(TestBubbleGallery)
-#include "features/chat/chat_spinner.h"
-#include "features/chat/clamped_text.h"
-#include "features/chat/copy_button.h"
 #include "tst_bubble_gallery.moc"

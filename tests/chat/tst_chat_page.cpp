@@ -7,8 +7,12 @@
 #include "data/local/conversation_cache.h"
 #include "design/widgets/styled_text.h"
 #include "features/chat/centered_content.h"
+#include "features/chat/chat_header.h"
 #include "features/chat/chat_input.h"
+#include "features/chat/chat_mode_tabs.h"
 #include "features/chat/chat_page.h"
+#include "features/chat/chat_page_states.h"
+#include "features/chat/credit_warning_banner.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/message_list_view.h"
 #include "features/chat/recharge_snack_bar.h"
@@ -561,8 +565,4 @@ private Q_SLOTS:
 };
 
 MIREL_TEST_MAIN(TstChatPage)
-#include "features/chat/chat_header.h"
-#include "features/chat/chat_mode_tabs.h"
-#include "features/chat/chat_page_states.h"
-#include "features/chat/credit_warning_banner.h"
 #include "tst_chat_page.moc"

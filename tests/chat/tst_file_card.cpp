@@ -4,6 +4,11 @@
 #include "bubble_samples.h"
 #include "data/api/conversation_api.h"
 #include "design/widgets/toast.h"
+#include "features/chat/bubble_avatar.h"
+#include "features/chat/bubble_notices.h"
+#include "features/chat/chat_spinner.h"
+#include "features/chat/clamped_text.h"
+#include "features/chat/copy_button.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/reports/file_card.h"
 #include "features/chat/reports/file_card_state.h"
@@ -314,9 +319,4 @@ private Q_SLOTS:
 };
 
 MIREL_TEST_MAIN(TestFileCard)
-#include "features/chat/bubble_avatar.h"
-#include "features/chat/bubble_notices.h"
-#include "features/chat/chat_spinner.h"
-#include "features/chat/clamped_text.h"
-#include "features/chat/copy_button.h"
 #include "tst_file_card.moc"

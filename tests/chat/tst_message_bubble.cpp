@@ -5,8 +5,10 @@
 #include "design/widgets/app_button.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
+#include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
 #include "features/chat/chat_spinner.h"
+#include "features/chat/clamped_text.h"
 #include "features/chat/copy_button.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/tool_steps_section.h"
@@ -358,6 +360,4 @@ private:
 };
 
 MIREL_TEST_MAIN(TestMessageBubble)
-#include "features/chat/bubble_avatar.h"
-#include "features/chat/clamped_text.h"
 #include "tst_message_bubble.moc"

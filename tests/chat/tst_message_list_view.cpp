@@ -3,8 +3,12 @@
 #include "bubble_samples.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/markdown_view.h"
+#include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
 #include "features/chat/bubble_rules.h"
+#include "features/chat/chat_spinner.h"
+#include "features/chat/clamped_text.h"
+#include "features/chat/copy_button.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/message_list_view.h"
 #include "features/chat/tool_steps_section.h"
@@ -301,8 +305,4 @@ private:
 };
 
 MIREL_TEST_MAIN(TestMessageListView)
-#include "features/chat/bubble_avatar.h"
-#include "features/chat/chat_spinner.h"
-#include "features/chat/clamped_text.h"
-#include "features/chat/copy_button.h"
 #include "tst_message_list_view.moc"

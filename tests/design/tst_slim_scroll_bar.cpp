@@ -1,7 +1,10 @@
 // The slim scroll bar: its style sheet takes effect (no arrows, the handle in the token colour) and
 // follows theme switches, for each area's measures.
 #include "design/widgets/slim_scroll_bar.h"
+#include "features/tasks/task_list_states.h"
+#include "features/tasks/task_notice_strip.h"
 #include "features/tasks/task_overlay_scroll.h"
+#include "features/tasks/task_search_field.h"
 #include "features/watchlist/watchlist_widgets.h"
 #include "screenshot.h"
 #include "test_main.h"
@@ -129,7 +132,4 @@ private Q_SLOTS:
 };
 
 MIREL_TEST_MAIN(TestSlimScrollBar)
-#include "features/tasks/task_list_states.h"
-#include "features/tasks/task_notice_strip.h"
-#include "features/tasks/task_search_field.h"
 #include "tst_slim_scroll_bar.moc"

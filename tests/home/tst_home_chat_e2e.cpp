@@ -7,8 +7,14 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
+#include "features/chat/centered_content.h"
+#include "features/chat/chat_header.h"
 #include "features/chat/chat_input.h"
+#include "features/chat/chat_mode_tabs.h"
 #include "features/chat/chat_page.h"
+#include "features/chat/chat_page_states.h"
+#include "features/chat/credit_warning_banner.h"
+#include "features/chat/recharge_snack_bar.h"
 #include "features/credit/credit_providers.h"
 #include "features/history/history_card_list.h"
 #include "features/history/history_dialogs.h"
@@ -355,10 +361,4 @@ private Q_SLOTS:
 };
 
 MIREL_TEST_MAIN(TstHomeChatE2e)
-#include "features/chat/centered_content.h"
-#include "features/chat/chat_header.h"
-#include "features/chat/chat_mode_tabs.h"
-#include "features/chat/chat_page_states.h"
-#include "features/chat/credit_warning_banner.h"
-#include "features/chat/recharge_snack_bar.h"
 #include "tst_home_chat_e2e.moc"

@@ -8,9 +8,15 @@
 #include "design/widgets/styled_text.h"
 #include "design/widgets/toast.h"
 #include "features/auth/privacy_consent_dialog.h"
+#include "features/chat/centered_content.h"
+#include "features/chat/chat_header.h"
 #include "features/chat/chat_input.h"
+#include "features/chat/chat_mode_tabs.h"
 #include "features/chat/chat_page.h"
+#include "features/chat/chat_page_states.h"
 #include "features/chat/chat_session.h"
+#include "features/chat/credit_warning_banner.h"
+#include "features/chat/recharge_snack_bar.h"
 #include "features/credit/credit_balance_chip.h"
 #include "features/credit/credit_providers.h"
 #include "features/history/history_card_list.h"
@@ -665,10 +671,4 @@ private Q_SLOTS:
 };
 
 MIREL_TEST_MAIN(TestMainLayoutPage)
-#include "features/chat/centered_content.h"
-#include "features/chat/chat_header.h"
-#include "features/chat/chat_mode_tabs.h"
-#include "features/chat/chat_page_states.h"
-#include "features/chat/credit_warning_banner.h"
-#include "features/chat/recharge_snack_bar.h"
 #include "tst_main_layout_page.moc"

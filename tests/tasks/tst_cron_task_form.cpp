@@ -11,6 +11,10 @@
 #include "features/tasks/cron_task_form.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
+#include "features/tasks/task_list_states.h"
+#include "features/tasks/task_notice_strip.h"
+#include "features/tasks/task_overlay_scroll.h"
+#include "features/tasks/task_search_field.h"
 #include "features/tasks/tasks_page.h"
 #include "features/tasks/template_picker.h"
 #include "screenshot.h"
@@ -901,8 +905,4 @@ private:
 };
 
 MIREL_TEST_MAIN(TestCronTaskForm)
-#include "features/tasks/task_list_states.h"
-#include "features/tasks/task_notice_strip.h"
-#include "features/tasks/task_overlay_scroll.h"
-#include "features/tasks/task_search_field.h"
 #include "tst_cron_task_form.moc"

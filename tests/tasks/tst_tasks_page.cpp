@@ -6,8 +6,12 @@
 #include "design/widgets/toast.h"
 #include "features/home/home_shell_state.h"
 #include "features/tasks/task_detail_drawer.h"
+#include "features/tasks/task_list_states.h"
+#include "features/tasks/task_notice_strip.h"
+#include "features/tasks/task_overlay_scroll.h"
 #include "features/tasks/task_page_layers.h"
 #include "features/tasks/task_rules.h"
+#include "features/tasks/task_search_field.h"
 #include "features/tasks/task_tree_view.h"
 #include "features/tasks/tasks_page.h"
 #include "painted_text.h"
@@ -599,8 +603,4 @@ private Q_SLOTS:
 };
 
 MIREL_TEST_MAIN(TestTasksPage)
-#include "features/tasks/task_list_states.h"
-#include "features/tasks/task_notice_strip.h"
-#include "features/tasks/task_overlay_scroll.h"
-#include "features/tasks/task_search_field.h"
 #include "tst_tasks_page.moc"
