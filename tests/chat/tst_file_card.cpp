@@ -3,6 +3,7 @@
 // answer, and pictures of the card in both themes.
 #include "bubble_samples.h"
 #include "data/api/conversation_api.h"
+#include "design/tokens/report_palette.h"
 #include "design/widgets/toast.h"
 #include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
@@ -80,6 +81,8 @@ public:
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Brightness)
+
 class TestFileCard : public QObject {
     Q_OBJECT
 
@@ -139,6 +142,29 @@ private Q_SLOTS:
         QCOMPARE(card.state().hasPdf(), pdfBadge);
         QCOMPARE(card.height(), FileCard::kHeight);
         QVERIFY(card.maximumWidth() <= FileCard::kMaxWidth);
+    }
+
+    // The button is drawn where a tap finds it, in either theme: its fill just inside the rect
+    // that takes the taps, the card's just outside it.
+    void downloadButtonIsDrawnWhereItIsHit_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void downloadButtonIsDrawnWhereItIsHit() {
+        QFETCH(Brightness, brightness);
+        auto *card = new FileCard({file(QStringLiteral("周报.md"))});
+        const screenshot::Shot shot = screenshot::render(card, brightness, 600);
+        const ReportPalette::FileCardStyle s = ReportPalette::fileCard(brightness);
+        const QRect b = card->downloadButtonRect();
+        QVERIFY(QRect(QPoint(0, 0), card->size()).contains(b));
+        const int y = b.center().y();
+        QVERIFY(screenshot::near(shot.at(b.left() + 2, y), s.buttonFill));
+        QVERIFY(screenshot::near(shot.at(b.right() - 2, y), s.buttonFill));
+        QVERIFY(screenshot::near(shot.at(b.left() - 2, y), s.fill));
+        QVERIFY(screenshot::near(shot.at(b.right() + 3, y), s.fill));
+        delete shot.host;
+        screenshot::applyTheme(Brightness::light);
     }
 
     // "下载" opens the menu below itself; its entries start the PDF and MD saves.

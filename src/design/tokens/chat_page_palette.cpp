@@ -14,13 +14,16 @@ HeaderStyle header(Brightness b) {
     const AppTheme &theme = AppTheme::of(b);
     QColor fill = theme.surface;
     fill.setAlphaF(0.9);
-    return {fill,
-            themeColor(0x000000, chatPagePaletteDark(b) ? 20 : 4),
-            AppColors::textTertiary(b),
-            theme.surfaceContainerLow,
-            AppColors::borderSubtle(b),
-            AppColors::textSecondary(b),
-            themeColor(0x2563EB)};
+    return {.fill = fill,
+            .shadow = themeColor(0x000000, chatPagePaletteDark(b) ? 20 : 4),
+            .counts = AppColors::textTertiary(b)};
+}
+
+HeaderChipStyle headerChip(Brightness b) {
+    return {.fill = AppTheme::of(b).surfaceContainerLow,
+            .border = AppColors::borderSubtle(b),
+            .text = AppColors::textSecondary(b),
+            .icon = themeColor(0x2563EB)};
 }
 
 BannerStyle banner(Brightness b, bool critical) {

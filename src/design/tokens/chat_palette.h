@@ -4,6 +4,7 @@
 // struct per painted part, built for a brightness.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/app_fonts.h"
 
 #include <QColor>
 
@@ -21,11 +22,19 @@ struct AvatarStyle {
     // The raised surface is about the canvas's own colour in the light theme: a ring outlines the
     // user's disc.
     QColor userFill, assistantFill, letter, userRing;
+    int size = 28;
+    qreal ringWidth = 1;
+    qreal letterSize = AppFonts::Size::caption;
+    int letterWeight = AppFonts::kSemiBold;
 };
 AvatarStyle avatar(Brightness b);
 
+// The user's question: its text on a gradient box, `textSize` times the text scale.
 struct UserBubbleStyle {
     QColor gradientStart, gradientEnd, text, selection;
+    int padH = 16, padV = 10;
+    qreal radius = 14;
+    qreal textSize = AppFonts::Size::body;
 };
 UserBubbleStyle userBubble(Brightness b);
 
@@ -78,8 +87,18 @@ struct InputStyle {
 };
 InputStyle input(Brightness b);
 
+// The welcome panel: the agent's round badge, its name (larger than any title of the scale), the
+// "智能体已激活" pill with its dot, and the short fading line under the brand text.
 struct WelcomeStyle {
     QColor badgeStart, badgeEnd, icon, title, description, pillFill, pillBorder, pillText, pillDot, line;
+    int badgeSize = 72;
+    qreal badgeIconSize = 34;
+    qreal titleSize = 26;
+    int pillHeight = 28, pillPadH = 14, pillDotSize = 6, pillGap = 6;
+    qreal pillBorderWidth = 1;
+    qreal pillTextSize = AppFonts::Size::caption;
+    int pillTextWeight = AppFonts::kMedium;
+    int lineWidth = 120, lineHeight = 2;
 };
 WelcomeStyle welcome(Brightness b);
 

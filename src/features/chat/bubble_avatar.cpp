@@ -8,7 +8,8 @@
 #include <QPainter>
 
 BubbleAvatar::BubbleAvatar(bool isUser, QWidget *parent) : QWidget(parent), isUser_(isUser) {
-    setFixedSize(kSize, kSize);
+    const int size = ChatPalette::avatar(AppTheme::brightnessOf(this)).size;
+    setFixedSize(size, size);
     text_ = bubble_rules::avatarText(isUser, std::nullopt);
 }
 
@@ -22,10 +23,11 @@ void BubbleAvatar::paintEvent(QPaintEvent *) {
     const ChatPalette::AvatarStyle s = ChatPalette::avatar(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(isUser_ ? QPen(s.userRing, 1) : QPen(Qt::NoPen));
+    p.setPen(isUser_ ? QPen(s.userRing, s.ringWidth) : QPen(Qt::NoPen));
     p.setBrush(isUser_ ? s.userFill : s.assistantFill);
-    p.drawEllipse(isUser_ ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect()));
+    const qreal half = s.ringWidth / 2;
+    p.drawEllipse(isUser_ ? QRectF(rect()).adjusted(half, half, -half, -half) : QRectF(rect()));
     p.setPen(s.letter);
-    p.setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold));
+    p.setFont(AppFonts::ui(s.letterSize, s.letterWeight));
     p.drawText(rect(), Qt::AlignCenter, text_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/tokens/chat_palette.h"
+
 #include <QWidget>
 
 // The 28 px round badge before (assistant) or after (user) a bubble.
@@ -10,7 +12,7 @@ public:
     void setText(const QString &text);
     QString text() const { return text_; }
     bool isUser() const { return isUser_; }
-    static constexpr int kSize = 28;
+    static constexpr int kSize = ChatPalette::AvatarStyle{}.size;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

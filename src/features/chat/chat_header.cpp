@@ -30,28 +30,30 @@ void HeaderChip::setContent(int codePoint, const QString &label, std::optional<Q
 }
 
 QSize HeaderChip::sizeHint() const {
-    const QFontMetricsF fm(AppFonts::ui(kLabelSize, AppFonts::kMedium));
-    const int width = int(std::ceil(kPadH + kIconSize + kGap + fm.horizontalAdvance(label_) + kPadH));
-    return {width, int(std::ceil(qMax<qreal>(kIconSize, fm.height()))) + 2 * kPadV};
+    const pal::HeaderChipStyle s = pal::headerChip(AppTheme::brightnessOf(this));
+    const QFontMetricsF fm(AppFonts::ui(s.labelSize, s.labelWeight));
+    const int width = int(std::ceil(s.padH + s.iconSize + s.gap + fm.horizontalAdvance(label_) + s.padH));
+    return {width, int(std::ceil(qMax<qreal>(s.iconSize, fm.height()))) + 2 * s.padV};
 }
 
 void HeaderChip::paintEvent(QPaintEvent *) {
-    const pal::HeaderStyle s = pal::header(AppTheme::brightnessOf(this));
+    const pal::HeaderChipStyle s = pal::headerChip(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    p.setPen(QPen(s.chipBorder, 0.5));
-    p.setBrush(s.chipFill);
-    const qreal radius = qMin<qreal>(kRadius, box.height() / 2);
+    const qreal half = s.borderWidth / 2;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+    p.setPen(QPen(s.border, s.borderWidth));
+    p.setBrush(s.fill);
+    const qreal radius = qMin<qreal>(s.radius, box.height() / 2);
     p.drawRoundedRect(box, radius, radius);
-    p.setFont(AppFonts::icons(kIconSize));
-    p.setPen(iconColor_.value_or(s.chipIcon));
-    const QRectF icon(kPadH, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
+    p.setFont(AppFonts::icons(s.iconSize));
+    p.setPen(iconColor_.value_or(s.icon));
+    const QRectF icon(s.padH, (height() - s.iconSize) / 2.0, s.iconSize, s.iconSize);
     p.drawText(icon, Qt::AlignCenter, AppIcons::glyph(codePoint_));
-    p.setFont(AppFonts::ui(kLabelSize, AppFonts::kMedium));
-    p.setPen(s.chipText);
-    p.drawText(QRectF(icon.right() + kGap, 0, width() - icon.right() - kGap - kPadH + 1, height()),
+    p.setFont(AppFonts::ui(s.labelSize, s.labelWeight));
+    p.setPen(s.text);
+    p.drawText(QRectF(icon.right() + s.gap, 0, width() - icon.right() - s.gap - s.padH + 1, height()),
                Qt::AlignLeft | Qt::AlignVCenter, label_);
 }
 
@@ -60,14 +62,15 @@ void HeaderChip::paintEvent(QPaintEvent *) {
 ChatHeader::ChatHeader(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ChatHeader"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const pal::HeaderStyle s = pal::header(AppTheme::brightnessOf(this));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kInsetH, kInsetV, kInsetH, kInsetV + kShadow);
+    row->setContentsMargins(s.insetH, s.insetV, s.insetH, s.insetV + s.shadowHeight);
     row->setSpacing(0);
     counts_ = new StyledText(
-        QString(), AppFonts::ui(AppFonts::Size::caption),
+        QString(), AppFonts::ui(s.countsSize),
         [](const QWidget *w) { return pal::header(AppTheme::brightnessOf(w)).counts; }, this);
     countsGap_ = new QWidget(this);
-    countsGap_->setFixedWidth(8);
+    countsGap_->setFixedWidth(s.countsGap);
     chip_ = new HeaderChip(this);
     row->addWidget(counts_);
     row->addWidget(countsGap_);
@@ -96,12 +99,12 @@ QString ChatHeader::countsText() const {
 void ChatHeader::paintEvent(QPaintEvent *) {
     const pal::HeaderStyle s = pal::header(AppTheme::brightnessOf(this));
     QPainter p(this);
-    const QRect body(0, 0, width(), height() - kShadow);
+    const QRect body(0, 0, width(), height() - s.shadowHeight);
     p.fillRect(body, s.fill);
     QLinearGradient shade(0, body.bottom() + 1, 0, height());
     shade.setColorAt(0, s.shadow);
     QColor clear = s.shadow;
     clear.setAlpha(0);
     shade.setColorAt(1, clear);
-    p.fillRect(QRect(0, body.bottom() + 1, width(), kShadow), shade);
+    p.fillRect(QRect(0, body.bottom() + 1, width(), s.shadowHeight), shade);
 }

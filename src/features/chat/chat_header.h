@@ -21,9 +21,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    static constexpr int kRadius = 20, kIconSize = 14, kGap = 6, kPadH = 12, kPadV = 6;
-    static constexpr qreal kLabelSize = 12;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -42,8 +39,6 @@ public:
     void setChip(const chat_page_rules::HeaderChip &chip);
     QString countsText() const;
     HeaderChip *chip() const { return chip_; }
-
-    static constexpr int kInsetH = 32, kInsetV = 12, kShadow = 4;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -18,7 +18,10 @@ namespace pal = ChatPagePalette;
 namespace {
 class Dot : public QWidget {
 public:
-    explicit Dot(QWidget *parent) : QWidget(parent) { setFixedSize(6, 6); }
+    explicit Dot(QWidget *parent) : QWidget(parent) {
+        const int size = pal::modeTabs(AppTheme::brightnessOf(this)).dotSize;
+        setFixedSize(size, size);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {

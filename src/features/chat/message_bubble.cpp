@@ -40,8 +40,9 @@ MessageBubble::FileAreaFactory &fileAreaFactory() {
 class UserBox : public QWidget {
 public:
     explicit UserBox(QWidget *parent) : QWidget(parent) {
+        const ChatPalette::UserBubbleStyle s = ChatPalette::userBubble(AppTheme::brightnessOf(this));
         auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(kPadH, kPadV, kPadH, kPadV);
+        l->setContentsMargins(s.padH, s.padV, s.padH, s.padV);
         text = new QLabel(this);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
@@ -49,7 +50,6 @@ public:
         text->setCursor(Qt::IBeamCursor);
         l->addWidget(text);
     }
-    static constexpr int kPadH = 16, kPadV = 10, kRadius = 14;
     QLabel *text;
 
     void restyle() {
@@ -71,7 +71,7 @@ protected:
         g.setColorAt(0, s.gradientStart);
         g.setColorAt(1, s.gradientEnd);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+        path.addRoundedRect(QRectF(rect()), s.radius, s.radius);
         p.fillPath(path, g);
     }
 };
@@ -291,9 +291,10 @@ void MessageBubble::fitToWidth(int width) {
 
 void MessageBubble::updateUserWidth(int rowWidth) {
     if (!userBox_) return;
+    const ChatPalette::UserBubbleStyle style = ChatPalette::userBubble(AppTheme::brightnessOf(this));
     const double scale = AppTextStyle::scaleFactor(this);
     if (scale != userScale_) {
-        userText_->setFont(AppFonts::ui(14 * scale));
+        userText_->setFont(AppFonts::ui(style.textSize * scale));
         userScale_ = scale;
     }
     // As wide as the text needs, at most three quarters of the row.
@@ -303,7 +304,7 @@ void MessageBubble::updateUserWidth(int rowWidth) {
     qreal natural = 0;
     for (const QString &line : message_.content.split(QLatin1Char('\n')))
         natural = std::max(natural, fm.horizontalAdvance(line));
-    const int boxW = std::min(maxBox, int(std::ceil(natural)) + 2 * UserBox::kPadH + 2);
+    const int boxW = std::min(maxBox, int(std::ceil(natural)) + 2 * style.padH + 2);
     if (userBox_->width() != boxW || userBox_->minimumWidth() != boxW) {
         userBox_->setFixedWidth(boxW);
         // The cached heights are those of the old box width.

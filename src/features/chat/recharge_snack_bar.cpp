@@ -26,7 +26,7 @@ RechargeSnackBar::RechargeSnackBar(const QString &text, std::function<void()> on
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(0);
     row->addWidget(new IconView(
-        AppIcons::named(AppIcons::kWarning), kIconSize,
+        AppIcons::named(AppIcons::kWarning), pal::snackBar(AppTheme::brightnessOf(this)).iconSize,
         [](const QWidget *w) { return pal::snackBar(AppTheme::brightnessOf(w)).icon; }, this));
     row->addSpacing(8);
     text_ = new StyledText(
@@ -54,9 +54,10 @@ QString RechargeSnackBar::text() const {
 
 void RechargeSnackBar::place() {
     const QWidget *page = parentWidget();
-    const int width = qMax(0, page->width() - 2 * kSide);
-    const int height = qMax(48, layout()->sizeHint().height());
-    setGeometry(kSide, page->height() - kBottom - height, width, height);
+    const pal::SnackBarStyle s = pal::snackBar(AppTheme::brightnessOf(this));
+    const int width = qMax(0, page->width() - 2 * s.side);
+    const int height = qMax(s.minHeight, layout()->sizeHint().height());
+    setGeometry(s.side, page->height() - s.bottom - height, width, height);
 }
 
 bool RechargeSnackBar::eventFilter(QObject *watched, QEvent *event) {
@@ -70,5 +71,5 @@ void RechargeSnackBar::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(s.fill);
-    p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
 }

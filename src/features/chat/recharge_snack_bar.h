@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/tokens/chat_page_palette.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 #include <chrono>
@@ -19,7 +21,8 @@ public:
     // Follows the page's width: 16 px from the sides, 80 px above its bottom.
     void place();
 
-    static constexpr int kSide = 16, kBottom = 80, kRadius = 8, kIconSize = 18;
+    static constexpr int kSide = ChatPagePalette::SnackBarStyle{}.side;
+    static constexpr int kBottom = ChatPagePalette::SnackBarStyle{}.bottom;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

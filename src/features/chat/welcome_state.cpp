@@ -17,9 +17,6 @@
 
 namespace {
 
-// The agent's name over its welcome, larger than any title of the scale.
-constexpr qreal kWelcomeAgentTitleSize = 26;
-
 ChatPalette::WelcomeStyle welcomeStateStyleOf(const QWidget *w) {
     return ChatPalette::welcome(AppTheme::brightnessOf(w));
 }
@@ -27,7 +24,8 @@ ChatPalette::WelcomeStyle welcomeStateStyleOf(const QWidget *w) {
 class Badge : public QWidget {
 public:
     Badge(int codePoint, QWidget *parent) : QWidget(parent), glyph_(AppIcons::glyph(codePoint)) {
-        setFixedSize(WelcomeState::kBadgeSize, WelcomeState::kBadgeSize);
+        const int size = welcomeStateStyleOf(this).badgeSize;
+        setFixedSize(size, size);
     }
 
 protected:
@@ -42,7 +40,7 @@ protected:
         p.setBrush(g);
         p.drawEllipse(QRectF(rect()));
         p.setPen(s.icon);
-        p.setFont(AppFonts::icons(34));
+        p.setFont(AppFonts::icons(s.badgeIconSize));
         p.drawText(rect(), Qt::AlignCenter, glyph_);
     }
 
@@ -53,9 +51,11 @@ private:
 class ActivatedPill : public QWidget {
 public:
     explicit ActivatedPill(QWidget *parent) : QWidget(parent) {
-        setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium));
+        const ChatPalette::WelcomeStyle s = welcomeStateStyleOf(this);
+        setFont(AppFonts::ui(s.pillTextSize, s.pillTextWeight));
         const QFontMetricsF fm(font());
-        setFixedSize(int(std::ceil(fm.horizontalAdvance(WelcomeState::kActivated))) + 14 + 6 + 6 + 14, 28);
+        setFixedSize(int(std::ceil(fm.horizontalAdvance(WelcomeState::kActivated))) + textLeft(s) + s.pillPadH,
+                     s.pillHeight);
     }
 
 protected:
@@ -63,26 +63,36 @@ protected:
         const ChatPalette::WelcomeStyle s = welcomeStateStyleOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal half = s.pillBorderWidth / 2;
+        const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
         QPainterPath path;
         path.addRoundedRect(r, r.height() / 2, r.height() / 2);
         p.fillPath(path, s.pillFill);
-        p.setPen(QPen(s.pillBorder, 1));
+        p.setPen(QPen(s.pillBorder, s.pillBorderWidth));
         p.drawPath(path);
         p.setPen(Qt::NoPen);
         p.setBrush(s.pillDot);
-        p.drawEllipse(QPointF(14 + 3, height() / 2.0), 3, 3);
+        const qreal dot = s.pillDotSize / 2.0;
+        p.drawEllipse(QPointF(s.pillPadH + dot, height() / 2.0), dot, dot);
         p.setPen(s.pillText);
         p.setFont(font());
-        p.drawText(QRectF(14 + 6 + 6, 0, width() - 26, height()), Qt::AlignLeft | Qt::AlignVCenter,
+        const int left = textLeft(s);
+        p.drawText(QRectF(left, 0, width() - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
                    WelcomeState::kActivated);
     }
+
+private:
+    // The text follows the dot and the gap after it.
+    static int textLeft(const ChatPalette::WelcomeStyle &s) { return s.pillPadH + s.pillDotSize + s.pillGap; }
 };
 
 // A short thin blue line that fades out to both sides.
 class FadingLine : public QWidget {
 public:
-    explicit FadingLine(QWidget *parent) : QWidget(parent) { setFixedSize(120, 2); }
+    explicit FadingLine(QWidget *parent) : QWidget(parent) {
+        const ChatPalette::WelcomeStyle s = welcomeStateStyleOf(this);
+        setFixedSize(s.lineWidth, s.lineHeight);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -133,7 +143,7 @@ WelcomeState::WelcomeState(const std::optional<QString> &agentName, const std::o
         column->addSpacing(20);
         const QString title = agentDisplayName && !agentDisplayName->isEmpty() ? *agentDisplayName : name;
         title_ = new StyledText(
-            title, AppFonts::ui(kWelcomeAgentTitleSize, AppFonts::kSemiBold),
+            title, AppFonts::ui(welcomeStateStyleOf(this).titleSize, AppFonts::kSemiBold),
             [](const QWidget *w) { return welcomeStateStyleOf(w).title; }, this);
         title_->setWrap(true);
         title_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

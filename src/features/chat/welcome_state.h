@@ -23,7 +23,7 @@ public:
     static inline const QString kActivated = QStringLiteral("智能体已激活");
     static inline const QString kBrandText =
         QStringLiteral("基于大语言模型与专业金融知识库，为个人与机构提供合规、高效的投研辅助能力，让投资决策更智能。");
-    static constexpr int kBadgeSize = 72, kDescriptionMaxWidth = 460, kBrandTextMaxWidth = 520;
+    static constexpr int kDescriptionMaxWidth = 460, kBrandTextMaxWidth = 520;
 
 private:
     bool showsAgent_ = false;

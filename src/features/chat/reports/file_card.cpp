@@ -19,29 +19,39 @@
 namespace {
 
 constexpr int kPdfIcon = 59138, kDocumentIcon = 57914, kDownloadIcon = 57868;
-constexpr int kButtonPaddingH = 12, kButtonIcon = 16, kButtonGap = 4, kSpinner = 18;
 
-QFont fileCardNameFont() {
-    return AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold);
+// The sizes are one for both themes.
+const ReportPalette::FileCardStyle &fileCardMeasures() {
+    static const ReportPalette::FileCardStyle s = ReportPalette::fileCard(Brightness::light);
+    return s;
 }
-QFont metaFont() {
-    return AppFonts::ui(AppFonts::Size::caption);
+const ReportPalette::FormatMenuStyle &formatMenuMeasures() {
+    static const ReportPalette::FormatMenuStyle s = ReportPalette::formatMenu(Brightness::light);
+    return s;
 }
-QFont actionFont() {
-    QFont f = AppFonts::ui(AppFonts::Size::caption, AppFonts::kBold);
+
+QFont fileCardNameFont(const ReportPalette::FileCardStyle &s) {
+    return AppFonts::ui(s.nameSize, s.nameWeight);
+}
+QFont metaFont(const ReportPalette::FileCardStyle &s) {
+    return AppFonts::ui(s.metaSize);
+}
+QFont actionFont(const ReportPalette::FileCardStyle &s) {
+    QFont f = AppFonts::ui(s.metaSize, s.actionWeight);
     f.setUnderline(true);
     return f;
 }
-QFont fileCardButtonFont() {
-    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium);
+QFont fileCardButtonFont(const ReportPalette::FileCardStyle &s) {
+    return AppFonts::ui(s.buttonTextSize, s.buttonTextWeight);
 }
 
-void fillRounded(QPainter &p, const QRectF &r, qreal radius, const QColor &fill, const QColor &border = {}) {
+void fillRounded(QPainter &p, const QRectF &r, qreal radius, const QColor &fill, const QColor &border = {},
+                 qreal borderWidth = 0) {
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     p.fillPath(path, fill);
     if (border.isValid() && border.alpha() > 0) {
-        p.setPen(QPen(border, 1));
+        p.setPen(QPen(border, borderWidth));
         p.drawPath(path);
     }
 }
@@ -66,11 +76,13 @@ FormatMenu::FormatMenu(QWidget *parent, bool popup)
 }
 
 QSize FormatMenu::sizeHint() const {
-    return QSize(kWidth, 2 * kPadding + int(entries().size()) * kRowHeight);
+    const ReportPalette::FormatMenuStyle &m = formatMenuMeasures();
+    return QSize(m.width, 2 * m.padding + int(entries().size()) * m.rowHeight);
 }
 
 QRect FormatMenu::rowRect(int row) const {
-    return QRect(kPadding, kPadding + row * kRowHeight, width() - 2 * kPadding, kRowHeight);
+    const ReportPalette::FormatMenuStyle &m = formatMenuMeasures();
+    return QRect(m.padding, m.padding + row * m.rowHeight, width() - 2 * m.padding, m.rowHeight);
 }
 
 int FormatMenu::rowAt(const QPoint &pos) const {
@@ -83,19 +95,21 @@ void FormatMenu::paintEvent(QPaintEvent *) {
     const ReportPalette::FormatMenuStyle s = ReportPalette::formatMenu(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    fillRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, s.fill, s.border);
+    fillRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), s.radius, s.fill, s.border, s.borderWidth);
     const QList<Entry> list = entries();
     for (int i = 0; i < list.size(); ++i) {
         const QRect r = rowRect(i);
-        if (i == hovered_) fillRounded(p, r, 8, s.hoverFill);
-        p.setFont(AppFonts::icons(20));
+        if (i == hovered_) fillRounded(p, r, s.rowRadius, s.hoverFill);
+        p.setFont(AppFonts::icons(s.iconSize));
         p.setPen(s.icon);
-        p.drawText(QRect(r.left() + 10, r.top(), 24, r.height()), Qt::AlignCenter, AppIcons::glyph(list[i].icon));
-        const QRect text(r.left() + 44, r.top() + 9, r.width() - 54, r.height() - 18);
-        p.setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold));
+        p.drawText(QRect(r.left() + s.iconLeft, r.top(), s.iconBox, r.height()), Qt::AlignCenter,
+                   AppIcons::glyph(list[i].icon));
+        const QRect text(r.left() + s.textLeft, r.top() + s.textInsetV, r.width() - s.textLeft - s.textRight,
+                         r.height() - 2 * s.textInsetV);
+        p.setFont(AppFonts::ui(s.labelSize, s.labelWeight));
         p.setPen(s.label);
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop, list[i].label);
-        p.setFont(AppFonts::ui(AppFonts::Size::caption));
+        p.setFont(AppFonts::ui(s.hintSize));
         p.setPen(s.hint);
         p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, list[i].hint);
     }
@@ -129,20 +143,23 @@ FileCard::FileCard(QList<AttachedFile> files, QWidget *parent, DioClient *client
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMaximumWidth(kMaxWidth);
-    setFixedHeight(kHeight);
+    const ReportPalette::FileCardStyle &m = fileCardMeasures();
+    setMaximumWidth(m.maxWidth);
+    setFixedHeight(m.height);
     spinner_ = new ChatSpinner(
-        kSpinner, [](Brightness b) { return ReportPalette::fileCard(b).spinner; }, this);
+        m.spinnerSize, [](Brightness b) { return ReportPalette::fileCard(b).spinner; }, this);
     spinner_->hide();
     connect(state_, &FileCardState::changed, this, &FileCard::refresh);
     refresh();
 }
 
 QSize FileCard::sizeHint() const {
-    return QSize(kMaxWidth, kHeight);
+    const ReportPalette::FileCardStyle &m = fileCardMeasures();
+    return QSize(m.maxWidth, m.height);
 }
 QSize FileCard::minimumSizeHint() const {
-    return QSize(240, kHeight);
+    const ReportPalette::FileCardStyle &m = fileCardMeasures();
+    return QSize(m.minWidth, m.height);
 }
 
 QString FileCard::metaLine() const {
@@ -153,9 +170,11 @@ QString FileCard::metaLine() const {
 }
 
 QRect FileCard::downloadButtonRect() const {
-    const QFontMetricsF fm(fileCardButtonFont());
-    const int w = int(std::ceil(kButtonPaddingH * 2 + kButtonIcon + kButtonGap + fm.horizontalAdvance(buttonLabel())));
-    return QRect(width() - kPadding - w, (kHeight - kButtonHeight) / 2, w, kButtonHeight);
+    const ReportPalette::FileCardStyle &m = fileCardMeasures();
+    const QFontMetricsF fm(fileCardButtonFont(m));
+    const int w =
+        int(std::ceil(m.buttonPaddingH * 2 + m.buttonIconSize + m.buttonGap + fm.horizontalAdvance(buttonLabel())));
+    return QRect(width() - m.padding - w, (m.height - m.buttonHeight) / 2, w, m.buttonHeight);
 }
 
 void FileCard::refresh() {
@@ -163,7 +182,8 @@ void FileCard::refresh() {
     spinner_->setVisible(busy);
     setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
     const QRect b = downloadButtonRect();
-    spinner_->move(b.right() - kSpinner - (b.width() - kSpinner) / 2 + 1, (kHeight - kSpinner) / 2);
+    const ReportPalette::FileCardStyle &m = fileCardMeasures();
+    spinner_->move(b.right() - m.spinnerSize - (b.width() - m.spinnerSize) / 2 + 1, (m.height - m.spinnerSize) / 2);
     update();
 }
 
@@ -176,27 +196,29 @@ void FileCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool busy = state_->busy();
-    fillRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, hover_ && !busy ? s.hoverFill : s.fill, s.border);
+    fillRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), s.radius, hover_ && !busy ? s.hoverFill : s.fill,
+                s.border, s.borderWidth);
 
-    const QRectF badge(kPadding, (kHeight - kBadge) / 2.0, kBadge, kBadge);
-    fillRounded(p, badge, 10, s.badgeFill);
-    p.setFont(AppFonts::icons(22));
+    const QRectF badge(s.padding, (s.height - s.badgeSize) / 2.0, s.badgeSize, s.badgeSize);
+    fillRounded(p, badge, s.badgeRadius, s.badgeFill);
+    p.setFont(AppFonts::icons(s.badgeIconSize));
     p.setPen(s.badgeIcon);
     p.drawText(badge, Qt::AlignCenter, AppIcons::glyph(state_->hasPdf() ? kPdfIcon : kDocumentIcon));
 
     const QRect button = downloadButtonRect();
-    const qreal left = badge.right() + 12, right = button.left() - 12;
+    const qreal left = badge.right() + s.textGap, right = button.left() - s.textGap;
     const qreal width = std::max<qreal>(0, right - left);
-    p.setFont(fileCardNameFont());
+    const QFont nameFont = fileCardNameFont(s);
+    p.setFont(nameFont);
     p.setPen(s.name);
-    const QFontMetricsF nameMetrics(fileCardNameFont());
-    p.drawText(QRectF(left, 11, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+    const QFontMetricsF nameMetrics(nameFont);
+    p.drawText(QRectF(left, s.nameTop, width, s.nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                nameMetrics.elidedText(state_->reportName(), Qt::ElideRight, width));
 
     // The meta line: "报告已完成 · ", "点击查看" as the action, then the formats.
     p.save();
-    p.setClipRect(QRectF(left, 0, width, kHeight));
-    const QRectF line(left, 35, width, 18);
+    p.setClipRect(QRectF(left, 0, width, s.height));
+    const QRectF line(left, s.metaTop, width, s.metaHeight);
     qreal x = left;
     auto run = [&](const QString &text, const QFont &font, const QColor &color) {
         p.setFont(font);
@@ -204,23 +226,25 @@ void FileCard::paintEvent(QPaintEvent *) {
         p.drawText(QRectF(x, line.top(), 10000, line.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
         x += QFontMetricsF(font).horizontalAdvance(text);
     };
-    run(QStringLiteral("报告已完成"), metaFont(), s.meta);
+    const QFont meta = metaFont(s);
+    run(QStringLiteral("报告已完成"), meta, s.meta);
     if (state_->canOpen()) {
-        run(QStringLiteral(" · "), metaFont(), s.meta);
-        run(QStringLiteral("点击查看"), actionFont(), s.action);
+        run(QStringLiteral(" · "), meta, s.meta);
+        run(QStringLiteral("点击查看"), actionFont(s), s.action);
     }
-    for (const QString &f : state_->formats()) run(QStringLiteral(" · ") + f.toUpper(), metaFont(), s.meta);
+    for (const QString &f : state_->formats()) run(QStringLiteral(" · ") + f.toUpper(), meta, s.meta);
     p.restore();
 
     if (!busy) {
-        fillRounded(p, button, 8, buttonHover_ ? s.buttonHoverFill : s.buttonFill);
-        const qreal textWidth = QFontMetricsF(fileCardButtonFont()).horizontalAdvance(buttonLabel());
-        const QRectF icon(button.left() + kButtonPaddingH, button.top(), kButtonIcon, button.height());
-        p.setFont(AppFonts::icons(kButtonIcon));
+        fillRounded(p, button, s.buttonRadius, buttonHover_ ? s.buttonHoverFill : s.buttonFill);
+        const QFont buttonFont = fileCardButtonFont(s);
+        const qreal textWidth = QFontMetricsF(buttonFont).horizontalAdvance(buttonLabel());
+        const QRectF icon(button.left() + s.buttonPaddingH, button.top(), s.buttonIconSize, button.height());
+        p.setFont(AppFonts::icons(s.buttonIconSize));
         p.setPen(s.buttonText);
         p.drawText(icon, Qt::AlignCenter, AppIcons::glyph(kDownloadIcon));
-        p.setFont(fileCardButtonFont());
-        p.drawText(QRectF(icon.right() + kButtonGap, button.top(), textWidth + 1, button.height()),
+        p.setFont(buttonFont);
+        p.drawText(QRectF(icon.right() + s.buttonGap, button.top(), textWidth + 1, button.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, buttonLabel());
     }
 }
@@ -265,7 +289,7 @@ void FileCard::openFormatMenu() {
     connect(menu_, &FormatMenu::chosen, this,
             [this](const QString &value) { detach(state_->downloadByFormat(value)); });
     const QRect b = downloadButtonRect();
-    menu_->move(mapToGlobal(QPoint(b.right() + 1 - menu_->width(), b.bottom() + 5)));
+    menu_->move(mapToGlobal(QPoint(b.right() + 1 - menu_->width(), b.bottom() + 1 + fileCardMeasures().menuGap)));
     menu_->show();
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/models/attached_file.h"
 #include "data/models/chat_message.h"
+#include "design/tokens/report_palette.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,8 +30,6 @@ public:
     explicit FormatMenu(QWidget *parent = nullptr, bool popup = true);
     QRect rowRect(int row) const;
     QSize sizeHint() const override;
-
-    static constexpr int kWidth = 232, kRowHeight = 56, kPadding = 6, kRadius = 10;
 
 Q_SIGNALS:
     void chosen(const QString &value);
@@ -62,7 +61,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    static constexpr int kHeight = 64, kMaxWidth = 480, kBadge = 40, kPadding = 12, kButtonHeight = 32;
+    static constexpr int kHeight = ReportPalette::FileCardStyle{}.height;
+    static constexpr int kMaxWidth = ReportPalette::FileCardStyle{}.maxWidth;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
