@@ -16,6 +16,7 @@ QColor detailCardBorder(Brightness b);
 // The risk card under a report: fill, border, icon, title and text.
 struct RiskCard {
     QColor fill, border, icon, title, text;
+    qreal radius = 10, borderWidth = 1;
 };
 RiskCard riskCard(Brightness b);
 

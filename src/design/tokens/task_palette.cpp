@@ -36,6 +36,27 @@ QColor runningNote(Brightness b) {
     return b == Brightness::dark ? themeColor(0xFBBF24) : themeColor(0xD97706);
 }
 
+NoticeStripStyle noticeStrip(Brightness b) {
+    return {.fill = noticeFill(b), .border = noticeBorder(b), .text = noticeText(b)};
+}
+
+LoadingStyle loading(Brightness b) {
+    return {.arc = running(), .text = AppColors::textTertiary(b)};
+}
+
+EmptyIconStyle emptyIcon(Brightness b) {
+    return {.fill = AppColors::primarySoftFill(b), .glyph = running()};
+}
+
+SearchFieldStyle searchField(Brightness b) {
+    return {
+        .fill = AppColors::surface(b), .border = AppColors::borderSubtle(b), .focusBorder = AppColors::borderAccent(b)};
+}
+
+ReportTileStyle reportTile(Brightness b) {
+    return {.fill = running(), .glyph = AppColors::onPrimaryFill(b)};
+}
+
 QColor dim() {
     return themeColor(0x000000, 54);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/app_fonts.h"
 #include "design/tokens/button_style.h"
 
 #include <QColor>
@@ -22,6 +23,58 @@ QColor noticeBorder(Brightness b);
 QColor noticeText(Brightness b);
 // The amber note of the delete confirmation for a running task.
 QColor runningNote(Brightness b);
+
+// The notice strip itself: a hairline box, the info glyph and one line cut to fit.
+struct NoticeStripStyle {
+    QColor fill, border, text;
+    int height = 36, iconLeft = 12, iconBox = 18, textLeft = 36, textRight = 12;
+    qreal radius = 8, borderWidth = 1, iconSize = 16;
+    qreal textSize = AppFonts::Size::compact;
+};
+NoticeStripStyle noticeStrip(Brightness b);
+
+// The list's loading state: an arc turning round its centre, "加载中..." `textGap` below it when
+// shown with text.
+struct LoadingStyle {
+    QColor arc, text;
+    qreal arcSize = 28, stroke = 3;
+    int arcSpan = 270, textGap = 24, textHeight = 24;
+    qreal textSize = AppFonts::Size::body;
+};
+LoadingStyle loading(Brightness b);
+
+// The empty state's glyph on its round soft tile.
+struct EmptyIconStyle {
+    QColor fill, glyph;
+    int size = 64;
+    qreal iconSize = 30;
+};
+EmptyIconStyle emptyIcon(Brightness b);
+
+// The search field's box: a hairline border, thicker in the accent while the field has focus.
+struct SearchFieldStyle {
+    QColor fill, border, focusBorder;
+    int height = 40;
+    qreal radius = 10, borderWidth = 1, focusBorderWidth = 1.5;
+};
+SearchFieldStyle searchField(Brightness b);
+
+// A task's status badge, a pill of its status colour: the glyph, then the label. Its colours
+// come with the status.
+struct StatusBadgeStyle {
+    int height = 20, padding = 8, iconSize = 12, gap = 3;
+};
+constexpr StatusBadgeStyle statusBadge() {
+    return {};
+}
+
+// The report viewer's document glyph on its blue tile.
+struct ReportTileStyle {
+    QColor fill, glyph;
+    int size = 40;
+    qreal radius = 10, iconSize = 22;
+};
+ReportTileStyle reportTile(Brightness b);
 
 // The layer that dims the page under its dialogs (black at 54 %).
 QColor dim();

@@ -19,18 +19,22 @@ namespace {
 // The round tile behind the empty state's icon.
 class EmptyIcon : public QWidget {
 public:
-    explicit EmptyIcon(QWidget *parent) : QWidget(parent) { setFixedSize(64, 64); }
+    explicit EmptyIcon(QWidget *parent) : QWidget(parent) {
+        const int size = TaskPalette::emptyIcon(AppTheme::brightnessOf(this)).size;
+        setFixedSize(size, size);
+    }
     char16_t glyph = TaskGlyphs::kEmpty;
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const TaskPalette::EmptyIconStyle s = TaskPalette::emptyIcon(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::primarySoftFill(this));
+        p.setBrush(s.fill);
         p.drawEllipse(rect());
-        p.setFont(AppFonts::icons(30));
-        p.setPen(TaskPalette::running());
+        p.setFont(AppFonts::icons(s.iconSize));
+        p.setPen(s.glyph);
         p.drawText(rect(), Qt::AlignCenter, QString(QChar(glyph)));
     }
 };
@@ -57,16 +61,18 @@ void TaskLoadingView::hideEvent(QHideEvent *) {
 }
 
 void TaskLoadingView::paintEvent(QPaintEvent *) {
+    const TaskPalette::LoadingStyle s = TaskPalette::loading(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPoint c(width() / 2, withText_ ? height() / 3 : height() / 2);
-    p.setPen(QPen(TaskPalette::running(), 3, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(s.arc, s.stroke, Qt::SolidLine, Qt::RoundCap));
     const qreal angle = spin_->currentValue().toDouble();
-    p.drawArc(QRectF(c.x() - 14, c.y() - 14, 28, 28), int(-angle * 16), 270 * 16);
+    const qreal r = s.arcSize / 2;
+    p.drawArc(QRectF(c.x() - r, c.y() - r, s.arcSize, s.arcSize), int(-angle * 16), s.arcSpan * 16);
     if (!withText_) return;
-    p.setPen(AppColors::textTertiary(this));
-    p.setFont(AppFonts::ui(AppFonts::Size::body));
-    p.drawText(QRect(0, c.y() + 24, width(), 24), Qt::AlignCenter, QStringLiteral("加载中..."));
+    p.setPen(s.text);
+    p.setFont(AppFonts::ui(s.textSize));
+    p.drawText(QRect(0, c.y() + s.textGap, width(), s.textHeight), Qt::AlignCenter, QStringLiteral("加载中..."));
 }
 
 // ---- empty state ----

@@ -13,23 +13,24 @@
 
 TaskNoticeStrip::TaskNoticeStrip(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TaskNoticeStrip"));
-    setFixedHeight(36);
+    setFixedHeight(TaskPalette::noticeStrip(AppTheme::brightnessOf(this)).height);
     setToolTip(kText);
 }
 
 void TaskNoticeStrip::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Brightness b = AppTheme::brightnessOf(this);
-    p.setPen(QPen(TaskPalette::noticeBorder(b), 1));
-    p.setBrush(TaskPalette::noticeFill(b));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.setPen(TaskPalette::noticeText(b));
-    p.setFont(AppFonts::icons(16));
-    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kNotice));
-    const QFont font = AppFonts::ui(AppFonts::Size::compact);
+    const TaskPalette::NoticeStripStyle s = TaskPalette::noticeStrip(AppTheme::brightnessOf(this));
+    p.setPen(QPen(s.border, s.borderWidth));
+    p.setBrush(s.fill);
+    const qreal half = s.borderWidth / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), s.radius, s.radius);
+    p.setPen(s.text);
+    p.setFont(AppFonts::icons(s.iconSize));
+    p.drawText(QRect(s.iconLeft, 0, s.iconBox, height()), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kNotice));
+    const QFont font = AppFonts::ui(s.textSize);
     p.setFont(font);
-    const int x = 36;
-    p.drawText(QRect(x, 0, width() - x - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(font).elidedText(kText, Qt::ElideRight, width() - x - 12));
+    const int textWidth = width() - s.textLeft - s.textRight;
+    p.drawText(QRect(s.textLeft, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(font).elidedText(kText, Qt::ElideRight, textWidth));
 }

@@ -35,17 +35,21 @@ const QString kTaskReportViewerTag = QStringLiteral("ReportViewer");
 // The document icon on its blue tile.
 class ReportTile : public QWidget {
 public:
-    explicit ReportTile(QWidget *parent) : QWidget(parent) { setFixedSize(40, 40); }
+    explicit ReportTile(QWidget *parent) : QWidget(parent) {
+        const int size = TaskPalette::reportTile(AppTheme::brightnessOf(this)).size;
+        setFixedSize(size, size);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const TaskPalette::ReportTileStyle s = TaskPalette::reportTile(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(TaskPalette::running());
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        p.setPen(AppColors::onPrimaryFill(this));
-        p.setFont(AppFonts::icons(22));
+        p.setBrush(s.fill);
+        p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
+        p.setPen(s.glyph);
+        p.setFont(AppFonts::icons(s.iconSize));
         p.drawText(rect(), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kReport));
     }
 };
@@ -89,9 +93,10 @@ void TaskReportRiskCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TaskOverlayPalette::RiskCard c = TaskOverlayPalette::riskCard(AppTheme::brightnessOf(this));
-    p.setPen(QPen(c.border, 1));
+    p.setPen(QPen(c.border, c.borderWidth));
     p.setBrush(c.fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const qreal half = c.borderWidth / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), c.radius, c.radius);
 }
 
 // ---- viewer ----

@@ -7,10 +7,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
-constexpr int kBadgePad = 8, kBadgeIcon = 12, kBadgeGap = 3;
-}
-
 StatusConfig statusConfig(TaskStatus status, Brightness b) {
     const QColor muted = AppColors::textTertiary(b);
     switch (status) {
@@ -72,20 +68,22 @@ TaskRowStyle TaskRowStyle::of(Brightness b) {
 }
 
 int statusBadgeWidth(const StatusConfig &config, const QFont &font) {
-    return kBadgePad + kBadgeIcon + kBadgeGap + QFontMetrics(font).horizontalAdvance(config.label) + kBadgePad;
+    constexpr TaskPalette::StatusBadgeStyle s = TaskPalette::statusBadge();
+    return s.padding + s.iconSize + s.gap + QFontMetrics(font).horizontalAdvance(config.label) + s.padding;
 }
 
 void paintStatusBadge(QPainter *p, const QRect &r, const StatusConfig &c, const QFont &font) {
+    constexpr TaskPalette::StatusBadgeStyle s = TaskPalette::statusBadge();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
     p->setBrush(c.background);
     p->drawRoundedRect(QRectF(r), r.height() / 2.0, r.height() / 2.0);
     p->setPen(c.color);
-    p->setFont(AppFonts::icons(kBadgeIcon));
-    p->drawText(QRectF(r.left() + kBadgePad, r.top(), kBadgeIcon, r.height()), Qt::AlignCenter, QString(QChar(c.icon)));
+    p->setFont(AppFonts::icons(s.iconSize));
+    p->drawText(QRectF(r.left() + s.padding, r.top(), s.iconSize, r.height()), Qt::AlignCenter, QString(QChar(c.icon)));
     p->setFont(font);
-    p->drawText(QRect(r.left() + kBadgePad + kBadgeIcon + kBadgeGap, r.top(), r.width(), r.height()),
+    p->drawText(QRect(r.left() + s.padding + s.iconSize + s.gap, r.top(), r.width(), r.height()),
                 Qt::AlignVCenter | Qt::AlignLeft, c.label);
     p->restore();
 }

@@ -78,7 +78,7 @@ struct TaskRowStyle {
 };
 
 // The status chip: the icon and the label in the status colour on its background.
-inline constexpr int kStatusBadgeHeight = 20;
+inline constexpr int kStatusBadgeHeight = TaskPalette::statusBadge().height;
 int statusBadgeWidth(const StatusConfig &config, const QFont &font);
 void paintStatusBadge(QPainter *painter, const QRect &rect, const StatusConfig &config, const QFont &font);
 

@@ -40,7 +40,7 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     clear_->setObjectName(QStringLiteral("TaskSearchClear"));
     clear_->setVisible(false);
     row->addWidget(clear_);
-    setFixedHeight(40);
+    setFixedHeight(TaskPalette::searchField(AppTheme::brightnessOf(this)).height);
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::textEdited, this, [this, onEdited = std::move(onEdited)](const QString &text) {
         clear_->setVisible(!text.isEmpty());
@@ -79,10 +79,13 @@ void TaskSearchField::changeEvent(QEvent *event) {
 }
 
 void TaskSearchField::paintEvent(QPaintEvent *) {
+    const TaskPalette::SearchFieldStyle s = TaskPalette::searchField(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool focused = field_->hasFocus();
-    p.setPen(QPen(focused ? AppColors::borderAccent(this) : AppColors::borderSubtle(this), focused ? 1.5 : 1));
-    p.setBrush(AppColors::surface(this));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+    p.setPen(QPen(focused ? s.focusBorder : s.border, focused ? s.focusBorderWidth : s.borderWidth));
+    p.setBrush(s.fill);
+    // Inset by half the thicker border, so the box keeps its place when the focus changes.
+    const qreal half = s.focusBorderWidth / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), s.radius, s.radius);
 }
