@@ -46,6 +46,18 @@ CardStyle CardStyle::of(Brightness b) {
             .divider = AppColors::borderSubtle(b)};
 }
 
+DividerStyle DividerStyle::of(Brightness b) {
+    return {.colour = CardStyle::of(b).divider};
+}
+
+ScrollBarStyle ScrollBarStyle::of(Brightness b) {
+    return {.handle = AppColors::textQuaternary(b), .handleHover = AppColors::textTertiary(b)};
+}
+
+QrCodeStyle QrCodeStyle::of(Brightness b) {
+    return {.ground = b == Brightness::dark ? onColour() : transparent(), .module = qrModule()};
+}
+
 BalanceCardStyle BalanceCardStyle::of(Brightness b) {
     const bool dark = b == Brightness::dark;
     return {.from = themeColor(dark ? 0x1E40AF : 0x3B82F6),

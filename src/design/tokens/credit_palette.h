@@ -5,6 +5,7 @@
 // it is drawn in.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/app_fonts.h"
 #include "design/tokens/button_style.h"
 
 #include <QColor>
@@ -32,11 +33,48 @@ struct CardStyle {
     static CardStyle of(Brightness b);
 };
 
+// The hairline between the card's parts.
+struct DividerStyle {
+    QColor colour;
+    int thickness = 1;
+    static DividerStyle of(Brightness b);
+};
+
+// The thin scroll bar of the credit lists: only its handle, `inset` from either side, darker
+// under the pointer or while dragged.
+struct ScrollBarStyle {
+    QColor handle, handleHover;
+    int width = 8;
+    qreal inset = 2;
+    static ScrollBarStyle of(Brightness b);
+};
+
+// A rounded pill: an optional glyph, then a medium text of the caller's size, the glyph as large
+// as the text. Its colours are the caller's.
+struct PillStyle {
+    int padH = 8, textRight = 6, glyphGap = 4;
+    qreal heightFactor = 1.9;  // of the text size
+    qreal textSize = AppFonts::Size::caption;
+    int textWeight = AppFonts::kMedium;
+    static constexpr PillStyle of() { return {}; }
+};
+
+// The QR code: dark squares `margin` inside a fixed square, on white in the dark theme.
+struct QrCodeStyle {
+    QColor ground, module;
+    int size = 200, margin = 10;
+    qreal overlap = 0.25;  // neighbouring squares overlap by a hair so no seams show
+    static QrCodeStyle of(Brightness b);
+};
+
 // The balance card: a blue diagonal gradient with white text.
 struct BalanceCardStyle {
     QColor from, to;
     QColor text, textSoft;
     QColor pillFill;
+    qreal radius = 16;
+    int padH = 22, padV = 18;
+    qreal figureSize = 32;  // the available balance, the largest figure of the account centre
     static BalanceCardStyle of(Brightness b);
 };
 

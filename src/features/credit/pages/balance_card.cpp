@@ -17,9 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The available balance, the largest figure of the account centre.
-constexpr qreal kBalanceFigureSize = 32;
-
 ColorToken cardText() {
     return [](const QWidget *w) { return CreditPalette::BalanceCardStyle::of(AppTheme::brightnessOf(w)).text; };
 }
@@ -30,8 +27,9 @@ ColorToken cardTextSoft() {
 
 BalanceCard::BalanceCard(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BalanceCard"));
+    const auto style = CreditPalette::BalanceCardStyle::of(AppTheme::brightnessOf(this));
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(22, 18, 22, 18);
+    col->setContentsMargins(style.padH, style.padV, style.padH, style.padV);
 
     loading_ = new QWidget(this);
     auto *loadingRow = new QHBoxLayout(loading_);
@@ -56,8 +54,8 @@ BalanceCard::BalanceCard(QWidget *parent) : QWidget(parent) {
     content->addLayout(label);
     auto *value = new QHBoxLayout();
     value->setSpacing(6);
-    available_ = new AppNumText(QString(), kBalanceFigureSize, AppFonts::kBold, cardText(), Qt::ElideNone, std::nullopt,
-                                content_);
+    available_ =
+        new AppNumText(QString(), style.figureSize, AppFonts::kBold, cardText(), Qt::ElideNone, std::nullopt, content_);
     available_->setObjectName(QStringLiteral("BalanceAvailable"));
     value->addWidget(available_, 0, Qt::AlignBottom);
     value->addWidget(
@@ -68,7 +66,7 @@ BalanceCard::BalanceCard(QWidget *parent) : QWidget(parent) {
     frozen_ = new CreditPill(
         CreditIcons::glyph(CreditIcons::kLock), QString(),
         [](const QWidget *w) { return CreditPalette::BalanceCardStyle::of(AppTheme::brightnessOf(w)).pillFill; },
-        cardText(), content_, 12);
+        cardText(), content_, AppFonts::Size::caption);
     content->addWidget(frozen_, 0, Qt::AlignLeft);
     col->addWidget(content_);
 
@@ -107,5 +105,5 @@ void BalanceCard::paintEvent(QPaintEvent *) {
     g.setColorAt(1, s.to);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawRoundedRect(QRectF(rect()), 16, 16);
+    p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
 }

@@ -49,41 +49,44 @@ void CreditPill::setColours(ColorToken fill, ColorToken ink) {
 }
 
 QSize CreditPill::sizeHint() const {
-    const QFontMetrics fm(AppFonts::ui(textSize_, AppFonts::kMedium));
-    int w = fm.horizontalAdvance(text_) + 16;
-    if (!glyph_.isEmpty()) w += int(textSize_) + 4;
-    return {w, int(textSize_ * 1.9)};
+    constexpr CreditPalette::PillStyle s = CreditPalette::PillStyle::of();
+    const QFontMetrics fm(AppFonts::ui(textSize_, s.textWeight));
+    int w = fm.horizontalAdvance(text_) + 2 * s.padH;
+    if (!glyph_.isEmpty()) w += int(textSize_) + s.glyphGap;
+    return {w, int(textSize_ * s.heightFactor)};
 }
 
 void CreditPill::paintEvent(QPaintEvent *) {
+    constexpr CreditPalette::PillStyle s = CreditPalette::PillStyle::of();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(fill_(this));
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     p.setPen(ink_(this));
-    int x = 8;
+    int x = s.padH;
     if (!glyph_.isEmpty()) {
         p.setFont(AppFonts::icons(textSize_));
         p.drawText(QRect(x, 0, int(textSize_), height()), Qt::AlignCenter, glyph_);
-        x += int(textSize_) + 4;
+        x += int(textSize_) + s.glyphGap;
     }
-    p.setFont(AppFonts::ui(textSize_, AppFonts::kMedium));
-    p.drawText(QRect(x, 0, width() - x - 6, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
+    p.setFont(AppFonts::ui(textSize_, s.textWeight));
+    p.drawText(QRect(x, 0, width() - x - s.textRight, height()), Qt::AlignVCenter | Qt::AlignLeft, text_);
 }
 
 // ---- CreditDivider ----
 
 CreditDivider::CreditDivider(QWidget *parent, bool vertical) : QWidget(parent), vertical_(vertical) {
+    const int thickness = CreditPalette::DividerStyle::of(AppTheme::brightnessOf(this)).thickness;
     if (vertical)
-        setFixedWidth(1);
+        setFixedWidth(thickness);
     else
-        setFixedHeight(1);
+        setFixedHeight(thickness);
 }
 
 void CreditDivider::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), CreditPalette::CardStyle::of(AppTheme::brightnessOf(this)).divider);
+    p.fillRect(rect(), CreditPalette::DividerStyle::of(AppTheme::brightnessOf(this)).colour);
 }
 
 // ---- states ----
@@ -101,7 +104,8 @@ QWidget *creditEmptyState(const QString &glyph, ColorToken glyphColour, const QS
     auto *icon = new IconView(glyph, 44, std::move(glyphColour), box);
     col->addWidget(icon, 0, Qt::AlignHCenter);
     for (int i = 0; i < lines.size(); ++i) {
-        auto *t = creditText(lines[i], i == 0 ? 14 : 12, i == 0 ? AppFonts::kMedium : AppFonts::kRegular,
+        auto *t = creditText(lines[i], i == 0 ? AppFonts::Size::body : AppFonts::Size::caption,
+                             i == 0 ? AppFonts::kMedium : AppFonts::kRegular,
                              i == 0 ? tokenOf(AppColors::textSecondary) : tokenOf(AppColors::textTertiary), box);
         t->setAlignment(Qt::AlignCenter);
         t->setWrap(true);
@@ -149,11 +153,12 @@ void CreditScrollBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const Brightness b = AppTheme::brightnessOf(this);
-    p.setBrush(hovered_ || isSliderDown() ? AppColors::textTertiary(b) : AppColors::textQuaternary(b));
-    const QRectF handle = QRectF(2, slider.top(), width() - 4, slider.height())
+    const CreditPalette::ScrollBarStyle s = CreditPalette::ScrollBarStyle::of(AppTheme::brightnessOf(this));
+    p.setBrush(hovered_ || isSliderDown() ? s.handleHover : s.handle);
+    const qreal handleWidth = width() - 2 * s.inset;
+    const QRectF handle = QRectF(s.inset, slider.top(), handleWidth, slider.height())
                               .intersected(QRectF(0, groove.top(), width(), groove.height()));
-    p.drawRoundedRect(handle, (width() - 4) / 2.0, (width() - 4) / 2.0);
+    p.drawRoundedRect(handle, handleWidth / 2, handleWidth / 2);
 }
 
 void useCreditScrollBar(QAbstractScrollArea *area) {

@@ -3,6 +3,7 @@
 // Small views shared by the account centre's tabs and dialogs: buttons, pills, boxes, a spinner,
 // a wrapping row, an empty state and the pull-to-refresh gesture of its lists.
 
+#include "design/tokens/credit_palette.h"
 #include "design/widgets/color_token.h"
 #include "design/widgets/flow_layout.h"
 #include "design/widgets/rounded_box.h"
@@ -29,7 +30,7 @@ class CreditPill : public QWidget {
     Q_OBJECT
 public:
     CreditPill(const QString &glyph, const QString &text, ColorToken fill, ColorToken ink, QWidget *parent = nullptr,
-               qreal textSize = 12);
+               qreal textSize = CreditPalette::PillStyle::of().textSize);
     void setText(const QString &text);
     void setColours(ColorToken fill, ColorToken ink);
     QString text() const { return text_; }
@@ -71,7 +72,7 @@ class CreditScrollBar : public QScrollBar {
 public:
     explicit CreditScrollBar(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {kWidth, QScrollBar::sizeHint().height()}; }
-    static constexpr int kWidth = 8;
+    static constexpr int kWidth = CreditPalette::ScrollBarStyle{}.width;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -22,10 +22,11 @@ QrMatrix QrMatrix::encode(const QString &text) {
 }
 
 QrCodeView::QrCodeView(const QString &text, QWidget *parent) : QWidget(parent), matrix_(QrMatrix::encode(text)) {
-    setFixedSize(kSize, kSize);
+    const CreditPalette::QrCodeStyle s = CreditPalette::QrCodeStyle::of(AppTheme::brightnessOf(this));
+    setFixedSize(s.size, s.size);
     if (matrix_.size > 0) return;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setContentsMargins(s.margin, s.margin, s.margin, s.margin);
     auto *message = new StyledText(kEncodeFailedText, AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium),
                                    fixedColor(CreditPalette::warning()), this);
     message->setAlignment(Qt::AlignCenter);
@@ -35,16 +36,16 @@ QrCodeView::QrCodeView(const QString &text, QWidget *parent) : QWidget(parent), 
 
 void QrCodeView::paintEvent(QPaintEvent *) {
     if (matrix_.size == 0) return;  // the message says why there is no code
+    const CreditPalette::QrCodeStyle s = CreditPalette::QrCodeStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
-    if (AppTheme::brightnessOf(this) == Brightness::dark) p.fillRect(rect(), CreditPalette::onColour());
-    const qreal module = qreal(kSize - 2 * kMargin) / matrix_.size;
+    if (s.ground.alpha() > 0) p.fillRect(rect(), s.ground);
+    const qreal module = qreal(s.size - 2 * s.margin) / matrix_.size;
     p.setPen(Qt::NoPen);
-    p.setBrush(CreditPalette::qrModule());
+    p.setBrush(s.module);
+    const qreal drawn = module + s.overlap;
     for (int y = 0; y < matrix_.size; ++y) {
         for (int x = 0; x < matrix_.size; ++x) {
-            if (!matrix_.at(x, y)) continue;
-            // Neighbouring squares overlap by a hair so no seams show between them.
-            p.drawRect(QRectF(kMargin + x * module, kMargin + y * module, module + 0.25, module + 0.25));
+            if (matrix_.at(x, y)) p.drawRect(QRectF(s.margin + x * module, s.margin + y * module, drawn, drawn));
         }
     }
 }

@@ -5,6 +5,8 @@
 // dark card could not be scanned). A text that cannot be encoded (longer than any QR code holds)
 // leaves the square with a message in place of the code, never blank.
 
+#include "design/tokens/credit_palette.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -19,7 +21,7 @@ struct QrMatrix {
 class QrCodeView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSize = 200, kMargin = 10;
+    static constexpr int kSize = CreditPalette::QrCodeStyle{}.size;
     static inline const QString kEncodeFailedText = QStringLiteral("二维码生成失败");
     explicit QrCodeView(const QString &text, QWidget *parent = nullptr);
     const QrMatrix &matrix() const { return matrix_; }
