@@ -1,5 +1,7 @@
 #include "design/tokens/notification_palette.h"
 
+#include "design/tokens/app_colors.h"
+
 namespace NotificationPalette {
 
 namespace {
@@ -25,6 +27,35 @@ QColor dimLayer() {
 }
 QColor onAccent() {
     return themeColor(0xFFFFFF);
+}
+
+AccentButtonStyle AccentButtonStyle::of(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    return {.disabledFill = theme.disabledButtonFill, .disabledText = theme.disabledButtonText, .onFill = onAccent()};
+}
+
+BellStyle BellStyle::of(Brightness b) {
+    return {.glyph = AppColors::textSecondary(b),
+            .hover = AppColors::surfaceHover(b),
+            .badge = AppColors::red(),
+            .badgeBorder = AppTheme::of(b).canvas,
+            .figures = onAccent()};
+}
+
+NoticePanelStyle NoticePanelStyle::of(Brightness b) {
+    return {.fill = AppColors::surface(b), .divider = AppColors::borderSubtle(b)};
+}
+
+NoticeCardStyle NoticeCardStyle::of(Brightness b) {
+    return {.dot = AppColors::brandBlue(),
+            .glyph = AppColors::brandBlue(),
+            .failureGlyph = AppColors::amber(),
+            .title = AppColors::textPrimary(b),
+            .content = AppColors::textSecondary(b),
+            .time = AppColors::textTertiary(b),
+            .hover = hoverFill(b),
+            .divider = AppColors::borderSubtle(b),
+            .deleteGlyph = AppColors::textTertiary(b)};
 }
 
 }  // namespace NotificationPalette

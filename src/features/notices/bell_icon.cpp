@@ -1,7 +1,6 @@
 #include "features/notices/bell_icon.h"
 
 #include "design/theme/app_theme.h"
-#include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/notification_icons.h"
 #include "design/tokens/notification_palette.h"
@@ -12,24 +11,16 @@
 
 namespace {
 
-// The bell's colours, built for its brightness.
-struct BellStyle {
-    QColor glyph, hover, badge, badgeBorder, figures;
-    static BellStyle of(Brightness b) {
-        return {AppColors::textSecondary(b), AppColors::surfaceHover(b), AppColors::red(), AppTheme::of(b).canvas,
-                NotificationPalette::onAccent()};
-    }
-};
-
-QFont bellIconBadgeFont() {
-    return AppFonts::ui(AppFonts::Size::micro, AppFonts::kSemiBold);
+QFont bellIconBadgeFont(const NotificationPalette::BellStyle &s) {
+    return AppFonts::ui(s.badgeTextSize, s.badgeTextWeight);
 }
 
 }  // namespace
 
 BellIcon::BellIcon(QWidget *parent) : BellView(parent) {
     setObjectName(QStringLiteral("BellIcon"));
-    setFixedSize(kSize, kSize);
+    const int size = NotificationPalette::BellStyle::of(AppTheme::brightnessOf(this)).size;
+    setFixedSize(size, size);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
 }
@@ -47,29 +38,30 @@ QString BellIcon::badgeText() const {
 QRectF BellIcon::badgeRect() const {
     const QString text = badgeText();
     if (text.isEmpty()) return {};
-    const int w = qMax(kBadgeMin, QFontMetrics(bellIconBadgeFont()).horizontalAdvance(text) + 8);
-    return QRectF(width() - w - 1, 1, w, kBadgeMin);
+    const NotificationPalette::BellStyle s = NotificationPalette::BellStyle::of(AppTheme::brightnessOf(this));
+    const int w = qMax(s.badgeMin, QFontMetrics(bellIconBadgeFont(s)).horizontalAdvance(text) + s.badgeTextRoom);
+    return QRectF(width() - w - s.badgeInset, s.badgeInset, w, s.badgeMin);
 }
 
 void BellIcon::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const BellStyle s = BellStyle::of(AppTheme::brightnessOf(this));
+    const NotificationPalette::BellStyle s = NotificationPalette::BellStyle::of(AppTheme::brightnessOf(this));
     if (hovered_) {
         p.setPen(Qt::NoPen);
         p.setBrush(s.hover);
-        p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
     }
-    p.setFont(AppFonts::icons(kIconSize));
+    p.setFont(AppFonts::icons(s.iconSize));
     p.setPen(s.glyph);
     p.drawText(rect(), Qt::AlignCenter, NotificationIcons::glyph(NotificationIcons::kBell));
     const QRectF badge = badgeRect();
     if (badge.isEmpty()) return;
-    p.setPen(QPen(s.badgeBorder, 1.5));
+    p.setPen(QPen(s.badgeBorder, s.badgeBorderWidth));
     p.setBrush(s.badge);
-    p.drawRoundedRect(badge, kBadgeMin / 2.0, kBadgeMin / 2.0);
-    p.setFont(bellIconBadgeFont());
+    p.drawRoundedRect(badge, s.badgeMin / 2.0, s.badgeMin / 2.0);
+    p.setFont(bellIconBadgeFont(s));
     p.setPen(s.figures);
     p.drawText(badge, Qt::AlignCenter, badgeText());
 }

@@ -3,6 +3,7 @@
 // The bell of the desktop title bar: a bell glyph in a rounded tappable area with a red badge over
 // its top right corner while the count is above 0 (the count up to 99, "99+" from 100).
 
+#include "design/tokens/notification_palette.h"
 #include "features/home/shell_views.h"
 
 class BellIcon : public BellView {
@@ -15,7 +16,8 @@ public:
     QRectF badgeRect() const;
     QSize sizeHint() const override { return {kSize, kSize}; }
 
-    static constexpr int kSize = 36, kIconSize = 20, kBadgeMin = 16, kRadius = 10;
+    static constexpr int kSize = NotificationPalette::BellStyle{}.size;
+    static constexpr int kBadgeMin = NotificationPalette::BellStyle{}.badgeMin;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -72,7 +72,8 @@ void ProgressRing::hideEvent(QHideEvent *event) {
 AccentButton::AccentButton(const QString &text, Look look, ColorToken accent, QWidget *parent)
     : QAbstractButton(parent), look_(look), accent_(std::move(accent)), spin_(spinner(this)) {
     setText(text);
-    setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium));
+    const NotificationPalette::AccentButtonStyle s = NotificationPalette::AccentButtonStyle::of(Brightness::light);
+    setFont(AppFonts::ui(s.textSize, s.textWeight));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
@@ -100,7 +101,7 @@ void AccentButton::setBusy(bool busy) {
 }
 
 void AccentButton::setFixedTextSize(qreal px) {
-    setFont(AppFonts::ui(px, AppFonts::kMedium));
+    setFont(AppFonts::ui(px, NotificationPalette::AccentButtonStyle::of(Brightness::light).textWeight));
     updateGeometry();
 }
 
@@ -110,9 +111,10 @@ void AccentButton::setHeight(int h) {
 }
 
 QSize AccentButton::sizeHint() const {
+    const NotificationPalette::AccentButtonStyle s = NotificationPalette::AccentButtonStyle::of(Brightness::light);
     const QFontMetricsF fm(font());
-    qreal w = fm.horizontalAdvance(text()) + 2 * kPaddingH;
-    if (busy_ || !glyph_.isEmpty()) w += kGlyphSize + kGap;
+    qreal w = fm.horizontalAdvance(text()) + 2 * s.paddingH;
+    if (busy_ || !glyph_.isEmpty()) w += s.glyphSize + s.gap;
     return QSize(int(std::ceil(w)), height_);
 }
 
@@ -138,59 +140,62 @@ void AccentButton::leaveEvent(QEvent *event) {
 }
 
 void AccentButton::paintEvent(QPaintEvent *) {
+    const NotificationPalette::AccentButtonStyle s =
+        NotificationPalette::AccentButtonStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const AppTheme &theme = AppTheme::of(this);
     const QColor accent = accent_(this);
     const bool on = isEnabled();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal half = s.borderWidth / 2;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
     QColor fg = accent;
     switch (look_) {
         case Look::filled: {
-            QColor fill = on ? accent : theme.disabledButtonFill;
-            if (on && (hovered_ || isDown())) fill = fill.lighter(108);
+            QColor fill = on ? accent : s.disabledFill;
+            if (on && (hovered_ || isDown())) fill = fill.lighter(s.hoverLighter);
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
-            p.drawRoundedRect(box, kRadius, kRadius);
-            fg = on ? NotificationPalette::onAccent() : theme.disabledButtonText;
+            p.drawRoundedRect(box, s.radius, s.radius);
+            fg = on ? s.onFill : s.disabledText;
             break;
         }
         case Look::outlined: {
             QColor border = accent;
-            border.setAlphaF(on ? 0.55 : 0.3);
+            border.setAlphaF(on ? s.borderAlpha : s.disabledBorderAlpha);
             if (on && (hovered_ || isDown())) {
                 QColor hover = accent;
-                hover.setAlphaF(0.08);
+                hover.setAlphaF(s.hoverAlpha);
                 p.setPen(Qt::NoPen);
                 p.setBrush(hover);
-                p.drawRoundedRect(box, kRadius, kRadius);
+                p.drawRoundedRect(box, s.radius, s.radius);
             }
-            p.setPen(QPen(border, 1));
+            p.setPen(QPen(border, s.borderWidth));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box, kRadius, kRadius);
-            if (!on) fg.setAlphaF(0.5);
+            p.drawRoundedRect(box, s.radius, s.radius);
+            if (!on) fg.setAlphaF(s.disabledAlpha);
             break;
         }
         case Look::text:
-            if (!on) fg.setAlphaF(0.5);
+            if (!on) fg.setAlphaF(s.disabledAlpha);
             break;
     }
     const QFontMetricsF fm(font());
     const qreal textW = fm.horizontalAdvance(text());
     const bool lead = busy_ || !glyph_.isEmpty();
-    const qreal total = textW + (lead ? kGlyphSize + kGap : 0);
+    const qreal total = textW + (lead ? s.glyphSize + s.gap : 0);
     qreal x = (width() - total) / 2;
     if (lead) {
-        const QRectF g(x, (height() - kGlyphSize) / 2.0, kGlyphSize, kGlyphSize);
+        const QRectF g(x, (height() - s.glyphSize) / 2.0, s.glyphSize, s.glyphSize);
         if (busy_) {
-            ProgressRing::paintRing(p, g.adjusted(1.5, 1.5, -1.5, -1.5), fg, angleOf(spin_));
+            const qreal inset = s.ringInset;
+            ProgressRing::paintRing(p, g.adjusted(inset, inset, -inset, -inset), fg, angleOf(spin_));
         } else {
-            p.setFont(AppFonts::icons(kGlyphSize));
+            p.setFont(AppFonts::icons(s.glyphSize));
             p.setPen(fg);
             p.drawText(g, Qt::AlignCenter, glyph_);
         }
-        x += kGlyphSize + kGap;
+        x += s.glyphSize + s.gap;
     }
     p.setFont(font());
     p.setPen(fg);

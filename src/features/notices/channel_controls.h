@@ -3,6 +3,7 @@
 // Small controls shared by the notice panel and the channel screens: a spinning progress ring and
 // a rounded button that is filled, outlined or plain text in an accent colour.
 
+#include "design/tokens/notification_palette.h"
 #include "design/widgets/color_token.h"
 
 #include <QAbstractButton>
@@ -47,7 +48,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    static constexpr int kRadius = 10, kGlyphSize = 16, kGap = 6, kPaddingH = 14;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,6 +61,6 @@ private:
     QString glyph_;
     bool busy_ = false;
     bool hovered_ = false;
-    int height_ = 36;
+    int height_ = NotificationPalette::AccentButtonStyle{}.height;
     QVariantAnimation *spin_;
 };

@@ -27,37 +27,26 @@ ColorToken notificationPanelColorOf(QColor (*fixed)()) {
     return [fixed](const QWidget *) { return fixed(); };
 }
 
-// The colours of a notice card, built for its brightness.
-struct NoticeCardStyle {
-    QColor dot, glyph, failureGlyph, title, content, time, hover, divider, deleteGlyph;
-    static NoticeCardStyle of(Brightness b) {
-        return {AppColors::brandBlue(),
-                AppColors::brandBlue(),
-                AppColors::amber(),
-                AppColors::textPrimary(b),
-                AppColors::textSecondary(b),
-                AppColors::textTertiary(b),
-                NotificationPalette::hoverFill(b),
-                AppColors::borderSubtle(b),
-                AppColors::textTertiary(b)};
-    }
-};
+using PanelCardStyle = NotificationPalette::NoticeCardStyle;
 
-QFont titleFont(bool unread) {
-    return AppFonts::ui(AppFonts::Size::body, unread ? AppFonts::kSemiBold : AppFonts::kRegular);
-}
-QFont contentFont() {
-    return AppFonts::ui(AppFonts::Size::compact);
-}
-QFont timeFont() {
-    return AppFonts::ui(AppFonts::Size::tiny);
+// The measures are one for both themes.
+const PanelCardStyle &noticeCardMeasures() {
+    static const PanelCardStyle s = PanelCardStyle::of(Brightness::light);
+    return s;
 }
 
-constexpr int kTitleH = 20, kLineH = 19, kTimeH = 16, kGap = 4;
+QFont titleFont(const PanelCardStyle &s, bool unread) {
+    return AppFonts::ui(s.titleSize, unread ? AppFonts::kSemiBold : AppFonts::kRegular);
+}
+QFont contentFont(const PanelCardStyle &s) {
+    return AppFonts::ui(s.contentSize);
+}
+QFont timeFont(const PanelCardStyle &s) {
+    return AppFonts::ui(s.timeSize);
+}
 
-int textWidth(int rowWidth) {
-    return qMax(40,
-                rowWidth - NoticeCardDelegate::kTextLeft - NoticeCardDelegate::kPadH - NoticeCardDelegate::kDeleteSize);
+int textWidth(const PanelCardStyle &s, int rowWidth) {
+    return qMax(s.minTextWidth, rowWidth - s.textLeft - s.padH - s.deleteSize);
 }
 
 NotificationItem noticeAt(const QModelIndex &index) {
@@ -106,19 +95,23 @@ QStringList NoticeCardDelegate::contentLines(const QString &text, const QFont &f
 }
 
 QRect NoticeCardDelegate::deleteRect(const QRect &row) {
-    return QRect(row.right() - kPadH - kDeleteSize + 6, row.top() + kPadV - 2, kDeleteSize, kDeleteSize);
+    const PanelCardStyle &s = noticeCardMeasures();
+    return QRect(row.right() - s.padH - s.deleteSize + s.deleteShiftRight, row.top() + s.padV - s.deleteRaise,
+                 s.deleteSize, s.deleteSize);
 }
 
 QSize NoticeCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const PanelCardStyle &s = noticeCardMeasures();
     const NotificationItem n = noticeAt(index);
-    const int lines = int(contentLines(n.content, contentFont(), textWidth(option.rect.width())).size());
-    const int h = kPadV + kTitleH + (lines > 0 ? kGap + lines * kLineH : 0) + kGap + kTimeH + kPadV;
+    const int lines = int(contentLines(n.content, contentFont(s), textWidth(s, option.rect.width())).size());
+    const int h =
+        s.padV + s.titleHeight + (lines > 0 ? s.gap + lines * s.lineHeight : 0) + s.gap + s.timeHeight + s.padV;
     return QSize(option.rect.width(), h);
 }
 
 void NoticeCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const NotificationItem n = noticeAt(index);
-    const NoticeCardStyle s = NoticeCardStyle::of(AppTheme::brightnessOf(option.widget));
+    const PanelCardStyle s = PanelCardStyle::of(AppTheme::brightnessOf(option.widget));
     const QRect r = option.rect;
     const bool hovered = option.state & QStyle::State_MouseOver;
     p->save();
@@ -126,43 +119,44 @@ void NoticeCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setRenderHint(QPainter::TextAntialiasing);
     if (hovered) p->fillRect(r, s.hover);
     if (index.row() + 1 < index.model()->rowCount())
-        p->fillRect(QRectF(r.left() + kPadH, r.bottom(), r.width() - 2 * kPadH, 1), s.divider);
+        p->fillRect(QRectF(r.left() + s.padH, r.bottom(), r.width() - 2 * s.padH, s.dividerWidth), s.divider);
 
-    int y = r.top() + kPadV;
+    int y = r.top() + s.padV;
     if (!n.read) {
         p->setPen(Qt::NoPen);
         p->setBrush(s.dot);
-        p->drawEllipse(QRectF(r.left() + kPadH, y + kTitleH / 2.0 - 4, 8, 8));
+        p->drawEllipse(QRectF(r.left() + s.padH, y + (s.titleHeight - s.dotSize) / 2, s.dotSize, s.dotSize));
     }
     const notices::Glyph g = notices::glyphOf(n.type);
-    p->setFont(AppFonts::icons(17));
+    p->setFont(AppFonts::icons(s.glyphSize));
     p->setPen(g == notices::Glyph::notice ? s.glyph : s.failureGlyph);
-    p->drawText(QRect(r.left() + 30, y, 20, kTitleH), Qt::AlignCenter, glyphText(g));
+    p->drawText(QRect(r.left() + s.glyphLeft, y, s.glyphBox, s.titleHeight), Qt::AlignCenter, glyphText(g));
 
-    const int x = r.left() + kTextLeft;
-    const int w = textWidth(r.width());
-    p->setFont(titleFont(!n.read));
+    const int x = r.left() + s.textLeft;
+    const int w = textWidth(s, r.width());
+    p->setFont(titleFont(s, !n.read));
     p->setPen(s.title);
-    p->drawText(QRect(x, y, w, kTitleH), Qt::AlignVCenter | Qt::AlignLeft,
+    p->drawText(QRect(x, y, w, s.titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
                 QFontMetrics(p->font()).elidedText(n.title, Qt::ElideRight, w));
-    y += kTitleH;
-    const QStringList lines = contentLines(n.content, contentFont(), w);
+    y += s.titleHeight;
+    const QStringList lines = contentLines(n.content, contentFont(s), w);
     if (!lines.isEmpty()) {
-        y += kGap;
-        p->setFont(contentFont());
+        y += s.gap;
+        p->setFont(contentFont(s));
         p->setPen(s.content);
         for (const QString &line : lines) {
-            p->drawText(QRect(x, y, w, kLineH), Qt::AlignVCenter | Qt::AlignLeft, line);
-            y += kLineH;
+            p->drawText(QRect(x, y, w, s.lineHeight), Qt::AlignVCenter | Qt::AlignLeft, line);
+            y += s.lineHeight;
         }
     }
-    y += kGap;
-    p->setFont(timeFont());
+    y += s.gap;
+    p->setFont(timeFont(s));
     p->setPen(s.time);
-    p->drawText(QRect(x, y, w, kTimeH), Qt::AlignVCenter | Qt::AlignLeft, notices::relativeTime(n.createdAt, now_()));
+    p->drawText(QRect(x, y, w, s.timeHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                notices::relativeTime(n.createdAt, now_()));
 
     if (hovered) {
-        p->setFont(AppFonts::icons(16));
+        p->setFont(AppFonts::icons(s.deleteGlyphSize));
         p->setPen(s.deleteGlyph);
         p->drawText(deleteRect(r), Qt::AlignCenter, NotificationIcons::glyph(NotificationIcons::kDelete));
     }
@@ -199,7 +193,7 @@ NotificationPanel::NotificationPanel(QWidget *parent, NotificationPanelDeps deps
 
     auto *shadow = new BoxShadowEffect(this);
     shadow->setShadows(AppElevation::cardOf(this));
-    shadow->setRadius(kRadius);
+    shadow->setRadius(NotificationPalette::NoticePanelStyle::of(AppTheme::brightnessOf(this)).radius);
     setGraphicsEffect(shadow);
 
     auto *col = new QVBoxLayout(this);
@@ -207,7 +201,7 @@ NotificationPanel::NotificationPanel(QWidget *parent, NotificationPanelDeps deps
     col->setSpacing(0);
     col->addWidget(buildHeader());
     auto *divider = new QWidget(this);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(NotificationPalette::NoticePanelStyle::of(AppTheme::brightnessOf(this)).dividerHeight);
     divider->setObjectName(QStringLiteral("NoticeDivider"));
     col->addWidget(divider);
     col->addWidget(buildBody(), 1);
@@ -231,7 +225,7 @@ NotificationPanel::NotificationPanel(QWidget *parent, NotificationPanelDeps deps
 // The title with "全部已读" and "清空".
 QWidget *NotificationPanel::buildHeader() {
     header_ = new QWidget(this);
-    header_->setMinimumHeight(54);  // the same with or without its two buttons
+    header_->setMinimumHeight(NotificationPalette::NoticePanelStyle::of(AppTheme::brightnessOf(this)).headerHeight);
     auto *head = new QHBoxLayout(header_);
     head->setContentsMargins(18, 12, 10, 12);
     head->setSpacing(2);
@@ -321,19 +315,21 @@ QRect NotificationPanel::cardRect(const QString &id) const {
 }
 
 int NotificationPanel::wantedHeight() const {
-    const int head = header_->sizeHint().height() + 1;
-    if (body_->currentIndex() != 2) return head + 200;
+    const NotificationPalette::NoticePanelStyle s = NotificationPalette::NoticePanelStyle::of(Brightness::light);
+    const int head = header_->sizeHint().height() + s.dividerHeight;
+    if (body_->currentIndex() != 2) return head + s.emptyBodyHeight;
     int rows = 0;
     QStyleOptionViewItem option;
-    option.rect = QRect(0, 0, kWidth, 0);
+    option.rect = QRect(0, 0, s.width, 0);
     NotificationListModel *m = state_->model();
-    for (int i = 0; i < m->rowCount() && rows < kMaxHeight; ++i)
+    for (int i = 0; i < m->rowCount() && rows < s.maxHeight; ++i)
         rows += delegate_->sizeHint(option, m->index(i)).height();
-    return head + rows + 4;
+    return head + rows + s.bottomRoom;
 }
 
 QSize NotificationPanel::sizeHint() const {
-    return QSize(kWidth, qMin(kMaxHeight, wantedHeight()));
+    const NotificationPalette::NoticePanelStyle s = NotificationPalette::NoticePanelStyle::of(Brightness::light);
+    return QSize(s.width, qMin(s.maxHeight, wantedHeight()));
 }
 
 void NotificationPanel::sync() {
@@ -344,19 +340,22 @@ void NotificationPanel::sync() {
     // The layer places the panel by its size hint; a new list changes the height in place.
     updateGeometry();
     if (parentWidget() && isVisible()) {
-        const int room = parentWidget()->height() - y() - 8;
+        const int margin = NotificationPalette::NoticePanelStyle::of(Brightness::light).windowMargin;
+        const int room = parentWidget()->height() - y() - margin;
         const int h = qMax(0, qMin(sizeHint().height(), room));
         if (h != height()) resize(width(), h);
     }
 }
 
 void NotificationPanel::paintEvent(QPaintEvent *) {
+    const NotificationPalette::NoticePanelStyle s =
+        NotificationPalette::NoticePanelStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    p.fillPath(path, AppColors::surface(this));
-    p.fillRect(QRectF(0, header_->height(), width(), 1), AppColors::borderSubtle(this));
+    path.addRoundedRect(QRectF(rect()), s.radius, s.radius);
+    p.fillPath(path, s.fill);
+    p.fillRect(QRectF(0, header_->height(), width(), s.dividerHeight), s.divider);
 }
 
 void NotificationPanel::mousePressEvent(QMouseEvent *event) {

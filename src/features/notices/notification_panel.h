@@ -4,6 +4,7 @@
 // spinner, the empty state or the notices. 360 wide and at most 480 high. The shell mounts it once
 // and keeps it; it loads when created and again whenever it is shown.
 
+#include "design/tokens/notification_palette.h"
 #include "features/home/shell_views.h"
 #include "features/notices/notification_panel_state.h"
 
@@ -30,8 +31,6 @@ public:
     // The lines of the content as drawn in `width`: at most two, the last cut with an ellipsis.
     static QStringList contentLines(const QString &text, const QFont &font, int width);
 
-    static constexpr int kPadH = 16, kPadV = 12, kTextLeft = 54, kDeleteSize = 24;
-
 Q_SIGNALS:
     void tapped(const QString &id);
     void deleteRequested(const QString &id);
@@ -49,7 +48,8 @@ public:
     void setPanelVisible(bool visible) override;
     QSize sizeHint() const override;
 
-    static constexpr int kWidth = 360, kMaxHeight = 480, kRadius = 14;
+    static constexpr int kWidth = NotificationPalette::NoticePanelStyle{}.width;
+    static constexpr int kMaxHeight = NotificationPalette::NoticePanelStyle{}.maxHeight;
 
     NotificationPanelState &state() const { return *state_; }
     QListView *listView() const { return list_; }
