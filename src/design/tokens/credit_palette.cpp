@@ -185,4 +185,62 @@ ButtonStyle ButtonStyle::of(Brightness b) {
     return s;
 }
 
+BalanceChipStyle BalanceChipStyle::of(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    return {.fill = theme.surfaceContainerHighest.isValid() ? theme.surfaceContainerHighest : theme.surface,
+            .border = AppColors::borderSubtle(b),
+            .loading = AppColors::textTertiary(b),
+            .normal = brand(),
+            .warning = CreditPalette::warning(),
+            .critical = CreditPalette::danger(),
+            .unit = AppColors::textTertiary(b)};
+}
+
+CenterTabStyle CenterTabStyle::of(Brightness b) {
+    return {.text = AppColors::textTertiary(b), .selected = brand()};
+}
+
+AmountChipStyle AmountChipStyle::of(Brightness b) {
+    const SelectableStyle c = SelectableStyle::of(b);
+    return {.fill = c.fill,
+            .hover = c.hover,
+            .border = c.border,
+            .text = c.text,
+            .unit = c.subText,
+            .selectedFill = c.selectedFill,
+            .selectedBorder = c.selectedBorder,
+            .selectedText = c.selectedText};
+}
+
+PayMethodChipStyle PayMethodChipStyle::of(Brightness b) {
+    return {.fill = soft(brand(), 8),
+            .border = SelectableStyle::of(b).selectedBorder,
+            .icon = brand(),
+            .label = AppColors::textPrimary(b)};
+}
+
+CouponOptionStyle CouponOptionStyle::of(Brightness b) {
+    const SelectableStyle c = SelectableStyle::of(b);
+    return {.fill = c.fill,
+            .border = c.border,
+            .mark = AppColors::textTertiary(b),
+            .selectedFill = soft(brand(), 8),
+            .selectedBorder = c.selectedBorder,
+            .selectedMark = brand(),
+            .badgeFill = soft(brand(), 10),
+            .selectedBadgeFill = soft(brand(), 16),
+            .badgeText = brand(),
+            .name = AppColors::textPrimary(b),
+            .expiry = AppColors::textTertiary(b)};
+}
+
+DateBoxStyle DateBoxStyle::of(Brightness b) {
+    const SelectableStyle c = SelectableStyle::of(b);
+    return {.frame = {.fill = c.fill, .border = c.border},
+            .hoverFill = c.hover,
+            .icon = AppColors::textTertiary(b),
+            .date = AppColors::textPrimary(b),
+            .placeholder = AppColors::textQuaternary(b)};
+}
+
 }  // namespace CreditPalette

@@ -7,6 +7,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/button_style.h"
+#include "design/tokens/field_frame_style.h"
 
 #include <QColor>
 
@@ -113,5 +114,94 @@ enum class ButtonKind {
 ::ButtonStyle chip(int height = 32);
 // A segment of the recharge mode switch, 40 high, sharing the track: filled when selected.
 ::ButtonStyle modeSegment(const QString &glyph);
+
+// The balance chip of the title bar: a rounded hairline box, clear of a margin at its right, around
+// the bolt, the value (in the status colour) and the unit.
+struct BalanceChipStyle {
+    QColor fill, border;
+    QColor loading, normal, warning, critical;  // the bolt and the value by the balance's status
+    QColor unit;
+    int height = 32, paddingH = 10, marginRight = 4;
+    qreal radius = 10, borderWidth = 0.5;
+    int boltSize = 14, boltGap = 4, unitGap = 2;
+    qreal valueSize = AppFonts::Size::compact, unitSize = AppFonts::Size::micro, unitLetterSpacing = 0.3;
+    int valueWeight = AppFonts::kSemiBold;
+    static BalanceChipStyle of(Brightness b);
+};
+
+// A tab of the account centre's tab bar: the label, brand blue and bolder with a rounded
+// indicator under it when selected, the indicator a little wider than the label.
+struct CenterTabStyle {
+    QColor text, selected;
+    int height = 44;
+    qreal fontSize = AppFonts::Size::body;
+    int weight = AppFonts::kMedium, selectedWeight = AppFonts::kSemiBold;
+    int indicatorHeight = 3, indicatorExtra = 24, indicatorMargin = 16;
+    qreal indicatorRadius = 1.5;
+    static CenterTabStyle of(Brightness b);
+};
+
+// A preset amount of the recharge section: the amount over "元" in a rounded chip, filled brand
+// blue when chosen.
+struct AmountChipStyle {
+    QColor fill, hover, border, text, unit;
+    QColor selectedFill, selectedBorder, selectedText;
+    int width = 72, height = 48;
+    qreal radius = 10, borderWidth = 1;
+    qreal amountSize = 17;  // between the scale's subtitle and heading
+    int amountWeight = AppFonts::kBold;
+    int amountTop = 4, amountHeight = 24, unitTop = 27, unitHeight = 16;
+    qreal unitSize = AppFonts::Size::tiny;
+    static AmountChipStyle of(Brightness b);
+};
+
+// The pay-method chip: outlined in brand blue on a soft fill, the method's glyph, its name and
+// the filled radio mark at the right.
+struct PayMethodChipStyle {
+    QColor fill, border, icon, label;
+    int width = 132, height = 44;
+    qreal radius = 10, borderWidth = 1.5;
+    qreal iconSize = 18;
+    int iconLeft = 12, iconWidth = 20, markRight = 32;
+    int labelLeft = 38, labelRoom = 72;  // the width the label leaves to the rest
+    qreal labelSize = AppFonts::Size::body;
+    int labelWeight = AppFonts::kMedium;
+    static PayMethodChipStyle of(Brightness b);
+};
+
+// A usable coupon of the redeem dialog: the radio mark, the value badge, the name over the
+// expiry; outlined in brand blue on a soft fill when chosen.
+struct CouponOptionStyle {
+    QColor fill, border, mark;
+    QColor selectedFill, selectedBorder, selectedMark;
+    QColor badgeFill, selectedBadgeFill, badgeText;
+    QColor name, expiry;
+    int height = 64;
+    qreal radius = 12, borderWidth = 1, selectedBorderWidth = 1.5, inset = 0.5;
+    qreal markSize = 20;
+    int markLeft = 12, markWidth = 22;
+    int badgeLeft = 44, badgeWidth = 64, badgeHeight = 40;
+    qreal badgeRadius = 8;
+    qreal badgeSize = AppFonts::Size::heading;
+    int badgeWeight = AppFonts::kBold;
+    int textGap = 12, textRight = 12;  // after the badge; before the right edge
+    int nameTop = 12, nameHeight = 20, expiryTop = 34, expiryHeight = 18;
+    qreal nameSize = AppFonts::Size::body, expirySize = AppFonts::Size::caption;
+    int nameWeight = AppFonts::kMedium;
+    static CouponOptionStyle of(Brightness b);
+};
+
+// A side of the date filter: the field frame (lighter under the pointer), the calendar glyph and
+// the day, or the placeholder in a fainter colour.
+struct DateBoxStyle {
+    FieldFrameStyle frame;
+    QColor hoverFill, icon, date, placeholder;
+    int width = 120, height = 36;
+    qreal iconSize = 16;
+    int iconLeft = 10, iconWidth = 18, textLeft = 34, textRight = 6;
+    qreal fontSize = AppFonts::Size::compact;
+    int fontWeight = AppFonts::kMedium;
+    static DateBoxStyle of(Brightness b);
+};
 
 }  // namespace CreditPalette

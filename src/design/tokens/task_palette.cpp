@@ -1,6 +1,7 @@
 #include "design/tokens/task_palette.h"
 
 #include "design/tokens/app_colors.h"
+#include "design/tokens/task_overlay_palette.h"
 
 namespace TaskPalette {
 
@@ -150,6 +151,46 @@ namespace {
         return looks;
     };
     return s;
+}
+
+MiniButtonStyle MiniButtonStyle::of(Brightness b) {
+    return {.ink = AppColors::textTertiary(b), .hover = actionHover(b)};
+}
+
+FormatOptionStyle FormatOptionStyle::of(Brightness b) {
+    return {.hover = TaskOverlayPalette::optionHover(b),
+            .icon = running(),
+            .title = AppColors::textPrimary(b),
+            .hint = AppColors::textTertiary(b)};
+}
+
+namespace {
+FieldFrameStyle taskFieldFrame(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    return {.fill = theme.inputFill, .border = theme.divider};
+}
+}  // namespace
+
+FieldBoxStyle FieldBoxStyle::of(Brightness b) {
+    const AppTheme &theme = AppTheme::of(b);
+    return {.frame = taskFieldFrame(b),
+            .icon = AppColors::textTertiary(b),
+            .text = theme.textMain,
+            .placeholder = theme.inputHint,
+            .disabled = theme.disabledButtonText};
+}
+
+StockBoxStyle StockBoxStyle::of(Brightness b) {
+    return {.frame = taskFieldFrame(b), .placeholder = AppTheme::of(b).inputHint};
+}
+
+ChoiceMarkStyle ChoiceMarkStyle::of(Brightness b) {
+    return {.accent = running(),
+            .accentDisabled = AppColors::textQuaternary(b),
+            .ring = AppColors::textQuaternary(b),
+            .tick = AppColors::onPrimaryFill(b),
+            .label = AppColors::textPrimary(b),
+            .labelDisabled = AppColors::textTertiary(b)};
 }
 
 }  // namespace TaskPalette

@@ -3,11 +3,12 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/button_style.h"
+#include "design/tokens/field_frame_style.h"
 
 #include <QColor>
 
 // Colours of the task area (task list, tree rows, badges and the page's own dialogs) that the shared
-// tokens do not hold.
+// tokens do not hold, and the styles its painted controls draw and measure from.
 namespace TaskPalette {
 
 QColor running();  // blue: running badges, chain tags, the root stripe, blue actions
@@ -96,5 +97,66 @@ QColor actionHover(Brightness b);
 ::ButtonStyle downloadButton(const QString &glyph);
 // A text link with a blue outline ("清除筛选条件"), on a soft fill under the pointer.
 ::ButtonStyle linkButton();
+
+// The cron form's fields, boxes and drop-downs are all this high.
+inline constexpr int kFieldHeight = 46;
+
+// The small icon button of the task overlays: the glyph in a tap area padded on every side, a
+// rounded fill under the pointer; `ink` unless the button is given a colour.
+struct MiniButtonStyle {
+    QColor ink, hover;
+    int iconSize = 12, padding = 4;
+    qreal radius = 8;
+    int side() const { return iconSize + 2 * padding; }
+    static MiniButtonStyle of(Brightness b);
+};
+
+// A choice of the export-format dialog: the blue icon at the left, the title over the hint after
+// it, a rounded fill under the pointer.
+struct FormatOptionStyle {
+    QColor hover, icon, title, hint;
+    int width = 280, height = 60;
+    qreal radius = 10;
+    qreal iconSize = 26;
+    int iconLeft = 12, iconWidth = 32;
+    int textLeft = 56, textRight = 8;
+    int titleTop = 10, titleHeight = 20, hintTop = 31, hintHeight = 18;
+    qreal titleSize = AppFonts::Size::body, hintSize = AppFonts::Size::caption;
+    int titleWeight = AppFonts::kMedium;
+    static FormatOptionStyle of(Brightness b);
+};
+
+// A box of the cron form that looks like a field and acts like a button: the field frame, the
+// glyph at the left, the value (or the placeholder) after it, the trailing view at the right.
+struct FieldBoxStyle {
+    FieldFrameStyle frame;
+    QColor icon, text, placeholder, disabled;
+    int width = 200, height = kFieldHeight;
+    qreal iconSize = 16;
+    int iconLeft = 12, iconWidth = 18;
+    int textLeft = 38, textRight = 30, trailingRight = 10;
+    qreal fontSize = AppFonts::Size::body;
+    static FieldBoxStyle of(Brightness b);
+};
+
+// The stock box of the cron form: the field frame around the wrapped chips, or the placeholder.
+struct StockBoxStyle {
+    FieldFrameStyle frame;
+    QColor placeholder;
+    int width = 200, minWidth = 100, minHeight = kFieldHeight;
+    int paddingH = 10, paddingV = 8, placeholderInset = 16;
+    qreal fontSize = AppFonts::Size::body;
+    static StockBoxStyle of(Brightness b);
+};
+
+// A radio choice (a ring, a dot inside it when chosen) or a check box (an outlined square, a
+// filled one with a tick when checked), then the label.
+struct ChoiceMarkStyle {
+    QColor accent, accentDisabled, ring, tick, label, labelDisabled;
+    int markSize = 16, markLeft = 1, markRoom = 18, labelGap = 8, height = 24;
+    qreal ringWidth = 1.5, dotInset = 4, boxRadius = 4, tickSize = 14;
+    qreal labelSize = AppFonts::Size::body;
+    static ChoiceMarkStyle of(Brightness b);
+};
 
 }  // namespace TaskPalette

@@ -19,11 +19,16 @@
 namespace {
 constexpr char16_t kBolt = 0xea0b;
 
+CreditPalette::BalanceChipStyle balanceChipStyle(const QWidget *w) {
+    return CreditPalette::BalanceChipStyle::of(AppTheme::brightnessOf(w));
+}
+
 QColor statusColor(const CreditBalanceStatus &s, const QWidget *w) {
-    if (s.loading) return AppColors::textTertiary(w);
-    if (s.status == QLatin1String("critical")) return CreditPalette::danger();
-    if (s.status == QLatin1String("warning")) return CreditPalette::warning();
-    return CreditPalette::brand();
+    const CreditPalette::BalanceChipStyle style = balanceChipStyle(w);
+    if (s.loading) return style.loading;
+    if (s.status == QLatin1String("critical")) return style.critical;
+    if (s.status == QLatin1String("warning")) return style.warning;
+    return style.normal;
 }
 }  // namespace
 
@@ -32,24 +37,25 @@ CreditBalanceChip::CreditBalanceChip(std::function<void()> onTap, QWidget *paren
     setObjectName(QStringLiteral("CreditBalanceChip"));
     setToolTip(QStringLiteral("点击查看账户中心"));
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(kHeight);
+    const CreditPalette::BalanceChipStyle s = balanceChipStyle(this);
+    setFixedHeight(s.height);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kPaddingH, 0, kPaddingH + kMarginRight, 0);
+    row->setContentsMargins(s.paddingH, 0, s.paddingH + s.marginRight, 0);
     row->setSpacing(0);
     auto colour = [](const QWidget *w) {
         const auto *chip = qobject_cast<const CreditBalanceChip *>(w->parentWidget());
-        return chip ? chip->valueColor() : AppColors::textTertiary(w);
+        return chip ? chip->valueColor() : balanceChipStyle(w).loading;
     };
-    bolt_ = new IconView(AppIcons::named(kBolt), 14, colour, this);
+    bolt_ = new IconView(AppIcons::named(kBolt), s.boltSize, colour, this);
     row->addWidget(bolt_);
-    row->addSpacing(4);
-    value_ = new AppNumText(QString(), AppFonts::Size::compact, AppFonts::kSemiBold, colour, Qt::ElideNone,
-                            std::nullopt, this);
+    row->addSpacing(s.boltGap);
+    value_ = new AppNumText(QString(), s.valueSize, s.valueWeight, colour, Qt::ElideNone, std::nullopt, this);
     row->addWidget(value_);
-    row->addSpacing(2);
-    auto *unit = new StyledText(QStringLiteral("积分"), AppFonts::ui(AppFonts::Size::micro),
-                                tokenOf(AppColors::textTertiary), this);
-    unit->setLetterSpacing(0.3);
+    row->addSpacing(s.unitGap);
+    auto *unit = new StyledText(
+        QStringLiteral("积分"), AppFonts::ui(s.unitSize), [](const QWidget *w) { return balanceChipStyle(w).unit; },
+        this);
+    unit->setLetterSpacing(s.unitLetterSpacing);
     row->addWidget(unit);
 
     wasRunning_ = ModelRunningNotifier::instance().state();
@@ -89,12 +95,12 @@ void CreditBalanceChip::onRunningChanged(bool running) {
 }
 
 void CreditBalanceChip::paintEvent(QPaintEvent *) {
+    const CreditPalette::BalanceChipStyle s = balanceChipStyle(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = AppTheme::of(this);
-    const QColor fill = theme.surfaceContainerHighest.isValid() ? theme.surfaceContainerHighest : theme.surface;
-    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -kMarginRight - 0.25, -0.25);
-    p.setPen(QPen(AppColors::borderSubtle(this), 0.5));
-    p.setBrush(fill);
-    p.drawRoundedRect(box, kRadius, kRadius);
+    const qreal half = s.borderWidth / 2;
+    const QRectF box = QRectF(rect()).adjusted(half, half, -s.marginRight - half, -half);
+    p.setPen(QPen(s.border, s.borderWidth));
+    p.setBrush(s.fill);
+    p.drawRoundedRect(box, s.radius, s.radius);
 }

@@ -10,14 +10,13 @@ class IconView;
 // The balance chip of the title bar: a bolt, the available credits with two decimals in the colour
 // of the status ("..." while nothing is known) and "积分". A tap runs onTap. One second after a
 // model run has been submitted (the running flag turns false) it refreshes the account and the
-// status.
+// status. Drawn from CreditPalette::BalanceChipStyle.
 class CreditBalanceChip : public QAbstractButton {
     Q_OBJECT
 public:
     explicit CreditBalanceChip(std::function<void()> onTap, QWidget *parent = nullptr);
 
     static inline std::chrono::milliseconds refreshDelay{1000};  // tests shrink it
-    static constexpr int kHeight = 32, kPaddingH = 10, kMarginRight = 4, kRadius = 10;
 
     QString valueText() const;
     QColor valueColor() const;

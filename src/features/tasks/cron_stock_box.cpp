@@ -5,6 +5,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/field_frame.h"
 #include "features/tasks/task_form_fields.h"
 #include "features/tasks/task_mini_button.h"
 #include "features/tasks/task_row_style.h"
@@ -34,15 +35,16 @@ void CronStockChip::paintEvent(QPaintEvent *) {
 }
 
 CronStockBox::CronStockBox(QWidget *parent) : QAbstractButton(parent) {
+    const auto s = TaskPalette::StockBoxStyle::of(AppTheme::brightnessOf(this));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     content_ = new QWidget(this);
     flow_ = new QVBoxLayout(this);
-    flow_->setContentsMargins(10, 8, 10, 8);
+    flow_->setContentsMargins(s.paddingH, s.paddingV, s.paddingH, s.paddingV);
     flow_->addWidget(content_);
     // The parent layout asks the box's own layout for its height, which is only its margins while
     // no chip is chosen: without this floor the empty box would be cut to 16 px, its hint with it.
-    setMinimumHeight(TaskFieldBox::kHeight);
+    setMinimumHeight(s.minHeight);
 }
 
 void CronStockBox::setEmpty(bool empty) {
@@ -52,26 +54,28 @@ void CronStockBox::setEmpty(bool empty) {
 }
 
 QSize CronStockBox::sizeHint() const {
-    return {200, qMax(TaskFieldBox::kHeight, flow_->sizeHint().height())};
+    const auto s = TaskPalette::StockBoxStyle::of(AppTheme::brightnessOf(this));
+    return {s.width, qMax(s.minHeight, flow_->sizeHint().height())};
 }
 int CronStockBox::heightForWidth(int width) const {
-    return qMax(TaskFieldBox::kHeight, flow_->totalHeightForWidth(width));
+    const auto s = TaskPalette::StockBoxStyle::of(AppTheme::brightnessOf(this));
+    return qMax(s.minHeight, flow_->totalHeightForWidth(width));
 }
 
 QSize CronStockBox::minimumSizeHint() const {
-    return {100, TaskFieldBox::kHeight};
+    const auto s = TaskPalette::StockBoxStyle::of(AppTheme::brightnessOf(this));
+    return {s.minWidth, s.minHeight};
 }
 
 void CronStockBox::paintEvent(QPaintEvent *) {
+    const auto s = TaskPalette::StockBoxStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = AppTheme::of(this);
-    p.setPen(QPen(theme.divider, 1));
-    p.setBrush(theme.inputFill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    paintFieldFrame(p, QRectF(rect()), s.frame);
     if (empty_) {
-        p.setPen(theme.inputHint);
-        p.setFont(AppFonts::ui(AppFonts::Size::body));
-        p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("点击选择自选股"));
+        p.setPen(s.placeholder);
+        p.setFont(AppFonts::ui(s.fontSize));
+        p.drawText(rect().adjusted(s.placeholderInset, 0, -s.placeholderInset, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("点击选择自选股"));
     }
 }

@@ -3,7 +3,6 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
-#include "design/tokens/task_overlay_palette.h"
 #include "design/tokens/task_palette.h"
 #include "design/widgets/styled_text.h"
 #include "utils/dialog_answer.h"
@@ -18,7 +17,7 @@ namespace {
 constexpr char16_t kPdfGlyph = 0xe415;  // picture_as_pdf
 constexpr char16_t kMdGlyph = 0xe86f;   // code
 
-// One choice: an icon and two lines, lit under the pointer.
+// One choice: an icon and two lines, lit under the pointer (TaskPalette::FormatOptionStyle).
 class FormatOption : public QAbstractButton {
 public:
     FormatOption(char16_t glyph, const QString &title, const QString &hint, QWidget *parent)
@@ -27,34 +26,37 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
     }
-    QSize sizeHint() const override { return {kWidth, 60}; }
+    QSize sizeHint() const override {
+        const auto s = TaskPalette::FormatOptionStyle::of(AppTheme::brightnessOf(this));
+        return {s.width, s.height};
+    }
     QString hint() const { return hint_; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const auto s = TaskPalette::FormatOptionStyle::of(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Brightness b = AppTheme::brightnessOf(this);
         if (underMouse() || isDown()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(TaskOverlayPalette::optionHover(b));
-            p.drawRoundedRect(QRectF(rect()), 10, 10);
+            p.setBrush(s.hover);
+            p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
         }
-        p.setPen(TaskPalette::running());
-        p.setFont(AppFonts::icons(26));
-        p.drawText(QRect(12, 0, 32, height()), Qt::AlignCenter, QString(QChar(glyph_)));
-        p.setPen(AppColors::textPrimary(b));
-        p.setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
-        p.drawText(QRect(56, 10, width() - 64, 20), Qt::AlignLeft | Qt::AlignVCenter, text());
-        p.setPen(AppColors::textTertiary(b));
-        p.setFont(AppFonts::ui(AppFonts::Size::caption));
-        p.drawText(QRect(56, 31, width() - 64, 18), Qt::AlignLeft | Qt::AlignVCenter, hint_);
+        p.setPen(s.icon);
+        p.setFont(AppFonts::icons(s.iconSize));
+        p.drawText(QRect(s.iconLeft, 0, s.iconWidth, height()), Qt::AlignCenter, QString(QChar(glyph_)));
+        const int textWidth = width() - s.textLeft - s.textRight;
+        p.setPen(s.title);
+        p.setFont(AppFonts::ui(s.titleSize, s.titleWeight));
+        p.drawText(QRect(s.textLeft, s.titleTop, textWidth, s.titleHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.setPen(s.hint);
+        p.setFont(AppFonts::ui(s.hintSize));
+        p.drawText(QRect(s.textLeft, s.hintTop, textWidth, s.hintHeight), Qt::AlignLeft | Qt::AlignVCenter, hint_);
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
 
 private:
-    static constexpr int kWidth = 280;
     char16_t glyph_;
     QString hint_;
 };

@@ -5,6 +5,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/field_frame.h"
 #include "features/tasks/task_row_style.h"
 
 #include <QHBoxLayout>
@@ -68,23 +69,27 @@ void TaskFieldBox::setTrailing(QWidget *trailing) {
     trailing_->setParent(this);
 }
 
+QSize TaskFieldBox::sizeHint() const {
+    const auto s = TaskPalette::FieldBoxStyle::of(AppTheme::brightnessOf(this));
+    return {s.width, s.height};
+}
+
 void TaskFieldBox::resizeEvent(QResizeEvent *) {
-    if (trailing_) trailing_->move(width() - trailing_->width() - 10, (height() - trailing_->height()) / 2);
+    const int right = TaskPalette::FieldBoxStyle::of(AppTheme::brightnessOf(this)).trailingRight;
+    if (trailing_) trailing_->move(width() - trailing_->width() - right, (height() - trailing_->height()) / 2);
 }
 
 void TaskFieldBox::paintEvent(QPaintEvent *) {
+    const auto s = TaskPalette::FieldBoxStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = AppTheme::of(this);
-    p.setPen(QPen(theme.divider, 1));
-    p.setBrush(theme.inputFill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p.setFont(AppFonts::icons(16));
-    p.setPen(isEnabled() ? AppColors::textTertiary(this) : theme.disabledButtonText);
-    p.drawText(QRect(12, 0, 18, height()), Qt::AlignCenter, AppIcons::named(glyph_));
-    p.setFont(AppFonts::ui(AppFonts::Size::body));
-    p.setPen(value_.isEmpty() ? theme.inputHint : isEnabled() ? theme.textMain : theme.disabledButtonText);
-    p.drawText(rect().adjusted(38, 0, -30, 0), Qt::AlignVCenter | Qt::AlignLeft,
+    paintFieldFrame(p, QRectF(rect()), s.frame);
+    p.setFont(AppFonts::icons(s.iconSize));
+    p.setPen(isEnabled() ? s.icon : s.disabled);
+    p.drawText(QRect(s.iconLeft, 0, s.iconWidth, height()), Qt::AlignCenter, AppIcons::named(glyph_));
+    p.setFont(AppFonts::ui(s.fontSize));
+    p.setPen(value_.isEmpty() ? s.placeholder : isEnabled() ? s.text : s.disabled);
+    p.drawText(rect().adjusted(s.textLeft, 0, -s.textRight, 0), Qt::AlignVCenter | Qt::AlignLeft,
                value_.isEmpty() ? placeholder_ : value_);
 }
 
@@ -125,40 +130,44 @@ TaskChoiceMark::TaskChoiceMark(const QString &label, bool round, QWidget *parent
 }
 
 QSize TaskChoiceMark::sizeHint() const {
-    const int w =
-        text().isEmpty() ? 18 : 18 + 8 + QFontMetrics(AppFonts::ui(AppFonts::Size::body)).horizontalAdvance(text());
-    return {w, 24};
+    const auto s = TaskPalette::ChoiceMarkStyle::of(AppTheme::brightnessOf(this));
+    const int label =
+        text().isEmpty() ? 0 : s.labelGap + QFontMetrics(AppFonts::ui(s.labelSize)).horizontalAdvance(text());
+    return {s.markRoom + label, s.height};
 }
 
 void TaskChoiceMark::paintEvent(QPaintEvent *) {
+    const auto s = TaskPalette::ChoiceMarkStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF mark(1, (height() - 16) / 2.0, 16, 16);
-    const QColor accent = isEnabled() ? TaskPalette::running() : AppColors::textQuaternary(this);
+    const QRectF mark(s.markLeft, (height() - s.markSize) / 2.0, s.markSize, s.markSize);
+    const QColor accent = isEnabled() ? s.accent : s.accentDisabled;
+    const qreal half = s.ringWidth / 2;
+    const QRectF outline = mark.adjusted(half, half, -half, -half);
     if (round_) {
-        p.setPen(QPen(isChecked() ? accent : AppColors::textQuaternary(this), 1.5));
+        p.setPen(QPen(isChecked() ? accent : s.ring, s.ringWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(mark.adjusted(0.75, 0.75, -0.75, -0.75));
+        p.drawEllipse(outline);
         if (isChecked()) {
             p.setPen(Qt::NoPen);
             p.setBrush(accent);
-            p.drawEllipse(mark.adjusted(4, 4, -4, -4));
+            p.drawEllipse(mark.adjusted(s.dotInset, s.dotInset, -s.dotInset, -s.dotInset));
         }
     } else if (isChecked()) {
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
-        p.drawRoundedRect(mark, 4, 4);
-        p.setFont(AppFonts::icons(14));
-        p.setPen(AppColors::onPrimaryFill(this));
+        p.drawRoundedRect(mark, s.boxRadius, s.boxRadius);
+        p.setFont(AppFonts::icons(s.tickSize));
+        p.setPen(s.tick);
         p.drawText(mark, Qt::AlignCenter, AppIcons::named(TaskGlyphs::kCheck));
     } else {
-        p.setPen(QPen(AppColors::textQuaternary(this), 1.5));
+        p.setPen(QPen(s.ring, s.ringWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(mark.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        p.drawRoundedRect(outline, s.boxRadius, s.boxRadius);
     }
     if (!text().isEmpty()) {
-        p.setFont(AppFonts::ui(AppFonts::Size::body));
-        p.setPen(isEnabled() ? AppColors::textPrimary(this) : AppColors::textTertiary(this));
-        p.drawText(rect().adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.setFont(AppFonts::ui(s.labelSize));
+        p.setPen(isEnabled() ? s.label : s.labelDisabled);
+        p.drawText(rect().adjusted(s.markRoom + s.labelGap, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 }

@@ -4,6 +4,7 @@
 // drop-down and the choice marks.
 
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/task_palette.h"
 #include "design/widgets/color_token.h"
 #include "design/widgets/styled_text.h"
 
@@ -30,7 +31,8 @@ private:
     QWidget *child_;
 };
 
-// A box that looks like a field and acts like a button (stocks, time, dates).
+// A box that looks like a field and acts like a button (stocks, time, dates), drawn from
+// TaskPalette::FieldBoxStyle.
 class TaskFieldBox : public QAbstractButton {
     Q_OBJECT
 public:
@@ -38,8 +40,8 @@ public:
     void setValue(const QString &value);  // empty: the placeholder
     QString value() const { return value_; }
     void setTrailing(QWidget *trailing);  // kept at the right end, inside the box
-    QSize sizeHint() const override { return {200, kHeight}; }
-    static constexpr int kHeight = 46;
+    QSize sizeHint() const override;
+    static constexpr int kHeight = TaskPalette::kFieldHeight;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,7 +63,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A radio choice (round) or a check box drawn from the tokens: the mark, then the label.
+// A radio choice (round) or a check box drawn from TaskPalette::ChoiceMarkStyle: the mark, then
+// the label.
 class TaskChoiceMark : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,7 +1,6 @@
 #include "features/tasks/task_mini_button.h"
 
 #include "design/theme/app_theme.h"
-#include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/task_palette.h"
 
@@ -24,6 +23,11 @@ void TaskMiniButton::setOnTap(std::function<void()> onTap) {
     setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+QSize TaskMiniButton::sizeHint() const {
+    const int side = TaskPalette::MiniButtonStyle::of(AppTheme::brightnessOf(this)).side();
+    return {side, side};
+}
+
 void TaskMiniButton::enterEvent(QEnterEvent *event) {
     hovered_ = true;
     update();
@@ -37,14 +41,15 @@ void TaskMiniButton::leaveEvent(QEvent *event) {
 }
 
 void TaskMiniButton::paintEvent(QPaintEvent *) {
+    const auto s = TaskPalette::MiniButtonStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (hovered_ && onTap_) {
         p.setPen(Qt::NoPen);
-        p.setBrush(TaskPalette::actionHover(AppTheme::brightnessOf(this)));
-        p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        p.setBrush(s.hover);
+        p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
     }
-    p.setFont(AppFonts::icons(kIcon));
-    p.setPen(color_ ? color_(this) : AppColors::textTertiary(this));
+    p.setFont(AppFonts::icons(s.iconSize));
+    p.setPen(color_ ? color_(this) : s.ink);
     p.drawText(rect(), Qt::AlignCenter, QString(QChar(glyph_)));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The small icon button of the task overlays: a 12 px glyph in a tap area padded by 4 with corners
-// rounded by 8, a tooltip, the tertiary text colour unless given one; inert without an action.
+// The small icon button of the task overlays (TaskPalette::MiniButtonStyle): a glyph with a tooltip,
+// in the style's ink unless given a colour; inert without an action.
 
 #include "design/widgets/color_token.h"
 
@@ -14,9 +14,7 @@ public:
     TaskMiniButton(char16_t glyph, const QString &tooltip, std::function<void()> onTap, ColorToken color = {},
                    QWidget *parent = nullptr);
     void setOnTap(std::function<void()> onTap);
-    QSize sizeHint() const override { return {kIcon + 2 * kPad, kIcon + 2 * kPad}; }
-
-    static constexpr int kIcon = 12, kPad = 4, kRadius = 8;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -40,7 +40,8 @@ namespace {
 const QStringList kTabLabels{QStringLiteral("账户"), QStringLiteral("订单"), QStringLiteral("明细"),
                              QStringLiteral("优惠券")};
 
-// One tab of the tab bar: the label, brand blue with an indicator under it when selected.
+// One tab of the tab bar: the label, brand blue with an indicator under it when selected
+// (CreditPalette::CenterTabStyle).
 class CenterTab : public QAbstractButton {
 public:
     CenterTab(const QString &text, QWidget *parent) : QAbstractButton(parent) {
@@ -48,7 +49,7 @@ public:
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(44);
+        setFixedHeight(CreditPalette::CenterTabStyle::of(AppTheme::brightnessOf(this)).height);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -56,18 +57,21 @@ protected:
     // The owner decides what is selected; a tap only reports itself.
     void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override {
+        const auto s = CreditPalette::CenterTabStyle::of(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const bool on = isChecked();
-        p.setFont(AppFonts::ui(AppFonts::Size::body, on ? AppFonts::kSemiBold : AppFonts::kMedium));
-        p.setPen(on ? CreditPalette::brand() : AppColors::textTertiary(this));
-        p.drawText(rect().adjusted(0, 0, 0, -3), Qt::AlignCenter, text());
+        p.setFont(AppFonts::ui(s.fontSize, on ? s.selectedWeight : s.weight));
+        p.setPen(on ? s.selected : s.text);
+        p.drawText(rect().adjusted(0, 0, 0, -s.indicatorHeight), Qt::AlignCenter, text());
         if (on) {
-            const int w = qMin(width() - 16, QFontMetrics(p.font()).horizontalAdvance(text()) + 24);
+            const int w =
+                qMin(width() - s.indicatorMargin, QFontMetrics(p.font()).horizontalAdvance(text()) + s.indicatorExtra);
             p.setPen(Qt::NoPen);
-            p.setBrush(CreditPalette::brand());
-            p.drawRoundedRect(QRectF((width() - w) / 2.0, height() - 3, w, 3), 1.5, 1.5);
+            p.setBrush(s.selected);
+            p.drawRoundedRect(QRectF((width() - w) / 2.0, height() - s.indicatorHeight, w, s.indicatorHeight),
+                              s.indicatorRadius, s.indicatorRadius);
         }
     }
 };

@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/credit_palette.h"
+#include "design/widgets/field_frame.h"
 #include "features/credit/credit_icons.h"
 #include "features/credit/pages/credit_widgets.h"
 #include "features/credit/pages/date_picker_dialog.h"
@@ -18,13 +19,17 @@
 
 namespace {
 
+CreditPalette::DateBoxStyle dateBoxStyle(const QWidget *w) {
+    return CreditPalette::DateBoxStyle::of(AppTheme::brightnessOf(w));
+}
+
 // One side's box: a calendar glyph and the day (or "请选择").
 class DateBox : public QAbstractButton {
 public:
     explicit DateBox(QWidget *parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(36);
+        setFixedHeight(dateBoxStyle(this).height);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setDate(const std::optional<QDate> &date) {
@@ -32,23 +37,27 @@ public:
         setText(DateRules::fmt(date));
         update();
     }
-    QSize sizeHint() const override { return {120, 36}; }
+    QSize sizeHint() const override {
+        const auto s = dateBoxStyle(this);
+        return {s.width, s.height};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const auto s = dateBoxStyle(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Brightness b = AppTheme::brightnessOf(this);
-        const auto s = CreditPalette::SelectableStyle::of(b);
-        p.setPen(QPen(s.border, 1));
-        p.setBrush(underMouse() ? s.hover : s.fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.setFont(AppFonts::icons(16));
-        p.setPen(AppColors::textTertiary(b));
-        p.drawText(QRect(10, 0, 18, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kCalendar));
-        p.setFont(AppFonts::number(AppFonts::Size::compact, AppFonts::kMedium));
-        p.setPen(date_ ? AppColors::textPrimary(b) : AppColors::textQuaternary(b));
-        p.drawText(QRect(34, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        FieldFrameStyle frame = s.frame;
+        if (underMouse()) frame.fill = s.hoverFill;
+        paintFieldFrame(p, QRectF(rect()), frame);
+        p.setFont(AppFonts::icons(s.iconSize));
+        p.setPen(s.icon);
+        p.drawText(QRect(s.iconLeft, 0, s.iconWidth, height()), Qt::AlignCenter,
+                   CreditIcons::glyph(CreditIcons::kCalendar));
+        p.setFont(AppFonts::number(s.fontSize, s.fontWeight));
+        p.setPen(date_ ? s.date : s.placeholder);
+        p.drawText(QRect(s.textLeft, 0, width() - s.textLeft - s.textRight, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   text());
     }
 
 private:

@@ -17,8 +17,12 @@
 // ---- RechargeAmountChip ----
 
 namespace {
-// The amount on a chip, between the scale's subtitle and heading.
-constexpr qreal kRechargeChipAmountSize = 17;
+CreditPalette::AmountChipStyle amountChipStyle(const QWidget *w) {
+    return CreditPalette::AmountChipStyle::of(AppTheme::brightnessOf(w));
+}
+CreditPalette::PayMethodChipStyle payMethodChipStyle(const QWidget *w) {
+    return CreditPalette::PayMethodChipStyle::of(AppTheme::brightnessOf(w));
+}
 }  // namespace
 
 RechargeAmountChip::RechargeAmountChip(double amount, QWidget *parent) : QAbstractButton(parent) {
@@ -26,23 +30,29 @@ RechargeAmountChip::RechargeAmountChip(double amount, QWidget *parent) : QAbstra
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(72, 48);
+    setFixedSize(sizeHint());
+}
+
+QSize RechargeAmountChip::sizeHint() const {
+    const auto s = amountChipStyle(this);
+    return {s.width, s.height};
 }
 
 void RechargeAmountChip::paintEvent(QPaintEvent *) {
+    const auto s = amountChipStyle(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
     const bool on = isChecked();
-    p.setPen(QPen(on ? s.selectedBorder : s.border, 1));
+    const qreal half = s.borderWidth / 2;
+    p.setPen(QPen(on ? s.selectedBorder : s.border, s.borderWidth));
     p.setBrush(on ? s.selectedFill : (underMouse() ? s.hover : s.fill));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), s.radius, s.radius);
     p.setPen(on ? s.selectedText : s.text);
-    p.setFont(AppFonts::number(kRechargeChipAmountSize, AppFonts::kBold));
-    p.drawText(QRect(0, 4, width(), 24), Qt::AlignCenter, text());
-    p.setPen(on ? s.selectedText : s.subText);
-    p.setFont(AppFonts::ui(AppFonts::Size::tiny));
-    p.drawText(QRect(0, 27, width(), 16), Qt::AlignCenter, QStringLiteral("元"));
+    p.setFont(AppFonts::number(s.amountSize, s.amountWeight));
+    p.drawText(QRect(0, s.amountTop, width(), s.amountHeight), Qt::AlignCenter, text());
+    p.setPen(on ? s.selectedText : s.unit);
+    p.setFont(AppFonts::ui(s.unitSize));
+    p.drawText(QRect(0, s.unitTop, width(), s.unitHeight), Qt::AlignCenter, QStringLiteral("元"));
 }
 
 // ---- RechargeCustomBox ----
@@ -105,23 +115,26 @@ RechargePayMethodChip::RechargePayMethodChip(QWidget *parent) : QAbstractButton(
     setText(QStringLiteral("支付宝"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(132, 44);
+    const auto s = payMethodChipStyle(this);
+    setFixedSize(s.width, s.height);
 }
 
 void RechargePayMethodChip::paintEvent(QPaintEvent *) {
+    const auto s = payMethodChipStyle(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
-    p.setPen(QPen(s.selectedBorder, 1.5));
-    p.setBrush(CreditPalette::soft(CreditPalette::brand(), 8));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
-    p.setPen(CreditPalette::brand());
-    p.setFont(AppFonts::icons(18));
-    p.drawText(QRect(12, 0, 20, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kPayment));
-    p.drawText(QRect(width() - 32, 0, 20, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kRadioOn));
-    p.setPen(AppColors::textPrimary(this));
-    p.setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
-    p.drawText(QRect(38, 0, width() - 72, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    const qreal half = s.borderWidth / 2;
+    p.setPen(QPen(s.border, s.borderWidth));
+    p.setBrush(s.fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), s.radius, s.radius);
+    p.setPen(s.icon);
+    p.setFont(AppFonts::icons(s.iconSize));
+    p.drawText(QRect(s.iconLeft, 0, s.iconWidth, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kPayment));
+    p.drawText(QRect(width() - s.markRight, 0, s.iconWidth, height()), Qt::AlignCenter,
+               CreditIcons::glyph(CreditIcons::kRadioOn));
+    p.setPen(s.label);
+    p.setFont(AppFonts::ui(s.labelSize, s.labelWeight));
+    p.drawText(QRect(s.labelLeft, 0, width() - s.labelRoom, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 // ---- shared pieces ----

@@ -13,11 +13,11 @@
 class RechargeFlow;
 class StyledText;
 
-// A preset amount: the yuan with no decimals above "元".
+// A preset amount: the yuan with no decimals above "元" (CreditPalette::AmountChipStyle).
 class RechargeAmountChip : public QAbstractButton {
 public:
     RechargeAmountChip(double amount, QWidget *parent);
-    QSize sizeHint() const override { return {72, 48}; }
+    QSize sizeHint() const override;
 
 protected:
     // The owner decides what is selected; a tap only reports itself.
@@ -59,7 +59,7 @@ private:
     QString hint_;
 };
 
-// The only pay method: "支付宝" with a filled radio mark.
+// The only pay method: "支付宝" with a filled radio mark (CreditPalette::PayMethodChipStyle).
 class RechargePayMethodChip : public QAbstractButton {
 public:
     explicit RechargePayMethodChip(QWidget *parent);

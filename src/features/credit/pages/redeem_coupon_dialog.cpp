@@ -28,14 +28,15 @@
 
 namespace {
 
-// One usable coupon to pick: radio mark, value badge, name and expiry.
+// One usable coupon to pick: radio mark, value badge, name and expiry
+// (CreditPalette::CouponOptionStyle).
 class CouponOption : public QAbstractButton {
 public:
     CouponOption(const MyCoupon &coupon, QWidget *parent) : QAbstractButton(parent), coupon_(coupon) {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(64);
+        setFixedHeight(CreditPalette::CouponOptionStyle::of(AppTheme::brightnessOf(this)).height);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     const MyCoupon &coupon() const { return coupon_; }
@@ -44,43 +45,42 @@ protected:
     // The owner decides what is selected; a tap only reports itself.
     void nextCheckState() override {}
     void paintEvent(QPaintEvent *) override {
+        const auto s = CreditPalette::CouponOptionStyle::of(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const Brightness b = AppTheme::brightnessOf(this);
-        const auto s = CreditPalette::SelectableStyle::of(b);
         const bool on = isChecked();
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(on ? s.selectedBorder : s.border, on ? 1.5 : 1));
-        p.setBrush(on ? CreditPalette::soft(CreditPalette::brand(), 8) : s.fill);
-        p.drawRoundedRect(box, 12, 12);
+        const QRectF box = QRectF(rect()).adjusted(s.inset, s.inset, -s.inset, -s.inset);
+        p.setPen(QPen(on ? s.selectedBorder : s.border, on ? s.selectedBorderWidth : s.borderWidth));
+        p.setBrush(on ? s.selectedFill : s.fill);
+        p.drawRoundedRect(box, s.radius, s.radius);
         // Radio mark.
-        p.setFont(AppFonts::icons(20));
-        p.setPen(on ? CreditPalette::brand() : AppColors::textTertiary(b));
-        p.drawText(QRect(12, 0, 22, height()), Qt::AlignCenter,
+        p.setFont(AppFonts::icons(s.markSize));
+        p.setPen(on ? s.selectedMark : s.mark);
+        p.drawText(QRect(s.markLeft, 0, s.markWidth, height()), Qt::AlignCenter,
                    CreditIcons::glyph(on ? CreditIcons::kRadioOn : CreditIcons::kRadioOff));
         // Value badge.
-        const QRectF badge(44, (height() - 40) / 2.0, 64, 40);
+        const QRectF badge(s.badgeLeft, (height() - s.badgeHeight) / 2.0, s.badgeWidth, s.badgeHeight);
         p.setPen(Qt::NoPen);
-        p.setBrush(CreditPalette::soft(CreditPalette::brand(), on ? 16 : 10));
-        p.drawRoundedRect(badge, 8, 8);
-        p.setPen(CreditPalette::brand());
-        p.setFont(AppFonts::number(AppFonts::Size::heading, AppFonts::kBold));
+        p.setBrush(on ? s.selectedBadgeFill : s.badgeFill);
+        p.drawRoundedRect(badge, s.badgeRadius, s.badgeRadius);
+        p.setPen(s.badgeText);
+        p.setFont(AppFonts::number(s.badgeSize, s.badgeWeight));
         p.drawText(badge, Qt::AlignCenter, QStringLiteral("¥") + RechargeRules::whole(coupon_.faceValue));
         // Name and expiry.
-        const int x = int(badge.right()) + 12;
-        const int w = width() - x - 12;
+        const int x = int(badge.right()) + s.textGap;
+        const int w = width() - x - s.textRight;
         const QString name = coupon_.batchName.isEmpty() ? QStringLiteral("优惠券") : coupon_.batchName;
-        p.setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
-        p.setPen(AppColors::textPrimary(b));
+        p.setFont(AppFonts::ui(s.nameSize, s.nameWeight));
+        p.setPen(s.name);
         const QFontMetrics fm(p.font());
         const bool hasExpiry = coupon_.expireAt.has_value();
-        p.drawText(QRect(x, hasExpiry ? 12 : 0, w, hasExpiry ? 20 : height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(name, Qt::ElideRight, w));
+        p.drawText(QRect(x, hasExpiry ? s.nameTop : 0, w, hasExpiry ? s.nameHeight : height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(name, Qt::ElideRight, w));
         if (hasExpiry) {
-            p.setFont(AppFonts::ui(AppFonts::Size::caption));
-            p.setPen(AppColors::textTertiary(b));
-            p.drawText(QRect(x, 34, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
+            p.setFont(AppFonts::ui(s.expirySize));
+            p.setPen(s.expiry);
+            p.drawText(QRect(x, s.expiryTop, w, s.expiryHeight), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral("有效期至 ") + CouponRules::fmtDay(*coupon_.expireAt));
         }
     }
