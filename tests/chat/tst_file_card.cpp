@@ -3,10 +3,10 @@
 // answer, and pictures of the card in both themes.
 #include "bubble_samples.h"
 #include "data/api/conversation_api.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/toast.h"
 #include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
-#include "features/chat/chat_spinner.h"
 #include "features/chat/clamped_text.h"
 #include "features/chat/copy_button.h"
 #include "features/chat/message_bubble.h"

@@ -3,8 +3,9 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/chat_palette.h"
 #include "design/tokens/report_palette.h"
-#include "features/chat/chat_spinner.h"
+#include "design/widgets/arc_spinner.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/reports/file_card_state.h"
 #include "features/chat/reports/report_file_rules.h"
@@ -131,8 +132,8 @@ FileCard::FileCard(QList<AttachedFile> files, QWidget *parent, DioClient *client
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMaximumWidth(kMaxWidth);
     setFixedHeight(kHeight);
-    spinner_ = new ChatSpinner(
-        kSpinner, [](Brightness b) { return ReportPalette::fileCard(b).spinner; }, this);
+    spinner_ = new ArcSpinner(
+        ChatPalette::spinner(kSpinner, [](Brightness b) { return ReportPalette::fileCard(b).spinner; }), this);
     spinner_->hide();
     connect(state_, &FileCardState::changed, this, &FileCard::refresh);
     refresh();
