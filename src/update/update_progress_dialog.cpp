@@ -76,7 +76,7 @@ QWidget *UpdateProgressDialog::buildIndicator() {
     auto *spinnerRow = new QHBoxLayout(spinnerPage);
     spinnerRow->setContentsMargins(0, 0, 0, 0);
     spinnerRow->addStretch(1);
-    spinner_ = new UpdateSpinner(36, spinnerPage);
+    spinner_ = new ArcSpinner(UpdatePalette::spinner(36), spinnerPage);
     spinnerRow->addWidget(spinner_);
     spinnerRow->addStretch(1);
     auto *barPage = new QWidget(indicator_);

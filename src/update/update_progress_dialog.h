@@ -1,8 +1,8 @@
 #pragma once
 
+#include "design/widgets/arc_spinner.h"
 #include "update/update_dialog_frame.h"
 #include "update/update_models.h"
-#include "update/update_spinner.h"
 
 #include <QPointer>
 
@@ -10,7 +10,6 @@ class QStackedWidget;
 class QVBoxLayout;
 class StyledText;
 class UpdateService;
-class UpdateSpinner;
 
 // The progress of an upgrade: a bar with its percentage while the download's size is known, else
 // a spinner, and the stage's text. No title, no buttons, no closing by a click outside. A failure
@@ -62,7 +61,7 @@ private:
     QString message_;
     QStringList history_;
     QStackedWidget *indicator_;
-    UpdateSpinner *spinner_;
+    ArcSpinner *spinner_;
     QWidget *bar_;
     StyledText *percent_;
     StyledText *text_;

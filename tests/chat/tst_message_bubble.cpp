@@ -3,11 +3,11 @@
 // label, the retry, refresh and recharge buttons, the avatar, and server text shown as text.
 #include "bubble_samples.h"
 #include "design/widgets/app_button.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
 #include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
-#include "features/chat/chat_spinner.h"
 #include "features/chat/clamped_text.h"
 #include "features/chat/copy_button.h"
 #include "features/chat/message_bubble.h"
@@ -152,7 +152,7 @@ private Q_SLOTS:
         resumed.isResumePlaceholder = true;
         resumed.hintText = QStringLiteral("仍在运行");
         Stage s(resumed);
-        QVERIFY(qobject_cast<ChatSpinner *>(s.bubble->footer()));  // no refresh offered: the spinner
+        QVERIFY(qobject_cast<ArcSpinner *>(s.bubble->footer()));  // no refresh offered: the spinner
         int refreshes = 0;
         s.bubble->setOnRefresh([&] { ++refreshes; });
         auto *bar = qobject_cast<HintNoticeBar *>(s.bubble->footer());

@@ -2,11 +2,11 @@
 // its rows, the list scrolls only when told or by the user, and the buttons go where the rules say.
 #include "bubble_samples.h"
 #include "data/providers/user_notifier.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/markdown_view.h"
 #include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
 #include "features/chat/bubble_rules.h"
-#include "features/chat/chat_spinner.h"
 #include "features/chat/clamped_text.h"
 #include "features/chat/copy_button.h"
 #include "features/chat/message_bubble.h"

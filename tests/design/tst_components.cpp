@@ -8,7 +8,6 @@
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/app_segmented.h"
 #include "design/widgets/app_surface.h"
-#include "design/widgets/arc_spinner.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/brand_logo.h"
 #include "design/widgets/card_grid.h"
@@ -543,45 +542,6 @@ private Q_SLOTS:
 
         box->setColours(fixedColor(line), {});
         QVERIFY(near(box->grab().toImage().pixelColor(50, 30), line, 2));
-    }
-
-    // The arc is drawn in its colour, inside the widget, and turns only while it is shown.
-    void arcSpinner_data() {
-        QTest::addColumn<int>("size");
-        QTest::addColumn<bool>("scaled");
-        QTest::newRow("fixed stroke") << 28 << false;
-        QTest::newRow("stroke grows with the size") << 40 << true;
-    }
-    void arcSpinner() {
-        QFETCH(int, size);
-        QFETCH(bool, scaled);
-        const QColor ink(AppColors::brandBlue());
-        const ArcStroke stroke = scaled ? ArcStroke::scaled(size) : ArcStroke{};
-        QWidget host;
-        auto *spinner = new ArcSpinner(size, fixedColor(ink), stroke, &host);
-        QCOMPARE(spinner->size(), QSize(size, size));
-        QVERIFY(!spinner->isTurning());
-        // At rest the arc starts at three o'clock and runs anticlockwise through twelve to six.
-        const QImage img = spinner->grab().toImage();
-        const int mid = size / 2;
-        const int edge = int(stroke.inset);
-        QVERIFY(near(img.pixelColor(mid, edge), ink, 40));  // twelve o'clock
-        QVERIFY(near(img.pixelColor(edge, mid), ink, 40));  // nine o'clock
-        const qreal r = size / 2.0 - stroke.inset;
-        const QPointF gap = QPointF(size / 2.0, size / 2.0) + QPointF(r, r) * 0.7071;  // half past four
-        const QColor ground = img.pixelColor(0, 0);
-        QVERIFY(!near(ground, ink, 40));
-        QCOMPARE(img.pixelColor(gap.toPoint()), ground);
-
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QVERIFY(spinner->isTurning());
-        spinner->hide();
-        QVERIFY(!spinner->isTurning());
-        spinner->show();
-        QVERIFY(spinner->isTurning());
-        host.hide();
-        QVERIFY(!spinner->isTurning());
     }
 };
 

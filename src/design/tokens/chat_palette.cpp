@@ -2,6 +2,8 @@
 
 #include "design/tokens/app_colors.h"
 
+#include <algorithm>
+
 namespace ChatPalette {
 
 namespace {
@@ -21,6 +23,16 @@ QColor copiedLabelFill() {
 }
 QColor warningOrange() {
     return themeColor(0xF97316);
+}
+
+ArcSpinnerStyle spinner(int size, std::function<QColor(Brightness)> colour, qreal stroke) {
+    const qreal width = stroke > 0 ? stroke : std::max(1.5, size / 8.0);
+    ArcSpinnerStyle s;
+    s.size = size;
+    s.stroke = {width, width};
+    s.turnMs = 1000;
+    s.colour = [colour = std::move(colour)](const QWidget *w) { return colour(AppTheme::brightnessOf(w)); };
+    return s;
 }
 
 AvatarStyle avatar(Brightness b) {
@@ -58,13 +70,30 @@ CreditCardStyle creditCard(Brightness b) {
             themeColor(0xF97316, chatPaletteDark(b) ? 35 : 25), warningOrange(), AppColors::textPrimary(b)};
 }
 
+ToolStepsHeaderStyle ToolStepsHeaderStyle::of(Brightness b) {
+    const ChipStyle c = chip(b);
+    ToolStepsHeaderStyle s;
+    s.fill = c.fill;
+    s.border = c.border;
+    s.icon = c.icon;
+    s.text = c.text;
+    return s;
+}
+
 SmallButtonStyle smallButton(Brightness b) {
-    return {AppColors::brandBlue(), AppColors::onPrimaryFill(b)};
+    SmallButtonStyle s;
+    s.fill = AppColors::brandBlue();
+    s.text = AppColors::onPrimaryFill(b);
+    return s;
 }
 
 CopyButtonStyle copyButton(Brightness b) {
-    return {AppTheme::of(b).surfaceContainerHigh, AppColors::textTertiary(b), copiedLabelFill(),
-            AppColors::onPrimaryFill(b)};
+    CopyButtonStyle s;
+    s.hoverFill = AppTheme::of(b).surfaceContainerHigh;
+    s.icon = AppColors::textTertiary(b);
+    s.labelFill = copiedLabelFill();
+    s.labelText = AppColors::onPrimaryFill(b);
+    return s;
 }
 
 MarkdownColors markdown(Brightness b) {
@@ -73,6 +102,23 @@ MarkdownColors markdown(Brightness b) {
             t.surfaceContainerHigh,        t.outlineVariant,          AppColors::textSecondary(b),
             AppColors::brandBlue(),        t.outlineVariant,          t.outline,
             AppColors::surfaceElevated(b), AppColors::brandBlue()};
+}
+
+SendButtonStyle SendButtonStyle::of(Brightness b) {
+    SendButtonStyle s;
+    s.start = AppColors::brandBlue();
+    s.end = AppColors::brandCyan();
+    s.icon = AppColors::onPrimaryFill(b);
+    s.disabledFill = AppTheme::of(b).surfaceContainerHighest;
+    s.disabledIcon = AppColors::textTertiary(b);
+    return s;
+}
+
+StopButtonStyle StopButtonStyle::of(Brightness b) {
+    StopButtonStyle s;
+    s.fill = themeColor(0xEF4444, chatPaletteDark(b) ? 18 : 10);
+    s.icon = AppColors::red();
+    return s;
 }
 
 InputStyle input(Brightness b) {
@@ -85,13 +131,6 @@ InputStyle input(Brightness b) {
     s.text = AppColors::textPrimary(b);
     s.hint = AppColors::textQuaternary(b);
     s.prompt = AppColors::textQuaternary(b);
-    s.sendStart = AppColors::brandBlue();
-    s.sendEnd = AppColors::brandCyan();
-    s.sendIcon = AppColors::onPrimaryFill(b);
-    s.sendDisabledFill = AppTheme::of(b).surfaceContainerHighest;
-    s.sendDisabledIcon = AppColors::textTertiary(b);
-    s.stopFill = themeColor(0xEF4444, chatPaletteDark(b) ? 18 : 10);
-    s.stopIcon = AppColors::red();
     s.modeBlue = AppColors::brandBlue();
     s.modeGold = modeGold();
     s.modeText = AppColors::textPrimary(b);

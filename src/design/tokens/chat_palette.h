@@ -5,8 +5,10 @@
 
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/spinner_style.h"
 
 #include <QColor>
+#include <functional>
 
 class QWidget;
 
@@ -17,6 +19,10 @@ QColor modeGold();         // agent mode and agents in the mode label and header
 QColor runningStepIcon();  // a tool call still running
 QColor copiedLabelFill();  // the "已复制" label
 QColor warningOrange();    // the credit card's icon
+
+// The chat's small spinners: a three-quarter arc turning once a second, its stroke an eighth of
+// its size (at least 1.5) unless given, inset by the stroke's whole width.
+ArcSpinnerStyle spinner(int size, std::function<QColor(Brightness)> colour, qreal stroke = 0);
 
 struct AvatarStyle {
     // The raised surface is about the canvas's own colour in the light theme: a ring outlines the
@@ -61,16 +67,56 @@ struct CreditCardStyle {
 };
 CreditCardStyle creditCard(Brightness b);
 
-// Small filled buttons inside notice bars ("重试", "刷新").
+// The tool-step header chip: the steps icon, the count and the turning chevron on a pill.
+struct ToolStepsHeaderStyle {
+    QColor fill, border, icon, text;
+    int height = 28;
+    qreal paddingLeft = 10, paddingRight = 8, iconSize = 14, iconGap = 6, chevronGap = 4, chevronSize = 16;
+    qreal borderWidth = 1;
+    qreal fontSize = AppFonts::Size::caption;
+    static ToolStepsHeaderStyle of(Brightness b);
+};
+
+// Small filled buttons inside notice bars ("重试", "刷新"): an icon, or the spinner while busy,
+// before the label; a shade darker while pressed.
 struct SmallButtonStyle {
     QColor fill, text;
+    int height = 26, pressedDarker = 110;
+    qreal radius = 6, paddingH = 10, iconSize = 14, iconGap = 4;
+    int spinnerSize = 12;
+    qreal spinnerInset = 1;  // from the icon's box
+    qreal fontSize = AppFonts::Size::caption;
+    int fontWeight = AppFonts::kMedium;
 };
 SmallButtonStyle smallButton(Brightness b);
 
+// The copy button and the "已复制" label it shows beside itself.
 struct CopyButtonStyle {
     QColor hoverFill, icon, labelFill, labelText;
+    int size = 28;
+    qreal hoverRadius = 6, iconSize = 16;
+    int labelHeight = 22, labelPaddingH = 8, labelGap = 6;
+    qreal labelRadius = 4;
+    qreal labelFontSize = AppFonts::Size::caption;
+    int tipPaddingV = 14, tipGap = 20;  // the tooltip, above the button
 };
 CopyButtonStyle copyButton(Brightness b);
+
+// The round send button: the brand gradient with a white arrow while a text can go, grey before.
+struct SendButtonStyle {
+    QColor start, end, icon, disabledFill, disabledIcon;
+    int size = 32;
+    qreal iconSize = 18;
+    static SendButtonStyle of(Brightness b);
+};
+
+// The round stop button: a red tint with a rounded red square.
+struct StopButtonStyle {
+    QColor fill, icon;
+    int size = 32;
+    qreal square = 10, squareRadius = 2;
+    static StopButtonStyle of(Brightness b);
+};
 
 // The answer's Markdown.
 struct MarkdownColors {
@@ -81,8 +127,6 @@ MarkdownColors markdown(Brightness b);
 
 struct InputStyle {
     QColor fill, border, shadow, glowStrong, glowSoft, text, hint, prompt;
-    QColor sendStart, sendEnd, sendIcon, sendDisabledFill, sendDisabledIcon;
-    QColor stopFill, stopIcon;
     QColor modeBlue, modeGold, modeText, modeDescription;
 };
 InputStyle input(Brightness b);

@@ -5,6 +5,7 @@
 
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_elevation.h"
+#include "design/tokens/app_fonts.h"
 #include "design/tokens/button_style.h"
 
 #include <QColor>
@@ -48,7 +49,9 @@ struct AgentCardStyle {
     static AgentCardStyle of(Brightness b);
 };
 
-// The orchestrating agent's wide card.
+// The orchestrating agent's wide card: the accent bar at its left edge, the gradient tile with the
+// agent's icon, the name over the description, the chat button at the right; it lifts and tints
+// under the pointer.
 struct OrchestratorCardStyle {
     QColor fill, hoverFill;
     QColor border, hoverBorder;
@@ -57,6 +60,13 @@ struct OrchestratorCardStyle {
     QColor tileFrom, tileTo, tileIcon;
     QColor name, description;
     ChatButtonStyle chat;
+    int height = 88, hintWidth = 480, hoverMs = 180;
+    qreal radius = 14, borderWidth = 1, accentWidth = 4, padding = 20;
+    qreal tile = 48, tileRadius = 12, glyphSize = 24;
+    qreal textGap = 16;  // from the tile to the texts, and from the texts to the button
+    qreal lineGap = 4;   // between the name and the description
+    qreal nameSize = AppFonts::Size::body, descriptionSize = AppFonts::Size::caption;
+    int nameWeight = AppFonts::kSemiBold;
 
     static OrchestratorCardStyle of(Brightness b);
 };

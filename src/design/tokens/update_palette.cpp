@@ -48,6 +48,17 @@ NotesColors NotesColors::of(Brightness b) {
     return c;
 }
 
+ArcSpinnerStyle spinner(int size) {
+    const qreal width = qMax(2.0, size / 9.0);
+    ArcSpinnerStyle s;
+    s.size = size;
+    s.stroke = {width, width / 2};
+    s.sweep = 100;
+    s.colour = [](const QWidget *w) { return dialogOf(w).accent; };
+    s.track = [](const QWidget *w) { return dialogOf(w).track; };
+    return s;
+}
+
 ::ButtonStyle textButton(bool accent) {
     ::ButtonStyle s;
     s.height = 38;

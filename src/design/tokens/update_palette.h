@@ -5,6 +5,7 @@
 
 #include "design/theme/app_theme.h"
 #include "design/tokens/button_style.h"
+#include "design/tokens/spinner_style.h"
 
 #include <QColor>
 
@@ -37,6 +38,10 @@ struct NotesColors {
 inline DialogStyle dialogOf(const QWidget *w) {
     return DialogStyle::of(AppTheme::brightnessOf(w));
 }
+
+// The progress dialog's spinner: a short accent arc over the track, its stroke a ninth of its
+// size (at least 2).
+ArcSpinnerStyle spinner(int size);
 
 // A flat text button, 38 high: the quiet kind ("稍后", "关闭") or the accent text ("确定"); lit
 // under the pointer, faded while disabled.

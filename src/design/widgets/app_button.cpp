@@ -1,9 +1,7 @@
 #include "design/widgets/app_button.h"
 
 #include "design/theme/app_theme.h"
-#include "design/tokens/app_colors.h"
-#include "design/tokens/app_elevation.h"
-#include "design/tokens/app_fonts.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/box_shadow.h"
 
 #include <QEvent>
@@ -18,15 +16,16 @@ AppButton::AppButton(const QString &label, std::function<void()> onPressed, QWid
     : QAbstractButton(parent), onPressed_(std::move(onPressed)) {
     setText(label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFont(AppFonts::ui(kLabelSize, AppFonts::kSemiBold));
+    const AppButtonStyle s = AppButtonStyle::of(Brightness::light);  // the sizes and glows: one for both
+    setFont(AppFonts::ui(s.labelSize, s.labelWeight));
     glow_ = new BoxShadowEffect(this);
-    glow_->setShadows(AppElevation::brandGlows());
-    glow_->setRadius(kRadius);
+    glow_->setShadows(s.glows);
+    glow_->setRadius(s.radius);
     setGraphicsEffect(glow_);
     spin_ = new QVariantAnimation(this);
     spin_->setStartValue(0.0);
     spin_->setEndValue(360.0);
-    spin_->setDuration(1000);
+    spin_->setDuration(s.spinner.turnMs);
     spin_->setLoopCount(-1);
     connect(spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -74,58 +73,61 @@ void AppButton::changeEvent(QEvent *event) {
     QAbstractButton::changeEvent(event);
 }
 
+AppButtonStyle AppButton::style() const {
+    return AppButtonStyle::of(AppTheme::brightnessOf(this));
+}
+
 QSize AppButton::sizeHint() const {
+    const AppButtonStyle s = style();
     const QFontMetricsF fm(font());
     qreal contentWidth = fm.horizontalAdvance(text());
-    if (!glyph_.isEmpty()) contentWidth += kIconSize + kIconGap;
-    const qreal contentHeight = std::max<qreal>(fm.height(), kIconSize);
-    return QSize(int(std::ceil(contentWidth)) + 2 * kPaddingH,
-                 std::max(kMinHeight, int(std::round(contentHeight)) + 2 * kPaddingV));
+    if (!glyph_.isEmpty()) contentWidth += s.iconSize + s.iconGap;
+    const qreal contentHeight = std::max<qreal>(fm.height(), s.iconSize);
+    return QSize(int(std::ceil(contentWidth)) + 2 * s.paddingH,
+                 std::max(s.minHeight, int(std::round(contentHeight)) + 2 * s.paddingV));
 }
 
 QSize AppButton::minimumSizeHint() const {
-    return QSize(2 * kPaddingH, kMinHeight);
+    const AppButtonStyle s = style();
+    return QSize(2 * s.paddingH, s.minHeight);
 }
 
 void AppButton::paintEvent(QPaintEvent *) {
+    const AppButtonStyle s = style();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
     QPainterPath shape;
-    shape.addRoundedRect(box, kRadius, kRadius);
+    shape.addRoundedRect(box, s.radius, s.radius);
     const bool enabled = isActive() && isEnabled();
     if (enabled) {
         QLinearGradient gradient(box.topLeft(), box.topRight());
-        gradient.setColorAt(0, AppColors::brandBlue());
-        gradient.setColorAt(1, AppColors::brandCyan());
+        gradient.setColorAt(0, s.gradientStart);
+        gradient.setColorAt(1, s.gradientEnd);
         painter.fillPath(shape, gradient);
     } else {
-        painter.fillPath(shape, AppTheme::of(this).surfaceContainerHigh);
+        painter.fillPath(shape, s.disabledFill);
     }
 
-    // A disabled label is greyed as well, so the grey button does not read as one that can be pressed.
-    const QColor white = enabled || loading_ ? AppColors::onPrimaryFill(this) : AppTheme::of(this).disabledButtonText;
     if (loading_) {
-        const QRectF spinner(box.center().x() - kSpinnerSize / 2.0, box.center().y() - kSpinnerSize / 2.0, kSpinnerSize,
-                             kSpinnerSize);
-        QPen pen(white, 2);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        const qreal start = spin_->currentValue().toReal();
-        painter.drawArc(spinner.adjusted(1, 1, -1, -1), int(-start * 16), int(270 * 16));
+        const qreal d = s.spinner.size;
+        const QRectF spinner(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
+        ArcSpinner::paintFrame(painter, spinner, s.spinner, this, spin_->currentValue().toReal());
         return;
     }
 
+    // A disabled label is greyed as well, so the grey button does not read as one that can be pressed.
+    const QColor ink = enabled ? s.label : s.disabledLabel;
     const QFontMetricsF fm(font());
     const qreal labelW = fm.horizontalAdvance(text());
-    const qreal contentW = labelW + (glyph_.isEmpty() ? 0 : kIconSize + kIconGap);
+    const qreal contentW = labelW + (glyph_.isEmpty() ? 0 : s.iconSize + s.iconGap);
     qreal left = box.center().x() - contentW / 2;
-    painter.setPen(white);
+    painter.setPen(ink);
     if (!glyph_.isEmpty()) {
-        painter.setFont(AppFonts::icons(kIconSize));
-        painter.drawText(QRectF(left, box.center().y() - kIconSize / 2.0, kIconSize, kIconSize), Qt::AlignCenter,
+        painter.setFont(AppFonts::icons(s.iconSize));
+        painter.drawText(QRectF(left, box.center().y() - s.iconSize / 2, s.iconSize, s.iconSize), Qt::AlignCenter,
                          glyph_);
-        left += kIconSize + kIconGap;
+        left += s.iconSize + s.iconGap;
     }
     painter.setFont(font());
     painter.drawText(QRectF(left, box.top(), labelW + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/tokens/app_button_style.h"
+
 #include <QAbstractButton>
 #include <functional>
 
@@ -25,9 +27,7 @@ public:
     // Enabled in the design's sense: not loading and with an onPressed.
     bool isActive() const { return !loading_ && onPressed_; }
 
-    static constexpr int kMinHeight = 44, kPaddingH = 20, kPaddingV = 12, kRadius = 10;
-    static constexpr int kIconSize = 18, kIconGap = 8, kSpinnerSize = 18;
-    static constexpr qreal kLabelSize = 14;
+    static constexpr int kMinHeight = AppButtonStyle::kMinHeight;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -38,6 +38,7 @@ protected:
 
 private:
     void refresh();
+    AppButtonStyle style() const;
 
     std::function<void()> onPressed_;
     bool loading_ = false;

@@ -1,25 +1,34 @@
 #pragma once
 
-// A three-quarter arc that turns while shown, for loading states.
+// An arc that turns while shown, for loading states: a three-quarter arc by default, or any look
+// an ArcSpinnerStyle gives (a ring over its track, a stroke of its own, a colour by brightness).
 
-#include "design/widgets/color_token.h"
+#include "design/theme/app_theme.h"
+#include "design/tokens/spinner_style.h"
 
 #include <QWidget>
+#include <functional>
 
+class QPainter;
 class QVariantAnimation;
-
-struct ArcStroke {
-    qreal width = 2.5;
-    qreal inset = 3;  // from the widget's edge to the middle of the stroke
-    // A stroke that grows with the spinner: a tenth of its size, at least 2.
-    static ArcStroke scaled(int size);
-};
 
 class ArcSpinner : public QWidget {
     Q_OBJECT
 public:
+    explicit ArcSpinner(ArcSpinnerStyle style, QWidget *parent = nullptr);
     ArcSpinner(int size, ColorToken colour, ArcStroke stroke = {}, QWidget *parent = nullptr);
     bool isTurning() const;
+    const ArcSpinnerStyle &style() const { return style_; }
+    QSize sizeHint() const override { return {style_.size, style_.size}; }
+
+    // A colour read for the widget's brightness at each paint.
+    static ColorToken byBrightness(std::function<QColor(Brightness)> colour);
+    // Draws the spinner `angle` degrees into its turn inside `box`; `context` gives the colours'
+    // theme.
+    static void paintFrame(QPainter &p, const QRectF &box, const ArcSpinnerStyle &style, const QWidget *context,
+                           qreal angle);
+    // Draws the ring look in `color` into `box`; buttons show their busy state this way.
+    static void paintRing(QPainter &p, const QRectF &box, const QColor &color, qreal angle);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -27,7 +36,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    ColorToken colour_;
-    ArcStroke stroke_;
+    ArcSpinnerStyle style_;
     QVariantAnimation *anim_;
 };

@@ -7,9 +7,9 @@
 #include "design/tokens/chat_palette.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_risk_footer.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/styled_text.h"
 #include "features/chat/bubble_rules.h"
-#include "features/chat/chat_spinner.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -57,12 +57,13 @@ constexpr int kRechargeIcon = 59018;
 SmallActionButton::SmallActionButton(int iconCodePoint, const QString &label, std::function<void()> onTap,
                                      QWidget *parent)
     : QAbstractButton(parent), glyph_(AppIcons::glyph(iconCodePoint)), onTap_(std::move(onTap)) {
+    const ChatPalette::SmallButtonStyle s = ChatPalette::smallButton(Brightness::light);  // the sizes: one for both
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium));
+    setFont(AppFonts::ui(s.fontSize, s.fontWeight));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    spinner_ = new ChatSpinner(
-        12, [](Brightness b) { return ChatPalette::smallButton(b).text; }, this);
+    spinner_ = new ArcSpinner(
+        ChatPalette::spinner(s.spinnerSize, [](Brightness b) { return ChatPalette::smallButton(b).text; }), this);
     spinner_->hide();
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!busy_ && onTap_) onTap_();
@@ -78,8 +79,10 @@ void SmallActionButton::setBusy(bool busy) {
 }
 
 QSize SmallActionButton::sizeHint() const {
+    const ChatPalette::SmallButtonStyle s = ChatPalette::smallButton(AppTheme::brightnessOf(this));
     const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(10 + 14 + 4 + fm.horizontalAdvance(text()) + 10)), 26);
+    return QSize(int(std::ceil(s.paddingH + s.iconSize + s.iconGap + fm.horizontalAdvance(text()) + s.paddingH)),
+                 s.height);
 }
 
 void SmallActionButton::paintEvent(QPaintEvent *) {
@@ -87,20 +90,20 @@ void SmallActionButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 6, 6);
+    path.addRoundedRect(QRectF(rect()), s.radius, s.radius);
     QColor fill = s.fill;
-    if (isDown()) fill = fill.darker(110);
+    if (isDown()) fill = fill.darker(s.pressedDarker);
     p.fillPath(path, fill);
-    const QRectF iconBox(10, (height() - 14) / 2.0, 14, 14);
-    spinner_->move(int(iconBox.x() + 1), int(iconBox.y() + 1));
+    const QRectF iconBox(s.paddingH, (height() - s.iconSize) / 2.0, s.iconSize, s.iconSize);
+    spinner_->move(int(iconBox.x() + s.spinnerInset), int(iconBox.y() + s.spinnerInset));
     p.setPen(s.text);
     if (!busy_) {
-        p.setFont(AppFonts::icons(14));
+        p.setFont(AppFonts::icons(s.iconSize));
         p.drawText(iconBox, Qt::AlignCenter, glyph_);
     }
     p.setFont(font());
-    p.drawText(QRectF(iconBox.right() + 4, 0, width() - iconBox.right() - 4, height()),
-               Qt::AlignLeft | Qt::AlignVCenter, text());
+    const qreal textLeft = iconBox.right() + s.iconGap;
+    p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 // ---- HintNoticeBar ----
@@ -157,8 +160,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 5, 12, 5);
         row->setSpacing(6);
-        spinner = new ChatSpinner(
-            12, [](Brightness) { return AppColors::brandBlue(); }, this);
+        spinner = new ArcSpinner(ChatPalette::spinner(12, [](Brightness) { return AppColors::brandBlue(); }), this);
         icon = new IconView(AppIcons::glyph(kThinkingIcon), 14,
                             paletteToken([](Brightness b) { return ChatPalette::chip(b).icon; }), this);
         label = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption),
@@ -167,7 +169,7 @@ public:
         row->addWidget(icon, 0, Qt::AlignVCenter);
         row->addWidget(label, 0, Qt::AlignVCenter);
     }
-    ChatSpinner *spinner;
+    ArcSpinner *spinner;
     IconView *icon;
     StyledText *label;
 

@@ -14,7 +14,7 @@
 class QHBoxLayout;
 class StyledText;
 class AppButton;
-class ChatSpinner;
+class ArcSpinner;
 
 // A small filled blue button with an icon and a label ("重试", "刷新"); while busy its icon is a
 // white spinner and taps do nothing.
@@ -34,7 +34,7 @@ private:
     QString glyph_;
     std::function<void()> onTap_;
     bool busy_ = false;
-    ChatSpinner *spinner_;
+    ArcSpinner *spinner_;
 };
 
 // An amber notice: a leading view (by default the warning icon), the text, a trailing view.

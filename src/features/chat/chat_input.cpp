@@ -30,7 +30,6 @@ namespace inputRules = chat_input_rules;
 namespace {
 
 constexpr int kSendIcon = 57486;
-constexpr int kButtonSize = 32;
 // Room around the panel for its shadow and focus glow.
 constexpr int kShadowH = 8, kShadowTop = 4, kShadowBottom = 10;
 constexpr int kPadH = 16, kPadTop = 14, kPadBottom = 10;
@@ -42,7 +41,8 @@ ChatPalette::InputStyle chatInputStyleOf(const QWidget *w) {
 class SendButton : public QAbstractButton {
 public:
     explicit SendButton(QWidget *parent) : QAbstractButton(parent) {
-        setFixedSize(kButtonSize, kButtonSize);
+        const int size = ChatPalette::SendButtonStyle::of(Brightness::light).size;  // the sizes: one for both
+        setFixedSize(size, size);
         setFocusPolicy(Qt::NoFocus);
     }
     void setLive(bool live) {
@@ -54,21 +54,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const ChatPalette::InputStyle s = chatInputStyleOf(this);
+        const auto s = ChatPalette::SendButtonStyle::of(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         if (live_) {
             QLinearGradient g(rect().topLeft(), rect().bottomRight());
-            g.setColorAt(0, s.sendStart);
-            g.setColorAt(1, s.sendEnd);
+            g.setColorAt(0, s.start);
+            g.setColorAt(1, s.end);
             p.setBrush(g);
         } else {
-            p.setBrush(s.sendDisabledFill);
+            p.setBrush(s.disabledFill);
         }
         p.drawEllipse(QRectF(rect()));
-        p.setPen(live_ ? s.sendIcon : s.sendDisabledIcon);
-        p.setFont(AppFonts::icons(18));
+        p.setPen(live_ ? s.icon : s.disabledIcon);
+        p.setFont(AppFonts::icons(s.iconSize));
         p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(kSendIcon));
     }
 
@@ -79,22 +79,23 @@ private:
 class StopButton : public QAbstractButton {
 public:
     explicit StopButton(QWidget *parent) : QAbstractButton(parent) {
-        setFixedSize(kButtonSize, kButtonSize);
+        const int size = ChatPalette::StopButtonStyle::of(Brightness::light).size;  // the sizes: one for both
+        setFixedSize(size, size);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const ChatPalette::InputStyle s = chatInputStyleOf(this);
+        const auto s = ChatPalette::StopButtonStyle::of(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(s.stopFill);
+        p.setBrush(s.fill);
         p.drawEllipse(QRectF(rect()));
-        p.setBrush(s.stopIcon);
-        const QRectF square(width() / 2.0 - 5, height() / 2.0 - 5, 10, 10);
-        p.drawRoundedRect(square, 2, 2);
+        p.setBrush(s.icon);
+        const QRectF square(width() / 2.0 - s.square / 2, height() / 2.0 - s.square / 2, s.square, s.square);
+        p.drawRoundedRect(square, s.squareRadius, s.squareRadius);
     }
 };
 

@@ -4,9 +4,10 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/chat_page_palette.h"
+#include "design/tokens/chat_palette.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/styled_text.h"
 #include "features/chat/chat_page_rules.h"
-#include "features/chat/chat_spinner.h"
 
 #include <QVBoxLayout>
 
@@ -18,8 +19,9 @@ ChatLoadingView::ChatLoadingView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ChatLoading"));
     auto *col = new QVBoxLayout(this);
     col->addStretch(1);
-    auto *spinner = new ChatSpinner(
-        24, [](Brightness b) { return pal::status(b).spinner; }, this, 2.5);
+    auto *spinner = new ArcSpinner(ChatPalette::spinner(
+                                       24, [](Brightness b) { return pal::status(b).spinner; }, 2.5),
+                                   this);
     col->addWidget(spinner, 0, Qt::AlignHCenter);
     col->addSpacing(12);
     auto *text = new StyledText(

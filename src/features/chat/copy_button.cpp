@@ -20,8 +20,9 @@ class CopiedLabel : public QWidget {
 public:
     explicit CopiedLabel(QWidget *parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        const QFontMetricsF fm(AppFonts::ui(AppFonts::Size::caption));
-        resize(int(std::ceil(fm.horizontalAdvance(text()))) + 16, 22);
+        const auto s = ChatPalette::copyButton(Brightness::light);  // the sizes: one for both
+        const QFontMetricsF fm(AppFonts::ui(s.labelFontSize));
+        resize(int(std::ceil(fm.horizontalAdvance(text()))) + 2 * s.labelPaddingH, s.labelHeight);
     }
     static QString text() { return QStringLiteral("已复制"); }
 
@@ -31,10 +32,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 4, 4);
+        path.addRoundedRect(QRectF(rect()), s.labelRadius, s.labelRadius);
         p.fillPath(path, s.labelFill);
         p.setPen(s.labelText);
-        p.setFont(AppFonts::ui(AppFonts::Size::caption));
+        p.setFont(AppFonts::ui(s.labelFontSize));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -45,7 +46,8 @@ constexpr int kCopyIcon = 57804;
 
 CopyButton::CopyButton(std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent), onTap_(std::move(onTap)) {
-    setFixedSize(kSize, kSize);
+    const int size = ChatPalette::copyButton(Brightness::light).size;  // the sizes: one for both
+    setFixedSize(size, size);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("复制"));
@@ -64,8 +66,9 @@ void CopyButton::showFeedback() {
     if (!root || !isVisible()) return;
     if (label_) label_->deleteLater();
     auto *label = new CopiedLabel(root);
+    const auto s = ChatPalette::copyButton(AppTheme::brightnessOf(this));
     const QPoint topLeft = mapTo(root, QPoint(0, 0));
-    label->move(topLeft.x() + width() + 6, topLeft.y() + (height() - 22) / 2);
+    label->move(topLeft.x() + width() + s.labelGap, topLeft.y() + (height() - s.labelHeight) / 2);
     label->show();
     label->raise();
     label_ = label;
@@ -77,12 +80,18 @@ void CopyButton::showFeedback() {
     });
 }
 
+QSize CopyButton::sizeHint() const {
+    const int size = ChatPalette::copyButton(AppTheme::brightnessOf(this)).size;
+    return {size, size};
+}
+
 bool CopyButton::event(QEvent *event) {
     if (event->type() == QEvent::ToolTip) {
         // Above the button rather than under the pointer.
+        const auto s = ChatPalette::copyButton(AppTheme::brightnessOf(this));
         const QFontMetrics fm(QToolTip::font());
-        const int tipHeight = fm.height() + 14;
-        QToolTip::showText(mapToGlobal(QPoint(0, -tipHeight - 20)), toolTip(), this);
+        const int tipHeight = fm.height() + s.tipPaddingV;
+        QToolTip::showText(mapToGlobal(QPoint(0, -tipHeight - s.tipGap)), toolTip(), this);
         return true;
     }
     if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) update();
@@ -95,10 +104,10 @@ void CopyButton::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     if (underMouse()) {
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
+        path.addRoundedRect(QRectF(rect()), s.hoverRadius, s.hoverRadius);
         p.fillPath(path, s.hoverFill);
     }
     p.setPen(s.icon);
-    p.setFont(AppFonts::icons(16));
+    p.setFont(AppFonts::icons(s.iconSize));
     p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(kCopyIcon));
 }

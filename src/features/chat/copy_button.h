@@ -14,8 +14,7 @@ public:
     // The label shown now, or null.
     QWidget *feedbackLabel() const { return label_; }
     static inline int feedbackMs = 3000;  // tests shrink it
-    static constexpr int kSize = 28;
-    QSize sizeHint() const override { return QSize(kSize, kSize); }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,12 +5,12 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/app_text_style.h"
 #include "design/tokens/chat_palette.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
 #include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
 #include "features/chat/chat_markdown_style.h"
-#include "features/chat/chat_spinner.h"
 #include "features/chat/copy_button.h"
 #include "features/chat/tool_steps_section.h"
 
@@ -431,11 +431,11 @@ void MessageBubble::applyFooter() {
         remove(kFooter);
         footerKind_ = kind;
         if (kind == Footer::spinner) {
-            footer_ = new ChatSpinner(
-                16, [](Brightness) { return AppColors::brandBlue(); }, this);
+            footer_ = new ArcSpinner(ChatPalette::spinner(16, [](Brightness) { return AppColors::brandBlue(); }), this);
         } else if (kind == Footer::backgroundNotice) {
-            auto *bar = new HintNoticeBar(layout_.footerText,
-                                          new ChatSpinner(14, [](Brightness) { return AppColors::amber(); }), this);
+            auto *bar = new HintNoticeBar(
+                layout_.footerText,
+                new ArcSpinner(ChatPalette::spinner(14, [](Brightness) { return AppColors::amber(); })), this);
             auto *button = new SmallActionButton(kRefreshIcon, QStringLiteral("刷新"), [this] {
                 if (onRefresh_) onRefresh_();
             });

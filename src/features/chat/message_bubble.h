@@ -25,7 +25,6 @@ class HintNoticeBar;
 class CreditErrorCard;
 class MarkdownView;
 class RiskDisclaimerCard;
-class ChatSpinner;
 class SmallActionButton;
 class StyledText;
 class CopyButton;

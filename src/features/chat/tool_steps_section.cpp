@@ -21,7 +21,10 @@ namespace {
 
 constexpr int kStepsIcon = 58098;
 constexpr int kChevronIcon = 57654;
-constexpr int kHeaderHeight = 28;
+// The header's height, the same in both themes.
+int toolStepsHeaderHeight() {
+    return ChatPalette::ToolStepsHeaderStyle::of(Brightness::light).height;
+}
 constexpr qreal kLineHeight = 1.45;
 
 class StepsBox : public QWidget {
@@ -85,7 +88,7 @@ QString ToolStepRow::label() const {
 
 ToolStepsHeader::ToolStepsHeader(QWidget *parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(AppFonts::Size::caption));
+    setFont(AppFonts::ui(ChatPalette::ToolStepsHeaderStyle::of(Brightness::light).fontSize));  // one for both
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     turn_ = new QVariantAnimation(this);
     turn_->setDuration(ToolStepsSection::kChevronMs);
@@ -117,40 +120,45 @@ qreal ToolStepsHeader::chevronTurns() const {
 }
 
 QSize ToolStepsHeader::sizeHint() const {
+    const auto s = ChatPalette::ToolStepsHeaderStyle::of(AppTheme::brightnessOf(this));
     const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(10 + 14 + 6 + fm.horizontalAdvance(text()) + 4 + 16 + 8)), kHeaderHeight);
+    const qreal w = s.paddingLeft + s.iconSize + s.iconGap + fm.horizontalAdvance(text()) + s.chevronGap +
+                    s.chevronSize + s.paddingRight;
+    return QSize(int(std::ceil(w)), s.height);
 }
 
 void ToolStepsHeader::paintEvent(QPaintEvent *) {
-    const ChatPalette::ChipStyle s = ChatPalette::chip(AppTheme::brightnessOf(this));
+    const auto s = ChatPalette::ToolStepsHeaderStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal half = s.borderWidth / 2;
+    const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
     path.addRoundedRect(r, r.height() / 2, r.height() / 2);
     p.fillPath(path, s.fill);
-    p.setPen(QPen(s.border, 1));
+    p.setPen(QPen(s.border, s.borderWidth));
     p.drawPath(path);
 
     const qreal cy = height() / 2.0;
     p.setPen(s.icon);
-    p.setFont(AppFonts::icons(14));
-    p.drawText(QRectF(10, cy - 7, 14, 14), Qt::AlignCenter, AppIcons::glyph(kStepsIcon));
+    p.setFont(AppFonts::icons(s.iconSize));
+    p.drawText(QRectF(s.paddingLeft, cy - s.iconSize / 2, s.iconSize, s.iconSize), Qt::AlignCenter,
+               AppIcons::glyph(kStepsIcon));
     const QFontMetricsF fm(font());
-    const qreal textX = 10 + 14 + 6;
+    const qreal textX = s.paddingLeft + s.iconSize + s.iconGap;
     const qreal textW = fm.horizontalAdvance(text());
     p.setPen(s.text);
     p.setFont(font());
     p.drawText(QRectF(textX, 0, textW + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 
     // The chevron, turned by the animation.
-    const QPointF c(textX + textW + 4 + 8, cy);
+    const qreal c = s.chevronSize / 2;
     p.save();
-    p.translate(c);
+    p.translate(QPointF(textX + textW + s.chevronGap + c, cy));
     p.rotate(chevronTurns() * 360.0);
     p.setPen(s.icon);
-    p.setFont(AppFonts::icons(16));
-    p.drawText(QRectF(-8, -8, 16, 16), Qt::AlignCenter, AppIcons::glyph(kChevronIcon));
+    p.setFont(AppFonts::icons(s.chevronSize));
+    p.drawText(QRectF(-c, -c, s.chevronSize, s.chevronSize), Qt::AlignCenter, AppIcons::glyph(kChevronIcon));
     p.restore();
 }
 
@@ -224,9 +232,9 @@ QString ToolStepsSection::headerText() const {
 
 int ToolStepsSection::heightForWidth(int width) const {
     const qreal shown = revealed();
-    if (shown <= 0) return kHeaderHeight;
+    if (shown <= 0) return toolStepsHeaderHeight();
     const int bodyH = body_->layout()->totalHeightForWidth(std::max(0, width - kBodyIndent));
-    return kHeaderHeight + int(std::ceil(shown * (kGap + bodyH)));
+    return toolStepsHeaderHeight() + int(std::ceil(shown * (kGap + bodyH)));
 }
 
 QSize ToolStepsSection::sizeHint() const {
@@ -235,7 +243,7 @@ QSize ToolStepsSection::sizeHint() const {
 }
 
 QSize ToolStepsSection::minimumSizeHint() const {
-    return QSize(header_->sizeHint().width(), kHeaderHeight);
+    return QSize(header_->sizeHint().width(), toolStepsHeaderHeight());
 }
 
 void ToolStepsSection::resizeEvent(QResizeEvent *) {
@@ -247,7 +255,7 @@ void ToolStepsSection::placeChildren() {
     const int bodyW = std::max(0, width() - kBodyIndent);
     const int bodyH = body_->layout()->totalHeightForWidth(bodyW);
     // The body keeps its full size and is uncovered from the top as the section grows.
-    body_->setGeometry(kBodyIndent, kHeaderHeight + kGap, bodyW, bodyH);
+    body_->setGeometry(kBodyIndent, toolStepsHeaderHeight() + kGap, bodyW, bodyH);
 }
 
 void ToolStepsSection::revealChanged() {

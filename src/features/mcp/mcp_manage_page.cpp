@@ -4,13 +4,13 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/settings_icons.h"
 #include "design/tokens/settings_palette.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/modal_card.h"
 #include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "design/widgets/toggle_switch.h"
 #include "features/mcp/mcp_key_dialogs.h"
-#include "features/notices/channel_controls.h"
 #include "utils/async.h"
 
 #include <QDesktopServices>
@@ -236,7 +236,8 @@ void McpManagePage::buildBody() {
     body_ = new QStackedWidget;
     auto *loading = new QWidget(body_);
     auto *loadingCol = new QVBoxLayout(loading);
-    loadingCol->addWidget(new ProgressRing(28, fixedColor(AppColors::brandBlue()), loading), 0, Qt::AlignCenter);
+    loadingCol->addWidget(new ArcSpinner(ArcSpinnerStyle::ring(28, fixedColor(AppColors::brandBlue())), loading), 0,
+                          Qt::AlignCenter);
     body_->addWidget(loading);
     body_->addWidget(buildEmptyPane());
     body_->addWidget(buildListPage());

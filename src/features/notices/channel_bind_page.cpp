@@ -6,6 +6,7 @@
 #include "design/tokens/button_styles.h"
 #include "design/tokens/notification_icons.h"
 #include "design/tokens/notification_palette.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/confirm_dialog.h"
@@ -363,8 +364,9 @@ QWidget *ChannelBindPage::buildBody() {
     auto *loadingPage = new QWidget(body_);
     auto *loadingCol = new QVBoxLayout(loadingPage);
     loadingCol->setContentsMargins(0, 48, 0, 48);
-    loadingCol->addWidget(new ProgressRing(28, channelBindPageColorOf(AppColors::brandBlue), loadingPage), 0,
-                          Qt::AlignCenter);
+    loadingCol->addWidget(
+        new ArcSpinner(ArcSpinnerStyle::ring(28, channelBindPageColorOf(AppColors::brandBlue)), loadingPage), 0,
+        Qt::AlignCenter);
     body_->addWidget(loadingPage);
     buildChannelList();
     body_->addWidget(scroll_);

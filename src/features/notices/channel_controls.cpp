@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/notification_palette.h"
+#include "design/widgets/arc_spinner.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -28,44 +29,6 @@ qreal angleOf(const QVariantAnimation *spin) {
 }
 
 }  // namespace
-
-// ---- ProgressRing ----
-
-ProgressRing::ProgressRing(int size, ColorToken color, QWidget *parent)
-    : QWidget(parent), size_(size), color_(std::move(color)), spin_(spinner(this)) {
-    setObjectName(QStringLiteral("ProgressRing"));
-    setFixedSize(size, size);
-}
-
-void ProgressRing::paintRing(QPainter &p, const QRectF &box, const QColor &color, qreal angle) {
-    const qreal stroke = qMax<qreal>(1.5, box.width() / 9);
-    const QRectF r = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    QColor track = color;
-    track.setAlphaF(color.alphaF() * 0.2);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(track, stroke));
-    p.drawEllipse(r);
-    p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(r, int((90 - angle) * 16), -100 * 16);
-    p.restore();
-}
-
-void ProgressRing::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    paintRing(p, QRectF(rect()), color_(this), angleOf(spin_));
-}
-
-void ProgressRing::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    spin_->start();
-}
-
-void ProgressRing::hideEvent(QHideEvent *event) {
-    spin_->stop();
-    QWidget::hideEvent(event);
-}
 
 // ---- AccentButton ----
 
@@ -189,7 +152,7 @@ void AccentButton::paintEvent(QPaintEvent *) {
         const QRectF g(x, (height() - s.glyphSize) / 2.0, s.glyphSize, s.glyphSize);
         if (busy_) {
             const qreal inset = s.ringInset;
-            ProgressRing::paintRing(p, g.adjusted(inset, inset, -inset, -inset), fg, angleOf(spin_));
+            ArcSpinner::paintRing(p, g.adjusted(inset, inset, -inset, -inset), fg, angleOf(spin_));
         } else {
             p.setFont(AppFonts::icons(s.glyphSize));
             p.setPen(fg);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small controls shared by the notice panel and the channel screens: a spinning progress ring and
-// a rounded button that is filled, outlined or plain text in an accent colour.
+// A rounded button shared by the notice panel and the channel screens: filled, outlined or plain
+// text in an accent colour.
 
 #include "design/tokens/notification_palette.h"
 #include "design/widgets/color_token.h"
@@ -10,26 +10,6 @@
 #include <QWidget>
 
 class QVariantAnimation;
-
-// An open ring turning once a second while it is shown.
-class ProgressRing : public QWidget {
-    Q_OBJECT
-public:
-    ProgressRing(int size, ColorToken color, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {size_, size_}; }
-    // Draws the ring into `box` at the rotation `angle` (degrees); buttons draw it this way too.
-    static void paintRing(QPainter &p, const QRectF &box, const QColor &color, qreal angle);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    int size_;
-    ColorToken color_;
-    QVariantAnimation *spin_;
-};
 
 class AccentButton : public QAbstractButton {
     Q_OBJECT

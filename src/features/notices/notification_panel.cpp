@@ -5,6 +5,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/notification_icons.h"
 #include "design/tokens/notification_palette.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
@@ -253,8 +254,9 @@ QWidget *NotificationPanel::buildBody() {
     body_ = new QStackedWidget(this);
     auto *loading = new QWidget(body_);
     auto *loadingCol = new QVBoxLayout(loading);
-    loadingCol->addWidget(new ProgressRing(20, notificationPanelColorOf(AppColors::brandBlue), loading), 0,
-                          Qt::AlignCenter);
+    loadingCol->addWidget(
+        new ArcSpinner(ArcSpinnerStyle::ring(20, notificationPanelColorOf(AppColors::brandBlue)), loading), 0,
+        Qt::AlignCenter);
     body_->addWidget(loading);
     body_->addWidget(buildEmptyPane());
     body_->addWidget(buildList());

@@ -186,19 +186,20 @@ void SectionHeader::paintEvent(QPaintEvent *) {
 
 OrchestratorCard::OrchestratorCard(QWidget *parent)
     : QAbstractButton(parent), anim_(new QVariantAnimation(this)), shadow_(new BoxShadowEffect(this)) {
+    const auto s = ScenarioPalette::OrchestratorCardStyle::of(Brightness::light);  // the sizes: one for both
     setObjectName(QStringLiteral("OrchestratorAgentCard"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    setFixedHeight(kHeight);
+    setFixedHeight(s.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    anim_->setDuration(kHoverMs);
+    anim_->setDuration(s.hoverMs);
     connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         hover_ = v.toReal();
         applyShadow();
         update();
     });
-    shadow_->setRadius(kRadius);
+    shadow_->setRadius(s.radius);
     setGraphicsEffect(shadow_);
     applyShadow();
 }
@@ -210,9 +211,19 @@ void OrchestratorCard::setAgent(const Agent &agent) {
     update();
 }
 
+QSize OrchestratorCard::sizeHint() const {
+    const auto s = ScenarioPalette::orchestratorCardOf(this);
+    return {s.hintWidth, s.height};
+}
+
+QSize OrchestratorCard::minimumSizeHint() const {
+    return {0, ScenarioPalette::orchestratorCardOf(this).height};
+}
+
 QRectF OrchestratorCard::chatButtonRect() const {
+    const qreal padding = ScenarioPalette::orchestratorCardOf(this).padding;
     const QSizeF size = ChatButtonPaint::size(false);
-    return {width() - kPadding - size.width(), (height() - size.height()) / 2, size.width(), size.height()};
+    return {width() - padding - size.width(), (height() - size.height()) / 2, size.width(), size.height()};
 }
 
 void OrchestratorCard::animateTo(qreal target) {
@@ -259,41 +270,42 @@ void OrchestratorCard::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const ScenarioPalette::OrchestratorCardStyle s = ScenarioPalette::orchestratorCardOf(this);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal half = s.borderWidth / 2;
+    const QRectF card = QRectF(rect()).adjusted(half, half, -half, -half);
     QPainterPath path;
-    path.addRoundedRect(card, kRadius, kRadius);
+    path.addRoundedRect(card, s.radius, s.radius);
     p.fillPath(path, scenarioWidgetsMix(s.fill, s.hoverFill, hover_));
     p.save();
     p.setClipPath(path);
-    p.fillRect(QRectF(0, 0, 4, height()), s.accentBar);
+    p.fillRect(QRectF(0, 0, s.accentWidth, height()), s.accentBar);
     p.restore();
-    p.setPen(QPen(scenarioWidgetsMix(s.border, s.hoverBorder, hover_), 1.0));
+    p.setPen(QPen(scenarioWidgetsMix(s.border, s.hoverBorder, hover_), s.borderWidth));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
 
-    const QRectF tile(kPadding + 4, (height() - kTile) / 2.0, kTile, kTile);
+    const QRectF tile(s.padding + s.accentWidth, (height() - s.tile) / 2.0, s.tile, s.tile);
     QLinearGradient g(tile.topLeft(), tile.bottomRight());
     g.setColorAt(0, s.tileFrom);
     g.setColorAt(1, s.tileTo);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawRoundedRect(tile, 12, 12);
-    paintAgentGlyph(p, tile, AgentIcons::getIcon(agent_.name, agent_.description), 24, s.tileIcon);
+    p.drawRoundedRect(tile, s.tileRadius, s.tileRadius);
+    paintAgentGlyph(p, tile, AgentIcons::getIcon(agent_.name, agent_.description), s.glyphSize, s.tileIcon);
 
     const QRectF button = chatButtonRect();
-    const qreal left = tile.right() + 16, right = button.left() - 16;
+    const qreal left = tile.right() + s.textGap, right = button.left() - s.textGap;
     const qreal w = qMax<qreal>(0, right - left);
-    const QFont nameFont = AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold);
-    const QFont descFont = AppFonts::ui(AppFonts::Size::caption);
+    const QFont nameFont = AppFonts::ui(s.nameSize, s.nameWeight);
+    const QFont descFont = AppFonts::ui(s.descriptionSize);
     const qreal nameH = QFontMetricsF(nameFont).height(), descH = QFontMetricsF(descFont).height();
-    const qreal top = (height() - nameH - 4 - descH) / 2;
+    const qreal top = (height() - nameH - s.lineGap - descH) / 2;
     p.setFont(nameFont);
     p.setPen(s.name);
     p.drawText(QRectF(left, top, w, nameH), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(nameFont).elidedText(text(), Qt::ElideRight, w));
     p.setFont(descFont);
     p.setPen(s.description);
-    p.drawText(QRectF(left, top + nameH + 4, w, descH), Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(QRectF(left, top + nameH + s.lineGap, w, descH), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(descFont).elidedText(agent_.description, Qt::ElideRight, w));
 
     ChatButtonPaint::paint(p, button, s.chat, false, overButton_);

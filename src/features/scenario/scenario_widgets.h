@@ -75,16 +75,13 @@ private:
 class OrchestratorCard : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 88, kRadius = 14, kTile = 48, kPadding = 20;
-    static constexpr int kHoverMs = 180;
-
     explicit OrchestratorCard(QWidget *parent = nullptr);
     void setAgent(const Agent &agent);
     const Agent &agent() const { return agent_; }
     QRectF chatButtonRect() const;
     qreal hoverLevel() const { return hover_; }
-    QSize sizeHint() const override { return {480, kHeight}; }
-    QSize minimumSizeHint() const override { return {0, kHeight}; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

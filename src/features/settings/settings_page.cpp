@@ -8,6 +8,7 @@
 #include "design/tokens/settings_icons.h"
 #include "design/tokens/settings_palette.h"
 #include "design/widgets/app_segmented.h"
+#include "design/widgets/arc_spinner.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/modal_card.h"
@@ -43,7 +44,8 @@ class LoadingLayer : public QWidget {
 public:
     explicit LoadingLayer(QWidget *parent) : QWidget(parent) {
         auto *col = new QVBoxLayout(this);
-        col->addWidget(new ProgressRing(28, fixedColor(AppColors::brandBlue()), this), 0, Qt::AlignCenter);
+        col->addWidget(new ArcSpinner(ArcSpinnerStyle::ring(28, fixedColor(AppColors::brandBlue())), this), 0,
+                       Qt::AlignCenter);
     }
 
 protected:

@@ -3,8 +3,9 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/chat_palette.h"
 #include "design/tokens/report_palette.h"
-#include "features/chat/chat_spinner.h"
+#include "design/widgets/arc_spinner.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/reports/file_card_state.h"
 #include "features/chat/reports/report_file_rules.h"
@@ -146,8 +147,8 @@ FileCard::FileCard(QList<AttachedFile> files, QWidget *parent, DioClient *client
     const ReportPalette::FileCardStyle &m = fileCardMeasures();
     setMaximumWidth(m.maxWidth);
     setFixedHeight(m.height);
-    spinner_ = new ChatSpinner(
-        m.spinnerSize, [](Brightness b) { return ReportPalette::fileCard(b).spinner; }, this);
+    spinner_ = new ArcSpinner(
+        ChatPalette::spinner(m.spinnerSize, [](Brightness b) { return ReportPalette::fileCard(b).spinner; }), this);
     spinner_->hide();
     connect(state_, &FileCardState::changed, this, &FileCard::refresh);
     refresh();

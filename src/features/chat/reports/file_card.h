@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class ChatSpinner;
+class ArcSpinner;
 class DioClient;
 class FileCardState;
 
@@ -55,7 +55,7 @@ public:
     QString metaLine() const;
     QRect downloadButtonRect() const;
     FormatMenu *formatMenu() const { return menu_; }
-    ChatSpinner *spinner() const { return spinner_; }
+    ArcSpinner *spinner() const { return spinner_; }
     void openFormatMenu();
 
     QSize sizeHint() const override;
@@ -78,7 +78,7 @@ private:
     QString buttonLabel() const { return QStringLiteral("下载"); }
 
     FileCardState *state_;
-    ChatSpinner *spinner_;
+    ArcSpinner *spinner_;
     QPointer<FormatMenu> menu_;
     bool hover_ = false, buttonHover_ = false, pressed_ = false;
 };
