@@ -209,13 +209,16 @@ bool SidebarRenameEditor::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void SidebarRenameEditor::paintEvent(QPaintEvent *) {
-    const SidebarHistoryListStyle style = SidebarHistoryListStyle::of(AppTheme::brightnessOf(this));
+    const auto style = HistoryPalette::FieldBoxStyle::sidebarRename(AppTheme::brightnessOf(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF field = QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(field_->hasFocus() ? style.fieldFocusBorder : style.fieldBorder, field_->hasFocus() ? 1.5 : 1));
-    painter.setBrush(style.fieldFill);
-    painter.drawRoundedRect(field, 6, 6);
+    const qreal inset = style.inset;
+    const QRectF field = QRectF(box_->geometry()).adjusted(inset, inset, -inset, -inset);
+    const bool focused = field_->hasFocus();
+    painter.setPen(
+        QPen(focused ? style.focusBorder : style.border, focused ? style.focusBorderWidth : style.borderWidth));
+    painter.setBrush(style.fill);
+    painter.drawRoundedRect(field, style.radius, style.radius);
 }
 
 // ---- list ----
