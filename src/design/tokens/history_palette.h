@@ -44,13 +44,26 @@ struct SidebarNavStyle {
     static SidebarNavStyle of(Brightness b);
 };
 
-// A history row of the sidebar, its hover buttons and its rename form.
+// A history row of the sidebar, its hover buttons and its rename form. The row's plate lies
+// boxInsetH and boxInsetV inside the row; its content starts contentLead into the plate, where the
+// active row's bar stands barLeft in. The title (and the time line under it) ends paddingRight
+// short of the plate, before the pin mark or, under the pointer, hoverGap before the buttons.
 struct SidebarRowStyle {
     QColor activeFill, hoverFill, accent;
     QColor title, time;
     QColor button, buttonHover, deleteIcon, confirmIcon, cancelIcon;
     QColor fieldText;
     QColor endText;  // "没有更多了"
+    qreal boxInsetH = 8, boxInsetV = 1, radius = 8;
+    int contentLead = 12, paddingRight = 8, tagGap = 8, hoverGap = 4;
+    qreal barLeft = 3, barWidth = 3, barHeight = 18;
+    qreal pinSize = 12;
+    int pinWidth = 14, pinGap = 6;
+    int titleTop = 7, titleHeight = 20, timeTop = 27, timeHeight = 16;
+    qreal titleSize = AppFonts::Size::compact, timeSize = AppFonts::Size::caption;
+    int titleWeight = AppFonts::kRegular, activeTitleWeight = AppFonts::kSemiBold;
+    qreal buttonIconSize = 15, buttonHoverInset = 2, buttonHoverRadius = 6;
+    int loadingFooterHeight = 36, moreFooterHeight = 8, endFooterHeight = 32;
     static SidebarRowStyle of(Brightness b);
 };
 
