@@ -24,7 +24,8 @@ namespace {
 class BrandImage : public QWidget {
 public:
     explicit BrandImage(QWidget *parent) : QWidget(parent), image_(QStringLiteral(":/images/tp.png")) {
-        setFixedSize(28, 28);
+        const int side = ShellPalette::AppBarStyle::of(Brightness::light).logoSize;  // the sizes: one for both
+        setFixedSize(side, side);
     }
 
 protected:
@@ -32,14 +33,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const auto style = ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this));
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 7, 7);
+        clip.addRoundedRect(QRectF(rect()), style.logoRadius, style.logoRadius);
         painter.setClipPath(clip);
         if (image_.isNull()) {
-            const auto style = ShellPalette::AppBarStyle::of(AppTheme::brightnessOf(this));
             painter.fillRect(rect(), style.logoFallback);
             painter.setClipping(false);
-            painter.setFont(AppFonts::icons(16));
+            painter.setFont(AppFonts::icons(style.logoIconSize));
             painter.setPen(style.content);
             painter.drawText(rect(), Qt::AlignCenter, AppIcons::named(0xe65f));  // auto_awesome
             return;

@@ -95,7 +95,7 @@ private Q_SLOTS:
         box->setFocusPolicy(Qt::NoFocus);  // a focused box is outlined in the accent blue
         screenshot::Shot shot = screenshot::render(box, brightness, 200);
         Host host(shot.host);
-        QCOMPARE(box->size(), QSize(AppCheckBox::kBox, AppCheckBox::kBox));
+        QCOMPARE(box->size(), QSize(20, 20));
         const int mid = box->height() / 2;
         QVERIFY2(near(shot.at(0, mid), AppColors::textSecondary(brightness), 40), qPrintable(shot.at(0, mid).name()));
         QCOMPARE(shot.at(mid, mid), AppTheme::of(brightness).inputFill);

@@ -235,9 +235,10 @@ private Q_SLOTS:
         QCOMPARE(cards[1].top(), cards[0].bottom() + 1 + ToastProvider::kGap);
         QCOMPARE(cards[2].top(), cards[1].bottom() + 1 + ToastProvider::kGap);
         QVERIFY(cards[1].width() > cards[0].width() + 100);  // a long message widens its card
-        // 12 px above and below a 20 px icon beside one line of 14 px text.
-        QVERIFY(cards[0].height() >= 2 * ToastLayer::kPaddingV + ToastLayer::kIconSize);
-        QVERIFY(cards[0].height() <= 2 * ToastLayer::kPaddingV + 22);
+        // 12 px above and below a 20 px icon beside one line of 14 px text, 16 px in from the left.
+        constexpr int padV = 12, icon = 20, padH = 16;
+        QVERIFY(cards[0].height() >= 2 * padV + icon);
+        QVERIFY(cards[0].height() <= 2 * padV + 22);
 
         auto fillAt = [&](const QRect &r) { return shot.at(r.left() + 3, r.center().y()); };
         QCOMPARE(fillAt(cards[0]), AppColors::green());
@@ -245,8 +246,8 @@ private Q_SLOTS:
         QCOMPARE(fillAt(cards[2]), AppTheme::of(brightness).primary);
         // The icon is white on its card.
         bool white = false;
-        for (int x = 0; x < ToastLayer::kIconSize && !white; ++x)
-            white = shot.at(cards[0].left() + ToastLayer::kPaddingH + x, cards[0].center().y()).lightness() > 240;
+        for (int x = 0; x < icon && !white; ++x)
+            white = shot.at(cards[0].left() + padH + x, cards[0].center().y()).lightness() > 240;
         QVERIFY(white);
 
         // The toasts take no taps: a press on a card reaches the shell under it.

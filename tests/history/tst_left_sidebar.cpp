@@ -454,6 +454,19 @@ private Q_SLOTS:
         QCOMPARE(SidebarUser::menuPosition(QPoint(0, 600)), QPoint(0, 352));
     }
 
+    // The rule above "退出登录" lies in the gap between the entries, not across one of them.
+    void menuDividerBetweenEntries() {
+        Shown shown;
+        shown.tapTile();
+        UserMenuLayer *menu = shown.sidebar->userButton()->menu();
+        QVERIFY(menu);
+        QAbstractButton *last = menu->entry(QStringLiteral("关于"));
+        QAbstractButton *logout = menu->entry(QStringLiteral("退出登录"));
+        QVERIFY(last && logout);
+        const int y = menu->card()->property("dividerY").toInt();
+        QVERIFY2(last->geometry().bottom() < y && y < logout->geometry().top(), qPrintable(QString::number(y)));
+    }
+
     void userNameAndInitial_data() {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("nickname");

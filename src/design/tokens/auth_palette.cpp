@@ -11,6 +11,11 @@ namespace {
 bool authPaletteIsDark(Brightness brightness) {
     return brightness == Brightness::dark;
 }
+
+QColor atPercent(QColor color, int percent) {
+    color.setAlphaF(percent / 100.0);
+    return color;
+}
 }  // namespace
 
 QColor withAlpha(QColor color, int alpha) {
@@ -57,8 +62,22 @@ ConsentStyle ConsentStyle::of(Brightness) {
             .link = AppColors::brandBlue()};
 }
 
+CaptchaBoxStyle CaptchaBoxStyle::of(Brightness brightness) {
+    return {.fill = AppColors::surfaceHover(brightness), .content = AppColors::textTertiary(brightness)};
+}
+
 WeChatDialogStyle WeChatDialogStyle::of(Brightness) {
-    return {.shadow = QColor(0, 0, 0, 40), .rule = QColor(128, 128, 128, 60), .brand = themeColor(0x07C160)};
+    const QColor brand = themeColor(0x07C160);
+    return {.shadow = QColor(0, 0, 0, 40),
+            .rule = QColor(128, 128, 128, 60),
+            .brand = brand,
+            .washTop = atPercent(brand, 8),
+            .washBottom = atPercent(brand, 2)};
+}
+
+WeChatHeaderTileStyle WeChatHeaderTileStyle::of(Brightness brightness) {
+    const QColor brand = WeChatDialogStyle::of(brightness).brand;
+    return {.fill = atPercent(brand, 12), .glyph = brand};
 }
 
 SplashStyle SplashStyle::of(Brightness) {

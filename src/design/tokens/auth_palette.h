@@ -7,6 +7,7 @@
 #include "design/tokens/button_style.h"
 
 #include <QColor>
+#include <QPointF>
 
 namespace AuthPalette {
 
@@ -17,16 +18,31 @@ struct WindowButtonStyle {
 };
 
 // The login page: its background gradient and glows, the accent under the title, the error
-// banner, the success message bar, the WeChat tile, links and the WeChat status.
+// banner, the success message bar, the WeChat tile, links and the WeChat status. A glow's centre
+// is given as fractions of the page's width and height.
 struct LoginStyle {
     QColor backgroundStart, backgroundEnd;
     QColor glowBlue, glowSky;
+    QPointF glowBlueAt{0.15, 0.2}, glowSkyAt{0.85, 0.8};
+    qreal glowBlueRadius = 260, glowSkyRadius = 300;
     QColor accent;  // the short line under the title: this colour, fading out to both ends
     QColor errorFill, errorBorder, error;
     QColor successFill, onSuccess;
     QColor wechat, wechatTile;
     QColor link, success;
     static LoginStyle of(Brightness brightness);
+};
+
+// The captcha box beside the code field: the picture on a rounded fill, or while there is none a
+// turning arc, a refresh glyph or "点击加载" in the content colour.
+struct CaptchaBoxStyle {
+    QColor fill, content;
+    int width = 100, height = 40;
+    qreal radius = 8;
+    qreal spinnerSize = 16, spinnerStroke = 2, spinnerSpan = 270;  // the arc's sweep in degrees
+    qreal iconSize = 20;
+    qreal textSize = AppFonts::Size::caption;
+    static CaptchaBoxStyle of(Brightness brightness);
 };
 
 // The privacy consent dialog: its buttons, its icon, rules, the summary box and the document links.
@@ -37,11 +53,24 @@ struct ConsentStyle {
     static ConsentStyle of(Brightness brightness);
 };
 
-// The WeChat sign-in dialog: its shadow, the faint line that fades out to both ends, and the WeChat
-// green of its header tile and wash (each drawn at its own opacity).
+// The WeChat sign-in dialog: its card and shadow, the green wash over its header that fades from
+// washTop to washBottom, and the faint line under the header that fades out to both ends, ruleInset
+// from the card's sides.
 struct WeChatDialogStyle {
     QColor shadow, rule, brand;
+    QColor washTop, washBottom;
+    int width = 450, height = 540;
+    qreal radius = 18, headerHeight = 84, ruleInset = 20;
+    qreal shadowDrop = 12, shadowBlur = 32;
     static WeChatDialogStyle of(Brightness brightness);
+};
+
+// The dialog's header tile: the WeChat glyph in its green on a faint green rounded square.
+struct WeChatHeaderTileStyle {
+    QColor fill, glyph;
+    int size = 44;
+    qreal radius = 14, iconSize = 24;
+    static WeChatHeaderTileStyle of(Brightness brightness);
 };
 
 // The splash: the white of its texts and particles, the glowing line and glows, the background.

@@ -56,29 +56,48 @@ SidebarRowStyle SidebarRowStyle::of(Brightness b) {
             .deleteIcon = AppColors::red(),
             .confirmIcon = AppColors::green(),
             .cancelIcon = AppColors::red(),
-            .fieldFill = AppTheme::of(b).inputFill,
-            .fieldBorder = AppColors::borderSubtle(b),
-            .fieldFocusBorder = AppColors::brandBlue(),
             .fieldText = AppColors::textPrimary(b),
             .endText = AppColors::textQuaternary(b)};
 }
 
 UserMenuStyle UserMenuStyle::of(Brightness b) {
-    const AppTheme &theme = AppTheme::of(b);
+    return {.itemText = AppColors::textPrimary(b),
+            .itemIcon = AppColors::textSecondary(b),
+            .itemHover = AppColors::surfaceHover(b),
+            .danger = AppColors::red()};
+}
+
+UserTileStyle UserTileStyle::of(Brightness b) {
     return {.badgeFrom = themeColor(0x2563EB, historyPaletteDark(b) ? 30 : 18),
             .badgeTo = AppColors::surfaceElevated(b),
             .badgeBorder = AppColors::borderSubtle(b),
             .initial = AppColors::brandBlue(),
             .name = AppColors::textSecondary(b),
-            .openFill = AppColors::surfaceElevated(b),
-            .cardFill = theme.surfaceContainerHighest,
-            .cardBorder = AppColors::borderSubtle(b),
-            .shadow = themeColor(0x000000, historyPaletteDark(b) ? 40 : 14),
-            .itemText = AppColors::textPrimary(b),
-            .itemIcon = AppColors::textSecondary(b),
-            .itemHover = AppColors::surfaceHover(b),
-            .danger = AppColors::red(),
-            .divider = AppColors::borderSubtle(b)};
+            .openFill = AppColors::surfaceElevated(b)};
+}
+
+UserMenuCardStyle UserMenuCardStyle::of(Brightness b) {
+    return {.fill = AppTheme::of(b).surfaceContainerHighest,
+            .border = AppColors::borderSubtle(b),
+            .divider = AppColors::borderSubtle(b),
+            .shadow = themeColor(0x000000, historyPaletteDark(b) ? 40 : 14)};
+}
+
+FieldBoxStyle FieldBoxStyle::renameDialog(Brightness b) {
+    return {
+        .fill = AppTheme::of(b).inputFill, .border = AppColors::borderSubtle(b), .focusBorder = AppColors::brandBlue()};
+}
+
+FieldBoxStyle FieldBoxStyle::sidebarRename(Brightness b) {
+    return {.fill = AppTheme::of(b).inputFill,
+            .border = AppColors::borderSubtle(b),
+            .focusBorder = AppColors::brandBlue(),
+            .radius = 6,
+            .inset = 0.5};
+}
+
+ActionSheetStyle ActionSheetStyle::of(Brightness b) {
+    return {.fill = AppTheme::of(b).surfaceContainerHigh, .handle = AppColors::textQuaternary(b)};
 }
 
 HistoryPageStyle HistoryPageStyle::of(Brightness b) {
@@ -108,8 +127,6 @@ HistoryPageStyle HistoryPageStyle::of(Brightness b) {
             .emptyTitle = AppColors::textSecondary(b),
             .emptyText = AppColors::textTertiary(b),
             .endText = AppColors::textQuaternary(b),
-            .sheetFill = theme.surfaceContainerHigh,
-            .sheetHandle = AppColors::textQuaternary(b),
             .sheetText = AppColors::textPrimary(b),
             .sheetIcon = AppColors::textSecondary(b),
             .accent = AppColors::brandBlue(),

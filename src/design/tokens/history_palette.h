@@ -44,23 +44,74 @@ struct SidebarNavStyle {
     static SidebarNavStyle of(Brightness b);
 };
 
-// A history row of the sidebar, its hover buttons and its rename form.
+// A history row of the sidebar, its hover buttons and its rename form. The row's plate lies
+// boxInsetH and boxInsetV inside the row; its content starts contentLead into the plate, where the
+// active row's bar stands barLeft in. The title (and the time line under it) ends paddingRight
+// short of the plate, before the pin mark or, under the pointer, hoverGap before the buttons.
 struct SidebarRowStyle {
     QColor activeFill, hoverFill, accent;
     QColor title, time;
     QColor button, buttonHover, deleteIcon, confirmIcon, cancelIcon;
-    QColor fieldFill, fieldBorder, fieldFocusBorder, fieldText;
+    QColor fieldText;
     QColor endText;  // "没有更多了"
+    qreal boxInsetH = 8, boxInsetV = 1, radius = 8;
+    int contentLead = 12, paddingRight = 8, tagGap = 8, hoverGap = 4;
+    qreal barLeft = 3, barWidth = 3, barHeight = 18;
+    qreal pinSize = 12;
+    int pinWidth = 14, pinGap = 6;
+    int titleTop = 7, titleHeight = 20, timeTop = 27, timeHeight = 16;
+    qreal titleSize = AppFonts::Size::compact, timeSize = AppFonts::Size::caption;
+    int titleWeight = AppFonts::kRegular, activeTitleWeight = AppFonts::kSemiBold;
+    qreal buttonIconSize = 15, buttonHoverInset = 2, buttonHoverRadius = 6;
+    int loadingFooterHeight = 36, moreFooterHeight = 8, endFooterHeight = 32;
     static SidebarRowStyle of(Brightness b);
 };
 
-// The user tile, the collapsed user icon and the menu that opens from them.
+// The entries of the menu that opens from the user tile or the collapsed user icon.
 struct UserMenuStyle {
+    QColor itemText, itemIcon, itemHover, danger;
+    static UserMenuStyle of(Brightness b);
+};
+
+// The user tile (the full row, or compact the badge alone): the round badge with the initial,
+// the name after it, and while the menu is open a rounded plate under the full row.
+struct UserTileStyle {
     QColor badgeFrom, badgeTo, badgeBorder, initial;
     QColor name, openFill;
-    QColor cardFill, cardBorder, shadow;
-    QColor itemText, itemIcon, itemHover, danger, divider;
-    static UserMenuStyle of(Brightness b);
+    int width = 260, height = 52, compactWidth = 48, compactHeight = 46;
+    qreal badgeSize = 28, compactBadgeSize = 30, badgeLeft = 18, badgeRise = 2, badgeBorderWidth = 1;
+    qreal plateInsetH = 8, plateTop = 4, plateBottom = 8, plateRadius = 10;
+    int nameGap = 10, nameRight = 18;
+    qreal initialSize = AppFonts::Size::compact, nameSize = AppFonts::Size::compact;
+    int initialWeight = AppFonts::kSemiBold;
+    static UserTileStyle of(Brightness b);
+};
+
+// The user menu's card: its entries `padding` inside a rounded card with a hairline and a shadow;
+// the divider above the logout entry lies dividerDrop below the last entry before it, inset from
+// the card's sides, in a gap of dividerGap.
+struct UserMenuCardStyle {
+    QColor fill, border, divider, shadow;
+    qreal radius = 12, borderWidth = 0.5, dividerInset = 12;
+    int padding = 6, dividerDrop = 6, dividerGap = 13;
+    qreal shadowDrop = 6, shadowBlur = 20;
+    static UserMenuCardStyle of(Brightness b);
+};
+
+// A text field's box drawn behind a frameless line edit: fill and border, bolder and blue while
+// focused; the outline drawn `inset` from the box's edges.
+struct FieldBoxStyle {
+    QColor fill, border, focusBorder;
+    qreal radius = 10, borderWidth = 1, focusBorderWidth = 1.5, inset = 0.75;
+    static FieldBoxStyle renameDialog(Brightness b);   // the history page's rename dialog
+    static FieldBoxStyle sidebarRename(Brightness b);  // a sidebar row's rename form
+};
+
+// The history page's bottom sheet: rounded at the top only, a handle centred near its top edge.
+struct ActionSheetStyle {
+    QColor fill, handle;
+    qreal radius = 20, handleWidth = 36, handleHeight = 4, handleTop = 10;
+    static ActionSheetStyle of(Brightness b);
 };
 
 // The history page: header, search band, cards, empty state, action sheet.
@@ -74,7 +125,7 @@ struct HistoryPageStyle {
     QColor cardTitle, activeTitle, time, handle;
     QColor pinChipFill, pinChipText;
     QColor emptyIcon, emptyTitle, emptyText, endText;
-    QColor sheetFill, sheetHandle, sheetText, sheetIcon, accent, danger;
+    QColor sheetText, sheetIcon, accent, danger;
     static HistoryPageStyle of(Brightness b);
 };
 

@@ -39,6 +39,12 @@ QColor sectionFill(Brightness b) {
 QColor avatarDisc(Brightness b) {
     return settingsPaletteDark(b) ? themeColor(0x334155) : themeColor(0xDBE4F3);
 }
+SectionStyle SectionStyle::of(Brightness b) {
+    return {.fill = sectionFill(b), .border = AppColors::borderSubtle(b), .divider = AppColors::borderSubtle(b)};
+}
+AvatarStyle AvatarStyle::of(Brightness b) {
+    return {.disc = avatarDisc(b), .initial = AppColors::brandBlue()};
+}
 QColor onAccent() {
     return themeColor(0xFFFFFF);
 }

@@ -17,6 +17,21 @@ struct SwitchColors {
 };
 SwitchColors switchColors(Brightness b, bool enabled);
 
+// A box that groups the settings rows: a faint fill in a hairline, the same line between rows.
+struct SectionStyle {
+    QColor fill, border, divider;
+    qreal radius = 12;
+    static SectionStyle of(Brightness b);
+};
+
+// The profile avatar: the picture cropped to a circle, or the initial on a plain disc.
+struct AvatarStyle {
+    QColor disc, initial;
+    qreal initialSize = 28;  // above the type scale, to fill the disc
+    int initialWeight = AppFonts::kSemiBold;
+    static AvatarStyle of(Brightness b);
+};
+
 QColor tileFill(Brightness b);     // the square behind a server's puzzle piece
 QColor greenTint(Brightness b);    // ground of the "默认开启" badge and the save check
 QColor blueTint(Brightness b);     // the help dialog's link box, the "?" button

@@ -77,9 +77,17 @@ AccountHeaderStyle AccountHeaderStyle::of(Brightness brightness) {
             .gradientEnd = bar.stripBottom,
             .content = themeColor(0xFFFFFF),
             .contentMuted = themeColor(0xFFFFFF, 80),
-            .avatarRing = themeColor(0xFFFFFF, 40),
-            .avatarFill = themeColor(0xFFFFFF, 20),
             .pillFill = themeColor(0xFFFFFF, 20)};
+}
+
+AccountAvatarStyle AccountAvatarStyle::of(Brightness brightness) {
+    return {.ring = themeColor(0xFFFFFF, 40),
+            .fill = themeColor(0xFFFFFF, 20),
+            .letter = AccountHeaderStyle::of(brightness).content};
+}
+
+AccountSpinnerStyle AccountSpinnerStyle::of(Brightness brightness) {
+    return {.arc = AccountCardStyle::of(brightness).accent};
 }
 
 AccountCardStyle AccountCardStyle::of(Brightness) {
@@ -130,10 +138,13 @@ QColor menuSeparator() {
     return QColor(128, 128, 128, 40);
 }
 
-ToastStyle ToastStyle::of(Brightness) {
+ToastStyle ToastStyle::of(Brightness brightness) {
+    const AppTheme &theme = AppTheme::of(brightness);
     return {.successFill = AppColors::green(),
             .errorFill = AppColors::red(),
+            .infoFill = theme.primary,
             .onFill = themeColor(0xFFFFFF),
+            .onInfo = theme.onPrimary,
             .shadow = themeColor(0x000000, 20)};
 }
 

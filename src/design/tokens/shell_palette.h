@@ -21,6 +21,8 @@ struct AppBarStyle {
     QColor fill, stripTop, stripBottom;
     QColor content, contentMuted;  // titles, the bell; the slogan
     QColor logoFallback;           // the logo's box when its image is missing
+    int logoSize = 28;
+    qreal logoRadius = 7, logoIconSize = 16;
     static AppBarStyle of(Brightness brightness);
 };
 
@@ -84,9 +86,28 @@ struct WindowButtonStyle {
 struct AccountHeaderStyle {
     QColor gradientStart, gradientEnd;
     QColor content, contentMuted;  // the name; the id line
-    QColor avatarRing, avatarFill;
-    QColor pillFill;  // the sign-out pill
+    QColor pillFill;               // the sign-out pill
+    int overlap = 36;              // how far the account card reaches down past the gradient's end
+    int waveHeight = 28;           // the page-coloured wave at the gradient's bottom
     static AccountHeaderStyle of(Brightness brightness);
+};
+
+// The header's round avatar: the initial on a faint disc inside a ring.
+struct AccountAvatarStyle {
+    QColor ring, fill, letter;
+    int size = 56;
+    qreal ringWidth = 2;
+    qreal letterSize = 22;  // between the scale's title and headline, to fill the disc
+    int letterWeight = AppFonts::kBold;
+    static AccountAvatarStyle of(Brightness brightness);
+};
+
+// The account card's small spinner: an open arc of `span` degrees, inset in its square, turning.
+struct AccountSpinnerStyle {
+    QColor arc;
+    int size = 16;
+    qreal inset = 2, stroke = 2, span = 270;
+    static AccountSpinnerStyle of(Brightness brightness);
 };
 
 struct AccountCardStyle {
@@ -99,6 +120,7 @@ struct AccountCardStyle {
 // A shortcut tile's gradient and glyph: the rounded square centred at the top, the label under it.
 struct ShortcutTileStyle {
     QColor from, to, glyph;
+    int width = 72, height = 80;  // the tile and its label
     qreal tileSize = 48, tileTop = 2, radius = 14, iconSize = 24;
     int labelTop = 56, labelHeight = 20;
     qreal labelSize = AppFonts::Size::caption;
@@ -144,9 +166,14 @@ ButtonStyle accountPill(const QString &glyph, QColor fill, QColor ink);
 QColor menuSeparator();
 
 // A toast card: its fill by kind (the info kind takes the theme's primary), what is drawn on it,
-// and its shadow.
+// and its shadow; the icon, then iconGap on the text, `padding` inside the rounded card. A long
+// text wraps, but never narrower than minTextWidth.
 struct ToastStyle {
-    QColor successFill, errorFill, onFill, shadow;
+    QColor successFill, errorFill, infoFill, onFill, onInfo, shadow;
+    int paddingH = 16, paddingV = 12;
+    qreal radius = 8, iconSize = 20, iconGap = 8, minTextWidth = 40;
+    qreal textSize = AppFonts::Size::body;
+    qreal shadowDrop = 2, shadowBlur = 8;
     static ToastStyle of(Brightness brightness);
 };
 

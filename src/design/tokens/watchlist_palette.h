@@ -27,13 +27,18 @@ struct CardStyle {
     static CardStyle of(Brightness b);
 };
 
-// The headers and the search fields.
+// The headers (the desktop one's accent bar, the compact one's rounded banner) and the search
+// fields, whose border thickens while focused.
 struct HeaderStyle {
     QColor accentBar, title, subtitle;
     QColor bannerFrom, bannerTo;  // the compact header's blue banner
     QColor bannerButtonFill, bannerButtonText;
     QColor searchFill, searchBorder, searchFocusBorder, searchIcon, searchText, searchHint;
     QColor bannerSearchFill;  // the search field on the banner
+    int accentBarWidth = 4, accentBarHeight = 22;
+    qreal accentBarRadius = 2, bannerRadius = 14;
+    int searchHeight = 40;
+    qreal searchRadius = 10, searchBorderWidth = 1, searchFocusBorderWidth = 1.5;
 
     static HeaderStyle of(Brightness b);
 };

@@ -47,6 +47,7 @@ DocumentPageStyle DocumentPageStyle::of(Brightness brightness) {
 InfoBoxStyle InfoBoxStyle::of(Brightness brightness) {
     // Dark: a raised step of the theme's navy surfaces, not a neutral grey on them.
     return {.fill = brightness == Brightness::dark ? themeColor(0x263248) : themeColor(0xFFFFFF),
+            .border = AppColors::borderSubtle(brightness),
             .link = AppColors::brandBlue(),
             .rule = QColor(128, 128, 128, 50)};
 }

@@ -1,50 +1,60 @@
 #include "design/widgets/app_check_box.h"
 
 #include "design/theme/app_theme.h"
-#include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/control_palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
+namespace {
+// The sizes are one for both themes.
+const ControlPalette::CheckBoxStyle &checkBoxSizes() {
+    static const ControlPalette::CheckBoxStyle sizes = ControlPalette::CheckBoxStyle::of(Brightness::light);
+    return sizes;
+}
+}  // namespace
+
 AppCheckBox::AppCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent) {
     setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::ui(kTextSize));
+    setFont(AppFonts::ui(checkBoxSizes().textSize));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize AppCheckBox::sizeHint() const {
-    if (text().isEmpty()) return {kBox, kBox};
+    const auto &style = checkBoxSizes();
+    if (text().isEmpty()) return {style.box, style.box};
     const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
-    return {kBox + kTextGap + int(std::ceil(textWidth)), kBox};
+    return {style.box + style.textGap + int(std::ceil(textWidth)), style.box};
 }
 
 void AppCheckBox::paintEvent(QPaintEvent *) {
+    const auto style = ControlPalette::CheckBoxStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme &theme = AppTheme::of(this);
-    const QRectF box(0.75, (height() - kBox) / 2.0 + 0.75, kBox - 1.5, kBox - 1.5);
+    const qreal side = style.box, half = style.borderWidth / 2;
+    const QRectF box(half, (height() - side) / 2.0 + half, side - style.borderWidth, side - style.borderWidth);
     if (isChecked()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::brandBlue());
-        p.drawRoundedRect(box.adjusted(-0.75, -0.75, 0.75, 0.75), kRadius, kRadius);
+        p.setBrush(style.checkedFill);
+        p.drawRoundedRect(box.adjusted(-half, -half, half, half), style.radius, style.radius);
         QPainterPath tick;
-        tick.moveTo(box.left() + 4.5, box.center().y() + 0.5);
-        tick.lineTo(box.left() + 8, box.center().y() + 4);
-        tick.lineTo(box.right() - 4, box.top() + 5.5);
-        p.setPen(QPen(theme.onPrimary, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        tick.moveTo(box.left() + style.tickStart.x(), box.center().y() + style.tickStart.y());
+        tick.lineTo(box.left() + style.tickKnee.x(), box.center().y() + style.tickKnee.y());
+        tick.lineTo(box.right() + style.tickEnd.x(), box.top() + style.tickEnd.y());
+        p.setPen(QPen(style.tick, style.tickWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     } else {
-        p.setPen(QPen(hasFocus() ? theme.primary : AppColors::textSecondary(this), 1.5));
-        p.setBrush(theme.inputFill);
-        p.drawRoundedRect(box, kRadius, kRadius);
+        p.setPen(QPen(hasFocus() ? style.focusBorder : style.border, style.borderWidth));
+        p.setBrush(style.fill);
+        p.drawRoundedRect(box, style.radius, style.radius);
     }
     if (text().isEmpty()) return;
     p.setFont(font());
-    p.setPen(AppColors::textSecondary(this));
-    p.drawText(QRectF(kBox + kTextGap, 0, width() - kBox - kTextGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               text());
+    p.setPen(style.text);
+    const qreal textLeft = style.box + style.textGap;
+    p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -2,16 +2,13 @@
 
 #include <QCheckBox>
 
-// The client's check box: a 20 x 20 box with 4 px corners, outlined in the theme's secondary text
-// colour so it stands out on both canvases, filled in the accent blue with a white tick when ticked;
-// the text, if any, 6 px to its right in the secondary text colour.
+// The client's check box (ControlPalette::CheckBoxStyle): a small rounded box outlined in the
+// theme's secondary text colour so it stands out on both canvases, filled in the accent blue with
+// a white tick when ticked; the text, if any, to its right in the secondary text colour.
 class AppCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     explicit AppCheckBox(const QString &text = {}, QWidget *parent = nullptr);
-
-    static constexpr int kBox = 20, kRadius = 4, kTextGap = 6;
-    static constexpr qreal kTextSize = 13;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

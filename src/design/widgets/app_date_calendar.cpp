@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/control_palette.h"
 
 #include <QEvent>
 #include <QLocale>
@@ -120,9 +121,10 @@ QRect AppTimePicker::stepRect(bool up) const {
 
 void AppTimePicker::paintEvent(QPaintEvent *event) {
     QTimeEdit::paintEvent(event);
+    const auto style = ControlPalette::TimePickerStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
-    p.setFont(AppFonts::icons(kArrowSize));
-    p.setPen(isEnabled() ? AppColors::textSecondary(this) : AppColors::textQuaternary(this));
+    p.setFont(AppFonts::icons(style.arrowSize));
+    p.setPen(isEnabled() ? style.arrow : style.disabledArrow);
     p.drawText(stepRect(true), Qt::AlignCenter, AppIcons::named(AppIcons::kExpandLess));
     p.drawText(stepRect(false), Qt::AlignCenter, AppIcons::named(AppIcons::kExpandMore));
 }

@@ -33,7 +33,7 @@ class AppTimePicker : public QTimeEdit {
 public:
     explicit AppTimePicker(QTime initial, QWidget *parent = nullptr);
 
-    static constexpr int kMinHeight = 44, kStepWidth = 30, kArrowSize = 20;
+    static constexpr int kMinHeight = 44, kStepWidth = 30;
     // Where the step button is drawn and takes its clicks.
     QRect stepRect(bool up) const;
 

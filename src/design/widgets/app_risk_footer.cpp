@@ -45,8 +45,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
-        path.addRoundedRect(box, 10, 10);
         const auto style = WidgetPalette::RiskNoticeStyle::of(AppTheme::brightnessOf(this));
+        path.addRoundedRect(box, style.radius, style.radius);
         painter.fillPath(path, style.fill);
         painter.setPen(QPen(style.border, 1));
         painter.drawPath(path);

@@ -1,8 +1,7 @@
 #include "design/widgets/app_segmented.h"
 
-#include "design/tokens/app_colors.h"
-#include "design/tokens/app_elevation.h"
 #include "design/tokens/app_fonts.h"
+#include "design/tokens/control_palette.h"
 #include "design/widgets/box_shadow.h"
 
 #include <QFontMetricsF>
@@ -11,6 +10,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+
+namespace {
+// The sizes are one for both themes.
+const ControlPalette::SegmentedStyle &segmentedSizes() {
+    static const ControlPalette::SegmentedStyle sizes = ControlPalette::SegmentedStyle::of(Brightness::light);
+    return sizes;
+}
+}  // namespace
 
 AppSegmentedBase::AppSegmentedBase(QWidget *parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -31,9 +38,11 @@ void AppSegmentedBase::setSelectedIndex(int index) {
 
 QRectF AppSegmentedBase::segmentRect(int index) const {
     if (labels_.isEmpty() || index < 0 || index >= labels_.size()) return {};
-    const QRectF inner = QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+    const auto &style = segmentedSizes();
+    const int inset = style.inset;
+    const QRectF inner = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     const qreal segmentWidth = inner.width() / labels_.size();
-    return QRectF(inner.left() + index * segmentWidth, inner.top(), segmentWidth, kSegmentHeight);
+    return QRectF(inner.left() + index * segmentWidth, inner.top(), segmentWidth, style.segmentHeight);
 }
 
 int AppSegmentedBase::segmentAt(const QPoint &pos) const {
@@ -44,40 +53,47 @@ int AppSegmentedBase::segmentAt(const QPoint &pos) const {
 }
 
 QSize AppSegmentedBase::sizeHint() const {
-    const QFontMetricsF fm(AppFonts::ui(kLabelSize, AppFonts::kSemiBold));
+    const auto &style = segmentedSizes();
+    // Measured in the selected weight, the widest a label is drawn.
+    const QFontMetricsF fm(AppFonts::ui(style.labelSize, style.selectedWeight));
     qreal widest = 0;
     for (const QString &l : labels_) widest = std::max(widest, fm.horizontalAdvance(l));
     const int count = std::max<int>(1, int(labels_.size()));
-    return QSize(int(std::ceil(count * (widest + 32))) + 2 * kInset, kSegmentHeight + 2 * kInset);
+    return QSize(int(std::ceil(count * (widest + style.labelPadding))) + 2 * style.inset,
+                 style.segmentHeight + 2 * style.inset);
 }
 
 QSize AppSegmentedBase::minimumSizeHint() const {
-    return QSize(2 * kInset, kSegmentHeight + 2 * kInset);
+    const auto &style = segmentedSizes();
+    return QSize(2 * style.inset, style.segmentHeight + 2 * style.inset);
 }
 
 void AppSegmentedBase::paintEvent(QPaintEvent *) {
+    const auto style = ControlPalette::SegmentedStyle::of(AppTheme::brightnessOf(this));
+    const qreal radius = style.radius;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath track;
-    track.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    painter.fillPath(track, AppColors::segmentedFill());
+    track.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(track, style.track);
 
     for (int i = 0; i < labels_.size(); ++i) {
         const QRectF seg = segmentRect(i);
         const bool selected = i == selected_;
         if (selected) {
-            BoxShadows::paint(painter, seg, kRadius, AppElevation::brandGlows());
+            BoxShadows::paint(painter, seg, radius, style.selectedGlows);
             QPainterPath path;
-            path.addRoundedRect(seg, kRadius, kRadius);
+            path.addRoundedRect(seg, radius, radius);
             QLinearGradient gradient(seg.topLeft(), seg.topRight());
-            gradient.setColorAt(0, AppColors::brandBlue());
-            gradient.setColorAt(1, AppColors::brandCyan());
+            gradient.setColorAt(0, style.selectedFrom);
+            gradient.setColorAt(1, style.selectedTo);
             painter.fillPath(path, gradient);
         }
-        painter.setFont(AppFonts::ui(kLabelSize, selected ? AppFonts::kSemiBold : AppFonts::kRegular));
-        painter.setPen(selected ? AppColors::onPrimaryFill(this) : AppColors::textTertiary(this));
+        painter.setFont(AppFonts::ui(style.labelSize, selected ? style.selectedWeight : style.labelWeight));
+        painter.setPen(selected ? style.selectedText : style.text);
         const QFontMetricsF fm(painter.font());
-        painter.drawText(seg, Qt::AlignCenter, fm.elidedText(labels_[i], Qt::ElideRight, seg.width() - 8));
+        painter.drawText(seg, Qt::AlignCenter,
+                         fm.elidedText(labels_[i], Qt::ElideRight, seg.width() - style.labelMargin));
     }
 }
 

@@ -15,9 +15,6 @@ public:
     QRectF segmentRect(int index) const;
     int segmentAt(const QPoint &pos) const;
 
-    static constexpr int kInset = 4, kSegmentHeight = 36, kRadius = 10;
-    static constexpr qreal kLabelSize = 14;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -43,10 +40,10 @@ struct SegItem {
     QString label;
 };
 
-// A row of equal segments, one per item in order, on a dark rounded track in both themes. The
-// selected one (its value equals the selected value) lies on the brand gradient. A tap on any
-// segment, the selected one too, calls onChanged with its value; the caller owns the selection
-// and passes it back with setSelected.
+// A row of equal segments (ControlPalette::SegmentedStyle), one per item in order, on a dark
+// rounded track in both themes. The selected one (its value equals the selected value) lies on the
+// brand gradient. A tap on any segment, the selected one too, calls onChanged with its value; the
+// caller owns the selection and passes it back with setSelected.
 template <class T>
 class AppSegmented : public AppSegmentedBase {
 public:

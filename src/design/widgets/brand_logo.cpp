@@ -25,9 +25,10 @@ public:
         const int side = int(std::round(size));
         setFixedSize(side, side);
         if (onDark) {
+            const auto style = WidgetPalette::BrandLogoStyle::of(true);
             auto *shadow = new BoxShadowEffect(this);
-            shadow->setRadius(size * 0.25);
-            shadow->setShadows({{WidgetPalette::BrandLogoStyle::of(true).tileShadow, QPointF(0, 2), 8, 0}});
+            shadow->setRadius(size * style.radiusRatio);
+            shadow->setShadows({{style.tileShadow, QPointF(0, style.shadowDrop), style.shadowBlur, 0}});
             setGraphicsEffect(shadow);
         }
     }
@@ -37,16 +38,16 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const qreal radius = size_ * 0.25;
-        const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        const auto style = WidgetPalette::BrandLogoStyle::of(onDark_);
+        const qreal radius = size_ * style.radiusRatio, half = style.borderWidth / 2;
+        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
         QPainterPath path;
         path.addRoundedRect(box, radius, radius);
-        const auto style = WidgetPalette::BrandLogoStyle::of(onDark_);
         painter.fillPath(path, style.tileFill);
-        painter.setPen(QPen(style.tileBorder, 0.5));
+        painter.setPen(QPen(style.tileBorder, style.borderWidth));
         painter.drawPath(path);
         if (image_.isNull()) return;
-        const qreal inset = size_ * 0.15;
+        const qreal inset = size_ * style.imageInsetRatio;
         const QRectF slot = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         QSizeF fitted = QSizeF(image_.size()).scaled(slot.size(), Qt::KeepAspectRatio);
         const QRectF target(slot.center().x() - fitted.width() / 2, slot.center().y() - fitted.height() / 2,

@@ -298,7 +298,7 @@ void MarkdownView::paintCodeBoxes(QPainter &p) const {
     for (const QRectF &r : rects) {
         QPainterPath path;
         const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
-        path.addRoundedRect(box, kCodeBlockRadius, kCodeBlockRadius);
+        path.addRoundedRect(box, style_.codeBlockRadius, style_.codeBlockRadius);
         p.fillPath(path, style_.codeBlockBackground);
         if (style_.codeBlockBorder.isValid()) {
             p.setPen(QPen(style_.codeBlockBorder, 1));

@@ -45,8 +45,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    static constexpr qreal kCodeBlockRadius = 8;
-
 Q_SIGNALS:
     void linkOpenRequested(const QUrl &url);  // an http(s) link was clicked while links are followed
 

@@ -43,23 +43,31 @@ MessageBar *MessageBar::current(QWidget *window) {
 }
 
 namespace {
+// The sizes are one for both themes.
+WidgetPalette::SnackBarStyle messageBarSizes() {
+    return WidgetPalette::SnackBarStyle::of(Brightness::light);
+}
+
 // The text's whole advance, rounded up: a rounded-down width would make the bar elide its own text.
 int messageBarTextWidth(const QString &text) {
-    return int(std::ceil(QFontMetricsF(AppFonts::ui(AppFonts::Size::body)).horizontalAdvance(text)));
+    return int(std::ceil(QFontMetricsF(AppFonts::ui(messageBarSizes().textSize)).horizontalAdvance(text)));
 }
 }  // namespace
 
 QString MessageBar::shownText() const {
-    const int room = width() - 48;
+    const auto style = messageBarSizes();
+    const int room = width() - 2 * style.paddingH;
     if (messageBarTextWidth(text_) <= room) return text_;
-    return QFontMetricsF(AppFonts::ui(AppFonts::Size::body)).elidedText(text_, Qt::ElideRight, room);
+    return QFontMetricsF(AppFonts::ui(style.textSize)).elidedText(text_, Qt::ElideRight, room);
 }
 
 void MessageBar::place() {
+    const auto style = messageBarSizes();
     QWidget *window = parentWidget();
-    const int barWidth = qMin(window->width() - 32, messageBarTextWidth(text_) + 48);
-    const int barHeight = 48;
-    setGeometry((window->width() - barWidth) / 2, window->height() - barHeight - 24, barWidth, barHeight);
+    const int barWidth =
+        qMin(window->width() - 2 * style.windowMargin, messageBarTextWidth(text_) + 2 * style.paddingH);
+    const int barHeight = style.height;
+    setGeometry((window->width() - barWidth) / 2, window->height() - barHeight - style.bottomGap, barWidth, barHeight);
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
@@ -74,7 +82,8 @@ void MessageBar::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(style.fill);
     painter.drawRoundedRect(QRectF(rect()), AppTheme::snackBarRadius, AppTheme::snackBarRadius);
-    painter.setFont(AppFonts::ui(AppFonts::Size::body));
+    painter.setFont(AppFonts::ui(style.textSize));
     painter.setPen(style.text);
-    painter.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextSingleLine, shownText());
+    painter.drawText(rect().adjusted(style.paddingH, 0, -style.paddingH, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                     shownText());
 }

@@ -28,8 +28,7 @@ struct TypeLook {
     QColor content;
 };
 
-TypeLook toastLookOf(ToastType type, const QWidget *context) {
-    const auto style = ShellPalette::ToastStyle::of(AppTheme::brightnessOf(context));
+TypeLook toastLookOf(ToastType type, const ShellPalette::ToastStyle &style) {
     switch (type) {
         case ToastType::success:
             return {style.successFill, AppIcons::kCheckCircle, style.onFill};
@@ -38,12 +37,15 @@ TypeLook toastLookOf(ToastType type, const QWidget *context) {
         case ToastType::info:
             break;
     }
-    const AppTheme &theme = AppTheme::of(context);
-    return {theme.primary, AppIcons::kInfoSign, theme.onPrimary};
+    return {style.infoFill, AppIcons::kInfoSign, style.onInfo};
 }
 
-QList<BoxShadow> cardShadow(Brightness brightness) {
-    return {{ShellPalette::ToastStyle::of(brightness).shadow, QPointF(0, 2), 8, 0}};
+QList<BoxShadow> cardShadow(const ShellPalette::ToastStyle &style) {
+    return {{style.shadow, QPointF(0, style.shadowDrop), style.shadowBlur, 0}};
+}
+
+ShellPalette::ToastStyle toastStyleOf(const QWidget *widget) {
+    return ShellPalette::ToastStyle::of(AppTheme::brightnessOf(widget));
 }
 }  // namespace
 
@@ -158,8 +160,7 @@ ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent), rank_(++nextToastLaye
 }
 
 QRegion ToastLayer::cardsArea() const {
-    const QMargins shadow =
-        BoxShadows::extent(cardShadow(AppTheme::brightnessOf(this))).toMargins() + QMargins(1, 1, 1, 1);
+    const QMargins shadow = BoxShadows::extent(cardShadow(toastStyleOf(this))).toMargins() + QMargins(1, 1, 1, 1);
     QRegion area;
     for (const Card &card : layoutCards()) area |= card.rect.marginsAdded(shadow);
     return area;
@@ -187,11 +188,12 @@ void ToastLayer::hideEvent(QHideEvent *event) {
 }
 
 QList<ToastLayer::Card> ToastLayer::layoutCards() const {
-    const QFont font = AppFonts::ui(kTextSize);
+    const ShellPalette::ToastStyle style = toastStyleOf(this);
+    const QFont font = AppFonts::ui(style.textSize);
     const QFontMetricsF fm(font);
     // A long message widens its card up to the room left of the column's right edge, then wraps.
-    const qreal maxText = std::max<qreal>(
-        40, width() - ToastProvider::kRight - ToastProvider::kRight - 2 * kPaddingH - kIconSize - kIconGap);
+    const qreal maxText = std::max<qreal>(style.minTextWidth, width() - ToastProvider::kRight - ToastProvider::kRight -
+                                                                  2 * style.paddingH - style.iconSize - style.iconGap);
     QList<Card> cards;
     int top = ToastProvider::kTop;
     for (const ToastMessage &toast : ToastNotifier::instance().state()) {
@@ -209,9 +211,9 @@ QList<ToastLayer::Card> ToastLayer::layoutCards() const {
         }
         layout.endLayout();
         if (lines.isEmpty()) lines << QString();
-        const qreal contentH = std::max<qreal>(kIconSize, lines.size() * fm.height());
-        const int cardWidth = int(std::ceil(2 * kPaddingH + kIconSize + kIconGap + textW));
-        const int cardHeight = int(std::ceil(2 * kPaddingV + contentH));
+        const qreal contentH = std::max<qreal>(style.iconSize, lines.size() * fm.height());
+        const int cardWidth = int(std::ceil(2 * style.paddingH + style.iconSize + style.iconGap + textW));
+        const int cardHeight = int(std::ceil(2 * style.paddingV + contentH));
         cards.append({QRect(width() - ToastProvider::kRight - cardWidth, top, cardWidth, cardHeight), lines});
         top += cardHeight + ToastProvider::kGap;
     }
@@ -232,25 +234,27 @@ void ToastLayer::paintEvent(QPaintEvent *event) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QList<Card> cards = layoutCards();
-    const QFont font = AppFonts::ui(kTextSize);
+    const ShellPalette::ToastStyle style = toastStyleOf(this);
+    const QFont font = AppFonts::ui(style.textSize);
     const QFontMetricsF fm(font);
+    const qreal icon = style.iconSize;
     for (int i = 0; i < cards.size() && i < toasts.size(); ++i) {
         const Card &card = cards[i];
-        const TypeLook look = toastLookOf(toasts[i].type, this);
+        const TypeLook look = toastLookOf(toasts[i].type, style);
         const QRectF box(card.rect);
-        BoxShadows::paint(painter, box, kRadius, cardShadow(AppTheme::brightnessOf(this)));
+        BoxShadows::paint(painter, box, style.radius, cardShadow(style));
         QPainterPath path;
-        path.addRoundedRect(box, kRadius, kRadius);
+        path.addRoundedRect(box, style.radius, style.radius);
         painter.fillPath(path, look.card);
         painter.setPen(look.content);
-        const qreal contentH = std::max<qreal>(kIconSize, card.lines.size() * fm.height());
-        const qreal top = box.top() + kPaddingV;
-        painter.setFont(AppFonts::icons(kIconSize));
-        painter.drawText(QRectF(box.left() + kPaddingH, top + (contentH - kIconSize) / 2, kIconSize, kIconSize),
-                         Qt::AlignCenter, QString(QChar(look.icon)));
+        const qreal contentH = std::max<qreal>(icon, card.lines.size() * fm.height());
+        const qreal top = box.top() + style.paddingV;
+        painter.setFont(AppFonts::icons(icon));
+        painter.drawText(QRectF(box.left() + style.paddingH, top + (contentH - icon) / 2, icon, icon), Qt::AlignCenter,
+                         QString(QChar(look.icon)));
         painter.setFont(font);
         qreal lineTop = top + (contentH - card.lines.size() * fm.height()) / 2;
-        const qreal textLeft = box.left() + kPaddingH + kIconSize + kIconGap;
+        const qreal textLeft = box.left() + style.paddingH + icon + style.iconGap;
         for (const QString &line : card.lines) {
             painter.drawText(QPointF(textLeft, lineTop + fm.ascent()), line);
             lineTop += fm.height();

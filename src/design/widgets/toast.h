@@ -82,9 +82,6 @@ class ToastLayer : public QWidget {
 public:
     explicit ToastLayer(QWidget *parent = nullptr);
 
-    static constexpr int kPaddingH = 16, kPaddingV = 12, kRadius = 8, kIconSize = 20, kIconGap = 8;
-    static constexpr qreal kTextSize = 14;
-
     // Where each shown toast's card lies, in list order.
     QList<QRect> cardRects() const;
     // Another shown layer of the same window, made later, draws the toasts instead of this one.

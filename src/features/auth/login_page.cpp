@@ -64,7 +64,8 @@ private:
 
 CaptchaBox::CaptchaBox(QWidget *parent) : QWidget(parent), spin_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("CaptchaBox"));
-    setFixedSize(100, 40);
+    const auto style = AuthPalette::CaptchaBoxStyle::of(Brightness::light);  // the sizes: one for both
+    setFixedSize(style.width, style.height);
     setCursor(Qt::PointingHandCursor);
     spin_->setStartValue(0.0);
     spin_->setEndValue(360.0);
@@ -99,16 +100,20 @@ void CaptchaBox::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void CaptchaBox::paintEvent(QPaintEvent *) {
+    const auto style = AuthPalette::CaptchaBoxStyle::of(AppTheme::brightnessOf(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(clip, AppColors::surfaceHover(this));
+    clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.radius, style.radius);
+    painter.fillPath(clip, style.fill);
     switch (shows_) {
-        case Shows::spinner:
-            painter.setPen(QPen(AppColors::textTertiary(this), 2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawArc(QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), int(-angle_ * 16), 270 * 16);
+        case Shows::spinner: {
+            const qreal d = style.spinnerSize;
+            painter.setPen(QPen(style.content, style.spinnerStroke, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(QRectF(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d), int(-angle_ * 16),
+                            int(style.spinnerSpan * 16));
             break;
+        }
         case Shows::image: {
             painter.setClipPath(clip);
             const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatio);
@@ -117,13 +122,13 @@ void CaptchaBox::paintEvent(QPaintEvent *) {
             break;
         }
         case Shows::refreshIcon:
-            painter.setFont(AppFonts::icons(20));
-            painter.setPen(AppColors::textTertiary(this));
+            painter.setFont(AppFonts::icons(style.iconSize));
+            painter.setPen(style.content);
             painter.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57398));
             break;
         case Shows::loadText:
-            painter.setFont(AppFonts::ui(AppFonts::Size::caption));
-            painter.setPen(AppColors::textTertiary(this));
+            painter.setFont(AppFonts::ui(style.textSize));
+            painter.setPen(style.content);
             painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("点击加载"));
             break;
     }
@@ -341,8 +346,9 @@ QWidget *LoginPage::buildPasswordForm() {
         new AppInput(QStringLiteral("用户名"), QStringLiteral("请输入用户名"), false, nullptr, std::nullopt, form);
     password_ = AppInput::password(QStringLiteral("密码"), QStringLiteral("请输入密码"), form);
     captchaBox_ = new CaptchaBox();
+    const QSize captchaSize = captchaBox_->size();
     captcha_ = new AppInput(QStringLiteral("验证码"), QStringLiteral("请输入右侧验证码"), false, captchaBox_,
-                            AppInput::SizeLimits{QSize(100, 40), QSize(100, 40)}, form);
+                            AppInput::SizeLimits{captchaSize, captchaSize}, form);
     col->addWidget(username_);
     col->addWidget(password_);
     col->addWidget(captcha_);
@@ -395,7 +401,7 @@ QWidget *LoginPage::buildAgreementRow() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
     agreeBox_ = new AppCheckBox(QString(), row);
-    agreeBox_->setFixedSize(AppCheckBox::kBox, AppCheckBox::kBox);
+    agreeBox_->setFixedSize(agreeBox_->sizeHint());  // the box alone
     agreeBox_->setObjectName(QStringLiteral("AgreementBox"));
     auto toggle = [this] { agreeBox_->setChecked(!agreeBox_->isChecked()); };
     const ColorToken blue = fixedColor(AuthPalette::LoginStyle::of(Brightness::light).link);
@@ -520,6 +526,7 @@ void LoginPage::paintEvent(QPaintEvent *) {
         painter.setBrush(rg);
         painter.drawEllipse(c, r, r);
     };
-    glow(QPointF(width() * 0.15, height() * 0.2), 260, style.glowBlue);
-    glow(QPointF(width() * 0.85, height() * 0.8), 300, style.glowSky);
+    glow(QPointF(width() * style.glowBlueAt.x(), height() * style.glowBlueAt.y()), style.glowBlueRadius,
+         style.glowBlue);
+    glow(QPointF(width() * style.glowSkyAt.x(), height() * style.glowSkyAt.y()), style.glowSkyRadius, style.glowSky);
 }

@@ -43,25 +43,25 @@ private:
     std::function<void(const QUrl &)> onResult_;
 };
 
-QColor wechatGreen(const QWidget *widget, int alphaPercent = 100) {
-    QColor c = AuthPalette::WeChatDialogStyle::of(AppTheme::brightnessOf(widget)).brand;
-    c.setAlphaF(alphaPercent / 100.0);
-    return c;
-}
+using HeaderTileStyle = AuthPalette::WeChatHeaderTileStyle;
 
 class HeaderTile : public QWidget {
 public:
-    HeaderTile(QWidget *parent) : QWidget(parent) { setFixedSize(44, 44); }
+    HeaderTile(QWidget *parent) : QWidget(parent) {
+        const int side = HeaderTileStyle::of(Brightness::light).size;  // the sizes: one for both
+        setFixedSize(side, side);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const HeaderTileStyle style = HeaderTileStyle::of(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(wechatGreen(this, 12));
-        p.drawRoundedRect(rect(), 14, 14);
-        p.setFont(AppFonts::icons(24));
-        p.setPen(wechatGreen(this));
+        p.setBrush(style.fill);
+        p.drawRoundedRect(rect(), style.radius, style.radius);
+        p.setFont(AppFonts::icons(style.iconSize));
+        p.setPen(style.glyph);
         p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(57704));
     }
 };
@@ -69,18 +69,18 @@ protected:
 // A box of a fixed size in the window's middle that only its close button and a result close;
 // the dialog draws its own card.
 OverlayDialog::Frame weChatLoginFrame() {
+    const auto style = AuthPalette::WeChatDialogStyle::of(Brightness::light);
     OverlayDialog::Frame f;
     f.dim = fixedColor(WidgetPalette::overlayDim());
     // The frame draws the card under the box, its shadow outside: a shadow effect on the box would
     // be cast by the box's children onto the card itself and grey it.
     f.boxFill = tokenOf(AppColors::surface);
-    f.radius = 18;
-    f.shadow = [](const QWidget *) {
-        return QList<BoxShadow>{
-            BoxShadow{AuthPalette::WeChatDialogStyle::of(Brightness::light).shadow, QPointF(0, 12), 32, 0}};
+    f.radius = style.radius;
+    f.shadow = [style](const QWidget *) {
+        return QList<BoxShadow>{BoxShadow{style.shadow, QPointF(0, style.shadowDrop), style.shadowBlur, 0}};
     };
-    f.width = 450;
-    f.height = 540;
+    f.width = style.width;
+    f.height = style.height;
     f.sideMargin = 0;
     f.dimTap = OverlayDialog::DimTap::holds;
     f.escapeCloses = false;
@@ -95,7 +95,8 @@ WeChatLoginDialog::WeChatLoginDialog(QWidget *window, const QUrl &authUrl, QWebE
     setObjectName(QStringLiteral("WeChatLoginDialog"));
     QWidget *const box_ = box();
     box_->setObjectName(QStringLiteral("WeChatLoginBox"));
-    box_->setFixedSize(450, 540);
+    const auto style = AuthPalette::WeChatDialogStyle::of(Brightness::light);
+    box_->setFixedSize(style.width, style.height);
 
     auto *column = new QVBoxLayout(box_);
     column->setContentsMargins(0, 0, 0, 16);
@@ -196,20 +197,21 @@ void WeChatLoginDialog::paintEvent(QPaintEvent *event) {
     OverlayDialog::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const auto style = AuthPalette::WeChatDialogStyle::of(AppTheme::brightnessOf(this));
     const QRectF box = boxGeometry();
+    const qreal radius = style.radius, headerHeight = style.headerHeight, inset = style.ruleInset;
     QPainterPath path;
-    path.addRoundedRect(box, 18, 18);
+    path.addRoundedRect(box, radius, radius);
     // A faint green wash behind the header, on the card the frame drew.
-    QLinearGradient wash(box.topLeft(), QPointF(box.left(), box.top() + 84));
-    wash.setColorAt(0, wechatGreen(this, 8));
-    wash.setColorAt(1, wechatGreen(this, 2));
+    QLinearGradient wash(box.topLeft(), QPointF(box.left(), box.top() + headerHeight));
+    wash.setColorAt(0, style.washTop);
+    wash.setColorAt(1, style.washBottom);
     QPainterPath head;
-    head.addRoundedRect(QRectF(box.left(), box.top(), box.width(), 84), 18, 18);
+    head.addRoundedRect(QRectF(box.left(), box.top(), box.width(), headerHeight), radius, radius);
     painter.fillPath(head.intersected(path), wash);
-    QLinearGradient fade(box.left() + 20, 0, box.right() - 20, 0);
-    const QColor rule = AuthPalette::WeChatDialogStyle::of(AppTheme::brightnessOf(this)).rule;
-    fade.setColorAt(0, AuthPalette::withAlpha(rule, 0));
-    fade.setColorAt(0.5, rule);
-    fade.setColorAt(1, AuthPalette::withAlpha(rule, 0));
-    painter.fillRect(QRectF(box.left() + 20, box.top() + 84, box.width() - 40, 1), fade);
+    QLinearGradient fade(box.left() + inset, 0, box.right() - inset, 0);
+    fade.setColorAt(0, AuthPalette::withAlpha(style.rule, 0));
+    fade.setColorAt(0.5, style.rule);
+    fade.setColorAt(1, AuthPalette::withAlpha(style.rule, 0));
+    painter.fillRect(QRectF(box.left() + inset, box.top() + headerHeight, box.width() - 2 * inset, 1), fade);
 }

@@ -20,25 +20,27 @@
 
 namespace {
 
-using HistoryDialogsStyle = HistoryPalette::HistoryPageStyle;
-
 class SheetBox : public QWidget {
 public:
     using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const HistoryDialogsStyle style = HistoryDialogsStyle::of(AppTheme::brightnessOf(this));
+        const auto style = HistoryPalette::ActionSheetStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         const QRectF r = QRectF(rect());
-        path.addRoundedRect(r.adjusted(0, 0, 0, 20), 20, 20);  // rounded at the top only
+        // Rounded at the top only: the bottom corners lie below the clip.
+        path.addRoundedRect(r.adjusted(0, 0, 0, style.radius), style.radius, style.radius);
         painter.setClipRect(r);
-        painter.fillPath(path, style.sheetFill);
+        painter.fillPath(path, style.fill);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(style.sheetHandle);
-        painter.drawRoundedRect(QRectF(width() / 2.0 - 18, 10, 36, 4), 2, 2);
+        painter.setBrush(style.handle);
+        const qreal handleRadius = style.handleHeight / 2;
+        painter.drawRoundedRect(
+            QRectF((width() - style.handleWidth) / 2.0, style.handleTop, style.handleWidth, style.handleHeight),
+            handleRadius, handleRadius);
     }
 };
 
@@ -55,12 +57,15 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
     void paintEvent(QPaintEvent *) override {
+        const auto style = HistoryPalette::FieldBoxStyle::renameDialog(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool focused = field_->hasFocus();
-        painter.setPen(QPen(focused ? AppColors::brandBlue() : AppColors::borderSubtle(this), focused ? 1.5 : 1));
-        painter.setBrush(AppTheme::of(this).inputFill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+        painter.setPen(
+            QPen(focused ? style.focusBorder : style.border, focused ? style.focusBorderWidth : style.borderWidth));
+        painter.setBrush(style.fill);
+        const qreal inset = style.inset;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), style.radius, style.radius);
     }
 
 private:

@@ -19,8 +19,15 @@ namespace {
 
 using SidebarHistoryListStyle = HistoryPalette::SidebarRowStyle;
 
+// The sizes are one for both themes.
+const SidebarHistoryListStyle &sidebarRowSizes() {
+    static const SidebarHistoryListStyle sizes = SidebarHistoryListStyle::of(Brightness::light);
+    return sizes;
+}
+
 QRectF boxOf(const QRect &rect) {
-    return QRectF(rect).adjusted(8, 1, -8, -1);
+    const qreal h = sidebarRowSizes().boxInsetH, v = sidebarRowSizes().boxInsetV;
+    return QRectF(rect).adjusted(h, v, -h, -v);
 }
 
 QString sidebarHistoryListTimeLine(const QModelIndex &index, const SidebarHistoryList *list) {
@@ -33,9 +40,9 @@ bool hasSidebarTimeLine(const QModelIndex &index) {
     return !index.data(HistoryListModel::TimeRole).toString().isEmpty();
 }
 
-// Left edge of the row's content: after the 12 px lead (the active bar sits in it).
+// Left edge of the row's content: after the lead (the active bar sits in it).
 int sidebarHistoryListContentLeft(const QRect &rect) {
-    return int(boxOf(rect).left()) + 12;
+    return int(boxOf(rect).left()) + sidebarRowSizes().contentLead;
 }
 
 class RowDelegate : public QStyledItemDelegate {
@@ -61,7 +68,7 @@ public:
         if (active || hovered) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(active ? style.activeFill : style.hoverFill);
-            painter->drawRoundedRect(box, 8, 8);
+            painter->drawRoundedRect(box, style.radius, style.radius);
         }
         if (editing) {
             painter->restore();
@@ -70,19 +77,23 @@ public:
         if (active) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(style.accent);
-            painter->drawRoundedRect(QRectF(box.left() + 3, box.center().y() - 9, 3, 18), 1.5, 1.5);
+            const qreal barRadius = style.barWidth / 2;
+            painter->drawRoundedRect(QRectF(box.left() + style.barLeft, box.center().y() - style.barHeight / 2,
+                                            style.barWidth, style.barHeight),
+                                     barRadius, barRadius);
         }
         int left = sidebarHistoryListContentLeft(option.rect);
         const int top = option.rect.top();
         const int height = option.rect.height();
-        int right = int(box.right()) - 8;
+        int right = int(box.right()) - style.paddingRight;
         // The pin mark sits at the row's end, so pinned titles line up with the others; while the
         // row is hovered its pin button stands there instead.
         if (index.data(HistoryListModel::PinnedRole).toBool() && !hovered) {
-            painter->setFont(AppFonts::icons(12));
+            painter->setFont(AppFonts::icons(style.pinSize));
             painter->setPen(style.accent);
-            painter->drawText(QRect(right - 14, top, 14, height), Qt::AlignCenter, AppIcons::glyph(58338, true));
-            right -= 14 + 6;
+            painter->drawText(QRect(right - style.pinWidth, top, style.pinWidth, height), Qt::AlignCenter,
+                              AppIcons::glyph(58338, true));
+            right -= style.pinWidth + style.pinGap;
         }
         const auto kind = HistoryModeTag::kindOf(index.data(HistoryListModel::AgentDirectRole).toBool(),
                                                  index.data(HistoryListModel::ModeRole).toString());
@@ -90,9 +101,9 @@ public:
                               QRectF(left, top + (height - HistoryModeTag::kSize.height()) / 2.0,
                                      HistoryModeTag::kSize.width(), HistoryModeTag::kSize.height()),
                               kind);
-        left += HistoryModeTag::kSize.width() + 8;
-        if (hovered) right = list_->partRect(index, SidebarHistoryList::rename).left() - 4;
-        painter->setFont(AppFonts::ui(AppFonts::Size::compact, active ? AppFonts::kSemiBold : AppFonts::kRegular));
+        left += HistoryModeTag::kSize.width() + style.tagGap;
+        if (hovered) right = list_->partRect(index, SidebarHistoryList::rename).left() - style.hoverGap;
+        painter->setFont(AppFonts::ui(style.titleSize, active ? style.activeTitleWeight : style.titleWeight));
         painter->setPen(active ? style.accent : style.title);
         const QString title = painter->fontMetrics().elidedText(index.data(HistoryListModel::TitleRole).toString(),
                                                                 Qt::ElideRight, qMax(0, right - left));
@@ -100,10 +111,12 @@ public:
         if (!hasSidebarTimeLine(index)) {
             painter->drawText(QRect(left, top, right - left, height), Qt::AlignVCenter | Qt::AlignLeft, title);
         } else {
-            painter->drawText(QRect(left, top + 7, right - left, 20), Qt::AlignVCenter | Qt::AlignLeft, title);
-            painter->setFont(AppFonts::ui(AppFonts::Size::caption));
+            painter->drawText(QRect(left, top + style.titleTop, right - left, style.titleHeight),
+                              Qt::AlignVCenter | Qt::AlignLeft, title);
+            painter->setFont(AppFonts::ui(style.timeSize));
             painter->setPen(style.time);
-            painter->drawText(QRect(left, top + 27, right - left, 16), Qt::AlignVCenter | Qt::AlignLeft,
+            painter->drawText(QRect(left, top + style.timeTop, right - left, style.timeHeight),
+                              Qt::AlignVCenter | Qt::AlignLeft,
                               painter->fontMetrics().elidedText(time, Qt::ElideRight, qMax(0, right - left)));
         }
         if (hovered) paintButtons(*painter, index, style);
@@ -112,15 +125,16 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         if (index.data(HistoryRowsProxy::FooterRole).toBool()) {
+            const SidebarHistoryListStyle &sizes = sidebarRowSizes();
             switch (HistoryRowsProxy::FooterState(index.data(HistoryRowsProxy::FooterStateRole).toInt())) {
                 case HistoryRowsProxy::FooterState::loading:
-                    return {option.rect.width(), 36};
+                    return {option.rect.width(), sizes.loadingFooterHeight};
                 case HistoryRowsProxy::FooterState::more:
-                    return {option.rect.width(), 8};
+                    return {option.rect.width(), sizes.moreFooterHeight};
                 case HistoryRowsProxy::FooterState::end:
                     break;
             }
-            return {option.rect.width(), 32};
+            return {option.rect.width(), sizes.endFooterHeight};
         }
         return {option.rect.width(),
                 hasSidebarTimeLine(index) ? SidebarHistoryList::kRowHeight : SidebarHistoryList::kRowHeightNoTime};
@@ -153,9 +167,11 @@ private:
             if (list_->hoveredPart() == button.part) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(style.buttonHover);
-                painter.drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 6, 6);
+                const qreal inset = style.buttonHoverInset;
+                painter.drawRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset), style.buttonHoverRadius,
+                                        style.buttonHoverRadius);
             }
-            painter.setFont(AppFonts::icons(15));
+            painter.setFont(AppFonts::icons(style.buttonIconSize));
             painter.setPen(button.colour);
             painter.drawText(rect, Qt::AlignCenter, button.glyph);
         }
@@ -209,13 +225,16 @@ bool SidebarRenameEditor::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void SidebarRenameEditor::paintEvent(QPaintEvent *) {
-    const SidebarHistoryListStyle style = SidebarHistoryListStyle::of(AppTheme::brightnessOf(this));
+    const auto style = HistoryPalette::FieldBoxStyle::sidebarRename(AppTheme::brightnessOf(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF field = QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(field_->hasFocus() ? style.fieldFocusBorder : style.fieldBorder, field_->hasFocus() ? 1.5 : 1));
-    painter.setBrush(style.fieldFill);
-    painter.drawRoundedRect(field, 6, 6);
+    const qreal inset = style.inset;
+    const QRectF field = QRectF(box_->geometry()).adjusted(inset, inset, -inset, -inset);
+    const bool focused = field_->hasFocus();
+    painter.setPen(
+        QPen(focused ? style.focusBorder : style.border, focused ? style.focusBorderWidth : style.borderWidth));
+    painter.setBrush(style.fill);
+    painter.drawRoundedRect(field, style.radius, style.radius);
 }
 
 // ---- list ----

@@ -16,10 +16,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
-using SidebarUserMenuStyle = HistoryPalette::UserMenuStyle;
+using SidebarUserMenuCardStyle = HistoryPalette::UserMenuCardStyle;
+using SidebarUserTileStyle = HistoryPalette::UserTileStyle;
 
 constexpr char16_t kWallet = 0xe850, kLink = 0xe157, kLogout = 0xe9ba;
 
@@ -29,16 +31,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const SidebarUserMenuStyle style = SidebarUserMenuStyle::of(AppTheme::brightnessOf(this));
+        const SidebarUserMenuCardStyle style = SidebarUserMenuCardStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(style.cardBorder, 0.5));
-        painter.setBrush(style.cardFill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+        painter.setPen(QPen(style.border, style.borderWidth));
+        painter.setBrush(style.fill);
+        const qreal half = style.borderWidth / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), style.radius, style.radius);
         // The divider above the logout entry.
         painter.setPen(QPen(style.divider, 1));
         const int y = property("dividerY").toInt();
-        painter.drawLine(QPointF(12, y + 0.5), QPointF(width() - 12, y + 0.5));
+        painter.drawLine(QPointF(style.dividerInset, y + 0.5), QPointF(width() - style.dividerInset, y + 0.5));
     }
 };
 
@@ -82,10 +85,12 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
     : OverlayDialog(window, userMenuFrame()), callbacks_(std::move(callbacks)), close_(std::move(close)) {
     setObjectName(QStringLiteral("UserMenuLayer"));
     // The box fills the layer, so the card is placed in the window's coordinates.
+    const SidebarUserMenuCardStyle cardStyle = SidebarUserMenuCardStyle::of(AppTheme::brightnessOf(window));
     card_ = new MenuCard(box());
     card_->setObjectName(QStringLiteral("UserMenu"));
     auto *col = new QVBoxLayout(card_);
-    col->setContentsMargins(6, 6, 6, 6);
+    const int pad = cardStyle.padding;
+    col->setContentsMargins(pad, pad, pad, pad);
     col->setSpacing(0);
     const auto closeThen = [this](std::function<void()> UserMenuCallbacks::*action) {
         return [this, action] {
@@ -109,19 +114,19 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
         connect(entry, &QAbstractButton::clicked, this, closeThen(item.action));
         col->addWidget(entry);
     }
-    col->addSpacing(13);
+    col->addSpacing(cardStyle.dividerGap);
     auto *logout = new StyledButton(HistoryPalette::userMenuEntry(AppIcons::named(kLogout), true),
                                     QStringLiteral("退出登录"), card_);
     connect(logout, &QAbstractButton::clicked, this, &UserMenuLayer::confirmLogout);
     col->addWidget(logout);
     card_->setFixedWidth(SidebarUser::kMenuWidth);
     card_->adjustSize();
-    card_->setProperty("dividerY", 6 + 5 * 36 + 6);
+    const int entryHeight = HistoryPalette::userMenuEntry(QString(), false).height;
+    card_->setProperty("dividerY", pad + int(std::size(entries)) * entryHeight + cardStyle.dividerDrop);
     card_->move(at);
     auto *shadow = new BoxShadowEffect(card_);
-    shadow->setRadius(12);
-    shadow->setShadows(
-        {BoxShadow{SidebarUserMenuStyle::of(AppTheme::brightnessOf(window)).shadow, QPointF(0, 6), 20, 0}});
+    shadow->setRadius(cardStyle.radius);
+    shadow->setShadows({BoxShadow{cardStyle.shadow, QPointF(0, cardStyle.shadowDrop), cardStyle.shadowBlur, 0}});
     card_->setGraphicsEffect(shadow);
     open();
 }
@@ -166,7 +171,8 @@ SidebarUserButton::SidebarUserButton(bool compact, UserMenuCallbacks callbacks, 
     : QWidget(parent), compact_(compact), callbacks_(std::move(callbacks)) {
     setObjectName(compact ? QStringLiteral("CollapsedUserIcon") : QStringLiteral("SidebarUserTile"));
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(compact ? 46 : 52);
+    const SidebarUserTileStyle style = SidebarUserTileStyle::of(Brightness::light);  // the sizes: one for both
+    setFixedHeight(compact ? style.compactHeight : style.height);
 }
 
 SidebarUserButton::~SidebarUserButton() {
@@ -180,7 +186,8 @@ void SidebarUserButton::setUser(const std::optional<UserInfo> &user) {
 }
 
 QSize SidebarUserButton::sizeHint() const {
-    return {compact_ ? 48 : 260, compact_ ? 46 : 52};
+    const SidebarUserTileStyle style = SidebarUserTileStyle::of(Brightness::light);
+    return compact_ ? QSize(style.compactWidth, style.compactHeight) : QSize(style.width, style.height);
 }
 
 void SidebarUserButton::toggleMenu() {
@@ -211,35 +218,43 @@ void SidebarUserButton::closeMenu() {
 }
 
 QRectF SidebarUserButton::badgeRect() const {
-    if (compact_) return QRectF((width() - 30) / 2.0, (height() - 30) / 2.0, 30, 30);
-    return QRectF(8 + 10, (height() - 28) / 2.0 - 2, 28, 28);
+    const SidebarUserTileStyle style = SidebarUserTileStyle::of(Brightness::light);
+    if (compact_) {
+        const qreal side = style.compactBadgeSize;
+        return QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+    }
+    const qreal side = style.badgeSize;
+    return QRectF(style.badgeLeft, (height() - side) / 2.0 - style.badgeRise, side, side);
 }
 
 void SidebarUserButton::paintEvent(QPaintEvent *) {
-    const SidebarUserMenuStyle style = SidebarUserMenuStyle::of(AppTheme::brightnessOf(this));
+    const SidebarUserTileStyle style = SidebarUserTileStyle::of(AppTheme::brightnessOf(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (!compact_ && isMenuOpen()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(style.openFill);
-        painter.drawRoundedRect(QRectF(8, 4, width() - 16, height() - 12), 10, 10);
+        painter.drawRoundedRect(QRectF(style.plateInsetH, style.plateTop, width() - 2 * style.plateInsetH,
+                                       height() - style.plateTop - style.plateBottom),
+                                style.plateRadius, style.plateRadius);
     }
     const QRectF badge = badgeRect();
     QLinearGradient gradient(badge.topLeft(), badge.bottomRight());
     gradient.setColorAt(0, style.badgeFrom);
     gradient.setColorAt(1, style.badgeTo);
-    painter.setPen(QPen(style.badgeBorder, 1));
+    const qreal half = style.badgeBorderWidth / 2;
+    painter.setPen(QPen(style.badgeBorder, style.badgeBorderWidth));
     painter.setBrush(gradient);
-    painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawEllipse(badge.adjusted(half, half, -half, -half));
     painter.setPen(style.initial);
-    painter.setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold));
+    painter.setFont(AppFonts::ui(style.initialSize, style.initialWeight));
     painter.drawText(badge, Qt::AlignCenter, initialText());
     if (compact_) return;
-    painter.setFont(AppFonts::ui(AppFonts::Size::compact));
+    painter.setFont(AppFonts::ui(style.nameSize));
     painter.setPen(style.name);
-    const int left = int(badge.right()) + 10;
-    const QRect nameRect(left, int(badge.top()), width() - left - 18, int(badge.height()));
+    const int left = int(badge.right()) + style.nameGap;
+    const QRect nameRect(left, int(badge.top()), width() - left - style.nameRight, int(badge.height()));
     painter.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(name(), Qt::ElideRight, nameRect.width()));
 }

@@ -86,20 +86,21 @@ void ThemeSwitchPill::paintEvent(QPaintEvent *) {
 void AccountHeaderSection::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int bottom = card ? card->geometry().top() + kOverlap : height();
     const auto style = ShellPalette::AccountHeaderStyle::of(AppTheme::brightnessOf(this));
+    const int bottom = card ? card->geometry().top() + style.overlap : height();
     QLinearGradient gradient(0, 0, width(), bottom);
     gradient.setColorAt(0, style.gradientStart);
     gradient.setColorAt(1, style.gradientEnd);
     painter.fillRect(QRect(0, 0, width(), bottom), gradient);
-    painter.fillPath(wavePath(QRectF(0, bottom - kWave, width(), kWave)),
+    painter.fillPath(wavePath(QRectF(0, bottom - style.waveHeight, width(), style.waveHeight)),
                      ScaffoldFrame::backgroundTop(accountTabPageDark(this)));
 }
 
 // ---- AccountAvatar ----
 
 AccountAvatar::AccountAvatar(QWidget *parent) : QWidget(parent) {
-    setFixedSize(56, 56);
+    const int side = ShellPalette::AccountAvatarStyle::of(Brightness::light).size;  // the sizes: one for both
+    setFixedSize(side, side);
 }
 
 void AccountAvatar::setLetter(const QString &letter) {
@@ -110,19 +111,21 @@ void AccountAvatar::setLetter(const QString &letter) {
 void AccountAvatar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto style = ShellPalette::AccountHeaderStyle::of(AppTheme::brightnessOf(this));
-    painter.setPen(QPen(style.avatarRing, 2));
-    painter.setBrush(style.avatarFill);
-    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    painter.setPen(style.content);
-    painter.setFont(AppFonts::ui(22, AppFonts::kBold));
+    const auto style = ShellPalette::AccountAvatarStyle::of(AppTheme::brightnessOf(this));
+    const qreal half = style.ringWidth / 2;
+    painter.setPen(QPen(style.ring, style.ringWidth));
+    painter.setBrush(style.fill);
+    painter.drawEllipse(QRectF(rect()).adjusted(half, half, -half, -half));
+    painter.setPen(style.letter);
+    painter.setFont(AppFonts::ui(style.letterSize, style.letterWeight));
     painter.drawText(rect(), Qt::AlignCenter, letter_);
 }
 
 // ---- AccountSpinner ----
 
 AccountSpinner::AccountSpinner(QWidget *parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
-    setFixedSize(16, 16);
+    const int side = ShellPalette::AccountSpinnerStyle::of(Brightness::light).size;  // the sizes: one for both
+    setFixedSize(side, side);
     anim_->setStartValue(0.0);
     anim_->setEndValue(360.0);
     anim_->setDuration(900);
@@ -141,9 +144,11 @@ void AccountSpinner::hideEvent(QHideEvent *) {
 void AccountSpinner::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(
-        QPen(ShellPalette::AccountCardStyle::of(AppTheme::brightnessOf(this)).accent, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-anim_->currentValue().toDouble() * 16), 270 * 16);
+    const auto style = ShellPalette::AccountSpinnerStyle::of(AppTheme::brightnessOf(this));
+    const qreal inset = style.inset;
+    painter.setPen(QPen(style.arc, style.stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), int(-anim_->currentValue().toDouble() * 16),
+                    int(style.span * 16));
 }
 
 // ---- AccountShortcutTile ----
@@ -154,7 +159,7 @@ AccountShortcutTile::AccountShortcutTile(const QString &glyph, const QString &la
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setFixedHeight(80);
+    setFixedHeight(style_.height);
 }
 
 void AccountShortcutTile::paintEvent(QPaintEvent *) {

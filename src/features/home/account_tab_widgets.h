@@ -30,7 +30,6 @@ class AccountHeaderSection : public QWidget {
 public:
     explicit AccountHeaderSection(QWidget *parent) : QWidget(parent) {}
     QWidget *card = nullptr;
-    static constexpr int kOverlap = 36, kWave = 28;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -69,7 +68,7 @@ class AccountShortcutTile : public QAbstractButton {
 public:
     AccountShortcutTile(const QString &glyph, const QString &label, ShellPalette::ShortcutTileStyle style,
                         QWidget *parent);
-    QSize sizeHint() const override { return {72, 80}; }  // the tile and its label
+    QSize sizeHint() const override { return {style_.width, style_.height}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

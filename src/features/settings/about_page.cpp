@@ -37,11 +37,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const auto style = WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::borderSubtle(this), 1));
-        painter.setBrush(WidgetPalette::InfoBoxStyle::of(AppTheme::brightnessOf(this)).fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        painter.setPen(QPen(style.border, 1));
+        painter.setBrush(style.fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.radius, style.radius);
     }
 };
 

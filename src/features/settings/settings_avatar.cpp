@@ -34,9 +34,6 @@ void readPictureChunk(QNetworkReply *reply, PictureBody &body, qint64 maxBytes) 
     }
 }
 
-// The initial on the avatar disc when there is no picture: above the type scale.
-constexpr qreal kAvatarInitialSize = 28;
-
 }  // namespace
 
 QCoro::Task<QImage> fetchPicture(QString url, PictureLimits limits) {
@@ -109,9 +106,10 @@ void AvatarView::paintEvent(QPaintEvent *) {
         p.drawImage(box, scaled, source);
         return;
     }
+    const auto style = SettingsPalette::AvatarStyle::of(AppTheme::brightnessOf(this));
     p.setPen(Qt::NoPen);
-    p.fillPath(circle, SettingsPalette::avatarDisc(AppTheme::brightnessOf(this)));
-    p.setFont(AppFonts::ui(kAvatarInitialSize, AppFonts::kSemiBold));
-    p.setPen(AppColors::brandBlue());
+    p.fillPath(circle, style.disc);
+    p.setFont(AppFonts::ui(style.initialSize, style.initialWeight));
+    p.setPen(style.initial);
     p.drawText(rect(), Qt::AlignCenter, letter_);
 }

@@ -78,11 +78,11 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Brightness b = AppTheme::brightnessOf(this);
-        p.setPen(QPen(AppColors::borderSubtle(b), 1));
-        p.setBrush(SettingsPalette::sectionFill(b));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        for (QWidget *line : std::as_const(dividers_)) p.fillRect(line->geometry(), AppColors::borderSubtle(b));
+        const auto style = SettingsPalette::SectionStyle::of(AppTheme::brightnessOf(this));
+        p.setPen(QPen(style.border, 1));
+        p.setBrush(style.fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), style.radius, style.radius);
+        for (QWidget *line : std::as_const(dividers_)) p.fillRect(line->geometry(), style.divider);
     }
 
 private:

@@ -38,15 +38,19 @@ ColorToken stateColour(QColor WatchlistPalette::StateStyle::*field) {
 // The desktop header's accent bar.
 class WatchlistPageAccentBar : public QWidget {
 public:
-    explicit WatchlistPageAccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 22); }
+    explicit WatchlistPageAccentBar(QWidget *parent) : QWidget(parent) {
+        const auto sizes = WatchlistPalette::HeaderStyle::of(Brightness::light);  // one for both
+        setFixedSize(sizes.accentBarWidth, sizes.accentBarHeight);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const WatchlistPalette::HeaderStyle s = WatchlistPalette::headerOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(WatchlistPalette::headerOf(this).accentBar);
-        p.drawRoundedRect(QRectF(rect()), 2, 2);
+        p.setBrush(s.accentBar);
+        p.drawRoundedRect(QRectF(rect()), s.accentBarRadius, s.accentBarRadius);
     }
 };
 
@@ -65,7 +69,7 @@ protected:
         g.setColorAt(1, s.bannerTo);
         p.setPen(Qt::NoPen);
         p.setBrush(g);
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
+        p.drawRoundedRect(QRectF(rect()), s.bannerRadius, s.bannerRadius);
     }
 };
 

@@ -21,7 +21,7 @@ constexpr int kClearGlyph = 58616;                   // cross in a circle
 
 WatchlistSearchField::WatchlistSearchField(const QString &hint, Look look, QWidget *parent)
     : QWidget(parent), look_(look) {
-    setFixedHeight(40);
+    setFixedHeight(WatchlistPalette::HeaderStyle::of(Brightness::light).searchHeight);  // one for both
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 8, 0);
     row->setSpacing(8);
@@ -97,9 +97,9 @@ void WatchlistSearchField::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const WatchlistPalette::HeaderStyle s = WatchlistPalette::headerOf(this);
     const bool focused = edit_->hasFocus();
-    const qreal bw = focused ? 1.5 : 1.0;
+    const qreal bw = focused ? s.searchFocusBorderWidth : s.searchBorderWidth;
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
+    path.addRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), s.searchRadius, s.searchRadius);
     p.fillPath(path, look_ == Look::onBanner ? s.bannerSearchFill : s.searchFill);
     if (look_ == Look::plain || focused) {
         p.setPen(QPen(focused ? s.searchFocusBorder : s.searchBorder, bw));

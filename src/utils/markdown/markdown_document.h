@@ -44,6 +44,7 @@ struct DocumentStyle {
     // Off: the frame carries no background or border (a view that draws rounded boxes paints them
     // under the frame it finds by kCodeBlockProperty).
     bool codeBlockBoxInDocument = true;
+    qreal codeBlockRadius = 8;  // the corners of the box such a view paints
 
     QColor quoteText;
     QColor quoteBar;
