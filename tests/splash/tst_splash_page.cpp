@@ -58,7 +58,8 @@ private Q_SLOTS:
         host.resize(1200, 800);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QTRY_VERIFY(page->findChild<BrandLogo *>());  // made after the first frame
+        // The content is made after the first frame.
+        QTRY_VERIFY(page->findChild<BrandLogo *>() && page->findChild<BrandLogo *>()->isVisible());
         QVariantAnimation *logo = page->logoAnimation();
         logo->pause();
         logo->setCurrentTime(240);
