@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process start-up figures of the client against the stand-in server, under Xvfb:
-#   time from exec to the splash page's first frame, and resident memory once the login page is up;
-#   then, signed in through a pre-seeded session, resident memory with the home layout shown and
+#   time from exec to the splash page's first frame beside that of a bare Qt window showing CJK text
+#   (build/bin/bare_window, run in turn with the client), and resident memory once the login page
+#   is up; then, signed in through a pre-seeded session, resident memory with the home layout shown and
 #   the history loaded (target: at most 80 MB; the web view is never loaded there).
 # Run after scripts/build: bench/startup.sh [runs]
 set -euo pipefail
@@ -15,6 +16,9 @@ server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$portfile"' EXIT
 for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done
 export MIREL_API_BASE_URL="http://127.0.0.1:$(cat "$portfile")"
+median() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR] = $1} END {if (NR) print v[int((NR + 1) / 2)]; else print "?"}'; }
+bare=build/bin/bare_window
+client_all=""; bare_all=""
 for i in $(seq "$runs"); do
   data=$(mktemp -d)
   log=$(mktemp)
@@ -22,7 +26,7 @@ for i in $(seq "$runs"); do
   XDG_DATA_HOME="$data" build/bin/mirel 2>"$log" &
   pid=$!
   splash_ms=""; rss=""
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     if [ -z "$splash_ms" ] && grep -q "\[Splash\] first frame" "$log"; then
       splash_ms=$(( ($(date +%s%N) - start) / 1000000 ))
     fi
@@ -31,13 +35,33 @@ for i in $(seq "$runs"); do
       rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
       break
     fi
-    sleep 0.02
+    # Finely until the splash's frame, then at the pace the memory reading needs.
+    if [ -z "$splash_ms" ]; then sleep 0.005; else sleep 0.02; fi
   done
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
-  echo "run $i: start to splash frame ${splash_ms:-?} ms (upper bound, 20 ms polling), RSS on login page $(( ${rss:-0} / 1024 )) MB"
   rm -rf "$data" "$log"
+  bare_ms=""
+  if [ -x "$bare" ]; then
+    log=$(mktemp)
+    start=$(date +%s%N)
+    "$bare" 2>"$log" &
+    pid=$!
+    for _ in $(seq 1200); do
+      if grep -q "\[Splash\] first frame" "$log"; then
+        bare_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+        break
+      fi
+      sleep 0.005
+    done
+    kill $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+    rm -f "$log"
+  fi
+  client_all="$client_all ${splash_ms:-}"; bare_all="$bare_all ${bare_ms:-}"
+  echo "run $i: start to splash frame ${splash_ms:-?} ms, bare Qt window ${bare_ms:-?} ms (upper bounds, 5 ms polling), RSS on login page $(( ${rss:-0} / 1024 )) MB"
 done
+echo "median: start to splash frame $(echo "$client_all" | median) ms, bare Qt window $(echo "$bare_all" | median) ms"
 
 # The home layout: a session stored on disk (the stand-in's refresh token, which it takes once, so
 # every run gets a server of its own), automatic sign-in, the consent already given.

@@ -38,7 +38,7 @@ private:
 };
 
 // 4–8. The window, shown at once: the splash it opens with needs nothing else. Returns the icon
-// the tray takes too.
+// the window and the tray take after the first frame.
 std::optional<QString> showWindow(QPointer<MainWindow> &window) {
     const bool small = Startup::isSmallScreen(Startup::currentDisplays());
     window = new MainWindow();
@@ -50,17 +50,8 @@ std::optional<QString> showWindow(QPointer<MainWindow> &window) {
         const QRect area = screen->availableGeometry();
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }
-    // 6–7. Icons beside the executable; the window icon is the .ico, else the .png.
+    // 6. Icons beside the executable.
     const Startup::BrandIcons icons = Startup::extractBrandIcons(QCoreApplication::applicationDirPath());
-    if (const auto path = icons.preferred()) {
-        const QIcon icon(*path);
-        if (icon.isNull()) {
-            Logger::e(QStringLiteral("Window"), QStringLiteral("设置窗口图标失败: cannot load %1").arg(*path));
-        } else {
-            window->setWindowIcon(icon);
-            Logger::i(QStringLiteral("Window"), QStringLiteral("窗口图标已设置: %1").arg(*path));
-        }
-    }
     // 8. Maximised on a small screen; shown and focused.
     if (small)
         window->showMaximized();
@@ -68,6 +59,19 @@ std::optional<QString> showWindow(QPointer<MainWindow> &window) {
         window->show();
     window->activateWindow();
     return icons.preferred();
+}
+
+// 7. The window icon: the .ico, else the .png. Reading the .ico loads Qt's image-format plugins,
+// which the splash's first frame does without.
+void applyWindowIcon(QWidget &window, const std::optional<QString> &iconPath) {
+    if (!iconPath) return;
+    const QIcon icon(*iconPath);
+    if (icon.isNull()) {
+        Logger::e(QStringLiteral("Window"), QStringLiteral("设置窗口图标失败: cannot load %1").arg(*iconPath));
+    } else {
+        window.setWindowIcon(icon);
+        Logger::i(QStringLiteral("Window"), QStringLiteral("窗口图标已设置: %1").arg(*iconPath));
+    }
 }
 
 // 9. Tray: a failure is logged and start-up goes on.
@@ -98,14 +102,17 @@ void setUpTray(SingleInstance &lock, TrayService &tray, QPointer<MainWindow> &wi
     };
 }
 
-void startUp(SingleInstance &lock, TrayService &tray, GlobalHotKey &hotKey, QPointer<MainWindow> &window) {
+void startUp(SingleInstance &lock, std::optional<TrayService> &tray, GlobalHotKey &hotKey,
+             QPointer<MainWindow> &window) {
     const std::optional<QString> iconPath = showWindow(window);
     // The rest waits for the splash's first frame. The splash reads the session again before it
     // signs in, 800 ms later, and nothing asks the server before that.
     Startup::afterFirstFrame(window, [&lock, &tray, &hotKey, &window, iconPath] {
+        applyWindowIcon(*window, iconPath);
         // 3. The session of the last start.
         detach(DioClient::instance().loadToken());
-        setUpTray(lock, tray, window, iconPath);
+        // The tray icon asks the desktop bus for a status-notifier host as it is made.
+        setUpTray(lock, tray.emplace(), window, iconPath);
         // 10. Ctrl+Space brings the window back.
         if (!hotKey.registerCtrlSpace([&window] { bringWindowBack(window); }))
             Logger::w(QStringLiteral("HotKey"), QStringLiteral("Ctrl+Space could not be registered"));
@@ -127,7 +134,7 @@ int main(int argc, char *argv[]) {
 
     DioClient &client = DioClient::instance();
     client.setBaseUrl(AppConfig::apiBaseUrl());
-    TrayService tray;
+    std::optional<TrayService> tray;
     GlobalHotKey hotKey;
     QPointer<MainWindow> window;
     // A second start asks for the window instead of opening one.

@@ -22,6 +22,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QtMath>
 #include <QtTest>
 #include <memory>
 
@@ -403,6 +404,13 @@ private Q_SLOTS:
         // The box's fill is the soft brand blue over the page.
         const QColor expected = blend(themeColor(0x2563EB, 10), AppTheme::light().canvas);
         QVERIFY(near(shot.at(logo->logoBox()->mapTo(logo, QPoint(int(size * 0.07), int(size / 2)))), expected, 3));
+        // The brand image is drawn in the box's inner slot.
+        const int inset = qCeil(size * 0.15);
+        bool drawn = false;
+        for (int x = inset; x < int(size) - inset && !drawn; ++x)
+            for (int y = inset; y < int(size) - inset && !drawn; ++y)
+                drawn = !near(shot.at(logo->logoBox()->mapTo(logo, QPoint(x, y))), expected, 30);
+        QVERIFY(drawn);
     }
 
     void brandMark() {

@@ -1,5 +1,7 @@
 // The splash page's entrance: the content fades in and scales from 0.85 to 1 with an overshoot.
 #include "app/router/app_router.h"
+#include "design/widgets/brand_logo.h"
+#include "design/widgets/styled_text.h"
 #include "features/splash/splash_controller.h"
 #include "features/splash/splash_page.h"
 #include "screenshot.h"
@@ -56,6 +58,8 @@ private Q_SLOTS:
         host.resize(1200, 800);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // The content is made after the first frame.
+        QTRY_VERIFY(page->findChild<BrandLogo *>() && page->findChild<BrandLogo *>()->isVisible());
         QVariantAnimation *logo = page->logoAnimation();
         logo->pause();
         logo->setCurrentTime(240);
@@ -66,6 +70,28 @@ private Q_SLOTS:
         logo->resume();
         QTRY_VERIFY(!page->introLayer()->isVisible());
         screenshot::save(host.grab().toImage(), QStringLiteral("splash"));
+        SplashController::startDelay = 800ms;
+    }
+
+    // The entrance starts fully faded, so the first frame is the backdrop alone: the logo and the
+    // lines under it are made once that frame is out, and then shown.
+    void contentFollowsTheFirstFrame() {
+        testenv::TestEnv env(false);
+        SplashController::startDelay = std::chrono::hours(1);
+        QStackedWidget host;
+        AppRouter router(&host, [](const Route &) { return new QWidget; });
+        auto *page = new SplashPage(router);
+        host.addWidget(page);
+        QVERIFY(!page->findChild<BrandLogo *>());
+        host.resize(1200, 800);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(page->findChild<BrandLogo *>() && page->findChild<BrandLogo *>()->isVisible());
+        QStringList lines;
+        for (const StyledText *text : page->findChildren<StyledText *>())
+            if (text->isVisible()) lines << text->text();
+        QVERIFY2(lines.contains(QStringLiteral("正在初始化…")), qPrintable(lines.join(u'|')));
+        QVERIFY(lines.contains(QStringLiteral("合规 · 高效 · 专业")));
         SplashController::startDelay = 800ms;
     }
 };

@@ -9,19 +9,35 @@
 #include "utils/resources.h"
 
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace {
 
+// The logo is a PNG, which Qt reads itself: with the format named and detection off, the reader
+// does not load every image-format plugin to ask each whether it reads the file. Decoded once,
+// as QPixmap's own loading would keep it in the pixmap cache.
+QPixmap readBrandImage() {
+    const QString key = QStringLiteral("mirel:brand-logo");
+    QPixmap image;
+    if (QPixmapCache::find(key, &image)) return image;
+    initAppResources();
+    QImageReader reader(QStringLiteral(":/images/tp.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    image = QPixmap::fromImage(reader.read());
+    if (!image.isNull()) QPixmapCache::insert(key, image);
+    return image;
+}
+
 class LogoBox : public QWidget {
 public:
     LogoBox(bool onDark, qreal size, QWidget *parent) : QWidget(parent), onDark_(onDark), size_(size) {
-        initAppResources();
-        image_ = QPixmap(QStringLiteral(":/images/tp.png"));
+        image_ = readBrandImage();
         const int side = int(std::round(size));
         setFixedSize(side, side);
         if (onDark) {

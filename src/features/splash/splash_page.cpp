@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -220,9 +221,11 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
       pulse_(new QVariantAnimation(this)),
       drift_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("SplashPage"));
-    buildContent();
+    // The content comes after the first frame (paintEvent); until then the entrance shows none.
+    content_ = new QWidget(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(content_, 0, Qt::AlignCenter);
     startLogoFade();
-    startPulse();
     startDrift();
 
     connect(controller_, &SplashController::goLogin, this, [this] { leaveFor(false); });
@@ -232,7 +235,6 @@ SplashPage::SplashPage(AppRouter &router, QWidget *parent)
 
 // The glowing logo, the slogan, the spinner and the operator lines, centred.
 void SplashPage::buildContent() {
-    content_ = new QWidget(this);
     auto *column = new QVBoxLayout(content_);
     column->setSpacing(0);
     column->setAlignment(Qt::AlignCenter);
@@ -260,8 +262,6 @@ void SplashPage::buildContent() {
             QStringLiteral("澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。"),
             AppFonts::Size::micro, 35, 0.3, content_),
         0, Qt::AlignHCenter);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(content_, 0, Qt::AlignCenter);
 }
 
 // The content fades and scales in over 1200 ms, once (the animation runs linearly; the two curves
@@ -329,6 +329,12 @@ void SplashPage::paintEvent(QPaintEvent *) {
     if (!firstFramePainted_) {
         firstFramePainted_ = true;
         Logger::i(QStringLiteral("Splash"), QStringLiteral("first frame"));
+        // The entrance starts fully faded, so this frame shows the backdrop alone: the content, with
+        // the fonts its layout measures and the logo's image, is made once the frame is out.
+        QTimer::singleShot(0, this, [this] {
+            buildContent();
+            startPulse();
+        });
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -38,7 +38,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildContent();
+    void buildContent();  // into content_, after the first frame
     void startLogoFade();
     void startPulse();
     void startDrift();
@@ -49,7 +49,7 @@ private:
     QList<Particle> particles_;
     QVariantAnimation *logo_, *pulse_, *drift_;
     QWidget *content_;
-    class GlowFrame *glow_;
+    class GlowFrame *glow_ = nullptr;
     class IntroCover *cover_;
     bool firstFramePainted_ = false;
 };
