@@ -1,4 +1,5 @@
 #include "app/router/app_router.h"
+#include "data/local/local_cache.h"
 #include "data/models/coupon_models.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
@@ -30,8 +31,7 @@
 #include "features/notices/bell_icon.h"
 #include "features/notices/email_bind_dialog.h"
 #include "features/notices/feishu_webhook_bind_dialog.h"
-#include "features/scenario/scenario_page.h"
-#include "features/scenario/scenario_state.h"
+#include "features/scenario/scenario_rules.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
@@ -223,11 +223,10 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<BellIcon *>(page->bell())->unreadCount(), unread);
         QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), unread);
 
-        // The tab pages are built once, the chat is shown first.
+        // Every tab has its place in the stack, the chat is shown first; the others wait for theirs.
         QCOMPARE(page->pageStack()->count(), kPageKeyCount);
         QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::chat));
-        QCOMPARE(page->pageStack()->widget(pageIndex(PageKey::account))->objectName(),
-                 QStringLiteral("AccountTabPage"));
+        QCOMPARE(page->pageStack()->widget(pageIndex(PageKey::account))->objectName(), QStringLiteral("UnbuiltPage"));
 
         QTRY_VERIFY(shown.window.findChild<PrivacyConsentDialog *>());
         int usable = 0;
@@ -383,9 +382,10 @@ private Q_SLOTS:
         QTRY_VERIFY(shellSettled(page));
         auto *chat = qobject_cast<ChatPage *>(page->chatPage());
         QVERIFY(chat);
-        // The agent list the chat names agents from, as the 智能体 tab loads it at start.
-        auto *scenario = qobject_cast<ScenarioPage *>(page->scenarioPage());
-        QTRY_VERIFY(scenario && !scenario->state().agents().isEmpty());
+        // The agent list the chat names agents from, loaded at start for the 智能体 tab not yet built.
+        const QString agents = ScenarioRules::cacheKey(standin::demoAccount().userId);
+        QTRY_VERIFY(!LocalCache::loadList<Agent>(agents, &Agent::fromJson).isEmpty());
+        QCOMPARE(page->pageStack()->widget(pageIndex(PageKey::scenario))->objectName(), QStringLiteral("UnbuiltPage"));
         if (fromHistoryPage) {
             QVERIFY(userinput::click(bottomNav(page, PageKey::history)));
             auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());

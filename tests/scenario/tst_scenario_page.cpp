@@ -362,8 +362,9 @@ private Q_SLOTS:
         QVERIFY(fixture::toasts().isEmpty());
     }
 
-    // In the home shell: the tab is the real page, loads after its first frame and again when the
-    // tab is switched to, and a chosen agent opens a new chat with it.
+    // In the home shell: the agent list loads after the shell's first frame, the tab is the real
+    // page, built and loaded again when the tab is first switched to, and a chosen agent opens a
+    // new chat with it.
     void insideTheShell() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
@@ -377,12 +378,12 @@ private Q_SLOTS:
         window.resize(1540, 860);  // the window's first size
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
+        const auto lists = [&] { return env.server().requestsTo(kAgentsPath).size(); };
+        QTRY_COMPARE(lists(), 1);
+        shell->state().nav(PageKey::scenario);
         auto *page = qobject_cast<ScenarioPage *>(shell->pageStack()->widget(pageIndex(PageKey::scenario)));
         QVERIFY(page);
         QTRY_VERIFY(page->model()->rowCount() > 0);
-        const auto lists = [&] { return env.server().requestsTo(kAgentsPath).size(); };
-        QCOMPARE(lists(), 1);
-        shell->state().nav(PageKey::scenario);
         QTRY_COMPARE(lists(), 2);
         QCOMPARE(shell->pageStack()->currentWidget(), static_cast<QWidget *>(page));
         QApplication::processEvents();

@@ -325,8 +325,8 @@ private Q_SLOTS:
         QTRY_COMPARE(env.server().requestsTo(QStringLiteral("/api/user-stock/list")).size(), 2);
     }
 
-    // Inside the home shell: the tab is the real page, a tab switch reloads it, and a card's chat
-    // opens the chat tab with the prompt about that stock.
+    // Inside the home shell: the tab is the real page, built and loaded when first shown, a later
+    // tab switch reloads it, and a card's chat opens the chat tab with the prompt about that stock.
     void insideTheShell() {
         testenv::TestEnv env;
         UserNotifier::instance().setUser(fixture::demoUser());
@@ -342,11 +342,15 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
+        const auto lists = [&] { return env.server().requestsTo(QStringLiteral("/api/user-stock/list")).size(); };
+        QCOMPARE(lists(), 0);
+        shell->state().nav(PageKey::watchlist);
         auto *page = qobject_cast<WatchlistPage *>(shell->pageStack()->widget(pageIndex(PageKey::watchlist)));
         QVERIFY(page);
         QTRY_COMPARE(page->model()->rowCount(), 5);
-        const auto lists = [&] { return env.server().requestsTo(QStringLiteral("/api/user-stock/list")).size(); };
         QCOMPARE(lists(), 1);
+        QCOMPARE(shell->pageStack()->currentWidget(), static_cast<QWidget *>(page));
+        shell->state().nav(PageKey::chat);
         shell->state().nav(PageKey::watchlist);
         QTRY_COMPARE(lists(), 2);
         QCOMPARE(shell->pageStack()->currentWidget(), static_cast<QWidget *>(page));

@@ -35,12 +35,12 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
     setObjectName(QStringLiteral("MainLayoutPage"));
     setFocusPolicy(Qt::StrongFocus);
     state_ = new HomeShellState(withPageDefaults(std::move(options.deps)), this);
-    // The six pages of the stack, in tab order; the four cached tabs are built once.
+    // The six pages of the stack, in tab order; the four cached tabs are built when first shown.
     pageStack_ = new QStackedWidget(this);
     pageStack_->setObjectName(QStringLiteral("PageStack"));
     buildChatPage();
     buildHistorySlot();
-    buildTabs();
+    addUnbuiltTabs();
     buildSidebar();
     buildScaffold();
     watchState();
@@ -53,9 +53,9 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *pare
 
 // What the caller left out of the deps: this page's tabs, delete dialog and login route.
 HomeShellDeps MainLayoutPage::withPageDefaults(HomeShellDeps deps) {
-    if (!deps.scenarioKey) deps.scenarioKey = [this]() -> RefreshableTab * { return scenario_.data(); };
-    if (!deps.tasksKey) deps.tasksKey = [this]() -> RefreshableTab * { return tasks_.data(); };
-    if (!deps.watchlistKey) deps.watchlistKey = [this]() -> RefreshableTab * { return watchlist_.data(); };
+    if (!deps.scenarioKey) deps.scenarioKey = [this] { return tabToRefresh(PageKey::scenario, scenario_); };
+    if (!deps.tasksKey) deps.tasksKey = [this] { return tabToRefresh(PageKey::tasks, tasks_); };
+    if (!deps.watchlistKey) deps.watchlistKey = [this] { return tabToRefresh(PageKey::watchlist, watchlist_); };
     if (!deps.confirmDelete) {
         // Not a coroutine itself: the dialog's task owns everything it needs.
         deps.confirmDelete = [self = QPointer<QWidget>(this)] { return ConfirmDialog::ask(self, deleteDialog()); };
@@ -74,10 +74,17 @@ void MainLayoutPage::buildChatPage() {
     pageStack_->addWidget(chatPage_);
 }
 
-// The narrow layout's history tab: a new chat over the history list.
+// The narrow layout's history tab: a new chat over the history list, each built when the slot
+// first shows it.
 void MainLayoutPage::buildHistorySlot() {
     historySlot_ = new QStackedWidget(pageStack_);
     historySlot_->setObjectName(QStringLiteral("HistorySlot"));
+    pageStack_->addWidget(historySlot_);
+    built_[pageIndex(PageKey::chat)] = true;
+    built_[pageIndex(PageKey::history)] = true;
+}
+
+void MainLayoutPage::buildHistoryChat() {
     historyChat_ = views_.chatPage(historySlot_);
     // The slot's chat is for a first question only: once it has made its thread, the conversation
     // goes on in the chat tab with its send and its poll, so one page holds a thread, the user stays
@@ -86,25 +93,85 @@ void MainLayoutPage::buildHistorySlot() {
         historyChat_->handOverTo(*chatPage_);
         state_->continueInChatTab(id);
     });
+    historyChat_->setInputs(ChatPageInputs{});
+    historySlot_->addWidget(historyChat_);
+}
+
+void MainLayoutPage::buildHistoryPage() {
     historyPage_ = views_.historyPage(historySlot_);
     connectHistoryView(historyPage_);
     connect(historyPage_, &HistoryListView::selected, state_, &HomeShellState::selectFromHistoryPage);
-    historySlot_->addWidget(historyChat_);
+    // Its scrolling is heard as the sidebar's: the state pages by both lists.
+    connect(historyPage_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
+    historyPage_->setHistoryModel(state_->history().model());
+    historyPage_->setHistoryStatus(state_->historyStatus());
     historySlot_->addWidget(historyPage_);
-    pageStack_->addWidget(historySlot_);
 }
 
-void MainLayoutPage::buildTabs() {
+// An empty page holds each tab's index until the tab is first shown; a stand-in meanwhile does
+// the start-up loads that other views show.
+void MainLayoutPage::addUnbuiltTabs() {
+    for (PageKey key : {PageKey::scenario, PageKey::tasks, PageKey::watchlist, PageKey::account}) {
+        auto *unbuilt = new QWidget(pageStack_);
+        unbuilt->setObjectName(QStringLiteral("UnbuiltPage"));
+        pageStack_->addWidget(unbuilt);
+        if (views_.tabStandIn) standIns_[pageIndex(key)] = views_.tabStandIn(key, this);
+    }
+}
+
+void MainLayoutPage::ensurePage(PageKey key) {
+    const int index = pageIndex(key);
+    if (built_[index]) return;
+    built_[index] = true;
+    delete standIns_[index].data();
+    QWidget *unbuilt = pageStack_->widget(index);
+    pageStack_->insertWidget(index, buildTab(key));
+    pageStack_->removeWidget(unbuilt);
+    delete unbuilt;
+    // The switch that built the tab asks for a stale refresh a turn later, when the tab's own
+    // first load is already under way: that refresh leaves the tab alone; from the turn after, the
+    // tab is refreshed as any other.
+    firstLoadPending_[index] = true;
+    QTimer::singleShot(
+        0, this, [this, index] { QTimer::singleShot(0, this, [this, index] { firstLoadPending_[index] = false; }); });
+}
+
+RefreshableTab *MainLayoutPage::tabToRefresh(PageKey key, TabPage *tab) const {
+    return firstLoadPending_[pageIndex(key)] ? nullptr : tab;
+}
+
+QWidget *MainLayoutPage::buildTab(PageKey key) {
     HomeShellState *st = state_;
-    ScenarioTabView *scenario = views_.scenarioPage(pageStack_);
-    connect(scenario, &ScenarioTabView::agentSelected, st, &HomeShellState::selectAgent);
-    scenario_ = scenario;
-    TasksTabView *tasks = views_.tasksPage(pageStack_);
-    connect(tasks, &TasksTabView::watchlistRequested, st, [st] { st->nav(PageKey::watchlist); });
-    tasks_ = tasks;
-    WatchlistTabView *watchlist = views_.watchlistPage(pageStack_);
-    connect(watchlist, &WatchlistTabView::chatWithStockRequested, st, &HomeShellState::startChatWithStock);
-    watchlist_ = watchlist;
+    switch (key) {
+        case PageKey::scenario: {
+            ScenarioTabView *scenario = views_.scenarioPage(pageStack_);
+            connect(scenario, &ScenarioTabView::agentSelected, st, &HomeShellState::selectAgent);
+            scenario_ = scenario;
+            return scenario;
+        }
+        case PageKey::tasks: {
+            TasksTabView *tasks = views_.tasksPage(pageStack_);
+            connect(tasks, &TasksTabView::watchlistRequested, st, [st] { st->nav(PageKey::watchlist); });
+            tasks_ = tasks;
+            return tasks;
+        }
+        case PageKey::watchlist: {
+            WatchlistTabView *watchlist = views_.watchlistPage(pageStack_);
+            connect(watchlist, &WatchlistTabView::chatWithStockRequested, st, &HomeShellState::startChatWithStock);
+            watchlist_ = watchlist;
+            return watchlist;
+        }
+        case PageKey::account:
+            return buildAccountTab();
+        case PageKey::chat:
+        case PageKey::history:
+            break;
+    }
+    return nullptr;
+}
+
+AccountTabView *MainLayoutPage::buildAccountTab() {
+    HomeShellState *st = state_;
     account_ = views_.accountTab(pageStack_);
     connect(account_, &AccountTabView::accountCenterRequested, st,
             [st] { st->setOverlay(Overlay::accountCenter, true); });
@@ -113,9 +180,43 @@ void MainLayoutPage::buildTabs() {
     connect(account_, &AccountTabView::privacyPolicyRequested, this, [this] { pushPrivacyPolicy(router_); });
     connect(account_, &AccountTabView::logoutRequested, st, &HomeShellState::handleLogout);
     if (auto *tab = qobject_cast<AccountTabPage *>(account_)) tab->makeChannelBindPage = views_.channelBind;
-    for (QWidget *tab : {static_cast<QWidget *>(scenario_.data()), static_cast<QWidget *>(tasks_.data()),
-                         static_cast<QWidget *>(watchlist_.data()), static_cast<QWidget *>(account_)})
-        pageStack_->addWidget(tab);
+    return account_;
+}
+
+ChatPageView *MainLayoutPage::historyChatPage() {
+    if (!historyChat_) {
+        buildHistoryChat();
+        showHistorySlot();
+    }
+    return historyChat_;
+}
+
+HistoryListView *MainLayoutPage::historyPage() {
+    if (!historyPage_) {
+        buildHistoryPage();
+        showHistorySlot();
+    }
+    return historyPage_;
+}
+
+TabPage *MainLayoutPage::scenarioPage() {
+    ensurePage(PageKey::scenario);
+    return scenario_;
+}
+
+TabPage *MainLayoutPage::tasksPage() {
+    ensurePage(PageKey::tasks);
+    return tasks_;
+}
+
+TabPage *MainLayoutPage::watchlistPage() {
+    ensurePage(PageKey::watchlist);
+    return watchlist_;
+}
+
+AccountTabView *MainLayoutPage::accountPage() {
+    ensurePage(PageKey::account);
+    return account_;
 }
 
 void MainLayoutPage::buildSidebar() {
@@ -133,9 +234,7 @@ void MainLayoutPage::buildSidebar() {
     opens(&SidebarView::settingsRequested, Overlay::settings);
     opens(&SidebarView::aboutRequested, Overlay::about);
     connect(sidebar_, &SidebarView::logoutRequested, st, &HomeShellState::handleLogout);
-    // The history page's scrolling is heard here too: the state pages by both lists.
     connect(sidebar_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
-    connect(historyPage_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
 }
 
 // What both history lists ask alike; each one's selection goes its own way.
@@ -201,9 +300,7 @@ QWidget *MainLayoutPage::buildTitleBarActions(QWidget *parent) {
 // The history rows reach the lists through the model; the history chat is always a new chat.
 void MainLayoutPage::watchState() {
     HomeShellState *st = state_;
-    historyPage_->setHistoryModel(st->history().model());
     sidebar_->setHistoryModel(st->history().model());
-    historyChat_->setInputs(ChatPageInputs{});
     connect(st, &HomeShellState::currentPageChanged, this, [this] {
         showPage();
         showSidebar();
@@ -237,15 +334,29 @@ void MainLayoutPage::showFrame() {
 
 void MainLayoutPage::showPage() {
     showFrame();
-    pageStack_->setCurrentIndex(pageIndex(state_->currentPage()));
+    const PageKey page = state_->currentPage();
+    ensurePage(page);
+    if (page == PageKey::history) showHistorySlot();
+    pageStack_->setCurrentIndex(pageIndex(page));
 }
 
 void MainLayoutPage::showHistory() {
-    historySlot_->setCurrentWidget(state_->historySlotShowsChat() ? static_cast<QWidget *>(historyChat_)
-                                                                  : historyPage_);
+    showHistorySlot();
     const HistoryViewStatus status = state_->historyStatus();
-    historyPage_->setHistoryStatus(status);
+    if (historyPage_) historyPage_->setHistoryStatus(status);
     sidebar_->setHistoryStatus(status);
+}
+
+// The slot shows the new chat or the list, as the state says; the one it shows is built when the
+// history tab is the page shown, and until then the slot keeps what it had.
+void MainLayoutPage::showHistorySlot() {
+    const bool showsChat = state_->historySlotShowsChat();
+    if (state_->currentPage() == PageKey::history) {
+        if (showsChat && !historyChat_) buildHistoryChat();
+        if (!showsChat && !historyPage_) buildHistoryPage();
+    }
+    QWidget *shown = showsChat ? static_cast<QWidget *>(historyChat_) : historyPage_;
+    if (shown) historySlot_->setCurrentWidget(shown);
 }
 
 void MainLayoutPage::showSidebar() {
@@ -257,7 +368,9 @@ void MainLayoutPage::showSidebar() {
 }
 
 void MainLayoutPage::onScrolled() {
-    if (state_) state_->onHistoriesScroll(sidebar_->scrollMetrics(), historyPage_->scrollMetrics());
+    if (!state_) return;
+    state_->onHistoriesScroll(sidebar_->scrollMetrics(),
+                              historyPage_ ? historyPage_->scrollMetrics() : std::optional<ScrollMetrics>());
 }
 
 void MainLayoutPage::keyPressEvent(QKeyEvent *event) {

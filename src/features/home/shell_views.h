@@ -160,6 +160,9 @@ struct ShellViewFactory {
     // The shell asks the account centre it keeps for another tab (as a new initialTab).
     std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
     std::function<QWidget *(QWidget *parent, std::function<void()> onClose)> mcpManage, channelBind, settings, about;
+    // What a tab not yet built loads at the shell's start because other views show it: a state
+    // without its page, which the shell drops when it builds the tab. Null (or none) for no loads.
+    std::function<QObject *(PageKey tab, QObject *parent)> tabStandIn;
 
     static ShellViewFactory defaults();
 };
