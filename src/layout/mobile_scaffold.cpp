@@ -5,6 +5,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/shell_palette.h"
+#include "design/widgets/brand_logo.h"
 #include "design/widgets/styled_text.h"
 #include "layout/window_title_bar.h"
 
@@ -23,7 +24,7 @@ namespace {
 // faint box when the image cannot be loaded.
 class BrandImage : public QWidget {
 public:
-    explicit BrandImage(QWidget *parent) : QWidget(parent), image_(QStringLiteral(":/images/tp.png")) {
+    explicit BrandImage(QWidget *parent) : QWidget(parent), image_(BrandLogo::image()) {
         const int side = ShellPalette::AppBarStyle::of(Brightness::light).logoSize;  // the sizes: one for both
         setFixedSize(side, side);
     }

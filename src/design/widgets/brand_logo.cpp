@@ -17,12 +17,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-namespace {
-
 // The logo is a PNG, which Qt reads itself: with the format named and detection off, the reader
 // does not load every image-format plugin to ask each whether it reads the file. Decoded once,
 // as QPixmap's own loading would keep it in the pixmap cache.
-QPixmap readBrandImage() {
+QPixmap BrandLogo::image() {
     const QString key = QStringLiteral("mirel:brand-logo");
     QPixmap image;
     if (QPixmapCache::find(key, &image)) return image;
@@ -34,10 +32,12 @@ QPixmap readBrandImage() {
     return image;
 }
 
+namespace {
+
 class LogoBox : public QWidget {
 public:
     LogoBox(bool onDark, qreal size, QWidget *parent) : QWidget(parent), onDark_(onDark), size_(size) {
-        image_ = readBrandImage();
+        image_ = BrandLogo::image();
         const int side = int(std::round(size));
         setFixedSize(side, side);
         if (onDark) {

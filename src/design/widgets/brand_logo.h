@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class StyledText;
@@ -19,6 +20,9 @@ public:
     static inline const QString kSlogan = QStringLiteral("专业投研智能体");
 
     explicit BrandLogo(const Options &options, QWidget *parent = nullptr);
+
+    // The brand image, read once; null when it cannot be read.
+    static QPixmap image();
 
     const Options &options() const { return options_; }
     QWidget *logoBox() const { return box_; }
