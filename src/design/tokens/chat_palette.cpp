@@ -54,15 +54,34 @@ ToolStepsStyle toolSteps(Brightness b) {
             AppColors::textSecondary(b)};
 }
 
-NoticeStyle notice(Brightness b) {
-    const QColor text = chatPaletteDark(b) ? AppColors::amber() : themeColor(0x92400E);
-    return {themeColor(0xF59E0B, chatPaletteDark(b) ? 12 : 8), themeColor(0xF59E0B, chatPaletteDark(b) ? 35 : 30),
-            AppColors::amber(), text, text};
+ThinkingChipStyle thinkingChip(Brightness b) {
+    const ChipStyle c = chip(b);
+    ThinkingChipStyle s;
+    s.fill = c.fill;
+    s.border = c.border;
+    s.icon = c.icon;
+    s.text = c.text;
+    s.spinner = AppColors::brandBlue();
+    return s;
 }
 
-NoticeStyle riskCard(Brightness b) {
-    return {themeColor(0xF59E0B, 10), themeColor(0xF59E0B, 20), AppColors::amber(), AppColors::textSecondary(b),
-            chatPaletteDark(b) ? AppColors::amber() : themeColor(0x92400E)};
+NoticeStyle notice(Brightness b) {
+    NoticeStyle s;
+    s.fill = themeColor(0xF59E0B, chatPaletteDark(b) ? 12 : 8);
+    s.border = themeColor(0xF59E0B, chatPaletteDark(b) ? 35 : 30);
+    s.icon = AppColors::amber();
+    s.text = chatPaletteDark(b) ? AppColors::amber() : themeColor(0x92400E);
+    return s;
+}
+
+RiskCardStyle riskCard(Brightness b) {
+    RiskCardStyle s;
+    s.fill = themeColor(0xF59E0B, 10);
+    s.border = themeColor(0xF59E0B, 20);
+    s.icon = AppColors::amber();
+    s.title = chatPaletteDark(b) ? AppColors::amber() : themeColor(0x92400E);
+    s.text = AppColors::textSecondary(b);
+    return s;
 }
 
 CreditCardStyle creditCard(Brightness b) {

@@ -4,6 +4,7 @@
 // struct per painted part, built for a brightness.
 
 #include "design/theme/app_theme.h"
+#include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/spinner_style.h"
 
@@ -50,20 +51,52 @@ struct ChipStyle {
 };
 ChipStyle chip(Brightness b);
 
+// The thinking chip: the spinner while the answer is thought out, the bulb after, then the label,
+// on a hairline pill.
+struct ThinkingChipStyle {
+    QColor fill, border, icon, text, spinner;
+    int paddingLeft = 10, paddingRight = 12, paddingV = 5, gap = 6;
+    int spinnerSize = 12, iconSize = 14;
+    qreal borderWidth = 1;
+    qreal textSize = AppFonts::Size::caption;
+};
+ThinkingChipStyle thinkingChip(Brightness b);
+
 struct ToolStepsStyle {
     QColor boxFill, boxBorder, icon, runningIcon, text;
 };
 ToolStepsStyle toolSteps(Brightness b);
 
-// Amber notice bars (hints, errors, the background-run notice) and the risk notice card.
+// Amber notice bars (hints, errors, the background-run notice): a rounded hairline box, the
+// leading icon on the text's first line, the wrapped text, then the trailing view.
 struct NoticeStyle {
-    QColor fill, border, icon, text, title;
+    QColor fill, border, icon, text;
+    int paddingLeft = 12, paddingRight = 8, paddingV = 8, gap = 8;
+    qreal radius = 8, borderWidth = 1;
+    int iconSize = 16;  // also the stopped run's icon that leads its bar
+    qreal textSize = AppFonts::Size::compact, lineHeight = 1.5;
 };
 NoticeStyle notice(Brightness b);
-NoticeStyle riskCard(Brightness b);
 
+// The risk notice under a finished answer: the amber icon on the title's line, the title over
+// the wrapped notice.
+struct RiskCardStyle {
+    QColor fill, border, icon, title, text;
+    int paddingH = 12, paddingV = 10, gap = 8, lineGap = 2;
+    qreal radius = AppRadius::control, borderWidth = 1;
+    int iconSize = 16, firstLineHeight = 18;
+    qreal textSize = AppFonts::Size::caption, lineHeight = 1.5;
+    int titleWeight = AppFonts::kSemiBold;
+};
+RiskCardStyle riskCard(Brightness b);
+
+// The card of an answer refused for lack of credits: the large warning icon over the centred
+// text and "去充值".
 struct CreditCardStyle {
     QColor fill, border, icon, text;
+    int paddingH = 24, paddingV = 20, gap = 12, iconSize = 40;
+    qreal radius = AppRadius::card, borderWidth = 1;
+    qreal lineHeight = 1.5;
 };
 CreditCardStyle creditCard(Brightness b);
 

@@ -212,6 +212,15 @@ AmountChipStyle AmountChipStyle::of(Brightness b) {
             .selectedText = c.selectedText};
 }
 
+CustomAmountBoxStyle CustomAmountBoxStyle::of(Brightness b) {
+    const SelectableStyle c = SelectableStyle::of(b);
+    return {.fill = c.fill, .border = c.border, .selectedBorder = c.selectedBorder};
+}
+
+CustomAmountHintStyle CustomAmountHintStyle::of(Brightness b) {
+    return {.text = AppColors::textTertiary(b)};
+}
+
 PayMethodChipStyle PayMethodChipStyle::of(Brightness b) {
     return {.fill = soft(brand(), 8),
             .border = SelectableStyle::of(b).selectedBorder,

@@ -155,6 +155,24 @@ struct AmountChipStyle {
     static AmountChipStyle of(Brightness b);
 };
 
+// The custom amount box around "或输入", its field and "元": a rounded box, its border brand blue
+// and thicker while the custom amount is chosen.
+struct CustomAmountBoxStyle {
+    QColor fill, border, selectedBorder;
+    int height = 48;
+    qreal radius = 10, borderWidth = 1, selectedBorderWidth = 1.5;
+    static CustomAmountBoxStyle of(Brightness b);
+};
+
+// The custom amount field's hint "金额", in the size and colour of "或输入" and "元", a little in
+// from the field's left edge.
+struct CustomAmountHintStyle {
+    QColor text;
+    qreal fontSize = AppFonts::Size::compact;
+    int inset = 2;
+    static CustomAmountHintStyle of(Brightness b);
+};
+
 // The pay-method chip: outlined in brand blue on a soft fill, the method's glyph, its name and
 // the filled radio mark at the right.
 struct PayMethodChipStyle {

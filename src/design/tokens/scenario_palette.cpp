@@ -12,12 +12,22 @@ bool scenarioPaletteDark(Brightness b) {
 
 HeaderStyle HeaderStyle::of(Brightness b) {
     HeaderStyle s;
-    s.accentBar = AppColors::brandBlue();
     s.title = AppColors::textPrimary(b);
     s.subtitle = AppColors::textTertiary(b);
-    s.bandFrom = scenarioPaletteDark(b) ? themeColor(0x1E3A8A) : AppColors::brandBlue();
-    s.bandTo = scenarioPaletteDark(b) ? themeColor(0x1E40AF) : themeColor(0x3B82F6);
-    s.bandText = themeColor(0xFFFFFF);
+    return s;
+}
+
+AccentBarStyle AccentBarStyle::of(Brightness) {
+    AccentBarStyle s;
+    s.fill = AppColors::brandBlue();
+    return s;
+}
+
+BandStyle BandStyle::of(Brightness b) {
+    BandStyle s;
+    s.from = scenarioPaletteDark(b) ? themeColor(0x1E3A8A) : AppColors::brandBlue();
+    s.to = scenarioPaletteDark(b) ? themeColor(0x1E40AF) : themeColor(0x3B82F6);
+    s.text = themeColor(0xFFFFFF);
     return s;
 }
 
@@ -72,12 +82,17 @@ OrchestratorCardStyle OrchestratorCardStyle::of(Brightness b) {
     return s;
 }
 
-StateStyle StateStyle::of(Brightness b) {
+StateStyle StateStyle::of(Brightness) {
     StateStyle s;
     s.spinner = AppColors::brandBlue();
-    s.emptyIconFill = scenarioPaletteDark(b) ? themeColor(0x3B82F6, 16) : themeColor(0x2563EB, 8);
-    s.emptyIcon = scenarioPaletteDark(b) ? themeColor(0x60A5FA) : AppColors::brandBlue();
-    s.emptyText = AppColors::textTertiary(b);
+    return s;
+}
+
+EmptyStateStyle EmptyStateStyle::of(Brightness b) {
+    EmptyStateStyle s;
+    s.discFill = scenarioPaletteDark(b) ? themeColor(0x3B82F6, 16) : themeColor(0x2563EB, 8);
+    s.icon = scenarioPaletteDark(b) ? themeColor(0x60A5FA) : AppColors::brandBlue();
+    s.text = AppColors::textTertiary(b);
     return s;
 }
 

@@ -15,17 +15,42 @@ class QWidget;
 
 namespace ScenarioPalette {
 
-// The wide header's accent bar and texts, and the narrow header's blue band.
+// The wide header's texts.
 struct HeaderStyle {
-    QColor accentBar, title, subtitle;
-    QColor bandFrom, bandTo, bandText;
+    QColor title, subtitle;
 
     static HeaderStyle of(Brightness b);
 };
 
-// A section's title, its count badge and its note.
+// The rounded bar before the wide header's title.
+struct AccentBarStyle {
+    QColor fill;
+    int width = 4, height = 24;
+    qreal radius = 2;
+
+    static AccentBarStyle of(Brightness b);
+};
+
+// The narrow header: a blue gradient band with one centred line, cut to fit.
+struct BandStyle {
+    QColor from, to, text;
+    int height = 52, hintWidth = 320;
+    qreal radius = 14, textInset = 16;
+    qreal textSize = AppFonts::Size::emphasis;
+    int textWeight = AppFonts::kMedium;
+
+    static BandStyle of(Brightness b);
+};
+
+// A section's title, its count on a pill badge `badgeGap` after it, and the note `noteGap` after
+// the badge, all on one line.
 struct SectionStyle {
     QColor title, badgeFill, badgeText, note;
+    int height = 28, hintRoom = 240;  // the width the hint keeps beside the title
+    qreal badgeHeight = 20, badgeMinWidth = 22, badgePaddingH = 6, badgeRadius = 10;
+    qreal badgeGap = 8, noteGap = 12;
+    qreal titleSize = AppFonts::Size::subtitle, badgeSize = AppFonts::Size::caption, noteSize = AppFonts::Size::caption;
+    int titleWeight = AppFonts::kSemiBold, badgeWeight = AppFonts::kSemiBold;
 
     static SectionStyle of(Brightness b);
 };
@@ -36,6 +61,20 @@ struct ChatButtonStyle {
 
     static ChatButtonStyle of(Brightness b);
 };
+
+// Its sizes, the same in both themes: regular on the orchestrator's card, compact in the grid.
+// The icon and the label are centred together, `iconGap` apart.
+struct ChatButtonMetrics {
+    qreal height, paddingH, iconSize, fontSize;
+    qreal iconGap = 4, radius = 8;
+    qreal textSlack = 2;  // beyond the label's advance, so its last glyph is never clipped
+    int fontWeight = AppFonts::kMedium;
+};
+constexpr ChatButtonMetrics chatButtonMetrics(bool compact) {
+    return compact
+               ? ChatButtonMetrics{.height = 28, .paddingH = 10, .iconSize = 12, .fontSize = AppFonts::Size::caption}
+               : ChatButtonMetrics{.height = 32, .paddingH = 14, .iconSize = 14, .fontSize = AppFonts::Size::compact};
+}
 
 // A research agent's card in the grid.
 struct AgentCardStyle {
@@ -71,11 +110,22 @@ struct OrchestratorCardStyle {
     static OrchestratorCardStyle of(Brightness b);
 };
 
-// Loading and empty states.
+// The loading state.
 struct StateStyle {
-    QColor spinner, emptyIconFill, emptyIcon, emptyText;
+    QColor spinner;
 
     static StateStyle of(Brightness b);
+};
+
+// The empty state: the robot on a tinted disc a quarter of the way down (at least `minTop`
+// from the top), the line `textGap` under the disc.
+struct EmptyStateStyle {
+    QColor discFill, icon, text;
+    qreal discSize = 72, iconSize = 34, minTop = 24, topFraction = 0.25;
+    qreal textGap = 16, textHeight = 24;
+    qreal textSize = AppFonts::Size::body;
+
+    static EmptyStateStyle of(Brightness b);
 };
 
 // The low-credit and credit-exhausted dialogs.
@@ -94,6 +144,12 @@ struct DialogStyle {
 inline HeaderStyle headerOf(const QWidget *w) {
     return HeaderStyle::of(AppTheme::brightnessOf(w));
 }
+inline AccentBarStyle accentBarOf(const QWidget *w) {
+    return AccentBarStyle::of(AppTheme::brightnessOf(w));
+}
+inline BandStyle bandOf(const QWidget *w) {
+    return BandStyle::of(AppTheme::brightnessOf(w));
+}
 inline SectionStyle sectionOf(const QWidget *w) {
     return SectionStyle::of(AppTheme::brightnessOf(w));
 }
@@ -105,6 +161,9 @@ inline OrchestratorCardStyle orchestratorCardOf(const QWidget *w) {
 }
 inline StateStyle stateOf(const QWidget *w) {
     return StateStyle::of(AppTheme::brightnessOf(w));
+}
+inline EmptyStateStyle emptyStateOf(const QWidget *w) {
+    return EmptyStateStyle::of(AppTheme::brightnessOf(w));
 }
 inline DialogStyle dialogOf(const QWidget *w) {
     return DialogStyle::of(AppTheme::brightnessOf(w));

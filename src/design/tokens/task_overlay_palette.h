@@ -17,6 +17,7 @@ QColor detailCardBorder(Brightness b);
 struct RiskCard {
     QColor fill, border, icon, title, text;
     qreal radius = 10, borderWidth = 1;
+    int iconSize = 16;
 };
 RiskCard riskCard(Brightness b);
 

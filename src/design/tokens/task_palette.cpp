@@ -180,8 +180,16 @@ FieldBoxStyle FieldBoxStyle::of(Brightness b) {
             .disabled = theme.disabledButtonText};
 }
 
+ComboBoxStyle ComboBoxStyle::of(Brightness b) {
+    return {.caret = AppColors::textTertiary(b), .disabled = AppColors::textQuaternary(b)};
+}
+
 StockBoxStyle StockBoxStyle::of(Brightness b) {
     return {.frame = taskFieldFrame(b), .placeholder = AppTheme::of(b).inputHint};
+}
+
+StockChipStyle StockChipStyle::of(Brightness) {
+    return {.fill = soft(running()), .ink = running()};
 }
 
 ChoiceMarkStyle ChoiceMarkStyle::of(Brightness b) {

@@ -57,6 +57,7 @@ struct SearchFieldStyle {
     QColor fill, border, focusBorder;
     int height = 40;
     qreal radius = 10, borderWidth = 1, focusBorderWidth = 1.5;
+    int iconSize = 18;  // the leading magnifier, when shown
 };
 SearchFieldStyle searchField(Brightness b);
 
@@ -76,6 +77,16 @@ struct ReportTileStyle {
     qreal radius = 10, iconSize = 22;
 };
 ReportTileStyle reportTile(Brightness b);
+
+// The report viewer's failed and empty messages: a large glyph over one line, both in the
+// message's colour.
+struct ReportMessageStyle {
+    int iconSize = 48, gap = 12;
+    qreal textSize = AppFonts::Size::body;
+};
+constexpr ReportMessageStyle reportMessage() {
+    return {};
+}
 
 // The layer that dims the page under its dialogs (black at 54 %).
 QColor dim();
@@ -139,6 +150,15 @@ struct FieldBoxStyle {
     static FieldBoxStyle of(Brightness b);
 };
 
+// The cron form's drop-down: the style sheet draws the box, the caret is painted over its right
+// end, in a box `caretRight` from the right edge.
+struct ComboBoxStyle {
+    QColor caret, disabled;
+    qreal caretSize = 20;
+    int caretRight = 34, caretWidth = 28;
+    static ComboBoxStyle of(Brightness b);
+};
+
 // The stock box of the cron form: the field frame around the wrapped chips, or the placeholder.
 struct StockBoxStyle {
     FieldFrameStyle frame;
@@ -147,6 +167,15 @@ struct StockBoxStyle {
     int paddingH = 10, paddingV = 8, placeholderInset = 16;
     qreal fontSize = AppFonts::Size::body;
     static StockBoxStyle of(Brightness b);
+};
+
+// A chosen stock in the stock box: its name and the small cross, blue on a blue-tinted pill.
+struct StockChipStyle {
+    QColor fill, ink;
+    int paddingLeft = 10, paddingRight = 6, paddingV = 3, gap = 4;
+    qreal fontSize = AppFonts::Size::compact;
+    int fontWeight = AppFonts::kMedium;
+    static StockChipStyle of(Brightness b);
 };
 
 // A radio choice (a ring, a dot inside it when chosen) or a check box (an outlined square, a

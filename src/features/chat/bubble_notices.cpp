@@ -23,15 +23,16 @@ ColorToken paletteToken(std::function<QColor(Brightness)> color) {
     return [color = std::move(color)](const QWidget *w) { return color(AppTheme::brightnessOf(w)); };
 }
 
-void paintRounded(QWidget *w, qreal radius, const QColor &fill, const QColor &border) {
+void paintRounded(QWidget *w, qreal radius, qreal borderWidth, const QColor &fill, const QColor &border) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal half = borderWidth / 2;
+    const QRectF r = QRectF(w->rect()).adjusted(half, half, -half, -half);
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     p.fillPath(path, fill);
     if (border.isValid() && border.alpha() > 0) {
-        p.setPen(QPen(border, 1));
+        p.setPen(QPen(border, borderWidth));
         p.drawPath(path);
     }
 }
@@ -109,16 +110,17 @@ void SmallActionButton::paintEvent(QPaintEvent *) {
 // ---- HintNoticeBar ----
 
 HintNoticeBar::HintNoticeBar(const QString &text, QWidget *leading, QWidget *parent) : QWidget(parent) {
+    const ChatPalette::NoticeStyle s = ChatPalette::notice(AppTheme::brightnessOf(this));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(12, 8, 8, 8);
-    row_->setSpacing(8);
-    text_ = new StyledText(text, AppFonts::ui(AppFonts::Size::compact),
+    row_->setContentsMargins(s.paddingLeft, s.paddingV, s.paddingRight, s.paddingV);
+    row_->setSpacing(s.gap);
+    text_ = new StyledText(text, AppFonts::ui(s.textSize),
                            paletteToken([](Brightness b) { return ChatPalette::notice(b).text; }), this);
     text_->setWrap(true);
-    text_->setLineHeight(1.5);
+    text_->setLineHeight(s.lineHeight);
     leading_ = leading ? leading
-                       : new IconView(AppIcons::glyph(kWarningIcon), 16,
+                       : new IconView(AppIcons::glyph(kWarningIcon), s.iconSize,
                                       paletteToken([](Brightness b) { return ChatPalette::notice(b).icon; }));
     row_->addWidget(onFirstLine(leading_, int(std::ceil(text_->lineHeightPx())), this), 0, Qt::AlignTop);
     row_->addWidget(text_, 1);
@@ -148,7 +150,7 @@ void HintNoticeBar::setTrailing(QWidget *trailing) {
 
 void HintNoticeBar::paintEvent(QPaintEvent *) {
     const ChatPalette::NoticeStyle s = ChatPalette::notice(AppTheme::brightnessOf(this));
-    paintRounded(this, 8, s.fill, s.border);
+    paintRounded(this, s.radius, s.borderWidth, s.fill, s.border);
 }
 
 // ---- ReasoningSection ----
@@ -156,15 +158,18 @@ void HintNoticeBar::paintEvent(QPaintEvent *) {
 class ReasoningSection::Chip : public QWidget {
 public:
     explicit Chip(QWidget *parent) : QWidget(parent) {
+        const ChatPalette::ThinkingChipStyle s = ChatPalette::thinkingChip(AppTheme::brightnessOf(this));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 5, 12, 5);
-        row->setSpacing(6);
-        spinner = new ArcSpinner(ChatPalette::spinner(12, [](Brightness) { return AppColors::brandBlue(); }), this);
-        icon = new IconView(AppIcons::glyph(kThinkingIcon), 14,
-                            paletteToken([](Brightness b) { return ChatPalette::chip(b).icon; }), this);
-        label = new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption),
-                               paletteToken([](Brightness b) { return ChatPalette::chip(b).text; }), this);
+        row->setContentsMargins(s.paddingLeft, s.paddingV, s.paddingRight, s.paddingV);
+        row->setSpacing(s.gap);
+        spinner = new ArcSpinner(
+            ChatPalette::spinner(s.spinnerSize, [](Brightness b) { return ChatPalette::thinkingChip(b).spinner; }),
+            this);
+        icon = new IconView(AppIcons::glyph(kThinkingIcon), s.iconSize,
+                            paletteToken([](Brightness b) { return ChatPalette::thinkingChip(b).icon; }), this);
+        label = new StyledText(QString(), AppFonts::ui(s.textSize),
+                               paletteToken([](Brightness b) { return ChatPalette::thinkingChip(b).text; }), this);
         row->addWidget(spinner, 0, Qt::AlignVCenter);
         row->addWidget(icon, 0, Qt::AlignVCenter);
         row->addWidget(label, 0, Qt::AlignVCenter);
@@ -175,8 +180,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const ChatPalette::ChipStyle s = ChatPalette::chip(AppTheme::brightnessOf(this));
-        paintRounded(this, height() / 2.0, s.fill, s.border);
+        const ChatPalette::ThinkingChipStyle s = ChatPalette::thinkingChip(AppTheme::brightnessOf(this));
+        paintRounded(this, height() / 2.0, s.borderWidth, s.fill, s.border);
     }
 };
 
@@ -220,12 +225,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         const ChatPalette::CreditCardStyle s = ChatPalette::creditCard(AppTheme::brightnessOf(this));
-        paintRounded(this, AppRadius::card, s.fill, s.border);
+        paintRounded(this, s.radius, s.borderWidth, s.fill, s.border);
     }
 };
 
 CreditErrorCard::CreditErrorCard(const QString &text, std::function<void()> onRecharge, QWidget *parent)
     : QWidget(parent) {
+    const ChatPalette::CreditCardStyle s = ChatPalette::creditCard(AppTheme::brightnessOf(this));
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     card_ = new Card(this);
@@ -236,14 +242,15 @@ CreditErrorCard::CreditErrorCard(const QString &text, std::function<void()> onRe
     outer->addStretch(0);
 
     auto *column = new QVBoxLayout(card_);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(12);
-    auto *icon = new IconView(AppIcons::glyph(kWarningIcon), 40, fixedColor(ChatPalette::warningOrange()), card_);
+    column->setContentsMargins(s.paddingH, s.paddingV, s.paddingH, s.paddingV);
+    column->setSpacing(s.gap);
+    auto *icon = new IconView(AppIcons::glyph(kWarningIcon), s.iconSize,
+                              paletteToken([](Brightness b) { return ChatPalette::creditCard(b).icon; }), card_);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     text_ = new StyledText(text, AppFonts::ui(AppTextStyle::rbase(this)),
                            paletteToken([](Brightness b) { return ChatPalette::creditCard(b).text; }), card_);
     text_->setWrap(true);
-    text_->setLineHeight(1.5);
+    text_->setLineHeight(s.lineHeight);
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(text_);
     button_ = new AppButton(QStringLiteral("去充值"), std::move(onRecharge), card_);
@@ -263,27 +270,28 @@ QString CreditErrorCard::text() const {
 // ---- RiskDisclaimerCard ----
 
 RiskDisclaimerCard::RiskDisclaimerCard(QWidget *parent) : QWidget(parent) {
+    const ChatPalette::RiskCardStyle s = ChatPalette::riskCard(AppTheme::brightnessOf(this));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
-    auto *icon = new IconView(AppIcons::glyph(kWarningIcon), 16,
+    row->setContentsMargins(s.paddingH, s.paddingV, s.paddingH, s.paddingV);
+    row->setSpacing(s.gap);
+    auto *icon = new IconView(AppIcons::glyph(kWarningIcon), s.iconSize,
                               paletteToken([](Brightness b) { return ChatPalette::riskCard(b).icon; }));
-    row->addWidget(onFirstLine(icon, 18, this), 0, Qt::AlignTop);
+    row->addWidget(onFirstLine(icon, s.firstLineHeight, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout();
-    column->setSpacing(2);
-    auto *title = new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold),
+    column->setSpacing(s.lineGap);
+    auto *title = new StyledText(AppRiskFooter::kRiskTitle, AppFonts::ui(s.textSize, s.titleWeight),
                                  paletteToken([](Brightness b) { return ChatPalette::riskCard(b).title; }), this);
-    auto *text = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(AppFonts::Size::caption),
+    auto *text = new StyledText(AppRiskFooter::kRiskNotice, AppFonts::ui(s.textSize),
                                 paletteToken([](Brightness b) { return ChatPalette::riskCard(b).text; }), this);
     text->setWrap(true);
-    text->setLineHeight(1.5);
+    text->setLineHeight(s.lineHeight);
     column->addWidget(title);
     column->addWidget(text);
     row->addLayout(column, 1);
 }
 
 void RiskDisclaimerCard::paintEvent(QPaintEvent *) {
-    const ChatPalette::NoticeStyle s = ChatPalette::riskCard(AppTheme::brightnessOf(this));
-    paintRounded(this, AppRadius::control, s.fill, s.border);
+    const ChatPalette::RiskCardStyle s = ChatPalette::riskCard(AppTheme::brightnessOf(this));
+    paintRounded(this, s.radius, s.borderWidth, s.fill, s.border);
 }

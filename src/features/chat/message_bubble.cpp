@@ -402,9 +402,11 @@ void MessageBubble::applyError() {
                 errorArea_ = new HintNoticeBar(layout_.errorText, nullptr, this);
                 break;
             case ErrorArea::cancelled:
-                errorArea_ = new HintNoticeBar(
-                    layout_.errorText,
-                    new IconView(AppIcons::glyph(kStoppedIcon), 16, tokenOf(AppColors::textTertiary)), this);
+                errorArea_ = new HintNoticeBar(layout_.errorText,
+                                               new IconView(AppIcons::glyph(kStoppedIcon),
+                                                            ChatPalette::notice(AppTheme::brightnessOf(this)).iconSize,
+                                                            tokenOf(AppColors::textTertiary)),
+                                               this);
                 break;
         }
         if (errorArea_) place(kError, errorArea_);

@@ -25,22 +25,26 @@ QColor scenarioWidgetsMix(const QColor &a, const QColor &b, qreal t) {
                             float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
-QFont scenarioWidgetsChatFont(bool compact) {
-    return AppFonts::ui(compact ? 12 : 13, AppFonts::kMedium);
+QFont scenarioWidgetsChatFont(const ScenarioPalette::ChatButtonMetrics &m) {
+    return AppFonts::ui(m.fontSize, m.fontWeight);
 }
 
 // The accent bar before the wide header's title.
 class ScenarioWidgetsAccentBar : public QWidget {
 public:
-    explicit ScenarioWidgetsAccentBar(QWidget *parent) : QWidget(parent) { setFixedSize(4, 24); }
+    explicit ScenarioWidgetsAccentBar(QWidget *parent) : QWidget(parent) {
+        const auto s = ScenarioPalette::AccentBarStyle::of(Brightness::light);  // the sizes: one for both
+        setFixedSize(s.width, s.height);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
+        const ScenarioPalette::AccentBarStyle s = ScenarioPalette::accentBarOf(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ScenarioPalette::headerOf(this).accentBar);
-        p.drawRoundedRect(QRectF(rect()), 2, 2);
+        p.setBrush(s.fill);
+        p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
     }
 };
 
@@ -53,26 +57,26 @@ ColorToken scenarioWidgetsHeaderColour(QColor ScenarioPalette::HeaderStyle::*fie
 // ---- chat button ----
 
 QSizeF ChatButtonPaint::size(bool compact) {
-    const qreal icon = compact ? 12 : 14;
-    const qreal padding = compact ? 10 : 14;
-    const qreal text = QFontMetricsF(scenarioWidgetsChatFont(compact)).horizontalAdvance(kText);
-    return {padding * 2 + icon + 4 + text, compact ? 28.0 : 32.0};
+    const ScenarioPalette::ChatButtonMetrics m = ScenarioPalette::chatButtonMetrics(compact);
+    const qreal text = QFontMetricsF(scenarioWidgetsChatFont(m)).horizontalAdvance(kText);
+    return {m.paddingH * 2 + m.iconSize + m.iconGap + text, m.height};
 }
 
 void ChatButtonPaint::paint(QPainter &p, const QRectF &box, const ScenarioPalette::ChatButtonStyle &s, bool compact,
                             bool hovered) {
+    const ScenarioPalette::ChatButtonMetrics m = ScenarioPalette::chatButtonMetrics(compact);
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(hovered ? s.hoverFill : s.fill);
-    p.drawRoundedRect(box, 8, 8);
-    const qreal icon = compact ? 12 : 14;
-    const QFont font = scenarioWidgetsChatFont(compact);
+    p.drawRoundedRect(box, m.radius, m.radius);
+    const QFont font = scenarioWidgetsChatFont(m);
     const qreal textW = QFontMetricsF(font).horizontalAdvance(kText);
-    const qreal x = box.center().x() - (icon + 4 + textW) / 2;
-    paintAgentGlyph(p, QRectF(x, box.top(), icon, box.height()), kChatGlyph, icon, s.text);
+    const qreal x = box.center().x() - (m.iconSize + m.iconGap + textW) / 2;
+    paintAgentGlyph(p, QRectF(x, box.top(), m.iconSize, box.height()), kChatGlyph, m.iconSize, s.text);
     p.setFont(font);
     p.setPen(s.text);
-    p.drawText(QRectF(x + icon + 4, box.top(), textW + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, kText);
+    p.drawText(QRectF(x + m.iconSize + m.iconGap, box.top(), textW + m.textSlack, box.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, kText);
     p.restore();
 }
 
@@ -105,37 +109,36 @@ ScenarioDesktopHeader::ScenarioDesktopHeader(QWidget *parent) : QWidget(parent) 
 
 ScenarioBand::ScenarioBand(QWidget *parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(52);
+    setFixedHeight(ScenarioPalette::bandOf(this).height);
+}
+
+QSize ScenarioBand::sizeHint() const {
+    const ScenarioPalette::BandStyle s = ScenarioPalette::bandOf(this);
+    return {s.hintWidth, s.height};
 }
 
 void ScenarioBand::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const ScenarioPalette::HeaderStyle s = ScenarioPalette::headerOf(this);
+    const ScenarioPalette::BandStyle s = ScenarioPalette::bandOf(this);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, s.bandFrom);
-    g.setColorAt(1, s.bandTo);
+    g.setColorAt(0, s.from);
+    g.setColorAt(1, s.to);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawRoundedRect(QRectF(rect()), 14, 14);
-    p.setFont(AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kMedium));
-    p.setPen(s.bandText);
-    const QRectF text = QRectF(rect()).adjusted(16, 0, -16, 0);
+    p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
+    p.setFont(AppFonts::ui(s.textSize, s.textWeight));
+    p.setPen(s.text);
+    const QRectF text = QRectF(rect()).adjusted(s.textInset, 0, -s.textInset, 0);
     p.drawText(text, Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(kText, Qt::ElideRight, text.width()));
 }
 
 // ---- section header ----
 
 namespace {
-QFont sectionTitleFont() {
-    return AppFonts::ui(AppFonts::Size::subtitle, AppFonts::kSemiBold);
-}
-QFont scenarioWidgetsBadgeFont() {
-    return AppFonts::number(AppFonts::Size::caption, AppFonts::kSemiBold);
-}
-QFont noteFont() {
-    return AppFonts::ui(AppFonts::Size::caption);
+QFont sectionTitleFont(const ScenarioPalette::SectionStyle &s) {
+    return AppFonts::ui(s.titleSize, s.titleWeight);
 }
 }  // namespace
 
@@ -151,7 +154,8 @@ void SectionHeader::setCount(int count) {
 }
 
 QSize SectionHeader::sizeHint() const {
-    return {QFontMetrics(sectionTitleFont()).horizontalAdvance(title_) + 240, 28};
+    const ScenarioPalette::SectionStyle s = ScenarioPalette::sectionOf(this);
+    return {QFontMetrics(sectionTitleFont(s)).horizontalAdvance(title_) + s.hintRoom, s.height};
 }
 
 void SectionHeader::paintEvent(QPaintEvent *) {
@@ -160,24 +164,25 @@ void SectionHeader::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const ScenarioPalette::SectionStyle s = ScenarioPalette::sectionOf(this);
     const qreal h = height();
-    p.setFont(sectionTitleFont());
+    p.setFont(sectionTitleFont(s));
     p.setPen(s.title);
     const qreal titleW = QFontMetricsF(p.font()).horizontalAdvance(title_);
     p.drawText(QRectF(0, 0, titleW + 1, h), Qt::AlignVCenter | Qt::AlignLeft, title_);
 
     const QString count = QString::number(count_);
-    p.setFont(scenarioWidgetsBadgeFont());
-    const qreal badgeW = qMax<qreal>(22, QFontMetricsF(p.font()).horizontalAdvance(count) + 12);
-    const QRectF badge(titleW + 8, (h - 20) / 2, badgeW, 20);
+    p.setFont(AppFonts::number(s.badgeSize, s.badgeWeight));
+    const qreal badgeW =
+        qMax<qreal>(s.badgeMinWidth, QFontMetricsF(p.font()).horizontalAdvance(count) + 2 * s.badgePaddingH);
+    const QRectF badge(titleW + s.badgeGap, (h - s.badgeHeight) / 2, badgeW, s.badgeHeight);
     p.setPen(Qt::NoPen);
     p.setBrush(s.badgeFill);
-    p.drawRoundedRect(badge, 10, 10);
+    p.drawRoundedRect(badge, s.badgeRadius, s.badgeRadius);
     p.setPen(s.badgeText);
     p.drawText(badge, Qt::AlignCenter, count);
 
-    p.setFont(noteFont());
+    p.setFont(AppFonts::ui(s.noteSize));
     p.setPen(s.note);
-    const QRectF note(badge.right() + 12, 0, qMax<qreal>(0, width() - badge.right() - 12), h);
+    const QRectF note(badge.right() + s.noteGap, 0, qMax<qreal>(0, width() - badge.right() - s.noteGap), h);
     p.drawText(note, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(note_, Qt::ElideRight, note.width()));
 }
@@ -321,14 +326,14 @@ void ScenarioEmptyState::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const ScenarioPalette::StateStyle s = ScenarioPalette::stateOf(this);
-    const qreal d = 72;
-    const QRectF circle((width() - d) / 2, qMax<qreal>(24, height() * 0.25 - d / 2), d, d);
+    const ScenarioPalette::EmptyStateStyle s = ScenarioPalette::emptyStateOf(this);
+    const qreal d = s.discSize;
+    const QRectF circle((width() - d) / 2, qMax<qreal>(s.minTop, height() * s.topFraction - d / 2), d, d);
     p.setPen(Qt::NoPen);
-    p.setBrush(s.emptyIconFill);
+    p.setBrush(s.discFill);
     p.drawEllipse(circle);
-    paintAgentGlyph(p, circle, kRobotGlyph, 34, s.emptyIcon);
-    p.setFont(AppFonts::ui(AppFonts::Size::body));
-    p.setPen(s.emptyText);
-    p.drawText(QRectF(0, circle.bottom() + 16, width(), 24), Qt::AlignCenter, kText);
+    paintAgentGlyph(p, circle, kRobotGlyph, s.iconSize, s.icon);
+    p.setFont(AppFonts::ui(s.textSize));
+    p.setPen(s.text);
+    p.drawText(QRectF(0, circle.bottom() + s.textGap, width(), s.textHeight), Qt::AlignCenter, kText);
 }

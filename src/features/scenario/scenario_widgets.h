@@ -20,7 +20,7 @@ class BoxShadowEffect;
 namespace ChatButtonPaint {
 inline const QString kText = QStringLiteral("对话");
 inline constexpr int kChatGlyph = 57704;
-// Its size: regular (13-point text, 14 icon) or compact (12-point text, 12 icon).
+// Its size, regular or compact (ScenarioPalette::chatButtonMetrics).
 QSizeF size(bool compact);
 void paint(QPainter &p, const QRectF &box, const ScenarioPalette::ChatButtonStyle &s, bool compact, bool hovered);
 }  // namespace ChatButtonPaint
@@ -45,7 +45,7 @@ class ScenarioBand : public QWidget {
 public:
     static inline const QString kText = QStringLiteral("选择专属智能体，开启专业投研分析");
     explicit ScenarioBand(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {320, 52}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,20 +17,24 @@
 // ---- stocks ----
 
 CronStockChip::CronStockChip(const QString &label, QWidget *parent) : QWidget(parent) {
+    const auto s = TaskPalette::StockChipStyle::of(AppTheme::brightnessOf(this));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 3, 6, 3);
-    row->setSpacing(4);
-    const ColorToken blue = [](const QWidget *) { return TaskPalette::running(); };
-    row->addWidget(taskFormText(label, AppFonts::Size::compact, blue, this, AppFonts::kMedium));
+    row->setContentsMargins(s.paddingLeft, s.paddingV, s.paddingRight, s.paddingV);
+    row->setSpacing(s.gap);
+    const ColorToken blue = [](const QWidget *w) {
+        return TaskPalette::StockChipStyle::of(AppTheme::brightnessOf(w)).ink;
+    };
+    row->addWidget(taskFormText(label, s.fontSize, blue, this, s.fontWeight));
     remove_ = new TaskMiniButton(TaskGlyphs::kClose, QString(), {}, blue, this);
     row->addWidget(remove_);
 }
 
 void CronStockChip::paintEvent(QPaintEvent *) {
+    const auto s = TaskPalette::StockChipStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(TaskPalette::soft(TaskPalette::running()));
+    p.setBrush(s.fill);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 }
 

@@ -113,10 +113,12 @@ TaskComboBox::TaskComboBox(QWidget *parent) : QComboBox(parent) {
 
 void TaskComboBox::paintEvent(QPaintEvent *event) {
     QComboBox::paintEvent(event);
+    const auto s = TaskPalette::ComboBoxStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
-    p.setFont(AppFonts::icons(20));
-    p.setPen(isEnabled() ? AppColors::textTertiary(this) : AppColors::textQuaternary(this));
-    p.drawText(QRect(width() - 34, 0, 28, height()), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kCaretDown));
+    p.setFont(AppFonts::icons(s.caretSize));
+    p.setPen(isEnabled() ? s.caret : s.disabled);
+    p.drawText(QRect(width() - s.caretRight, 0, s.caretWidth, height()), Qt::AlignCenter,
+               AppIcons::named(TaskGlyphs::kCaretDown));
 }
 
 // ---- choice mark ----

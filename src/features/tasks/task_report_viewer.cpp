@@ -73,9 +73,10 @@ TaskReportRiskCard::TaskReportRiskCard(QWidget *parent) : QWidget(parent) {
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
     const auto colors = [](const QWidget *w) { return TaskOverlayPalette::riskCard(AppTheme::brightnessOf(w)); };
+    const int iconSize = colors(this).iconSize;
     auto *icon = new IconView(
-        AppIcons::named(TaskGlyphs::kWarning), 16, [colors](const QWidget *w) { return colors(w).icon; }, this);
-    icon->setFixedSize(16, 16);
+        AppIcons::named(TaskGlyphs::kWarning), iconSize, [colors](const QWidget *w) { return colors(w).icon; }, this);
+    icon->setFixedSize(iconSize, iconSize);
     head->addWidget(icon);
     head->addWidget(new StyledText(
                         kTitle, AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold),
@@ -213,13 +214,14 @@ QWidget *TaskReportViewer::buildHeader() {
 
 QWidget *TaskReportViewer::buildMessage(char16_t g, ColorToken color, StyledText **text) {
     auto *box = new QWidget(body_);
+    constexpr TaskPalette::ReportMessageStyle s = TaskPalette::reportMessage();
     auto *col = new QVBoxLayout(box);
-    col->setSpacing(12);
+    col->setSpacing(s.gap);
     col->addStretch(1);
-    auto *icon = new IconView(AppIcons::named(g), 48, color, box);
-    icon->setFixedSize(48, 48);
+    auto *icon = new IconView(AppIcons::named(g), s.iconSize, color, box);
+    icon->setFixedSize(s.iconSize, s.iconSize);
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    *text = new StyledText(QString(), AppFonts::ui(AppFonts::Size::body), color, box);
+    *text = new StyledText(QString(), AppFonts::ui(s.textSize), color, box);
     (*text)->setAlignment(Qt::AlignCenter);
     col->addWidget(*text, 0, Qt::AlignHCenter);
     col->addStretch(1);

@@ -25,8 +25,9 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     row->setContentsMargins(withIcon ? 12 : 14, 0, 10, 0);
     row->setSpacing(8);
     if (withIcon) {
-        auto *icon = new IconView(AppIcons::named(TaskGlyphs::kSearch), 18, tokenOf(&AppColors::textTertiary), this);
-        icon->setFixedSize(18, 18);
+        const int size = TaskPalette::searchField(AppTheme::brightnessOf(this)).iconSize;
+        auto *icon = new IconView(AppIcons::named(TaskGlyphs::kSearch), size, tokenOf(&AppColors::textTertiary), this);
+        icon->setFixedSize(size, size);
         row->addWidget(icon);
     }
     field_->setPlaceholderText(hint);

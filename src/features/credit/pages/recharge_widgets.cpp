@@ -58,18 +58,20 @@ void RechargeAmountChip::paintEvent(QPaintEvent *) {
 // ---- RechargeCustomBox ----
 
 RechargeCustomBox::RechargeCustomBox(RechargeFlow *flow, QWidget *parent) : QWidget(parent), flow_(flow) {
-    setFixedHeight(48);
+    setFixedHeight(CreditPalette::CustomAmountBoxStyle::of(AppTheme::brightnessOf(this)).height);
     setCursor(Qt::IBeamCursor);
 }
 
 void RechargeCustomBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const auto s = CreditPalette::SelectableStyle::of(AppTheme::brightnessOf(this));
+    const auto s = CreditPalette::CustomAmountBoxStyle::of(AppTheme::brightnessOf(this));
     const bool on = flow_->useCustomAmount();
-    p.setPen(QPen(on ? s.selectedBorder : s.border, on ? 1.5 : 1));
+    p.setPen(QPen(on ? s.selectedBorder : s.border, on ? s.selectedBorderWidth : s.borderWidth));
     p.setBrush(s.fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+    // Inset by half the thicker border, so the box keeps its place when the choice changes.
+    const qreal half = s.selectedBorderWidth / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), s.radius, s.radius);
 }
 
 void RechargeCustomBox::mousePressEvent(QMouseEvent *event) {
@@ -91,11 +93,12 @@ void RechargeCustomAmountField::setHint(const QString &hint) {
 void RechargeCustomAmountField::paintEvent(QPaintEvent *event) {
     QLineEdit::paintEvent(event);
     if (!text().isEmpty() || hint_.isEmpty()) return;
+    const auto s = CreditPalette::CustomAmountHintStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(AppFonts::ui(AppFonts::Size::compact));
-    p.setPen(AppColors::textTertiary(this));
-    p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, hint_);
+    p.setFont(AppFonts::ui(s.fontSize));
+    p.setPen(s.text);
+    p.drawText(rect().adjusted(s.inset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, hint_);
 }
 
 void RechargeCustomAmountField::focusInEvent(QFocusEvent *event) {
