@@ -14,6 +14,10 @@
 #include <QTranslator>
 #include <QWidget>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 QString Startup::mutexName() {
     return QStringLiteral("Global\\") + kAppId + QLatin1Char('_') + kWindowTitle;
 }
@@ -93,6 +97,12 @@ void Startup::afterFirstFrame(QWidget *window, std::function<void()> then) {
     if (window && then) new FirstFrameWatch(window, std::move(then));
 }
 
+#ifdef __GLIBC__
+namespace {
+constexpr int kOwnMappingFrom = 128 * 1024;  // glibc's own starting value, kept fixed
+}  // namespace
+#endif
+
 void Startup::prepareProcess() {
     QCoreApplication::setOrganizationName(QStringLiteral("Mirel"));
     QCoreApplication::setApplicationName(QStringLiteral("Mirel"));
@@ -100,6 +110,13 @@ void Startup::prepareProcess() {
     // pick another graphics API (Direct3D on Windows) it must be told. The variable is read when
     // the first web view is made and loads nothing before.
     if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
+#ifdef __GLIBC__
+    // Large blocks (decoded images, parsed replies, the stock dictionary) get mappings of their own
+    // that go back to the system when freed. glibc would otherwise raise both thresholds after the
+    // first large free, and the start-up's short-lived blocks would stay in a heap it keeps.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    mallopt(M_TRIM_THRESHOLD, kOwnMappingFrom);
+#endif
 }
 
 void Startup::setUpApplication(QApplication &app) {

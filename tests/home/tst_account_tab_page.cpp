@@ -39,7 +39,6 @@ struct Page {
         };
         record(&AccountTabView::accountCenterRequested, QStringLiteral("accountCenter"));
         record(&AccountTabView::mcpManageRequested, QStringLiteral("mcp"));
-        record(&AccountTabView::settingsRequested, QStringLiteral("settings"));
         record(&AccountTabView::privacyPolicyRequested, QStringLiteral("privacy"));
         record(&AccountTabView::logoutRequested, QStringLiteral("logout"));
         page->makeChannelBindPage = [this](QWidget *parent, std::function<void()> close) {

@@ -56,7 +56,6 @@ SidebarRowStyle SidebarRowStyle::of(Brightness b) {
             .deleteIcon = AppColors::red(),
             .confirmIcon = AppColors::green(),
             .cancelIcon = AppColors::red(),
-            .fieldText = AppColors::textPrimary(b),
             .endText = AppColors::textQuaternary(b)};
 }
 

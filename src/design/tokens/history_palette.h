@@ -52,7 +52,6 @@ struct SidebarRowStyle {
     QColor activeFill, hoverFill, accent;
     QColor title, time;
     QColor button, buttonHover, deleteIcon, confirmIcon, cancelIcon;
-    QColor fieldText;
     QColor endText;  // "没有更多了"
     qreal boxInsetH = 8, boxInsetV = 1, radius = 8;
     int contentLead = 12, paddingRight = 8, tagGap = 8, hoverGap = 4;

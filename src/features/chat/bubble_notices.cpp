@@ -1,6 +1,5 @@
 #include "features/chat/bubble_notices.h"
 
-#include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/app_text_style.h"

@@ -176,7 +176,6 @@ AccountTabView *MainLayoutPage::buildAccountTab() {
     connect(account_, &AccountTabView::accountCenterRequested, st,
             [st] { st->setOverlay(Overlay::accountCenter, true); });
     connect(account_, &AccountTabView::mcpManageRequested, st, [st] { st->setOverlay(Overlay::mcpManage, true); });
-    connect(account_, &AccountTabView::settingsRequested, st, [st] { st->setOverlay(Overlay::settings, true); });
     connect(account_, &AccountTabView::privacyPolicyRequested, this, [this] { pushPrivacyPolicy(router_); });
     connect(account_, &AccountTabView::logoutRequested, st, &HomeShellState::handleLogout);
     if (auto *tab = qobject_cast<AccountTabPage *>(account_)) tab->makeChannelBindPage = views_.channelBind;

@@ -138,7 +138,6 @@ public:
 Q_SIGNALS:
     void accountCenterRequested();
     void mcpManageRequested();
-    void settingsRequested();
     void privacyPolicyRequested();
     void logoutRequested();
 };
