@@ -11,9 +11,8 @@
 namespace HistoryPalette {
 
 // The three mode badges: a gradient from the top-left to the bottom-right, a soft shadow in the
-// second colour, and the white icon and letter.
-// The badge's icon stands in iconWidth from iconLeft, its letter from letterLeft to letterRight
-// short of the end.
+// second colour, the white icon iconWidth wide from iconLeft and the letter from letterLeft to
+// letterRight short of the end.
 struct ModeTagStyle {
     QColor from, to, shadow, content;
     int width = 34, height = 18;
