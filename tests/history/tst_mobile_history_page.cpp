@@ -7,6 +7,7 @@
 #include "features/history/history_list_model.h"
 #include "features/history/mobile_history_page.h"
 #include "history_fixture.h"
+#include "screenshot.h"
 #include "test_main.h"
 #include "user_input.h"
 
@@ -170,6 +171,40 @@ private Q_SLOTS:
         shown.tap(HistoryCardList::Part(part), 1);
         QCOMPARE(shown.recorder.calls, calls);
         QCOMPARE(shown.page->actionSheet() != nullptr, sheet);
+    }
+
+    // "继续对话" and the handle are drawn where a tap finds them, in either theme: the pill's blue
+    // just inside the rect that takes the taps and the card's fill just outside it, the handle's
+    // middle bar at the centre of its rect with the card's fill before it.
+    void cardPartsAreDrawnWhereTheyAreHit_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void cardPartsAreDrawnWhereTheyAreHit() {
+        QFETCH(Brightness, brightness);
+        screenshot::applyTheme(brightness);
+        {
+            Shown shown;
+            const HistoryPalette::HistoryCardStyle s = HistoryPalette::HistoryCardStyle::of(brightness);
+            const QImage image = shown.list()->viewport()->grab().toImage();
+            const auto at = [&image](int x, int y) { return image.pixelColor(x, y); };
+            for (int row = 0; row < 3; ++row) {
+                const QModelIndex index = shown.list()->rowIndex(row);
+                QVERIFY(!index.data(HistoryListModel::SelectedRole).toBool());
+                const QRect pill = shown.list()->partRect(index, HistoryCardList::resume);
+                QVERIFY(shown.list()->partRect(index, HistoryCardList::body).contains(pill));
+                const int y = pill.center().y();
+                QVERIFY(screenshot::near(at(pill.left() + 2, y), s.button));
+                QVERIFY(screenshot::near(at(pill.right() - 2, y), s.button));
+                QVERIFY(screenshot::near(at(pill.left() - 3, y), s.fill));
+                QVERIFY(screenshot::near(at(pill.right() + 3, y), s.fill));
+                const QRect handle = shown.list()->partRect(index, HistoryCardList::handle);
+                QVERIFY(!screenshot::near(at(handle.center().x(), handle.center().y()), s.fill, 20));
+                QVERIFY(screenshot::near(at(handle.left() + 3, handle.center().y()), s.fill));
+            }
+        }
+        screenshot::applyTheme(Brightness::light);
     }
 
     // A long press opens the menu, and its release opens nothing.

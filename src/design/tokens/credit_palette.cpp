@@ -243,6 +243,22 @@ CouponOptionStyle CouponOptionStyle::of(Brightness b) {
             .expiry = AppColors::textTertiary(b)};
 }
 
+OrderCardStyle OrderCardStyle::of(Brightness b) {
+    return {.title = AppColors::textPrimary(b),
+            .detail = AppColors::textTertiary(b),
+            .faded = AppColors::textQuaternary(b)};
+}
+
+CouponCardStyle CouponCardStyle::of(Brightness b) {
+    return {.title = AppColors::textPrimary(b),
+            .detail = AppColors::textTertiary(b),
+            .faded = AppColors::textQuaternary(b)};
+}
+
+CreditRecordStyle CreditRecordStyle::of(Brightness b) {
+    return {.title = AppColors::textPrimary(b), .detail = AppColors::textTertiary(b)};
+}
+
 DateBoxStyle DateBoxStyle::of(Brightness b) {
     const SelectableStyle c = SelectableStyle::of(b);
     return {.frame = {.fill = c.fill, .border = c.border},

@@ -209,6 +209,68 @@ struct CouponOptionStyle {
     static CouponOptionStyle of(Brightness b);
 };
 
+// A recharge order's card, cardGap above the next: the receipt glyph and the order number with
+// the status pill at the right, three columns of title over value, the times, and while unpaid
+// the "去支付" button at the bottom right.
+struct OrderCardStyle {
+    QColor title, detail, faded;
+    int cardGap = 12, padding = 16, headHeight = 24, columnsHeight = 42, lineHeight = 20, sectionGap = 12;
+    int payGap = 8, payWidth = 92, payHeight = 30;
+    qreal radius = 14, borderWidth = 1;
+    int pillPadding = 18, pillDrop = 1, pillHeight = 22, pillTint = 14, pillGap = 8;
+    qreal pillRadius = 11, pillSize = AppFonts::Size::caption;
+    int pillWeight = AppFonts::kMedium;
+    int receiptWidth = 20, numberLeft = 26;
+    qreal receiptSize = 18, numberSize = AppFonts::Size::compact;
+    int numberWeight = AppFonts::kMedium;
+    qreal columnTitleSize = AppFonts::Size::caption, columnValueSize = AppFonts::Size::body;
+    int columnValueWeight = AppFonts::kBold, methodWeight = AppFonts::kSemiBold;
+    qreal timeSize = AppFonts::Size::caption;
+    qreal payRadius = 8, payIconSize = 15, paySize = AppFonts::Size::compact;
+    int payWeight = AppFonts::kSemiBold, payIconLeft = 12, payIconWidth = 18, payTextLeft = 34, payTextRight = 4;
+    static OrderCardStyle of(Brightness b);
+};
+
+// A coupon of "我的优惠券": a card (outlined in brand blue while usable) cardGap above the next,
+// the face value on a tinted panel at its left behind a dashed line, and after it the title with
+// the status badge at the right, the detail rows and, while usable, the "用券充值" button.
+struct CouponCardStyle {
+    QColor title, detail, faded;
+    int cardGap = 12, panelWidth = 104, padding = 14, titleHeight = 24, titleGap = 4, metaHeight = 22;
+    int buttonHeight = 36, buttonGap = 8, minHeight = 112;
+    qreal radius = 14, borderWidth = 1, usableBorderWidth = 1.2, dashInset = 10;
+    int panelTint = 6, usablePanelTint = 8, badgeTint = 12;
+    qreal valueSize = 28, symbolSize = AppFonts::Size::body, captionSize = AppFonts::Size::caption;
+    int valueWeight = AppFonts::kBold;
+    int symbolGap = 2, valueRise = 8, symbolTop = 16, symbolHeight = 26, valueTop = 22, valueHeight = 34;
+    int captionTop = 16, captionHeight = 18;
+    int badgePadding = 16, badgeDrop = 2, badgeHeight = 20, badgeGap = 8;
+    qreal badgeRadius = 10, badgeSize = AppFonts::Size::tiny, titleSize = AppFonts::Size::emphasis;
+    int badgeWeight = AppFonts::kMedium, titleWeight = AppFonts::kSemiBold;
+    int metaIconWidth = 16, metaTextLeft = 22;
+    qreal metaIconSize = 14, metaSize = AppFonts::Size::caption;
+    int metaHighlightWeight = AppFonts::kBold;
+    qreal buttonRadius = 10, buttonIconSize = 16, buttonSize = AppFonts::Size::compact;
+    int buttonWeight = AppFonts::kSemiBold, buttonIconWidth = 18, buttonTextLeft = 22, buttonSlack = 2;
+    static CouponCardStyle of(Brightness b);
+};
+
+// A row of the credit records: a card rowGap above the next, the type's icon tile at its left,
+// the type over the time (and the remark) after it, the amount over the balance at its right.
+// While more rows load, the footer row holds a spinner arc.
+struct CreditRecordStyle {
+    QColor title, detail;
+    int rowHeight = 72, rowHeightWithRemark = 88, rowGap = 8, footerHeight = 40;
+    qreal radius = 14, borderWidth = 1;
+    qreal padding = 14, tile = 40, tileRadius = 10, glyphSize = 20;
+    int columnGap = 12, amountSlack = 4, amountHeight = 22, balanceGap = 2;
+    int top = 14, remarkTop = 12, titleHeight = 22, lineHeight = 18;
+    qreal amountSize = AppFonts::Size::subtitle, detailSize = AppFonts::Size::caption, titleSize = AppFonts::Size::body;
+    int amountWeight = AppFonts::kBold, titleWeight = AppFonts::kMedium;
+    qreal spinnerSize = 18, spinnerWidth = 2, spinnerSpan = 270;
+    static CreditRecordStyle of(Brightness b);
+};
+
 // A side of the date filter: the field frame (lighter under the pointer), the calendar glyph and
 // the day, or the placeholder in a fainter colour.
 struct DateBoxStyle {

@@ -100,7 +100,6 @@ ActionSheetStyle ActionSheetStyle::of(Brightness b) {
 }
 
 HistoryPageStyle HistoryPageStyle::of(Brightness b) {
-    const AppTheme &theme = AppTheme::of(b);
     return {.title = AppColors::textPrimary(b),
             .subtitle = AppColors::textTertiary(b),
             .button = AppColors::brandBlue(),
@@ -112,24 +111,30 @@ HistoryPageStyle HistoryPageStyle::of(Brightness b) {
             .searchIcon = AppColors::textTertiary(Brightness::light),
             .bandButtonFill = themeColor(0xFFFFFF, 20),
             .onBandButton = themeColor(0xFFFFFF),
-            .cardFill = theme.surfaceContainerHigh,
+            .emptyIcon = AppColors::textQuaternary(b),
+            .emptyTitle = AppColors::textSecondary(b),
+            .emptyText = AppColors::textTertiary(b),
+            .sheetText = AppColors::textPrimary(b),
+            .sheetIcon = AppColors::textSecondary(b),
+            .accent = AppColors::brandBlue(),
+            .danger = AppColors::red()};
+}
+
+HistoryCardStyle HistoryCardStyle::of(Brightness b) {
+    return {.fill = AppTheme::of(b).surfaceContainerHigh,
             .activeFill = themeColor(0x2563EB, 10),
             .activeBorder = AppColors::brandBlue(),
             .pinnedShadow = themeColor(0x2563EB, historyPaletteDark(b) ? 30 : 18),
-            .cardTitle = AppColors::textPrimary(b),
+            .title = AppColors::textPrimary(b),
             .activeTitle = AppColors::brandBlue(),
             .time = AppColors::textTertiary(b),
             .handle = AppColors::textTertiary(b),
             .pinChipFill = themeColor(0x2563EB, 12),
             .pinChipText = AppColors::brandBlue(),
-            .emptyIcon = AppColors::textQuaternary(b),
-            .emptyTitle = AppColors::textSecondary(b),
-            .emptyText = AppColors::textTertiary(b),
-            .endText = AppColors::textQuaternary(b),
-            .sheetText = AppColors::textPrimary(b),
-            .sheetIcon = AppColors::textSecondary(b),
+            .button = AppColors::brandBlue(),
+            .onButton = AppColors::onPrimaryFill(b),
             .accent = AppColors::brandBlue(),
-            .danger = AppColors::red()};
+            .endText = AppColors::textQuaternary(b)};
 }
 
 ButtonStyle sheetEntry(const QString &glyph, SheetTone tone) {

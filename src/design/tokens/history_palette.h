@@ -11,9 +11,15 @@
 namespace HistoryPalette {
 
 // The three mode badges: a gradient from the top-left to the bottom-right, a soft shadow in the
-// second colour, and the white icon and letter.
+// second colour, the white icon iconWidth wide from iconLeft and the letter from letterLeft to
+// letterRight short of the end.
 struct ModeTagStyle {
     QColor from, to, shadow, content;
+    int width = 34, height = 18;
+    qreal radius = 5, shadowDrop = 2, shadowBlur = 6;
+    qreal iconLeft = 4, iconWidth = 12, iconSize = 11;
+    qreal letterLeft = 16, letterRight = 3, letterSize = AppFonts::Size::caption;
+    int letterWeight = AppFonts::kSemiBold;
 };
 ModeTagStyle agentDirectTag();
 ModeTagStyle deepTag();
@@ -120,12 +126,40 @@ struct HistoryPageStyle {
     QColor band;              // the narrow header's band
     QColor searchFill, searchText, searchHint, searchIcon;
     QColor bandButtonFill, onBandButton;
-    QColor cardFill, activeFill, activeBorder, pinnedShadow;
-    QColor cardTitle, activeTitle, time, handle;
-    QColor pinChipFill, pinChipText;
-    QColor emptyIcon, emptyTitle, emptyText, endText;
+    QColor emptyIcon, emptyTitle, emptyText;
     QColor sheetText, sheetIcon, accent, danger;
     static HistoryPageStyle of(Brightness b);
+};
+
+// A card of the history page: a rounded plate insetH and insetV inside its row (blue-edged while
+// active, a soft shadow while pinned), the menu handle's three bars in the first handleWidth, the
+// "继续对话" pill resumeRight short of the plate's end, and between them the mode tag, the title
+// with the pin chip after it and the time line under them, ending textGap before the pill.
+struct HistoryCardStyle {
+    QColor fill, activeFill, activeBorder, pinnedShadow;
+    QColor title, activeTitle, time, handle;
+    QColor pinChipFill, pinChipText;
+    QColor button, onButton;  // the "继续对话" pill
+    QColor accent, endText;   // the footers
+    int height = 72, heightNoTime = 56;
+    qreal insetH = 16, insetV = 5, radius = 14, borderWidth = 1;
+    qreal shadowDrop = 2, shadowBlur = 10;
+    int handleWidth = 40;
+    qreal barWidth = 14, barHeight = 2, barPitch = 5, barRadius = 1;
+    int resumeHeight = 30, resumeRight = 12, resumePadding = 12, resumeIconWidth = 14, resumeIconGap = 4;
+    qreal resumeIconSize = 14, resumeSize = AppFonts::Size::caption;
+    int resumeWeight = AppFonts::kMedium;
+    int textGap = 12, lineTop = 12, lineRise = 10, tagDrop = 1, tagGap = 8;
+    int titleHeight = 20;
+    qreal titleSize = AppFonts::Size::body;
+    int titleWeight = AppFonts::kMedium, activeTitleWeight = AppFonts::kSemiBold;
+    int chipPadding = 12, chipGap = 6, chipDrop = 1, chipHeight = 18;
+    qreal chipRadius = 5, chipSize = AppFonts::Size::tiny;
+    int chipWeight = AppFonts::kMedium;
+    int timeTop = 26, timeHeight = 16;
+    qreal timeSize = AppFonts::Size::caption;
+    int loadingFooterHeight = 48, moreFooterHeight = 16, endFooterHeight = 44;
+    static HistoryCardStyle of(Brightness b);
 };
 
 // An entry of the history page's action sheet, 52 high: glyph and label on a hover plate.

@@ -84,6 +84,14 @@ struct AgentCardStyle {
     QColor tileFill, tileIcon;
     QColor name, description;
     ChatButtonStyle chat;
+    // The tile padding in from the card's left, the compact chat button as far in from its right;
+    // the name over the description (lineGap apart) between them, tileGap after the tile and
+    // chatGap before the button.
+    qreal radius = 12, borderWidth = 1, padding = 14;
+    qreal tile = 40, tileRadius = 10, glyphSize = 20;
+    qreal tileGap = 12, chatGap = 10, lineGap = 3;
+    qreal nameSize = AppFonts::Size::compact, descriptionSize = AppFonts::Size::caption;
+    int nameWeight = AppFonts::kSemiBold;
 
     static AgentCardStyle of(Brightness b);
 };

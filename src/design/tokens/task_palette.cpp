@@ -164,6 +164,27 @@ FormatOptionStyle FormatOptionStyle::of(Brightness b) {
             .hint = AppColors::textTertiary(b)};
 }
 
+StockChoiceStyle StockChoiceStyle::of(Brightness b) {
+    return {.hover = AppColors::surfaceHover(b),
+            .accent = running(),
+            .tick = AppColors::onPrimaryFill(b),
+            .ring = AppColors::textQuaternary(b),
+            .name = AppColors::textPrimary(b),
+            .code = AppColors::textTertiary(b)};
+}
+
+TemplateCardStyle TemplateCardStyle::of(Brightness b) {
+    return {.fill = AppColors::surface(b),
+            .hoverFill = AppColors::surfaceElevated(b),
+            .border = AppColors::borderSubtle(b),
+            .hoverBorder = AppColors::borderAccent(b),
+            .tileFill = AppColors::primarySoftFill(b),
+            .accent = running(),
+            .name = AppColors::textPrimary(b),
+            .detail = AppColors::textTertiary(b),
+            .onButton = AppColors::onPrimaryFill(b)};
+}
+
 namespace {
 FieldFrameStyle taskFieldFrame(Brightness b) {
     const AppTheme &theme = AppTheme::of(b);

@@ -137,6 +137,36 @@ struct FormatOptionStyle {
     static FormatOptionStyle of(Brightness b);
 };
 
+// A stock of the stock picker: a hover plate insetV inside the row, the check box boxLeft in
+// (filled with a tick when chosen, else an outlined square), the name after it and the code at
+// the right, padding short of the row's end.
+struct StockChoiceStyle {
+    QColor hover, accent, tick, ring, name, code;
+    int height = 44, insetV = 2, boxLeft = 10, gap = 12, padding = 12;
+    qreal radius = 8, boxSize = 16, boxRadius = 4, ringWidth = 1.5, tickSize = 14;
+    qreal nameSize = AppFonts::Size::body, codeSize = AppFonts::Size::caption;
+    static StockChoiceStyle of(Brightness b);
+};
+
+// A template's card in the template picker, gap above the next: the category tile padding in,
+// the name over up to two lines of description and the meta line (the category chip, the clock
+// and the schedule) after it, and the "创建任务" button padding short of the card's end.
+struct TemplateCardStyle {
+    QColor fill, hoverFill, border, hoverBorder;
+    QColor tileFill, accent, name, detail, onButton;
+    int height = 124, gap = 12, padding = 16, buttonWidth = 120, buttonHeight = 36;
+    qreal radius = 12, borderWidth = 1, tile = 44, tileRadius = 10, tileIconSize = 22, buttonRadius = 10;
+    int tileGap = 14, textGap = 16, top = 14, topWithoutMeta = 22, nameHeight = 22, nameStep = 24, lineHeight = 17;
+    int descriptionLines = 2;
+    qreal nameSize = AppFonts::Size::emphasis, descriptionSize = AppFonts::Size::caption;
+    qreal metaSize = AppFonts::Size::tiny, buttonSize = AppFonts::Size::compact;
+    int nameWeight = AppFonts::kSemiBold, metaWeight = AppFonts::kMedium, buttonWeight = AppFonts::kMedium;
+    int metaBottom = 30, metaHeight = 18, chipPadding = 12, chipGap = 10;
+    qreal chipRadius = 4, clockSize = 13;
+    int clockWidth = 14, scheduleLeft = 17;
+    static TemplateCardStyle of(Brightness b);
+};
+
 // A box of the cron form that looks like a field and acts like a button: the field frame, the
 // glyph at the left, the value (or the placeholder) after it, the trailing view at the right.
 struct FieldBoxStyle {

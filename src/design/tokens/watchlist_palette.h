@@ -23,6 +23,22 @@ struct CardStyle {
     QColor icon, pinActive;
     QColor badgeFill, badgeText;
     QColor chatFill, chatHoverFill, chatText;
+    // Cards stand gap apart; their content lies padding inside the card. The pin and remove
+    // targets (control square) close the first line, the remove one removeShift past the padding;
+    // the pinned badge, the name and the code precede them textGap apart; the industry line lies
+    // industryGap under the first, and the chat button chatBottom above the card's bottom.
+    int gap = 12;
+    qreal padding = 14, radius = 12, borderWidth = 1, pinnedBorderWidth = 1.5;
+    qreal control = 24, removeShift = 4, textGap = 6;
+    qreal badgePadding = 10, badgeHeight = 18, badgeRadius = 4;
+    qreal industryGap = 6, industryHeight = 18;
+    qreal chatHeight = 30, chatBottom = 12, chatRadius = 8;
+    qreal chatIconWidth = 16, chatIconGap = 6, chatIconSize = 15, chatTextSlack = 2;
+    qreal pinIconSize = 17, removeIconSize = 18, outlineWidth = 1.3;
+    qreal nameSize = AppFonts::Size::emphasis, codeSize = AppFonts::Size::caption;
+    qreal badgeSize = AppFonts::Size::tiny, industrySize = AppFonts::Size::caption;
+    qreal chatSize = AppFonts::Size::compact;
+    int nameWeight = AppFonts::kSemiBold, badgeWeight = AppFonts::kSemiBold, chatWeight = AppFonts::kMedium;
 
     static CardStyle of(Brightness b);
 };
@@ -59,6 +75,17 @@ struct DialogStyle {
     QColor addText, addHoverFill, addedText, addingText, moreText;
     QColor closeText, closeHoverFill;
     QColor danger;  // the removal dialog's trash icon and its confirm button
+    // A result row: its hover plate rowInsetV inside the row, the name over the code and the
+    // industry (industryGap after the code) from rowPadding in, ending textGap before the add
+    // button, which stands buttonRight short of the row's end; the "加载更多" row's button centred.
+    int rowHeight = 60, moreRowHeight = 52;
+    qreal rowInsetV = 2, rowRadius = 8, buttonRadius = 8;
+    int rowPadding = 12, textGap = 8, nameTop = 9, nameHeight = 22, codeTop = 32, codeHeight = 18, codeSlack = 2;
+    int industryGap = 10;
+    int buttonRight = 8, buttonWidth = 72, buttonHeight = 30, moreWidth = 120, moreHeight = 32;
+    qreal nameSize = AppFonts::Size::body, codeSize = AppFonts::Size::caption, industrySize = AppFonts::Size::caption;
+    qreal buttonSize = AppFonts::Size::compact;
+    int nameWeight = AppFonts::kMedium, buttonWeight = AppFonts::kMedium;
 
     static DialogStyle of(Brightness b);
 };

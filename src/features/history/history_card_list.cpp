@@ -15,22 +15,22 @@
 
 namespace {
 
-using HistoryCardListStyle = HistoryPalette::HistoryPageStyle;
+using HistoryCardStyle = HistoryPalette::HistoryCardStyle;
 
 const QString kResume = QStringLiteral("继续对话");
 const QString kPinned = QStringLiteral("置顶");
 
-QRectF cardOf(const QRect &rect) {
-    return QRectF(rect).adjusted(16, 5, -16, -5);
+QRectF cardOf(const QRect &rect, const HistoryCardStyle &s) {
+    return QRectF(rect).adjusted(s.insetH, s.insetV, -s.insetH, -s.insetV);
 }
 
 QString historyCardListTimeLine(const QModelIndex &index, const HistoryCardList *list) {
     return HistoryTime::pageText(index.data(HistoryListModel::TimeRole).toString(), list->now());
 }
 
-int resumeWidth() {
-    return 12 + 14 + 4 +
-           QFontMetrics(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium)).horizontalAdvance(kResume) + 12;
+int resumeWidth(const HistoryCardStyle &s) {
+    return s.resumePadding + s.resumeIconWidth + s.resumeIconGap +
+           QFontMetrics(AppFonts::ui(s.resumeSize, s.resumeWeight)).horizontalAdvance(kResume) + s.resumePadding;
 }
 
 class CardDelegate : public QStyledItemDelegate {
@@ -38,7 +38,7 @@ public:
     explicit CardDelegate(HistoryCardList *list) : QStyledItemDelegate(list), list_(list) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const HistoryCardListStyle style = HistoryCardListStyle::of(AppTheme::brightnessOf(option.widget));
+        const HistoryCardStyle style = HistoryCardStyle::of(AppTheme::brightnessOf(option.widget));
         if (index.data(HistoryRowsProxy::FooterRole).toBool()) {
             HistoryFooter::paint(*painter, option.rect,
                                  HistoryRowsProxy::FooterState(index.data(HistoryRowsProxy::FooterStateRole).toInt()),
@@ -48,86 +48,97 @@ public:
         list_->countPaint();
         const bool active = index.data(HistoryListModel::SelectedRole).toBool();
         const bool pinned = index.data(HistoryListModel::PinnedRole).toBool();
-        const QRectF card = cardOf(option.rect);
+        const QRectF card = cardOf(option.rect, style);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::TextAntialiasing);
-        if (pinned) BoxShadows::paint(*painter, card, 14, {BoxShadow{style.pinnedShadow, QPointF(0, 2), 10, 0}});
-        painter->setPen(active ? QPen(style.activeBorder, 1) : Qt::NoPen);
-        painter->setBrush(active ? style.activeFill : style.cardFill);
-        painter->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        if (pinned)
+            BoxShadows::paint(*painter, card, style.radius,
+                              {BoxShadow{style.pinnedShadow, QPointF(0, style.shadowDrop), style.shadowBlur, 0}});
+        painter->setPen(active ? QPen(style.activeBorder, style.borderWidth) : Qt::NoPen);
+        painter->setBrush(active ? style.activeFill : style.fill);
+        painter->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), style.radius, style.radius);
 
         // The menu handle: three short bars.
         const QRect handle = list_->partRect(index, HistoryCardList::handle);
         painter->setPen(Qt::NoPen);
         painter->setBrush(style.handle);
         for (int bar = -1; bar <= 1; ++bar)
-            painter->drawRoundedRect(QRectF(handle.center().x() - 7, handle.center().y() + bar * 5 - 1, 14, 2), 1, 1);
+            painter->drawRoundedRect(QRectF(handle.center().x() - style.barWidth / 2,
+                                            handle.center().y() + bar * style.barPitch - style.barHeight / 2,
+                                            style.barWidth, style.barHeight),
+                                     style.barRadius, style.barRadius);
 
         // "继续对话".
         const QRect resume = list_->partRect(index, HistoryCardList::resume);
         painter->setBrush(style.button);
         painter->drawRoundedRect(QRectF(resume), resume.height() / 2.0, resume.height() / 2.0);
         painter->setPen(style.onButton);
-        painter->setFont(AppFonts::icons(14));
-        painter->drawText(QRect(resume.left() + 12, resume.top(), 14, resume.height()), Qt::AlignCenter,
-                          AppIcons::glyph(57704));
-        painter->setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium));
-        painter->drawText(QRect(resume.left() + 30, resume.top(), resume.width() - 42, resume.height()),
+        painter->setFont(AppFonts::icons(style.resumeIconSize));
+        painter->drawText(
+            QRect(resume.left() + style.resumePadding, resume.top(), style.resumeIconWidth, resume.height()),
+            Qt::AlignCenter, AppIcons::glyph(57704));
+        painter->setFont(AppFonts::ui(style.resumeSize, style.resumeWeight));
+        const int resumeText = style.resumePadding + style.resumeIconWidth + style.resumeIconGap;
+        painter->drawText(QRect(resume.left() + resumeText, resume.top(),
+                                resume.width() - resumeText - style.resumePadding, resume.height()),
                           Qt::AlignCenter, kResume);
 
         // Badge, title, pin chip; the time under them.
         const QString time = historyCardListTimeLine(index, list_);
         const int left = handle.right() + 1;
-        const int right = resume.left() - 12;
-        const int lineTop = time.isEmpty() ? int(card.center().y()) - 10 : int(card.top()) + 12;
+        const int right = resume.left() - style.textGap;
+        const int lineTop = time.isEmpty() ? int(card.center().y()) - style.lineRise : int(card.top()) + style.lineTop;
         const auto kind = HistoryModeTag::kindOf(index.data(HistoryListModel::AgentDirectRole).toBool(),
                                                  index.data(HistoryListModel::ModeRole).toString());
         HistoryModeTag::paint(
-            *painter, QRectF(left, lineTop + 1, HistoryModeTag::kSize.width(), HistoryModeTag::kSize.height()), kind);
-        const int titleLeft = left + HistoryModeTag::kSize.width() + 8;
-        const QFont chipFont = AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
-        const int chipWidth = pinned ? QFontMetrics(chipFont).horizontalAdvance(kPinned) + 12 : 0;
-        painter->setFont(AppFonts::ui(AppFonts::Size::body, active ? AppFonts::kSemiBold : AppFonts::kMedium));
-        painter->setPen(active ? style.activeTitle : style.cardTitle);
+            *painter,
+            QRectF(left, lineTop + style.tagDrop, HistoryModeTag::kSize.width(), HistoryModeTag::kSize.height()), kind);
+        const int titleLeft = left + HistoryModeTag::kSize.width() + style.tagGap;
+        const QFont chipFont = AppFonts::ui(style.chipSize, style.chipWeight);
+        const int chipWidth = pinned ? QFontMetrics(chipFont).horizontalAdvance(kPinned) + style.chipPadding : 0;
+        painter->setFont(AppFonts::ui(style.titleSize, active ? style.activeTitleWeight : style.titleWeight));
+        painter->setPen(active ? style.activeTitle : style.title);
         const QString title =
             painter->fontMetrics().elidedText(index.data(HistoryListModel::TitleRole).toString(), Qt::ElideRight,
-                                              qMax(0, right - titleLeft - (pinned ? chipWidth + 6 : 0)));
-        painter->drawText(QRect(titleLeft, lineTop, right - titleLeft, 20), Qt::AlignVCenter | Qt::AlignLeft, title);
+                                              qMax(0, right - titleLeft - (pinned ? chipWidth + style.chipGap : 0)));
+        painter->drawText(QRect(titleLeft, lineTop, right - titleLeft, style.titleHeight),
+                          Qt::AlignVCenter | Qt::AlignLeft, title);
         if (pinned) {
-            const int chipLeft = titleLeft + painter->fontMetrics().horizontalAdvance(title) + 6;
-            const QRectF chip(chipLeft, lineTop + 1, chipWidth, 18);
+            const int chipLeft = titleLeft + painter->fontMetrics().horizontalAdvance(title) + style.chipGap;
+            const QRectF chip(chipLeft, lineTop + style.chipDrop, chipWidth, style.chipHeight);
             painter->setPen(Qt::NoPen);
             painter->setBrush(style.pinChipFill);
-            painter->drawRoundedRect(chip, 5, 5);
+            painter->drawRoundedRect(chip, style.chipRadius, style.chipRadius);
             painter->setPen(style.pinChipText);
             painter->setFont(chipFont);
             painter->drawText(chip, Qt::AlignCenter, kPinned);
         }
         if (!time.isEmpty()) {
-            painter->setFont(AppFonts::ui(AppFonts::Size::caption));
+            painter->setFont(AppFonts::ui(style.timeSize));
             painter->setPen(style.time);
-            painter->drawText(QRect(left, lineTop + 26, right - left, 16), Qt::AlignVCenter | Qt::AlignLeft,
+            painter->drawText(QRect(left, lineTop + style.timeTop, right - left, style.timeHeight),
+                              Qt::AlignVCenter | Qt::AlignLeft,
                               painter->fontMetrics().elidedText(time, Qt::ElideRight, qMax(0, right - left)));
         }
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const HistoryCardStyle style;
         if (index.data(HistoryRowsProxy::FooterRole).toBool()) {
             switch (HistoryRowsProxy::FooterState(index.data(HistoryRowsProxy::FooterStateRole).toInt())) {
                 case HistoryRowsProxy::FooterState::loading:
-                    return {option.rect.width(), 48};
+                    return {option.rect.width(), style.loadingFooterHeight};
                 case HistoryRowsProxy::FooterState::more:
-                    return {option.rect.width(), 16};
+                    return {option.rect.width(), style.moreFooterHeight};
                 case HistoryRowsProxy::FooterState::end:
                     break;
             }
-            return {option.rect.width(), 44};
+            return {option.rect.width(), style.endFooterHeight};
         }
-        return {option.rect.width(), historyCardListTimeLine(index, list_).isEmpty()
-                                         ? HistoryCardList::kCardHeightNoTime
-                                         : HistoryCardList::kCardHeight};
+        return {option.rect.width(),
+                historyCardListTimeLine(index, list_).isEmpty() ? style.heightNoTime : style.height};
     }
 
 private:
@@ -154,15 +165,17 @@ HistoryCardList::HistoryCardList(QWidget *parent) : HistoryRowsView(parent), lon
 QRect HistoryCardList::partRect(const QModelIndex &index, Part part) const {
     const QRect rect = visualRect(index);
     if (rect.isEmpty()) return {};
-    const QRect card = cardOf(rect).toRect();
+    const HistoryCardStyle s;
+    const QRect card = cardOf(rect, s).toRect();
     switch (part) {
         case body:
             return card;
         case handle:
-            return QRect(card.left(), card.top(), 40, card.height());
+            return QRect(card.left(), card.top(), s.handleWidth, card.height());
         case resume: {
-            const int width = resumeWidth();
-            return QRect(card.right() - 12 - width, card.center().y() - 15, width, 30);
+            const int width = resumeWidth(s);
+            return QRect(card.right() - s.resumeRight - width, card.center().y() - s.resumeHeight / 2, width,
+                         s.resumeHeight);
         }
     }
     return {};
@@ -171,9 +184,11 @@ QRect HistoryCardList::partRect(const QModelIndex &index, Part part) const {
 QRect HistoryCardList::tagRect(const QModelIndex &index) const {
     if (!index.isValid() || index.data(HistoryRowsProxy::FooterRole).toBool()) return {};
     const QRect card = partRect(index, body);
+    const HistoryCardStyle s;
     const bool timed = !historyCardListTimeLine(index, this).isEmpty();
-    const int lineTop = timed ? card.top() + 12 : card.center().y() - 10;
-    return QRect(card.left() + 40, lineTop + 1, HistoryModeTag::kSize.width(), HistoryModeTag::kSize.height());
+    const int lineTop = timed ? card.top() + s.lineTop : card.center().y() - s.lineRise;
+    return QRect(card.left() + s.handleWidth, lineTop + s.tagDrop, HistoryModeTag::kSize.width(),
+                 HistoryModeTag::kSize.height());
 }
 
 int HistoryCardList::partAt(const QModelIndex &index, const QPoint &pos) const {

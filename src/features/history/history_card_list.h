@@ -4,6 +4,7 @@
 // line, "继续对话") and the paging row at the end. A tap opens the conversation; the handle or a
 // long press asks for the card's menu.
 
+#include "design/tokens/history_palette.h"
 #include "features/history/history_rows_view.h"
 
 #include <functional>
@@ -21,7 +22,8 @@ public:
     QRect partRect(const QModelIndex &index, Part part) const;
     QRect tagRect(const QModelIndex &index) const override;
 
-    static constexpr int kCardHeight = 72, kCardHeightNoTime = 56;
+    static constexpr int kCardHeight = HistoryPalette::HistoryCardStyle{}.height,
+                         kCardHeightNoTime = HistoryPalette::HistoryCardStyle{}.heightNoTime;
     static constexpr int kLongPressMs = 500;
 
 protected:

@@ -39,24 +39,25 @@ HistoryPalette::ModeTagStyle style(Kind kind) {
 }
 
 void paint(QPainter &painter, const QRectF &box, Kind kind) {
-    const HistoryPalette::ModeTagStyle colours = style(kind);
+    const HistoryPalette::ModeTagStyle s = style(kind);
     const Info info = of(kind);
-    constexpr qreal radius = 5;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    BoxShadows::paint(painter, box, radius, {BoxShadow{colours.shadow, QPointF(0, 2), 6, 0}});
+    BoxShadows::paint(painter, box, s.radius, {BoxShadow{s.shadow, QPointF(0, s.shadowDrop), s.shadowBlur, 0}});
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, colours.from);
-    gradient.setColorAt(1, colours.to);
+    gradient.setColorAt(0, s.from);
+    gradient.setColorAt(1, s.to);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
-    painter.drawRoundedRect(box, radius, radius);
-    painter.setPen(colours.content);
-    painter.setFont(AppFonts::icons(11));
-    painter.drawText(QRectF(box.left() + 4, box.top(), 12, box.height()), Qt::AlignCenter,
+    painter.drawRoundedRect(box, s.radius, s.radius);
+    painter.setPen(s.content);
+    painter.setFont(AppFonts::icons(s.iconSize));
+    painter.drawText(QRectF(box.left() + s.iconLeft, box.top(), s.iconWidth, box.height()), Qt::AlignCenter,
                      AppIcons::glyph(info.codePoint, true));
-    painter.setFont(AppFonts::ui(AppFonts::Size::caption, AppFonts::kSemiBold));
-    painter.drawText(QRectF(box.left() + 16, box.top(), box.width() - 19, box.height()), Qt::AlignCenter, info.letter);
+    painter.setFont(AppFonts::ui(s.letterSize, s.letterWeight));
+    painter.drawText(
+        QRectF(box.left() + s.letterLeft, box.top(), box.width() - s.letterLeft - s.letterRight, box.height()),
+        Qt::AlignCenter, info.letter);
     painter.restore();
 }
 

@@ -26,7 +26,7 @@ struct Info {
 Info of(Kind kind);
 HistoryPalette::ModeTagStyle style(Kind kind);
 
-inline constexpr QSize kSize{34, 18};
+inline constexpr QSize kSize{HistoryPalette::ModeTagStyle{}.width, HistoryPalette::ModeTagStyle{}.height};
 // The badge in `box` (kSize): its shadow, the gradient, the white icon and letter.
 void paint(QPainter &painter, const QRectF &box, Kind kind);
 

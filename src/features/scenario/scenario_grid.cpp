@@ -25,11 +25,11 @@ QColor scenarioGridMix(const QColor &a, const QColor &b, qreal t) {
                             float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
-QFont scenarioGridNameFont() {
-    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold);
+QFont scenarioGridNameFont(const ScenarioPalette::AgentCardStyle &s) {
+    return AppFonts::ui(s.nameSize, s.nameWeight);
 }
-QFont scenarioGridDescriptionFont() {
-    return AppFonts::ui(AppFonts::Size::caption);
+QFont scenarioGridDescriptionFont(const ScenarioPalette::AgentCardStyle &s) {
+    return AppFonts::ui(s.descriptionSize);
 }
 
 }  // namespace
@@ -67,19 +67,20 @@ void AgentListModel::setAgents(const QList<Agent> &agents) {
 // ---- layout and painting ----
 
 AgentCardLayout AgentCardLayout::of(const QRectF &cell) {
+    const ScenarioPalette::AgentCardStyle s;
     AgentCardLayout l;
     l.card = cell.adjusted(kScenarioGridHalfGap, kScenarioGridHalfGap, -kScenarioGridHalfGap, -kScenarioGridHalfGap);
     const qreal cy = l.card.center().y();
-    l.tile = QRectF(l.card.left() + kPadding, cy - kTile / 2, kTile, kTile);
+    l.tile = QRectF(l.card.left() + s.padding, cy - s.tile / 2, s.tile, s.tile);
     const QSizeF chat = ChatButtonPaint::size(true);
-    l.chat = QRectF(l.card.right() - kPadding - chat.width(), cy - chat.height() / 2, chat.width(), chat.height());
-    const qreal left = l.tile.right() + 12, right = l.chat.left() - 10;
+    l.chat = QRectF(l.card.right() - s.padding - chat.width(), cy - chat.height() / 2, chat.width(), chat.height());
+    const qreal left = l.tile.right() + s.tileGap, right = l.chat.left() - s.chatGap;
     const qreal w = qMax<qreal>(0, right - left);
-    const qreal nameH = QFontMetricsF(scenarioGridNameFont()).height(),
-                descH = QFontMetricsF(scenarioGridDescriptionFont()).height();
-    const qreal top = cy - (nameH + 3 + descH) / 2;
+    const qreal nameH = QFontMetricsF(scenarioGridNameFont(s)).height(),
+                descH = QFontMetricsF(scenarioGridDescriptionFont(s)).height();
+    const qreal top = cy - (nameH + s.lineGap + descH) / 2;
     l.name = QRectF(left, top, w, nameH);
-    l.description = QRectF(left, top + nameH + 3, w, descH);
+    l.description = QRectF(left, top + nameH + s.lineGap, w, descH);
     return l;
 }
 
@@ -104,24 +105,24 @@ void AgentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &, c
     if (hover > 0) {
         QList<BoxShadow> shadows = s.hoverShadow;
         for (BoxShadow &sh : shadows) sh.color.setAlphaF(sh.color.alphaF() * float(hover));
-        BoxShadows::paint(p, l.card, AgentCardLayout::kRadius, shadows);
+        BoxShadows::paint(p, l.card, s.radius, shadows);
     }
     QPainterPath card;
-    card.addRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), AgentCardLayout::kRadius, AgentCardLayout::kRadius);
+    card.addRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), s.radius, s.radius);
     p.fillPath(card, scenarioGridMix(s.fill, s.hoverFill, hover));
-    p.setPen(QPen(scenarioGridMix(s.border, s.hoverBorder, hover), 1.0));
+    p.setPen(QPen(scenarioGridMix(s.border, s.hoverBorder, hover), s.borderWidth));
     p.drawPath(card);
 
     p.setPen(Qt::NoPen);
     p.setBrush(s.tileFill);
-    p.drawRoundedRect(l.tile, 10, 10);
-    paintAgentGlyph(p, l.tile, row.icon, 20, s.tileIcon);
+    p.drawRoundedRect(l.tile, s.tileRadius, s.tileRadius);
+    paintAgentGlyph(p, l.tile, row.icon, s.glyphSize, s.tileIcon);
 
-    p.setFont(scenarioGridNameFont());
+    p.setFont(scenarioGridNameFont(s));
     p.setPen(s.name);
     p.drawText(l.name, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(row.shownName, Qt::ElideRight, l.name.width()));
-    p.setFont(scenarioGridDescriptionFont());
+    p.setFont(scenarioGridDescriptionFont(s));
     p.setPen(s.description);
     p.drawText(l.description, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(row.agent.description, Qt::ElideRight, l.description.width()));

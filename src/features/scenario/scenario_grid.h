@@ -37,7 +37,6 @@ public:
 // Where the parts of a card lie within its grid cell.
 struct AgentCardLayout {
     QRectF card, tile, name, description, chat;
-    static constexpr qreal kRadius = 12, kPadding = 14, kTile = 40;
     static AgentCardLayout of(const QRectF &cell);
 };
 

@@ -65,40 +65,42 @@ void StockChoiceDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const auto *model = qobject_cast<const StockChoiceModel *>(index.model());
     if (!model) return;
     const QJsonObject &o = model->at(index.row());
-    const Brightness b = AppTheme::brightnessOf(option.widget);
+    const auto s = TaskPalette::StockChoiceStyle::of(AppTheme::brightnessOf(option.widget));
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRect r = option.rect.adjusted(0, 2, 0, -2);
+    const QRect r = option.rect.adjusted(0, s.insetV, 0, -s.insetV);
     if (option.state & QStyle::State_MouseOver) {
         p->setPen(Qt::NoPen);
-        p->setBrush(AppColors::surfaceHover(b));
-        p->drawRoundedRect(QRectF(r), 8, 8);
+        p->setBrush(s.hover);
+        p->drawRoundedRect(QRectF(r), s.radius, s.radius);
     }
-    const QRectF box(r.left() + 10, r.center().y() - 8, 16, 16);
+    const QRectF box(r.left() + s.boxLeft, r.center().y() - s.boxSize / 2, s.boxSize, s.boxSize);
     if (checked) {
         p->setPen(Qt::NoPen);
-        p->setBrush(TaskPalette::running());
-        p->drawRoundedRect(box, 4, 4);
-        p->setFont(AppFonts::icons(14));
-        p->setPen(AppColors::onPrimaryFill(b));
+        p->setBrush(s.accent);
+        p->drawRoundedRect(box, s.boxRadius, s.boxRadius);
+        p->setFont(AppFonts::icons(s.tickSize));
+        p->setPen(s.tick);
         p->drawText(box, Qt::AlignCenter, QString(QChar(TaskGlyphs::kCheck)));
     } else {
-        p->setPen(QPen(AppColors::textQuaternary(b), 1.5));
+        const qreal inset = s.ringWidth / 2;
+        p->setPen(QPen(s.ring, s.ringWidth));
         p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        p->drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), s.boxRadius, s.boxRadius);
     }
-    const QFont codeFont = AppFonts::number(AppFonts::Size::caption);
+    const QFont codeFont = AppFonts::number(s.codeSize);
     const QString code = stockCodeOf(o);
     const int codeWidth = QFontMetrics(codeFont).horizontalAdvance(code);
-    const int x = int(box.right()) + 12, right = r.right() - 12;
-    p->setFont(AppFonts::ui(AppFonts::Size::body));
-    p->setPen(AppColors::textPrimary(b));
-    const int nameWidth = right - codeWidth - 12 - x;
+    const int x = int(box.right()) + s.gap, right = r.right() - s.padding;
+    const QFont nameFont = AppFonts::ui(s.nameSize);
+    p->setFont(nameFont);
+    p->setPen(s.name);
+    const int nameWidth = right - codeWidth - s.gap - x;
     p->drawText(QRect(x, r.top(), nameWidth, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(AppFonts::ui(AppFonts::Size::body)).elidedText(stockNameOf(o), Qt::ElideRight, nameWidth));
+                QFontMetrics(nameFont).elidedText(stockNameOf(o), Qt::ElideRight, nameWidth));
     p->setFont(codeFont);
-    p->setPen(AppColors::textTertiary(b));
+    p->setPen(s.code);
     p->drawText(QRect(right - codeWidth, r.top(), codeWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, code);
     p->restore();
 }

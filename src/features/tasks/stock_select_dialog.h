@@ -4,6 +4,7 @@
 // or pinyin initials; the ticked codes are kept in the order ticked. "确定" returns them, "关闭"
 // or a tap outside returns nothing.
 
+#include "design/tokens/task_palette.h"
 #include "features/tasks/task_dialog_look.h"
 
 #include <QAbstractListModel>
@@ -39,7 +40,7 @@ class StockChoiceDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int kHeight = 44;
+    static constexpr int kHeight = TaskPalette::StockChoiceStyle{}.height;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

@@ -74,6 +74,27 @@ struct TaskRowStyle {
     QColor link, footer;
     QFont rootNameFont, childNameFont, tagFont, codeFont, metaFont, metaValueFont, actionFont, badgeFont;
 
+    // A group's card, groupGap above the next, its content pad in after the blue stripe. The root
+    // block: top padding, the first line, the meta line, a divider, the action bar, bottom padding;
+    // a child block, childIndent further in, the same with its own spacing, childSpacing apart.
+    int groupGap = 12, pad = 16, childIndent = 24, stripeWidth = 3, footerHeight = 44;
+    qreal radius = 12, borderWidth = 1, childRadius = 8;
+    int top = 14, line1 = 24, gap1 = 8, line2 = 18, gap2 = 12, dividerHeight = 1, gap3 = 6, bar = 28, bottom = 10;
+    int childPad = 12, childTop = 10, childLine1 = 22, childGap1 = 6, childGap2 = 8, childGap3 = 4;
+    int childBottom = 10, childSpacing = 8, cardBottom = 12;
+    // An action button: the glyph buttonPad in, the label buttonGap after it; buttonSpacing apart.
+    int buttonHeight = 26, buttonPad = 8, buttonIcon = 14, buttonGap = 4, buttonSpacing = 4;
+    qreal buttonRadius = 6;
+    int linkPadding = 24, linkInsetV = 8;  // the footer's "加载更多" link
+    // The first line: the caret (its tap area caretLead wider to the left and caretSlack in all),
+    // the tags tagGap apart, the name ending nameGap before the status badge; all lineDrop low.
+    int caretWidth = 18, caretShift = 2, caretGap = 4, caretLead = 4, caretSlack = 6;
+    qreal caretSize = 18;
+    int tagHeight = 18, tagPad = 6, tagGap = 6, nameGap = 8, lineDrop = 1;
+    qreal tagRadius = 4;
+    int metaLabelGap = 6, metaItemGap = 20;
+    int rootHeight() const { return top + line1 + gap1 + line2 + gap2 + dividerHeight + gap3 + bar + bottom; }
+
     static TaskRowStyle of(Brightness b);
 };
 

@@ -9,51 +9,42 @@
 
 namespace {
 
-// The root block: padding, first line, meta line, divider, action bar.
-constexpr int kTop = 14, kLine1 = 24, kGap1 = 8, kLine2 = 18, kGap2 = 12, kGap3 = 6, kBar = 28, kBottom = 10;
-constexpr int kRootHeight = kTop + kLine1 + kGap1 + kLine2 + kGap2 + 1 + kGap3 + kBar + kBottom;
-// A child block inside the card.
-constexpr int kChildPad = 12, kChildTop = 10, kChildLine1 = 22, kChildGap1 = 6, kChildGap2 = 8, kChildGap3 = 4;
-constexpr int kChildBottom = 10, kChildSpacing = 8, kCardBottom = 12;
-constexpr int kTaskTreeDelegateButtonHeight = 26, kButtonPad = 8, kButtonIcon = 14, kButtonGap = 4, kButtonSpacing = 4;
-constexpr int kCaret = 18;
-constexpr int kTagHeight = 18, kTagPad = 6;
-
-int taskTreeDelegateContentLeft() {
-    return TaskTreeDelegate::kPad + TaskTreeDelegate::kStripe;
+int taskTreeDelegateContentLeft(const TaskRowStyle &style) {
+    return style.pad + style.stripeWidth;
 }
 
 bool childHasActions(const TaskItem &t, bool mayDelete) {
     return mayDelete || (t.status != TaskStatus::running && t.status != TaskStatus::pending);
 }
 
-int childHeight(const TaskItem &t, bool mayDelete) {
-    int h = kChildTop + kChildLine1 + kChildGap1 + kLine2;
-    if (childHasActions(t, mayDelete)) h += kChildGap2 + 1 + kChildGap3 + kBar;
-    return h + kChildBottom;
+int childHeight(const TaskItem &t, bool mayDelete, const TaskRowStyle &style) {
+    int h = style.childTop + style.childLine1 + style.childGap1 + style.line2;
+    if (childHasActions(t, mayDelete)) h += style.childGap2 + style.dividerHeight + style.childGap3 + style.bar;
+    return h + style.childBottom;
 }
 
 int buttonWidth(const QString &label, const TaskRowStyle &style) {
-    return kButtonPad + kButtonIcon + kButtonGap + QFontMetrics(style.actionFont).horizontalAdvance(label) + kButtonPad;
+    return style.buttonPad + style.buttonIcon + style.buttonGap +
+           QFontMetrics(style.actionFont).horizontalAdvance(label) + style.buttonPad;
 }
 
 // Lays buttons out in a bar: `left` from its left edge, `right` ending at its right edge.
 void placeBar(QList<RowButton> &out, QList<RowButton> left, QList<RowButton> right, const QRect &bar,
               const TaskRowStyle &style) {
-    const int y = bar.top() + (bar.height() - kTaskTreeDelegateButtonHeight) / 2;
-    int x = bar.left() - kButtonPad;  // the first label lines up with the text above
+    const int y = bar.top() + (bar.height() - style.buttonHeight) / 2;
+    int x = bar.left() - style.buttonPad;  // the first label lines up with the text above
     for (RowButton &b : left) {
         const int w = buttonWidth(b.label, style);
-        b.rect = QRect(x, y, w, kTaskTreeDelegateButtonHeight);
-        x += w + kButtonSpacing;
+        b.rect = QRect(x, y, w, style.buttonHeight);
+        x += w + style.buttonSpacing;
         out.append(b);
     }
-    int r = bar.right() + 1 + kButtonPad;
+    int r = bar.right() + 1 + style.buttonPad;
     QList<RowButton> placed;
     for (auto it = right.rbegin(); it != right.rend(); ++it) {
         const int w = buttonWidth(it->label, style);
-        it->rect = QRect(r - w, y, w, kTaskTreeDelegateButtonHeight);
-        r -= w + kButtonSpacing;
+        it->rect = QRect(r - w, y, w, style.buttonHeight);
+        r -= w + style.buttonSpacing;
         placed.prepend(*it);
     }
     out.append(placed);
@@ -67,12 +58,12 @@ void taskTreeDelegateDrawGlyph(QPainter *p, const QRectF &r, char16_t glyph, qre
 
 // A rounded label; returns its width.
 int drawTag(QPainter *p, int x, int centerY, const QString &text, const QFont &font, const QColor &ink,
-            const QColor &fill) {
-    const int w = QFontMetrics(font).horizontalAdvance(text) + 2 * kTagPad;
-    const QRectF r(x, centerY - kTagHeight / 2.0, w, kTagHeight);
+            const QColor &fill, const TaskRowStyle &style) {
+    const int w = QFontMetrics(font).horizontalAdvance(text) + 2 * style.tagPad;
+    const QRectF r(x, centerY - style.tagHeight / 2.0, w, style.tagHeight);
     p->setPen(Qt::NoPen);
     p->setBrush(fill);
-    p->drawRoundedRect(r, 4, 4);
+    p->drawRoundedRect(r, style.tagRadius, style.tagRadius);
     p->setFont(font);
     p->setPen(ink);
     p->drawText(r, Qt::AlignCenter, text);
@@ -83,20 +74,23 @@ int drawTag(QPainter *p, int x, int centerY, const QString &text, const QFont &f
 void drawFirstLine(QPainter *p, const QRect &line, const TaskItem &t, bool root, bool hasChildren, bool expanded,
                    const TaskRowStyle &style, Brightness b) {
     int x = line.left();
-    const int cy = line.center().y() + 1;
+    const int cy = line.center().y() + style.lineDrop;
     if (root && hasChildren) {
-        taskTreeDelegateDrawGlyph(p, QRectF(x - 2, line.top(), kCaret, line.height()),
-                                  expanded ? TaskGlyphs::kCaretDown : TaskGlyphs::kCaretRight, 18, style.caret);
-        x += kCaret + 4;
+        taskTreeDelegateDrawGlyph(p, QRectF(x - style.caretShift, line.top(), style.caretWidth, line.height()),
+                                  expanded ? TaskGlyphs::kCaretDown : TaskGlyphs::kCaretRight, style.caretSize,
+                                  style.caret);
+        x += style.caretWidth + style.caretGap;
     }
     const SourceConfig source = sourceConfig(t.taskSource, b);
-    x += drawTag(p, x, cy, source.label, style.tagFont, source.color, source.background) + 6;
+    x += drawTag(p, x, cy, source.label, style.tagFont, source.color, source.background, style) + style.tagGap;
     if (t.taskCode)
-        x += drawTag(p, x, cy, QStringLiteral("#") + *t.taskCode, style.codeFont, style.codeInk, style.codeFill) + 6;
+        x +=
+            drawTag(p, x, cy, QStringLiteral("#") + *t.taskCode, style.codeFont, style.codeInk, style.codeFill, style) +
+            style.tagGap;
     if (t.chainIndex.value_or(0) > 0)
         x += drawTag(p, x, cy, QStringLiteral("链式%1").arg(*t.chainIndex), style.tagFont, style.chainInk,
-                     style.chainFill) +
-             6;
+                     style.chainFill, style) +
+             style.tagGap;
 
     const StatusConfig status = statusConfig(t.status, b);
     const int bw = statusBadgeWidth(status, style.badgeFont);
@@ -104,7 +98,7 @@ void drawFirstLine(QPainter *p, const QRect &line, const TaskItem &t, bool root,
     paintStatusBadge(p, badge, status, style.badgeFont);
 
     const QFont &font = root ? style.rootNameFont : style.childNameFont;
-    const int nameRight = badge.left() - 8;
+    const int nameRight = badge.left() - style.nameGap;
     if (nameRight > x) {
         p->setFont(font);
         p->setPen(root ? style.rootName : style.childName);
@@ -124,12 +118,12 @@ void drawMeta(QPainter *p, const QRect &line, const TaskItem &t, bool root, cons
         p->setFont(style.metaFont);
         p->setPen(style.metaLabel);
         p->drawText(QRect(x, line.top(), line.right() - x, line.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
-        x += lm.horizontalAdvance(label) + 6;
+        x += lm.horizontalAdvance(label) + style.metaLabelGap;
         p->setFont(style.metaValueFont);
         p->setPen(style.metaValue);
         const QString shown = vm.elidedText(value, Qt::ElideRight, qMax(0, line.right() - x));
         p->drawText(QRect(x, line.top(), line.right() - x, line.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
-        x += vm.horizontalAdvance(value) + 20;
+        x += vm.horizontalAdvance(value) + style.metaItemGap;
     }
 }
 
@@ -137,15 +131,16 @@ void drawButton(QPainter *p, const RowButton &b, bool hovered, const TaskRowStyl
     if (hovered) {
         p->setPen(Qt::NoPen);
         p->setBrush(style.actionHover);
-        p->drawRoundedRect(QRectF(b.rect), 6, 6);
+        p->drawRoundedRect(QRectF(b.rect), style.buttonRadius, style.buttonRadius);
     }
-    taskTreeDelegateDrawGlyph(p, QRectF(b.rect.left() + kButtonPad, b.rect.top(), kButtonIcon, b.rect.height()),
-                              b.glyph, kButtonIcon, b.ink);
+    taskTreeDelegateDrawGlyph(p,
+                              QRectF(b.rect.left() + style.buttonPad, b.rect.top(), style.buttonIcon, b.rect.height()),
+                              b.glyph, style.buttonIcon, b.ink);
     p->setFont(style.actionFont);
     p->setPen(b.ink);
-    p->drawText(
-        QRect(b.rect.left() + kButtonPad + kButtonIcon + kButtonGap, b.rect.top(), b.rect.width(), b.rect.height()),
-        Qt::AlignVCenter | Qt::AlignLeft, b.label);
+    p->drawText(QRect(b.rect.left() + style.buttonPad + style.buttonIcon + style.buttonGap, b.rect.top(),
+                      b.rect.width(), b.rect.height()),
+                Qt::AlignVCenter | Qt::AlignLeft, b.label);
 }
 
 }  // namespace
@@ -155,19 +150,22 @@ TaskTreeDelegate::TaskTreeDelegate(QObject *parent) : QStyledItemDelegate(parent
 GroupLayout TaskTreeDelegate::layout(const TaskTreeEntry &entry, int width, const TaskRowStyle &style) {
     GroupLayout l;
     if (entry.isFooter) {
-        l.height = kFooterHeight;
-        l.card = QRect(0, 0, width, kFooterHeight);
+        l.height = style.footerHeight;
+        l.card = QRect(0, 0, width, style.footerHeight);
         if (entry.footer.link) {
-            const int w = QFontMetrics(style.actionFont).horizontalAdvance(entry.footer.text) + 24;
-            l.buttons.append(RowButton{RowAction::loadMore, -1, QRect((width - w) / 2, 8, w, kFooterHeight - 16),
-                                       entry.footer.text, 0, style.link});
+            const int w = QFontMetrics(style.actionFont).horizontalAdvance(entry.footer.text) + style.linkPadding;
+            l.buttons.append(
+                RowButton{RowAction::loadMore, -1,
+                          QRect((width - w) / 2, style.linkInsetV, w, style.footerHeight - 2 * style.linkInsetV),
+                          entry.footer.text, 0, style.link});
         }
         return l;
     }
     const bool hasChildren = entry.hasChildren();
-    const int left = taskTreeDelegateContentLeft(), right = width - kPad;
-    l.root = QRect(0, 0, width, kRootHeight);
-    if (hasChildren) l.caret = QRect(left - 4, kTop, kCaret + 6, kLine1);
+    const int left = taskTreeDelegateContentLeft(style), right = width - style.pad;
+    l.root = QRect(0, 0, width, style.rootHeight());
+    if (hasChildren)
+        l.caret = QRect(left - style.caretLead, style.top, style.caretWidth + style.caretSlack, style.line1);
 
     QList<RowButton> rootLeft, rootRight;
     if (hasChildren) {
@@ -182,16 +180,17 @@ GroupLayout TaskTreeDelegate::layout(const TaskTreeEntry &entry, int width, cons
         RowButton{RowAction::detail, -1, {}, QStringLiteral("详情"), TaskGlyphs::kDetail, style.actionBlue});
     rootRight.append(
         RowButton{RowAction::remove, -1, {}, QStringLiteral("删除"), TaskGlyphs::kDelete, style.actionRed});
-    const int barTop = kTop + kLine1 + kGap1 + kLine2 + kGap2 + 1 + kGap3;
-    placeBar(l.buttons, rootLeft, rootRight, QRect(left, barTop, right - left, kBar), style);
+    const int barTop =
+        style.top + style.line1 + style.gap1 + style.line2 + style.gap2 + style.dividerHeight + style.gap3;
+    placeBar(l.buttons, rootLeft, rootRight, QRect(left, barTop, right - left, style.bar), style);
 
-    int y = kRootHeight;
+    int y = style.rootHeight();
     if (entry.expanded && hasChildren) {
-        const int blockLeft = left + kChildIndent - kChildPad;
+        const int blockLeft = left + style.childIndent - style.childPad;
         for (int i = 0; i < entry.group.children.size(); ++i) {
             const TaskItem &c = entry.group.children.at(i);
             const bool mayDelete = childMayDelete(c, entry.group.children);
-            const QRect block(blockLeft, y, right - blockLeft, childHeight(c, mayDelete));
+            const QRect block(blockLeft, y, right - blockLeft, childHeight(c, mayDelete, style));
             l.children.append(block);
             if (childHasActions(c, mayDelete)) {
                 QList<RowButton> cl, cr;
@@ -207,17 +206,18 @@ GroupLayout TaskTreeDelegate::layout(const TaskTreeEntry &entry, int width, cons
                 if (mayDelete)
                     cr.append(RowButton{
                         RowAction::remove, i, {}, QStringLiteral("删除"), TaskGlyphs::kDelete, style.actionRed});
-                const int cbar =
-                    block.top() + kChildTop + kChildLine1 + kChildGap1 + kLine2 + kChildGap2 + 1 + kChildGap3;
-                placeBar(l.buttons, cl, cr, QRect(block.left() + kChildPad, cbar, block.width() - 2 * kChildPad, kBar),
+                const int cbar = block.top() + style.childTop + style.childLine1 + style.childGap1 + style.line2 +
+                                 style.childGap2 + style.dividerHeight + style.childGap3;
+                placeBar(l.buttons, cl, cr,
+                         QRect(block.left() + style.childPad, cbar, block.width() - 2 * style.childPad, style.bar),
                          style);
             }
-            y = block.bottom() + 1 + kChildSpacing;
+            y = block.bottom() + 1 + style.childSpacing;
         }
-        y += kCardBottom - kChildSpacing;
+        y += style.cardBottom - style.childSpacing;
     }
     l.card = QRect(0, 0, width, y);
-    l.height = y + kGroupGap;
+    l.height = y + style.groupGap;
     return l;
 }
 
@@ -273,7 +273,7 @@ void TaskTreeDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
             if (hovered == 0) {
                 p->setPen(Qt::NoPen);
                 p->setBrush(style.actionHover);
-                p->drawRoundedRect(QRectF(btn.rect), 6, 6);
+                p->drawRoundedRect(QRectF(btn.rect), style.buttonRadius, style.buttonRadius);
             }
             p->setFont(style.actionFont);
             p->setPen(style.link);
@@ -290,37 +290,40 @@ void TaskTreeDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     // The card, with the blue stripe along the root's left edge.
     const QRectF card = QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath cardPath;
-    cardPath.addRoundedRect(card, kRadius, kRadius);
-    p->setPen(QPen(style.cardBorder, 1));
+    cardPath.addRoundedRect(card, style.radius, style.radius);
+    p->setPen(QPen(style.cardBorder, style.borderWidth));
     p->setBrush(style.cardFill);
     p->drawPath(cardPath);
     p->save();
     p->setClipPath(cardPath);
-    p->fillRect(QRectF(0, 0, kStripe, l.root.height()), style.stripe);
+    p->fillRect(QRectF(0, 0, style.stripeWidth, l.root.height()), style.stripe);
     p->restore();
 
-    const int left = taskTreeDelegateContentLeft(), right = option.rect.width() - kPad;
+    const int left = taskTreeDelegateContentLeft(style), right = option.rect.width() - style.pad;
     const TaskItem &root = entry.group.root;
-    drawFirstLine(p, QRect(left, kTop, right - left, kLine1), root, true, entry.hasChildren(), entry.expanded, style,
-                  b);
-    drawMeta(p, QRect(left, kTop + kLine1 + kGap1, right - left, kLine2), root, true, style);
-    const int divider = kTop + kLine1 + kGap1 + kLine2 + kGap2;
-    p->fillRect(QRect(left, divider, right - left, 1), style.divider);
+    drawFirstLine(p, QRect(left, style.top, right - left, style.line1), root, true, entry.hasChildren(), entry.expanded,
+                  style, b);
+    drawMeta(p, QRect(left, style.top + style.line1 + style.gap1, right - left, style.line2), root, true, style);
+    const int divider = style.top + style.line1 + style.gap1 + style.line2 + style.gap2;
+    p->fillRect(QRect(left, divider, right - left, style.dividerHeight), style.divider);
 
     for (int i = 0; i < l.children.size(); ++i) {
         const QRect block = l.children.at(i);
         const TaskItem &c = entry.group.children.at(i);
         p->setPen(Qt::NoPen);
         p->setBrush(style.childFill);
-        p->drawRoundedRect(QRectF(block), 8, 8);
-        const QRect inner = block.adjusted(kChildPad, 0, -kChildPad, 0);
-        drawFirstLine(p, QRect(inner.left(), block.top() + kChildTop, inner.width(), kChildLine1), c, false, false,
-                      false, style, b);
-        drawMeta(p, QRect(inner.left(), block.top() + kChildTop + kChildLine1 + kChildGap1, inner.width(), kLine2), c,
-                 false, style);
+        p->drawRoundedRect(QRectF(block), style.childRadius, style.childRadius);
+        const QRect inner = block.adjusted(style.childPad, 0, -style.childPad, 0);
+        drawFirstLine(p, QRect(inner.left(), block.top() + style.childTop, inner.width(), style.childLine1), c, false,
+                      false, false, style, b);
+        drawMeta(p,
+                 QRect(inner.left(), block.top() + style.childTop + style.childLine1 + style.childGap1, inner.width(),
+                       style.line2),
+                 c, false, style);
         if (childHasActions(c, childMayDelete(c, entry.group.children))) {
-            const int cdiv = block.top() + kChildTop + kChildLine1 + kChildGap1 + kLine2 + kChildGap2;
-            p->fillRect(QRect(inner.left(), cdiv, inner.width(), 1), style.divider);
+            const int cdiv =
+                block.top() + style.childTop + style.childLine1 + style.childGap1 + style.line2 + style.childGap2;
+            p->fillRect(QRect(inner.left(), cdiv, inner.width(), style.dividerHeight), style.divider);
         }
     }
     for (int i = 0; i < l.buttons.size(); ++i) drawButton(p, l.buttons.at(i), i == hovered, style);

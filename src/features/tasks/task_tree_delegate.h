@@ -36,8 +36,6 @@ public:
     explicit TaskTreeDelegate(QObject *parent = nullptr);
 
     // Spacing of the list: cards are this far apart, child rows indented by kChildIndent.
-    static constexpr int kGroupGap = 12, kPad = 16, kChildIndent = 24, kStripe = 3, kRadius = 12;
-    static constexpr int kFooterHeight = 44;
 
     // The layout of `entry` at `width`, at the origin; shown children only while expanded.
     static GroupLayout layout(const TaskTreeEntry &entry, int width, const TaskRowStyle &style);

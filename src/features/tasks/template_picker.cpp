@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kTemplatePickerPad = 16, kTile = 44;
-
 // Up to `maxLines` lines of `text` within `width`, the last cut with an ellipsis.
 QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines) {
     QStringList lines;
@@ -76,7 +74,8 @@ void TemplateListModel::setTemplates(const QList<TaskTemplate> &templates) {
 // ---- card ----
 
 QRect TemplateCardDelegate::buttonRect(int width) {
-    return {width - kTemplatePickerPad - kButtonWidth, (kHeight - kGap - 36) / 2, kButtonWidth, 36};
+    const TaskPalette::TemplateCardStyle s;
+    return {width - s.padding - s.buttonWidth, (s.height - s.gap - s.buttonHeight) / 2, s.buttonWidth, s.buttonHeight};
 }
 
 QString TemplateCardDelegate::scheduleText(const TaskTemplate &t) {
@@ -85,80 +84,80 @@ QString TemplateCardDelegate::scheduleText(const TaskTemplate &t) {
 }
 
 QSize TemplateCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
-    return {1, kHeight};
+    return {1, TaskPalette::TemplateCardStyle{}.height};
 }
 
 void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = qobject_cast<const TemplateListModel *>(index.model());
     if (!model) return;
     const TaskTemplate &t = model->at(index.row());
-    const Brightness b = AppTheme::brightnessOf(option.widget);
+    const auto s = TaskPalette::TemplateCardStyle::of(AppTheme::brightnessOf(option.widget));
     const bool hovered = index.row() == hoverRow_;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->translate(option.rect.topLeft());
     const int w = option.rect.width();
-    const QRectF card(0.5, 0.5, w - 1, kHeight - kGap - 1);
-    p->setPen(QPen(hovered ? AppColors::borderAccent(b) : AppColors::borderSubtle(b), 1));
-    p->setBrush(hovered ? AppColors::surfaceElevated(b) : AppColors::surface(b));
-    p->drawRoundedRect(card, 12, 12);
+    const QRectF card(0.5, 0.5, w - 1, s.height - s.gap - 1);
+    p->setPen(QPen(hovered ? s.hoverBorder : s.border, s.borderWidth));
+    p->setBrush(hovered ? s.hoverFill : s.fill);
+    p->drawRoundedRect(card, s.radius, s.radius);
 
     // The category tile.
-    const QRectF tile(kTemplatePickerPad, (kHeight - kGap - kTile) / 2.0, kTile, kTile);
+    const QRectF tile(s.padding, (s.height - s.gap - s.tile) / 2.0, s.tile, s.tile);
     p->setPen(Qt::NoPen);
-    p->setBrush(AppColors::primarySoftFill(b));
-    p->drawRoundedRect(tile, 10, 10);
-    p->setFont(AppFonts::icons(22));
-    p->setPen(TaskPalette::running());
+    p->setBrush(s.tileFill);
+    p->drawRoundedRect(tile, s.tileRadius, s.tileRadius);
+    p->setFont(AppFonts::icons(s.tileIconSize));
+    p->setPen(s.accent);
     p->drawText(tile, Qt::AlignCenter, QString(QChar(templateIconGlyph(templateCategoryIcon(t.category)))));
 
     const QRect button = buttonRect(w);
-    const int x = kTemplatePickerPad + kTile + 14, textWidth = button.left() - 16 - x;
-    const QFont nameFont = AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kSemiBold),
-                descFont = AppFonts::ui(AppFonts::Size::caption),
-                metaFont = AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
+    const int x = s.padding + int(s.tile) + s.tileGap, textWidth = button.left() - s.textGap - x;
+    const QFont nameFont = AppFonts::ui(s.nameSize, s.nameWeight), descFont = AppFonts::ui(s.descriptionSize),
+                metaFont = AppFonts::ui(s.metaSize, s.metaWeight);
     const bool meta = !t.category.isEmpty() || !t.defaultCronType.isEmpty();
-    int y = meta ? 14 : 22;
+    int y = meta ? s.top : s.topWithoutMeta;
     p->setFont(nameFont);
-    p->setPen(AppColors::textPrimary(b));
-    p->drawText(QRect(x, y, textWidth, 22), Qt::AlignVCenter | Qt::AlignLeft,
+    p->setPen(s.name);
+    p->drawText(QRect(x, y, textWidth, s.nameHeight), Qt::AlignVCenter | Qt::AlignLeft,
                 QFontMetrics(nameFont).elidedText(t.templateName, Qt::ElideRight, textWidth));
-    y += 24;
+    y += s.nameStep;
     p->setFont(descFont);
-    p->setPen(AppColors::textTertiary(b));
+    p->setPen(s.detail);
     const QString description = t.description.isEmpty() ? QStringLiteral("暂无简介") : t.description;
-    for (const QString &line : wrapLines(description, descFont, textWidth, 2)) {
-        p->drawText(QRect(x, y, textWidth, 17), Qt::AlignVCenter | Qt::AlignLeft, line);
-        y += 17;
+    for (const QString &line : wrapLines(description, descFont, textWidth, s.descriptionLines)) {
+        p->drawText(QRect(x, y, textWidth, s.lineHeight), Qt::AlignVCenter | Qt::AlignLeft, line);
+        y += s.lineHeight;
     }
     if (meta) {
-        y = kHeight - kGap - 30;
+        y = s.height - s.gap - s.metaBottom;
         int mx = x;
         if (!t.category.isEmpty()) {
-            const int cw = QFontMetrics(metaFont).horizontalAdvance(t.category) + 12;
+            const int cw = QFontMetrics(metaFont).horizontalAdvance(t.category) + s.chipPadding;
             p->setPen(Qt::NoPen);
-            p->setBrush(TaskPalette::soft(TaskPalette::running()));
-            p->drawRoundedRect(QRectF(mx, y, cw, 18), 4, 4);
+            p->setBrush(TaskPalette::soft(s.accent));
+            p->drawRoundedRect(QRectF(mx, y, cw, s.metaHeight), s.chipRadius, s.chipRadius);
             p->setFont(metaFont);
-            p->setPen(TaskPalette::running());
-            p->drawText(QRect(mx, y, cw, 18), Qt::AlignCenter, t.category);
-            mx += cw + 10;
+            p->setPen(s.accent);
+            p->drawText(QRect(mx, y, cw, s.metaHeight), Qt::AlignCenter, t.category);
+            mx += cw + s.chipGap;
         }
         if (const QString schedule = scheduleText(t); !schedule.isEmpty()) {
-            p->setFont(AppFonts::icons(13));
-            p->setPen(AppColors::textTertiary(b));
-            p->drawText(QRect(mx, y, 14, 18), Qt::AlignCenter, QString(QChar(TaskGlyphs::kClock)));
+            p->setFont(AppFonts::icons(s.clockSize));
+            p->setPen(s.detail);
+            p->drawText(QRect(mx, y, s.clockWidth, s.metaHeight), Qt::AlignCenter, QString(QChar(TaskGlyphs::kClock)));
             p->setFont(metaFont);
-            p->drawText(QRect(mx + 17, y, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft, schedule);
+            p->drawText(QRect(mx + s.scheduleLeft, y, textWidth, s.metaHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                        schedule);
         }
     }
 
     // "创建任务".
     p->setPen(Qt::NoPen);
-    p->setBrush(TaskPalette::running());
-    p->drawRoundedRect(QRectF(button), 10, 10);
-    p->setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium));
-    p->setPen(AppColors::onPrimaryFill(b));
+    p->setBrush(s.accent);
+    p->drawRoundedRect(QRectF(button), s.buttonRadius, s.buttonRadius);
+    p->setFont(AppFonts::ui(s.buttonSize, s.buttonWeight));
+    p->setPen(s.onButton);
     p->drawText(button, Qt::AlignCenter, QStringLiteral("创建任务"));
     p->restore();
 }

@@ -5,6 +5,7 @@
 // load, "暂无模板" without any, else one card per template. A tap anywhere on a card chooses it.
 
 #include "data/models/task_models.h"
+#include "design/tokens/task_palette.h"
 #include "features/tasks/task_page_layers.h"
 
 #include <QAbstractListModel>
@@ -34,7 +35,8 @@ class TemplateCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int kHeight = 124, kGap = 12, kButtonWidth = 120;
+    static constexpr int kHeight = TaskPalette::TemplateCardStyle{}.height, kGap = TaskPalette::TemplateCardStyle{}.gap,
+                         kButtonWidth = TaskPalette::TemplateCardStyle{}.buttonWidth;
     // The card's "创建任务" button within a row of `width` (row coordinates).
     static QRect buttonRect(int width);
     // The schedule part of the meta line ("每日 09:30"); empty without a cron type.

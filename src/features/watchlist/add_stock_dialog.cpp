@@ -26,17 +26,8 @@ const QString kHintText = QStringLiteral("输入至少2个字符开始搜索");
 const QString kNothingText = QStringLiteral("未找到相关股票");
 const QString kMoreText = QStringLiteral("加载更多");
 
-QFont addStockDialogNameFont() {
-    return AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium);
-}
-QFont addStockDialogCodeFont() {
-    return AppFonts::number(AppFonts::Size::caption);
-}
-QFont smallFont() {
-    return AppFonts::ui(AppFonts::Size::caption);
-}
-QFont addStockDialogButtonFont() {
-    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium);
+QFont addStockDialogButtonFont(const WatchlistPalette::DialogStyle &s) {
+    return AppFonts::ui(s.buttonSize, s.buttonWeight);
 }
 
 class ResultDelegate : public QStyledItemDelegate {
@@ -64,9 +55,9 @@ public:
             if (buttonHovered) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(s.addHoverFill);
-                p.drawRoundedRect(QRectF(button), 8, 8);
+                p.drawRoundedRect(QRectF(button), s.buttonRadius, s.buttonRadius);
             }
-            p.setFont(addStockDialogButtonFont());
+            p.setFont(addStockDialogButtonFont(s));
             p.setPen(s.moreText);
             p.drawText(button, Qt::AlignCenter, kMoreText);
             p.restore();
@@ -76,23 +67,25 @@ public:
         if (rowHovered) {
             p.setPen(Qt::NoPen);
             p.setBrush(s.rowHover);
-            p.drawRoundedRect(QRectF(r).adjusted(0, 2, 0, -2), 8, 8);
+            p.drawRoundedRect(QRectF(r).adjusted(0, s.rowInsetV, 0, -s.rowInsetV), s.rowRadius, s.rowRadius);
         }
-        const int left = r.left() + 12;
-        const int textRight = button.left() - 8;
-        p.setFont(addStockDialogNameFont());
+        const int left = r.left() + s.rowPadding;
+        const int textRight = button.left() - s.textGap;
+        p.setFont(AppFonts::ui(s.nameSize, s.nameWeight));
         p.setPen(s.name);
-        p.drawText(QRect(left, r.top() + 9, textRight - left, 22), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRect(left, r.top() + s.nameTop, textRight - left, s.nameHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(p.font()).elidedText(entry.name, Qt::ElideRight, textRight - left));
-        p.setFont(addStockDialogCodeFont());
+        p.setFont(AppFonts::number(s.codeSize));
         p.setPen(s.code);
         const int codeW = QFontMetrics(p.font()).horizontalAdvance(entry.code);
-        p.drawText(QRect(left, r.top() + 32, codeW + 2, 18), Qt::AlignVCenter | Qt::AlignLeft, entry.code);
+        p.drawText(QRect(left, r.top() + s.codeTop, codeW + s.codeSlack, s.codeHeight),
+                   Qt::AlignVCenter | Qt::AlignLeft, entry.code);
         if (!entry.industryName.isEmpty()) {
-            p.setFont(smallFont());
+            p.setFont(AppFonts::ui(s.industrySize));
             p.setPen(s.industry);
-            const int x = left + codeW + 10;
-            p.drawText(QRect(x, r.top() + 32, qMax(0, textRight - x), 18), Qt::AlignVCenter | Qt::AlignLeft,
+            const int x = left + codeW + s.industryGap;
+            p.drawText(QRect(x, r.top() + s.codeTop, qMax(0, textRight - x), s.codeHeight),
+                       Qt::AlignVCenter | Qt::AlignLeft,
                        QFontMetrics(p.font()).elidedText(entry.industryName, Qt::ElideRight, qMax(0, textRight - x)));
         }
         QString label;
@@ -109,10 +102,10 @@ public:
             if (buttonHovered) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(s.addHoverFill);
-                p.drawRoundedRect(QRectF(button), 8, 8);
+                p.drawRoundedRect(QRectF(button), s.buttonRadius, s.buttonRadius);
             }
         }
-        p.setFont(addStockDialogButtonFont());
+        p.setFont(addStockDialogButtonFont(s));
         p.setPen(ink);
         p.drawText(button, Qt::AlignCenter, label);
         p.restore();
@@ -212,8 +205,12 @@ AddStockResultsView::AddStockResultsView(AddStockResultsModel *model, QWidget *p
 QRect AddStockResultsView::buttonRect(int row) const {
     if (row < 0 || row >= model_->rowCount()) return {};
     const QRect r = visualRect(model_->index(row));
-    if (model_->isMoreRow(row)) return QRect(r.center().x() - 60, r.top() + (r.height() - 32) / 2, 120, 32);
-    return QRect(r.right() - 8 - 72, r.top() + (r.height() - 30) / 2, 72, 30);
+    const WatchlistPalette::DialogStyle s;
+    if (model_->isMoreRow(row))
+        return QRect(r.center().x() - s.moreWidth / 2, r.top() + (r.height() - s.moreHeight) / 2, s.moreWidth,
+                     s.moreHeight);
+    return QRect(r.right() - s.buttonRight - s.buttonWidth, r.top() + (r.height() - s.buttonHeight) / 2, s.buttonWidth,
+                 s.buttonHeight);
 }
 
 void AddStockResultsView::setHover(int row, bool button) {

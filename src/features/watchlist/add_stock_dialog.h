@@ -3,6 +3,7 @@
 // "添加自选": finds a stock in the watchlist page's copy of the dictionary and adds it. Centred over
 // the window on a dimmed layer; a tap outside, Escape or "关闭" closes it.
 
+#include "design/tokens/watchlist_palette.h"
 #include "design/widgets/overlay_dialog.h"
 #include "features/watchlist/add_stock_search.h"
 
@@ -40,7 +41,8 @@ private:
 class AddStockResultsView : public QListView {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 60, kMoreRowHeight = 52;
+    static constexpr int kRowHeight = WatchlistPalette::DialogStyle{}.rowHeight,
+                         kMoreRowHeight = WatchlistPalette::DialogStyle{}.moreRowHeight;
     explicit AddStockResultsView(AddStockResultsModel *model, QWidget *parent = nullptr);
     AddStockResultsModel *resultsModel() const { return model_; }
     // The row's "添加" (or "加载更多") button, in viewport coordinates; empty when the row has none.

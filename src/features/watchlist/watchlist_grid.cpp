@@ -22,25 +22,22 @@ namespace {
 constexpr int kPinGlyph = 58338;
 constexpr int kWatchlistGridTrashGlyph = 58534;
 constexpr int kChatGlyph = 57704;
-constexpr qreal kControl = 24;  // pin and delete targets
-constexpr qreal kChatHeight = 30;
 const QString kBadgeText = QStringLiteral("置顶");
 const QString kChatText = QStringLiteral("对话");
 
-QFont watchlistGridNameFont() {
-    return AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kSemiBold);
+using WatchlistCardStyle = WatchlistPalette::CardStyle;
+
+QFont watchlistGridNameFont(const WatchlistCardStyle &s) {
+    return AppFonts::ui(s.nameSize, s.nameWeight);
 }
-QFont watchlistGridCodeFont() {
-    return AppFonts::number(AppFonts::Size::caption);
+QFont watchlistGridCodeFont(const WatchlistCardStyle &s) {
+    return AppFonts::number(s.codeSize);
 }
-QFont watchlistGridBadgeFont() {
-    return AppFonts::ui(AppFonts::Size::tiny, AppFonts::kSemiBold);
+QFont watchlistGridBadgeFont(const WatchlistCardStyle &s) {
+    return AppFonts::ui(s.badgeSize, s.badgeWeight);
 }
-QFont industryFont() {
-    return AppFonts::ui(AppFonts::Size::caption);
-}
-QFont watchlistGridChatFont() {
-    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium);
+QFont watchlistGridChatFont(const WatchlistCardStyle &s) {
+    return AppFonts::ui(s.chatSize, s.chatWeight);
 }
 
 QColor watchlistGridMix(const QColor &a, const QColor &b, qreal t) {
@@ -49,11 +46,11 @@ QColor watchlistGridMix(const QColor &a, const QColor &b, qreal t) {
                             float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
-// A glyph of the icon font centred in a box, filled or as its outline.
+// A glyph of the icon font centred in a box, filled or (outline > 0) as its outline of that width.
 void watchlistGridDrawGlyph(QPainter &p, const QRectF &box, const QString &glyph, qreal size, const QColor &color,
-                            bool outline) {
+                            qreal outline) {
     const QFont font = AppFonts::icons(size);
-    if (!outline) {
+    if (outline <= 0) {
         p.setFont(font);
         p.setPen(color);
         p.drawText(box, Qt::AlignCenter, glyph);
@@ -65,7 +62,7 @@ void watchlistGridDrawGlyph(QPainter &p, const QRectF &box, const QString &glyph
     path.translate(box.center() - bounds.center());
     p.save();
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(color, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
     p.restore();
 }
@@ -106,28 +103,30 @@ void WatchlistModel::setStocks(const QList<DisplayStock> &rows) {
 // ---- layout and painting ----
 
 CardLayout CardLayout::of(const QRect &cell, const DisplayStock &stock) {
+    const WatchlistCardStyle s;
     CardLayout l;
-    const qreal half = kGap / 2.0;
+    const qreal half = s.gap / 2.0;
     l.card = QRectF(cell).adjusted(half, half, -half, -half);
-    const qreal left = l.card.left() + kPadding, right = l.card.right() - kPadding;
-    const qreal top = l.card.top() + kPadding;
-    l.remove = QRectF(right - kControl + 4, top, kControl, kControl);
-    l.pin = QRectF(l.remove.left() - kControl, top, kControl, kControl);
+    const qreal left = l.card.left() + s.padding, right = l.card.right() - s.padding;
+    const qreal top = l.card.top() + s.padding;
+    const qreal control = s.control, gap = s.textGap;
+    l.remove = QRectF(right - control + s.removeShift, top, control, control);
+    l.pin = QRectF(l.remove.left() - control, top, control, control);
     qreal x = left;
     if (stock.isPinned()) {
-        const qreal w = QFontMetricsF(watchlistGridBadgeFont()).horizontalAdvance(kBadgeText) + 10;
-        l.badge = QRectF(x, top + (kControl - 18) / 2, w, 18);
-        x = l.badge.right() + 6;
+        const qreal w = QFontMetricsF(watchlistGridBadgeFont(s)).horizontalAdvance(kBadgeText) + s.badgePadding;
+        l.badge = QRectF(x, top + (control - s.badgeHeight) / 2, w, s.badgeHeight);
+        x = l.badge.right() + gap;
     }
-    const qreal codeW = QFontMetricsF(watchlistGridCodeFont()).horizontalAdvance(stock.code);
-    const qreal avail = qMax<qreal>(0, l.pin.left() - 6 - x);
-    const qreal nameW =
-        qMin(QFontMetricsF(watchlistGridNameFont()).horizontalAdvance(stock.name), qMax<qreal>(0, avail - codeW - 6));
-    l.name = QRectF(x, top, nameW, kControl);
-    l.code =
-        QRectF(l.name.right() + 6, top, qMin(codeW, qMax<qreal>(0, l.pin.left() - 6 - l.name.right() - 6)), kControl);
-    l.industry = QRectF(left, top + kControl + 6, right - left, 18);
-    l.chat = QRectF(left, l.card.bottom() - 12 - kChatHeight, right - left, kChatHeight);
+    const qreal codeW = QFontMetricsF(watchlistGridCodeFont(s)).horizontalAdvance(stock.code);
+    const qreal avail = qMax<qreal>(0, l.pin.left() - gap - x);
+    const qreal nameW = qMin(QFontMetricsF(watchlistGridNameFont(s)).horizontalAdvance(stock.name),
+                             qMax<qreal>(0, avail - codeW - gap));
+    l.name = QRectF(x, top, nameW, control);
+    l.code = QRectF(l.name.right() + gap, top, qMin(codeW, qMax<qreal>(0, l.pin.left() - gap - l.name.right() - gap)),
+                    control);
+    l.industry = QRectF(left, top + control + s.industryGap, right - left, s.industryHeight);
+    l.chat = QRectF(left, l.card.bottom() - s.chatBottom - s.chatHeight, right - left, s.chatHeight);
     return l;
 }
 
@@ -153,38 +152,38 @@ void StockCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (hover > 0) {
         QList<BoxShadow> shadows = s.hoverShadow;
         for (BoxShadow &sh : shadows) sh.color.setAlphaF(sh.color.alphaF() * float(hover));
-        BoxShadows::paint(p, l.card, CardLayout::kRadius, shadows);
+        BoxShadows::paint(p, l.card, s.radius, shadows);
     }
     const QColor border = stock.isPinned() ? s.accentBorder : watchlistGridMix(s.border, s.accentBorder, hover);
     QPainterPath card;
-    card.addRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), CardLayout::kRadius, CardLayout::kRadius);
+    card.addRoundedRect(l.card.adjusted(0.5, 0.5, -0.5, -0.5), s.radius, s.radius);
     p.fillPath(card, watchlistGridMix(s.fill, s.hoverFill, hover));
-    p.setPen(QPen(border, stock.isPinned() ? 1.5 : 1.0));
+    p.setPen(QPen(border, stock.isPinned() ? s.pinnedBorderWidth : s.borderWidth));
     p.drawPath(card);
 
     if (stock.isPinned()) {
         p.setPen(Qt::NoPen);
         p.setBrush(s.badgeFill);
-        p.drawRoundedRect(l.badge, 4, 4);
-        p.setFont(watchlistGridBadgeFont());
+        p.drawRoundedRect(l.badge, s.badgeRadius, s.badgeRadius);
+        p.setFont(watchlistGridBadgeFont(s));
         p.setPen(s.badgeText);
         p.drawText(l.badge, Qt::AlignCenter, kBadgeText);
     }
-    p.setFont(watchlistGridNameFont());
+    p.setFont(watchlistGridNameFont(s));
     p.setPen(s.name);
     p.drawText(l.name, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(stock.name, Qt::ElideRight, l.name.width() + 0.5));
-    p.setFont(watchlistGridCodeFont());
+    p.setFont(watchlistGridCodeFont(s));
     p.setPen(s.code);
     p.drawText(l.code, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(p.font()).elidedText(stock.code, Qt::ElideRight, l.code.width() + 0.5));
 
-    watchlistGridDrawGlyph(p, l.pin, AppIcons::glyph(kPinGlyph), 17, stock.isPinned() ? s.pinActive : s.icon,
-                           !stock.isPinned());
-    watchlistGridDrawGlyph(p, l.remove, AppIcons::glyph(kWatchlistGridTrashGlyph), 18, s.icon, false);
+    watchlistGridDrawGlyph(p, l.pin, AppIcons::glyph(kPinGlyph), s.pinIconSize, stock.isPinned() ? s.pinActive : s.icon,
+                           stock.isPinned() ? 0 : s.outlineWidth);
+    watchlistGridDrawGlyph(p, l.remove, AppIcons::glyph(kWatchlistGridTrashGlyph), s.removeIconSize, s.icon, 0);
 
     if (!stock.industryName.isEmpty()) {
-        p.setFont(industryFont());
+        p.setFont(AppFonts::ui(s.industrySize));
         p.setPen(s.industry);
         p.drawText(l.industry, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetricsF(p.font()).elidedText(stock.industryName, Qt::ElideRight, l.industry.width()));
@@ -192,15 +191,17 @@ void StockCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     p.setPen(Qt::NoPen);
     p.setBrush(part == CardPart::chat ? s.chatHoverFill : s.chatFill);
-    p.drawRoundedRect(l.chat, 8, 8);
-    const QFont cf = watchlistGridChatFont();
+    p.drawRoundedRect(l.chat, s.chatRadius, s.chatRadius);
+    const QFont cf = watchlistGridChatFont(s);
     const qreal textW = QFontMetricsF(cf).horizontalAdvance(kChatText);
-    const qreal x = l.chat.center().x() - (16 + 6 + textW) / 2;
-    watchlistGridDrawGlyph(p, QRectF(x, l.chat.top(), 16, l.chat.height()), AppIcons::glyph(kChatGlyph), 15, s.chatText,
-                           false);
+    const qreal iconRoom = s.chatIconWidth + s.chatIconGap;
+    const qreal x = l.chat.center().x() - (iconRoom + textW) / 2;
+    watchlistGridDrawGlyph(p, QRectF(x, l.chat.top(), s.chatIconWidth, l.chat.height()), AppIcons::glyph(kChatGlyph),
+                           s.chatIconSize, s.chatText, 0);
     p.setFont(cf);
     p.setPen(s.chatText);
-    p.drawText(QRectF(x + 22, l.chat.top(), textW + 2, l.chat.height()), Qt::AlignVCenter | Qt::AlignLeft, kChatText);
+    p.drawText(QRectF(x + iconRoom, l.chat.top(), textW + s.chatTextSlack, l.chat.height()),
+               Qt::AlignVCenter | Qt::AlignLeft, kChatText);
     p.restore();
 }
 

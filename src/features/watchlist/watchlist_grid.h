@@ -3,6 +3,7 @@
 // The watchlist grid: a list model of cards, a delegate that paints one card, and a list view in a
 // wrapping left-to-right flow that lays out and paints only the cards in view.
 
+#include "design/tokens/watchlist_palette.h"
 #include "design/widgets/card_grid.h"
 #include "design/widgets/keyed_rows_model.h"
 #include "features/watchlist/watchlist_rules.h"
@@ -34,9 +35,7 @@ enum class CardPart { none, card, pin, remove, chat };
 // Where the parts of a card lie within its grid cell.
 struct CardLayout {
     QRectF card, badge, name, code, pin, remove, industry, chat;
-    static constexpr int kGap = 12;  // between cards
-    static constexpr qreal kPadding = 14;
-    static constexpr qreal kRadius = 12;
+    static inline const int kGap = WatchlistPalette::CardStyle{}.gap;  // between cards
     static CardLayout of(const QRect &cell, const WatchlistRules::DisplayStock &stock);
 };
 

@@ -28,13 +28,6 @@
 
 namespace {
 
-constexpr int kCouponListSectionGap = 12;  // between cards
-constexpr int kPanelWidth = 104;           // the value panel
-constexpr int kCouponListSectionPad = 14;
-constexpr int kTitleHeight = 24;
-constexpr int kMetaHeight = 22;
-constexpr int kCouponListSectionButtonHeight = 36;
-
 struct MetaRow {
     char16_t glyph;
     QString text;
@@ -54,9 +47,6 @@ QList<MetaRow> metaRows(const MyCoupon &c) {
                         true};
     return rows;
 }
-
-// A coupon's face value, the figure the card is read by: above the type scale.
-constexpr qreal kCouponValueSize = 28;
 
 }  // namespace
 
@@ -82,24 +72,24 @@ void CouponListModel::setCoupons(const QList<MyCoupon> &coupons) {
 // ---- delegate ----
 
 int CouponCardDelegate::cardHeight(const MyCoupon &coupon) {
-    int h =
-        kCouponListSectionPad + kTitleHeight + 4 + int(metaRows(coupon).size()) * kMetaHeight + kCouponListSectionPad;
-    if (coupon.isUsable()) h += 8 + kCouponListSectionButtonHeight;
-    return qMax(h, 112);
+    const CreditPalette::CouponCardStyle s;
+    int h = s.padding + s.titleHeight + s.titleGap + int(metaRows(coupon).size()) * s.metaHeight + s.padding;
+    if (coupon.isUsable()) h += s.buttonGap + s.buttonHeight;
+    return qMax(h, s.minHeight);
 }
 
 QSize CouponCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = qobject_cast<const CouponListModel *>(index.model());
     if (!model) return QStyledItemDelegate::sizeHint(option, index);
-    return {option.rect.width(), cardHeight(model->coupon(index.row())) + kCouponListSectionGap};
+    return {option.rect.width(), cardHeight(model->coupon(index.row())) + CreditPalette::CouponCardStyle{}.cardGap};
 }
 
 QRect CouponCardDelegate::buttonRect(const QRect &item, const MyCoupon &coupon) {
     if (!coupon.isUsable()) return {};
-    const QRect card = item.adjusted(0, 0, -1, -kCouponListSectionGap);
-    const int x = card.left() + kPanelWidth + kCouponListSectionPad;
-    return QRect(x, card.bottom() - kCouponListSectionPad - kCouponListSectionButtonHeight + 1,
-                 card.right() - kCouponListSectionPad - x + 1, kCouponListSectionButtonHeight);
+    const CreditPalette::CouponCardStyle s;
+    const QRect card = item.adjusted(0, 0, -1, -s.cardGap);
+    const int x = card.left() + s.panelWidth + s.padding;
+    return QRect(x, card.bottom() - s.padding - s.buttonHeight + 1, card.right() - s.padding - x + 1, s.buttonHeight);
 }
 
 void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -109,76 +99,80 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const QWidget *w = option.widget;
     const Brightness b = AppTheme::brightnessOf(w);
     const auto card = CreditPalette::CardStyle::of(b);
+    const auto s = CreditPalette::CouponCardStyle::of(b);
     const bool usable = c.isUsable();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -kCouponListSectionGap)).adjusted(0.5, 0.5, -0.5, -0.5);
-    p->setPen(QPen(usable ? CreditPalette::brand() : card.border, usable ? 1.2 : 1));
+    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -s.cardGap)).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->setPen(QPen(usable ? CreditPalette::brand() : card.border, usable ? s.usableBorderWidth : s.borderWidth));
     p->setBrush(card.fill);
-    p->drawRoundedRect(box, 14, 14);
+    p->drawRoundedRect(box, s.radius, s.radius);
 
     // Value panel.
-    const QRectF panel(box.left(), box.top(), kPanelWidth, box.height());
-    const QColor valueColour = usable ? CreditPalette::brand() : AppColors::textTertiary(b);
+    const QRectF panel(box.left(), box.top(), s.panelWidth, box.height());
+    const QColor valueColour = usable ? CreditPalette::brand() : s.detail;
     QPainterPath clip;
-    clip.addRoundedRect(box, 14, 14);
+    clip.addRoundedRect(box, s.radius, s.radius);
     p->save();
     p->setClipPath(clip);
-    p->fillRect(panel, CreditPalette::soft(valueColour, usable ? 8 : 6));
+    p->fillRect(panel, CreditPalette::soft(valueColour, usable ? s.usablePanelTint : s.panelTint));
     p->restore();
-    p->setPen(QPen(card.border, 1, Qt::DashLine));
-    p->drawLine(QPointF(panel.right(), box.top() + 10), QPointF(panel.right(), box.bottom() - 10));
+    p->setPen(QPen(card.border, s.borderWidth, Qt::DashLine));
+    p->drawLine(QPointF(panel.right(), box.top() + s.dashInset), QPointF(panel.right(), box.bottom() - s.dashInset));
     const QString face = RechargeRules::whole(c.faceValue);
-    const QFont sym = AppFonts::number(AppFonts::Size::body, AppFonts::kBold);
-    const QFont num = AppFonts::number(kCouponValueSize, AppFonts::kBold);
+    const QFont sym = AppFonts::number(s.symbolSize, s.valueWeight);
+    const QFont num = AppFonts::number(s.valueSize, s.valueWeight);
     const int symW = QFontMetrics(sym).horizontalAdvance(QStringLiteral("¥"));
     const int numW = QFontMetrics(num).horizontalAdvance(face);
-    const qreal left = panel.center().x() - (symW + 2 + numW) / 2.0;
-    const qreal mid = panel.center().y() - 8;
+    const qreal left = panel.center().x() - (symW + s.symbolGap + numW) / 2.0;
+    const qreal mid = panel.center().y() - s.valueRise;
     p->setPen(valueColour);
     p->setFont(sym);
-    p->drawText(QRectF(left, mid - 16, symW + 2, 26), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("¥"));
+    p->drawText(QRectF(left, mid - s.symbolTop, symW + s.symbolGap, s.symbolHeight), Qt::AlignLeft | Qt::AlignBottom,
+                QStringLiteral("¥"));
     p->setFont(num);
-    p->drawText(QRectF(left + symW + 2, mid - 22, numW + 2, 34), Qt::AlignLeft | Qt::AlignBottom, face);
-    p->setFont(AppFonts::ui(AppFonts::Size::caption));
-    p->setPen(AppColors::textTertiary(b));
-    p->drawText(QRectF(panel.left(), mid + 16, panel.width(), 18), Qt::AlignCenter, QStringLiteral("面值"));
+    p->drawText(QRectF(left + symW + s.symbolGap, mid - s.valueTop, numW + s.symbolGap, s.valueHeight),
+                Qt::AlignLeft | Qt::AlignBottom, face);
+    p->setFont(AppFonts::ui(s.captionSize));
+    p->setPen(s.detail);
+    p->drawText(QRectF(panel.left(), mid + s.captionTop, panel.width(), s.captionHeight), Qt::AlignCenter,
+                QStringLiteral("面值"));
 
     // Title and badge.
-    const int x = int(panel.right()) + kCouponListSectionPad;
-    const int right = int(box.right()) - kCouponListSectionPad;
-    int y = int(box.top()) + kCouponListSectionPad;
+    const int x = int(panel.right()) + s.padding;
+    const int right = int(box.right()) - s.padding;
+    int y = int(box.top()) + s.padding;
     const QString badgeText = c.statusLabel();
-    const QColor badgeColour = CouponRules::statusColour(c, AppColors::textTertiary(b), AppColors::textQuaternary(b));
-    const QFont badgeFont = AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
-    const int badgeW = QFontMetrics(badgeFont).horizontalAdvance(badgeText) + 16;
-    const QRectF badge(right - badgeW, y + 2, badgeW, 20);
+    const QColor badgeColour = CouponRules::statusColour(c, s.detail, s.faded);
+    const QFont badgeFont = AppFonts::ui(s.badgeSize, s.badgeWeight);
+    const int badgeW = QFontMetrics(badgeFont).horizontalAdvance(badgeText) + s.badgePadding;
+    const QRectF badge(right - badgeW, y + s.badgeDrop, badgeW, s.badgeHeight);
     p->setPen(Qt::NoPen);
-    p->setBrush(CreditPalette::soft(badgeColour, 12));
-    p->drawRoundedRect(badge, 10, 10);
+    p->setBrush(CreditPalette::soft(badgeColour, s.badgeTint));
+    p->drawRoundedRect(badge, s.badgeRadius, s.badgeRadius);
     p->setPen(badgeColour);
     p->setFont(badgeFont);
     p->drawText(badge, Qt::AlignCenter, badgeText);
-    const QFont titleFont = AppFonts::ui(AppFonts::Size::emphasis, AppFonts::kSemiBold);
+    const QFont titleFont = AppFonts::ui(s.titleSize, s.titleWeight);
     p->setFont(titleFont);
-    p->setPen(AppColors::textPrimary(b));
+    p->setPen(s.title);
     const QString title = c.batchName.isEmpty() ? QStringLiteral("优惠券") : c.batchName;
-    const int titleW = int(badge.left()) - 8 - x;
-    p->drawText(QRect(x, y, titleW, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+    const int titleW = int(badge.left()) - s.badgeGap - x;
+    p->drawText(QRect(x, y, titleW, s.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleW));
-    y += kTitleHeight + 4;
+    y += s.titleHeight + s.titleGap;
 
     // Detail rows.
     for (const MetaRow &row : metaRows(c)) {
-        const QColor ink = row.highlighted ? CreditPalette::brand() : AppColors::textTertiary(b);
+        const QColor ink = row.highlighted ? CreditPalette::brand() : s.detail;
         p->setPen(ink);
-        p->setFont(AppFonts::icons(14));
-        p->drawText(QRect(x, y, 16, kMetaHeight), Qt::AlignCenter, CreditIcons::glyph(row.glyph));
-        p->setFont(row.highlighted ? AppFonts::number(AppFonts::Size::caption, AppFonts::kBold)
-                                   : AppFonts::ui(AppFonts::Size::caption));
-        p->drawText(QRect(x + 22, y, right - x - 22, kMetaHeight), Qt::AlignLeft | Qt::AlignVCenter, row.text);
-        y += kMetaHeight;
+        p->setFont(AppFonts::icons(s.metaIconSize));
+        p->drawText(QRect(x, y, s.metaIconWidth, s.metaHeight), Qt::AlignCenter, CreditIcons::glyph(row.glyph));
+        p->setFont(row.highlighted ? AppFonts::number(s.metaSize, s.metaHighlightWeight) : AppFonts::ui(s.metaSize));
+        p->drawText(QRect(x + s.metaTextLeft, y, right - x - s.metaTextLeft, s.metaHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter, row.text);
+        y += s.metaHeight;
     }
 
     // "用券充值".
@@ -186,17 +180,18 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
         const QRect button = buttonRect(option.rect, c);
         p->setPen(Qt::NoPen);
         p->setBrush(CreditPalette::brand());
-        p->drawRoundedRect(QRectF(button), 10, 10);
+        p->drawRoundedRect(QRectF(button), s.buttonRadius, s.buttonRadius);
         p->setPen(CreditPalette::onColour());
-        const QFont label = AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold);
+        const QFont label = AppFonts::ui(s.buttonSize, s.buttonWeight);
         const QString text = QStringLiteral("用券充值");
         const int tw = QFontMetrics(label).horizontalAdvance(text);
-        const int start = button.center().x() - (tw + 22) / 2;
-        p->setFont(AppFonts::icons(16));
-        p->drawText(QRect(start, button.top(), 18, button.height()), Qt::AlignCenter,
+        const int start = button.center().x() - (tw + s.buttonTextLeft) / 2;
+        p->setFont(AppFonts::icons(s.buttonIconSize));
+        p->drawText(QRect(start, button.top(), s.buttonIconWidth, button.height()), Qt::AlignCenter,
                     CreditIcons::glyph(CreditIcons::kBolt));
         p->setFont(label);
-        p->drawText(QRect(start + 22, button.top(), tw + 2, button.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        p->drawText(QRect(start + s.buttonTextLeft, button.top(), tw + s.buttonSlack, button.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft, text);
     }
     p->restore();
 }

@@ -118,64 +118,70 @@ void CreditRecordDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const auto *model = qobject_cast<const CreditRecordsModel *>(index.model());
     if (!model) return;
     const Brightness b = AppTheme::brightnessOf(option.widget);
+    const auto s = CreditPalette::CreditRecordStyle::of(b);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
     if (model->isFooter(index.row())) {
-        const QRectF arc(option.rect.center().x() - 9, option.rect.center().y() - 9, 18, 18);
-        p->setPen(QPen(CreditPalette::brand(), 2, Qt::SolidLine, Qt::RoundCap));
-        p->drawArc(arc, int(-spinnerAngle * 16), 270 * 16);
+        const qreal half = s.spinnerSize / 2;
+        const QRectF arc(option.rect.center().x() - half, option.rect.center().y() - half, s.spinnerSize,
+                         s.spinnerSize);
+        p->setPen(QPen(CreditPalette::brand(), s.spinnerWidth, Qt::SolidLine, Qt::RoundCap));
+        p->drawArc(arc, int(-spinnerAngle * 16), int(s.spinnerSpan * 16));
         p->restore();
         return;
     }
     const CreditTransaction &tx = model->record(index.row());
     const auto card = CreditPalette::CardStyle::of(b);
-    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -kGap)).adjusted(0.5, 0.5, -0.5, -0.5);
-    p->setPen(QPen(card.border, 1));
+    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -s.rowGap)).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->setPen(QPen(card.border, s.borderWidth));
     p->setBrush(card.fill);
-    p->drawRoundedRect(box, 14, 14);
+    p->drawRoundedRect(box, s.radius, s.radius);
 
     const TxVisual visual = txVisual(tx.txType);
-    const QRectF icon(box.left() + 14, box.center().y() - 20, 40, 40);
+    const QRectF icon(box.left() + s.padding, box.center().y() - s.tile / 2, s.tile, s.tile);
     p->setPen(Qt::NoPen);
     p->setBrush(visual.fill);
-    p->drawRoundedRect(icon, 10, 10);
+    p->drawRoundedRect(icon, s.tileRadius, s.tileRadius);
     p->setPen(visual.icon);
-    p->setFont(AppFonts::icons(20));
+    p->setFont(AppFonts::icons(s.glyphSize));
     p->drawText(icon, Qt::AlignCenter, visual.glyph);
 
     // Right column: the amount and the balance after it.
     const QString amount = RechargeRules::money(tx.amount);
     const QString balance = QStringLiteral("余额 ") + RechargeRules::money(tx.balanceAfter);
-    const QFont amountFont = AppFonts::number(AppFonts::Size::subtitle, AppFonts::kBold);
-    const QFont smallFont = AppFonts::ui(AppFonts::Size::caption);
+    const QFont amountFont = AppFonts::number(s.amountSize, s.amountWeight);
+    const QFont smallFont = AppFonts::ui(s.detailSize);
     const int rightW =
         qMax(QFontMetrics(amountFont).horizontalAdvance(amount), QFontMetrics(smallFont).horizontalAdvance(balance)) +
-        4;
-    const int right = int(box.right()) - 14;
+        s.amountSlack;
+    const int right = int(box.right() - s.padding);
     const int midY = int(box.center().y());
     p->setFont(amountFont);
     p->setPen(amountColour(tx.amount));
-    p->drawText(QRect(right - rightW, midY - 22, rightW, 22), Qt::AlignRight | Qt::AlignVCenter, amount);
+    p->drawText(QRect(right - rightW, midY - s.amountHeight, rightW, s.amountHeight), Qt::AlignRight | Qt::AlignVCenter,
+                amount);
     p->setFont(smallFont);
-    p->setPen(AppColors::textTertiary(b));
-    p->drawText(QRect(right - rightW, midY + 2, rightW, 18), Qt::AlignRight | Qt::AlignVCenter, balance);
+    p->setPen(s.detail);
+    p->drawText(QRect(right - rightW, midY + s.balanceGap, rightW, s.lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                balance);
 
     // Middle column: the type, the time and the remark.
-    const int x = int(icon.right()) + 12;
-    const int w = right - rightW - 12 - x;
+    const int x = int(icon.right()) + s.columnGap;
+    const int w = right - rightW - s.columnGap - x;
     const bool hasRemark = !tx.remark.isEmpty();
-    int y = int(box.top()) + (hasRemark ? 12 : 14);
-    p->setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
-    p->setPen(AppColors::textPrimary(b));
-    p->drawText(QRect(x, y, w, 22), Qt::AlignLeft | Qt::AlignVCenter, tx.typeLabel());
-    y += 22;
+    int y = int(box.top()) + (hasRemark ? s.remarkTop : s.top);
+    p->setFont(AppFonts::ui(s.titleSize, s.titleWeight));
+    p->setPen(s.title);
+    p->drawText(QRect(x, y, w, s.titleHeight), Qt::AlignLeft | Qt::AlignVCenter, tx.typeLabel());
+    y += s.titleHeight;
     p->setFont(smallFont);
-    p->setPen(AppColors::textTertiary(b));
-    p->drawText(QRect(x, y, w, 18), Qt::AlignLeft | Qt::AlignVCenter, RechargeRules::formatOrderTime(tx.txTime));
-    y += 18;
+    p->setPen(s.detail);
+    p->drawText(QRect(x, y, w, s.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                RechargeRules::formatOrderTime(tx.txTime));
+    y += s.lineHeight;
     if (hasRemark)
-        p->drawText(QRect(x, y, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        p->drawText(QRect(x, y, w, s.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(smallFont).elidedText(tx.remark, Qt::ElideRight, w));
     p->restore();
 }

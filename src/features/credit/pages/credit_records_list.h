@@ -5,6 +5,7 @@
 // show first on the next visit.
 
 #include "data/models/credit_models.h"
+#include "design/tokens/credit_palette.h"
 #include "features/credit/credits_notifier.h"
 #include "features/credit/date_range.h"
 
@@ -54,7 +55,10 @@ class CreditRecordDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int kRowHeight = 72, kRowHeightWithRemark = 88, kGap = 8, kFooterHeight = 40;
+    static constexpr int kRowHeight = CreditPalette::CreditRecordStyle{}.rowHeight,
+                         kRowHeightWithRemark = CreditPalette::CreditRecordStyle{}.rowHeightWithRemark,
+                         kGap = CreditPalette::CreditRecordStyle{}.rowGap,
+                         kFooterHeight = CreditPalette::CreditRecordStyle{}.footerHeight;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     qreal spinnerAngle = 0;

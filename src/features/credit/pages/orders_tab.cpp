@@ -17,10 +17,6 @@
 #include <QPointer>
 #include <QStackedLayout>
 
-namespace {
-constexpr int kOrdersTabGap = 12, kPad = 16, kHeadHeight = 24, kColumnsHeight = 42, kLineHeight = 20, kPayHeight = 30;
-}
-
 // ---- model ----
 
 int OrdersModel::rowCount(const QModelIndex &parent) const {
@@ -42,23 +38,25 @@ void OrdersModel::setOrders(const QList<RechargeOrder> &orders) {
 // ---- delegate ----
 
 int OrderCardDelegate::cardHeight(const RechargeOrder &order) {
-    int h = kPad + kHeadHeight + 12 + kColumnsHeight + 12 + kLineHeight + kPad;
-    if (order.paidAt) h += kLineHeight;
-    if (order.payStatus == 0) h += 8 + kPayHeight;
+    const CreditPalette::OrderCardStyle s;
+    int h = s.padding + s.headHeight + s.sectionGap + s.columnsHeight + s.sectionGap + s.lineHeight + s.padding;
+    if (order.paidAt) h += s.lineHeight;
+    if (order.payStatus == 0) h += s.payGap + s.payHeight;
     return h;
 }
 
 QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = qobject_cast<const OrdersModel *>(index.model());
     if (!model) return QStyledItemDelegate::sizeHint(option, index);
-    return {option.rect.width(), cardHeight(model->order(index.row())) + kOrdersTabGap};
+    return {option.rect.width(), cardHeight(model->order(index.row())) + CreditPalette::OrderCardStyle{}.cardGap};
 }
 
 QRect OrderCardDelegate::payButtonRect(const QRect &item, const RechargeOrder &order) {
     if (order.payStatus != 0) return {};
-    const QRect card = item.adjusted(0, 0, -1, -kOrdersTabGap);
-    const int w = 92;
-    return QRect(card.right() - kPad - w + 1, card.bottom() - kPad - kPayHeight + 1, w, kPayHeight);
+    const CreditPalette::OrderCardStyle s;
+    const QRect card = item.adjusted(0, 0, -1, -s.cardGap);
+    return QRect(card.right() - s.padding - s.payWidth + 1, card.bottom() - s.padding - s.payHeight + 1, s.payWidth,
+                 s.payHeight);
 }
 
 void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -67,37 +65,39 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const RechargeOrder &o = model->order(index.row());
     const Brightness b = AppTheme::brightnessOf(option.widget);
     const auto card = CreditPalette::CardStyle::of(b);
+    const auto s = CreditPalette::OrderCardStyle::of(b);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -kOrdersTabGap)).adjusted(0.5, 0.5, -0.5, -0.5);
-    p->setPen(QPen(card.border, 1));
+    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -s.cardGap)).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->setPen(QPen(card.border, s.borderWidth));
     p->setBrush(card.fill);
-    p->drawRoundedRect(box, 14, 14);
-    const int left = int(box.left()) + kPad, right = int(box.right()) - kPad;
-    int y = int(box.top()) + kPad;
+    p->drawRoundedRect(box, s.radius, s.radius);
+    const int left = int(box.left()) + s.padding, right = int(box.right()) - s.padding;
+    int y = int(box.top()) + s.padding;
 
     // Order number and status pill.
-    const QColor statusColour = RechargeRules::payStatusColour(o.payStatus, AppColors::textQuaternary(b));
+    const QColor statusColour = RechargeRules::payStatusColour(o.payStatus, s.faded);
     const QString label = RechargeRules::payStatusLabel(o.payStatus);
-    const QFont pillFont = AppFonts::ui(AppFonts::Size::caption, AppFonts::kMedium);
-    const int pillW = QFontMetrics(pillFont).horizontalAdvance(label) + 18;
-    const QRectF pill(right - pillW, y + 1, pillW, 22);
+    const QFont pillFont = AppFonts::ui(s.pillSize, s.pillWeight);
+    const int pillW = QFontMetrics(pillFont).horizontalAdvance(label) + s.pillPadding;
+    const QRectF pill(right - pillW, y + s.pillDrop, pillW, s.pillHeight);
     p->setPen(Qt::NoPen);
-    p->setBrush(CreditPalette::soft(statusColour, 14));
-    p->drawRoundedRect(pill, 11, 11);
+    p->setBrush(CreditPalette::soft(statusColour, s.pillTint));
+    p->drawRoundedRect(pill, s.pillRadius, s.pillRadius);
     p->setPen(statusColour);
     p->setFont(pillFont);
     p->drawText(pill, Qt::AlignCenter, label);
-    p->setPen(AppColors::textTertiary(b));
-    p->setFont(AppFonts::icons(18));
-    p->drawText(QRect(left, y, 20, kHeadHeight), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kReceipt));
-    p->setFont(AppFonts::number(AppFonts::Size::compact, AppFonts::kMedium));
-    p->setPen(AppColors::textPrimary(b));
-    const int noW = int(pill.left()) - 8 - (left + 26);
-    p->drawText(QRect(left + 26, y, noW, kHeadHeight), Qt::AlignVCenter | Qt::AlignLeft,
+    p->setPen(s.detail);
+    p->setFont(AppFonts::icons(s.receiptSize));
+    p->drawText(QRect(left, y, s.receiptWidth, s.headHeight), Qt::AlignCenter,
+                CreditIcons::glyph(CreditIcons::kReceipt));
+    p->setFont(AppFonts::number(s.numberSize, s.numberWeight));
+    p->setPen(s.title);
+    const int noW = int(pill.left()) - s.pillGap - (left + s.numberLeft);
+    p->drawText(QRect(left + s.numberLeft, y, noW, s.headHeight), Qt::AlignVCenter | Qt::AlignLeft,
                 QFontMetrics(p->font()).elidedText(QStringLiteral("订单号: ") + o.orderNo, Qt::ElideRight, noW));
-    y += kHeadHeight + 12;
+    y += s.headHeight + s.sectionGap;
 
     // Three columns.
     struct Column {
@@ -105,35 +105,34 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         QColor colour;
     };
     const Column columns[] = {
-        {QStringLiteral("支付金额"), RechargeRules::money(o.payAmount) + QStringLiteral(" 元"),
-         AppColors::textPrimary(b)},
+        {QStringLiteral("支付金额"), RechargeRules::money(o.payAmount) + QStringLiteral(" 元"), s.title},
         {QStringLiteral("到账积分"), RechargeRules::money(o.creditAmount) + QStringLiteral(" 积分"),
          CreditPalette::brand()},
-        {QStringLiteral("支付方式"), RechargeRules::payMethodLabel(o.payMethod), AppColors::textPrimary(b)},
+        {QStringLiteral("支付方式"), RechargeRules::payMethodLabel(o.payMethod), s.title},
     };
     const int colW = (right - left) / 3;
     for (int i = 0; i < 3; ++i) {
-        const QRect cell(left + i * colW, y, colW, kColumnsHeight);
-        p->setFont(AppFonts::ui(AppFonts::Size::caption));
-        p->setPen(AppColors::textTertiary(b));
-        p->drawText(cell.adjusted(0, 0, 0, -kColumnsHeight / 2), Qt::AlignLeft | Qt::AlignVCenter, columns[i].title);
-        p->setFont(i == 2 ? AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold)
-                          : AppFonts::number(AppFonts::Size::body, AppFonts::kBold));
+        const QRect cell(left + i * colW, y, colW, s.columnsHeight);
+        p->setFont(AppFonts::ui(s.columnTitleSize));
+        p->setPen(s.detail);
+        p->drawText(cell.adjusted(0, 0, 0, -s.columnsHeight / 2), Qt::AlignLeft | Qt::AlignVCenter, columns[i].title);
+        p->setFont(i == 2 ? AppFonts::ui(s.columnValueSize, s.methodWeight)
+                          : AppFonts::number(s.columnValueSize, s.columnValueWeight));
         p->setPen(columns[i].colour);
-        p->drawText(cell.adjusted(0, kColumnsHeight / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, columns[i].value);
+        p->drawText(cell.adjusted(0, s.columnsHeight / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, columns[i].value);
     }
-    y += kColumnsHeight + 12;
+    y += s.columnsHeight + s.sectionGap;
 
     // Times.
-    p->setFont(AppFonts::ui(AppFonts::Size::caption));
-    p->setPen(AppColors::textTertiary(b));
-    p->drawText(QRect(left, y, right - left, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+    p->setFont(AppFonts::ui(s.timeSize));
+    p->setPen(s.detail);
+    p->drawText(QRect(left, y, right - left, s.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                 QStringLiteral("创建时间: ") + RechargeRules::formatOrderTime(o.createdAt));
-    y += kLineHeight;
+    y += s.lineHeight;
     if (o.paidAt) {
-        p->drawText(QRect(left, y, right - left, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        p->drawText(QRect(left, y, right - left, s.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                     QStringLiteral("支付时间: ") + RechargeRules::formatOrderTime(*o.paidAt));
-        y += kLineHeight;
+        y += s.lineHeight;
     }
 
     // "去支付".
@@ -141,14 +140,15 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     if (!pay.isEmpty()) {
         p->setPen(Qt::NoPen);
         p->setBrush(CreditPalette::brand());
-        p->drawRoundedRect(QRectF(pay), 8, 8);
+        p->drawRoundedRect(QRectF(pay), s.payRadius, s.payRadius);
         p->setPen(CreditPalette::onColour());
-        p->setFont(AppFonts::icons(15));
-        p->drawText(QRect(pay.left() + 12, pay.top(), 18, pay.height()), Qt::AlignCenter,
+        p->setFont(AppFonts::icons(s.payIconSize));
+        p->drawText(QRect(pay.left() + s.payIconLeft, pay.top(), s.payIconWidth, pay.height()), Qt::AlignCenter,
                     CreditIcons::glyph(CreditIcons::kPayment));
-        p->setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold));
-        p->drawText(QRect(pay.left() + 34, pay.top(), pay.width() - 38, pay.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                    QStringLiteral("去支付"));
+        p->setFont(AppFonts::ui(s.paySize, s.payWeight));
+        p->drawText(
+            QRect(pay.left() + s.payTextLeft, pay.top(), pay.width() - s.payTextLeft - s.payTextRight, pay.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("去支付"));
     }
     p->restore();
 }
