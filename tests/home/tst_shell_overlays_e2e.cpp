@@ -26,6 +26,7 @@
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_state.h"
 #include "layout/scaffolds.h"
+#include "shell_roads.h"
 #include "standin/credit_state.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -44,13 +45,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The chat tab stays out of these roads.
-class QuietChatPage : public ChatPageView {
-public:
-    using ChatPageView::ChatPageView;
-    void setInputs(const ChatPageInputs &) override {}
-};
-
 // The home shell with its real overlays in a shown window of the given width.
 struct Shell {
     QStackedWidget host;
@@ -61,9 +55,7 @@ struct Shell {
     explicit Shell(int width) {
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        MainLayoutPage::Options options;
-        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new QuietChatPage(parent); };
-        page = new MainLayoutPage(router, std::move(options), &window);
+        page = new MainLayoutPage(router, fixture::quietChatOptions(), &window);
         col->addWidget(page);
         window.resize(width, 860);
         window.show();

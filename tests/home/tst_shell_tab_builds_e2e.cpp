@@ -22,6 +22,7 @@
 #include "features/tasks/tasks_page_state.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
+#include "shell_roads.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -41,12 +42,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class QuietChatPage : public ChatPageView {
-public:
-    using ChatPageView::ChatPageView;
-    void setInputs(const ChatPageInputs &) override {}
-};
-
 const QString kUnbuilt = QStringLiteral("UnbuiltPage");
 const QString kTasksList = QStringLiteral("/api/task-center/list");
 const QString kStocksList = QStringLiteral("/api/user-stock/list");
@@ -59,11 +54,7 @@ struct Shell {
     QStackedWidget host;
     AppRouter router{&host, [this](const Route &route) -> QWidget * {
                          if (route.name != RouteName::mainLayout) return new QLabel(QStringLiteral("login"));
-                         MainLayoutPage::Options options;
-                         options.views.chatPage = [](QWidget *parent) -> ChatPageView * {
-                             return new QuietChatPage(parent);
-                         };
-                         return new MainLayoutPage(router, std::move(options));
+                         return new MainLayoutPage(router, fixture::quietChatOptions());
                      }};
     QPointer<MainLayoutPage> page;
 
@@ -90,16 +81,7 @@ struct Shell {
         return page->pageStack()->findChildren<QWidget *>(name, Qt::FindDirectChildrenOnly).size();
     }
     // The tab, by its sidebar entry in the desktop frame or its bottom-bar button in the narrow one.
-    bool open(PageKey key) {
-        QAbstractButton *entry = nullptr;
-        if (page->scaffold()->desktop()) {
-            auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
-            entry = sidebar ? sidebar->navEntry(key) : nullptr;
-        } else if (page->scaffold()->mobile()) {
-            entry = page->scaffold()->mobile()->navButtons().value(HomeNavItems::indexOf(key));
-        }
-        return entry && userinput::click(entry, [this, key] { return shows(key); });
-    }
+    bool open(PageKey key) { return fixture::openTab(page, key); }
     // Ctrl+N, the new chat, through the window.
     bool newChat() {
         return userinput::pressKey(&host, Qt::Key_N, Qt::ControlModifier, [this] { return shows(PageKey::chat); });
@@ -128,14 +110,6 @@ QStringList tabNames(QList<PageKey> keys) {
     QStringList out;
     for (PageKey key : keys) out << pageKeyText(key);
     return out;
-}
-
-// Waits until the stand-in has had no request to `path` for a while.
-void waitQuiet(testenv::TestEnv &env, const QString &path) {
-    for (qsizetype seen = -1; seen != env.server().requestsTo(path).size();) {
-        seen = env.server().requestsTo(path).size();
-        QTest::qWait(300);
-    }
 }
 
 }  // namespace
@@ -279,12 +253,12 @@ private Q_SLOTS:
 
         QVERIFY(shell.open(tab));
         QTRY_COMPARE(env.server().requestsTo(list).size(), 1);
-        waitQuiet(env, list);
+        fixture::waitQuiet(env, list);
         QCOMPARE(env.server().requestsTo(list).size(), 1);
 
         const QPointer<QWidget> built = shell.at(tab);
         QVERIFY(shell.open(tab));
-        waitQuiet(env, list);
+        fixture::waitQuiet(env, list);
         QCOMPARE(shell.at(tab), built.data());
         QCOMPARE(shell.pagesNamed(name), 1);
         QCOMPARE(env.server().requestsTo(list).size(), 1);  // just loaded: not stale
@@ -299,7 +273,7 @@ private Q_SLOTS:
         const QString agents = ScenarioRules::cacheKey(fixture::demoUser().userId);
         QTRY_VERIFY(!LocalCache::loadList<Agent>(agents, &Agent::fromJson).isEmpty());
         QTRY_VERIFY(CreditAccountNotifier::instance().state());
-        waitQuiet(env, kAgentsList);
+        fixture::waitQuiet(env, kAgentsList);
         QCOMPARE(env.server().requestsTo(kAgentsList).size(), 1);
         QCOMPARE(shell.unbuilt().size(), 4);
 
@@ -312,7 +286,7 @@ private Q_SLOTS:
         // The 智能体 tab built later loads again, once, as a first switch to it did.
         QVERIFY(shell.open(PageKey::scenario));
         QTRY_COMPARE(env.server().requestsTo(kAgentsList).size(), 2);
-        waitQuiet(env, kAgentsList);
+        fixture::waitQuiet(env, kAgentsList);
         QCOMPARE(env.server().requestsTo(kAgentsList).size(), 2);
     }
 

@@ -13,6 +13,7 @@
 #include "features/home/shell_views.h"
 #include "features/tasks/tasks_page_state.h"
 #include "layout/page_key.h"
+#include "shell_roads.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "ui_fixtures.h"
@@ -30,12 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class QuietChatPage : public ChatPageView {
-public:
-    using ChatPageView::ChatPageView;
-    void setInputs(const ChatPageInputs &) override {}
-};
-
 struct Shell {
     QStackedWidget host;
     AppRouter router{&host, [this](const Route &route) -> QWidget * {
@@ -48,9 +43,7 @@ struct Shell {
     Shell() {
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        MainLayoutPage::Options options;
-        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new QuietChatPage(parent); };
-        page = new MainLayoutPage(router, std::move(options), &window);
+        page = new MainLayoutPage(router, fixture::quietChatOptions(), &window);
         col->addWidget(page);
         window.resize(1280, 860);
         window.show();
@@ -58,19 +51,8 @@ struct Shell {
     }
     bool shows(PageKey key) const { return page->pageStack()->currentIndex() == pageIndex(key); }
     LeftSidebar *sidebar() const { return qobject_cast<LeftSidebar *>(page->sidebar()); }
-    bool openTab(PageKey key) {
-        QAbstractButton *entry = sidebar() ? sidebar()->navEntry(key) : nullptr;
-        return entry && userinput::click(entry, [this, key] { return shows(key); });
-    }
+    bool openTab(PageKey key) { return fixture::openTab(page, key); }
 };
-
-// Waits until the stand-in has had no request to `path` for a while: the loads of the way in are done.
-void waitQuiet(testenv::TestEnv &env, const QString &path) {
-    for (qsizetype seen = -1; seen != env.server().requestsTo(path).size();) {
-        seen = env.server().requestsTo(path).size();
-        QTest::qWait(300);
-    }
-}
 
 }  // namespace
 
@@ -118,7 +100,7 @@ private Q_SLOTS:
         Shell shell;
         QVERIFY(shell.openTab(tab));
         QTRY_VERIFY(!env.server().requestsTo(list).isEmpty());
-        waitQuiet(env, list);
+        fixture::waitQuiet(env, list);
 
         if (leave == QLatin1String("ctrlN")) {
             QVERIFY(userinput::pressKey(&shell.window, Qt::Key_N, Qt::ControlModifier,

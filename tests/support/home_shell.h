@@ -10,6 +10,7 @@
 #include "features/history/sidebar_user_menu.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_views.h"
+#include "shell_roads.h"
 #include "user_input.h"
 
 #include <QLabel>
@@ -18,12 +19,6 @@
 #include <QVBoxLayout>
 
 namespace fixture {
-
-class QuietChatPage : public ChatPageView {
-public:
-    using ChatPageView::ChatPageView;
-    void setInputs(const ChatPageInputs &) override {}
-};
 
 struct HomeShell {
     QStackedWidget host;
@@ -38,9 +33,7 @@ struct HomeShell {
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        MainLayoutPage::Options options;
-        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new QuietChatPage(parent); };
-        page = new MainLayoutPage(router, std::move(options), &window);
+        page = new MainLayoutPage(router, quietChatOptions(), &window);
         col->addWidget(page);
         window.resize(1280, 860);
         window.show();

@@ -23,6 +23,7 @@
 #include "features/tasks/template_picker.h"
 #include "layout/page_key.h"
 #include "painted_text.h"
+#include "shell_roads.h"
 #include "standin/credit_state.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
@@ -46,13 +47,6 @@
 
 namespace {
 
-// The chat tab stays out of these roads.
-class QuietChatPage : public ChatPageView {
-public:
-    using ChatPageView::ChatPageView;
-    void setInputs(const ChatPageInputs &) override {}
-};
-
 // The home shell with its real tabs in a shown window; the login route is a label.
 struct Shell {
     QStackedWidget host;
@@ -66,9 +60,7 @@ struct Shell {
     Shell() {
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        MainLayoutPage::Options options;
-        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new QuietChatPage(parent); };
-        page = new MainLayoutPage(router, std::move(options), &window);
+        page = new MainLayoutPage(router, fixture::quietChatOptions(), &window);
         col->addWidget(page);
         window.resize(1280, 860);
         window.show();
@@ -77,11 +69,7 @@ struct Shell {
     TasksPage *tasks() const { return qobject_cast<TasksPage *>(page->tasksPage()); }
     int currentTab() const { return page->pageStack()->currentIndex(); }
     // The tab, by a click on its entry in the navigation.
-    bool openTab(PageKey key) {
-        auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
-        QAbstractButton *entry = sidebar ? sidebar->navEntry(key) : nullptr;
-        return entry && userinput::click(entry, [this, key] { return currentTab() == pageIndex(key); });
-    }
+    bool openTab(PageKey key) { return fixture::openTab(page, key); }
 };
 
 template <class T>
