@@ -45,6 +45,27 @@ SectionStyle SectionStyle::of(Brightness b) {
 AvatarStyle AvatarStyle::of(Brightness b) {
     return {.disc = avatarDisc(b), .initial = AppColors::brandBlue()};
 }
+McpRowStyle McpRowStyle::of(Brightness b) {
+    McpRowStyle s;
+    s.card = AppColors::surfaceElevated(b);
+    s.border = AppColors::borderSubtle(b);
+    s.tile = tileFill(b);
+    s.tileGlyph = AppColors::brandBlue();
+    s.name = AppColors::textPrimary(b);
+    s.description = AppColors::textTertiary(b);
+    s.badgeFill = greenTint(b);
+    s.badgeText = AppColors::green();
+    s.helpFill = blueTint(b);
+    s.helpGlyph = AppColors::brandBlue();
+    s.keyText = AppColors::brandBlue();
+    return s;
+}
+McpLinkBoxStyle McpLinkBoxStyle::of(Brightness b) {
+    return {.fill = blueTint(b)};
+}
+BottomNoticeStyle BottomNoticeStyle::of() {
+    return {.fill = noticeFill(), .text = noticeText()};
+}
 QColor onAccent() {
     return themeColor(0xFFFFFF);
 }

@@ -32,6 +32,43 @@ struct AvatarStyle {
     static AvatarStyle of(Brightness b);
 };
 
+// A server row of the MCP manager: a rounded card `gap` apart from the next, keeping `scrollRoom`
+// free for the scroll bar; the puzzle-piece tile, the name (with the "默认开启" badge) over the
+// description, the "?" help disc and the key button of a server that needs a key, and the switch.
+// Name, badge and description stand at offsets from the card's centre line.
+struct McpRowStyle {
+    QColor card, border, tile, tileGlyph, name, description, badgeFill, badgeText, helpFill, helpGlyph, keyText;
+    int rowHeight = 80, gap = 8, pad = 14, scrollRoom = 10;
+    int tileSize = 40, textGap = 12;
+    int switchGap = 12, keyHeight = 28, keyTextRoom = 20, helpSize = 24, helpGap = 6, buttonsGap = 10;
+    int nameTop = -21, nameHeight = 22, descriptionTop = 3, descriptionHeight = 18;
+    int badgeGap = 8, badgeTop = -19, badgeHeight = 18, badgeTextRoom = 12;
+    int switchSlopH = 4, switchSlopV = 6, helpSlop = 2;  // the pointer may miss these by that much
+    qreal cardRadius = 12, borderWidth = 1, tileRadius = 10, badgeRadius = 9;
+    qreal tileGlyphSize = 22;
+    qreal nameSize = AppFonts::Size::body, descriptionSize = AppFonts::Size::caption;
+    qreal badgeSize = AppFonts::Size::tiny, keySize = AppFonts::Size::compact, helpGlyphSize = AppFonts::Size::compact;
+    int nameWeight = AppFonts::kSemiBold, badgeWeight = AppFonts::kMedium, keyWeight = AppFonts::kMedium;
+    int helpGlyphWeight = AppFonts::kSemiBold;
+    static McpRowStyle of(Brightness b);
+};
+
+// The help dialog's tinted box around the two contact lines.
+struct McpLinkBoxStyle {
+    QColor fill;
+    qreal radius = 10;
+    static McpLinkBoxStyle of(Brightness b);
+};
+
+// The short notice: the text on a dark rounded label `bottomMargin` above the window's bottom.
+struct BottomNoticeStyle {
+    QColor fill, text;
+    int height = 40, textRoom = 40, bottomMargin = 32;
+    qreal radius = 10;
+    qreal textSize = AppFonts::Size::compact;
+    static BottomNoticeStyle of();
+};
+
 QColor tileFill(Brightness b);     // the square behind a server's puzzle piece
 QColor greenTint(Brightness b);    // ground of the "默认开启" badge and the save check
 QColor blueTint(Brightness b);     // the help dialog's link box, the "?" button

@@ -48,8 +48,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(SettingsPalette::blueTint(AppTheme::brightnessOf(this)));
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        const auto style = SettingsPalette::McpLinkBoxStyle::of(AppTheme::brightnessOf(this));
+        p.setBrush(style.fill);
+        p.drawRoundedRect(QRectF(rect()), style.radius, style.radius);
     }
 };
 
@@ -73,9 +74,11 @@ public:
     BottomNotice(QWidget *window, const QString &text) : QWidget(window), text_(text) {
         setObjectName(QStringLiteral("BottomNotice"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFont(AppFonts::ui(AppFonts::Size::compact));
-        const QSize s(QFontMetrics(font()).horizontalAdvance(text) + 40, 40);
-        setGeometry((window->width() - s.width()) / 2, window->height() - s.height() - 32, s.width(), s.height());
+        const auto style = SettingsPalette::BottomNoticeStyle::of();
+        setFont(AppFonts::ui(style.textSize));
+        const QSize s(QFontMetrics(font()).horizontalAdvance(text) + style.textRoom, style.height);
+        setGeometry((window->width() - s.width()) / 2, window->height() - s.height() - style.bottomMargin, s.width(),
+                    s.height());
     }
     QString text() const { return text_; }
 
@@ -84,9 +87,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(SettingsPalette::noticeFill());
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        p.setPen(SettingsPalette::noticeText());
+        const auto style = SettingsPalette::BottomNoticeStyle::of();
+        p.setBrush(style.fill);
+        p.drawRoundedRect(QRectF(rect()), style.radius, style.radius);
+        p.setPen(style.text);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text_);
     }

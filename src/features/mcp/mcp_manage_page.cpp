@@ -33,29 +33,20 @@ McpServerDisplay rowAt(const QModelIndex &index) {
     return index.data(McpServerListModel::DisplayRowRole).value<McpServerDisplay>();
 }
 
-QFont mcpManagePageNameFont() {
-    return AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold);
-}
-QFont mcpManagePageDescriptionFont() {
-    return AppFonts::ui(AppFonts::Size::caption);
-}
-QFont mcpManagePageBadgeFont() {
-    return AppFonts::ui(AppFonts::Size::tiny, AppFonts::kMedium);
-}
-QFont keyFont() {
-    return AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium);
-}
+using RowStyle = SettingsPalette::McpRowStyle;
 
-// The colours of one row, built for its brightness.
-struct RowStyle {
-    QColor card, border, tile, tileGlyph, name, description, badgeFill, badgeText, helpFill, helpGlyph, keyText;
-    static RowStyle of(Brightness b) {
-        return {AppColors::surfaceElevated(b), AppColors::borderSubtle(b), SettingsPalette::tileFill(b),
-                AppColors::brandBlue(),        AppColors::textPrimary(b),  AppColors::textTertiary(b),
-                SettingsPalette::greenTint(b), AppColors::green(),         SettingsPalette::blueTint(b),
-                AppColors::brandBlue(),        AppColors::brandBlue()};
-    }
-};
+QFont mcpManagePageNameFont(const RowStyle &s) {
+    return AppFonts::ui(s.nameSize, s.nameWeight);
+}
+QFont mcpManagePageDescriptionFont(const RowStyle &s) {
+    return AppFonts::ui(s.descriptionSize);
+}
+QFont mcpManagePageBadgeFont(const RowStyle &s) {
+    return AppFonts::ui(s.badgeSize, s.badgeWeight);
+}
+QFont keyFont(const RowStyle &s) {
+    return AppFonts::ui(s.keySize, s.keyWeight);
+}
 
 }  // namespace
 
@@ -66,26 +57,27 @@ QString McpServerRowDelegate::keyButtonText(const McpServerDisplay &row) {
 }
 
 McpServerRowDelegate::Parts McpServerRowDelegate::partsOf(const QRect &rect, const McpServerDisplay &row) {
+    const RowStyle s;  // the sizes alone, the same in both themes
     Parts p;
-    p.card = rect.adjusted(0, kGap / 2, -kScrollRoom, -kGap / 2);
+    p.card = rect.adjusted(0, s.gap / 2, -s.scrollRoom, -s.gap / 2);
     const int cy = p.card.center().y();
-    p.tile = QRect(p.card.left() + kPad, cy - kTile / 2, kTile, kTile);
-    p.toggle = QRect(p.card.right() - kPad - ToggleSwitch::kWidth + 1, cy - ToggleSwitch::kHeight / 2,
+    p.tile = QRect(p.card.left() + s.pad, cy - s.tileSize / 2, s.tileSize, s.tileSize);
+    p.toggle = QRect(p.card.right() - s.pad - ToggleSwitch::kWidth + 1, cy - ToggleSwitch::kHeight / 2,
                      ToggleSwitch::kWidth, ToggleSwitch::kHeight);
-    int right = p.toggle.left() - 12;
+    int right = p.toggle.left() - s.switchGap;
     if (row.meta.requiresUserKey) {
-        const int keyWidth = QFontMetrics(keyFont()).horizontalAdvance(keyButtonText(row)) + 20;
-        p.key = QRect(right - keyWidth, cy - kKeyHeight / 2, keyWidth, kKeyHeight);
-        p.help = QRect(p.key.left() - 6 - kHelpSize, cy - kHelpSize / 2, kHelpSize, kHelpSize);
-        right = p.help.left() - 10;
+        const int keyWidth = QFontMetrics(keyFont(s)).horizontalAdvance(keyButtonText(row)) + s.keyTextRoom;
+        p.key = QRect(right - keyWidth, cy - s.keyHeight / 2, keyWidth, s.keyHeight);
+        p.help = QRect(p.key.left() - s.helpGap - s.helpSize, cy - s.helpSize / 2, s.helpSize, s.helpSize);
+        right = p.help.left() - s.buttonsGap;
     }
-    p.textLeft = p.tile.right() + 1 + 12;
+    p.textLeft = p.tile.right() + 1 + s.textGap;
     p.textRight = right;
     return p;
 }
 
 QSize McpServerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
-    return QSize(option.rect.width(), kRowHeight);
+    return QSize(option.rect.width(), RowStyle{}.rowHeight);
 }
 
 void McpServerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -95,51 +87,55 @@ void McpServerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    p->setPen(QPen(s.border, 1));
+    p->setPen(QPen(s.border, s.borderWidth));
     p->setBrush(s.card);
-    p->drawRoundedRect(QRectF(parts.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const qreal half = s.borderWidth / 2;
+    p->drawRoundedRect(QRectF(parts.card).adjusted(half, half, -half, -half), s.cardRadius, s.cardRadius);
 
     p->setPen(Qt::NoPen);
     p->setBrush(s.tile);
-    p->drawRoundedRect(QRectF(parts.tile), 10, 10);
-    p->setFont(AppFonts::icons(22));
+    p->drawRoundedRect(QRectF(parts.tile), s.tileRadius, s.tileRadius);
+    p->setFont(AppFonts::icons(s.tileGlyphSize));
     p->setPen(s.tileGlyph);
     p->drawText(parts.tile, Qt::AlignCenter, SettingsIcons::glyph(SettingsIcons::kExtension));
 
     const int textWidth = qMax(0, parts.textRight - parts.textLeft);
     const int cy = parts.card.center().y();
     const bool builtIn = McpConfigApi::isNoKeyMcp(row.meta.name);
-    const QFontMetrics nameMetrics(mcpManagePageNameFont());
-    const int badgeWidth = builtIn ? QFontMetrics(mcpManagePageBadgeFont()).horizontalAdvance(kBadge) + 12 : 0;
-    const int nameRoom = qMax(0, textWidth - (builtIn ? badgeWidth + 8 : 0));
+    const QFont nameFont = mcpManagePageNameFont(s), badgeFont = mcpManagePageBadgeFont(s);
+    const QFont descriptionFont = mcpManagePageDescriptionFont(s);
+    const QFontMetrics nameMetrics(nameFont);
+    const int badgeWidth = builtIn ? QFontMetrics(badgeFont).horizontalAdvance(kBadge) + s.badgeTextRoom : 0;
+    const int nameRoom = qMax(0, textWidth - (builtIn ? badgeWidth + s.badgeGap : 0));
     const QString name = nameMetrics.elidedText(row.meta.name, Qt::ElideRight, nameRoom);
-    const QRect nameRect(parts.textLeft, cy - 21, nameRoom, 22);
-    p->setFont(mcpManagePageNameFont());
+    const QRect nameRect(parts.textLeft, cy + s.nameTop, nameRoom, s.nameHeight);
+    p->setFont(nameFont);
     p->setPen(s.name);
     p->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
     if (builtIn) {
-        const QRectF badge(parts.textLeft + nameMetrics.horizontalAdvance(name) + 8, cy - 19, badgeWidth, 18);
+        const QRectF badge(parts.textLeft + nameMetrics.horizontalAdvance(name) + s.badgeGap, cy + s.badgeTop,
+                           badgeWidth, s.badgeHeight);
         p->setPen(Qt::NoPen);
         p->setBrush(s.badgeFill);
-        p->drawRoundedRect(badge, 9, 9);
-        p->setFont(mcpManagePageBadgeFont());
+        p->drawRoundedRect(badge, s.badgeRadius, s.badgeRadius);
+        p->setFont(badgeFont);
         p->setPen(s.badgeText);
         p->drawText(badge, Qt::AlignCenter, kBadge);
     }
-    p->setFont(mcpManagePageDescriptionFont());
+    p->setFont(descriptionFont);
     p->setPen(s.description);
-    p->drawText(
-        QRect(parts.textLeft, cy + 3, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetrics(mcpManagePageDescriptionFont()).elidedText(row.meta.description, Qt::ElideRight, textWidth));
+    p->drawText(QRect(parts.textLeft, cy + s.descriptionTop, textWidth, s.descriptionHeight),
+                Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(descriptionFont).elidedText(row.meta.description, Qt::ElideRight, textWidth));
 
     if (row.meta.requiresUserKey) {
         p->setPen(Qt::NoPen);
         p->setBrush(s.helpFill);
         p->drawEllipse(QRectF(parts.help));
-        p->setFont(AppFonts::ui(AppFonts::Size::compact, AppFonts::kSemiBold));
+        p->setFont(AppFonts::ui(s.helpGlyphSize, s.helpGlyphWeight));
         p->setPen(s.helpGlyph);
         p->drawText(parts.help, Qt::AlignCenter, QStringLiteral("?"));
-        p->setFont(keyFont());
+        p->setFont(keyFont(s));
         p->setPen(s.keyText);
         p->drawText(parts.key, Qt::AlignCenter, keyButtonText(row));
     }
@@ -150,10 +146,13 @@ void McpServerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
 McpServerRowDelegate::Part McpServerRowDelegate::partAt(const QRect &rect, const McpServerDisplay &row,
                                                         const QPoint &pos) {
+    const RowStyle s;
     const Parts parts = partsOf(rect, row);
-    if (parts.toggle.adjusted(-4, -6, 4, 6).contains(pos)) return Part::toggle;
+    if (parts.toggle.adjusted(-s.switchSlopH, -s.switchSlopV, s.switchSlopH, s.switchSlopV).contains(pos))
+        return Part::toggle;
     if (!parts.key.isEmpty() && parts.key.contains(pos)) return Part::key;
-    if (!parts.help.isEmpty() && parts.help.adjusted(-2, -2, 2, 2).contains(pos)) return Part::help;
+    const int slop = s.helpSlop;
+    if (!parts.help.isEmpty() && parts.help.adjusted(-slop, -slop, slop, slop).contains(pos)) return Part::help;
     return Part::none;
 }
 

@@ -20,7 +20,8 @@ class ApiKeyHelpDialog;
 
 // One server: the puzzle-piece tile, the name (with "默认开启" for a built-in server) over its
 // description, for a server that needs a key the "?" help button and the key button, and the
-// switch. The switch reacts only where McpManageState::switchUsable says so.
+// switch, measured and painted from SettingsPalette::McpRowStyle. The switch reacts only where
+// McpManageState::switchUsable says so.
 class McpServerRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -41,9 +42,6 @@ public:
                      const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
-
-    static constexpr int kRowHeight = 80, kGap = 8, kPad = 14, kTile = 40, kHelpSize = 24, kKeyHeight = 28;
-    static constexpr int kScrollRoom = 10;  // the scroll bar lies beside the cards
 
 Q_SIGNALS:
     void helpRequested(const QString &name);
