@@ -13,10 +13,12 @@
 
 namespace {
 
-// 8 px high, rounded, the accent over a pale track.
+// The accent over a pale track, as UpdatePalette::ProgressBarStyle says.
 class ProgressBar : public QWidget {
 public:
-    explicit ProgressBar(QWidget *parent) : QWidget(parent) { setFixedHeight(8); }
+    explicit ProgressBar(QWidget *parent) : QWidget(parent) {
+        setFixedHeight(UpdatePalette::ProgressBarStyle{}.height);
+    }
     void setFraction(double f) {
         fraction_ = std::clamp(f, 0.0, 1.0);
         update();
@@ -24,16 +26,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        const auto style = UpdatePalette::dialogOf(this);
+        const auto style = UpdatePalette::ProgressBarStyle::of(AppTheme::brightnessOf(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const QRectF r(rect());
         p.setBrush(style.track);
-        p.drawRoundedRect(r, 4, 4);
+        p.drawRoundedRect(r, style.radius, style.radius);
         if (fraction_ <= 0) return;
-        p.setBrush(style.accent);
-        p.drawRoundedRect(QRectF(r.x(), r.y(), qMax(r.height(), r.width() * fraction_), r.height()), 4, 4);
+        p.setBrush(style.fill);
+        p.drawRoundedRect(QRectF(r.x(), r.y(), qMax(r.height(), r.width() * fraction_), r.height()), style.radius,
+                          style.radius);
     }
 
 private:
@@ -200,7 +203,8 @@ void UpdateProgressDialog::refresh() {
     const bool failed = stage_ == UpdateStage::failed;
     // The spinner's page goes out of sight once the upgrade failed, which stops its turning.
     indicator_->setCurrentIndex(failed ? 2 : bar ? 1 : 0);
-    indicator_->setFixedHeight(bar ? 8 + 12 + percent_->sizeHint().height() : 36);
+    indicator_->setFixedHeight(bar ? UpdatePalette::ProgressBarStyle{}.height + 12 + percent_->sizeHint().height()
+                                   : 36);
     if (bar) {
         static_cast<ProgressBar *>(bar_)->setFraction(*fraction_);
         percent_->setText(UpdateFiles::percentText(*fraction_));

@@ -48,6 +48,11 @@ NotesColors NotesColors::of(Brightness b) {
     return c;
 }
 
+ProgressBarStyle ProgressBarStyle::of(Brightness b) {
+    const DialogStyle dialog = DialogStyle::of(b);
+    return {.track = dialog.track, .fill = dialog.accent};
+}
+
 ArcSpinnerStyle spinner(int size) {
     const qreal width = qMax(2.0, size / 9.0);
     ArcSpinnerStyle s;

@@ -39,6 +39,15 @@ inline DialogStyle dialogOf(const QWidget *w) {
     return DialogStyle::of(AppTheme::brightnessOf(w));
 }
 
+// The progress dialog's bar: a rounded pill of the track, filled from the left in the accent (at
+// least a circle's width once it moved).
+struct ProgressBarStyle {
+    QColor track, fill;
+    int height = 8;
+    qreal radius = 4;
+    static ProgressBarStyle of(Brightness b);
+};
+
 // The progress dialog's spinner: a short accent arc over the track, its stroke a ninth of its
 // size (at least 2).
 ArcSpinnerStyle spinner(int size);
