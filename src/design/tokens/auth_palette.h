@@ -74,10 +74,24 @@ struct WeChatHeaderTileStyle {
 };
 
 // The splash: the white of its texts and particles, the glowing line and glows, the background.
+// The logo stands `logoPad` inside its glow frame, which keeps `glowRoom` more above and beside it
+// for the glows' blur; each glow's opacity is scaled by the pulse. The spinner's arc is
+// `spinnerInset` inside its square, in the content white at `spinnerOpacity` percent.
 struct SplashStyle {
     QColor content;  // white; its opacity varies
     QColor line, glowLight, glowDeep;
-    QColor backdropStops[4];  // the diagonal background gradient, at 0, 0.4, 0.7 and 1
+    QColor backdropStops[4];  // the diagonal background gradient, at backdropAt
+    qreal backdropAt[4] = {0, 0.4, 0.7, 1};
+    struct Glow {
+        qreal opacity, blur, spread;
+    };
+    Glow lightGlow{0.25, 60, 10}, deepGlow{0.3, 40, 5};
+    qreal glowFade = 0.2;  // how far inside the blur the glow starts fading
+    int logoPad = 30, glowRoom = 70;
+    int lineWidth = 40, lineHeight = 2;
+    int spinnerSize = 32, spinnerOpacity = 80, spinnerSweep = 270;
+    qreal spinnerStroke = 3, spinnerInset = 2.5;
+    qreal particleSway = 10;  // how far a particle drifts to either side
     static SplashStyle of(Brightness brightness);
 };
 

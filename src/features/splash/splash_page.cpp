@@ -37,11 +37,12 @@ StyledText *splashPageLine(const QString &text, qreal size, int opacity, qreal s
     return label;
 }
 
-// A small circular progress indicator, stroke 3, white at 80 %.
+// A small circular progress indicator in the content white.
 class SplashPageSpinner : public QWidget {
 public:
     explicit SplashPageSpinner(QWidget *parent) : QWidget(parent) {
-        setFixedSize(32, 32);
+        const int size = AuthPalette::SplashStyle::of(Brightness::light).spinnerSize;
+        setFixedSize(size, size);
         auto *animation = new QVariantAnimation(this);
         animation->setStartValue(0.0);
         animation->setEndValue(360.0);
@@ -58,8 +59,11 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(white(80), 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(2.5, 2.5, 27, 27), int(-angle_ * 16), 270 * 16);
+        const auto style = AuthPalette::SplashStyle::of(Brightness::light);
+        painter.setPen(QPen(white(style.spinnerOpacity), style.spinnerStroke, Qt::SolidLine, Qt::RoundCap));
+        const qreal inset = style.spinnerInset;
+        painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), int(-angle_ * 16),
+                        style.spinnerSweep * 16);
     }
 
 private:
@@ -69,7 +73,10 @@ private:
 // The fading accent line under the logo.
 class AccentLine : public QWidget {
 public:
-    explicit AccentLine(QWidget *parent) : QWidget(parent) { setFixedSize(40, 2); }
+    explicit AccentLine(QWidget *parent) : QWidget(parent) {
+        const auto style = AuthPalette::SplashStyle::of(Brightness::light);
+        setFixedSize(style.lineWidth, style.lineHeight);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -85,12 +92,14 @@ protected:
 
 }  // namespace
 
-// The logo padded by 30 and lit by two glows that pulse with p.
+// The logo lit by two glows that pulse with p.
 class GlowFrame : public QWidget {
 public:
     explicit GlowFrame(QWidget *child, QWidget *parent) : QWidget(parent) {
+        const auto style = AuthPalette::SplashStyle::of(Brightness::light);
+        const int side = style.logoPad + style.glowRoom;
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(30 + 70, 30 + 70, 30 + 70, 30);  // room for the blur above and beside
+        column->setContentsMargins(side, side, side, style.logoPad);
         column->addWidget(child, 0, Qt::AlignCenter);
     }
     void setPulse(qreal p) {
@@ -102,23 +111,25 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF core = rect().adjusted(70, 70, -70, 0);
-        auto glow = [&](QColor c, qreal opacity, qreal blur, qreal spread) {
+        const auto style = AuthPalette::SplashStyle::of(AppTheme::brightnessOf(this));
+        const int room = style.glowRoom;
+        const QRectF core = rect().adjusted(room, room, -room, 0);
+        auto glow = [&](QColor c, AuthPalette::SplashStyle::Glow layer) {
+            const qreal opacity = pulse_ * layer.opacity, blur = layer.blur, spread = layer.spread;
             const QRectF box = core.adjusted(-spread, -spread, spread, spread);
             const QPointF centre = box.center();
             const qreal radius = qMax(box.width(), box.height()) / 2 + blur;
             QRadialGradient gradient(centre, radius);
             c.setAlphaF(opacity);
-            gradient.setColorAt(qMax(0.0, 1 - blur / radius - 0.2), c);
+            gradient.setColorAt(qMax(0.0, 1 - blur / radius - style.glowFade), c);
             c.setAlphaF(0);
             gradient.setColorAt(1, c);
             painter.setPen(Qt::NoPen);
             painter.setBrush(gradient);
             painter.drawEllipse(centre, radius, radius);
         };
-        const auto style = AuthPalette::SplashStyle::of(AppTheme::brightnessOf(this));
-        glow(style.glowLight, pulse_ * 0.25, 60, 10);
-        glow(style.glowDeep, pulse_ * 0.3, 40, 5);
+        glow(style.glowLight, style.lightGlow);
+        glow(style.glowDeep, style.deepGlow);
     }
 
 private:
@@ -130,16 +141,13 @@ namespace {
 void paintBackdrop(QPainter &p, const QRect &rect, qreal t, const QList<SplashPage::Particle> &particles) {
     const auto style = AuthPalette::SplashStyle::of(Brightness::light);
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-    gradient.setColorAt(0, style.backdropStops[0]);
-    gradient.setColorAt(0.4, style.backdropStops[1]);
-    gradient.setColorAt(0.7, style.backdropStops[2]);
-    gradient.setColorAt(1, style.backdropStops[3]);
+    for (int i = 0; i < 4; ++i) gradient.setColorAt(style.backdropAt[i], style.backdropStops[i]);
     p.fillRect(rect, gradient);
     const qreal areaWidth = rect.width(), areaHeight = rect.height();
     p.setPen(Qt::NoPen);
     for (const SplashPage::Particle &particle : particles) {
         const qreal top = std::fmod(particle.y + particle.speed * t * 1000, 1.0);
-        const qreal left = particle.x * areaWidth + std::sin(particle.x * 10 + 2 * M_PI * t) * 10;
+        const qreal left = particle.x * areaWidth + std::sin(particle.x * 10 + 2 * M_PI * t) * style.particleSway;
         p.setBrush(AuthPalette::withAlpha(style.content, qRound(255 * particle.opacity)));
         p.drawEllipse(QPointF(left, top * areaHeight), particle.radius, particle.radius);
     }
