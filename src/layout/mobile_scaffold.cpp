@@ -224,7 +224,8 @@ QWidget *MobileScaffold::buildAppBar() {
     // The app bar is blue in both themes, so what lies on it keeps one colour.
     const auto barStyle = ShellPalette::AppBarStyle::of(Brightness::light);
     barRow->addWidget(buildBrand(bar));
-    title_ = new StyledText(QString(), AppFonts::ui(17, AppFonts::kSemiBold), fixedColor(barStyle.content), bar);
+    title_ = new StyledText(QString(), AppFonts::ui(barStyle.titleSize, barStyle.titleWeight),
+                            fixedColor(barStyle.content), bar);
     barRow->addWidget(title_);
     barRow->addStretch(1);
     bell_ = new NotificationBell(bar);

@@ -23,6 +23,8 @@ struct AppBarStyle {
     QColor logoFallback;           // the logo's box when its image is missing
     int logoSize = 28;
     qreal logoRadius = 7, logoIconSize = 16;
+    qreal titleSize = 17;  // the page's title, between the type scale's steps
+    int titleWeight = AppFonts::kSemiBold;
     static AppBarStyle of(Brightness brightness);
 };
 

@@ -156,7 +156,8 @@ void EmailBindDialog::addBoundStatus(QVBoxLayout *boundCol) {
     statusText->addWidget(new StyledText(QStringLiteral("已绑定邮箱"),
                                          AppFonts::ui(AppFonts::Size::body, AppFonts::kSemiBold),
                                          emailBindDialogColorOf(AppColors::green), status));
-    boundText_ = new StyledText(QString(), AppFonts::number(13), tokenOf(AppColors::textPrimary), status);
+    boundText_ =
+        new StyledText(QString(), AppFonts::number(AppFonts::Size::compact), tokenOf(AppColors::textPrimary), status);
     boundText_->setObjectName(QStringLiteral("BoundAddress"));
     statusText->addWidget(boundText_);
     statusRow->addLayout(statusText, 1);

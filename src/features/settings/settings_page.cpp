@@ -176,7 +176,8 @@ void SettingsPage::buildUserBlock(QWidget *content, QVBoxLayout *col) {
     nameRow->addWidget(edit_, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     viewCol->addLayout(nameRow);
-    username_ = new StyledText(QString(), AppFonts::number(13), tokenOf(AppColors::textTertiary), viewing);
+    username_ =
+        new StyledText(QString(), AppFonts::number(AppFonts::Size::compact), tokenOf(AppColors::textTertiary), viewing);
     viewCol->addWidget(username_);
     nameStack_->addWidget(viewing);
     auto *editing = new QWidget(nameStack_);
