@@ -135,11 +135,7 @@ class TestShellOverlaysE2e : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() {
-        ToastNotifier::instance().resetForTests();
-        CurrentTabNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(fixture::demoUser());
-        CreditStatusNotifier::instance().resetForTests();
-        CreditAccountNotifier::instance().resetForTests();
+        fixture::startSignedIn();
         RechargeFlow::firstCheckDelay = 150ms;
         RechargeFlow::pollInterval = 150ms;
     }

@@ -120,11 +120,7 @@ private Q_SLOTS:
     void init() {
         // No task poll: only the tab's own loads ask for the list.
         TasksPageState::pollInterval = 1h;
-        ToastNotifier::instance().resetForTests();
-        CurrentTabNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(fixture::demoUser());
-        CreditStatusNotifier::instance().resetForTests();
-        CreditAccountNotifier::instance().resetForTests();
+        fixture::startSignedIn();
     }
     void cleanup() {
         TasksPageState::pollInterval = 5s;

@@ -3,12 +3,17 @@
 // What the home shell's end-to-end roads share: a chat tab that stays out of them, the tab opened
 // by its navigation entry as a user opens it, and a wait for the stand-in to go quiet.
 
+#include "data/providers/user_notifier.h"
+#include "design/widgets/toast.h"
+#include "features/credit/credit_providers.h"
 #include "features/history/left_sidebar.h"
+#include "features/home/home_shell_state.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_views.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
@@ -22,6 +27,16 @@ public:
     using ChatPageView::ChatPageView;
     void setInputs(const ChatPageInputs &) override {}
 };
+
+// Each road starts signed in as the demo user, with no toasts, no remembered tab and the credit
+// notifiers fresh.
+inline void startSignedIn() {
+    ToastNotifier::instance().resetForTests();
+    CurrentTabNotifier::instance().resetForTests();
+    UserNotifier::instance().setUser(demoUser());
+    CreditStatusNotifier::instance().resetForTests();
+    CreditAccountNotifier::instance().resetForTests();
+}
 
 // The shell's options with the quiet chat tab.
 inline MainLayoutPage::Options quietChatOptions() {

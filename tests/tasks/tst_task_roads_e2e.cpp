@@ -177,13 +177,7 @@ QString detailValue(TaskDetailDrawer *drawer, const QString &label) {
 class TestTaskRoadsE2e : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() {
-        ToastNotifier::instance().resetForTests();
-        CurrentTabNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(fixture::demoUser());
-        CreditStatusNotifier::instance().resetForTests();
-        CreditAccountNotifier::instance().resetForTests();
-    }
+    void init() { fixture::startSignedIn(); }
     void cleanup() { UserNotifier::instance().clear(); }
 
     // "自动化" in the navigation → "模版创建任务" → a template → the form: the name, a stock from the
