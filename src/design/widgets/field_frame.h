@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/tokens/field_frame_style.h"
+#include "design/widgets/framed_rect.h"
 
 #include <QPainter>
 
@@ -9,9 +10,6 @@
 inline void paintFieldFrame(QPainter &p, const QRectF &box, const FieldFrameStyle &style) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal half = style.borderWidth / 2;
-    p.setPen(QPen(style.border, style.borderWidth));
-    p.setBrush(style.fill);
-    p.drawRoundedRect(box.adjusted(half, half, -half, -half), style.radius, style.radius);
+    paintFramedRect(p, box, style.fill, style.border, style.borderWidth, style.radius);
     p.restore();
 }

@@ -6,6 +6,7 @@
 #include "design/tokens/history_palette.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/confirm_dialog.h"
+#include "design/widgets/framed_rect.h"
 #include "design/widgets/styled_button.h"
 #include "features/chat/bubble_rules.h"
 
@@ -34,10 +35,7 @@ protected:
         const SidebarUserMenuCardStyle style = SidebarUserMenuCardStyle::of(AppTheme::brightnessOf(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(style.border, style.borderWidth));
-        painter.setBrush(style.fill);
-        const qreal half = style.borderWidth / 2;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), style.radius, style.radius);
+        paintFramedRect(painter, QRectF(rect()), style.fill, style.border, style.borderWidth, style.radius);
         // The divider above the logout entry.
         painter.setPen(QPen(style.divider, 1));
         const int y = property("dividerY").toInt();

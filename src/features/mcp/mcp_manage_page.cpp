@@ -6,6 +6,7 @@
 #include "design/tokens/settings_palette.h"
 #include "design/widgets/arc_spinner.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/framed_rect.h"
 #include "design/widgets/modal_card.h"
 #include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
@@ -87,10 +88,7 @@ void McpServerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    p->setPen(QPen(s.border, s.borderWidth));
-    p->setBrush(s.card);
-    const qreal half = s.borderWidth / 2;
-    p->drawRoundedRect(QRectF(parts.card).adjusted(half, half, -half, -half), s.cardRadius, s.cardRadius);
+    paintFramedRect(*p, QRectF(parts.card), s.card, s.border, s.borderWidth, s.cardRadius);
 
     p->setPen(Qt::NoPen);
     p->setBrush(s.tile);

@@ -5,6 +5,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/framed_rect.h"
 #include "features/tasks/task_row_style.h"
 
 #include <QPainter>
@@ -21,10 +22,7 @@ void TaskNoticeStrip::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TaskPalette::NoticeStripStyle s = TaskPalette::noticeStrip(AppTheme::brightnessOf(this));
-    p.setPen(QPen(s.border, s.borderWidth));
-    p.setBrush(s.fill);
-    const qreal half = s.borderWidth / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), s.radius, s.radius);
+    paintFramedRect(p, QRectF(rect()), s.fill, s.border, s.borderWidth, s.radius);
     p.setPen(s.text);
     p.setFont(AppFonts::icons(s.iconSize));
     p.drawText(QRect(s.iconLeft, 0, s.iconBox, height()), Qt::AlignCenter, AppIcons::named(TaskGlyphs::kNotice));

@@ -7,6 +7,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/task_overlay_palette.h"
 #include "design/tokens/task_palette.h"
+#include "design/widgets/framed_rect.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_button.h"
@@ -94,10 +95,7 @@ void TaskReportRiskCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TaskOverlayPalette::RiskCard c = TaskOverlayPalette::riskCard(AppTheme::brightnessOf(this));
-    p.setPen(QPen(c.border, c.borderWidth));
-    p.setBrush(c.fill);
-    const qreal half = c.borderWidth / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), c.radius, c.radius);
+    paintFramedRect(p, QRectF(rect()), c.fill, c.border, c.borderWidth, c.radius);
 }
 
 // ---- viewer ----

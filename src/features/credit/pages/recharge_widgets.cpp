@@ -4,6 +4,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/credit_palette.h"
+#include "design/widgets/framed_rect.h"
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_icons.h"
 #include "features/credit/pages/credit_widgets.h"
@@ -43,10 +44,8 @@ void RechargeAmountChip::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool on = isChecked();
-    const qreal half = s.borderWidth / 2;
-    p.setPen(QPen(on ? s.selectedBorder : s.border, s.borderWidth));
-    p.setBrush(on ? s.selectedFill : (underMouse() ? s.hover : s.fill));
-    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), s.radius, s.radius);
+    paintFramedRect(p, QRectF(rect()), on ? s.selectedFill : (underMouse() ? s.hover : s.fill),
+                    on ? s.selectedBorder : s.border, s.borderWidth, s.radius);
     p.setPen(on ? s.selectedText : s.text);
     p.setFont(AppFonts::number(s.amountSize, s.amountWeight));
     p.drawText(QRect(0, s.amountTop, width(), s.amountHeight), Qt::AlignCenter, text());
@@ -126,10 +125,7 @@ void RechargePayMethodChip::paintEvent(QPaintEvent *) {
     const auto s = payMethodChipStyle(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal half = s.borderWidth / 2;
-    p.setPen(QPen(s.border, s.borderWidth));
-    p.setBrush(s.fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), s.radius, s.radius);
+    paintFramedRect(p, QRectF(rect()), s.fill, s.border, s.borderWidth, s.radius);
     p.setPen(s.icon);
     p.setFont(AppFonts::icons(s.iconSize));
     p.drawText(QRect(s.iconLeft, 0, s.iconWidth, height()), Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kPayment));
