@@ -2,6 +2,7 @@
 #include "design/tokens/app_colors.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
+#include "design/tokens/auth_palette.h"
 #include "design/widgets/styled_button.h"
 #include "screenshot.h"
 #include "test_env.h"
@@ -272,6 +273,41 @@ private Q_SLOTS:
         QVERIFY(userinput::click(
                     button, [&] { return clicked.count() > 0; }, {}, enabled ? 10000 : 300) == enabled);
         QCOMPARE(clicked.count(), clicks);
+    }
+
+    // An underlined label underlines its text and never the glyphs beside it: with the underline
+    // on, the glyphs' columns paint as they do with it off, while the text's do not.
+    void glyphsAreNeverUnderlined_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void glyphsAreNeverUnderlined() {
+        QFETCH(Brightness, brightness);
+        const ButtonStyle underlined = AuthPalette::consentLinkRow(AppIcons::glyph(57914));
+        QVERIFY(underlined.underline);
+        ButtonStyle plain = underlined;
+        plain.underline = false;
+        const auto grab = [brightness](const ButtonStyle &style) {
+            auto *button = new StyledButton(style, QStringLiteral("《用户协议》"));
+            screenshot::Shot shot = screenshot::render(button, brightness, 300);
+            ShotHost host(shot.host);
+            return button->grab().toImage();
+        };
+        const QImage withLine = grab(underlined), without = grab(plain);
+        QCOMPARE(withLine.size(), without.size());
+        const qreal dpr = withLine.devicePixelRatio();
+        const auto columns = [&](qreal from, qreal to) {
+            return QRect(QPoint(int(from * dpr), 0), QPoint(int(to * dpr) - 1, withLine.height() - 1));
+        };
+        const int icon = underlined.iconSize, width = int(withLine.width() / dpr);
+        const QRect leading = columns(underlined.paddingH, underlined.paddingH + icon);
+        const QRect trailing = columns(width - underlined.paddingH - icon, width - underlined.paddingH);
+        const QRect text = columns(underlined.paddingH + icon + underlined.iconGap,
+                                   width - underlined.paddingH - icon - underlined.iconGap);
+        QCOMPARE(withLine.copy(leading), without.copy(leading));
+        QCOMPARE(withLine.copy(trailing), without.copy(trailing));
+        QVERIFY(withLine.copy(text) != without.copy(text));
     }
 
     void setStyleChangesSizeAndLook() {

@@ -79,6 +79,9 @@ QFont icons(qreal px) {
     QFont font(iconFamily());
     setPixelSizeF(font, px);
     font.setStyleStrategy(QFont::NoFontMerging);
+    // Set, not left to inherit: a painter resolves its font against the widget's, and a glyph
+    // beside an underlined label is never underlined itself.
+    font.setUnderline(false);
     return font;
 }
 
