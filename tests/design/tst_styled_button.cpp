@@ -3,6 +3,13 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/auth_palette.h"
+#include "design/tokens/button_styles.h"
+#include "design/tokens/credit_palette.h"
+#include "design/tokens/scenario_palette.h"
+#include "design/tokens/settings_palette.h"
+#include "design/tokens/task_palette.h"
+#include "design/tokens/update_palette.h"
+#include "design/tokens/watchlist_palette.h"
 #include "design/widgets/styled_button.h"
 #include "screenshot.h"
 #include "test_env.h"
@@ -68,6 +75,51 @@ ButtonLook expectedLook(const ButtonLooks &looks, State state) {
             return *looks.disabled;
     }
     return looks.normal;
+}
+
+// Buttons of the client, one of each look: a box with a hover fill, an outline, a solid fill, a
+// bare text, a bare glyph, a row with a trailing chevron.
+struct NamedStyle {
+    const char *name;
+    std::function<ButtonStyle()> make;
+    QString text;
+};
+const QList<NamedStyle> &clientStyles() {
+    static const QList<NamedStyle> styles = {
+        {"dialog footer 关闭",
+         [] {
+             return ButtonStyles::outlinedFooter(ButtonStyles::toneOf(AppColors::textSecondary),
+                                                 ButtonStyles::toneOf(AppColors::borderSubtle));
+         },
+         QStringLiteral("关闭")},
+        {"plain yes/no",
+         [] {
+             return ButtonStyles::yesNo(AppFonts::Size::body, AppFonts::kMedium,
+                                        ButtonStyles::toneOf(AppColors::textSecondary));
+         },
+         QStringLiteral("取消")},
+        {"close glyph",
+         [] {
+             return ButtonStyles::glyph(AppIcons::named(AppIcons::kClose), 20,
+                                        ButtonStyles::toneOf(AppColors::textTertiary));
+         },
+         QString()},
+        {"password eye", [] { return ButtonStyles::passwordEye(); }, QString()},
+        {"watchlist dialog close", [] { return WatchlistPalette::dialogCloseButton(); }, QStringLiteral("关闭")},
+        {"credit outlined", [] { return CreditPalette::button(CreditPalette::ButtonKind::outlined); },
+         QStringLiteral("取消")},
+        {"credit filled", [] { return CreditPalette::button(CreditPalette::ButtonKind::filled); },
+         QStringLiteral("立即支付")},
+        {"credit text", [] { return CreditPalette::button(CreditPalette::ButtonKind::text); }, QStringLiteral("查看")},
+        {"task link", [] { return TaskPalette::linkButton(); }, QStringLiteral("查看报告")},
+        {"scenario gate outlined", [] { return ScenarioPalette::gateButton(ScenarioPalette::GateLook::outlined); },
+         QStringLiteral("稍后")},
+        {"update text", [] { return UpdatePalette::textButton(true); }, QStringLiteral("稍后提醒")},
+        {"settings link", [] { return SettingsPalette::linkText(); }, QStringLiteral("用户协议")},
+        {"consent link row", [] { return AuthPalette::consentLinkRow(AppIcons::glyph(57914)); },
+         QStringLiteral("《用户协议》")},
+    };
+    return styles;
 }
 
 // Whether some pixel of `area` is (nearly) `ink`: the solid middle of a glyph's stroke.
@@ -273,6 +325,37 @@ private Q_SLOTS:
         QVERIFY(userinput::click(
                     button, [&] { return clicked.count() > 0; }, {}, enabled ? 10000 : 300) == enabled);
         QCOMPARE(clicked.count(), clicks);
+    }
+
+    // A press shows on every button of the client, in both themes: held down through the window,
+    // the button paints neither its normal nor its hover look.
+    void everyButtonShowsItsPress_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<int>("style");
+        for (const Brightness b : {Brightness::light, Brightness::dark})
+            for (int i = 0; i < clientStyles().size(); ++i)
+                QTest::addRow("%s %s", b == Brightness::light ? "light" : "dark", clientStyles()[i].name) << b << i;
+    }
+    void everyButtonShowsItsPress() {
+        QFETCH(Brightness, brightness);
+        QFETCH(int, style);
+        const NamedStyle &named = clientStyles()[style];
+        auto *button = new StyledButton(named.make(), named.text);
+        screenshot::Shot shot = screenshot::render(button, brightness, 300);
+        ShotHost host(shot.host);
+        const QImage normal = button->grab().toImage();
+        QVERIFY(userinput::move(button, QPoint(-10, -10), [button] { return !button->underMouse(); }));
+        QVERIFY(userinput::move(button, button->rect().center(), [button] { return button->underMouse(); }));
+        const QImage hover = button->grab().toImage();
+        QWindow *window = button->window()->windowHandle();
+        const QPoint at = button->mapTo(button->window(), button->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(button->isDown());
+        const QImage pressed = button->grab().toImage();
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!button->isDown());
+        QVERIFY2(pressed != hover, "pressed looks hovered");
+        QVERIFY2(pressed != normal, "pressed looks normal");
     }
 
     // An underlined label underlines its text and never the glyphs beside it: with the underline

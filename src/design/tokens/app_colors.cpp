@@ -41,5 +41,8 @@ QColor primarySoftFill(Brightness) {
 QColor onPrimaryFill(Brightness) {
     return themeColor(0xFFFFFF);
 }
+QColor pressedLayer(Brightness b) {
+    return b == Brightness::dark ? themeColor(0xFFFFFF, 12) : themeColor(0x000000, 8);
+}
 
 }  // namespace AppColors

@@ -21,6 +21,8 @@ QColor surfaceElevated(Brightness b);
 QColor surfaceHover(Brightness b);
 QColor primarySoftFill(Brightness b);
 QColor onPrimaryFill(Brightness b);
+// Laid over a pressed control's fill: a shade deeper in the light theme, brighter in the dark one.
+QColor pressedLayer(Brightness b);
 
 inline QColor textPrimary(const QWidget *c) {
     return textPrimary(AppTheme::brightnessOf(c));

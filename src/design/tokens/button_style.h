@@ -20,10 +20,15 @@ struct ButtonLook {
 };
 
 // The looks of a button by state, for one theme. A state left empty shows the look it falls back
-// to: pressed → hover → normal; checked, disabled → normal.
+// to: checked, disabled → normal; hover → normal; pressed → pressedLook().
 struct ButtonLooks {
     ButtonLook normal;
     std::optional<ButtonLook> hover, pressed, checked, disabled;
+
+    // The pressed look, given or made from the hover look (else the normal one): a box drawn gets
+    // the theme's pressed layer over its fill; a bare text or glyph is dimmed. So a press always
+    // shows, and never looks like the hover.
+    ButtonLook pressedLook(Brightness b) const;
 };
 
 // How a button takes room in a layout: QAbstractButton's own policy; its size hint as the preferred

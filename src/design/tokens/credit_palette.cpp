@@ -126,14 +126,12 @@ ButtonStyle ButtonStyle::of(Brightness b) {
                 const QColor ink = danger ? CreditPalette::danger() : c.text;
                 looks.normal = {transparent(), outline, ink, {}};
                 looks.hover = ButtonLook{c.hover, outline, ink, {}};
-                looks.pressed = looks.normal;
                 looks.disabled = ButtonLook{transparent(), c.outline, c.disabledText, {}};
                 break;
             }
             case ButtonKind::text:
                 looks.normal = {transparent(), transparent(), brand(), {}};
                 looks.hover = ButtonLook{c.hover, transparent(), brand(), {}};
-                looks.pressed = looks.normal;
                 looks.disabled = ButtonLook{transparent(), transparent(), c.disabledText, {}};
                 break;
         }
@@ -156,7 +154,6 @@ ButtonStyle ButtonStyle::of(Brightness b) {
         ButtonLooks looks;
         looks.normal = {c.fill, c.border, c.text, {}};
         looks.hover = ButtonLook{c.hover, c.border, c.text, {}};
-        looks.pressed = looks.normal;
         looks.checked = ButtonLook{c.selectedFill, c.selectedBorder, c.selectedText, {}};
         return looks;
     };

@@ -141,7 +141,6 @@ DialogStyle DialogStyle::of(Brightness b) {
                 looks.hover = ButtonLook{d.filledHoverFill, Qt::transparent, d.filledText, {}};
                 break;
         }
-        looks.pressed = looks.normal;
         return looks;
     };
     return s;

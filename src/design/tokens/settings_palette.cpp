@@ -119,7 +119,6 @@ QColor dimLayer() {
                         AppColors::textTertiary(b)};
         looks.hover = looks.normal;
         looks.hover->fill = AppColors::surfaceHover(b);
-        looks.pressed = looks.normal;
         return looks;
     };
     return s;

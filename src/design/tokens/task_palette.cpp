@@ -147,7 +147,6 @@ namespace {
         ButtonLooks looks;
         looks.normal = {Qt::transparent, AppColors::borderAccent(b), running(), {}};
         looks.hover = ButtonLook{AppColors::primarySoftFill(b), AppColors::borderAccent(b), running(), {}};
-        looks.pressed = looks.normal;
         return looks;
     };
     return s;

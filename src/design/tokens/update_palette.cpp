@@ -79,7 +79,6 @@ ArcSpinnerStyle spinner(int size) {
         ButtonLooks looks;
         looks.normal = {Qt::transparent, Qt::transparent, text, {}};
         looks.hover = ButtonLook{d.quietHoverFill, Qt::transparent, text, {}};
-        looks.pressed = looks.normal;
         looks.disabled = ButtonLook{Qt::transparent, Qt::transparent, faded, {}};
         return looks;
     };

@@ -100,7 +100,6 @@ DialogStyle DialogStyle::of(Brightness b) {
         ButtonLooks looks;
         looks.normal = {h.bannerButtonFill, Qt::transparent, h.bannerButtonText, {}};
         looks.hover = ButtonLook{thicker, Qt::transparent, h.bannerButtonText, {}};
-        looks.pressed = looks.normal;
         return looks;
     };
     return s;
@@ -118,7 +117,6 @@ DialogStyle DialogStyle::of(Brightness b) {
         ButtonLooks looks;
         looks.normal = {Qt::transparent, Qt::transparent, d.closeText, {}};
         looks.hover = ButtonLook{d.closeHoverFill, Qt::transparent, d.closeText, {}};
-        looks.pressed = looks.normal;
         return looks;
     };
     return s;

@@ -67,8 +67,8 @@ ButtonLook StyledButton::currentLook() const {
     const ButtonLooks looks = style_.looks(AppTheme::brightnessOf(this));
     if (!isEnabled()) return looks.disabled.value_or(looks.normal);
     if (isChecked() || selected_) return looks.checked.value_or(looks.normal);
-    if (isDown() && looks.pressed) return *looks.pressed;
-    if ((isDown() || underMouse()) && looks.hover) return *looks.hover;
+    if (isDown()) return looks.pressedLook(AppTheme::brightnessOf(this));
+    if (underMouse() && looks.hover) return *looks.hover;
     return looks.normal;
 }
 
