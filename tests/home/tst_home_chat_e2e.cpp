@@ -294,6 +294,45 @@ private Q_SLOTS:
         QCOMPARE(requestsAbout(env, thread, deletedAt), QStringList{QStringLiteral("DELETE ") + kThreads + thread});
     }
 
+    // Ctrl+N shows a new chat whose input box takes what the user types next, wherever the user was.
+    void ctrlNFocusesTheInput_data() {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("a new chat") << "new";
+        QTest::newRow("a conversation") << "thread";
+        QTest::newRow("自动化") << "tasks";
+        QTest::newRow("narrow 对话 list") << "narrow";
+    }
+    void ctrlNFocusesTheInput() {
+        QFETCH(QString, from);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shell shell(1280, 800);
+        MainLayoutPage *page = shell.page;
+        QVERIFY(page);
+        shell.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shell.host));
+        QTRY_VERIFY(!page->state().isLoadingHistories() && !page->state().histories().isEmpty());
+        ChatPage *chat = shell.chat();
+        if (from == QLatin1String("thread")) {
+            const QString thread = page->state().histories().first().id;
+            QVERIFY(tapThread(shell.sidebar()->historyList(), thread, SidebarHistoryList::body));
+            QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(thread));
+        } else if (from == QLatin1String("tasks")) {
+            QVERIFY(userinput::click(shell.sidebar()->navEntry(PageKey::tasks)));
+            QTRY_VERIFY(page->tasksPage()->isVisible());
+        } else if (from == QLatin1String("narrow")) {
+            QVERIFY(shell.resize(700, 900));
+            QVERIFY(shell.tapBottomNav(PageKey::history));
+            QTRY_VERIFY(shell.historyPage()->isVisible());
+        }
+        page->setFocus();
+        QTRY_VERIFY(page->hasFocus());
+        ChatInputEdit *edit = chat->input()->editor();
+        QVERIFY(userinput::pressKey(page, Qt::Key_N, Qt::ControlModifier, [&] {
+            return chat->isVisible() && !chat->session()->threadId() && QApplication::focusWidget() == edit;
+        }));
+    }
+
     // The chat names the agent by its display name, as the agent card does, whichever way the
     // user comes back to the agent's thread.
     void agentNamedAsOnItsCard_data() {

@@ -195,6 +195,10 @@ bool ChatPage::handOverTo(ChatPageView &view) {
     return true;
 }
 
+void ChatPage::focusInput() {
+    if (isVisible()) input_->focusInput();
+}
+
 std::unique_ptr<ChatSession> ChatPage::release() {
     if (!session_) return nullptr;
     disconnect(session_.get(), nullptr, this, nullptr);

@@ -49,6 +49,7 @@ public:
     // The session moves to `page` (a ChatPage), which drops its own; this page starts a new one with
     // no inputs.
     bool handOverTo(ChatPageView &page) override;
+    void focusInput() override;
 
     ChatSession *session() const { return session_.get(); }
     chat_page_rules::PageState pageState() const;

@@ -334,6 +334,7 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
     if (ctrl && key == Qt::Key_N) {
         createNewConversation();
         setPage(PageKey::chat);
+        Q_EMIT chatInputFocusRequested();
         return true;
     }
     if (ctrl && key == Qt::Key_T) {

@@ -139,6 +139,9 @@ Q_SIGNALS:
     void userChanged();     // the signed-in user
     void creditChanged();   // the credit account or balance status
 
+    // The chat shown takes what the user types next.
+    void chatInputFocusRequested();
+
 private:
     QCoro::Task<> openThreadIfItExists(QString threadId);
     void selectThread(const QString &threadId);

@@ -305,6 +305,7 @@ void MainLayoutPage::watchState() {
         showSidebar();
     });
     connect(st, &HomeShellState::chatInputsChanged, this, [this] { chatPage_->setInputs(state_->chatInputs()); });
+    connect(st, &HomeShellState::chatInputFocusRequested, this, [this] { chatPage_->focusInput(); });
     connect(st, &HomeShellState::overlaysChanged, this, &MainLayoutPage::showFrame);
     connect(st, &HomeShellState::sidebarCollapsedChanged, this, [this] {
         showFrame();

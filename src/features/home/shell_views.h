@@ -66,6 +66,8 @@ public:
         Q_UNUSED(page);
         return false;
     }
+    // The input box takes the keyboard focus, when the page is shown.
+    virtual void focusInput() {}
 Q_SIGNALS:
     void threadCreated(const QString &threadId);
     void runSubmitted();
