@@ -21,6 +21,7 @@
 
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QtMath>
 #include <QtTest>
@@ -136,6 +137,30 @@ private Q_SLOTS:
         QCOMPARE(time.text(), QStringLiteral("23:59"));
         QVERIFY(time.wrapping());
         QVERIFY(time.minimumHeight() >= AppTimePicker::kMinHeight);
+    }
+
+    // The month button draws its name and nothing over it, in both themes: it paints as it does
+    // without its menu, whose arrow would otherwise sit in the name ("十二月ˬ").
+    void dateCalendarMonthHasNoArrow_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    void dateCalendarMonthHasNoArrow() {
+        QFETCH(Brightness, brightness);
+        auto *calendar = new AppDateCalendar(QDate(2026, 1, 1), QDate(2100, 12, 31), QDate(2026, 12, 17));
+        screenshot::Shot shot = screenshot::render(calendar, brightness, 420);
+        Host host(shot.host);
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month && month->menu());
+        QCOMPARE(month->text(), QStringLiteral("十二月"));
+        const QImage withMenu = month->grab().toImage();
+        QMenu *menu = month->menu();
+        month->setMenu(nullptr);
+        const QImage without = month->grab().toImage();
+        month->setMenu(menu);
+        QCOMPARE(withMenu, without);
+        screenshot::applyTheme(Brightness::light);
     }
 
     void appButtonTaps() {

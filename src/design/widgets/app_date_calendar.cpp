@@ -62,6 +62,12 @@ void AppDateCalendar::restyle() {
             button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none; }")
                                       .arg(calendarCss(theme.onPrimary)));
     }
+    // The month button opens its menu at once; the style would draw its menu arrow over the month's
+    // name, which has no room kept for it.
+    if (auto *month = findChild<QToolButton *>(QLatin1String("qt_calendar_monthbutton"))) {
+        const QString sheet = QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }");
+        if (month->styleSheet() != sheet) month->setStyleSheet(sheet);
+    }
     markOutside(yearShown(), monthShown());
 }
 
