@@ -124,6 +124,45 @@ private Q_SLOTS:
         QVERIFY(!shown.page->clearSearchButton()->isVisible());
     }
 
+    // The band's search box takes the theme's colours, also after a switch: its fill and the typed
+    // text's ink.
+    void searchBoxFollowsTheTheme_data() {
+        QTest::addColumn<Brightness>("first");
+        QTest::addColumn<Brightness>("shown");
+        QTest::newRow("light") << Brightness::light << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark << Brightness::dark;
+        QTest::newRow("light, then dark") << Brightness::light << Brightness::dark;
+        QTest::newRow("dark, then light") << Brightness::dark << Brightness::light;
+    }
+    void searchBoxFollowsTheTheme() {
+        QFETCH(Brightness, first);
+        QFETCH(Brightness, shown);
+        screenshot::applyTheme(first);
+        {
+            Shown page;
+            QLineEdit *field = page.page->searchField();
+            QTest::keyClicks(field, QStringLiteral("report"));
+            if (shown != first) {
+                screenshot::applyTheme(shown);
+                QApplication::processEvents();
+            }
+            const HistoryPalette::HistoryPageStyle style = HistoryPalette::HistoryPageStyle::of(shown);
+            QWidget *box = field->parentWidget();
+            const QImage boxImage = box->grab().toImage();
+            const qreal dpr = boxImage.devicePixelRatio();
+            QVERIFY(screenshot::near(boxImage.pixelColor(QPoint(box->height() / 2, 4) * dpr), style.searchFill, 2));
+            const QImage text = field->grab().toImage();
+            const auto inks = [&text](const QColor &ink) {
+                for (int y = 0; y < text.height(); ++y)
+                    for (int x = 0; x < text.width(); ++x)
+                        if (screenshot::near(text.pixelColor(x, y), ink, 24)) return true;
+                return false;
+            };
+            QVERIFY(inks(style.searchText));
+        }
+        screenshot::applyTheme(Brightness::light);
+    }
+
     // A search typed in a narrow window keeps filtering once the window is wide, where no box shows.
     void searchSurvivesWidening() {
         Shown shown;

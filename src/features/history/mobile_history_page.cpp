@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -38,10 +39,14 @@ protected:
     }
 };
 
-// The light search box on the band.
+// The search box on the band, its field's text and hint in the colours of the box's theme.
 class SearchBox : public QWidget {
 public:
     using QWidget::QWidget;
+    void setEdit(QLineEdit *edit) {
+        edit_ = edit;
+        restyle();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -51,6 +56,26 @@ protected:
         painter.setBrush(MobileHistoryPageStyle::of(AppTheme::brightnessOf(this)).searchFill);
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
+    void changeEvent(QEvent *event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) restyle();
+    }
+
+private:
+    void restyle() {
+        if (!edit_) return;
+        const MobileHistoryPageStyle style = MobileHistoryPageStyle::of(AppTheme::brightnessOf(this));
+        const QString sheet =
+            QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }")
+                .arg(style.searchText.name());
+        if (edit_->styleSheet() != sheet) edit_->setStyleSheet(sheet);
+        QPalette palette = edit_->palette();
+        palette.setColor(QPalette::Text, style.searchText);
+        palette.setColor(QPalette::PlaceholderText, style.searchHint);
+        if (palette != edit_->palette()) edit_->setPalette(palette);
+    }
+
+    QPointer<QLineEdit> edit_;
 };
 
 }  // namespace
@@ -93,17 +118,7 @@ QWidget *MobileHistoryPage::buildSearchBand() {
     search_->setFont(AppFonts::ui(AppFonts::Size::body));
     search_->setPlaceholderText(QStringLiteral("搜索对话..."));
     search_->setFocusPolicy(Qt::ClickFocus);  // no focus of its own when the page shows
-    {
-        // The box is light in both themes, so is its text.
-        const MobileHistoryPageStyle light = MobileHistoryPageStyle::of(Brightness::light);
-        search_->setStyleSheet(
-            QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; }")
-                .arg(light.searchText.name()));
-        QPalette palette = search_->palette();
-        palette.setColor(QPalette::Text, light.searchText);
-        palette.setColor(QPalette::PlaceholderText, light.searchHint);
-        search_->setPalette(palette);
-    }
+    box->setEdit(search_);
     boxRow->addWidget(search_, 1);
     clear_ =
         new StyledButton(ButtonStyles::glyph(AppIcons::glyph(58616), 18,
