@@ -1,6 +1,7 @@
 // The plain rules of the credit screens: the recharge checks and amounts, the order time format,
 // pay states, the cashier file name, the presets setting, the date picking, the coupon selection
 // and preview, and the records' page count.
+#include "data/models/credit_models.h"
 #include "features/credit/coupon_rules.h"
 #include "features/credit/credits_notifier.h"
 #include "features/credit/date_range.h"
@@ -95,6 +96,41 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(RechargeRules::formatOrderTime(text), shown);
+    }
+
+    // What every order screen shows of an order: one label and one value per field, the paid
+    // time only once paid.
+    void orderLines_data() {
+        QTest::addColumn<QString>("payMethod");
+        QTest::addColumn<QString>("paidAt");  // empty: none
+        QTest::addColumn<QStringList>("lines");
+        const QStringList common = {"订单号=R20260317001", "支付金额=100.00 元", "到账积分=1000.50 积分"};
+        QTest::newRow("WeChat, waiting") << "wechat" << QString()
+                                         << (common + QStringList{"支付方式=微信支付", "创建时间=2026-03-17 09:05:00"});
+        QTest::newRow("Alipay, paid") << "alipay"
+                                      << "2026-03-17T09:06:30+08:00"
+                                      << (common + QStringList{"支付方式=支付宝", "创建时间=2026-03-17 09:05:00",
+                                                               "支付时间=2026-03-17 09:06:30"});
+    }
+    void orderLines() {
+        QFETCH(QString, payMethod);
+        QFETCH(QString, paidAt);
+        QFETCH(QStringList, lines);
+        RechargeOrder order;
+        order.orderNo = QStringLiteral("R20260317001");
+        order.payAmount = 100;
+        order.creditAmount = 1000.5;
+        order.payMethod = payMethod;
+        order.createdAt = QStringLiteral("2026-03-17T09:05:00");
+        if (!paidAt.isEmpty()) order.paidAt = paidAt;
+        using RechargeRules::OrderField;
+        QStringList shown;
+        for (const RechargeRules::OrderLine &line :
+             RechargeRules::orderLines(order, {OrderField::orderNo, OrderField::payAmount, OrderField::creditAmount,
+                                               OrderField::payMethod, OrderField::createdAt, OrderField::paidAt}))
+            shown << line.label + u'=' + line.value;
+        QCOMPARE(shown, lines);
+        QCOMPARE(RechargeRules::orderLine(order, OrderField::paidAt).has_value(), !paidAt.isEmpty());
     }
 
     void payStates_data() {

@@ -78,6 +78,32 @@ QString formatOrderTime(const QString &text) {
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
+std::optional<OrderLine> orderLine(const RechargeOrder &order, OrderField field) {
+    switch (field) {
+        case OrderField::orderNo:
+            return OrderLine{field, QStringLiteral("订单号"), order.orderNo};
+        case OrderField::payAmount:
+            return OrderLine{field, QStringLiteral("支付金额"), money(order.payAmount) + QStringLiteral(" 元")};
+        case OrderField::creditAmount:
+            return OrderLine{field, QStringLiteral("到账积分"), money(order.creditAmount) + QStringLiteral(" 积分")};
+        case OrderField::payMethod:
+            return OrderLine{field, QStringLiteral("支付方式"), payMethodLabel(order.payMethod)};
+        case OrderField::createdAt:
+            return OrderLine{field, QStringLiteral("创建时间"), formatOrderTime(order.createdAt)};
+        case OrderField::paidAt:
+            if (!order.paidAt) return std::nullopt;
+            return OrderLine{field, QStringLiteral("支付时间"), formatOrderTime(*order.paidAt)};
+    }
+    return std::nullopt;
+}
+
+QList<OrderLine> orderLines(const RechargeOrder &order, const QList<OrderField> &fields) {
+    QList<OrderLine> lines;
+    for (OrderField field : fields)
+        if (std::optional<OrderLine> line = orderLine(order, field)) lines << *line;
+    return lines;
+}
+
 std::optional<QList<double>> parsePresets(const QString &settingText) {
     const QJsonDocument doc = QJsonDocument::fromJson(settingText.toUtf8());
     if (!doc.isArray()) return std::nullopt;

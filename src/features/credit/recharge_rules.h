@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+struct RechargeOrder;
+
 namespace RechargeRules {
 
 inline constexpr double kMaxAmount = 100000;   // yuan, one order at most
@@ -44,6 +46,21 @@ bool isPayPending(const std::optional<QString> &prepaidId);
 // An ISO 8601 date-time text written as "yyyy-MM-dd HH:mm:ss" in the time it states (no zone
 // conversion); "-" for an empty text; a text that is no date-time is shown as it is.
 QString formatOrderTime(const QString &text);
+
+// The fields of an order its screens show (the order card, the success card, the pay dialog, the
+// orders list), each as one label and one value.
+enum class OrderField { orderNo, payAmount, creditAmount, payMethod, createdAt, paidAt };
+struct OrderLine {
+    OrderField field;
+    QString label, value;
+    bool operator==(const OrderLine &) const = default;
+};
+// "订单号" and the number; "支付金额" and "<payAmount, 2 decimals> 元"; "到账积分" and
+// "<creditAmount, 2 decimals> 积分"; "支付方式" and its label; "创建时间" and "支付时间" with their
+// times (formatOrderTime). None for a paid time the order does not have.
+std::optional<OrderLine> orderLine(const RechargeOrder &order, OrderField field);
+// The lines of `fields` in their order, those the order lacks left out.
+QList<OrderLine> orderLines(const RechargeOrder &order, const QList<OrderField> &fields);
 
 // The "recharge_presets" setting: JSON text of a list of numbers. None when it does not decode to
 // a non-empty list of numbers.

@@ -13,21 +13,29 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-QWidget *orderRow(const QString &label, const QString &value, QWidget *parent, bool mono) {
+QWidget *orderRow(const RechargeRules::OrderLine &line, QWidget *parent) {
+    const bool mono = line.field == RechargeRules::OrderField::orderNo;
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(8);
-    auto *l = creditText(label, AppFonts::Size::caption, AppFonts::kRegular, tokenOf(AppColors::textTertiary), row);
+    auto *l =
+        creditText(line.label, AppFonts::Size::caption, AppFonts::kRegular, tokenOf(AppColors::textTertiary), row);
     l->setFixedWidth(72);
     h->addWidget(l);
-    auto *v = new StyledText(value,
+    auto *v = new StyledText(line.value,
                              mono ? AppFonts::number(AppFonts::Size::compact, AppFonts::kMedium)
                                   : AppFonts::ui(AppFonts::Size::compact, AppFonts::kMedium),
                              tokenOf(AppColors::textPrimary), row);
     v->setObjectName(QStringLiteral("OrderRowValue"));
     h->addWidget(v, 1);
     return row;
+}
+
+void addOrderRows(QBoxLayout *column, const RechargeOrder &order, const QList<RechargeRules::OrderField> &fields,
+                  QWidget *parent) {
+    for (const RechargeRules::OrderLine &line : RechargeRules::orderLines(order, fields))
+        column->addWidget(orderRow(line, parent));
 }
 
 QWidget *orderStatusPill(int payStatus, QWidget *parent) {
@@ -42,8 +50,9 @@ QWidget *orderStatusPill(int payStatus, QWidget *parent) {
 }
 
 QWidget *payAmountLine(const RechargeOrder &order, QWidget *parent) {
-    auto *t = creditText(QStringLiteral("支付金额：") + RechargeRules::money(order.payAmount) + QStringLiteral(" 元"),
-                         AppFonts::Size::compact, AppFonts::kMedium, tokenOf(AppColors::textSecondary), parent);
+    const RechargeRules::OrderLine amount = *RechargeRules::orderLine(order, RechargeRules::OrderField::payAmount);
+    auto *t = creditText(amount.label + QStringLiteral("：") + amount.value, AppFonts::Size::compact, AppFonts::kMedium,
+                         tokenOf(AppColors::textSecondary), parent);
     t->setAlignment(Qt::AlignCenter);
     return t;
 }

@@ -3,12 +3,18 @@
 // Pieces of an order that the recharge section's order card and the pay dialog share.
 
 #include "data/models/credit_models.h"
+#include "features/credit/recharge_rules.h"
 
 #include <QString>
 #include <QWidget>
 
-// A label (72 wide, small tertiary text) and its value (primary text, monospace when `mono`).
-QWidget *orderRow(const QString &label, const QString &value, QWidget *parent, bool mono = false);
+class QBoxLayout;
+
+// A label (72 wide, small tertiary text) and its value (primary text, monospace for the order number).
+QWidget *orderRow(const RechargeRules::OrderLine &line, QWidget *parent);
+// The rows of `fields` of `order`, one under the other.
+void addOrderRows(QBoxLayout *column, const RechargeOrder &order, const QList<RechargeRules::OrderField> &fields,
+                  QWidget *parent);
 // The status pill of an order: its label on its colour.
 QWidget *orderStatusPill(int payStatus, QWidget *parent);
 // The QR code of a WeChat order's payment data, or an amber box that says it is unusable.

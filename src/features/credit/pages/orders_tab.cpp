@@ -37,12 +37,52 @@ void OrdersModel::setOrders(const QList<RechargeOrder> &orders) {
 
 // ---- delegate ----
 
-int OrderCardDelegate::cardHeight(const RechargeOrder &order) {
+namespace {
+// The three columns and the time lines, in the order they are painted.
+const QList<RechargeRules::OrderField> kOrderColumns = {RechargeRules::OrderField::payAmount,
+                                                        RechargeRules::OrderField::creditAmount,
+                                                        RechargeRules::OrderField::payMethod};
+const QList<RechargeRules::OrderField> kOrderTimes = {RechargeRules::OrderField::createdAt,
+                                                      RechargeRules::OrderField::paidAt};
+
+QFont orderPillFont(const CreditPalette::OrderCardStyle &s) {
+    return AppFonts::ui(s.pillSize, s.pillWeight);
+}
+}  // namespace
+
+OrderCardLayout OrderCardLayout::of(const QRect &item, const RechargeOrder &order) {
     const CreditPalette::OrderCardStyle s;
-    int h = s.padding + s.headHeight + s.sectionGap + s.columnsHeight + s.sectionGap + s.lineHeight + s.padding;
-    if (order.paidAt) h += s.lineHeight;
-    if (order.payStatus == 0) h += s.payGap + s.payHeight;
-    return h;
+    OrderCardLayout l;
+    l.box = QRectF(item.adjusted(0, 0, -1, -s.cardGap)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const int left = item.left() + s.padding, right = item.right() - 1 - s.padding;
+    int y = item.top() + s.padding;
+
+    const int pillW = QFontMetrics(orderPillFont(s)).horizontalAdvance(RechargeRules::payStatusLabel(order.payStatus)) +
+                      s.pillPadding;
+    l.pill = QRectF(right - pillW, y + s.pillDrop, pillW, s.pillHeight);
+    l.receipt = QRect(left, y, s.receiptWidth, s.headHeight);
+    l.number = QRect(left + s.numberLeft, y, int(l.pill.left()) - s.pillGap - (left + s.numberLeft), s.headHeight);
+    y += s.headHeight + s.sectionGap;
+
+    const int colW = (right - left) / 3;
+    for (int i = 0; i < 3; ++i) l.columns[i] = QRect(left + i * colW, y, colW, s.columnsHeight);
+    y += s.columnsHeight + s.sectionGap;
+
+    for (qsizetype i = 0; i < RechargeRules::orderLines(order, kOrderTimes).size(); ++i) {
+        l.times << QRect(left, y, right - left, s.lineHeight);
+        y += s.lineHeight;
+    }
+    if (order.payStatus == 0) {
+        y += s.payGap;
+        l.pay = QRect(right - s.payWidth + 1, y, s.payWidth, s.payHeight);
+        y += s.payHeight;
+    }
+    l.height = y + s.padding - item.top();
+    return l;
+}
+
+int OrderCardDelegate::cardHeight(const RechargeOrder &order) {
+    return OrderCardLayout::of(QRect(), order).height;
 }
 
 QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -52,11 +92,7 @@ QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 }
 
 QRect OrderCardDelegate::payButtonRect(const QRect &item, const RechargeOrder &order) {
-    if (order.payStatus != 0) return {};
-    const CreditPalette::OrderCardStyle s;
-    const QRect card = item.adjusted(0, 0, -1, -s.cardGap);
-    return QRect(card.right() - s.padding - s.payWidth + 1, card.bottom() - s.padding - s.payHeight + 1, s.payWidth,
-                 s.payHeight);
+    return OrderCardLayout::of(item, order).pay;
 }
 
 void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -66,77 +102,57 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const Brightness b = AppTheme::brightnessOf(option.widget);
     const auto card = CreditPalette::CardStyle::of(b);
     const auto s = CreditPalette::OrderCardStyle::of(b);
+    const OrderCardLayout l = OrderCardLayout::of(option.rect, o);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -s.cardGap)).adjusted(0.5, 0.5, -0.5, -0.5);
     p->setPen(QPen(card.border, s.borderWidth));
     p->setBrush(card.fill);
-    p->drawRoundedRect(box, s.radius, s.radius);
-    const int left = int(box.left()) + s.padding, right = int(box.right()) - s.padding;
-    int y = int(box.top()) + s.padding;
+    p->drawRoundedRect(l.box, s.radius, s.radius);
 
     // Order number and status pill.
     const QColor statusColour = RechargeRules::payStatusColour(o.payStatus, s.faded);
-    const QString label = RechargeRules::payStatusLabel(o.payStatus);
-    const QFont pillFont = AppFonts::ui(s.pillSize, s.pillWeight);
-    const int pillW = QFontMetrics(pillFont).horizontalAdvance(label) + s.pillPadding;
-    const QRectF pill(right - pillW, y + s.pillDrop, pillW, s.pillHeight);
     p->setPen(Qt::NoPen);
     p->setBrush(CreditPalette::soft(statusColour, s.pillTint));
-    p->drawRoundedRect(pill, s.pillRadius, s.pillRadius);
+    p->drawRoundedRect(l.pill, s.pillRadius, s.pillRadius);
     p->setPen(statusColour);
-    p->setFont(pillFont);
-    p->drawText(pill, Qt::AlignCenter, label);
+    p->setFont(orderPillFont(s));
+    p->drawText(l.pill, Qt::AlignCenter, RechargeRules::payStatusLabel(o.payStatus));
     p->setPen(s.detail);
     p->setFont(AppFonts::icons(s.receiptSize));
-    p->drawText(QRect(left, y, s.receiptWidth, s.headHeight), Qt::AlignCenter,
-                CreditIcons::glyph(CreditIcons::kReceipt));
+    p->drawText(l.receipt, Qt::AlignCenter, CreditIcons::glyph(CreditIcons::kReceipt));
     p->setFont(AppFonts::number(s.numberSize, s.numberWeight));
     p->setPen(s.title);
-    const int noW = int(pill.left()) - s.pillGap - (left + s.numberLeft);
-    p->drawText(QRect(left + s.numberLeft, y, noW, s.headHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(p->font()).elidedText(QStringLiteral("订单号: ") + o.orderNo, Qt::ElideRight, noW));
-    y += s.headHeight + s.sectionGap;
+    const RechargeRules::OrderLine number = *RechargeRules::orderLine(o, RechargeRules::OrderField::orderNo);
+    p->drawText(l.number, Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(p->font()).elidedText(number.label + QStringLiteral(": ") + number.value, Qt::ElideRight,
+                                                   l.number.width()));
 
-    // Three columns.
-    struct Column {
-        QString title, value;
-        QColor colour;
-    };
-    const Column columns[] = {
-        {QStringLiteral("支付金额"), RechargeRules::money(o.payAmount) + QStringLiteral(" 元"), s.title},
-        {QStringLiteral("到账积分"), RechargeRules::money(o.creditAmount) + QStringLiteral(" 积分"),
-         CreditPalette::brand()},
-        {QStringLiteral("支付方式"), RechargeRules::payMethodLabel(o.payMethod), s.title},
-    };
-    const int colW = (right - left) / 3;
-    for (int i = 0; i < 3; ++i) {
-        const QRect cell(left + i * colW, y, colW, s.columnsHeight);
+    // Three columns: a title over its value; the credits in the brand blue.
+    const QList<RechargeRules::OrderLine> columns = RechargeRules::orderLines(o, kOrderColumns);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const RechargeRules::OrderLine &column = columns[i];
+        const QRect cell = l.columns[i];
         p->setFont(AppFonts::ui(s.columnTitleSize));
         p->setPen(s.detail);
-        p->drawText(cell.adjusted(0, 0, 0, -s.columnsHeight / 2), Qt::AlignLeft | Qt::AlignVCenter, columns[i].title);
-        p->setFont(i == 2 ? AppFonts::ui(s.columnValueSize, s.methodWeight)
+        p->drawText(cell.adjusted(0, 0, 0, -s.columnsHeight / 2), Qt::AlignLeft | Qt::AlignVCenter, column.label);
+        const bool method = column.field == RechargeRules::OrderField::payMethod;
+        p->setFont(method ? AppFonts::ui(s.columnValueSize, s.methodWeight)
                           : AppFonts::number(s.columnValueSize, s.columnValueWeight));
-        p->setPen(columns[i].colour);
-        p->drawText(cell.adjusted(0, s.columnsHeight / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, columns[i].value);
+        p->setPen(column.field == RechargeRules::OrderField::creditAmount ? CreditPalette::brand() : s.title);
+        p->drawText(cell.adjusted(0, s.columnsHeight / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, column.value);
     }
-    y += s.columnsHeight + s.sectionGap;
 
     // Times.
     p->setFont(AppFonts::ui(s.timeSize));
     p->setPen(s.detail);
-    p->drawText(QRect(left, y, right - left, s.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("创建时间: ") + RechargeRules::formatOrderTime(o.createdAt));
-    y += s.lineHeight;
-    if (o.paidAt) {
-        p->drawText(QRect(left, y, right - left, s.lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("支付时间: ") + RechargeRules::formatOrderTime(*o.paidAt));
-        y += s.lineHeight;
-    }
+    const QList<RechargeRules::OrderLine> times = RechargeRules::orderLines(o, kOrderTimes);
+    for (qsizetype i = 0; i < times.size() && i < l.times.size(); ++i)
+        p->drawText(l.times[i], Qt::AlignLeft | Qt::AlignVCenter,
+                    times[i].label + QStringLiteral(": ") + times[i].value);
 
     // "去支付".
-    const QRect pay = payButtonRect(option.rect, o);
+    const QRect pay = l.pay;
     if (!pay.isEmpty()) {
         p->setPen(Qt::NoPen);
         p->setBrush(CreditPalette::brand());

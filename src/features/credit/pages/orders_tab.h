@@ -8,6 +8,8 @@
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
+#include <QList>
+#include <QRect>
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
@@ -27,6 +29,19 @@ public:
 
 private:
     QList<RechargeOrder> orders_;
+};
+
+// Where the parts of an order card lie in its list item, from one walk down the card: the height
+// the item asks for, where "去支付" takes its clicks and where each part is painted.
+struct OrderCardLayout {
+    QRectF box;             // the card's outline: the item less the gap below it
+    QRect receipt, number;  // the head's icon and "订单号: …", the number's room up to the pill
+    QRectF pill;            // the status pill
+    QRect columns[3];       // 支付金额, 到账积分, 支付方式: each its title over its value
+    QList<QRect> times;     // 创建时间, and 支付时间 once paid
+    QRect pay;              // "去支付"; empty unless the order is waiting
+    int height = 0;         // the card's, without the gap below it
+    static OrderCardLayout of(const QRect &item, const RechargeOrder &order);
 };
 
 // Paints an order card; a release on "去支付" reports the row.

@@ -68,11 +68,8 @@ PayOrderDialog::PayOrderDialog(QWidget *window, const RechargeOrder &order,
     col->addLayout(header);
     col->addWidget(new CreditDivider(box()));
 
-    col->addWidget(orderRow(QStringLiteral("订单号"), order_.orderNo, box(), true));
-    col->addWidget(
-        orderRow(QStringLiteral("支付金额"), RechargeRules::money(order_.payAmount) + QStringLiteral(" 元"), box()));
-    col->addWidget(orderRow(QStringLiteral("到账积分"),
-                            RechargeRules::money(order_.creditAmount) + QStringLiteral(" 积分"), box()));
+    using RechargeRules::OrderField;
+    addOrderRows(col, order_, {OrderField::orderNo, OrderField::payAmount, OrderField::creditAmount}, box());
 
     col->addWidget(order_.payMethod == QLatin1String("alipay") ? alipaySection() : wechatQrBlock(order_, box(), true),
                    1);

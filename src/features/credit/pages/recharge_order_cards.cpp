@@ -38,12 +38,9 @@ QWidget *RechargeSection::buildOrderCard() {
     header->addStretch(1);
     header->addWidget(orderStatusPill(order.payStatus, card));
     col->addLayout(header);
-    col->addWidget(orderRow(QStringLiteral("订单号"), order.orderNo, card, true));
-    col->addWidget(
-        orderRow(QStringLiteral("支付金额"), RechargeRules::money(order.payAmount) + QStringLiteral(" 元"), card));
-    col->addWidget(
-        orderRow(QStringLiteral("到账积分"), RechargeRules::money(order.creditAmount) + QStringLiteral(" 积分"), card));
-    col->addWidget(orderRow(QStringLiteral("支付方式"), RechargeRules::payMethodLabel(order.payMethod), card));
+    using RechargeRules::OrderField;
+    addOrderRows(col, order,
+                 {OrderField::orderNo, OrderField::payAmount, OrderField::creditAmount, OrderField::payMethod}, card);
     col->addSpacing(4);
     col->addWidget(new CreditDivider(card));
     col->addSpacing(4);
@@ -146,14 +143,15 @@ QWidget *RechargeSection::buildSuccessCard() {
     col->addWidget(circle, 0, Qt::AlignHCenter);
     col->addWidget(rechargeCentred(creditText(QStringLiteral("充值成功"), AppFonts::Size::title, AppFonts::kBold,
                                               tokenOf(AppColors::textPrimary), card)));
-    auto *credited = rechargeCentred(
-        creditText(QStringLiteral("到账 ") + RechargeRules::money(order.creditAmount) + QStringLiteral(" 积分"),
-                   AppFonts::Size::subtitle, AppFonts::kSemiBold, fixedColor(CreditPalette::brand()), card));
+    using RechargeRules::OrderField;
+    const RechargeRules::OrderLine credits = *RechargeRules::orderLine(order, OrderField::creditAmount);
+    const RechargeRules::OrderLine paid = *RechargeRules::orderLine(order, OrderField::payAmount);
+    auto *credited = rechargeCentred(creditText(QStringLiteral("到账 ") + credits.value, AppFonts::Size::subtitle,
+                                                AppFonts::kSemiBold, fixedColor(CreditPalette::brand()), card));
     credited->setObjectName(QStringLiteral("SuccessCredits"));
     col->addWidget(credited);
-    col->addWidget(rechargeCentred(
-        creditText(QStringLiteral("支付金额 ") + RechargeRules::money(order.payAmount) + QStringLiteral(" 元"),
-                   AppFonts::Size::compact, AppFonts::kRegular, tokenOf(AppColors::textTertiary), card)));
+    col->addWidget(rechargeCentred(creditText(paid.label + QLatin1Char(' ') + paid.value, AppFonts::Size::compact,
+                                              AppFonts::kRegular, tokenOf(AppColors::textTertiary), card)));
     col->addSpacing(8);
     auto *back = new AppButton(
         QStringLiteral("返回"), [this] { flow_->dismissSuccess(); }, card);
