@@ -72,16 +72,6 @@ QString toText(const QJsonValue &v) {
     return QString();
 }
 
-std::optional<double> asNumber(const QJsonValue &v) {
-    if (v.isDouble()) return v.toDouble();
-    if (v.isString()) {
-        bool ok = false;
-        const double number = v.toString().trimmed().toDouble(&ok);
-        if (ok) return number;
-    }
-    return std::nullopt;
-}
-
 QString kindName(const QJsonValue &v) {
     switch (v.type()) {
         case QJsonValue::Null:

@@ -49,8 +49,6 @@ bool isIntegerLiteral(const QJsonValue &v);
 // a fraction, other numbers in shortest form ("12.0" for a double written as 12.0 is not kept by Qt,
 // so whole doubles print without fraction), bools as "true"/"false", null/undefined as "".
 QString toText(const QJsonValue &v);
-// A number or a numeric string (trimmed) as a double.
-std::optional<double> asNumber(const QJsonValue &v);
 
 // The lenient numbers of the credit and coupon records: a number, or a text parsed as a decimal
 // number (toDouble) or as a decimal integer (toInt: "12.5" does not parse); anything else gives 0.

@@ -42,7 +42,6 @@ public:
     void forgetRestored();
     // Whether the thread's own agent (or its having none) has been read, and for which thread.
     void settle(std::optional<QString> threadId) { settledFor_ = std::move(threadId); }
-    const std::optional<QString> &settledFor() const { return settledFor_; }
     // The agent a question on an existing thread goes with when the page was given none.
     QCoro::Task<std::optional<QString>> agentForSend(QString threadId);
 

@@ -1,10 +1,11 @@
 #include "features/chat/chat_question_sender.h"
 
 #include "features/chat/chat_readings.h"
+#include "features/chat/chat_run_settings.h"
 #include "features/chat/chat_run_texts.h"
-#include "features/chat/chat_session.h"
 #include "features/chat/run_transcript.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/coro_guard.h"
 #include "utils/coro_quietly.h"
 #include "utils/logger.h"
@@ -68,7 +69,7 @@ QCoro::Task<> QuestionSender::send(QString text) {
     ChatMessage user;
     user.role = QStringLiteral("user");
     user.content = text;
-    user.time = ChatSession::formatNow();
+    user.time = Clock::nowLocal().toString(QStringLiteral("HH:mm"));
     ChatMessage placeholder;
     placeholder.role = QStringLiteral("assistant");
     placeholder.streaming = true;
@@ -106,7 +107,8 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
     // the mode or the inputs become while the requests are under way.
     const ChatMode mode = s_.chatMode();
     const bool agent = mode == ChatMode::agent;
-    const std::optional<QString> assistantId = agent ? std::optional<QString>(ChatSession::kLeadAgent) : std::nullopt;
+    const std::optional<QString> assistantId =
+        agent ? std::optional<QString>(ChatRunSettings::kLeadAgent) : std::nullopt;
     const QString taskType = agent ? QStringLiteral("agent") : QStringLiteral("chat");
 
     try {

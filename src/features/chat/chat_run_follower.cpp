@@ -1,8 +1,8 @@
 #include "features/chat/chat_run_follower.h"
 
 #include "features/chat/chat_readings.h"
+#include "features/chat/chat_run_settings.h"
 #include "features/chat/chat_run_texts.h"
-#include "features/chat/chat_session.h"
 #include "features/chat/run_transcript.h"
 #include "utils/coro_guard.h"
 #include "utils/logger.h"
@@ -32,8 +32,8 @@ void RunFollower::follow(const QString &threadId, const QString &runId, const st
                           .runId = runId,
                           .originThreadId = originThreadId,
                           .send = send},
-                  RunPoller::Intervals{ChatSession::pollInterval, ChatSession::hintDelay, ChatSession::pollGiveUp,
-                                       ChatSession::kMaxPollErrors});
+                  RunPoller::Intervals{ChatRunSettings::pollInterval, ChatRunSettings::hintDelay,
+                                       ChatRunSettings::pollGiveUp, ChatRunSettings::kMaxPollErrors});
 }
 
 RunFollower::SendId RunFollower::followedSend() const {

@@ -3,7 +3,6 @@
 #include "data/local/cache_event_bus.h"
 #include "features/chat/chat_readings.h"
 #include "utils/async.h"
-#include "utils/clock.h"
 #include "utils/logger.h"
 
 #include <QGuiApplication>
@@ -40,10 +39,6 @@ ChatSession::ChatSession(ChatPageInputs inputs, ChatSessionDeps deps, QObject *p
 
 // Teardown: the run goes on on the server; its answer shows at the next restore.
 ChatSession::~ChatSession() = default;
-
-QString ChatSession::formatNow() {
-    return Clock::nowLocal().toString(QStringLiteral("HH:mm"));
-}
 
 void ChatSession::saveTranscript(const QString &threadId) {
     deps_.store->saveMessages(threadId, withoutStreaming(transcript_.messages()));

@@ -20,6 +20,7 @@
 #include "features/chat/chat_question_sender.h"
 #include "features/chat/chat_run_follower.h"
 #include "features/chat/chat_run_resumer.h"
+#include "features/chat/chat_run_settings.h"
 #include "features/chat/chat_scope.h"
 #include "features/chat/chat_session_inputs.h"
 #include "features/chat/chat_thread_restorer.h"
@@ -30,7 +31,9 @@
 #include <chrono>
 #include <optional>
 
+// The run's intervals and names are ChatRunSettings', also as ChatSession::pollInterval and so on.
 class ChatSession : public QObject,
+                    public ChatRunSettings,
                     private ChatScopeHost,
                     private AgentNamesHost,
                     private SenderHost,
@@ -39,15 +42,6 @@ class ChatSession : public QObject,
                     private ResumerHost {
     Q_OBJECT
 public:
-    // The named intervals of a run; tests shrink them.
-    static inline std::chrono::milliseconds pollInterval{5000};
-    static inline std::chrono::milliseconds hintDelay{3000};
-    static inline std::chrono::milliseconds pollGiveUp{300'000};
-    static inline std::chrono::milliseconds creditRefreshDelay{1000};
-    // More failed ticks in a row than this end the poll.
-    static constexpr int kMaxPollErrors = 5;
-    static inline const QString kLeadAgent = QStringLiteral("lead_agent");
-
     ChatSession(ChatPageInputs inputs, ChatSessionDeps deps = {}, QObject *parent = nullptr);
     ~ChatSession() override;
 
@@ -94,9 +88,6 @@ public:
     const QString &inputText() const { return inputText_; }
     // A run is being followed by the poll timer.
     bool isPolling() const { return runs_.isPolling(); }
-
-    // Current local time as "HH:mm".
-    static QString formatNow();
 
 Q_SIGNALS:
     void changed();  // redraw

@@ -72,7 +72,6 @@ public:
     bool isBinding() const { return binding_; }
     bool isUnbinding() const { return unbinding_; }
     int countdown() const { return countdown_; }
-    bool isCountingDown() const { return bool(ticker_); }
     const QString &lastSentAddress() const { return lastSentAddress_; }
     QString codeButtonText() const;
     bool codeButtonEnabled() const { return !sending_ && countdown_ == 0 && !binding_; }
