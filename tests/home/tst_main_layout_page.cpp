@@ -627,6 +627,23 @@ private Q_SLOTS:
         QTRY_COMPARE(answer, std::optional<bool>(false));
     }
 
+    // Pictures of the consent dialog a new user meets over the home layout, in both themes.
+    void consentScreenshots() {
+        MIREL_PICTURES_ONLY();
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            testenv::TestEnv env;
+            UserNotifier::instance().setUser(demoUser());
+            screenshot::applyTheme(b);
+            Shown shown(1280, 800);
+            QTRY_VERIFY(shown.window.findChild<PrivacyConsentDialog *>());
+            QVERIFY(testenv::drainPosted());
+            screenshot::save(shown.window.grab().toImage(),
+                             QStringLiteral("home_consent") +
+                                 (b == Brightness::light ? QStringLiteral("_light") : QStringLiteral("_dark")));
+        }
+        screenshot::applyTheme(Brightness::light);
+    }
+
     // Screenshots of both frames in both themes, with the history and balance loaded.
     void screenshots_data() {
         QTest::addColumn<int>("width");
