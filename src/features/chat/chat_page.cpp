@@ -1,6 +1,5 @@
 #include "features/chat/chat_page.h"
 
-#include "app/mirel_app.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/slim_scroll_bar.h"
 #include "features/chat/centered_content.h"
@@ -39,19 +38,10 @@ ChatSessionDeps withProviders(ChatSessionDeps deps) {
     return deps;
 }
 
-void pushRechargePage(QWidget *context) {
-    AccountCenterRequest request;
-    request.refreshCreditsOnClose = true;
-    if (AppRouter *router = MirelApp::appRouter())
-        pushAccountCenter(*router, std::move(request));
-    else
-        showAccountCenterDialog(context, std::move(request));  // no router: over the whole window
-}
-
-void showRechargeDialog(QWidget *context) {
-    AccountCenterRequest request;
-    request.refreshCreditsOnClose = true;
-    showAccountCenterDialog(context, std::move(request));
+// The shell's own account centre, with whatever the user left in it; closing it refreshes the
+// balance the prompts were about.
+void openRechargeAccountCenter(QWidget *context) {
+    openAccountCenter(context, {.refreshCreditsOnClose = true});
 }
 
 // Detached: the dialog outlives nothing it does not own; the page is checked after the answer.
@@ -68,8 +58,8 @@ ChatPage::ChatPage(QWidget *parent) : ChatPage(ChatPageDeps{}, parent) {}
 ChatPage::ChatPage(ChatPageDeps deps, QWidget *parent) : ChatPageView(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("ChatPage"));
     deps_.session = withProviders(std::move(deps_.session));
-    if (!deps_.openAccountCenter) deps_.openAccountCenter = pushRechargePage;
-    if (!deps_.openAccountCenterDialog) deps_.openAccountCenterDialog = showRechargeDialog;
+    if (!deps_.openAccountCenter) deps_.openAccountCenter = openRechargeAccountCenter;
+    if (!deps_.openAccountCenterDialog) deps_.openAccountCenterDialog = openRechargeAccountCenter;
     build();
     connect(&CreditStatusNotifier::instance(), &CreditStatusNotifier::changed, this, &ChatPage::renderCredit);
     renderCredit();

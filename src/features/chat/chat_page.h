@@ -30,9 +30,9 @@ struct ChatPageDeps {
     // Backend, store and timers of the session. Its credit and model-running hooks, when left
     // empty, are the app's providers.
     ChatSessionDeps session;
-    // The account centre for a recharge: as a full page (the dialog's and the snack bar's
-    // "去充值"), and as a modal dialog (the banner's). Both refresh the credit status and account
-    // when closed.
+    // The account centre for a recharge: the dialog's, the snack bar's and the error bubble's
+    // "去充值", and the banner's. Both default to the shell's own page, and refresh the credit
+    // status and account when it is closed.
     std::function<void(QWidget *context)> openAccountCenter;
     std::function<void(QWidget *context)> openAccountCenterDialog;
 };
@@ -67,7 +67,7 @@ public:
     ChatLoadErrorView *errorView() const { return error_; }
     RechargeSnackBar *snackBar() const;  // the one shown, if any
 
-    // The full-page account centre, as the credit prompts open it.
+    // The account centre, as the credit prompts open it.
     void openRechargeModal();
 
 private:

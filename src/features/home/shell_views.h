@@ -112,11 +112,7 @@ public:
     virtual void setSidebarProps(const SidebarProps &props) = 0;
 Q_SIGNALS:
     void navRequested(PageKey page);
-    void accountCenterRequested();
-    void mcpManageRequested();
-    void channelBindRequested();
-    void settingsRequested();
-    void aboutRequested();
+    void overlayRequested(Overlay overlay);  // an entry of the user menu
     void logoutRequested();
 };
 
@@ -138,6 +134,7 @@ public:
 Q_SIGNALS:
     void accountCenterRequested();
     void mcpManageRequested();
+    void channelBindRequested();
     void privacyPolicyRequested();
     void logoutRequested();
 };
@@ -153,12 +150,11 @@ struct ShellViewFactory {
     std::function<HistoryListView *(QWidget *parent)> historyPage;
     std::function<BellView *(QWidget *parent)> bell;
     std::function<NotificationPanelView *(QWidget *parent)> notificationPanel;
-    // initialTab 0..3 (0 账户, 3 优惠券); initialRechargeMode is always 0 here.
-    std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab, int initialRechargeMode)>
-        accountCenter;
+    // The overlay pages, one maker each: the only place they are built, so every road to one of
+    // them reaches the page that stands (OverlayRoad).
+    OverlayMap<std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>> overlays;
     // The shell asks the account centre it keeps for another tab (as a new initialTab).
     std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
-    std::function<QWidget *(QWidget *parent, std::function<void()> onClose)> mcpManage, channelBind, settings, about;
     // What a tab not yet built loads at the shell's start because other views show it: a state
     // without its page, which the shell drops when it builds the tab. Null (or none) for no loads.
     std::function<QObject *(PageKey tab, QObject *parent)> tabStandIn;

@@ -24,14 +24,13 @@ struct TaskOverlayViews {
     // `page`, it tells the user through toasts and never fails to its caller.
     std::function<QCoro::Task<>(QPointer<QWidget> page, TaskItem task)> exportReport;
 
-    // The account centre for a recharge, on `initialTab` (0: "账户"), made in `parent`: the page
-    // lays it over the whole window on the overlay-dialog frame until onClose; the default is the
-    // home shell's account-centre view.
-    using AccountCenter = std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab)>;
+    // Shows the account centre for a recharge on `initialTab` (0: "账户"); onClosed runs when it is
+    // closed. The default is the home shell's own page, with whatever the user left in it.
+    using AccountCenter = std::function<void(QWidget *context, int initialTab, std::function<void()> onClosed)>;
     AccountCenter accountCenter;
-    // The channel manager page, made in `parent`: the cron-task form lays it over the whole window
-    // on the overlay-dialog frame until onClose.
-    using ChannelManager = std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>;
+    // Shows the channel manager for the cron-task form; onClosed runs when it is closed. The
+    // default is the home shell's own page.
+    using ChannelManager = std::function<void(QWidget *context, std::function<void()> onClosed)>;
     ChannelManager channelManager;
 
     static TaskOverlayViews defaults();
