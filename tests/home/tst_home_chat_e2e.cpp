@@ -164,6 +164,26 @@ bool ask(testenv::TestEnv &env, ChatPage *chat, const QString &question) {
         edit, Qt::Key_Return, [&] { return runStarts(env) > before; }, 30000);
 }
 
+// Types a question and presses Enter, without waiting for the server: true once `done` holds (by
+// default, once it is being sent).
+bool startAsking(ChatPage *chat, const QString &question, std::function<bool()> done = {}) {
+    ChatInputEdit *edit = chat->input()->editor();
+    edit->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(question);
+    QApplication::sendEvent(edit, &commit);
+    if (!done) done = [chat] { return chat->session()->isStreaming(); };
+    return userinput::pressKey(edit, Qt::Key_Return, done);
+}
+
+// The next thread made on the stand-in is answered only when the test releases it.
+void holdNextThreadCreation(testenv::TestEnv &env) {
+    standin::Server &server = env.server();
+    server.script(
+        "POST", QStringLiteral("/api/deerflow/api/threads"),
+        [&server](const standin::Request &r) { return server.routeReply(r).heldBack(); }, 1);
+}
+
 bool answered(const ChatPage *chat) {
     const ChatSession *session = chat ? chat->session() : nullptr;
     return session && !session->isPolling() && !session->isStreaming() && session->messages().size() >= 2 &&
@@ -292,6 +312,64 @@ private Q_SLOTS:
         QCOMPARE(timers->active(ChatSession::pollInterval), 1);
         QVERIFY(testenv::drainPosted());
         QCOMPARE(requestsAbout(env, thread, deletedAt), QStringList{QStringLiteral("DELETE ") + kThreads + thread});
+    }
+
+    // 智能体 → an agent's card → a question, whose thread is slow to come; at once 对话 (the history
+    // still empty) → another question. That one goes on in the chat tab, and the first is not
+    // dropped: its run starts once its thread comes, is followed out of sight to its answer, and its
+    // conversation is listed and opens answered.
+    void handOverKeepsTheQuestionUnderWay() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        standin::ChatState &server = env.server().state<standin::ChatState>();
+        server.threads.clear();
+        server.runs.clear();
+        FastRuns fast;
+        Shell shell(700, 900);
+        MainLayoutPage *page = shell.page;
+        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+
+        QVERIFY(shell.tapBottomNav(PageKey::scenario));
+        auto *scenario = qobject_cast<ScenarioPage *>(page->scenarioPage());
+        QTRY_VERIFY(scenario->isVisible() && scenario->grid()->agentModel()->rowCount() > 0);
+        QVERIFY(userinput::click(scenario->grid()->viewport(), {}, scenario->grid()->chatRect(0).center()));
+        ChatPage *chat = shell.chat();
+        QTRY_VERIFY(chat->isVisible() && chat->session()->selectedModelName());
+        holdNextThreadCreation(env);
+        QVERIFY(startAsking(chat, QStringLiteral("问题甲")));
+        QTRY_COMPARE(env.server().heldReplies(), 1);
+
+        QVERIFY(shell.tapBottomNav(PageKey::history));
+        QTRY_COMPARE(shell.shownChat(), shell.slotChat());
+        QTRY_VERIFY(shell.slotChat()->session()->selectedModelName());
+        QVERIFY(ask(env, shell.slotChat(), QStringLiteral("问题乙")));
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(shell.shownChat(), chat);
+        const QString second = chat->session()->threadId().value_or(QString());
+        QCOMPARE(chat->session()->messages().first().content, QStringLiteral("问题乙"));
+
+        // The first thread comes: its run starts and is followed, out of sight.
+        QCOMPARE(env.server().releaseHeld(), 1);
+        QTRY_COMPARE(runStarts(env), 2);
+        QString first;
+        QTRY_VERIFY((first =
+                         [&] {
+                             for (const HistItem &row : page->state().histories())
+                                 if (row.threadId != second) return row.threadId;
+                             return QString();
+                         }())
+                        .size() > 0);
+        QTRY_VERIFY2(runListings(env, first) >= 3, "the first question's run is not followed");
+        QCOMPARE(chat->session()->threadId(), std::optional<QString>(second));
+
+        // Opened again from the history, the first conversation shows its answer.
+        QVERIFY(shell.tapBottomNav(PageKey::history));
+        QTRY_VERIFY(shell.historyPage()->isVisible());
+        QVERIFY(tapThread(shell.historyPage()->cardList(), first, HistoryCardList::resume));
+        QTRY_COMPARE(shell.shownChat(), chat);
+        QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(first));
+        QTRY_VERIFY(answered(chat));
+        QCOMPARE(chat->session()->messages().first().content, QStringLiteral("问题甲"));
     }
 
     // The chat names the agent by its display name, as the agent card does, whichever way the

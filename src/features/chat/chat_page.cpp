@@ -66,8 +66,10 @@ ChatPage::ChatPage(ChatPageDeps deps, QWidget *parent) : ChatPageView(parent), d
 }
 
 ChatPage::~ChatPage() {
-    // The session goes first: nothing it says while ending reaches the half-destroyed view.
+    // The sessions go first: nothing they say while ending reaches the half-destroyed view.
     release().reset();
+    for (const auto &kept : aside_) disconnect(kept.get(), nullptr, this, nullptr);
+    aside_.clear();
 }
 
 void ChatPage::build() {
@@ -195,10 +197,25 @@ std::unique_ptr<ChatSession> ChatPage::release() {
 }
 
 void ChatPage::adopt(std::unique_ptr<ChatSession> session) {
-    release().reset();
+    keepAside(release());
     session_ = std::move(session);
     bind();
     render();
+}
+
+void ChatPage::keepAside(std::unique_ptr<ChatSession> session) {
+    const auto busy = [](const ChatSession *s) { return s->isStreaming() || s->isPolling(); };
+    if (!session || !busy(session.get())) return;
+    ChatSession *kept = session.get();
+    connect(kept, &ChatSession::threadCreated, this, &ChatPageView::threadCreatedAside);
+    connect(kept, &ChatSession::changed, this, [this, kept, busy] {
+        if (busy(kept)) return;
+        // Not inside its own signal: the session goes in a later turn.
+        QTimer::singleShot(0, this, [this, kept] {
+            std::erase_if(aside_, [kept](const std::unique_ptr<ChatSession> &s) { return s.get() == kept; });
+        });
+    });
+    aside_.push_back(std::move(session));
 }
 
 void ChatPage::bind() {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ChatHeader;
 class ChatInput;
@@ -76,6 +77,8 @@ private:
     // The view lets go of its session: no signal of it reaches this page any more.
     std::unique_ptr<ChatSession> release();
     void adopt(std::unique_ptr<ChatSession> session);
+    // A session with a question under way goes on out of sight until its run ends.
+    void keepAside(std::unique_ptr<ChatSession> session);
     void render();
     void renderHeader();
     void renderCredit();
@@ -87,6 +90,7 @@ private:
 
     ChatPageDeps deps_;
     std::unique_ptr<ChatSession> session_;
+    std::vector<std::unique_ptr<ChatSession>> aside_;
 
     QStackedWidget *stack_ = nullptr;
     ChatLoadingView *loading_ = nullptr;

@@ -71,6 +71,8 @@ HomeShellDeps MainLayoutPage::withPageDefaults(HomeShellDeps deps) {
 void MainLayoutPage::buildChatPage() {
     chatPage_ = views_.chatPage(pageStack_);
     connect(chatPage_, &ChatPageView::threadCreated, state_, &HomeShellState::onThreadCreated);
+    connect(chatPage_, &ChatPageView::threadCreatedAside, this,
+            [this](const QString &threadId) { state_->history().addCreated(threadId); });
     pageStack_->addWidget(chatPage_);
 }
 

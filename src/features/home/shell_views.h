@@ -68,6 +68,9 @@ public:
     }
 Q_SIGNALS:
     void threadCreated(const QString &threadId);
+    // A conversation the page still follows out of sight (a hand-over put another one on it) made
+    // its thread: the history lists it, and nothing switches to it.
+    void threadCreatedAside(const QString &threadId);
     void runSubmitted();
 };
 
