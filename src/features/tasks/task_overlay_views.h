@@ -3,7 +3,8 @@
 // The overlays the task page hosts over its content, as the page sees them: what it gives each and
 // when it builds it. The page builds an overlay while its state is set and destroys it when the
 // state clears; each fills the page (the page keeps its geometry) and draws its own dimmed layer.
-// The defaults are the real views; tests give their own.
+// The account centre and the channel manager are the home shell's own pages, which the page only
+// asks for. The defaults are the real views; tests give their own.
 
 #include "data/models/task_models.h"
 
