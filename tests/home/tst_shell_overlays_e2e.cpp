@@ -287,6 +287,7 @@ private Q_SLOTS:
         for (const Brightness b : {Brightness::light, Brightness::dark}) {
             for (const int width : {1280, 760}) {
                 testenv::TestEnv env;
+                fixture::startSignedIn();  // each picture with its own shell's toasts only
                 SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
                 screenshot::applyTheme(b);
                 Shell shell(width, true);
