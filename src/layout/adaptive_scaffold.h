@@ -2,6 +2,7 @@
 
 #include "layout/desktop_scaffold.h"
 #include "layout/mobile_scaffold.h"
+#include "layout/overlay_road.h"
 
 #include <QPointer>
 
@@ -19,6 +20,8 @@ public:
     void setState(const ScaffoldState &state);
     const ScaffoldState &state() const { return state_; }
     ScaffoldFrame *frame() const { return frame_; }
+    // A view inside the shell asks for one of its overlays (OverlayRoad).
+    void requestOverlay(OverlayRequest request) { Q_EMIT overlayOpenRequested(request); }
     DesktopScaffold *desktop() const { return qobject_cast<DesktopScaffold *>(frame_); }
     MobileScaffold *mobile() const { return qobject_cast<MobileScaffold *>(frame_); }
 
@@ -32,6 +35,7 @@ Q_SIGNALS:
     void couponsOpenRequested();
     void unreadCountChanged(int count);
     void overlayCloseRequested(Overlay overlay);
+    void overlayOpenRequested(const OverlayRequest &request);
     void sidebarToggleRequested();
 
 protected:

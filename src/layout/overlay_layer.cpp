@@ -36,29 +36,29 @@ private:
 // ---- OverlayPages ----
 
 OverlayPages::OverlayPages(const ScaffoldParts &parts, QWidget *keeper, int accountCenterTab)
-    : QObject(keeper), parts_(parts), accountCenterTab_(accountCenterTab) {
-    if (parts_.accountCenter) {
-        accountCenter_ =
-            parts_.accountCenter(keeper, accountCenterTab, [this] { Q_EMIT closeRequested(Overlay::accountCenter); });
-        if (accountCenter_) accountCenter_->hide();
+    : QObject(keeper), parts_(parts) {
+    for (const OverlayEntry &entry : kOverlayTable) {
+        const OverlayFactory &make = parts_.overlays[entry.overlay];
+        if (!make) continue;
+        QWidget *widget = make(keeper, [this, overlay = entry.overlay] { Q_EMIT closeRequested(overlay); });
+        if (!widget) continue;
+        widget->hide();
+        pages_[entry.overlay] = widget;
     }
-    mcp_ = make(parts_.mcpManage, Overlay::mcpManage, keeper);
-    channel_ = make(parts_.channelBind, Overlay::channelBind, keeper);
-    settings_ = make(parts_.settings, Overlay::settings, keeper);
-    about_ = make(parts_.about, Overlay::about, keeper);
+    showAccountCenterTab(accountCenterTab);
 }
 
-QWidget *OverlayPages::make(const OverlayFactory &factory, Overlay overlay, QWidget *keeper) {
-    if (!factory) return nullptr;
-    QWidget *widget = factory(keeper, [this, overlay] { Q_EMIT closeRequested(overlay); });
-    if (widget) widget->hide();
-    return widget;
+void OverlayPages::showAccountCenterTab(int tab) {
+    if (tab == accountCenterTab_) return;
+    accountCenterTab_ = tab;
+    QWidget *centre = accountCenter();
+    if (centre && parts_.accountCenterTab) parts_.accountCenterTab(centre, tab);
 }
 
 QList<QWidget *> OverlayPages::widgets() const {
     QList<QWidget *> out;
-    for (QWidget *w : {accountCenter_.data(), mcp_.data(), channel_.data(), settings_.data(), about_.data()}) {
-        if (w) out << w;
+    for (const OverlayEntry &entry : kOverlayTable) {
+        if (QWidget *w = page(entry.overlay)) out << w;
     }
     return out;
 }
@@ -72,18 +72,18 @@ void OverlayPages::attach(QWidget *host) {
 }
 
 void OverlayPages::apply(const OverlayFlags &flags, int accountCenterTab) {
-    if (accountCenterTab != accountCenterTab_) {
-        accountCenterTab_ = accountCenterTab;
-        if (accountCenter_ && parts_.accountCenterTab) parts_.accountCenterTab(accountCenter_, accountCenterTab);
+    showAccountCenterTab(accountCenterTab);
+    QWidget *opened = nullptr;
+    for (const OverlayEntry &entry : kOverlayTable) {
+        QWidget *w = page(entry.overlay);
+        if (!w) continue;
+        if (flags[entry.overlay] && !shown_[entry.overlay]) opened = w;
+        w->setVisible(flags[entry.overlay]);
     }
-    const auto show = [](QWidget *w, bool on) {
-        if (w) w->setVisible(on);
-    };
-    show(accountCenter_, flags.accountCenter);
-    show(mcp_, flags.mcpManage);
-    show(channel_, flags.channelBind);
-    show(settings_, flags.settings);
-    show(about_, flags.about);
+    shown_ = flags;
+    // The page just opened takes the keyboard: the shell's keys (Escape) reach it through the page.
+    // A new frame showing the pages again moves no focus.
+    if (opened) opened->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- OverlayLayer ----

@@ -27,21 +27,23 @@ public:
     // Bottom to top; the missing ones left out.
     QList<QWidget *> widgets() const;
 
-    QWidget *accountCenter() const { return accountCenter_; }
+    QWidget *page(Overlay overlay) const { return pages_[overlay]; }
+    QWidget *accountCenter() const { return page(Overlay::accountCenter); }
     int accountCenterTab() const { return accountCenterTab_; }
-    QWidget *mcpManage() const { return mcp_; }
-    QWidget *channelBind() const { return channel_; }
-    QWidget *settings() const { return settings_; }
-    QWidget *about() const { return about_; }
+    QWidget *mcpManage() const { return page(Overlay::mcpManage); }
+    QWidget *channelBind() const { return page(Overlay::channelBind); }
+    QWidget *settings() const { return page(Overlay::settings); }
+    QWidget *about() const { return page(Overlay::about); }
 
 Q_SIGNALS:
     void closeRequested(Overlay overlay);  // a page asked to be closed
 
 private:
-    QWidget *make(const OverlayFactory &factory, Overlay overlay, QWidget *keeper);
+    void showAccountCenterTab(int tab);
 
     ScaffoldParts parts_;
-    QPointer<QWidget> accountCenter_, mcp_, channel_, settings_, about_;
+    OverlayMap<QPointer<QWidget>> pages_;
+    OverlayFlags shown_;  // as the last apply left them
     int accountCenterTab_ = 0;
 };
 
@@ -61,12 +63,13 @@ public:
 
     QWidget *backdrop() const { return backdrop_; }
     QWidget *panel() const { return panel_; }
-    QWidget *accountCenter() const { return pages_ ? pages_->accountCenter() : nullptr; }
+    QWidget *page(Overlay overlay) const { return pages_ ? pages_->page(overlay) : nullptr; }
+    QWidget *accountCenter() const { return page(Overlay::accountCenter); }
     int accountCenterTab() const { return pages_ ? pages_->accountCenterTab() : 0; }
-    QWidget *mcpManage() const { return pages_ ? pages_->mcpManage() : nullptr; }
-    QWidget *channelBind() const { return pages_ ? pages_->channelBind() : nullptr; }
-    QWidget *settings() const { return pages_ ? pages_->settings() : nullptr; }
-    QWidget *about() const { return pages_ ? pages_->about() : nullptr; }
+    QWidget *mcpManage() const { return page(Overlay::mcpManage); }
+    QWidget *channelBind() const { return page(Overlay::channelBind); }
+    QWidget *settings() const { return page(Overlay::settings); }
+    QWidget *about() const { return page(Overlay::about); }
 
     static constexpr int kDesktopPanelTop = 52, kDesktopPanelRight = 16, kNarrowPanelMargin = 8;
 

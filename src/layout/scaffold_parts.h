@@ -19,8 +19,8 @@ struct ScaffoldParts {
     QWidget *sidebar = nullptr;                                 // desktop; the shell's
     std::function<QWidget *(QWidget *parent)> titleBarActions;  // desktop
     std::function<NotificationPanelView *(QWidget *parent)> notificationPanel;
-    std::function<QWidget *(QWidget *parent, int tab, std::function<void()> onClose)> accountCenter;
+    // The overlay pages by their key; a missing one is left out.
+    OverlayMap<OverlayFactory> overlays;
     // Shows another tab on the account centre that stands (its initial tab changed).
     std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
-    OverlayFactory mcpManage, channelBind, settings, about;
 };

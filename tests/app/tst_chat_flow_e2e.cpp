@@ -167,8 +167,8 @@ private Q_SLOTS:
         QTRY_VERIFY(chat->session()->isPolling());
         QVERIFY(chat->input()->stopButton()->isVisible());
         QTRY_VERIFY(chat->session()->messages().last().reasoningContent.has_value());
-        QVERIFY(userinput::click(chat->input()->stopButton()));
-        QVERIFY(!chat->session()->isPolling());
+        // Shown stopped once the server has taken the cancel.
+        QVERIFY(userinput::click(chat->input()->stopButton(), [chat] { return !chat->session()->isPolling(); }));
         QTRY_VERIFY(!chat->input()->stopButton()->isVisible());
         const QString runId = chat->session()->runId().value_or(QString());
         QTRY_COMPARE(

@@ -18,7 +18,9 @@
 #include "features/chat/recharge_snack_bar.h"
 #include "features/chat/welcome_state.h"
 #include "features/credit/credit_providers.h"
+#include "features/credit/pages/account_center_page.h"
 #include "features/scenario/credit_gate_dialog.h"
+#include "layout/adaptive_scaffold.h"
 #include "screenshot.h"
 #include "standin/credit_state.h"
 #include "standin/routes_chat_runs.h"
@@ -413,14 +415,20 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.snackBar());
     }
 
-    // The banner's 去充值 by default shows the account centre as a dialog over the window.
-    void bannerOpensTheAccountCentreDialog() {
+    // The banner's 去充值 by default asks the home shell of the window for its own account centre,
+    // on 账户; its close refreshes the credit status.
+    void bannerOpensTheShellsAccountCentre() {
         World world;
         ChatPageDeps deps;
         deps.session.backend = world.backend;
         deps.session.timers = world.timers;
         deps.session.followApplicationState = false;
         QWidget window;
+        auto *shell = new AdaptiveScaffold(ScaffoldParts{}, &window);
+        shell->hide();
+        QList<OverlayRequest> asked;
+        QObject::connect(shell, &AdaptiveScaffold::overlayOpenRequested, shell,
+                         [&asked](const OverlayRequest &request) { asked << request; });
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
         auto *page = new ChatPage(deps, &window);
@@ -429,9 +437,15 @@ private Q_SLOTS:
         window.show();
         page->setInputs({});
         world.balance(0);
-        QVERIFY(userinput::click(page->banner()->rechargeButton()));
-        QWidget *dialog = window.findChild<QWidget *>(QStringLiteral("AccountCenterDialog"));
-        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(userinput::click(page->banner()->rechargeButton(), [&asked] { return !asked.isEmpty(); }));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().overlay, Overlay::accountCenter);
+        QCOMPARE(asked.first().tab, 0);
+        QVERIFY(window.findChildren<AccountCenterPage *>().isEmpty());
+        const int fetches = world.creditStatusFetches();
+        QVERIFY(asked.first().onClosed);
+        asked.first().onClosed();
+        QTRY_VERIFY(world.creditStatusFetches() > fetches);
     }
 
     // Server text never reaches a rich-text label anywhere on the page.

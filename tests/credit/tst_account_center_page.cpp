@@ -802,56 +802,6 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.page->currentTab(), 0);
     }
 
-    // The ways in for other pages: a modal dialog (which also goes with the view that opened it) and
-    // a full page, each closed by its own controls.
-    void entryPoints() {
-        QWidget window;
-        window.resize(900, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        int closed = 0;
-        AccountCenterRequest request;
-        request.refreshCreditsOnClose = true;
-        request.onClosed = [&] { ++closed; };
-        AccountCenterPage *page = showAccountCenterDialog(&window, request);
-        QVERIFY(page);
-        QPointer<QWidget> overlay = window.findChild<QWidget *>(QStringLiteral("AccountCenterDialog"));
-        QVERIFY(overlay && overlay->isVisible());
-        QCOMPARE(overlay->geometry(), window.rect());
-        QVERIFY(userinput::click(overlay, {}, QPoint(4, 4)));  // beside the card: nothing
-        QVERIFY(overlay && overlay->isVisible());
-        const int statuses = env_->server().requestsTo(QStringLiteral("/api/credit/account/status")).size();
-        QVERIFY(userinput::click(page->closeButton()));
-        QCOMPARE(closed, 1);
-        QTRY_VERIFY(!overlay);
-        QTRY_VERIFY(env_->server().requestsTo(QStringLiteral("/api/credit/account/status")).size() > statuses);
-
-        // The dialog goes with the view that opened it (a sign-out closes the chat page).
-        QPointer<QWidget> chat = new QWidget(&window);
-        chat->show();
-        QVERIFY(showAccountCenterDialog(chat, request));
-        overlay = window.findChild<QWidget *>(QStringLiteral("AccountCenterDialog"));
-        QVERIFY(overlay && overlay->isVisible());
-        QVERIFY2(userinput::runInLoop([chat] { delete chat.data(); }, [&overlay] { return !overlay; }),
-                 "the account centre stays after its view");
-
-        QStackedWidget host;
-        host.resize(900, 900);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        AppRouter router(&host, [](const Route &) { return new QWidget; });
-        router.navigate(Route::splash());
-        AccountCenterRequest full;
-        full.initialTab = 3;
-        full.onClosed = [&] { ++closed; };
-        AccountCenterPage *pushed = pushAccountCenter(router, full);
-        QCOMPARE(router.depth(), 2);
-        QCOMPARE(pushed->currentTab(), 3);
-        QVERIFY(userinput::click(pushed->footerButton()));
-        QCOMPARE(router.depth(), 1);
-        QCOMPARE(closed, 2);
-    }
-
     // The home shell hosts the real page as its overlay.
     void shellHostsTheRealPage() {
         QWidget parent;
@@ -859,13 +809,14 @@ private Q_SLOTS:
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         int closes = 0;
-        QWidget *view = ShellViewFactory::defaults().accountCenter(
-            &parent, [&] { ++closes; }, 3, 0);
+        const ShellViewFactory views = ShellViewFactory::defaults();
+        QWidget *view = views.overlays[Overlay::accountCenter](&parent, [&] { ++closes; });
         auto *page = qobject_cast<AccountCenterPage *>(view);
         QVERIFY(page);
         page->setGeometry(parent.rect());  // where the shell lays its overlay out
         page->show();
-        QCOMPARE(page->currentTab(), 3);
+        views.accountCenterTab(page, 3);
+        QTRY_COMPARE(page->currentTab(), 3);
         QVERIFY(userinput::click(page->closeButton()));
         QCOMPARE(closes, 1);
     }

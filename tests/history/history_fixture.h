@@ -71,11 +71,12 @@ struct Recorder {
         const auto record = [this, view](void (SidebarView::*signal)(), const QString &name) {
             QObject::connect(view, signal, view, [this, name] { calls << name; });
         };
-        record(&SidebarView::accountCenterRequested, QStringLiteral("accountCenter"));
-        record(&SidebarView::mcpManageRequested, QStringLiteral("mcp"));
-        record(&SidebarView::channelBindRequested, QStringLiteral("channels"));
-        record(&SidebarView::settingsRequested, QStringLiteral("settings"));
-        record(&SidebarView::aboutRequested, QStringLiteral("about"));
+        QObject::connect(view, &SidebarView::overlayRequested, view, [this](Overlay overlay) {
+            static const OverlayMap<QString> names{{QStringLiteral("accountCenter"), QStringLiteral("mcp"),
+                                                    QStringLiteral("channels"), QStringLiteral("settings"),
+                                                    QStringLiteral("about")}};
+            calls << names[overlay];
+        });
         record(&SidebarView::logoutRequested, QStringLiteral("logout"));
     }
 };

@@ -28,8 +28,6 @@ struct Page {
     QStringList calls;
     QWidget window;
     AccountTabPage *page;
-    int channelPagesBuilt = 0;
-    std::function<void()> closeChannel;
     Page() {
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
@@ -39,13 +37,9 @@ struct Page {
         };
         record(&AccountTabView::accountCenterRequested, QStringLiteral("accountCenter"));
         record(&AccountTabView::mcpManageRequested, QStringLiteral("mcp"));
+        record(&AccountTabView::channelBindRequested, QStringLiteral("channels"));
         record(&AccountTabView::privacyPolicyRequested, QStringLiteral("privacy"));
         record(&AccountTabView::logoutRequested, QStringLiteral("logout"));
-        page->makeChannelBindPage = [this](QWidget *parent, std::function<void()> close) {
-            ++channelPagesBuilt;
-            closeChannel = close;
-            return new QWidget(parent);
-        };
         col->addWidget(page);
         window.resize(420, 900);
         window.show();
@@ -315,15 +309,10 @@ private Q_SLOTS:
         QVERIFY(userinput::click(rows[1]));                      // 隐私政策: the policy itself, not the settings
         QCOMPARE(p.calls, QStringList{QStringLiteral("privacy")});
 
-        // 连接管理: the channel card as a modal layer that only its own close button ends.
+        // 连接管理: the shell's channel manager, the one page every road to it reaches.
+        p.calls.clear();
         QVERIFY(userinput::click(rows[2]));
-        QVERIFY(p.page->channelBindModal() && p.page->channelBindModal()->isVisible());
-        QVERIFY(userinput::click(p.page->channelBindModal(), {}, QPoint(2, 2)));
-        QVERIFY(p.page->channelBindModal()->isVisible());
-        QVERIFY(userinput::click(rows[2]));
-        QCOMPARE(p.channelPagesBuilt, 1);
-        p.closeChannel();
-        QTRY_VERIFY(!p.page->channelBindModal());
+        QCOMPARE(p.calls, QStringList{QStringLiteral("channels")});
         QVERIFY(userinput::click(rows[3]));
         QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
         QVERIFY(userinput::click(ConfirmDialog::shownIn(&p.window).first()->cancelButton()));

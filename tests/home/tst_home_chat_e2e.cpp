@@ -7,12 +7,14 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
+#include "design/widgets/toast.h"
 #include "features/chat/centered_content.h"
 #include "features/chat/chat_header.h"
 #include "features/chat/chat_input.h"
 #include "features/chat/chat_mode_tabs.h"
 #include "features/chat/chat_page.h"
 #include "features/chat/chat_page_states.h"
+#include "features/chat/chat_question_sender.h"
 #include "features/chat/credit_warning_banner.h"
 #include "features/chat/recharge_snack_bar.h"
 #include "features/credit/credit_providers.h"
@@ -25,6 +27,7 @@
 #include "features/scenario/scenario_grid.h"
 #include "features/scenario/scenario_page.h"
 #include "layout/scaffolds.h"
+#include "shell_roads.h"
 #include "standin/chat_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
@@ -162,6 +165,50 @@ bool ask(testenv::TestEnv &env, ChatPage *chat, const QString &question) {
     const int before = runStarts(env);
     return userinput::pressKey(
         edit, Qt::Key_Return, [&] { return runStarts(env) > before; }, 30000);
+}
+
+// Types a question and presses Enter, without waiting for the server: true once `done` holds (by
+// default, once it is being sent).
+bool startAsking(ChatPage *chat, const QString &question, std::function<bool()> done = {}) {
+    ChatInputEdit *edit = chat->input()->editor();
+    edit->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(question);
+    QApplication::sendEvent(edit, &commit);
+    if (!done) done = [chat] { return chat->session()->isStreaming(); };
+    return userinput::pressKey(edit, Qt::Key_Return, done);
+}
+
+// The next thread made on the stand-in is answered only when the test releases it.
+void holdNextThreadCreation(testenv::TestEnv &env) {
+    standin::Server &server = env.server();
+    server.script(
+        "POST", QStringLiteral("/api/deerflow/api/threads"),
+        [&server](const standin::Request &r) { return server.routeReply(r).heldBack(); }, 1);
+}
+
+// The next run started on the stand-in is answered only when the test releases it.
+void holdNextRunStart(testenv::TestEnv &env) {
+    standin::Server &server = env.server();
+    server.script(
+        "POST", QStringLiteral("/api/deerflow/api/threads/:id/runs"),
+        [&server](const standin::Request &r) { return server.routeReply(r).heldBack(); }, 1);
+}
+
+// Cancels asked of the stand-in, on any thread.
+int runCancels(testenv::TestEnv &env) {
+    static const QRegularExpression cancel(QStringLiteral("^/api/deerflow/api/threads/[^/]+/runs/[^/]+/cancel$"));
+    int n = 0;
+    for (const standin::Request &r : env.server().requests())
+        n += r.method == "POST" && cancel.match(r.path).hasMatch();
+    return n;
+}
+
+bool toastShown(const QString &text) {
+    for (const ToastMessage &t : ToastNotifier::instance().state()) {
+        if (t.message == text) return true;
+    }
+    return false;
 }
 
 bool answered(const ChatPage *chat) {
@@ -331,6 +378,160 @@ private Q_SLOTS:
         QVERIFY(userinput::pressKey(page, Qt::Key_N, Qt::ControlModifier, [&] {
             return chat->isVisible() && !chat->session()->threadId() && QApplication::focusWidget() == edit;
         }));
+    }
+
+    // 停止 while the first question is being submitted, on the desktop chat tab and in the narrow
+    // 对话 tab: the send is stopped for good. A thread that comes after it gets no run; a run the
+    // server accepts after it is cancelled and never followed.
+    void stopDuringSubmission_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("slow");
+        QTest::newRow("desktop, thread being made") << 1280 << "thread";
+        QTest::newRow("narrow 对话, thread being made") << 700 << "thread";
+        QTest::newRow("desktop, run being started") << 1280 << "run";
+        QTest::newRow("narrow 对话, run being started") << 700 << "run";
+    }
+    void stopDuringSubmission() {
+        QFETCH(int, width);
+        QFETCH(QString, slow);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        standin::ChatState &server = env.server().state<standin::ChatState>();
+        server.threads.clear();
+        server.runs.clear();
+        auto timers = std::make_shared<chatfake::ManualTimers>();
+        Shell shell(width, 900, timers);
+        MainLayoutPage *page = shell.page;
+        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        if (width < 1000) QVERIFY(shell.tapBottomNav(PageKey::history));
+        ChatPage *asking = width < 1000 ? shell.slotChat() : shell.chat();
+        QTRY_VERIFY(asking->isVisible() && asking->session()->selectedModelName());
+        if (slow == QLatin1String("thread"))
+            holdNextThreadCreation(env);
+        else
+            holdNextRunStart(env);
+        QVERIFY(startAsking(asking, QStringLiteral("分析一下贵州茅台"),
+                            [&env] { return env.server().heldReplies() == 1; }));
+        // The chat tab takes the conversation over once its thread is made.
+        ChatPage *shown = shell.shownChat();
+        QVERIFY(shown && shown->session()->isStreaming());
+        QAbstractButton *stop = shown->input()->stopButton();
+        QVERIFY(stop->isVisible());
+        QVERIFY(userinput::click(stop, [shown] { return !shown->session()->isStreaming(); }));
+        QCOMPARE(env.server().releaseHeld(), 1);
+        // The conversation goes on in the chat tab once its thread is known.
+        QTRY_VERIFY(shell.chat()->session()->threadId().has_value());
+        ChatPage *chat = shell.chat();
+        const QString thread = *chat->session()->threadId();
+        if (slow == QLatin1String("run")) QTRY_COMPARE(runCancels(env), 1);
+        fixture::waitQuiet(env, kThreads + thread + QStringLiteral("/runs"));
+        QCOMPARE(runStarts(env), slow == QLatin1String("run") ? 1 : 0);
+        QCOMPARE(runCancels(env), slow == QLatin1String("run") ? 1 : 0);
+        QVERIFY2(!chat->session()->isPolling(), "the stopped send's run is followed");
+        QCOMPARE(timers->active(ChatSession::pollInterval), 0);
+        QCOMPARE(runListings(env, thread), 0);
+        QCOMPARE(chat->session()->messages().size(), 1);
+        QCOMPARE(chat->session()->messages().first().content, QStringLiteral("分析一下贵州茅台"));
+    }
+
+    // 停止 on a run being followed, and the server refuses the cancel: the user is told, and the
+    // run stays followed to its answer rather than shown as stopped.
+    void refusedStopKeepsFollowing_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1280;
+        QTest::newRow("narrow 对话") << 700;
+    }
+    void refusedStopKeepsFollowing() {
+        QFETCH(int, width);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        FastRuns fast;
+        standin::ChatState &server = env.server().state<standin::ChatState>();
+        server.threads.clear();
+        server.runs.clear();
+        ToastNotifier::instance().resetForTests();
+        Shell shell(width, 900);
+        MainLayoutPage *page = shell.page;
+        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        if (width < 1000) QVERIFY(shell.tapBottomNav(PageKey::history));
+        ChatPage *asking = width < 1000 ? shell.slotChat() : shell.chat();
+        QTRY_VERIFY(asking->isVisible() && asking->session()->selectedModelName());
+        // A run that keeps running until it is cancelled.
+        QVERIFY(ask(env, asking, QStringLiteral("继续跟踪资金流向 #stay")));
+        ChatPage *chat = shell.chat();
+        QTRY_VERIFY(chat->isVisible() && chat->session()->isPolling());
+        const QString thread = chat->session()->threadId().value_or(QString());
+        env.server().script("POST", kThreads + QStringLiteral(":id/runs/:runId/cancel"),
+                            standin::Reply::error(500, QStringLiteral("cancel failed")), 1);
+
+        QAbstractButton *stop = chat->input()->stopButton();
+        QTRY_VERIFY(stop->isVisible());
+        QVERIFY(userinput::click(stop, [] { return toastShown(QuestionSender::kStopFailed); }));
+        QCOMPARE(runCancels(env), 1);
+        QVERIFY2(chat->session()->isPolling(), "the run is no longer followed");
+        QVERIFY(chat->session()->messages().last().streaming);
+        QVERIFY(!chat->session()->messages().last().error);
+        QVERIFY(stop->isVisible());
+        const int listed = runListings(env, thread);
+        QTRY_VERIFY2(runListings(env, thread) > listed, "the run is no longer polled");
+    }
+
+    // 智能体 → an agent's card → a question, whose thread is slow to come; at once 对话 (the history
+    // still empty) → another question. That one goes on in the chat tab, and the first is not
+    // dropped: its run starts once its thread comes, is followed out of sight to its answer, and its
+    // conversation is listed and opens answered.
+    void handOverKeepsTheQuestionUnderWay() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        standin::ChatState &server = env.server().state<standin::ChatState>();
+        server.threads.clear();
+        server.runs.clear();
+        FastRuns fast;
+        Shell shell(700, 900);
+        MainLayoutPage *page = shell.page;
+        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+
+        QVERIFY(shell.tapBottomNav(PageKey::scenario));
+        auto *scenario = qobject_cast<ScenarioPage *>(page->scenarioPage());
+        QTRY_VERIFY(scenario->isVisible() && scenario->grid()->agentModel()->rowCount() > 0);
+        QVERIFY(userinput::click(scenario->grid()->viewport(), {}, scenario->grid()->chatRect(0).center()));
+        ChatPage *chat = shell.chat();
+        QTRY_VERIFY(chat->isVisible() && chat->session()->selectedModelName());
+        holdNextThreadCreation(env);
+        QVERIFY(startAsking(chat, QStringLiteral("问题甲")));
+        QTRY_COMPARE(env.server().heldReplies(), 1);
+
+        QVERIFY(shell.tapBottomNav(PageKey::history));
+        QTRY_COMPARE(shell.shownChat(), shell.slotChat());
+        QTRY_VERIFY(shell.slotChat()->session()->selectedModelName());
+        QVERIFY(ask(env, shell.slotChat(), QStringLiteral("问题乙")));
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(shell.shownChat(), chat);
+        const QString second = chat->session()->threadId().value_or(QString());
+        QCOMPARE(chat->session()->messages().first().content, QStringLiteral("问题乙"));
+
+        // The first thread comes: its run starts and is followed, out of sight.
+        QCOMPARE(env.server().releaseHeld(), 1);
+        QTRY_COMPARE(runStarts(env), 2);
+        QString first;
+        QTRY_VERIFY((first =
+                         [&] {
+                             for (const HistItem &row : page->state().histories())
+                                 if (row.threadId != second) return row.threadId;
+                             return QString();
+                         }())
+                        .size() > 0);
+        QTRY_VERIFY2(runListings(env, first) >= 3, "the first question's run is not followed");
+        QCOMPARE(chat->session()->threadId(), std::optional<QString>(second));
+
+        // Opened again from the history, the first conversation shows its answer.
+        QVERIFY(shell.tapBottomNav(PageKey::history));
+        QTRY_VERIFY(shell.historyPage()->isVisible());
+        QVERIFY(tapThread(shell.historyPage()->cardList(), first, HistoryCardList::resume));
+        QTRY_COMPARE(shell.shownChat(), chat);
+        QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(first));
+        QTRY_VERIFY(answered(chat));
+        QCOMPARE(chat->session()->messages().first().content, QStringLiteral("问题甲"));
     }
 
     // The chat names the agent by its display name, as the agent card does, whichever way the

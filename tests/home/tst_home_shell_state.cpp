@@ -347,7 +347,7 @@ private Q_SLOTS:
             QVERIFY2(!isShown(name), qPrintable(name));
         }
         QVERIFY(!state.handleKey(Qt::Key_Escape, Qt::NoModifier));
-        QCOMPARE(state.overlays().about, shown.contains(QStringLiteral("about")));
+        QCOMPARE(state.overlays()[Overlay::about], shown.contains(QStringLiteral("about")));
     }
 
     void navEffects() {

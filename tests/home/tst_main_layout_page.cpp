@@ -430,7 +430,7 @@ private Q_SLOTS:
         QStringList texts;
         for (StyledText *t : policy->findChildren<StyledText *>()) texts << t->text();
         QVERIFY2(texts.contains(QStringLiteral("隐私政策")), qPrintable(texts.mid(0, 4).join('|')));
-        QVERIFY(!page->state().overlays().settings);
+        QVERIFY(!page->state().overlays()[Overlay::settings]);
         // The policy lies in the routes' own host: shown, so its back button takes a real click.
         shown.routes.host.resize(1280, 800);
         shown.routes.host.show();
@@ -573,7 +573,7 @@ private Q_SLOTS:
     }
 
     // A 401 takes the shell away, and with it every dialog it opened: the delete confirmation
-    // (which answers no), the consent dialog, the channel modal and the binding dialogs. None stays
+    // (which answers no), the consent dialog and the binding dialogs. None stays
     // over the login page.
     void dialogsGoWithTheShell() {
         testenv::TestEnv env;
@@ -591,10 +591,9 @@ private Q_SLOTS:
         auto asking = ask();
         auto *account = qobject_cast<AccountTabPage *>(page->accountPage());
         QVERIFY(account);
-        account->openChannelBind();
         QVERIFY(EmailBindDialog::openOver(account, {}, {}));
         QVERIFY(FeishuWebhookBindDialog::openOver(account, {}, {}));
-        QCOMPARE(routes.host.findChildren<OverlayDialog *>(QString(), Qt::FindDirectChildrenOnly).size(), 5);
+        QCOMPARE(routes.host.findChildren<OverlayDialog *>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
 
         DioClient &client = DioClient::instance();
         client.onUnauthorized = [&routes] { routes.router.replaceAll(Route::loginWith(LoginType::withSwitch)); };

@@ -54,7 +54,7 @@ struct Fixture {
             panels << panel;
             return panel;
         };
-        p.accountCenter = [this](QWidget *parent, int, std::function<void()> close) {
+        p.overlays[Overlay::accountCenter] = [this](QWidget *parent, std::function<void()> close) {
             ++accountCentresBuilt;
             closes.insert(QStringLiteral("accountCenter"), std::move(close));
             return new QWidget(parent);
@@ -68,10 +68,10 @@ struct Fixture {
                 return w;
             };
         };
-        p.mcpManage = named(QStringLiteral("mcp"));
-        p.channelBind = named(QStringLiteral("channel"));
-        p.settings = named(QStringLiteral("settings"));
-        p.about = named(QStringLiteral("about"));
+        p.overlays[Overlay::mcpManage] = named(QStringLiteral("mcp"));
+        p.overlays[Overlay::channelBind] = named(QStringLiteral("channel"));
+        p.overlays[Overlay::settings] = named(QStringLiteral("settings"));
+        p.overlays[Overlay::about] = named(QStringLiteral("about"));
         return p;
     }
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
                                              narrow->settings(), narrow->about()};
         for (const QPointer<QWidget> &p : pages) QCOMPARE(p->parentWidget(), scaffold.mobile()->body());
         ScaffoldState state;
-        state.overlays.settings = true;
+        state.overlays[Overlay::settings] = true;
         scaffold.setState(state);
         QVERIFY(!f.sidebar->isVisible());
         scaffold.resize(1000, 700);
@@ -230,8 +230,8 @@ private Q_SLOTS:
         QVERIFY(!layer->mcpManage()->isVisible() && !layer->about()->isVisible() && !layer->panel()->isVisible());
 
         ScaffoldState state;
-        state.overlays.settings = true;
-        state.overlays.mcpManage = true;
+        state.overlays[Overlay::settings] = true;
+        state.overlays[Overlay::mcpManage] = true;
         scaffold.setState(state);
         QVERIFY(layer->settings()->isVisible() && layer->mcpManage()->isVisible());
         QCOMPARE(layer->settings()->geometry(), scaffold.frame()->rect());
@@ -242,7 +242,7 @@ private Q_SLOTS:
 
         // Another tab is asked of the account centre that stands; the same tab asks nothing.
         QPointer<QWidget> first = layer->accountCenter();
-        state.overlays.accountCenter = true;
+        state.overlays[Overlay::accountCenter] = true;
         scaffold.setState(state);
         QCOMPARE(layer->accountCenter(), first.data());
         state.accountCenterTab = 3;

@@ -9,6 +9,9 @@
 #include "design/widgets/app_button.h"
 #include "design/widgets/overlay_dialog.h"
 #include "design/widgets/toast.h"
+#include "features/chat/chat_input.h"
+#include "features/chat/chat_page.h"
+#include "features/chat/credit_warning_banner.h"
 #include "features/credit/credit_providers.h"
 #include "features/credit/credits_notifier.h"
 #include "features/credit/pages/account_center_page.h"
@@ -18,14 +21,19 @@
 #include "features/credit/recharge_flow.h"
 #include "features/history/left_sidebar.h"
 #include "features/history/sidebar_user_menu.h"
+#include "features/home/account_tab_page.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_views.h"
 #include "features/notices/channel_controls.h"
 #include "features/notices/notification_panel.h"
+#include "features/scenario/credit_gate_dialog.h"
+#include "features/scenario/scenario_grid.h"
+#include "features/scenario/scenario_page.h"
 #include "features/settings/change_password_dialog.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_state.h"
 #include "layout/scaffolds.h"
+#include "screenshot.h"
 #include "shell_roads.h"
 #include "standin/credit_state.h"
 #include "test_env.h"
@@ -33,6 +41,8 @@
 #include "ui_fixtures.h"
 #include "user_input.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -52,10 +62,19 @@ struct Shell {
     QWidget window;
     MainLayoutPage *page;
 
-    explicit Shell(int width) {
+    // `realChat`: the chat tab is the real chat page, with its credit prompts.
+    explicit Shell(int width, bool realChat = false) {
         auto *col = new QVBoxLayout(&window);
         col->setContentsMargins(0, 0, 0, 0);
-        page = new MainLayoutPage(router, fixture::quietChatOptions(), &window);
+        MainLayoutPage::Options options = fixture::quietChatOptions();
+        if (realChat) {
+            options.views.chatPage = [](QWidget *parent) -> ChatPageView * {
+                ChatPageDeps deps;
+                deps.session.followApplicationState = false;
+                return new ChatPage(deps, parent);
+            };
+        }
+        page = new MainLayoutPage(router, std::move(options), &window);
         col->addWidget(page);
         window.resize(width, 860);
         window.show();
@@ -67,6 +86,7 @@ struct Shell {
     bool desktop() const { return page->scaffold()->desktop() != nullptr; }
     OverlayLayer *overlays() const { return page->scaffold()->frame()->overlays(); }
     AccountCenterPage *centre() const { return qobject_cast<AccountCenterPage *>(overlays()->accountCenter()); }
+    ChatPage *chat() const { return qobject_cast<ChatPage *>(page->chatPage()); }
     SettingsPage *settings() const { return qobject_cast<SettingsPage *>(overlays()->settings()); }
 
     // An entry of the user menu: the sidebar's user tile on the desktop frame, the 我的 tab's rows
@@ -105,6 +125,51 @@ bool toastStartingWith(const QString &text) {
 
 int checksOf(testenv::TestEnv &env, const QString &orderNo) {
     return int(env.server().requestsTo(QStringLiteral("/api/credit/recharge/orders/") + orderNo).size());
+}
+
+// The credit status as the server has it now, for every view that shows it.
+void setBalance(testenv::TestEnv &env, double available, const QString &status) {
+    auto &credit = env.server().state<standin::CreditState>();
+    credit.balance = available;
+    credit.frozen = 0;
+    testenv::run(CreditStatusNotifier::instance().fetch());
+    QTRY_COMPARE(CreditStatusNotifier::instance().state().status, status);
+}
+
+// "去充值" of a credit prompt, as the user reaches it: the chat's banner, the chat's credit-exhausted
+// dialog after a question, or the scenario grid's low-credit dialog after an agent's card.
+bool takeRechargeRoad(testenv::TestEnv &env, Shell &shell, const QString &road, const std::function<bool()> &shown) {
+    QWidget *window = &shell.window;
+    if (road == QLatin1String("banner")) {
+        setBalance(env, 5, QStringLiteral("warning"));
+        CreditWarningBanner *banner = shell.chat()->banner();
+        if (!QTest::qWaitFor([banner] { return banner->isVisible(); })) return false;
+        return userinput::click(banner->rechargeButton(), shown);
+    }
+    const auto gate = [window]() -> CreditGateDialog * {
+        const QList<CreditGateDialog *> all = CreditGateDialog::shownIn(window);
+        return all.isEmpty() ? nullptr : all.first();
+    };
+    if (road == QLatin1String("exhausted")) {
+        setBalance(env, 0, QStringLiteral("critical"));
+        ChatInputEdit *edit = shell.chat()->input()->editor();
+        if (!userinput::click(edit, [edit] { return edit->hasFocus(); })) return false;
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("分析一下贵州茅台"));
+        QApplication::sendEvent(edit, &commit);
+        if (!userinput::pressKey(edit, Qt::Key_Return, [&gate] { return gate() != nullptr; })) return false;
+    } else {
+        setBalance(env, 5, QStringLiteral("warning"));
+        if (!fixture::openTab(shell.page, PageKey::scenario)) return false;
+        auto *scenario = qobject_cast<ScenarioPage *>(shell.page->scenarioPage());
+        AgentGridView *grid = scenario->grid();
+        if (!QTest::qWaitFor([grid] { return grid->isVisible() && grid->agentModel()->rowCount() > 0; })) return false;
+        if (!userinput::click(
+                grid->viewport(), [&gate] { return gate() != nullptr; }, grid->chatRect(0).center()))
+            return false;
+    }
+    QAbstractButton *recharge = gate()->button(QStringLiteral("去充值"));
+    return recharge && userinput::click(recharge, shown);
 }
 
 int recordRequests(testenv::TestEnv &env) {
@@ -179,6 +244,74 @@ private Q_SLOTS:
         QVERIFY(credit.pay(orderNo));
         QTRY_VERIFY(toastStartingWith(QStringLiteral("充值成功")));
         QTRY_COMPARE(centre->rechargeSection()->shownView(), QStringLiteral("success"));
+    }
+
+    void rechargeRoadsReachTheStandingCentre_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("road");
+        QTest::newRow("chat banner, desktop") << 1280 << "banner";
+        QTest::newRow("chat banner, narrow") << 900 << "banner";
+        QTest::newRow("chat credit-exhausted dialog") << 1280 << "exhausted";
+        QTest::newRow("scenario low-credit dialog") << 1280 << "scenario";
+    }
+    // The order is waiting and the account centre closed; a credit prompt's 去充值 shows that same
+    // page with the order card, still checked, and no second account centre exists to order again.
+    void rechargeRoadsReachTheStandingCentre() {
+        QFETCH(int, width);
+        QFETCH(QString, road);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        auto &credit = env.server().state<standin::CreditState>();
+        credit.paidAfterChecks = 0;
+        Shell shell(1280, true);
+        const QString orderNo = placeOrder(shell);
+        QVERIFY2(!orderNo.isEmpty(), "no order card after 确认充值");
+        QPointer<AccountCenterPage> centre = shell.centre();
+        QVERIFY(userinput::click(centre->footerButton(), [centre] { return !centre->isVisible(); }));
+        if (width != 1280) QVERIFY(shell.resizeTo(width));
+
+        QVERIFY2(takeRechargeRoad(env, shell, road, [centre] { return centre && centre->isVisible(); }),
+                 "去充值 did not show the account centre that stands");
+        QCOMPARE(shell.window.findChildren<AccountCenterPage *>().size(), 1);
+        QCOMPARE(centre->currentTab(), 0);
+        QCOMPARE(centre->rechargeSection()->shownView(), QStringLiteral("order"));
+        QCOMPARE(centre->flow()->currentOrder()->orderNo, orderNo);
+        const int checked = checksOf(env, orderNo);
+        QTRY_VERIFY2(checksOf(env, orderNo) > checked, "the order is no longer checked");
+    }
+
+    // Pictures of the account centre that the chat banner's 去充值 shows, and of the channel manager
+    // that 我的's 连接管理 shows, in both themes and both layouts.
+    void standingPagesScreenshots() {
+        MIREL_PICTURES_ONLY();
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            for (const int width : {1280, 760}) {
+                testenv::TestEnv env;
+                fixture::startSignedIn();  // each picture with its own shell's toasts only
+                SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+                screenshot::applyTheme(b);
+                Shell shell(width, true);
+                const QString suffix = QStringLiteral("%1_%2").arg(width < 1000 ? "narrow" : "desktop",
+                                                                   b == Brightness::dark ? "dark" : "light");
+                QPointer<AccountCenterPage> centre = shell.centre();
+                QVERIFY(takeRechargeRoad(env, shell, QStringLiteral("banner"),
+                                         [centre] { return centre && centre->isVisible(); }));
+                QTRY_VERIFY(centre->flow()->creditRate() > 0);
+                QVERIFY(testenv::drainPosted());
+                screenshot::save(shell.window.grab().toImage(), QStringLiteral("banner_recharge_") + suffix);
+                QVERIFY(userinput::click(centre->footerButton(), [centre] { return !centre->isVisible(); }));
+                if (width >= 1000) continue;
+                QWidget *channels = shell.overlays()->channelBind();
+                QVERIFY(fixture::openTab(shell.page, PageKey::account));
+                auto *account = qobject_cast<AccountTabPage *>(shell.page->accountPage());
+                QAbstractButton *row = account->menuRows().value(2);
+                if (auto *area = account->findChild<QScrollArea *>()) area->ensureWidgetVisible(row);
+                QVERIFY(userinput::click(row, [channels] { return channels->isVisible(); }));
+                QVERIFY(testenv::drainPosted());
+                screenshot::save(shell.window.grab().toImage(), QStringLiteral("account_tab_channels_") + suffix);
+            }
+        }
+        screenshot::applyTheme(Brightness::light);
     }
 
     // The order is waiting and the account centre closed; a coupon notice opens it on 优惠券: the same

@@ -489,7 +489,7 @@ private Q_SLOTS:
         page->state().toggleNotifPanel();
         panel->state().tapItem(firstOf(QStringLiteral("coupon_grant")).id);
         QVERIFY(!page->state().notifPanelShown());
-        QVERIFY(page->state().overlays().accountCenter);
+        QVERIFY(page->state().overlays()[Overlay::accountCenter]);
         QCOMPARE(page->state().accountCenterTab(), 3);
         page->state().setOverlay(Overlay::accountCenter, false);
 

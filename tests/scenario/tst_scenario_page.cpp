@@ -284,33 +284,27 @@ private Q_SLOTS:
         QCOMPARE(fixture::toasts().size(), 4);
     }
 
-    // "warning": "去充值" chooses nothing and opens the account centre, whose close returns to the
-    // tab; "继续" chooses; Escape chooses nothing.
+    // "warning": "去充值" chooses nothing and opens the account centre through the page's opener
+    // (the home shell's own page); "继续" chooses; Escape chooses nothing.
     void warningDialog() {
         testenv::TestEnv env;
         ScenarioDeps deps;
         deps.creditStatus = [] { return statusOf(5); };
-        Shown s(1280, 760, std::move(deps));
+        QList<QPointer<QWidget>> opened;
+        Shown s(1280, 760, std::move(deps), [&opened](QWidget *context) { opened << context; });
         QTRY_VERIFY(s.loaded());
         s.clickCard(0, false);
         QTRY_VERIFY(s.dialog());
         QCOMPARE(s.dialog()->title(), QStringLiteral("积分余额不足"));
         QCOMPARE(s.dialog()->text(), QStringLiteral("余额不足 10，建议充值"));
         QCOMPARE(s.dialogButtons(), (QStringList{"取消", "去充值", "继续"}));
-        QVERIFY(userinput::click(s.dialog()->button(QStringLiteral("去充值"))));
+        QVERIFY(
+            userinput::click(s.dialog()->button(QStringLiteral("去充值")), [&opened] { return !opened.isEmpty(); }));
         QTRY_VERIFY(!s.dialog());
-        QWidget *centre = nullptr;
-        QTRY_VERIFY(centre = s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
-        QVERIFY(centre->isVisible());
-        auto *centrePage = centre->findChild<AccountCenterPage *>();
-        QVERIFY(centrePage);
-        QCOMPARE(centrePage->currentTab(), 0);
-        QCOMPARE(centre->geometry(), s.window.rect());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().data(), s.page);
         QVERIFY(s.chosen.isEmpty());
         QVERIFY(fixture::toasts().isEmpty());
-        QVERIFY(userinput::click(centrePage->footerButton()));
-        QTRY_VERIFY(!s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
-        QVERIFY(s.page->isVisible());
 
         s.clickCard(0, true);
         QTRY_VERIFY(s.dialog());
@@ -321,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(userinput::click(s.dialog()->button(QStringLiteral("继续"))));
         QTRY_COMPARE(s.chosen.size(), 1);
         QCOMPARE(s.chosen.first().name, s.page->model()->at(0).agent.name);
-        QVERIFY(!s.window.findChild<QWidget *>(QStringLiteral("ScenarioAccountCenter")));
+        QCOMPARE(opened.size(), 1);
     }
 
     // "critical": the status's message or the fixed text; nothing is ever chosen; "去充值" opens

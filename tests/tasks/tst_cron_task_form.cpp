@@ -472,18 +472,17 @@ private Q_SLOTS:
         QVERIFY(toasts().isEmpty());
     }
 
-    // The channel manager opens over the window; its close fetches the connections again, all ticked.
+    // 管理连接 shows the channel manager; its close fetches the connections again, all ticked.
     void channelManagerReloads() {
         testenv::TestEnv env;
         QWidget window;
         window.resize(1100, 800);
-        QPointer<QWidget> manager;
+        QPointer<QWidget> context;
         std::function<void()> closeManager;
         CronTaskFormHooks hooks;
-        hooks.channelManager = [&](QWidget *host, std::function<void()> onClose) -> QWidget * {
-            closeManager = onClose;
-            manager = new QWidget(host);
-            return manager;
+        hooks.channelManager = [&](QWidget *from, std::function<void()> onClosed) {
+            context = from;
+            closeManager = onClosed;
         };
         env.server().script("GET", QStringLiteral("/api/channels/connections"), standin::Reply::envelope(QJsonArray{}),
                             1);
@@ -494,79 +493,12 @@ private Q_SLOTS:
         QVERIFY(form->state()->connections().isEmpty());
         QVERIFY(form->channelManagerButton()->isVisible());
         scrollTo(form, form->channelManagerButton());
-        QVERIFY(userinput::click(form->channelManagerButton()));
-        QVERIFY(manager && manager->isVisible());
-        QCOMPARE(manager->geometry(), window.rect());
+        QVERIFY(userinput::click(form->channelManagerButton(), [&closeManager] { return bool(closeManager); }));
+        QCOMPARE(context.data(), form);
         closeManager();
         QTRY_COMPARE(form->state()->connections().size(), 2);
-        QTRY_VERIFY(!manager);
         QVERIFY(!form->channelManagerButton()->isVisible());
         QCOMPARE(form->connectionChecks().size(), 2);
-    }
-
-    // The channel manager lies over the whole window on the overlay-dialog frame: it follows the
-    // window's size, and when the form goes (its page closed, a sign-out) it goes with it.
-    void channelManagerGoesWithForm() {
-        testenv::TestEnv env;
-        QWidget window;
-        window.resize(1100, 800);
-        QPointer<QWidget> manager;
-        CronTaskFormHooks hooks;
-        hooks.channelManager = [&](QWidget *host, std::function<void()>) -> QWidget * {
-            manager = new QWidget(host);
-            return manager;
-        };
-        env.server().script("GET", QStringLiteral("/api/channels/connections"), standin::Reply::envelope(QJsonArray{}),
-                            1);
-        QPointer<CronTaskForm> form = new CronTaskForm(
-            &window, templ(), [] {}, [] {}, hooks);
-        window.show();
-        QTRY_VERIFY(form->state()->connectionsLoaded());
-        scrollTo(form, form->channelManagerButton());
-        QVERIFY(userinput::click(form->channelManagerButton(), [&manager] { return manager && manager->isVisible(); }));
-        const QList<OverlayDialog *> layers = OverlayDialog::shownIn<OverlayDialog>(&window);
-        QVERIFY2(std::any_of(layers.begin(), layers.end(),
-                             [&manager](OverlayDialog *d) { return d->isAncestorOf(manager); }),
-                 "the channel manager is not on the frame");
-        window.resize(900, 640);
-        QTRY_VERIFY2(manager->mapTo(&window, QPoint(0, 0)) == QPoint(0, 0) && manager->size() == window.size(),
-                     "the channel manager does not follow the window");
-        QVERIFY2(userinput::runInLoop([form] { delete form.data(); }, [&manager] { return !manager; }),
-                 "the channel manager stays after the form");
-    }
-
-    // Pictures of the real channel manager laid over the window by the form, in both themes.
-    void channelManagerScreenshots() {
-        for (const Brightness b : {Brightness::light, Brightness::dark}) {
-            testenv::TestEnv env;
-            env.server().script("GET", QStringLiteral("/api/channels/connections"),
-                                standin::Reply::envelope(QJsonArray{}), 1);
-            screenshot::applyTheme(b);
-            QWidget window;
-            window.resize(1280, 860);
-            CronTaskFormHooks hooks;
-            hooks.channelManager = TaskOverlayViews::defaults().channelManager;
-            auto *form = new CronTaskForm(
-                &window, templ(), [] {}, [] {}, hooks);
-            form->setGeometry(window.rect());
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QTRY_VERIFY(form->state()->connectionsLoaded());
-            scrollTo(form, form->channelManagerButton());
-            QPointer<QWidget> layer;
-            QVERIFY(userinput::click(form->channelManagerButton(), [&window, &layer] {
-                layer = window.findChild<QWidget *>(QStringLiteral("TaskChannelManager"));
-                return layer && layer->isVisible();
-            }));
-            auto *manager = layer->findChild<ChannelBindPage *>();
-            QVERIFY(manager);
-            QTRY_VERIFY(!manager->showsSpinner());  // its first loads have landed
-            QVERIFY(testenv::drainPosted());
-            screenshot::save(window.grab().toImage(), b == Brightness::dark
-                                                          ? QStringLiteral("task_channel_manager_dark")
-                                                          : QStringLiteral("task_channel_manager_light"));
-        }
-        screenshot::applyTheme(Brightness::light);
     }
 
     // The stock picker: a filtered, checkable list kept in tick order; "关闭" returns nothing.

@@ -67,7 +67,7 @@ struct Shown {
     TasksPage *page = nullptr;
     int goWatchlist = 0;
     QList<int> accountTabs;
-    QPointer<QWidget> accountCenter;
+    QPointer<QWidget> accountContext;
     std::function<void()> closeAccountCenter;
 };
 
@@ -78,12 +78,10 @@ std::unique_ptr<Shown> showPage() {
     layout->setContentsMargins(0, 0, 0, 0);
     TasksPageOptions options = testTasksPageOptions(nullptr, true);
     Shown *raw = s.get();
-    options.overlays.accountCenter = [raw](QWidget *window, std::function<void()> onClose,
-                                           int initialTab) -> QWidget * {
+    options.overlays.accountCenter = [raw](QWidget *context, int initialTab, std::function<void()> onClosed) {
         raw->accountTabs << initialTab;
-        raw->closeAccountCenter = onClose;
-        raw->accountCenter = new QWidget(window);
-        return raw->accountCenter;
+        raw->accountContext = context;
+        raw->closeAccountCenter = onClosed;
     };
     s->page = new TasksPage(std::move(options), s->window.get());
     QObject::connect(s->page, &TasksTabView::watchlistRequested, s->page, [raw] { ++raw->goWatchlist; });
@@ -215,14 +213,12 @@ private Q_SLOTS:
         QVERIFY(userinput::click(dialog->actionButton(), [&s] { return !s->accountTabs.isEmpty(); }));
         QCOMPARE(s->accountTabs, QList<int>{0});
         QVERIFY(!noticeIn(s->window.get()));
-        QVERIFY(s->accountCenter->isVisible());
-        QCOMPARE(s->page->accountCenter(), s->accountCenter.data());
+        QCOMPARE(s->accountContext.data(), s->page);
 
         env.server().clearRequests();
         s->closeAccountCenter();
         QTRY_VERIFY(!env.server().requestsTo(QStringLiteral("/api/credit/account/status")).isEmpty());
         QTRY_VERIFY(!env.server().requestsTo(QStringLiteral("/api/credit/account")).isEmpty());
-        QTRY_VERIFY(!s->accountCenter);
         QVERIFY(!s->page->state()->isPickerOpen());
 
         // "我知道了" and a tap outside only close it.
@@ -231,59 +227,6 @@ private Q_SLOTS:
         QVERIFY(userinput::click(noticeIn(s->window.get()), {}, QPoint(5, 5)));
         QTRY_VERIFY(!noticeIn(s->window.get()));
         QCOMPARE(s->accountTabs.size(), 1);
-    }
-
-    // The account centre of "去充值" lies over the whole window on the overlay-dialog frame: it
-    // follows the window's size and goes with the page (its shell closed by a sign-out or a 401).
-    void rechargeLayerGoesWithThePage() {
-        testenv::TestEnv env;
-        setAvailable(env, 0);
-        auto s = showPage();
-        QWidget *window = s->window.get();
-        QVERIFY(userinput::click(s->page->createButton(), [window] { return noticeIn(window); }));
-        QVERIFY(userinput::click(noticeIn(window)->actionButton(), [&s] { return s->accountCenter; }));
-        const QList<OverlayDialog *> layers = OverlayDialog::shownIn<OverlayDialog>(window);
-        QCOMPARE(layers.size(), 1);
-        QVERIFY2(layers.first()->isAncestorOf(s->accountCenter), "the account centre is not on the frame");
-        const auto covers = [&s, window] {
-            return s->accountCenter && s->accountCenter->mapTo(window, QPoint(0, 0)) == QPoint(0, 0) &&
-                   s->accountCenter->size() == window->size();
-        };
-        QVERIFY(covers());
-        window->resize(900, 640);
-        QTRY_VERIFY2(covers(), "the account centre does not follow the window");
-        QPointer<TasksPage> page = s->page;
-        QVERIFY2(userinput::runInLoop([page] { delete page.data(); }, [&s] { return !s->accountCenter; }),
-                 "the account centre stays after its page");
-        QTRY_VERIFY(OverlayDialog::shownIn<OverlayDialog>(window).isEmpty());
-    }
-
-    // Pictures of the real account centre laid over the task page by "去充值", in both themes.
-    void rechargeLayerScreenshots() {
-        for (const Brightness b : {Brightness::light, Brightness::dark}) {
-            testenv::TestEnv env;
-            setAvailable(env, 0);
-            screenshot::applyTheme(b);
-            QWidget window;
-            auto *col = new QVBoxLayout(&window);
-            col->setContentsMargins(0, 0, 0, 0);
-            auto *page = new TasksPage(testTasksPageOptions(nullptr, true), &window);
-            col->addWidget(page);
-            window.resize(1280, 860);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QVERIFY(userinput::click(page->createButton(), [&window] { return noticeIn(&window); }));
-            QVERIFY(userinput::click(noticeIn(&window)->actionButton(), [page] { return page->accountCenter(); }));
-            auto *centre = qobject_cast<AccountCenterPage *>(page->accountCenter());
-            QVERIFY(centre);
-            // The page's first loads land: the rate and the presets.
-            QTRY_VERIFY(centre->flow()->creditRate() > 0 && centre->flow()->presets().size() > 3);
-            QVERIFY(testenv::drainPosted());
-            screenshot::save(window.grab().toImage(), b == Brightness::dark
-                                                          ? QStringLiteral("task_recharge_layer_dark")
-                                                          : QStringLiteral("task_recharge_layer_light"));
-        }
-        screenshot::applyTheme(Brightness::light);
     }
 
     // "请先创建我的自选" → "去添加自选" switches to the watchlist.

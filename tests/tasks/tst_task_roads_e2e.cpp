@@ -22,6 +22,7 @@
 #include "features/tasks/tasks_page_state.h"
 #include "features/tasks/template_picker.h"
 #include "layout/page_key.h"
+#include "layout/scaffolds.h"
 #include "painted_text.h"
 #include "shell_roads.h"
 #include "standin/credit_state.h"
@@ -156,8 +157,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == window_ && event->type() == QEvent::KeyPress)
-            keys << QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()).toString();
+        if (watched != window_ || event->type() != QEvent::KeyPress) return false;
+        // A modifier pressed alone does nothing anywhere; the shortcuts it starts are what count.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
+        keys << QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()).toString();
         return false;
     }
 
@@ -276,7 +280,7 @@ private Q_SLOTS:
                  QStringLiteral("%1 至 %2").arg(dateText(start), dateText(end)));
     }
 
-    // No credit: "积分不足" → "去充值" opens the account centre over the window, on the frame: it
+    // No credit: "积分不足" → "去充值" shows the shell's own account centre over the window: it
     // takes the shell's Ctrl+N and Ctrl+T (they switch no tab under it and go no further), it
     // follows the window, and it goes with the shell at a sign-out.
     void creditNoticeToAccountCentre() {
@@ -292,11 +296,10 @@ private Q_SLOTS:
         QVERIFY(userinput::click(tasks->createButton(), [window] { return shownIn<TaskNoticeDialog>(window); }));
         TaskNoticeDialog *notice = shownIn<TaskNoticeDialog>(window);
         QCOMPARE(notice->options().title, QStringLiteral("积分不足"));
-        QVERIFY2(userinput::click(notice->actionButton(),
-                                  [tasks] { return tasks->accountCenter() && tasks->accountCenter()->isVisible(); }),
-                 "去充值 opened nothing");
-        QPointer<QWidget> centre = tasks->accountCenter();
+        QPointer<QWidget> centre = shell.page->scaffold()->frame()->overlays()->accountCenter();
         QVERIFY(qobject_cast<AccountCenterPage *>(centre));
+        QVERIFY2(userinput::click(notice->actionButton(), [centre] { return centre && centre->isVisible(); }),
+                 "去充值 opened nothing");
         QVERIFY(!shownIn<TaskNoticeDialog>(window));
 
         KeysReachingWindow through(window);

@@ -141,6 +141,15 @@ bool Server::match(const Rule &rule, const QByteArray &method, const QStringList
     return p.size() == segments.size();
 }
 
+Reply Server::routeReply(Request request) const {
+    const QStringList segments = splitPath(request.path);
+    for (const Rule &rule : rules_) {
+        if (match(rule, request.method, segments, &request.params)) return rule.handler(request);
+    }
+    return Reply::error(404,
+                        QStringLiteral("no route for %1 %2").arg(QString::fromLatin1(request.method), request.path));
+}
+
 bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
     Request req;
     const QMetaEnum methods = QMetaEnum::fromType<QHttpServerRequest::Method>();

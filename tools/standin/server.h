@@ -103,6 +103,9 @@ public:
     void script(const QByteArray &method, const QString &pattern, Handler handler, int times = -1);
     void script(const QByteArray &method, const QString &pattern, const Reply &reply, int times = -1);
     void clearScripts();
+    // What the default routes answer `request`, for a script that changes only how the answer goes
+    // out: script("POST", path, [&](const Request &r) { return server.routeReply(r).heldBack(); }, 1).
+    Reply routeReply(Request request) const;
 
     QList<Request> requests() const { return requests_; }
     QList<Request> requestsTo(const QString &path) const;

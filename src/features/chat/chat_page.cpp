@@ -1,6 +1,5 @@
 #include "features/chat/chat_page.h"
 
-#include "app/mirel_app.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/slim_scroll_bar.h"
 #include "features/chat/centered_content.h"
@@ -39,19 +38,10 @@ ChatSessionDeps withProviders(ChatSessionDeps deps) {
     return deps;
 }
 
-void pushRechargePage(QWidget *context) {
-    AccountCenterRequest request;
-    request.refreshCreditsOnClose = true;
-    if (AppRouter *router = MirelApp::appRouter())
-        pushAccountCenter(*router, std::move(request));
-    else
-        showAccountCenterDialog(context, std::move(request));  // no router: over the whole window
-}
-
-void showRechargeDialog(QWidget *context) {
-    AccountCenterRequest request;
-    request.refreshCreditsOnClose = true;
-    showAccountCenterDialog(context, std::move(request));
+// The shell's own account centre, with whatever the user left in it; closing it refreshes the
+// balance the prompts were about.
+void openRechargeAccountCenter(QWidget *context) {
+    openAccountCenter(context, {.refreshCreditsOnClose = true});
 }
 
 // Detached: the dialog outlives nothing it does not own; the page is checked after the answer.
@@ -68,16 +58,18 @@ ChatPage::ChatPage(QWidget *parent) : ChatPage(ChatPageDeps{}, parent) {}
 ChatPage::ChatPage(ChatPageDeps deps, QWidget *parent) : ChatPageView(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("ChatPage"));
     deps_.session = withProviders(std::move(deps_.session));
-    if (!deps_.openAccountCenter) deps_.openAccountCenter = pushRechargePage;
-    if (!deps_.openAccountCenterDialog) deps_.openAccountCenterDialog = showRechargeDialog;
+    if (!deps_.openAccountCenter) deps_.openAccountCenter = openRechargeAccountCenter;
+    if (!deps_.openAccountCenterDialog) deps_.openAccountCenterDialog = openRechargeAccountCenter;
     build();
     connect(&CreditStatusNotifier::instance(), &CreditStatusNotifier::changed, this, &ChatPage::renderCredit);
     renderCredit();
 }
 
 ChatPage::~ChatPage() {
-    // The session goes first: nothing it says while ending reaches the half-destroyed view.
+    // The sessions go first: nothing they say while ending reaches the half-destroyed view.
     release().reset();
+    for (const auto &kept : aside_) disconnect(kept.get(), nullptr, this, nullptr);
+    aside_.clear();
 }
 
 void ChatPage::build() {
@@ -209,10 +201,25 @@ std::unique_ptr<ChatSession> ChatPage::release() {
 }
 
 void ChatPage::adopt(std::unique_ptr<ChatSession> session) {
-    release().reset();
+    keepAside(release());
     session_ = std::move(session);
     bind();
     render();
+}
+
+void ChatPage::keepAside(std::unique_ptr<ChatSession> session) {
+    const auto busy = [](const ChatSession *s) { return s->isStreaming() || s->isPolling(); };
+    if (!session || !busy(session.get())) return;
+    ChatSession *kept = session.get();
+    connect(kept, &ChatSession::threadCreated, this, &ChatPageView::threadCreatedAside);
+    connect(kept, &ChatSession::changed, this, [this, kept, busy] {
+        if (busy(kept)) return;
+        // Not inside its own signal: the session goes in a later turn.
+        QTimer::singleShot(0, this, [this, kept] {
+            std::erase_if(aside_, [kept](const std::unique_ptr<ChatSession> &s) { return s.get() == kept; });
+        });
+    });
+    aside_.push_back(std::move(session));
 }
 
 void ChatPage::bind() {

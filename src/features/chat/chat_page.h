@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ChatHeader;
 class ChatInput;
@@ -30,9 +31,9 @@ struct ChatPageDeps {
     // Backend, store and timers of the session. Its credit and model-running hooks, when left
     // empty, are the app's providers.
     ChatSessionDeps session;
-    // The account centre for a recharge: as a full page (the dialog's and the snack bar's
-    // "去充值"), and as a modal dialog (the banner's). Both refresh the credit status and account
-    // when closed.
+    // The account centre for a recharge: the dialog's, the snack bar's and the error bubble's
+    // "去充值", and the banner's. Both default to the shell's own page, and refresh the credit
+    // status and account when it is closed.
     std::function<void(QWidget *context)> openAccountCenter;
     std::function<void(QWidget *context)> openAccountCenterDialog;
 };
@@ -68,7 +69,7 @@ public:
     ChatLoadErrorView *errorView() const { return error_; }
     RechargeSnackBar *snackBar() const;  // the one shown, if any
 
-    // The full-page account centre, as the credit prompts open it.
+    // The account centre, as the credit prompts open it.
     void openRechargeModal();
 
 private:
@@ -77,6 +78,8 @@ private:
     // The view lets go of its session: no signal of it reaches this page any more.
     std::unique_ptr<ChatSession> release();
     void adopt(std::unique_ptr<ChatSession> session);
+    // A session with a question under way goes on out of sight until its run ends.
+    void keepAside(std::unique_ptr<ChatSession> session);
     void render();
     void renderHeader();
     void renderCredit();
@@ -88,6 +91,7 @@ private:
 
     ChatPageDeps deps_;
     std::unique_ptr<ChatSession> session_;
+    std::vector<std::unique_ptr<ChatSession>> aside_;
 
     QStackedWidget *stack_ = nullptr;
     ChatLoadingView *loading_ = nullptr;

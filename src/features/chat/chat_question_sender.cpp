@@ -1,5 +1,6 @@
 #include "features/chat/chat_question_sender.h"
 
+#include "design/widgets/toast.h"
 #include "features/chat/chat_readings.h"
 #include "features/chat/chat_run_settings.h"
 #include "features/chat/chat_run_texts.h"
@@ -147,6 +148,10 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
         json::ObjectWriter metadata;
         metadata.add(u"taskType", taskType);
         if (agentName) metadata.add(u"agent_name", *agentName);
+        if (stoppedSends_.contains(send)) {
+            Logger::w(kTag, QStringLiteral("发送已停止，不再提交运行 threadId=") + threadId);
+            co_return;
+        }
         Logger::w(kTag, QStringLiteral("非流式提交运行 threadId=") + orNull(origin));
 
         const QString runId = co_await backend->startRun(threadId, assistantId, context, input, metadata);
@@ -155,6 +160,10 @@ QCoro::Task<> QuestionSender::submit(ChatScope scope, QString text, SendId send)
             co_return;
         }
         runOfSend_.insert(send, runId);
+        if (stoppedSends_.contains(send)) {
+            co_await cancelLateRun(scope, threadId, runId, origin, send);
+            co_return;
+        }
         if (sendSeq_ != send) {
             // Stopped during its submission, and a newer send owns the run id and the poll by now.
             Logger::w(kTag, QStringLiteral("已停止的发送稍后被接受，不接管较新的运行 runId=") + runId);
@@ -223,6 +232,16 @@ void QuestionSender::leaveThread() {
 // ---- Stop, retry ----
 
 void QuestionSender::stop() {
+    if (stopping_) return;
+    const SendId submitting = submittingSend();
+    if (submitting != 0 && !runOfSend_.contains(submitting)) {
+        // Stopped during its submission: it starts no run from here on.
+        stoppedSends_.insert(submitting);
+    } else if (runId_ && s_.threadId() && s_.followedSend() != 0) {
+        // The run being followed is shown stopped only once the server has taken the cancel.
+        detach(stopFollowedRun(s_.scope(s_.threadId()), *s_.threadId(), *runId_));
+        return;
+    }
     if (runId_ && s_.threadId()) {
         auto backend = backend_;
         detach([](std::shared_ptr<ChatBackend> backend, QString threadId, QString runId) -> QCoro::Task<> {
@@ -233,6 +252,52 @@ void QuestionSender::stop() {
             }
         }(backend, *s_.threadId(), *runId_));
     }
+    showStopped();
+}
+
+QCoro::Task<bool> QuestionSender::cancelRun(QString threadId, QString runId) {
+    auto backend = backend_;
+    try {
+        co_await backend->cancelRun(threadId, runId);
+        co_return true;
+    } catch (const std::exception &error) {
+        Logger::w(kTag, QStringLiteral("取消运行失败 runId=%1: %2").arg(runId, errorText(error)));
+    }
+    co_return false;
+}
+
+QCoro::Task<> QuestionSender::stopFollowedRun(ChatScope scope, QString threadId, QString runId) {
+    stopping_ = true;
+    const bool cancelled = co_await cancelRun(std::move(threadId), std::move(runId));
+    if (!scope.alive()) co_return;
+    stopping_ = false;
+    if (!scope.stands()) co_return;
+    if (cancelled) {
+        showStopped();
+        co_return;
+    }
+    // The run goes on and stays followed: its answer still comes.
+    ToastNotifier::instance().show(kStopFailed, ToastType::error);
+}
+
+QCoro::Task<> QuestionSender::cancelLateRun(ChatScope scope, QString threadId, QString runId,
+                                            std::optional<QString> origin, SendId send) {
+    Logger::w(kTag, QStringLiteral("已停止的发送稍后被接受，取消运行 runId=") + runId);
+    const bool cancelled = co_await cancelRun(threadId, runId);
+    if (cancelled || !scope.stands()) co_return;
+    ToastNotifier::instance().show(kStopFailed, ToastType::error);
+    // A newer send owns the poll by now; else this run is followed after all, under its question.
+    if (sendSeq_ != send) co_return;
+    ChatMessage placeholder;
+    placeholder.role = QStringLiteral("assistant");
+    placeholder.streaming = true;
+    s_.shownTranscript().append(placeholder, send);
+    runId_ = runId;
+    s_.notifyChanged();
+    s_.followRun(threadId, runId, origin, send);
+}
+
+void QuestionSender::showStopped() {
     // The poll of the last run is abandoned: a tick still under way changes nothing.
     s_.abandonRun();
 

@@ -85,8 +85,20 @@ public:
     bool liveSendSince(SendId mark) const;
     QSet<QString> runsKeptByRestore(SendId mark) const;
 
+    // The error toast of a stop the server did not take.
+    static inline const QString kStopFailed = QStringLiteral("停止失败，任务仍在执行");
+
 private:
     QCoro::Task<> submit(ChatScope scope, QString text, SendId send);
+    // Cancels the followed run; only when the server takes it is the send shown as stopped.
+    QCoro::Task<> stopFollowedRun(ChatScope scope, QString threadId, QString runId);
+    // A run the server accepted for a send stopped during its submission.
+    QCoro::Task<> cancelLateRun(ChatScope scope, QString threadId, QString runId, std::optional<QString> origin,
+                                SendId send);
+    // True when the server took the cancel; a failure is logged.
+    QCoro::Task<bool> cancelRun(QString threadId, QString runId);
+    // What a stop shows: the poll abandoned, the partial answer marked stopped, the spinners gone.
+    void showStopped();
     json::ObjectWriter runContext(bool agent, const QString &threadId, const std::optional<QString> &agentName) const;
     void handleSubmitFailure(const std::exception &error, SendId send);
     // The final step of a send: its busy flags end, unless a newer send owns them.
@@ -101,4 +113,8 @@ private:
     std::optional<QString> runId_;
     SendId sendSeq_ = 0;
     QHash<SendId, QString> runOfSend_;  // runs accepted for the sends of this generation
+    // Sends stopped during their submission: none starts its run, and one the server accepted
+    // meanwhile is cancelled rather than followed.
+    QSet<SendId> stoppedSends_;
+    bool stopping_ = false;  // a cancel of the followed run waits for its answer
 };

@@ -1,30 +1,21 @@
 #pragma once
 
-// The ways into the account centre for pages other than the home shell (which hosts it as an
-// overlay through ShellViewFactory): as a full page of its own on the router, or in a modal
-// dialog over the window that a tap outside does not close.
+// The way into the account centre for the views inside the home shell (the chat's recharge
+// prompts, the task and scenario pages): the shell's own page, on the tab asked for, with
+// whatever the user left in it (an order waiting for its payment shows again).
 //
-//   pushAccountCenter(router, {.refreshCreditsOnClose = true});         // recharge prompts
-//   showAccountCenterDialog(this, {.refreshCreditsOnClose = true});     // credit warning banner
+//   openAccountCenter(this, {.refreshCreditsOnClose = true});  // the chat's recharge prompts
 
-#include "features/credit/pages/account_center_page.h"
-
+#include <QWidget>
 #include <functional>
-
-class AppRouter;
 
 struct AccountCenterRequest {
     int initialTab = 0;  // 0 账户, 1 订单, 2 明细, 3 优惠券
-    int initialRechargeMode = 0;
     // Closing first refreshes the credit status and the credit account.
     bool refreshCreditsOnClose = false;
-    // Runs once the page or dialog is closed.
+    // Runs once the page is closed.
     std::function<void()> onClosed;
-    RechargeFlowDeps deps;  // tests inject the client and timers
 };
 
-// Pushes the account centre as a full page; its close controls pop it.
-AccountCenterPage *pushAccountCenter(AppRouter &router, AccountCenterRequest request = {});
-// Shows the account centre in a modal dialog over `context`'s window; its close controls close it,
-// and it goes with `context`.
-AccountCenterPage *showAccountCenterDialog(QWidget *context, AccountCenterRequest request = {});
+// False, and nothing shown, where no home shell holds `context`.
+bool openAccountCenter(QWidget *context, AccountCenterRequest request = {});

@@ -121,11 +121,9 @@ LeftSidebar::LeftSidebar(QWidget *parent) : SidebarView(parent) {
     forms_ = new QStackedLayout(this);
     forms_->setContentsMargins(0, 0, 1, 0);  // the right border
 
-    // The user menu's entries, each emitting one of this sidebar's signals.
-    const auto tell = [this](void (SidebarView::*signal)()) { return [this, signal] { (this->*signal)(); }; };
-    const UserMenuCallbacks menu{tell(&SidebarView::accountCenterRequested), tell(&SidebarView::mcpManageRequested),
-                                 tell(&SidebarView::channelBindRequested),   tell(&SidebarView::settingsRequested),
-                                 tell(&SidebarView::aboutRequested),         tell(&SidebarView::logoutRequested)};
+    // The user menu's entries, each emitting this sidebar's signal for it.
+    const UserMenuCallbacks menu{[this](Overlay overlay) { Q_EMIT overlayRequested(overlay); },
+                                 [this] { Q_EMIT logoutRequested(); }};
     forms_->addWidget(buildExpanded(menu));
     forms_->addWidget(buildCollapsed(menu));
 

@@ -24,7 +24,7 @@ namespace {
 using SidebarUserMenuCardStyle = HistoryPalette::UserMenuCardStyle;
 using SidebarUserTileStyle = HistoryPalette::UserTileStyle;
 
-constexpr char16_t kWallet = 0xe850, kLink = 0xe157, kLogout = 0xe9ba;
+constexpr char16_t kLogout = 0xe9ba;
 
 class MenuCard : public QWidget {
 public:
@@ -90,26 +90,14 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
     const int pad = cardStyle.padding;
     col->setContentsMargins(pad, pad, pad, pad);
     col->setSpacing(0);
-    const auto closeThen = [this](std::function<void()> UserMenuCallbacks::*action) {
-        return [this, action] {
-            const std::function<void()> call = callbacks_.*action;
+    for (const OverlayEntry &item : kOverlayTable) {
+        auto *entry = new StyledButton(HistoryPalette::userMenuEntry(AppIcons::named(item.menuGlyph), false),
+                                       overlayTitle(item.overlay), card_);
+        connect(entry, &QAbstractButton::clicked, this, [this, overlay = item.overlay] {
+            const std::function<void(Overlay)> call = callbacks_.onOverlay;
             close_();  // the layer goes; only the copied callback runs after it
-            if (call) call();
-        };
-    };
-    const struct {
-        char16_t glyph;
-        const char *label;
-        std::function<void()> UserMenuCallbacks::*action;
-    } entries[] = {{kWallet, "账户中心", &UserMenuCallbacks::onAccountCenter},
-                   {AppIcons::kExtension, "MCP 管理", &UserMenuCallbacks::onMcpManage},
-                   {kLink, "连接管理", &UserMenuCallbacks::onChannelBind},
-                   {AppIcons::kSettings, "设置", &UserMenuCallbacks::onSettings},
-                   {AppIcons::kInfo, "关于", &UserMenuCallbacks::onAbout}};
-    for (const auto &item : entries) {
-        auto *entry = new StyledButton(HistoryPalette::userMenuEntry(AppIcons::named(item.glyph), false),
-                                       QString::fromUtf8(item.label), card_);
-        connect(entry, &QAbstractButton::clicked, this, closeThen(item.action));
+            if (call) call(overlay);
+        });
         col->addWidget(entry);
     }
     col->addSpacing(cardStyle.dividerGap);
@@ -120,7 +108,7 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
     card_->setFixedWidth(SidebarUser::kMenuWidth);
     card_->adjustSize();
     const int entryHeight = HistoryPalette::userMenuEntry(QString(), false).height;
-    card_->setProperty("dividerY", pad + int(std::size(entries)) * entryHeight + cardStyle.dividerDrop);
+    card_->setProperty("dividerY", pad + int(kOverlayTable.size()) * entryHeight + cardStyle.dividerDrop);
     card_->move(at);
     auto *shadow = new BoxShadowEffect(card_);
     shadow->setRadius(cardStyle.radius);

@@ -8,6 +8,7 @@
 #include "data/models/user_info.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/overlay_dialog.h"
+#include "layout/overlay_table.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,8 +17,10 @@
 
 class QAbstractButton;
 
+// The entries above the divider are the shell's overlays, one per row of their table.
 struct UserMenuCallbacks {
-    std::function<void()> onAccountCenter, onMcpManage, onChannelBind, onSettings, onAbout, onLogout;
+    std::function<void(Overlay overlay)> onOverlay;
+    std::function<void()> onLogout;
 };
 
 namespace SidebarUser {

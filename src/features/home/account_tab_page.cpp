@@ -10,7 +10,6 @@
 #include "design/widgets/app_surface.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/message_bar.h"
-#include "design/widgets/overlay_dialog.h"
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_providers.h"
@@ -25,18 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// A modal layer over the window with a transparent barrier that neither a tap nor Escape closes:
-// the page it holds covers it all.
-OverlayDialog *newChannelBindModal(QWidget *window) {
-    OverlayDialog::Frame f;
-    f.placement = OverlayDialog::Placement::fill;
-    f.dimTap = OverlayDialog::DimTap::holds;
-    f.escapeCloses = false;
-    auto *host = new OverlayDialog(window, f);
-    host->setObjectName(QStringLiteral("ChannelBindModal"));
-    return host;
-}
-
 // The card's "加载中..." row with its spinner.
 QWidget *newCardLoadingRow(QWidget *parent) {
     auto *row = new QWidget(parent);
@@ -302,22 +289,6 @@ void AccountTabPage::refreshCard() {
     const bool frozen = account->frozen > 0;
     frozenPill_->setVisible(frozen);
     if (frozen) frozen_->setText(AccountTabRules::frozenLabel(account->frozen));
-}
-
-void AccountTabPage::openChannelBind() {
-    if (channelModal_) return;
-    OverlayDialog *host = newChannelBindModal(window());
-    host->closeWith(this);
-    channelModal_ = host;
-    const auto close = [modal = QPointer<QWidget>(host)] {
-        if (modal) {
-            modal->hide();
-            modal->deleteLater();
-        }
-    };
-    QWidget *page = makeChannelBindPage ? makeChannelBindPage(host->box(), close) : nullptr;
-    if (page) host->setContent(page);
-    host->open();
 }
 
 void AccountTabPage::confirmClearCache() {

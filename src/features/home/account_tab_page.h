@@ -23,14 +23,12 @@ class AccountTabPage : public AccountTabView {
 public:
     explicit AccountTabPage(QWidget *parent = nullptr);
 
-    // The channel manager shown by "连接管理" as a modal card; its close callback closes it.
-    std::function<QWidget *(QWidget *parent, std::function<void()> close)> makeChannelBindPage;
-
     AccountTabState *state() const { return state_; }
     bool creditInitialized() const;
     // "清空缓存": the question, then the clear.
     void confirmClearCache();
-    void openChannelBind();
+    // "连接管理": the shell's channel manager.
+    void openChannelBind() { Q_EMIT channelBindRequested(); }
 
     // What the page shows, for tests.
     QString avatarText() const;
@@ -46,7 +44,6 @@ public:
     QAbstractButton *rechargeButton() const { return recharge_; }
     QList<QAbstractButton *> shortcutButtons() const { return shortcuts_; }
     QList<QAbstractButton *> menuRows() const { return menuRows_; }
-    QWidget *channelBindModal() const { return channelModal_; }
 
 private:
     // The build steps, top to bottom.
@@ -73,5 +70,4 @@ private:
     QList<QAbstractButton *> shortcuts_;
     QList<QAbstractButton *> menuRows_;
     ThemeSwitchPill *theme_;
-    QPointer<QWidget> channelModal_;
 };

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
 const QString kHomeShellStateTag = QStringLiteral("MainLayout");
@@ -240,16 +241,37 @@ void HomeShellState::selectAgent(const Agent &agent) {
 // ---- overlays ----
 
 void HomeShellState::setOverlay(Overlay overlay, bool shown) {
-    if (overlay == Overlay::accountCenter && shown) scaffold_.accountCenterTab = 0;
-    scaffold_.overlays[overlay] = shown;
+    if (shown) {
+        openOverlay(OverlayRequest{.overlay = overlay});
+        return;
+    }
+    scaffold_.overlays[overlay] = false;
+    Q_EMIT overlaysChanged();
+    closed(overlay);
+}
+
+void HomeShellState::openOverlay(OverlayRequest request) {
+    const Overlay overlay = request.overlay;
+    if (overlay == Overlay::accountCenter) scaffold_.accountCenterTab = request.tab;
+    if (request.onClosed) {
+        // A road that was not closed yet keeps its promise too.
+        auto earlier = std::move(onClosed_[overlay]);
+        onClosed_[overlay] = [earlier = std::move(earlier), later = std::move(request.onClosed)] {
+            if (earlier) earlier();
+            later();
+        };
+    }
+    scaffold_.overlays[overlay] = true;
     Q_EMIT overlaysChanged();
 }
 
+void HomeShellState::closed(Overlay overlay) {
+    if (auto then = std::exchange(onClosed_[overlay], {})) then();
+}
+
 void HomeShellState::openAccountCenterWithTab() {
-    scaffold_.accountCenterTab = 3;
     scaffold_.notifPanelShown = false;
-    scaffold_.overlays.accountCenter = true;
-    Q_EMIT overlaysChanged();
+    openOverlay(OverlayRequest{.overlay = Overlay::accountCenter, .tab = 3});
 }
 
 void HomeShellState::toggleNotifPanel() {
@@ -331,6 +353,10 @@ void HomeShellState::toggleSidebar() {
 bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
     if (autoRepeat) return false;
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    // An overlay page lies over the tabs: it takes their shortcuts, which switch no tab under it.
+    const auto &shown = scaffold_.overlays.values;
+    if (ctrl && (key == Qt::Key_N || key == Qt::Key_T) && std::find(shown.begin(), shown.end(), true) != shown.end())
+        return true;
     if (ctrl && key == Qt::Key_N) {
         createNewConversation();
         setPage(PageKey::chat);
@@ -342,21 +368,18 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
         return true;
     }
     if (key == Qt::Key_Escape) {
-        // The About overlay is not closed by Escape.
-        if (scaffold_.notifPanelShown)
+        // The panel first, then the overlays bottom to top; the About overlay is not closed by Escape.
+        if (scaffold_.notifPanelShown) {
             scaffold_.notifPanelShown = false;
-        else if (scaffold_.overlays.accountCenter)
-            scaffold_.overlays.accountCenter = false;
-        else if (scaffold_.overlays.mcpManage)
-            scaffold_.overlays.mcpManage = false;
-        else if (scaffold_.overlays.channelBind)
-            scaffold_.overlays.channelBind = false;
-        else if (scaffold_.overlays.settings)
-            scaffold_.overlays.settings = false;
-        else
-            return false;
-        Q_EMIT overlaysChanged();
-        return true;
+            Q_EMIT overlaysChanged();
+            return true;
+        }
+        for (const OverlayEntry &entry : kOverlayTable) {
+            if (!entry.escapeCloses || !scaffold_.overlays[entry.overlay]) continue;
+            setOverlay(entry.overlay, false);
+            return true;
+        }
+        return false;
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include "features/history/conversation_history.h"
 #include "features/home/shell_timers.h"
 #include "features/home/shell_views.h"
+#include "layout/overlay_road.h"
 #include "layout/page_key.h"
 #include "layout/scaffold_state.h"
 
@@ -94,6 +95,8 @@ public:
     void selectAgent(const Agent &agent);
     // Shows or hides an overlay; the account centre opens on its first tab.
     void setOverlay(Overlay overlay, bool shown);
+    // A view inside the shell asks for an overlay: the account centre on the tab asked for.
+    void openOverlay(OverlayRequest request);
     void openAccountCenterWithTab();  // the coupon tab, from a notice
     void toggleNotifPanel();
     void closeNotifPanel();
@@ -156,6 +159,7 @@ private:
     void clearAgent();
     void chatChanged();
     void afterNextFrame(std::function<void()> step);
+    void closed(Overlay overlay);
     static void fetchCredit();
 
     HomeShellDeps deps_;
@@ -163,6 +167,7 @@ private:
 
     // The page, the overlays, the unread count and the sidebar, as the frames show them.
     ScaffoldState scaffold_;
+    OverlayMap<std::function<void()>> onClosed_;  // what the roads to each overlay asked for at its close
     // The thread, the agent and the prompt, as the chat page is handed them.
     ChatPageInputs chat_;
     std::unique_ptr<ShellTimer> pollTimer_;

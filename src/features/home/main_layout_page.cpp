@@ -71,6 +71,8 @@ HomeShellDeps MainLayoutPage::withPageDefaults(HomeShellDeps deps) {
 void MainLayoutPage::buildChatPage() {
     chatPage_ = views_.chatPage(pageStack_);
     connect(chatPage_, &ChatPageView::threadCreated, state_, &HomeShellState::onThreadCreated);
+    connect(chatPage_, &ChatPageView::threadCreatedAside, this,
+            [this](const QString &threadId) { state_->history().addCreated(threadId); });
     pageStack_->addWidget(chatPage_);
 }
 
@@ -178,7 +180,7 @@ AccountTabView *MainLayoutPage::buildAccountTab() {
     connect(account_, &AccountTabView::mcpManageRequested, st, [st] { st->setOverlay(Overlay::mcpManage, true); });
     connect(account_, &AccountTabView::privacyPolicyRequested, this, [this] { pushPrivacyPolicy(router_); });
     connect(account_, &AccountTabView::logoutRequested, st, &HomeShellState::handleLogout);
-    if (auto *tab = qobject_cast<AccountTabPage *>(account_)) tab->makeChannelBindPage = views_.channelBind;
+    connect(account_, &AccountTabView::channelBindRequested, st, [st] { st->setOverlay(Overlay::channelBind, true); });
     return account_;
 }
 
@@ -224,14 +226,7 @@ void MainLayoutPage::buildSidebar() {
     connectHistoryView(sidebar_);
     connect(sidebar_, &HistoryListView::selected, st, &HomeShellState::selectFromSidebar);
     connect(sidebar_, &SidebarView::navRequested, st, &HomeShellState::nav);
-    const auto opens = [this, st](void (SidebarView::*request)(), Overlay overlay) {
-        connect(sidebar_, request, st, [st, overlay] { st->setOverlay(overlay, true); });
-    };
-    opens(&SidebarView::accountCenterRequested, Overlay::accountCenter);
-    opens(&SidebarView::mcpManageRequested, Overlay::mcpManage);
-    opens(&SidebarView::channelBindRequested, Overlay::channelBind);
-    opens(&SidebarView::settingsRequested, Overlay::settings);
-    opens(&SidebarView::aboutRequested, Overlay::about);
+    connect(sidebar_, &SidebarView::overlayRequested, st, [st](Overlay overlay) { st->setOverlay(overlay, true); });
     connect(sidebar_, &SidebarView::logoutRequested, st, &HomeShellState::handleLogout);
     connect(sidebar_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
 }
@@ -251,14 +246,8 @@ void MainLayoutPage::buildScaffold() {
     parts.sidebar = sidebar_;
     parts.titleBarActions = [this](QWidget *parent) { return buildTitleBarActions(parent); };
     parts.notificationPanel = views_.notificationPanel;
-    parts.accountCenter = [this](QWidget *parent, int tab, std::function<void()> onClose) {
-        return views_.accountCenter(parent, std::move(onClose), tab, 0);
-    };
+    parts.overlays = views_.overlays;
     parts.accountCenterTab = views_.accountCenterTab;
-    parts.mcpManage = views_.mcpManage;
-    parts.channelBind = views_.channelBind;
-    parts.settings = views_.settings;
-    parts.about = views_.about;
     scaffold_ = new AdaptiveScaffold(std::move(parts));
 
     HomeShellState *st = state_;
@@ -270,6 +259,7 @@ void MainLayoutPage::buildScaffold() {
     connect(scaffold_, &AdaptiveScaffold::unreadCountChanged, st, &HomeShellState::handleNotifUnreadChanged);
     connect(scaffold_, &AdaptiveScaffold::overlayCloseRequested, st,
             [st](Overlay overlay) { st->setOverlay(overlay, false); });
+    connect(scaffold_, &AdaptiveScaffold::overlayOpenRequested, st, &HomeShellState::openOverlay);
     connect(scaffold_, &AdaptiveScaffold::sidebarToggleRequested, st, &HomeShellState::toggleSidebar);
     connect(scaffold_, &AdaptiveScaffold::frameChanged, this, [this] {
         if (scaffold_->desktop()) state_->showChatOnDesktop();

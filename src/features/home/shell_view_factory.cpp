@@ -58,24 +58,22 @@ ShellViewFactory ShellViewFactory::defaults() {
     factory.notificationPanel = [](QWidget *parent) -> NotificationPanelView * {
         return new NotificationPanel(parent);
     };
-    factory.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab,
-                               int initialRechargeMode) -> QWidget * {
-        return new AccountCenterPage(std::move(onClose), initialTab, initialRechargeMode,
-                                     AccountCenterPage::Host::overlay, {}, parent);
+    factory.overlays[Overlay::accountCenter] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+        return new AccountCenterPage(std::move(onClose), 0, 0, AccountCenterPage::Host::overlay, {}, parent);
     };
     factory.accountCenterTab = [](QWidget *accountCenter, int tab) {
         if (auto *page = qobject_cast<AccountCenterPage *>(accountCenter)) page->setInitialTab(tab);
     };
-    factory.mcpManage = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+    factory.overlays[Overlay::mcpManage] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new McpManagePage(std::move(onClose), parent);
     };
-    factory.channelBind = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+    factory.overlays[Overlay::channelBind] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new ChannelBindPage(std::move(onClose), parent);
     };
-    factory.settings = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+    factory.overlays[Overlay::settings] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new SettingsPage(std::move(onClose), parent);
     };
-    factory.about = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
+    factory.overlays[Overlay::about] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
         return new AboutPage(std::move(onClose), parent);
     };
     factory.tabStandIn = &shellTabStandIn;

@@ -70,6 +70,9 @@ public:
     virtual void focusInput() {}
 Q_SIGNALS:
     void threadCreated(const QString &threadId);
+    // A conversation the page still follows out of sight (a hand-over put another one on it) made
+    // its thread: the history lists it, and nothing switches to it.
+    void threadCreatedAside(const QString &threadId);
     void runSubmitted();
 };
 
@@ -114,11 +117,7 @@ public:
     virtual void setSidebarProps(const SidebarProps &props) = 0;
 Q_SIGNALS:
     void navRequested(PageKey page);
-    void accountCenterRequested();
-    void mcpManageRequested();
-    void channelBindRequested();
-    void settingsRequested();
-    void aboutRequested();
+    void overlayRequested(Overlay overlay);  // an entry of the user menu
     void logoutRequested();
 };
 
@@ -140,6 +139,7 @@ public:
 Q_SIGNALS:
     void accountCenterRequested();
     void mcpManageRequested();
+    void channelBindRequested();
     void privacyPolicyRequested();
     void logoutRequested();
 };
@@ -155,12 +155,11 @@ struct ShellViewFactory {
     std::function<HistoryListView *(QWidget *parent)> historyPage;
     std::function<BellView *(QWidget *parent)> bell;
     std::function<NotificationPanelView *(QWidget *parent)> notificationPanel;
-    // initialTab 0..3 (0 账户, 3 优惠券); initialRechargeMode is always 0 here.
-    std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab, int initialRechargeMode)>
-        accountCenter;
+    // The overlay pages, one maker each: the only place they are built, so every road to one of
+    // them reaches the page that stands (OverlayRoad).
+    OverlayMap<std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>> overlays;
     // The shell asks the account centre it keeps for another tab (as a new initialTab).
     std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
-    std::function<QWidget *(QWidget *parent, std::function<void()> onClose)> mcpManage, channelBind, settings, about;
     // What a tab not yet built loads at the shell's start because other views show it: a state
     // without its page, which the shell drops when it builds the tab. Null (or none) for no loads.
     std::function<QObject *(PageKey tab, QObject *parent)> tabStandIn;

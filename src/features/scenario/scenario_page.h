@@ -21,8 +21,8 @@ class SectionHeader;
 class ScenarioPage : public ScenarioTabView {
     Q_OBJECT
 public:
-    // `openAccountCenter` opens the account centre over the page's window for "去充值" (default:
-    // openScenarioAccountCenter). Dialogs and the account centre in `deps` win over the page's.
+    // `openAccountCenter` shows the account centre for "去充值" (default: openScenarioAccountCenter,
+    // the home shell's own page). Dialogs and the account centre in `deps` win over the page's.
     explicit ScenarioPage(ScenarioDeps deps = {}, AccountCenterOpener openAccountCenter = {},
                           QWidget *parent = nullptr);
 

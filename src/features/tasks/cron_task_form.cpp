@@ -437,21 +437,12 @@ void CronTaskForm::openDatePicker(bool start) {
 }
 
 void CronTaskForm::openChannelManager() {
-    if (state_->isSubmitting() || channelManager_ || !hooks_.channelManager) return;
-    // Over the whole window, on the frame: it goes with the form, follows the window and keeps the
-    // keys from what lies under it.
+    if (state_->isSubmitting() || !hooks_.channelManager) return;
+    // Its close brings the form's connections up to date with what the user bound there.
     QPointer<CronTaskForm> self(this);
-    const TaskOverlayViews::ChannelManager make = hooks_.channelManager;
-    QPointer<QWidget> shown;
-    OverlayDialog::openPage(this, QStringLiteral("TaskChannelManager"),
-                            [self, make, &shown](QWidget *box, std::function<void()> close) {
-                                shown = make(box, [self, close] {
-                                    close();
-                                    if (self) self->state_->reloadConnections();
-                                });
-                                return shown.data();
-                            });
-    channelManager_ = shown;
+    hooks_.channelManager(this, [self] {
+        if (self) self->state_->reloadConnections();
+    });
 }
 
 // ---- reading ----

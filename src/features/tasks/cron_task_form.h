@@ -23,8 +23,7 @@ class StyledText;
 class TaskMiniButton;
 
 struct CronTaskFormHooks {
-    // The channel manager page, laid over the window on the overlay-dialog frame until its close
-    // callback runs.
+    // Shows the channel manager; its close makes the form load the connections again.
     TaskOverlayViews::ChannelManager channelManager;
 };
 
@@ -115,5 +114,4 @@ private:
     QAbstractButton *submit_ = nullptr;
     TaskMiniButton *close_ = nullptr;
     QHash<QString, TaskFormField *> fields_;
-    QPointer<QWidget> channelManager_;
 };

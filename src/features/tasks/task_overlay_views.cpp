@@ -1,10 +1,10 @@
 #include "features/tasks/task_overlay_views.h"
 
-#include "features/home/shell_views.h"
-#include "features/notices/channel_bind_page.h"
+#include "features/credit/account_center.h"
 #include "features/tasks/task_detail_drawer.h"
 #include "features/tasks/task_report_export.h"
 #include "features/tasks/task_report_viewer.h"
+#include "layout/overlay_road.h"
 
 TaskOverlayViews TaskOverlayViews::defaults() {
     TaskOverlayViews v;
@@ -18,11 +18,11 @@ TaskOverlayViews TaskOverlayViews::defaults() {
     v.exportReport = [](QPointer<QWidget> page, TaskItem task) -> QCoro::Task<> {
         return exportTaskReport(std::move(page), std::move(task));
     };
-    v.accountCenter = [](QWidget *parent, std::function<void()> onClose, int initialTab) -> QWidget * {
-        return ShellViewFactory::defaults().accountCenter(parent, std::move(onClose), initialTab, 0);
+    v.accountCenter = [](QWidget *context, int initialTab, std::function<void()> onClosed) {
+        openAccountCenter(context, {.initialTab = initialTab, .onClosed = std::move(onClosed)});
     };
-    v.channelManager = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new ChannelBindPage(std::move(onClose), parent);
+    v.channelManager = [](QWidget *context, std::function<void()> onClosed) {
+        OverlayRoad::open(context, {.overlay = Overlay::channelBind, .onClosed = std::move(onClosed)});
     };
     return v;
 }

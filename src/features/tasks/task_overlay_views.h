@@ -3,7 +3,8 @@
 // The overlays the task page hosts over its content, as the page sees them: what it gives each and
 // when it builds it. The page builds an overlay while its state is set and destroys it when the
 // state clears; each fills the page (the page keeps its geometry) and draws its own dimmed layer.
-// The defaults are the real views; tests give their own.
+// The account centre and the channel manager are the home shell's own pages, which the page only
+// asks for. The defaults are the real views; tests give their own.
 
 #include "data/models/task_models.h"
 
@@ -24,14 +25,13 @@ struct TaskOverlayViews {
     // `page`, it tells the user through toasts and never fails to its caller.
     std::function<QCoro::Task<>(QPointer<QWidget> page, TaskItem task)> exportReport;
 
-    // The account centre for a recharge, on `initialTab` (0: "账户"), made in `parent`: the page
-    // lays it over the whole window on the overlay-dialog frame until onClose; the default is the
-    // home shell's account-centre view.
-    using AccountCenter = std::function<QWidget *(QWidget *parent, std::function<void()> onClose, int initialTab)>;
+    // Shows the account centre for a recharge on `initialTab` (0: "账户"); onClosed runs when it is
+    // closed. The default is the home shell's own page, with whatever the user left in it.
+    using AccountCenter = std::function<void(QWidget *context, int initialTab, std::function<void()> onClosed)>;
     AccountCenter accountCenter;
-    // The channel manager page, made in `parent`: the cron-task form lays it over the whole window
-    // on the overlay-dialog frame until onClose.
-    using ChannelManager = std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>;
+    // Shows the channel manager for the cron-task form; onClosed runs when it is closed. The
+    // default is the home shell's own page.
+    using ChannelManager = std::function<void(QWidget *context, std::function<void()> onClosed)>;
     ChannelManager channelManager;
 
     static TaskOverlayViews defaults();

@@ -171,26 +171,11 @@ void TasksPage::showNoStocksDialog() {
 }
 
 void TasksPage::openRechargeModal() {
-    if (accountCenter_) return;
-    // Over the whole window, on the frame: it goes with this page (a sign-out, a 401), follows the
-    // window and keeps the shell's keys from the tabs under it.
-    const TaskOverlayViews::AccountCenter make = overlays_.accountCenter;
-    QPointer<QWidget> shown;
-    OverlayDialog::openPage(this, QStringLiteral("TaskAccountCenter"),
-                            [make, &shown](QWidget *box, std::function<void()> close) {
-                                shown = make(
-                                    box,
-                                    [close] {
-                                        // Back on the task page with a fresh balance; the gate does not run again by
-                                        // itself.
-                                        detach(CreditStatusNotifier::instance().fetch());
-                                        detach(CreditAccountNotifier::instance().fetch());
-                                        close();
-                                    },
-                                    0);
-                                return shown.data();
-                            });
-    accountCenter_ = shown;
+    // Back on the task page with a fresh balance; the gate does not run again by itself.
+    overlays_.accountCenter(this, 0, [] {
+        detach(CreditStatusNotifier::instance().fetch());
+        detach(CreditAccountNotifier::instance().fetch());
+    });
 }
 
 void TasksPage::updateWidth() {

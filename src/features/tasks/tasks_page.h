@@ -47,8 +47,6 @@ public:
     TaskEmptyView *emptyView() const { return empty_; }
     // The overlay shown for a state, or null: "detail", "delete", "rerun", "picker", "form", "report".
     QWidget *overlay(const QString &name) const;
-    // The account centre opened for a recharge, while it is shown.
-    QWidget *accountCenter() const { return accountCenter_.data(); }
 
     static constexpr int kWideWidth = 1000;
 
@@ -72,7 +70,6 @@ private:
 
     TaskOverlayViews overlays_;
     CronFormDeps formDeps_;
-    QPointer<QWidget> accountCenter_;
     TasksPageState *state_;
     TaskTreeModel *model_;
 
