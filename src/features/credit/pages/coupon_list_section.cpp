@@ -213,7 +213,7 @@ bool CouponCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
 // ---- section ----
 
 CouponListSection::CouponListSection(std::function<void(const MyCoupon &)> onRedeem, QWidget *parent)
-    : QWidget(parent), onRedeem_(std::move(onRedeem)), api_(std::make_unique<CouponApi>()) {
+    : QWidget(parent), onRedeem_(std::move(onRedeem)), api_(std::make_shared<CouponApi>()) {
     setObjectName(QStringLiteral("CouponListSection"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -306,9 +306,9 @@ QCoro::Task<> CouponListSection::loadCoupons() {
         cacheShown = true;
         refreshView();
     }
+    const std::shared_ptr<CouponApi> api = api_;
     try {
-        const QList<MyCoupon> answer = co_await api_->listMyCoupons();
-        guard.check();
+        const QList<MyCoupon> answer = co_await guard(api->listMyCoupons());
         coupons_ = answer;
         loading_ = false;
         refreshView();

@@ -83,7 +83,7 @@ private:
     void refreshView();
 
     std::function<void(const MyCoupon &)> onRedeem_;
-    std::unique_ptr<CouponApi> api_;
+    std::shared_ptr<CouponApi> api_;  // each request's frame holds a copy
     QList<MyCoupon> coupons_;
     bool loading_ = true;
     std::optional<QString> error_;

@@ -83,7 +83,7 @@ private:
     void refreshFooter();
 
     RedeemCouponOptions options_;
-    std::unique_ptr<CouponApi> api_;
+    std::shared_ptr<CouponApi> api_;  // each request's frame holds a copy
     QList<MyCoupon> usable_;
     bool loading_ = true;
     std::optional<QString> loadError_;
