@@ -121,13 +121,10 @@ LeftSidebar::LeftSidebar(QWidget *parent) : SidebarView(parent) {
     forms_ = new QStackedLayout(this);
     forms_->setContentsMargins(0, 0, 1, 0);  // the right border
 
-    // The user menu's entries, each emitting one of this sidebar's signals.
-    const auto tell = [this](void (SidebarView::*signal)()) { return [this, signal] { (this->*signal)(); }; };
-    const UserMenuCallbacks menu{tell(&SidebarView::accountCenterRequested), tell(&SidebarView::mcpManageRequested),
-                                 tell(&SidebarView::channelBindRequested),   tell(&SidebarView::settingsRequested),
-                                 tell(&SidebarView::aboutRequested),         tell(&SidebarView::logoutRequested)};
-    forms_->addWidget(buildExpanded(menu));
-    forms_->addWidget(buildCollapsed(menu));
+    forms_->addWidget(buildExpanded());
+    forms_->addWidget(buildCollapsed());
+    for (SidebarUserButton *user : {tile_, icon_})
+        connect(user, &SidebarUserButton::chosen, this, &LeftSidebar::tellMenuEntry);
 
     connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
     connect(list_, &SidebarHistoryList::selected, this, &HistoryListView::selected);
@@ -146,8 +143,32 @@ std::function<void()> LeftSidebar::navAction(PageKey page) {
     return [this, page] { Q_EMIT navRequested(page); };
 }
 
+// The user menu's entries, each emitting one of this sidebar's signals.
+void LeftSidebar::tellMenuEntry(UserMenuEntry entry) {
+    switch (entry) {
+        case UserMenuEntry::accountCenter:
+            Q_EMIT accountCenterRequested();
+            break;
+        case UserMenuEntry::mcpManage:
+            Q_EMIT mcpManageRequested();
+            break;
+        case UserMenuEntry::channelBind:
+            Q_EMIT channelBindRequested();
+            break;
+        case UserMenuEntry::settings:
+            Q_EMIT settingsRequested();
+            break;
+        case UserMenuEntry::about:
+            Q_EMIT aboutRequested();
+            break;
+        case UserMenuEntry::logout:
+            Q_EMIT logoutRequested();
+            break;
+    }
+}
+
 // The labelled entries, the history with its header, and the user tile.
-QWidget *LeftSidebar::buildExpanded(const UserMenuCallbacks &menu) {
+QWidget *LeftSidebar::buildExpanded() {
     auto *expanded = new QWidget(this);
     auto *col = new QVBoxLayout(expanded);
     col->setContentsMargins(0, 12, 0, 0);
@@ -168,7 +189,7 @@ QWidget *LeftSidebar::buildExpanded(const UserMenuCallbacks &menu) {
     historyArea_->addWidget(empty_);
     historyArea_->addWidget(list_);
     col->addWidget(historyArea_, 1);
-    tile_ = new SidebarUserButton(false, menu, expanded);
+    tile_ = new SidebarUserButton(false, expanded);
     col->addWidget(tile_);
     return expanded;
 }
@@ -199,7 +220,7 @@ QWidget *LeftSidebar::buildHistoryHeader(QWidget *expanded) {
 }
 
 // The entries as icons, and the user's avatar.
-QWidget *LeftSidebar::buildCollapsed(const UserMenuCallbacks &menu) {
+QWidget *LeftSidebar::buildCollapsed() {
     auto *collapsed = new QWidget(this);
     auto *icons = new QVBoxLayout(collapsed);
     icons->setContentsMargins(0, 12, 0, 0);
@@ -211,7 +232,7 @@ QWidget *LeftSidebar::buildCollapsed(const UserMenuCallbacks &menu) {
         navIcons_ << icon;
     }
     icons->addStretch(1);
-    icon_ = new SidebarUserButton(true, menu, collapsed);
+    icon_ = new SidebarUserButton(true, collapsed);
     icons->addWidget(icon_);
     return collapsed;
 }

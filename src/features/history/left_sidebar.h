@@ -16,7 +16,7 @@ class QStackedWidget;
 class SidebarHistoryList;
 class SidebarUserButton;
 class StyledText;
-struct UserMenuCallbacks;
+enum class UserMenuEntry;
 
 class LeftSidebar : public SidebarView {
     Q_OBJECT
@@ -46,9 +46,10 @@ protected:
 
 private:
     std::function<void()> navAction(PageKey page);
-    QWidget *buildExpanded(const UserMenuCallbacks &menu);
+    QWidget *buildExpanded();
     QWidget *buildHistoryHeader(QWidget *expanded);
-    QWidget *buildCollapsed(const UserMenuCallbacks &menu);
+    QWidget *buildCollapsed();
+    void tellMenuEntry(UserMenuEntry entry);
     void showEmptyState();
 
     SidebarProps props_;

@@ -78,9 +78,8 @@ OverlayDialog::Frame userMenuFrame() {
 
 }  // namespace
 
-UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallbacks callbacks,
-                             std::function<void()> close)
-    : OverlayDialog(window, userMenuFrame()), callbacks_(std::move(callbacks)), close_(std::move(close)) {
+UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, std::function<void()> close)
+    : OverlayDialog(window, userMenuFrame()), close_(std::move(close)) {
     setObjectName(QStringLiteral("UserMenuLayer"));
     // The box fills the layer, so the card is placed in the window's coordinates.
     const SidebarUserMenuCardStyle cardStyle = SidebarUserMenuCardStyle::of(AppTheme::brightnessOf(window));
@@ -90,22 +89,21 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
     const int pad = cardStyle.padding;
     col->setContentsMargins(pad, pad, pad, pad);
     col->setSpacing(0);
-    const auto closeThen = [this](std::function<void()> UserMenuCallbacks::*action) {
-        return [this, action] {
-            const std::function<void()> call = callbacks_.*action;
-            close_();  // the layer goes; only the copied callback runs after it
-            if (call) call();
+    const auto closeThen = [this](UserMenuEntry chosenEntry) {
+        return [this, chosenEntry] {
+            close_();  // the layer goes later; it tells its choice after it closed
+            Q_EMIT chosen(chosenEntry);
         };
     };
     const struct {
         char16_t glyph;
         const char *label;
-        std::function<void()> UserMenuCallbacks::*action;
-    } entries[] = {{kWallet, "账户中心", &UserMenuCallbacks::onAccountCenter},
-                   {AppIcons::kExtension, "MCP 管理", &UserMenuCallbacks::onMcpManage},
-                   {kLink, "连接管理", &UserMenuCallbacks::onChannelBind},
-                   {AppIcons::kSettings, "设置", &UserMenuCallbacks::onSettings},
-                   {AppIcons::kInfo, "关于", &UserMenuCallbacks::onAbout}};
+        UserMenuEntry action;
+    } entries[] = {{kWallet, "账户中心", UserMenuEntry::accountCenter},
+                   {AppIcons::kExtension, "MCP 管理", UserMenuEntry::mcpManage},
+                   {kLink, "连接管理", UserMenuEntry::channelBind},
+                   {AppIcons::kSettings, "设置", UserMenuEntry::settings},
+                   {AppIcons::kInfo, "关于", UserMenuEntry::about}};
     for (const auto &item : entries) {
         auto *entry = new StyledButton(HistoryPalette::userMenuEntry(AppIcons::named(item.glyph), false),
                                        QString::fromUtf8(item.label), card_);
@@ -147,9 +145,8 @@ void UserMenuLayer::confirmLogout() {
     confirm_->closeWith(this);
     connect(confirm_, &OverlayDialog::answered, this, [this](int code) {
         if (code != YesNo::kYes) return;  // the menu stays open
-        const std::function<void()> logout = callbacks_.onLogout;
         close_();
-        if (logout) logout();
+        Q_EMIT chosen(UserMenuEntry::logout);
     });
 }
 
@@ -165,8 +162,7 @@ void UserMenuLayer::mousePressEvent(QMouseEvent *event) {
 
 // ---- the tile ----
 
-SidebarUserButton::SidebarUserButton(bool compact, UserMenuCallbacks callbacks, QWidget *parent)
-    : QWidget(parent), compact_(compact), callbacks_(std::move(callbacks)) {
+SidebarUserButton::SidebarUserButton(bool compact, QWidget *parent) : QWidget(parent), compact_(compact) {
     setObjectName(compact ? QStringLiteral("CollapsedUserIcon") : QStringLiteral("SidebarUserTile"));
     setCursor(Qt::PointingHandCursor);
     const SidebarUserTileStyle style = SidebarUserTileStyle::of(Brightness::light);  // the sizes: one for both
@@ -199,10 +195,10 @@ void SidebarUserButton::openMenu() {
     if (menu_ || !window()) return;
     QWidget *host = window();
     const QPoint tile = mapTo(host, compact_ ? badgeRect().topLeft().toPoint() : QPoint(0, 0));
-    menu_ = new UserMenuLayer(host, SidebarUser::menuPosition(tile), callbacks_,
-                              [self = QPointer<SidebarUserButton>(this)] {
-                                  if (self) self->closeMenu();
-                              });
+    menu_ = new UserMenuLayer(host, SidebarUser::menuPosition(tile), [self = QPointer<SidebarUserButton>(this)] {
+        if (self) self->closeMenu();
+    });
+    connect(menu_, &UserMenuLayer::chosen, this, &SidebarUserButton::chosen);
     update();
 }
 

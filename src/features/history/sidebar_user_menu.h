@@ -16,9 +16,8 @@
 
 class QAbstractButton;
 
-struct UserMenuCallbacks {
-    std::function<void()> onAccountCenter, onMcpManage, onChannelBind, onSettings, onAbout, onLogout;
-};
+// The menu's entries, in their order on the card ("退出登录" last, once confirmed).
+enum class UserMenuEntry { accountCenter, mcpManage, channelBind, settings, about, logout };
 
 namespace SidebarUser {
 // "未登录" without a user; else the nickname, or the user name when the nickname is empty.
@@ -35,13 +34,17 @@ inline constexpr int kMenuRise = 248, kMenuWidth = 180;
 class UserMenuLayer : public OverlayDialog {
     Q_OBJECT
 public:
-    UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallbacks callbacks, std::function<void()> close);
+    UserMenuLayer(QWidget *window, const QPoint &at, std::function<void()> close);
 
     QWidget *card() const { return card_; }
     // The entry with this label ("账户中心" … "退出登录").
     QAbstractButton *entry(const QString &label) const;
     // The logout confirmation while it is shown.
     ConfirmDialog *confirmation() const { return confirm_; }
+
+Q_SIGNALS:
+    // After the layer was closed (it goes later).
+    void chosen(UserMenuEntry entry);
 
 protected:
     void dismiss() override;
@@ -51,7 +54,6 @@ private:
     void confirmLogout();
 
     QWidget *card_;
-    UserMenuCallbacks callbacks_;
     std::function<void()> close_;
     QPointer<ConfirmDialog> confirm_;
 };
@@ -59,7 +61,7 @@ private:
 class SidebarUserButton : public QWidget {
     Q_OBJECT
 public:
-    SidebarUserButton(bool compact, UserMenuCallbacks callbacks, QWidget *parent = nullptr);
+    explicit SidebarUserButton(bool compact, QWidget *parent = nullptr);
     ~SidebarUserButton() override;
 
     void setUser(const std::optional<UserInfo> &user);
@@ -75,6 +77,9 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    void chosen(UserMenuEntry entry);  // an entry of its menu
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -85,7 +90,6 @@ private:
     QRectF badgeRect() const;
 
     bool compact_;
-    UserMenuCallbacks callbacks_;
     std::optional<UserInfo> user_;
     QPointer<UserMenuLayer> menu_;
 };
