@@ -164,9 +164,8 @@ void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
 // ---- list ----
 
-TemplateCardList::TemplateCardList(TemplateListModel *model, std::function<void(const TaskTemplate &)> onSelect,
-                                   QWidget *parent)
-    : QListView(parent), model_(model), delegate_(new TemplateCardDelegate(this)), onSelect_(std::move(onSelect)) {
+TemplateCardList::TemplateCardList(TemplateListModel *model, QWidget *parent)
+    : QListView(parent), model_(model), delegate_(new TemplateCardDelegate(this)) {
     setObjectName(QStringLiteral("TemplateCards"));
     setModel(model_);
     setItemDelegate(delegate_);
@@ -192,7 +191,7 @@ void TemplateCardList::mouseReleaseEvent(QMouseEvent *event) {
     const int row = pressedRow_;
     pressedRow_ = -1;
     event->accept();
-    if (i.isValid() && i.row() == row && onSelect_) onSelect_(model_->at(row));
+    if (i.isValid() && i.row() == row) Q_EMIT chosen(model_->at(row));
 }
 
 void TemplateCardList::mouseMoveEvent(QMouseEvent *event) {
@@ -241,7 +240,10 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
     none->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(none);
     emptyCol->addStretch(2);
-    list_ = new TemplateCardList(model_, std::move(onSelect), body_);
+    list_ = new TemplateCardList(model_, body_);
+    connect(list_, &TemplateCardList::chosen, this, [onSelect = std::move(onSelect)](const TaskTemplate &templ) {
+        if (onSelect) onSelect(templ);
+    });
     body_->addWidget(loading_);
     body_->addWidget(empty_);
     body_->addWidget(list_);
