@@ -41,7 +41,7 @@ private Q_SLOTS:
             return Started{dialog, [dialog] { return dialog->loadUsableCoupons(); }};
         });
         QTest::newRow("coupon list") << StartView([] {
-            auto *section = new CouponListSection([](const MyCoupon &) {});
+            auto *section = new CouponListSection();
             return Started{section, [section] { return section->loadCoupons(); }};
         });
     }

@@ -217,7 +217,7 @@ QCoro::Task<std::optional<RedeemResult>> RedeemCouponDialog::show(QPointer<QWidg
                                                                   double creditRate,
                                                                   QPointer<RedeemCouponDialog> *opened) {
     if (!context) co_return std::nullopt;
-    auto *dialog = new RedeemCouponDialog(RedeemCouponOptions{couponCode, creditRate, {}, false});
+    auto *dialog = new RedeemCouponDialog(RedeemCouponOptions{couponCode, creditRate, false});
     QPointer<RedeemModal> modal = new RedeemModal(context->window(), dialog);
     modal->closeWith(context);  // nothing of a closed screen stays over the next one
     if (opened) *opened = dialog;
@@ -312,7 +312,7 @@ QCoro::Task<> RedeemCouponDialog::submit() {
         guard.check();
         submitting_ = false;
         // The success is told once, by the asker's toast: a snack bar too would repeat its words.
-        if (options_.onRedeemed) options_.onRedeemed(result);
+        Q_EMIT redeemed(result);
         guard.check();
         if (options_.embedded) {
             refreshFooter();
