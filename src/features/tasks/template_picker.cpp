@@ -221,7 +221,11 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
         new StyledText(QStringLiteral("模版创建任务"), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
                        tokenOf(&AppColors::textPrimary), card_),
         1);
-    close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), std::move(onClose), {}, card_);
+    auto *cross = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), {}, card_);
+    close_ = cross;
+    connect(cross, &TaskMiniButton::tapped, this, [onClose = std::move(onClose)] {
+        if (onClose) onClose();
+    });
     close_->setObjectName(QStringLiteral("TemplatePickerClose"));
     head->addWidget(close_);
     col->addLayout(head);
