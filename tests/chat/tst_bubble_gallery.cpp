@@ -181,8 +181,8 @@ private Q_SLOTS:
             resumed.streaming = true;
             resumed.isResumePlaceholder = true;
             return column({credit, failed, stopped, resumed}, [](MessageBubble *b, int i) {
-                if (i == 1) b->setOnRetry([] {});
-                if (i == 3) b->setOnRefresh([] {});
+                if (i == 1) b->setRetryOffered(true);
+                if (i == 3) b->setRefreshOffered(true);
             });
         };
         screenshot::renderBoth(make, QStringLiteral("bubbles_errors"), 960);

@@ -26,8 +26,8 @@ struct Stage {
         other = new QLineEdit(host.get());  // somewhere else to put the focus
         column->addWidget(input);
         column->addWidget(other);
-        input->setOnSend([this](const QString &t) { sent << t; });
-        input->setOnStop([this] { ++stops; });
+        QObject::connect(input, &ChatInput::sendRequested, host.get(), [this](const QString &t) { sent << t; });
+        QObject::connect(input, &ChatInput::stopRequested, host.get(), [this] { ++stops; });
         host->resize(800, 300);
         host->show();
         (void)QTest::qWaitForWindowExposed(host.get());

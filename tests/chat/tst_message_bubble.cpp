@@ -93,8 +93,8 @@ private Q_SLOTS:
         QFETCH(bool, refresh);
         QFETCH(QString, expected);
         Stage s(message);
-        if (retry) s.bubble->setOnRetry([] {});
-        if (refresh) s.bubble->setOnRefresh([] {});
+        s.bubble->setRetryOffered(retry);
+        s.bubble->setRefreshOffered(refresh);
         const Shown p = shownParts(*s.bubble);
         const bool got[] = {p.thinking, p.steps, p.error, p.answer, p.risk, p.footer, p.copy};
         QString actual;
@@ -107,7 +107,7 @@ private Q_SLOTS:
         credit.error = QStringLiteral("credit_insufficient");
         Stage s(credit);
         int recharges = 0;
-        s.bubble->setOnRecharge([&] { ++recharges; });
+        connect(s.bubble, &MessageBubble::rechargeRequested, this, [&] { ++recharges; });
         auto *card = qobject_cast<CreditErrorCard *>(s.bubble->errorArea());
         QVERIFY(card);
         QCOMPARE(card->text(), credit.content);
@@ -125,19 +125,20 @@ private Q_SLOTS:
         QCOMPARE(bar->text(), failed.content);
         QVERIFY(!s.bubble->actionButton());
         int retries = 0;
-        s.bubble->setOnRetry([&] { ++retries; });
+        connect(s.bubble, &MessageBubble::retryRequested, this, [&] { ++retries; });
+        s.bubble->setRetryOffered(true);
         s.relayout();
         QVERIFY(s.bubble->actionButton());
         QCOMPARE(s.bubble->actionButton()->text(), QStringLiteral("重试"));
         QVERIFY(userinput::click(s.bubble->actionButton()));
         QCOMPARE(retries, 1);
-        s.bubble->setOnRetry({});
+        s.bubble->setRetryOffered(false);
         QVERIFY(!s.bubble->actionButton());
 
         // Stopped: its own text or "任务已停止", never a button.
         ChatMessage stopped = samples::assistant(QStringLiteral("部分"));
         stopped.error = QStringLiteral("task_cancelled");
-        s.bubble->setOnRetry([] {});
+        s.bubble->setRetryOffered(true);
         s.bubble->setMessage(stopped);
         QCOMPARE(qobject_cast<HintNoticeBar *>(s.bubble->errorArea())->text(), QStringLiteral("任务已停止"));
         QVERIFY(!s.bubble->actionButton());
@@ -154,7 +155,8 @@ private Q_SLOTS:
         Stage s(resumed);
         QVERIFY(qobject_cast<ArcSpinner *>(s.bubble->footer()));  // no refresh offered: the spinner
         int refreshes = 0;
-        s.bubble->setOnRefresh([&] { ++refreshes; });
+        connect(s.bubble, &MessageBubble::refreshRequested, this, [&] { ++refreshes; });
+        s.bubble->setRefreshOffered(true);
         auto *bar = qobject_cast<HintNoticeBar *>(s.bubble->footer());
         QVERIFY(bar);
         QCOMPARE(bar->text(), QStringLiteral("仍在运行"));

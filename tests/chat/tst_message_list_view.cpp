@@ -224,7 +224,9 @@ private Q_SLOTS:
         messages << samples::user(QStringLiteral("再试")) << failed;
         Stage s(messages);
         int retries = 0, refreshes = 0, recharges = 0;
-        s.view->setCallbacks({[&] { ++retries; }, [&] { ++refreshes; }, [&] { ++recharges; }});
+        connect(s.view, &MessageListView::retryRequested, this, [&] { ++retries; });
+        connect(s.view, &MessageListView::refreshRequested, this, [&] { ++refreshes; });
+        connect(s.view, &MessageListView::rechargeRequested, this, [&] { ++recharges; });
         s.view->scrollToBottom();
         QVERIFY(s.view->bubbleAt(5)->actionButton());
         QVERIFY(userinput::click(s.view->bubbleAt(5)->actionButton()));

@@ -51,6 +51,28 @@ public:
     }
 };
 
+// A coroutine on another object that awaits an Owner's coroutine through its own guard, with a
+// clean-up that every end of it needs (a busy flag).
+class Asker : public QObject {
+    Q_OBJECT
+public:
+    bool busy = false;
+    int abandoned = 0;
+    bool afterAwait = false;
+
+    QCoro::Task<> ask(QCoro::Task<> callee) {
+        CoroGuard guard(this);
+        guard.onAbandon([this, &guard] {
+            ++abandoned;
+            if (guard.object()) busy = false;
+        });
+        busy = true;
+        co_await guard(std::move(callee));
+        busy = false;
+        afterAwait = true;
+    }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Meanwhile)
@@ -104,6 +126,56 @@ private Q_SLOTS:
             if (goesOn && !throws) QCOMPARE(alive->got, 7);
             if (!goesOn) QCOMPARE(alive->got, 0);
         }
+        delete alive.data();
+    }
+
+    // A callee that its own guard ended, or a failure the asker does not catch, ends the asker,
+    // and the asker's abandon step runs while the asker still stands, so its busy flag clears.
+    void anEndThatLeavesTheAskerRunsItsAbandonStep_data() {
+        QTest::addColumn<Meanwhile>("meanwhile");
+        QTest::addColumn<bool>("calleeFails");
+        QTest::addColumn<bool>("askerGoesOn");
+        QTest::newRow("callee goes on") << Meanwhile::nothing << false << true;
+        QTest::newRow("callee's object gone") << Meanwhile::objectGone << false << false;
+        QTest::newRow("callee's generation moved") << Meanwhile::generationMoved << false << false;
+        QTest::newRow("callee fails") << Meanwhile::nothing << true << false;
+    }
+    void anEndThatLeavesTheAskerRunsItsAbandonStep() {
+        QFETCH(Meanwhile, meanwhile);
+        QFETCH(bool, calleeFails);
+        QFETCH(bool, askerGoesOn);
+        Gate gate;
+        int calleeAbandoned = 0;
+        auto *owner = new Owner;
+        owner->abandoned = &calleeAbandoned;
+        QPointer<Owner> alive(owner);
+        Asker asker;
+        bool finished = false;
+        bool endedByGuard = false;
+        QString failure;
+        auto caller = [](Asker &a, QCoro::Task<> callee, bool &done, bool &ended, QString &failed) -> QCoro::Task<> {
+            try {
+                co_await a.ask(std::move(callee));
+            } catch (const Abandoned &) {
+                ended = true;
+            } catch (const std::exception &e) {
+                failed = errorText(e);
+            }
+            done = true;
+        };
+        QCoro::Task<> callee = calleeFails ? [](Gate &g) -> QCoro::Task<> { co_await g.pass(true); }(gate)
+                                           : owner->run(gate, false);
+        detach(caller(asker, std::move(callee), finished, endedByGuard, failure));
+        QVERIFY(asker.busy);
+        if (meanwhile == Meanwhile::objectGone) delete owner;
+        if (meanwhile == Meanwhile::generationMoved) ++owner->generation;
+        Q_EMIT gate.opened();
+        QTRY_VERIFY(finished);
+        QCOMPARE(endedByGuard, !askerGoesOn && !calleeFails);
+        QCOMPARE(failure, calleeFails ? QStringLiteral("refused") : QString());
+        QCOMPARE(asker.afterAwait, askerGoesOn);
+        QCOMPARE(asker.abandoned, askerGoesOn ? 0 : 1);
+        QVERIFY(!asker.busy);
         delete alive.data();
     }
 

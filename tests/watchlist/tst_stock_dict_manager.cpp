@@ -408,6 +408,20 @@ private Q_SLOTS:
         QCOMPARE(f.mgr->currentItems().size(), 2);
     }
 
+    // The manager goes while its refresh awaits the server: the late answer finishes the request's
+    // own frame (it logs the answer) without reading the freed manager's client.
+    void managerGoesWhileRefreshing() {
+        Fixture f;
+        f.writeDict(kTwoEntries);
+        f.env.server().script("GET", kAll, standin::Reply::raw(R"({"success":true,"updated":false})").heldBack());
+        QCOMPARE(f.init().size(), 2);
+        QTRY_COMPARE(f.env.server().heldReplies(), 1);
+        f.mgr.reset();
+        QCOMPARE(f.env.server().releaseHeld(), 1);
+        QTRY_VERIFY(f.logged(QStringLiteral("getAll: success=true")));
+        QVERIFY(testenv::drainPosted());
+    }
+
     // A cache clear empties the dictionary at once, drops the metadata and downloads the whole
     // dictionary again.
     void cacheClearedRefills() {

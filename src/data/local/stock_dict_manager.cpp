@@ -60,7 +60,8 @@ StockDictManager &StockDictManager::instance() {
     return *manager;
 }
 
-StockDictManager::StockDictManager(DioClient &client, QObject *parent) : QObject(parent), api_(client) {}
+StockDictManager::StockDictManager(DioClient &client, QObject *parent)
+    : QObject(parent), api_(std::make_shared<StockCompanyApi>(client)) {}
 
 StockDictManager::~StockDictManager() = default;
 
@@ -210,11 +211,10 @@ QCoro::Task<> StockDictManager::silentRefresh(std::optional<qint64> version, boo
     CoroGuard guard(this);
     refreshing_ = true;
     try {
-        co_await doRefresh(version);
+        co_await guard(doRefresh(version));
     } catch (const std::exception &e) {
-        if (guard.stands()) logError(QStringLiteral("silentRefresh error: "), errorText(e));
+        logError(QStringLiteral("silentRefresh error: "), errorText(e));
     }
-    guard.check();
     refreshing_ = false;
     if (retryOnEmpty && items_.isEmpty()) scheduleRetry(1);
 }
@@ -223,7 +223,8 @@ QCoro::Task<> StockDictManager::doRefresh(std::optional<qint64> version) {
     Logger::i(kStockDictManagerTag,
               QStringLiteral("silentRefresh start, clientVersion=%1").arg(stockDictManagerOrNull(version)));
     CoroGuard guard(this);
-    StockDictAllResult r = co_await guard(api_.getAll(version));
+    const std::shared_ptr<StockCompanyApi> api = api_;
+    StockDictAllResult r = co_await guard(api->getAll(version));
     if (!r.success) {
         Logger::w(kStockDictManagerTag, QStringLiteral("silentRefresh: API 返回 success=false"));
         co_return;

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class DioClient;
@@ -82,7 +83,7 @@ private:
     QCoro::Task<> runRetry(int attempt);
     void onCacheCleared();
 
-    StockCompanyApi api_;
+    std::shared_ptr<StockCompanyApi> api_;  // each request's frame holds a copy
     QList<StockDictItem> items_;
     std::optional<Meta> meta_;
     // The entries are those of the dictionary file that meta_ describes (read from it, or written

@@ -54,9 +54,8 @@ constexpr int kRechargeIcon = 59018;
 
 // ---- SmallActionButton ----
 
-SmallActionButton::SmallActionButton(int iconCodePoint, const QString &label, std::function<void()> onTap,
-                                     QWidget *parent)
-    : QAbstractButton(parent), glyph_(AppIcons::glyph(iconCodePoint)), onTap_(std::move(onTap)) {
+SmallActionButton::SmallActionButton(int iconCodePoint, const QString &label, QWidget *parent)
+    : QAbstractButton(parent), glyph_(AppIcons::glyph(iconCodePoint)) {
     const ChatPalette::SmallButtonStyle s = ChatPalette::smallButton(Brightness::light);  // the sizes: one for both
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -66,7 +65,7 @@ SmallActionButton::SmallActionButton(int iconCodePoint, const QString &label, st
         ChatPalette::spinner(s.spinnerSize, [](Brightness b) { return ChatPalette::smallButton(b).text; }), this);
     spinner_->hide();
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (!busy_ && onTap_) onTap_();
+        if (!busy_) Q_EMIT tapped();
     });
 }
 

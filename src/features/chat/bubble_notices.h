@@ -21,18 +21,19 @@ class ArcSpinner;
 class SmallActionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    SmallActionButton(int iconCodePoint, const QString &label, std::function<void()> onTap, QWidget *parent = nullptr);
+    SmallActionButton(int iconCodePoint, const QString &label, QWidget *parent = nullptr);
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
-    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tapped();  // a click while not busy
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString glyph_;
-    std::function<void()> onTap_;
     bool busy_ = false;
     ArcSpinner *spinner_;
 };

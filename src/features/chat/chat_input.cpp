@@ -219,9 +219,7 @@ ChatInput::ChatInput(QWidget *parent) : QWidget(parent) {
     connect(send_, &QAbstractButton::clicked, this, [this] {
         if (sendEnabled()) send();
     });
-    connect(stop_, &QAbstractButton::clicked, this, [this] {
-        if (onStop_) onStop_();
-    });
+    connect(stop_, &QAbstractButton::clicked, this, &ChatInput::stopRequested);
     restyle();
     refresh();
 }
@@ -288,7 +286,7 @@ void ChatInput::focusInput() {
 void ChatInput::send() {
     const QString trimmed = text().trimmed();
     if (!inputRules::canSend(trimmed, streaming_)) return;
-    if (onSend_) onSend_(trimmed);
+    Q_EMIT sendRequested(trimmed);
     edit_->clear();
 }
 

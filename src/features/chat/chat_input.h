@@ -48,9 +48,6 @@ class ChatInput : public QWidget {
 public:
     explicit ChatInput(QWidget *parent = nullptr);
 
-    void setOnSend(std::function<void(const QString &)> onSend) { onSend_ = std::move(onSend); }
-    void setOnStop(std::function<void()> onStop) { onStop_ = std::move(onStop); }
-
     // A run of the page is being submitted: sends wait (the text stays).
     void setStreaming(bool streaming);
     // A run of the page is being followed: the stop button shows (with streaming as well).
@@ -84,7 +81,9 @@ public:
     static constexpr int kRadius = 16;
 
 Q_SIGNALS:
-    void textChanged(const QString &text);  // typed or pasted, for the page's text holder
+    void textChanged(const QString &text);    // typed or pasted, for the page's text holder
+    void sendRequested(const QString &text);  // trimmed; the field is cleared right after
+    void stopRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -100,8 +99,6 @@ private:
     void fitHeight();
     QRectF panelRect() const;
 
-    std::function<void(const QString &)> onSend_;
-    std::function<void()> onStop_;
     bool streaming_ = false;
     bool runActive_ = false;
     ChatMode mode_ = ChatMode::professional;

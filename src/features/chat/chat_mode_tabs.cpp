@@ -34,8 +34,7 @@ protected:
 };
 }  // namespace
 
-ModeTabs::ModeTabs(std::function<void(ChatMode)> onSelect, QWidget *parent)
-    : QWidget(parent), onSelect_(std::move(onSelect)) {
+ModeTabs::ModeTabs(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ModeTabs"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *col = new QVBoxLayout(this);
@@ -52,9 +51,7 @@ ModeTabs::ModeTabs(std::function<void(ChatMode)> onSelect, QWidget *parent)
     const auto makeTab = [this](ChatMode mode) {
         auto *tab =
             new StyledButton(pal::modeTab(AppIcons::glyph(chat_page_rules::modeIcon(mode))), chatModeLabel(mode), this);
-        connect(tab, &QAbstractButton::clicked, this, [this, mode] {
-            if (onSelect_) onSelect_(mode);
-        });
+        connect(tab, &QAbstractButton::clicked, this, [this, mode] { Q_EMIT selected(mode); });
         return tab;
     };
     professional_ = makeTab(ChatMode::professional);

@@ -12,14 +12,16 @@ class StyledText;
 class ModeTabs : public QWidget {
     Q_OBJECT
 public:
-    explicit ModeTabs(std::function<void(ChatMode)> onSelect, QWidget *parent = nullptr);
+    explicit ModeTabs(QWidget *parent = nullptr);
     void setMode(ChatMode mode);
     ChatMode mode() const { return mode_; }
     StyledButton *tab(ChatMode mode) const;
     QString description() const;
 
+Q_SIGNALS:
+    void selected(ChatMode mode);  // a tab was clicked
+
 private:
-    std::function<void(ChatMode)> onSelect_;
     ChatMode mode_ = ChatMode::professional;
     StyledButton *professional_;
     StyledButton *agent_;

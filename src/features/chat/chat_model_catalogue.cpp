@@ -28,9 +28,8 @@ QCoro::Task<> ChatModelCatalogue::load() {
         Logger::w(kTag, QStringLiteral("加载缓存的模型列表失败: ") + errorText(error));
     }
     try {
-        const ModelsResponse answer = co_await backend->listModels();
         // The catalogue is no thread's and no user's: it only has to be still there.
-        guard.check();
+        const ModelsResponse answer = co_await guard(backend->listModels());
         models_ = answer.models;
         if (!selectedName_ && !models_.isEmpty()) selectedName_ = models_.first().name;
         if (!models_.isEmpty()) store->saveModels(models_);

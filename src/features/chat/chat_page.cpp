@@ -110,31 +110,28 @@ void ChatPage::build() {
     // The page's own background runs on under the list, as under the welcome area.
     list_->setFrameShape(QFrame::NoFrame);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setCallbacks({.retry =
-                             [this] {
-                                 if (session_) detach(session_->regenerate());
-                             },
-                         .refresh =
-                             [this] {
-                                 if (session_) detach(session_->refreshActiveRun());
-                             },
-                         .recharge = [this] { openRechargeModal(); }});
+    connect(list_, &MessageListView::retryRequested, this, [this] {
+        if (session_) detach(session_->regenerate());
+    });
+    connect(list_, &MessageListView::refreshRequested, this, [this] {
+        if (session_) detach(session_->refreshActiveRun());
+    });
+    connect(list_, &MessageListView::rechargeRequested, this, [this] { openRechargeModal(); });
     list_->followUser(UserNotifier::instance());
     centre_->addWidget(welcomeArea_);
     centre_->addWidget(list_);
 
-    tabs_ = new ModeTabs(
-        [this](ChatMode mode) {
-            if (session_) session_->setChatMode(mode);
-        },
-        nullptr);
+    tabs_ = new ModeTabs(nullptr);
+    connect(tabs_, &ModeTabs::selected, this, [this](ChatMode mode) {
+        if (session_) session_->setChatMode(mode);
+    });
     tabsArea_ = new CenteredContent(tabs_, CenteredContent::kMaxWidth, main_);
 
     input_ = new ChatInput(nullptr);
-    input_->setOnSend([this](const QString &text) {
+    connect(input_, &ChatInput::sendRequested, this, [this](const QString &text) {
         if (session_) detach(session_->sendMessage(text));
     });
-    input_->setOnStop([this] {
+    connect(input_, &ChatInput::stopRequested, this, [this] {
         if (session_) session_->stopStreaming();
     });
     connect(input_, &ChatInput::textChanged, this, [this](const QString &text) {

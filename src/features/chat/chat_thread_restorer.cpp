@@ -457,8 +457,7 @@ QCoro::Task<> ThreadRestorer::attachThreadArtifacts(RestoreScope restore, QList<
                                                 QRegularExpression::CaseInsensitiveOption);
     CoroGuard guard(restore.scope.owner(), [&restore] { return restore.current(); });
     try {
-        const QJsonArray artifacts = co_await backend->listThreadArtifacts(threadId);
-        guard.check();
+        const QJsonArray artifacts = co_await guard(backend->listThreadArtifacts(threadId));
         QList<AttachedFile> files;
         for (const QJsonValue &entry : artifacts) {
             const QJsonObject artifact = json::requireObject(entry, QStringLiteral("artifact"));

@@ -44,15 +44,14 @@ constexpr int kCopyIcon = 57804;
 
 }  // namespace
 
-CopyButton::CopyButton(std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), onTap_(std::move(onTap)) {
+CopyButton::CopyButton(QWidget *parent) : QAbstractButton(parent) {
     const int size = ChatPalette::copyButton(Brightness::light).size;  // the sizes: one for both
     setFixedSize(size, size);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("复制"));
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onTap_) onTap_();
+        Q_EMIT tapped();
         showFeedback();
     });
 }

@@ -2,19 +2,21 @@
 
 #include <QAbstractButton>
 #include <QPointer>
-#include <functional>
 
 // The copy button: an icon on a hover fill, tooltip "复制" above it, and after a tap the label
 // "已复制" to its right for a while.
 class CopyButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit CopyButton(std::function<void()> onTap, QWidget *parent = nullptr);
+    explicit CopyButton(QWidget *parent = nullptr);
     ~CopyButton() override;
     // The label shown now, or null.
     QWidget *feedbackLabel() const { return label_; }
     static inline int feedbackMs = 3000;  // tests shrink it
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tapped();  // before the feedback shows
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,6 +25,5 @@ protected:
 private:
     void showFeedback();
 
-    std::function<void()> onTap_;
     QPointer<QWidget> label_;
 };

@@ -170,16 +170,16 @@ void MessageBubble::setMessage(const ChatMessage &message) {
     apply();
 }
 
-void MessageBubble::setOnRetry(std::function<void()> onRetry) {
-    const bool had = bool(onRetry_);
-    onRetry_ = std::move(onRetry);
-    if (had != bool(onRetry_)) apply();
+void MessageBubble::setRetryOffered(bool offered) {
+    if (offered == retryOffered_) return;
+    retryOffered_ = offered;
+    apply();
 }
 
-void MessageBubble::setOnRefresh(std::function<void()> onRefresh) {
-    const bool had = bool(onRefresh_);
-    onRefresh_ = std::move(onRefresh);
-    if (had != bool(onRefresh_)) apply();
+void MessageBubble::setRefreshOffered(bool offered) {
+    if (offered == refreshOffered_) return;
+    refreshOffered_ = offered;
+    apply();
 }
 
 void MessageBubble::setRefreshing(bool refreshing) {
@@ -187,10 +187,6 @@ void MessageBubble::setRefreshing(bool refreshing) {
     refreshing_ = refreshing;
     if (SmallActionButton *b = actionButton(); b && footerKind_ == bubble_rules::Footer::backgroundNotice)
         b->setBusy(refreshing);
-}
-
-void MessageBubble::setOnRecharge(std::function<void()> onRecharge) {
-    onRecharge_ = std::move(onRecharge);
 }
 
 void MessageBubble::setUserNickname(const std::optional<QString> &nickname) {
@@ -253,7 +249,7 @@ void MessageBubble::remove(Slot slot) {
 }
 
 void MessageBubble::apply() {
-    layout_ = bubble_rules::layoutOf(message_, bool(onRetry_), bool(onRefresh_));
+    layout_ = bubble_rules::layoutOf(message_, retryOffered_, refreshOffered_);
     if (isUser_)
         applyUser();
     else
@@ -392,11 +388,7 @@ void MessageBubble::applyError() {
                 break;
             case ErrorArea::creditCard:
                 errorArea_ = new CreditErrorCard(
-                    layout_.errorText,
-                    [this] {
-                        if (onRecharge_) onRecharge_();
-                    },
-                    this);
+                    layout_.errorText, [this] { Q_EMIT rechargeRequested(); }, this);
                 break;
             case ErrorArea::notice:
                 errorArea_ = new HintNoticeBar(layout_.errorText, nullptr, this);
@@ -416,12 +408,13 @@ void MessageBubble::applyError() {
         auto *bar = static_cast<HintNoticeBar *>(errorArea_);
         bar->setText(layout_.errorText);
         if (kind == ErrorArea::notice) {
-            if (layout_.retry && !bar->trailing())
-                bar->setTrailing(new SmallActionButton(kRefreshIcon, QStringLiteral("重试"), [this] {
-                    if (onRetry_) onRetry_();
-                }));
-            else if (!layout_.retry && bar->trailing())
+            if (layout_.retry && !bar->trailing()) {
+                auto *retry = new SmallActionButton(kRefreshIcon, QStringLiteral("重试"));
+                connect(retry, &SmallActionButton::tapped, this, &MessageBubble::retryRequested);
+                bar->setTrailing(retry);
+            } else if (!layout_.retry && bar->trailing()) {
                 bar->setTrailing(nullptr);
+            }
         }
     }
 }
@@ -438,9 +431,8 @@ void MessageBubble::applyFooter() {
             auto *bar = new HintNoticeBar(
                 layout_.footerText,
                 new ArcSpinner(ChatPalette::spinner(14, [](Brightness) { return AppColors::amber(); })), this);
-            auto *button = new SmallActionButton(kRefreshIcon, QStringLiteral("刷新"), [this] {
-                if (onRefresh_) onRefresh_();
-            });
+            auto *button = new SmallActionButton(kRefreshIcon, QStringLiteral("刷新"));
+            connect(button, &SmallActionButton::tapped, this, &MessageBubble::refreshRequested);
             button->setBusy(refreshing_);
             bar->setTrailing(button);
             footer_ = bar;
@@ -452,7 +444,8 @@ void MessageBubble::applyFooter() {
 
 void MessageBubble::applyCopy() {
     if (layout_.copy && !copy_) {
-        copy_ = new CopyButton([this] { copyContent(); }, this);
+        copy_ = new CopyButton(this);
+        connect(copy_, &CopyButton::tapped, this, &MessageBubble::copyContent);
         if (isUser_) copyRow_->addStretch(1);
         copyRow_->addWidget(copy_);
         if (!isUser_) copyRow_->addStretch(1);

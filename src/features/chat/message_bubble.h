@@ -43,12 +43,10 @@ public:
     void setMessage(const ChatMessage &message);
     const ChatMessage &message() const { return message_; }
 
-    // Empty: the bubble offers no such action.
-    void setOnRetry(std::function<void()> onRetry);
-    void setOnRefresh(std::function<void()> onRefresh);
+    // Whether the bubble shows "重试" / "刷新" (it asks through retryRequested / refreshRequested).
+    void setRetryOffered(bool offered);
+    void setRefreshOffered(bool offered);
     void setRefreshing(bool refreshing);
-    // "去充值" of the credit card: opens the account centre.
-    void setOnRecharge(std::function<void()> onRecharge);
     // The signed-in user's nickname (none: nobody signed in).
     void setUserNickname(const std::optional<QString> &nickname);
 
@@ -87,6 +85,9 @@ public:
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);  // the user toggled the tool-step list
+    void retryRequested();
+    void refreshRequested();
+    void rechargeRequested();  // "去充值" of the credit card: opens the account centre
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -110,7 +111,7 @@ private:
     ChatMessage message_;
     bool isUser_;
     bubble_rules::Layout layout_;
-    std::function<void()> onRetry_, onRefresh_, onRecharge_;
+    bool retryOffered_ = false, refreshOffered_ = false;
     bool refreshing_ = false;
     std::optional<QString> nickname_;
     bool expanded_ = false;

@@ -51,12 +51,6 @@ void MessageListView::setModel(QAbstractItemModel *model, int messageRole) {
     reset();
 }
 
-void MessageListView::setCallbacks(Callbacks callbacks) {
-    callbacks_ = std::move(callbacks);
-    for (int r = 0; r < rows_.size(); ++r)
-        if (rows_[r].bubble) applyCallbacks(r);
-}
-
 void MessageListView::setRefreshing(bool refreshing) {
     refreshing_ = refreshing;
     for (const Row &row : rows_)
@@ -130,7 +124,7 @@ void MessageListView::onRowsInserted(int first, int last) {
     // Rows put in before the one at the top of the view push it down; the view follows it.
     if (hadRows && anchorRow_ >= first) anchorRow_ += int(added.size());
     // The row that was last may have lost its "重试".
-    if (first > 0 && rows_[first - 1].bubble) applyCallbacks(first - 1);
+    if (first > 0 && rows_[first - 1].bubble) applyOffers(first - 1);
     relayout();
     updateVisible();
 }
@@ -144,7 +138,7 @@ void MessageListView::onRowsRemoved(int first, int last) {
         anchorRow_ = std::max(0, first - 1);
         anchorOffset_ = rows_.isEmpty() ? -kInsetTop : 0;
     }
-    if (!rows_.isEmpty() && rows_.last().bubble) applyCallbacks(int(rows_.size()) - 1);
+    if (!rows_.isEmpty() && rows_.last().bubble) applyOffers(int(rows_.size()) - 1);
     relayout();
     updateVisible();
 }
@@ -155,7 +149,7 @@ void MessageListView::onDataChanged(int first, int last) {
         Row &row = rows_[r];
         if (row.bubble) {
             row.bubble->setMessage(messageAt(r));
-            applyCallbacks(r);
+            applyOffers(r);
             settleLayouts();
             changed |= measure(r);
         } else if (!row.measured) {
@@ -171,13 +165,12 @@ void MessageListView::onDataChanged(int first, int last) {
     updateVisible();
 }
 
-void MessageListView::applyCallbacks(int r) {
+void MessageListView::applyOffers(int r) {
     MessageBubble *b = rows_[r].bubble;
     const ChatMessage &m = b->message();
     const bool last = r == rows_.size() - 1;
-    b->setOnRetry(bubble_rules::offersRetry(m, last) ? callbacks_.retry : std::function<void()>());
-    b->setOnRefresh(bubble_rules::offersRefresh(m) ? callbacks_.refresh : std::function<void()>());
-    b->setOnRecharge(callbacks_.recharge);
+    b->setRetryOffered(bubble_rules::offersRetry(m, last));
+    b->setRefreshOffered(bubble_rules::offersRefresh(m));
     b->setRefreshing(refreshing_);
 }
 
@@ -190,8 +183,11 @@ void MessageListView::build(int r) {
         for (Row &candidate : rows_)
             if (candidate.bubble == b) candidate.expanded = expanded;
     });
+    connect(b, &MessageBubble::retryRequested, this, &MessageListView::retryRequested);
+    connect(b, &MessageBubble::refreshRequested, this, &MessageListView::refreshRequested);
+    connect(b, &MessageBubble::rechargeRequested, this, &MessageListView::rechargeRequested);
     row.bubble = b;
-    applyCallbacks(r);
+    applyOffers(r);
     b->resize(contentWidth(), row.height);
     b->show();
 }

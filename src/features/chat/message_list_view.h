@@ -32,14 +32,6 @@ public:
     void setModel(QAbstractItemModel *model, int messageRole = kMessageRole);
     QAbstractItemModel *model() const { return model_; }
 
-    // What the bubbles' buttons call. The list hands "重试" only to the last row and "刷新" only
-    // to a resume placeholder (bubble_rules).
-    struct Callbacks {
-        std::function<void()> retry;
-        std::function<void()> refresh;
-        std::function<void()> recharge;
-    };
-    void setCallbacks(Callbacks callbacks);
     void setRefreshing(bool refreshing);
     void setUserNickname(const std::optional<QString> &nickname);
     // The user avatars show the signed-in user's nickname and follow its changes.
@@ -62,6 +54,13 @@ public:
     static constexpr int kSpacing = 20;
     static constexpr int kMaxContentWidth = 1148;
 
+Q_SIGNALS:
+    // The bubbles' buttons. The list offers "重试" only on the last row and "刷新" only on a
+    // resume placeholder (bubble_rules).
+    void retryRequested();
+    void refreshRequested();
+    void rechargeRequested();
+
 protected:
     bool viewportEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -83,7 +82,7 @@ private:
     void onDataChanged(int first, int last);
     void build(int row);
     void release(int row);
-    void applyCallbacks(int row);
+    void applyOffers(int row);
     void settleLayouts();
     bool measure(int row);  // true when its height changed
     void relayout();        // positions, scroll range; keeps the first row in view in place
@@ -99,7 +98,6 @@ private:
     QList<int> tops_;
     int contentHeight_ = 0;
     int measuredWidth_ = -1;
-    Callbacks callbacks_;
     bool refreshing_ = false;
     std::optional<QString> nickname_;
     bool inUpdate_ = false;

@@ -95,8 +95,7 @@ QCoro::Task<> RechargeFlow::loadRate() {
     }
     const auto client = api();
     try {
-        const QJsonObject answer = co_await client->getCreditRate();
-        guard.check();
+        const QJsonObject answer = co_await guard(client->getCreditRate());
         const double rate = json::toDouble(answer.value(QStringLiteral("cnyToCredit")));
         if (!(rate > 0)) {
             if (!(creditRate_ > 0)) setError(QStringLiteral("积分汇率未配置，无法充值，请联系管理员"));
@@ -122,8 +121,7 @@ QCoro::Task<> RechargeFlow::loadPresets() {
     }
     const auto client = api();
     try {
-        const QList<double> list = co_await client->getRechargePresets();
-        guard.check();
+        const QList<double> list = co_await guard(client->getRechargePresets());
         if (list.isEmpty()) co_return;
         presets_ = list;
         SettingsStore::setString(kPresetsKey, RechargeRules::presetsText(list));
@@ -234,9 +232,8 @@ void RechargeFlow::onFirstTimer(quint64 pollEpoch) {
 
 QCoro::Task<> RechargeFlow::firstCheck(quint64 pollEpoch) {
     CoroGuard guard(this);
-    if (!checking_ && !cancelling_) co_await check(CheckKind::poll, pollEpoch);
     // A first check that ends after the polling stopped starts nothing.
-    guard.check();
+    if (!checking_ && !cancelling_) co_await guard(check(CheckKind::poll, pollEpoch));
     if (pollEpoch != pollEpoch_ || !polling_) co_return;
     pollTimer_ = deps_.timers->start(pollInterval, true, [this, pollEpoch] { onTick(pollEpoch); });
 }

@@ -158,7 +158,7 @@ HistoryCardList::HistoryCardList(QWidget *parent) : HistoryRowsView(parent), lon
         if (!index.isValid()) return;
         menuShown_ = true;
         forgetPress();
-        if (onMenu) onMenu(index);
+        Q_EMIT menuRequested(index);
     });
 }
 
@@ -198,11 +198,10 @@ int HistoryCardList::partAt(const QModelIndex &index, const QPoint &pos) const {
 }
 
 void HistoryCardList::activate(const QModelIndex &index, int part) {
-    if (part == handle) {
-        if (onMenu) onMenu(index);
-    } else if (onOpen) {
-        onOpen(index);
-    }
+    if (part == handle)
+        Q_EMIT menuRequested(index);
+    else
+        Q_EMIT openRequested(index);
 }
 
 void HistoryCardList::mousePressEvent(QMouseEvent *event) {

@@ -7,8 +7,6 @@
 #include "design/tokens/history_palette.h"
 #include "features/history/history_rows_view.h"
 
-#include <functional>
-
 class HistoryCardList : public HistoryRowsView {
     Q_OBJECT
 public:
@@ -16,15 +14,16 @@ public:
 
     explicit HistoryCardList(QWidget *parent = nullptr);
 
-    std::function<void(const QModelIndex &)> onOpen;  // a row of the list, not of the source
-    std::function<void(const QModelIndex &)> onMenu;
-
     QRect partRect(const QModelIndex &index, Part part) const;
     QRect tagRect(const QModelIndex &index) const override;
 
     static constexpr int kCardHeight = HistoryPalette::HistoryCardStyle{}.height,
                          kCardHeightNoTime = HistoryPalette::HistoryCardStyle{}.heightNoTime;
     static constexpr int kLongPressMs = 500;
+
+Q_SIGNALS:
+    void openRequested(const QModelIndex &index);  // a row of the list, not of the source
+    void menuRequested(const QModelIndex &index);
 
 protected:
     int partAt(const QModelIndex &index, const QPoint &pos) const override;

@@ -121,11 +121,12 @@ LeftSidebar::LeftSidebar(QWidget *parent) : SidebarView(parent) {
     forms_ = new QStackedLayout(this);
     forms_->setContentsMargins(0, 0, 1, 0);  // the right border
 
-    // The user menu's entries, each emitting this sidebar's signal for it.
-    const UserMenuCallbacks menu{[this](Overlay overlay) { Q_EMIT overlayRequested(overlay); },
-                                 [this] { Q_EMIT logoutRequested(); }};
-    forms_->addWidget(buildExpanded(menu));
-    forms_->addWidget(buildCollapsed(menu));
+    forms_->addWidget(buildExpanded());
+    forms_->addWidget(buildCollapsed());
+    for (SidebarUserButton *user : {tile_, icon_}) {
+        connect(user, &SidebarUserButton::overlayChosen, this, &LeftSidebar::overlayRequested);
+        connect(user, &SidebarUserButton::logoutChosen, this, &LeftSidebar::logoutRequested);
+    }
 
     connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
     connect(list_, &SidebarHistoryList::selected, this, &HistoryListView::selected);
@@ -145,7 +146,7 @@ std::function<void()> LeftSidebar::navAction(PageKey page) {
 }
 
 // The labelled entries, the history with its header, and the user tile.
-QWidget *LeftSidebar::buildExpanded(const UserMenuCallbacks &menu) {
+QWidget *LeftSidebar::buildExpanded() {
     auto *expanded = new QWidget(this);
     auto *col = new QVBoxLayout(expanded);
     col->setContentsMargins(0, 12, 0, 0);
@@ -166,7 +167,7 @@ QWidget *LeftSidebar::buildExpanded(const UserMenuCallbacks &menu) {
     historyArea_->addWidget(empty_);
     historyArea_->addWidget(list_);
     col->addWidget(historyArea_, 1);
-    tile_ = new SidebarUserButton(false, menu, expanded);
+    tile_ = new SidebarUserButton(false, expanded);
     col->addWidget(tile_);
     return expanded;
 }
@@ -197,7 +198,7 @@ QWidget *LeftSidebar::buildHistoryHeader(QWidget *expanded) {
 }
 
 // The entries as icons, and the user's avatar.
-QWidget *LeftSidebar::buildCollapsed(const UserMenuCallbacks &menu) {
+QWidget *LeftSidebar::buildCollapsed() {
     auto *collapsed = new QWidget(this);
     auto *icons = new QVBoxLayout(collapsed);
     icons->setContentsMargins(0, 12, 0, 0);
@@ -209,7 +210,7 @@ QWidget *LeftSidebar::buildCollapsed(const UserMenuCallbacks &menu) {
         navIcons_ << icon;
     }
     icons->addStretch(1);
-    icon_ = new SidebarUserButton(true, menu, collapsed);
+    icon_ = new SidebarUserButton(true, collapsed);
     icons->addWidget(icon_);
     return collapsed;
 }

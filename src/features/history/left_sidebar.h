@@ -16,7 +16,6 @@ class QStackedWidget;
 class SidebarHistoryList;
 class SidebarUserButton;
 class StyledText;
-struct UserMenuCallbacks;
 
 class LeftSidebar : public SidebarView {
     Q_OBJECT
@@ -46,9 +45,9 @@ protected:
 
 private:
     std::function<void()> navAction(PageKey page);
-    QWidget *buildExpanded(const UserMenuCallbacks &menu);
+    QWidget *buildExpanded();
     QWidget *buildHistoryHeader(QWidget *expanded);
-    QWidget *buildCollapsed(const UserMenuCallbacks &menu);
+    QWidget *buildCollapsed();
     void showEmptyState();
 
     SidebarProps props_;

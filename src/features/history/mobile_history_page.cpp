@@ -195,10 +195,10 @@ void MobileHistoryPage::connectViews() {
     connect(search_, &QLineEdit::textChanged, this, &MobileHistoryPage::setSearchText);
     connect(clear_, &QAbstractButton::clicked, this, [this] { search_->clear(); });
     connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
-    list_->onOpen = [this](const QModelIndex &index) {
+    connect(list_, &HistoryCardList::openRequested, this, [this](const QModelIndex &index) {
         Q_EMIT selected(index.data(HistoryListModel::ThreadIdRole).toString());
-    };
-    list_->onMenu = [this](const QModelIndex &index) { openActions(index); };
+    });
+    connect(list_, &HistoryCardList::menuRequested, this, [this](const QModelIndex &index) { openActions(index); });
     HistoryRowsProxy *rows = list_->rows();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(rows, signal, this, &MobileHistoryPage::showRows);

@@ -78,9 +78,8 @@ OverlayDialog::Frame userMenuFrame() {
 
 }  // namespace
 
-UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallbacks callbacks,
-                             std::function<void()> close)
-    : OverlayDialog(window, userMenuFrame()), callbacks_(std::move(callbacks)), close_(std::move(close)) {
+UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, std::function<void()> close)
+    : OverlayDialog(window, userMenuFrame()), close_(std::move(close)) {
     setObjectName(QStringLiteral("UserMenuLayer"));
     // The box fills the layer, so the card is placed in the window's coordinates.
     const SidebarUserMenuCardStyle cardStyle = SidebarUserMenuCardStyle::of(AppTheme::brightnessOf(window));
@@ -94,9 +93,8 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallback
         auto *entry = new StyledButton(HistoryPalette::userMenuEntry(AppIcons::named(item.menuGlyph), false),
                                        overlayTitle(item.overlay), card_);
         connect(entry, &QAbstractButton::clicked, this, [this, overlay = item.overlay] {
-            const std::function<void(Overlay)> call = callbacks_.onOverlay;
-            close_();  // the layer goes; only the copied callback runs after it
-            if (call) call(overlay);
+            close_();  // the layer goes later; it tells its choice after it closed
+            Q_EMIT overlayChosen(overlay);
         });
         col->addWidget(entry);
     }
@@ -135,9 +133,8 @@ void UserMenuLayer::confirmLogout() {
     confirm_->closeWith(this);
     connect(confirm_, &OverlayDialog::answered, this, [this](int code) {
         if (code != YesNo::kYes) return;  // the menu stays open
-        const std::function<void()> logout = callbacks_.onLogout;
         close_();
-        if (logout) logout();
+        Q_EMIT logoutChosen();
     });
 }
 
@@ -153,8 +150,7 @@ void UserMenuLayer::mousePressEvent(QMouseEvent *event) {
 
 // ---- the tile ----
 
-SidebarUserButton::SidebarUserButton(bool compact, UserMenuCallbacks callbacks, QWidget *parent)
-    : QWidget(parent), compact_(compact), callbacks_(std::move(callbacks)) {
+SidebarUserButton::SidebarUserButton(bool compact, QWidget *parent) : QWidget(parent), compact_(compact) {
     setObjectName(compact ? QStringLiteral("CollapsedUserIcon") : QStringLiteral("SidebarUserTile"));
     setCursor(Qt::PointingHandCursor);
     const SidebarUserTileStyle style = SidebarUserTileStyle::of(Brightness::light);  // the sizes: one for both
@@ -187,10 +183,11 @@ void SidebarUserButton::openMenu() {
     if (menu_ || !window()) return;
     QWidget *host = window();
     const QPoint tile = mapTo(host, compact_ ? badgeRect().topLeft().toPoint() : QPoint(0, 0));
-    menu_ = new UserMenuLayer(host, SidebarUser::menuPosition(tile), callbacks_,
-                              [self = QPointer<SidebarUserButton>(this)] {
-                                  if (self) self->closeMenu();
-                              });
+    menu_ = new UserMenuLayer(host, SidebarUser::menuPosition(tile), [self = QPointer<SidebarUserButton>(this)] {
+        if (self) self->closeMenu();
+    });
+    connect(menu_, &UserMenuLayer::overlayChosen, this, &SidebarUserButton::overlayChosen);
+    connect(menu_, &UserMenuLayer::logoutChosen, this, &SidebarUserButton::logoutChosen);
     update();
 }
 

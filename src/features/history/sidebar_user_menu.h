@@ -17,12 +17,6 @@
 
 class QAbstractButton;
 
-// The entries above the divider are the shell's overlays, one per row of their table.
-struct UserMenuCallbacks {
-    std::function<void(Overlay overlay)> onOverlay;
-    std::function<void()> onLogout;
-};
-
 namespace SidebarUser {
 // "未登录" without a user; else the nickname, or the user name when the nickname is empty.
 QString displayName(const std::optional<UserInfo> &user);
@@ -38,13 +32,19 @@ inline constexpr int kMenuRise = 248, kMenuWidth = 180;
 class UserMenuLayer : public OverlayDialog {
     Q_OBJECT
 public:
-    UserMenuLayer(QWidget *window, const QPoint &at, UserMenuCallbacks callbacks, std::function<void()> close);
+    UserMenuLayer(QWidget *window, const QPoint &at, std::function<void()> close);
 
     QWidget *card() const { return card_; }
     // The entry with this label ("账户中心" … "退出登录").
     QAbstractButton *entry(const QString &label) const;
     // The logout confirmation while it is shown.
     ConfirmDialog *confirmation() const { return confirm_; }
+
+Q_SIGNALS:
+    // After the layer was closed (it goes later): the entries above the divider are the shell's
+    // overlays, one per row of their table; "退出登录" once confirmed.
+    void overlayChosen(Overlay overlay);
+    void logoutChosen();
 
 protected:
     void dismiss() override;
@@ -54,7 +54,6 @@ private:
     void confirmLogout();
 
     QWidget *card_;
-    UserMenuCallbacks callbacks_;
     std::function<void()> close_;
     QPointer<ConfirmDialog> confirm_;
 };
@@ -62,7 +61,7 @@ private:
 class SidebarUserButton : public QWidget {
     Q_OBJECT
 public:
-    SidebarUserButton(bool compact, UserMenuCallbacks callbacks, QWidget *parent = nullptr);
+    explicit SidebarUserButton(bool compact, QWidget *parent = nullptr);
     ~SidebarUserButton() override;
 
     void setUser(const std::optional<UserInfo> &user);
@@ -78,6 +77,11 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // An entry of its menu.
+    void overlayChosen(Overlay overlay);
+    void logoutChosen();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -88,7 +92,6 @@ private:
     QRectF badgeRect() const;
 
     bool compact_;
-    UserMenuCallbacks callbacks_;
     std::optional<UserInfo> user_;
     QPointer<UserMenuLayer> menu_;
 };

@@ -55,8 +55,7 @@ QCoro::Task<> AccountTabState::refreshAllCredit() {
     CoroGuard guard(this, [userId] { return accountTabUserId() == userId; });
     const std::shared_ptr<AccountTabBackend> backend = deps_.backend;  // outlives this state
     try {
-        co_await backend->fetchAccount();
-        guard.check();
+        co_await guard(backend->fetchAccount());
         co_await backend->fetchStatus();
     } catch (const std::exception &e) {
         Logger::i(kAccountTabStateTag, QStringLiteral("AccountTabPage: refresh credit failed: ") + errorText(e));

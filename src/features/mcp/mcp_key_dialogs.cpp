@@ -111,10 +111,8 @@ void showBottomNotice(QWidget *window, const QString &text, int ms) {
 
 // ---- ApiKeyInputDialog ----
 
-ApiKeyInputDialog::ApiKeyInputDialog(QWidget *window, const QString &description, bool hasKey,
-                                     std::function<void(QString key)> onSave)
-    : ModalCard(window, hasKey ? QStringLiteral("编辑 API Key") : QStringLiteral("配置 API Key"), kFieldWidth),
-      onSave_(std::move(onSave)) {
+ApiKeyInputDialog::ApiKeyInputDialog(QWidget *window, const QString &description, bool hasKey)
+    : ModalCard(window, hasKey ? QStringLiteral("编辑 API Key") : QStringLiteral("配置 API Key"), kFieldWidth) {
     setObjectName(QStringLiteral("ApiKeyInputDialog"));
     auto *text =
         new StyledText(description, AppFonts::ui(AppFonts::Size::compact), tokenOf(AppColors::textSecondary), card());
@@ -151,7 +149,7 @@ void ApiKeyInputDialog::submit() {
     save_->setText(QString());
     save_->setBusy(true);
     save_->setEnabled(false);
-    if (onSave_) onSave_(key);
+    Q_EMIT saveRequested(key);
 }
 
 // ---- ApiKeyHelpDialog ----

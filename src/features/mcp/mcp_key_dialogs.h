@@ -16,14 +16,13 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
-// "配置 API Key" / "编辑 API Key": the server's description and a hidden key field. "保存" hands
-// the trimmed key to `onSave` (a blank field does nothing) and shows a spinner until the host
-// closes the dialog; "取消" stays usable.
+// "配置 API Key" / "编辑 API Key": the server's description and a hidden key field. "保存" asks to
+// save the trimmed key (a blank field does nothing) and shows a spinner until the host closes the
+// dialog; "取消" stays usable.
 class ApiKeyInputDialog : public ModalCard {
     Q_OBJECT
 public:
-    ApiKeyInputDialog(QWidget *window, const QString &description, bool hasKey,
-                      std::function<void(QString key)> onSave);
+    ApiKeyInputDialog(QWidget *window, const QString &description, bool hasKey);
 
     QLineEdit *keyField() const;
     AccentButton *saveButton() const { return save_; }
@@ -34,8 +33,10 @@ public:
 
     static constexpr int kFieldWidth = 400;
 
+Q_SIGNALS:
+    void saveRequested(const QString &key);
+
 private:
-    std::function<void(QString)> onSave_;
     AppInput *field_;
     AccentButton *cancel_;
     AccentButton *save_;

@@ -327,15 +327,14 @@ ApiKeyInputDialog *McpManagePage::openKeyDialog(const QString &name) {
     if (row < 0) return nullptr;
     const McpServerDisplay d = state_->model().at(row);
     const bool hadKey = d.userConfig && d.userConfig->hasKey();
-    auto holder = std::make_shared<QPointer<ApiKeyInputDialog>>();
-    QPointer<McpManageState> st(state_);
-    auto *dialog = new ApiKeyInputDialog(window(), d.meta.description, hadKey, [st, name, hadKey, holder](QString key) {
-        if (!st) return;
-        detach(st->saveKey(name, std::move(key), hadKey, [holder] {
-            if (QPointer<ApiKeyInputDialog> open = *holder) open->close();
-        }));
-    });
-    *holder = dialog;
+    auto *dialog = new ApiKeyInputDialog(window(), d.meta.description, hadKey);
+    McpManageState *st = state_;
+    connect(dialog, &ApiKeyInputDialog::saveRequested, st,
+            [st, name, hadKey, open = QPointer<ApiKeyInputDialog>(dialog)](const QString &key) {
+                detach(st->saveKey(name, key, hadKey, [open] {
+                    if (open) open->close();
+                }));
+            });
     dialog->closeWith(this);
     dialog->open();
     dialog->keyField()->setFocus();

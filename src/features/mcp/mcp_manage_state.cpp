@@ -54,8 +54,7 @@ QCoro::Task<> McpManageState::load() {
     // The api is copied into this frame: the request may outlive the state.
     McpConfigApi api = api_;
     try {
-        QList<McpServerDisplay> fetched = co_await api.getDisplayList();
-        guard.check();
+        QList<McpServerDisplay> fetched = co_await guard(api.getDisplayList());
         model_.setItems(fetched);
         setLoading(false);
         // An empty answer leaves the cache as it was.

@@ -43,14 +43,13 @@ QCoro::Task<> ChannelBindState::loadAll() {
     std::optional<QList<ChannelProviderStatus>> providers;
     std::optional<QList<ChannelConnectionModel>> connections;
     try {
-        providers = co_await std::move(providersCall);
+        providers = co_await guard(std::move(providersCall));
     } catch (const std::exception &) {
     }
     try {
-        connections = co_await std::move(connectionsCall);
+        connections = co_await guard(std::move(connectionsCall));
     } catch (const std::exception &) {
     }
-    guard.check();
     loading_ = false;
     if (providers && connections) {
         providers_ = std::move(*providers);

@@ -91,8 +91,7 @@ QCoro::Task<> NotificationPanelState::loadNotices() {
     const bool quiet = writesInFlight_ == 0;
     ++readsInFlight_;
     try {
-        NotificationListResult result = co_await api.list();
-        guard.check();
+        NotificationListResult result = co_await guard(api.list());
         --readsInFlight_;
         if (!quiet || writeGeneration != writeGeneration_) {
             reloadOnceQuiet();

@@ -266,7 +266,7 @@ void AgentGridView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton || pressed < 0) return;
     // A tap anywhere on the card, its button included, chooses the agent.
     if (rowAt(event->position().toPoint()) != pressed) return;
-    if (onChoose) onChoose(model_->at(pressed).agent);
+    Q_EMIT chosen(model_->at(pressed).agent);
 }
 
 void AgentGridView::wheelEvent(QWheelEvent *event) {

@@ -78,13 +78,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
 
-    std::function<void(const Agent &)> onChoose;
-
     // In viewport coordinates.
     QRect cardRect(int row) const;
     QRect chatRect(int row) const;
     qreal hoverLevel(int row) const { return hover_.level(row); }
     bool chatHovered(int row) const { return row == hover_.hovered() && overChat_; }
+
+Q_SIGNALS:
+    void chosen(const Agent &agent);  // a click on a card
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

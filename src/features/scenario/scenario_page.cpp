@@ -135,7 +135,7 @@ void ScenarioPage::addResearchSection(QWidget *content, QVBoxLayout *col) {
     model_ = new AgentListModel(this);
     grid_ = new AgentGridView(content);
     grid_->setAgentModel(model_);
-    grid_->onChoose = [this](const Agent &agent) { choose(agent); };
+    connect(grid_, &AgentGridView::chosen, this, [this](const Agent &agent) { choose(agent); });
     col->addWidget(grid_);
 }
 

@@ -127,13 +127,11 @@ QCoro::Task<> ScenarioState::refreshIfStale() {
     if (refreshing_) co_return;
     refreshing_ = true;
     CoroGuard guard(this);
-    try {
-        co_await loadAgents();
-    } catch (...) {
-        if (guard.stands()) refreshing_ = false;
-        throw;
-    }
-    if (guard.stands()) refreshing_ = false;
+    guard.onAbandon([this, &guard] {
+        if (guard.object()) refreshing_ = false;
+    });
+    co_await guard(loadAgents());
+    refreshing_ = false;
 }
 
 void ScenarioState::onCacheCleared() {
@@ -155,8 +153,8 @@ QCoro::Task<> ScenarioState::startChat(Agent agent) {
     }
     if (status.status == QLatin1String("warning")) {
         CreditChoice choice = CreditChoice::dismissed;
-        if (const auto ask = deps_.askLowCredit) choice = co_await ask(ScenarioRules::lowCreditText(status.message));
-        guard.check();
+        if (const auto ask = deps_.askLowCredit)
+            choice = co_await guard(ask(ScenarioRules::lowCreditText(status.message)));
         if (choice == CreditChoice::recharge && deps_.openAccountCenter) deps_.openAccountCenter();
         if (choice != CreditChoice::proceed) co_return;
     }

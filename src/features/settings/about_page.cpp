@@ -174,18 +174,14 @@ void AboutPage::checkForUpdate() {
     refresh();
     detach([](AboutPage *page) -> QCoro::Task<> {
         CoroGuard guard(page);
-        try {
-            co_await page->runCheck(page);
-        } catch (...) {
-            if (guard.stands()) {
-                page->checking_ = false;
-                page->refresh();
+        const auto settle = [&guard] {
+            if (AboutPage *standing = guard.object()) {
+                standing->checking_ = false;
+                standing->refresh();
             }
-            throw;
-        }
-        if (guard.stands()) {
-            page->checking_ = false;
-            page->refresh();
-        }
+        };
+        guard.onAbandon(settle);  // a check that throws settles the spinner too; detach() logs it
+        co_await guard(page->runCheck(page));
+        settle();
     }(this));
 }

@@ -25,7 +25,7 @@ CronStockChip::CronStockChip(const QString &label, QWidget *parent) : QWidget(pa
         return TaskPalette::StockChipStyle::of(AppTheme::brightnessOf(w)).ink;
     };
     row->addWidget(taskFormText(label, s.fontSize, blue, this, s.fontWeight));
-    remove_ = new TaskMiniButton(TaskGlyphs::kClose, QString(), {}, blue, this);
+    remove_ = new TaskMiniButton(TaskGlyphs::kClose, QString(), blue, this);
     row->addWidget(remove_);
 }
 

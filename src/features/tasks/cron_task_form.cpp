@@ -79,8 +79,8 @@ void CronTaskForm::build() {
     head->addWidget(taskFormText(QStringLiteral("模版创建任务"), AppFonts::Size::heading,
                                  tokenOf(&AppColors::textPrimary), header, AppFonts::kSemiBold),
                     1);
-    close_ = new TaskMiniButton(
-        TaskGlyphs::kClose, QStringLiteral("关闭"), [this] { requestClose(); }, {}, header);
+    close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), {}, header);
+    connect(close_, &TaskMiniButton::tapped, this, [this] { requestClose(); });
     head->addWidget(close_);
     col->addWidget(header);
 
@@ -217,9 +217,9 @@ QWidget *CronTaskForm::buildDates() {
                                     AppFonts::Size::caption, tokenOf(&AppColors::textTertiary), w));
         auto *box = new TaskFieldBox(TaskGlyphs::kCalendar, QStringLiteral("yyyy-MM-dd"), w);
         box->setObjectName(start ? QStringLiteral("CronTaskStart") : QStringLiteral("CronTaskEnd"));
-        auto *clear = new TaskMiniButton(
-            TaskGlyphs::kClose, QString(),
-            [this, start] { start ? state_->setStartDate(QString()) : state_->setEndDate(QString()); }, {}, box);
+        auto *clear = new TaskMiniButton(TaskGlyphs::kClose, QString(), {}, box);
+        connect(clear, &TaskMiniButton::tapped, this,
+                [this, start] { start ? state_->setStartDate(QString()) : state_->setEndDate(QString()); });
         box->setTrailing(clear);
         connect(box, &QAbstractButton::clicked, this, [this, start] { openDatePicker(start); });
         col->addWidget(box);
@@ -312,7 +312,7 @@ void CronTaskForm::sync() {
     cancel_->setEnabled(!busy);
     submit_->setText(busy ? QStringLiteral("创建中...") : QStringLiteral("创建任务"));
     submit_->setEnabled(s.canSubmit());
-    close_->setOnTap(busy ? std::function<void()>() : std::function<void()>([this] { requestClose(); }));
+    close_->setInert(busy);
     placePanel();
     connectionsBox_->setStyleSheet(
         QStringLiteral("#CronTaskNotify { border: 1px solid %1; border-radius: 12px; background: %2; }")
@@ -334,7 +334,7 @@ void CronTaskForm::syncChips() {
     for (int i = 0; i < codes.size(); ++i) {
         auto *chip = new CronStockChip(labels.at(i), chips_);
         const QString code = codes.at(i);
-        chip->removeButton()->setOnTap([this, code] {
+        connect(chip->removeButton(), &TaskMiniButton::tapped, this, [this, code] {
             if (!state_->isSubmitting()) state_->removeStock(code);
         });
         chipRemovers_ << chip->removeButton();

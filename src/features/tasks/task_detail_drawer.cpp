@@ -99,7 +99,9 @@ TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<v
         new StyledText(QStringLiteral("任务详情"), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
                        tokenOf(&AppColors::textPrimary), header_),
         1);
-    close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), close, {}, header_);
+    auto *cross = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), {}, header_);
+    close_ = cross;
+    connect(cross, &TaskMiniButton::tapped, this, close);
     head->addWidget(close_);
     col->addWidget(header_);
 

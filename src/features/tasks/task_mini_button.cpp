@@ -6,21 +6,20 @@
 
 #include <QPainter>
 
-TaskMiniButton::TaskMiniButton(char16_t glyph, const QString &tooltip, std::function<void()> onTap, ColorToken color,
-                               QWidget *parent)
-    : QAbstractButton(parent), glyph_(glyph), onTap_(std::move(onTap)), color_(std::move(color)) {
+TaskMiniButton::TaskMiniButton(char16_t glyph, const QString &tooltip, ColorToken color, QWidget *parent)
+    : QAbstractButton(parent), glyph_(glyph), color_(std::move(color)) {
     setToolTip(tooltip);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onTap_) onTap_();
+        if (!inert_) Q_EMIT tapped();
     });
 }
 
-void TaskMiniButton::setOnTap(std::function<void()> onTap) {
-    onTap_ = std::move(onTap);
-    setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+void TaskMiniButton::setInert(bool inert) {
+    inert_ = inert;
+    setCursor(inert ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 QSize TaskMiniButton::sizeHint() const {
@@ -44,7 +43,7 @@ void TaskMiniButton::paintEvent(QPaintEvent *) {
     const auto s = TaskPalette::MiniButtonStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (hovered_ && onTap_) {
+    if (hovered_ && !inert_) {
         p.setPen(Qt::NoPen);
         p.setBrush(s.hover);
         p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);

@@ -200,12 +200,11 @@ QWidget *TaskReportViewer::buildHeader() {
         if (onExport_) onExport_(task_);
     });
     row->addWidget(download_, 0, Qt::AlignVCenter);
-    close_ = new TaskMiniButton(
-        TaskGlyphs::kClose, QStringLiteral("关闭"),
-        [this] {
-            if (onClose_) onClose_();
-        },
-        {}, header);
+    auto *cross = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), {}, header);
+    close_ = cross;
+    connect(cross, &TaskMiniButton::tapped, this, [this] {
+        if (onClose_) onClose_();
+    });
     row->addWidget(close_, 0, Qt::AlignVCenter);
     return header;
 }

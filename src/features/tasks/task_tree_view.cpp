@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-TaskTreeView::TaskTreeView(TaskTreeModel *model, TaskRowCallbacks callbacks, QWidget *parent)
-    : QListView(parent), model_(model), delegate_(new TaskTreeDelegate(this)), callbacks_(std::move(callbacks)) {
+TaskTreeView::TaskTreeView(TaskTreeModel *model, QWidget *parent)
+    : QListView(parent), model_(model), delegate_(new TaskTreeDelegate(this)) {
     setObjectName(QStringLiteral("TaskTree"));
     setModel(model_);
     setItemDelegate(delegate_);
@@ -53,30 +53,27 @@ void TaskTreeView::tapAt(const QPoint &pos) {
     }
     const RowButton &b = *hit.button;
     const TaskItem task = b.child >= 0 ? entry.group.children.at(b.child) : entry.group.root;
-    const auto call = [&task](const std::function<void(const TaskItem &)> &f) {
-        if (f) f(task);
-    };
     switch (b.action) {
         case RowAction::toggle:
             model_->toggle(row);
             break;
         case RowAction::rerun:
-            call(callbacks_.onRerun);
+            Q_EMIT rerunRequested(task);
             break;
         case RowAction::report:
-            call(callbacks_.onReport);
+            Q_EMIT reportRequested(task);
             break;
         case RowAction::exportReport:
-            call(callbacks_.onExport);
+            Q_EMIT exportRequested(task);
             break;
         case RowAction::detail:
-            call(callbacks_.onDetail);
+            Q_EMIT detailRequested(task);
             break;
         case RowAction::remove:
-            call(callbacks_.onDelete);
+            Q_EMIT deleteRequested(task);
             break;
         case RowAction::loadMore:
-            if (callbacks_.onLoadMore) callbacks_.onLoadMore();
+            Q_EMIT loadMoreRequested();
             break;
     }
 }

@@ -7,18 +7,12 @@
 #include "features/tasks/task_tree_delegate.h"
 
 #include <QListView>
-#include <functional>
 #include <optional>
-
-struct TaskRowCallbacks {
-    std::function<void(const TaskItem &)> onDetail, onRerun, onExport, onDelete, onReport;
-    std::function<void()> onLoadMore;
-};
 
 class TaskTreeView : public QListView {
     Q_OBJECT
 public:
-    TaskTreeView(TaskTreeModel *model, TaskRowCallbacks callbacks, QWidget *parent = nullptr);
+    explicit TaskTreeView(TaskTreeModel *model, QWidget *parent = nullptr);
 
     TaskTreeModel *treeModel() const { return model_; }
     // Where a row's button lies in viewport coordinates; none when the row does not show it.
@@ -26,6 +20,15 @@ public:
     QRect rowRect(int row) const { return visualRect(model_->index(row)); }
     // Acts on a tap at `pos` (viewport coordinates), as a click there would.
     void tapAt(const QPoint &pos);
+
+Q_SIGNALS:
+    // A row's buttons, for the task of that row (a root or one of its runs).
+    void detailRequested(const TaskItem &task);
+    void rerunRequested(const TaskItem &task);
+    void exportRequested(const TaskItem &task);
+    void deleteRequested(const TaskItem &task);
+    void reportRequested(const TaskItem &task);
+    void loadMoreRequested();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -40,7 +43,6 @@ private:
 
     TaskTreeModel *model_;
     TaskTreeDelegate *delegate_;
-    TaskRowCallbacks callbacks_;
     QPoint pressPos_;
     bool pressed_ = false;
 };

@@ -73,17 +73,16 @@ void TasksPage::fillDefaultOverlays() {
 // The loading view, the task tree with its row actions, and the empty view, in that order.
 QWidget *TasksPage::buildBody() {
     TasksPageState *st = state_;
-    TaskRowCallbacks callbacks;
-    callbacks.onDetail = [st](const TaskItem &t) { st->openDetail(t); };
-    callbacks.onRerun = [st](const TaskItem &t) { st->confirmRerun(t); };
-    callbacks.onDelete = [st](const TaskItem &t) { st->confirmDelete(t); };
-    callbacks.onReport = [st](const TaskItem &t) { st->openReport(t); };
-    callbacks.onExport = [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t)); };
-    callbacks.onLoadMore = [st] { st->loadMore(); };
-
     body_ = new QStackedWidget(this);
     loading_ = new TaskLoadingView(body_);
-    tree_ = new TaskTreeView(model_, callbacks, body_);
+    tree_ = new TaskTreeView(model_, body_);
+    connect(tree_, &TaskTreeView::detailRequested, st, [st](const TaskItem &t) { st->openDetail(t); });
+    connect(tree_, &TaskTreeView::rerunRequested, st, [st](const TaskItem &t) { st->confirmRerun(t); });
+    connect(tree_, &TaskTreeView::deleteRequested, st, [st](const TaskItem &t) { st->confirmDelete(t); });
+    connect(tree_, &TaskTreeView::reportRequested, st, [st](const TaskItem &t) { st->openReport(t); });
+    connect(tree_, &TaskTreeView::exportRequested, this,
+            [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t)); });
+    connect(tree_, &TaskTreeView::loadMoreRequested, st, [st] { st->loadMore(); });
     empty_ = new TaskEmptyView([st] { st->clearKeyword(); }, body_);
     body_->addWidget(loading_);
     body_->addWidget(tree_);

@@ -238,21 +238,18 @@ QCoro::Task<> TasksPageState::refreshIfStale() {
     if (refreshing_) co_return;
     refreshing_ = true;
     CoroGuard guard(this);
-    std::exception_ptr error;
-    try {
-        const bool tasksStale = LocalCache::isStale(tasksCacheKey());
-        const bool templatesStale = LocalCache::isStale(templatesCacheKey());
-        // Both start before either is awaited, so they run side by side.
-        std::optional<QCoro::Task<>> tasks, templates;
-        if (tasksStale) tasks.emplace(quietly(loadTasksInternal(false, 0, true, true, false)));
-        if (templatesStale) templates.emplace(loadTemplatesInternal(true));
-        if (tasks) co_await std::move(*tasks);
-        if (templates) co_await std::move(*templates);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (guard.stands()) refreshing_ = false;
-    if (error) std::rethrow_exception(error);
+    guard.onAbandon([this, &guard] {
+        if (guard.object()) refreshing_ = false;
+    });
+    const bool tasksStale = LocalCache::isStale(tasksCacheKey());
+    const bool templatesStale = LocalCache::isStale(templatesCacheKey());
+    // Both start before either is awaited, so they run side by side.
+    std::optional<QCoro::Task<>> tasks, templates;
+    if (tasksStale) tasks.emplace(quietly(loadTasksInternal(false, 0, true, true, false)));
+    if (templatesStale) templates.emplace(loadTemplatesInternal(true));
+    if (tasks) co_await guard(std::move(*tasks));
+    if (templates) co_await guard(std::move(*templates));
+    refreshing_ = false;
 }
 
 void TasksPageState::loadMore() {
@@ -263,14 +260,12 @@ void TasksPageState::loadMore() {
 
 QCoro::Task<> TasksPageState::runAppend() {
     CoroGuard guard(this);
+    guard.onAbandon([this, &guard] {
+        if (guard.object()) appendInFlight_ = false;
+    });
     appendInFlight_ = true;
-    try {
-        co_await loadTasks(true);
-    } catch (...) {
-        if (guard.stands()) appendInFlight_ = false;
-        throw;
-    }
-    if (guard.stands()) appendInFlight_ = false;
+    co_await guard(loadTasks(true));
+    appendInFlight_ = false;
 }
 
 void TasksPageState::startPolling() {
@@ -285,14 +280,12 @@ void TasksPageState::pollTick() {
 
 QCoro::Task<> TasksPageState::runPoll() {
     CoroGuard guard(this);
+    guard.onAbandon([this, &guard] {
+        if (guard.object()) pollInFlight_ = false;
+    });
     pollInFlight_ = true;
-    try {
-        co_await loadTasksInternal(false, kLoadRetries, false, false, true);
-    } catch (...) {
-        if (guard.stands()) pollInFlight_ = false;
-        throw;
-    }
-    if (guard.stands()) pollInFlight_ = false;
+    co_await guard(loadTasksInternal(false, kLoadRetries, false, false, true));
+    pollInFlight_ = false;
 }
 
 void TasksPageState::onCacheCleared() {

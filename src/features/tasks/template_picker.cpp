@@ -164,9 +164,8 @@ void TemplateCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
 
 // ---- list ----
 
-TemplateCardList::TemplateCardList(TemplateListModel *model, std::function<void(const TaskTemplate &)> onSelect,
-                                   QWidget *parent)
-    : QListView(parent), model_(model), delegate_(new TemplateCardDelegate(this)), onSelect_(std::move(onSelect)) {
+TemplateCardList::TemplateCardList(TemplateListModel *model, QWidget *parent)
+    : QListView(parent), model_(model), delegate_(new TemplateCardDelegate(this)) {
     setObjectName(QStringLiteral("TemplateCards"));
     setModel(model_);
     setItemDelegate(delegate_);
@@ -192,7 +191,7 @@ void TemplateCardList::mouseReleaseEvent(QMouseEvent *event) {
     const int row = pressedRow_;
     pressedRow_ = -1;
     event->accept();
-    if (i.isValid() && i.row() == row && onSelect_) onSelect_(model_->at(row));
+    if (i.isValid() && i.row() == row) Q_EMIT chosen(model_->at(row));
 }
 
 void TemplateCardList::mouseMoveEvent(QMouseEvent *event) {
@@ -222,7 +221,11 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
         new StyledText(QStringLiteral("模版创建任务"), AppFonts::ui(AppFonts::Size::heading, AppFonts::kSemiBold),
                        tokenOf(&AppColors::textPrimary), card_),
         1);
-    close_ = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), std::move(onClose), {}, card_);
+    auto *cross = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), {}, card_);
+    close_ = cross;
+    connect(cross, &TaskMiniButton::tapped, this, [onClose = std::move(onClose)] {
+        if (onClose) onClose();
+    });
     close_->setObjectName(QStringLiteral("TemplatePickerClose"));
     head->addWidget(close_);
     col->addLayout(head);
@@ -241,7 +244,10 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
     none->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(none);
     emptyCol->addStretch(2);
-    list_ = new TemplateCardList(model_, std::move(onSelect), body_);
+    list_ = new TemplateCardList(model_, body_);
+    connect(list_, &TemplateCardList::chosen, this, [onSelect = std::move(onSelect)](const TaskTemplate &templ) {
+        if (onSelect) onSelect(templ);
+    });
     body_->addWidget(loading_);
     body_->addWidget(empty_);
     body_->addWidget(list_);

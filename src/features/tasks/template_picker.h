@@ -53,9 +53,11 @@ private:
 class TemplateCardList : public QListView {
     Q_OBJECT
 public:
-    TemplateCardList(TemplateListModel *model, std::function<void(const TaskTemplate &)> onSelect,
-                     QWidget *parent = nullptr);
+    explicit TemplateCardList(TemplateListModel *model, QWidget *parent = nullptr);
     QRect cardRect(int row) const { return visualRect(model()->index(row, 0)); }
+
+Q_SIGNALS:
+    void chosen(const TaskTemplate &templ);  // a click on a card
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -66,7 +68,6 @@ protected:
 private:
     TemplateListModel *model_;
     TemplateCardDelegate *delegate_;
-    std::function<void(const TaskTemplate &)> onSelect_;
     int pressedRow_ = -1;
 };
 

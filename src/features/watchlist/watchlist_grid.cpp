@@ -337,14 +337,14 @@ void WatchlistGridView::mouseReleaseEvent(QMouseEvent *event) {
     const DisplayStock stock = model_->at(row);
     switch (part) {
         case CardPart::pin:
-            if (onTogglePin) onTogglePin(stock.code, !stock.isPinned());
+            Q_EMIT pinToggleRequested(stock.code, !stock.isPinned());
             break;
         case CardPart::remove:
-            if (onDelete) onDelete(stock.code, stock.name);
+            Q_EMIT deleteRequested(stock.code, stock.name);
             break;
         case CardPart::card:
         case CardPart::chat:
-            if (onChat) onChat(stock.code, stock.name);
+            Q_EMIT chatRequested(stock.code, stock.name);
             break;
         case CardPart::none:
             break;

@@ -72,10 +72,6 @@ public:
     // The room the layout keeps at the right for the scroll bar.
     int scrollBarExtent() const;
 
-    std::function<void(const QString &code, const QString &name)> onChat;
-    std::function<void(const QString &code, const QString &name)> onDelete;
-    std::function<void(const QString &code, bool pin)> onTogglePin;
-
     // In viewport coordinates.
     CardPart partAt(const QPoint &pos, int *row = nullptr) const;
     QRect partRect(int row, CardPart part) const;
@@ -83,6 +79,12 @@ public:
     qreal hoverLevel(const QString &code) const { return hover_.level(code); }
     CardPart hoveredPart(const QString &code) const { return code == hover_.hovered() ? hoverPart_ : CardPart::none; }
     static QString tooltipFor(CardPart part, bool pinned);
+
+Q_SIGNALS:
+    // A click on a card's part.
+    void chatRequested(const QString &code, const QString &name);
+    void deleteRequested(const QString &code, const QString &name);
+    void pinToggleRequested(const QString &code, bool pin);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

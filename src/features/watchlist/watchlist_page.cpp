@@ -199,11 +199,11 @@ QWidget *WatchlistPage::buildBody() {
     model_ = new WatchlistModel(this);
     grid_ = new WatchlistGridView(body_);
     grid_->setStockModel(model_);
-    grid_->onChat = [this](const QString &code, const QString &name) { Q_EMIT chatWithStockRequested(code, name); };
-    grid_->onTogglePin = [this](const QString &code, bool pin) { state_->togglePin(code, pin); };
-    grid_->onDelete = [this](const QString &code, const QString &name) {
-        detach(state_->confirmAndRemove(code, name));
-    };
+    connect(grid_, &WatchlistGridView::chatRequested, this, &WatchlistPage::chatWithStockRequested);
+    connect(grid_, &WatchlistGridView::pinToggleRequested, this,
+            [this](const QString &code, bool pin) { state_->togglePin(code, pin); });
+    connect(grid_, &WatchlistGridView::deleteRequested, this,
+            [this](const QString &code, const QString &name) { detach(state_->confirmAndRemove(code, name)); });
     emptyPane_ =
         statePane(kStarGlyph, QStringLiteral("暂无自选股"), QStringLiteral("点击右上角\"添加自选\"添加标的"), body_);
     noResultPane_ = statePane(kWatchlistPageSearchGlyph, QStringLiteral("未找到匹配的自选股"),

@@ -173,21 +173,18 @@ QCoro::Task<> WatchlistState::refreshIfStale() {
     if (refreshing_) co_return;
     refreshing_ = true;
     CoroGuard guard(this);
-    try {
-        co_await loadStocks();
-    } catch (...) {
-        if (guard.stands()) refreshing_ = false;
-        throw;
-    }
-    if (guard.stands()) refreshing_ = false;
+    guard.onAbandon([this, &guard] {
+        if (guard.object()) refreshing_ = false;
+    });
+    co_await guard(loadStocks());
+    refreshing_ = false;
 }
 
 QCoro::Task<> WatchlistState::loadDict() {
     CoroGuard guard(this);
     StockDictManager *manager = deps_.dictionary;
     try {
-        const QList<StockDictItem> items = co_await manager->init();
-        guard.check();
+        const QList<StockDictItem> items = co_await guard(manager->init());
         if (items.isEmpty()) co_return;
         setDictionary(items);
     } catch (const std::exception &e) {
@@ -361,12 +358,10 @@ QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
     };
     QString error;
     try {
-        const bool yes = co_await confirm(code, name);
+        const bool yes = co_await guard(confirm(code, name));
         if (!yes) co_return;
-        guard.check();
         if (userChanged()) co_return;
-        const bool removed = co_await backend->remove(code);
-        guard.check();
+        const bool removed = co_await guard(backend->remove(code));
         if (userChanged()) co_return;
         if (removed) {
             stocks_.removeIf([&](const UserStockItem &s) { return s.stockCode == code; });

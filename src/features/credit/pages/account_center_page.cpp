@@ -239,8 +239,9 @@ QWidget *AccountCenterPage::buildAccountTab() {
     balance_ = new BalanceCard(content);
     balance_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     col->addWidget(balance_);
-    recharge_ = new RechargeSection(
-        flow_, [this](const RedeemResult &result) { onCouponRedeemed(result.creditAmount); }, content);
+    recharge_ = new RechargeSection(flow_, content);
+    connect(recharge_, &RechargeSection::couponRedeemed, this,
+            [this](const RedeemResult &result) { onCouponRedeemed(result.creditAmount); });
     recharge_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     col->addWidget(recharge_);
     col->addStretch(1);
@@ -298,8 +299,8 @@ void AccountCenterPage::setInitialTab(int tab) {
 }
 
 void AccountCenterPage::buildOrders() {
-    orders_ = new OrdersTab(
-        deps_.api, [this](const RechargeOrder &order) { detach(payOrder(order)); }, stack_);
+    orders_ = new OrdersTab(deps_.api, stack_);
+    connect(orders_, &OrdersTab::payRequested, this, [this](const RechargeOrder &order) { detach(payOrder(order)); });
     slots_[1]->layout()->addWidget(tabSlot(orders_));
     orders_->reload();
 }
@@ -324,7 +325,7 @@ void AccountCenterPage::buildRecords() {
     col->setSpacing(12);
     dateBar_ = new DateFilterBar(tab);
     dateBar_->setDraft(dateDraft_);
-    dateBar_->onChanged = [this](const DateDraft &draft) { onDateDraft(draft); };
+    connect(dateBar_, &DateFilterBar::changed, this, [this](const DateDraft &draft) { onDateDraft(draft); });
     col->addWidget(dateBar_);
     records_ = new CreditRecordsList(dateRange_, deps_.api, tab);
     col->addWidget(records_, 1);
@@ -346,8 +347,9 @@ void AccountCenterPage::rebuildCoupons() {
         coupons_->parentWidget()->deleteLater();
         coupons_ = nullptr;
     }
-    coupons_ = new CouponListSection(
-        [this](const MyCoupon &coupon) { detach(openRedeemCouponDialog(coupon.couponCode)); }, stack_);
+    coupons_ = new CouponListSection(stack_);
+    connect(coupons_, &CouponListSection::redeemRequested, this,
+            [this](const MyCoupon &coupon) { detach(openRedeemCouponDialog(coupon.couponCode)); });
     coupons_->setProperty("version", couponListVersion_);
     slots_[3]->layout()->addWidget(tabSlot(coupons_));
 }

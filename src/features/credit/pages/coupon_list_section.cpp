@@ -212,8 +212,7 @@ bool CouponCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
 
 // ---- section ----
 
-CouponListSection::CouponListSection(std::function<void(const MyCoupon &)> onRedeem, QWidget *parent)
-    : QWidget(parent), onRedeem_(std::move(onRedeem)), api_(std::make_unique<CouponApi>()) {
+CouponListSection::CouponListSection(QWidget *parent) : QWidget(parent), api_(std::make_shared<CouponApi>()) {
     setObjectName(QStringLiteral("CouponListSection"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -259,8 +258,8 @@ CouponListSection::CouponListSection(std::function<void(const MyCoupon &)> onRed
     list_->setModel(model_);
     list_->setItemDelegate(delegate);
     connect(delegate, &CouponCardDelegate::redeemPressed, this, [this](int row) {
-        if (row < 0 || row >= model_->rowCount() || !onRedeem_) return;
-        onRedeem_(model_->coupon(row));
+        if (row < 0 || row >= model_->rowCount()) return;
+        Q_EMIT redeemRequested(model_->coupon(row));
     });
     pull_ = new PullToRefresh(list_, [this] { return loadCoupons(); });
     for (QWidget *v : {loadingView_, errorView_, emptyView_, emptyTabView_, static_cast<QWidget *>(list_)})
@@ -306,9 +305,9 @@ QCoro::Task<> CouponListSection::loadCoupons() {
         cacheShown = true;
         refreshView();
     }
+    const std::shared_ptr<CouponApi> api = api_;
     try {
-        const QList<MyCoupon> answer = co_await api_->listMyCoupons();
-        guard.check();
+        const QList<MyCoupon> answer = co_await guard(api->listMyCoupons());
         coupons_ = answer;
         loading_ = false;
         refreshView();

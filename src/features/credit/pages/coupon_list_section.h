@@ -55,7 +55,7 @@ class CouponListSection : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kTag = QStringLiteral("CouponList");
-    explicit CouponListSection(std::function<void(const MyCoupon &)> onRedeem, QWidget *parent = nullptr);
+    explicit CouponListSection(QWidget *parent = nullptr);
     ~CouponListSection() override;
 
     // "cache_coupons_" + the user's id, "default" without a user.
@@ -77,13 +77,13 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    void redeemRequested(const MyCoupon &coupon);  // "用券充值" on a usable coupon
 
 private:
     void onCacheCleared();
     void refreshView();
 
-    std::function<void(const MyCoupon &)> onRedeem_;
-    std::unique_ptr<CouponApi> api_;
+    std::shared_ptr<CouponApi> api_;  // each request's frame holds a copy
     QList<MyCoupon> coupons_;
     bool loading_ = true;
     std::optional<QString> error_;

@@ -106,5 +106,5 @@ QCoro::Task<> DateFilterBar::pickDate(bool forStart) {
     if (!picked) co_return;
     const DateDraft next = DateRules::applyPick(draft_, forStart, *picked);
     setDraft(next);
-    if (onChanged) onChanged(next);
+    Q_EMIT changed(next);
 }

@@ -185,8 +185,7 @@ bool OrderCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
 
 // ---- tab ----
 
-OrdersTab::OrdersTab(std::shared_ptr<CreditApi> api, std::function<void(const RechargeOrder &)> onPay, QWidget *parent)
-    : QWidget(parent), api_(std::move(api)), onPay_(std::move(onPay)) {
+OrdersTab::OrdersTab(std::shared_ptr<CreditApi> api, QWidget *parent) : QWidget(parent), api_(std::move(api)) {
     setObjectName(QStringLiteral("OrdersTab"));
     stack_ = new QStackedLayout(this);
     waitingView_ = creditLoadingState(this);
@@ -200,7 +199,7 @@ OrdersTab::OrdersTab(std::shared_ptr<CreditApi> api, std::function<void(const Re
     list_->setModel(model_);
     list_->setItemDelegate(delegate);
     connect(delegate, &OrderCardDelegate::payPressed, this, [this](int row) {
-        if (row >= 0 && row < model_->rowCount() && onPay_) onPay_(model_->order(row));
+        if (row >= 0 && row < model_->rowCount()) Q_EMIT payRequested(model_->order(row));
     });
     for (QWidget *v : {waitingView_, failedView_, emptyView_, static_cast<QWidget *>(list_)}) stack_->addWidget(v);
     stack_->setCurrentWidget(waitingView_);

@@ -65,8 +65,7 @@ class OrdersTab : public QWidget {
     Q_OBJECT
 public:
     enum class Phase { waiting, failed, done };
-    OrdersTab(std::shared_ptr<CreditApi> api, std::function<void(const RechargeOrder &)> onPay,
-              QWidget *parent = nullptr);
+    explicit OrdersTab(std::shared_ptr<CreditApi> api, QWidget *parent = nullptr);
 
     // A new request for the first page; the spinner shows until it answers.
     void reload();
@@ -76,10 +75,12 @@ public:
     // "waiting", "failed", "empty" or "list".
     QString shownState() const;
 
+Q_SIGNALS:
+    void payRequested(const RechargeOrder &order);  // "去支付" on an order's card
+
 private:
     QCoro::Task<> load(quint64 sequence);
     std::shared_ptr<CreditApi> api_;
-    std::function<void(const RechargeOrder &)> onPay_;
     Phase phase_ = Phase::waiting;
     quint64 sequence_ = 0;
     QStackedLayout *stack_;

@@ -24,9 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-RechargeSection::RechargeSection(RechargeFlow *flow, std::function<void(const RedeemResult &)> onRedeemed,
-                                 QWidget *parent)
-    : QWidget(parent), flow_(flow), onRedeemed_(std::move(onRedeemed)) {
+RechargeSection::RechargeSection(RechargeFlow *flow, QWidget *parent) : QWidget(parent), flow_(flow) {
     setObjectName(QStringLiteral("RechargeSection"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -233,8 +231,8 @@ void RechargeSection::refreshMode() {
     cash_->setVisible(mode == 0);
     if (mode == 1 && !redeem_) {
         // The embedded form shows the credits only once the rate is known (never a guessed one).
-        redeem_ =
-            new RedeemCouponDialog(RedeemCouponOptions{std::nullopt, flow_->creditRate(), onRedeemed_, true}, this);
+        redeem_ = new RedeemCouponDialog(RedeemCouponOptions{std::nullopt, flow_->creditRate(), true}, this);
+        connect(redeem_, &RedeemCouponDialog::redeemed, this, &RechargeSection::couponRedeemed);
         redeem_->setFixedHeight(RedeemCouponDialog::kEmbeddedHeight);
         static_cast<QVBoxLayout *>(layout())->addWidget(redeem_);
         revealRedeem();

@@ -22,8 +22,7 @@ class StyledText;
 class RechargeSection : public QWidget {
     Q_OBJECT
 public:
-    RechargeSection(RechargeFlow *flow, std::function<void(const RedeemResult &)> onRedeemed,
-                    QWidget *parent = nullptr);
+    explicit RechargeSection(RechargeFlow *flow, QWidget *parent = nullptr);
 
     // What the cash mode shows: "form", "order" or "success"; "coupon" in coupon mode.
     QString shownView() const;
@@ -42,6 +41,9 @@ public:
     QAbstractButton *cardButton(const QString &name) const;
 
     static constexpr int kRevealMargin = 12;  // kept clear below "确认核销" when the form is scrolled to
+
+Q_SIGNALS:
+    void couponRedeemed(const RedeemResult &result);  // by the embedded coupon form
 
 private:
     // What the order or success card shows; the card is built again only when this changes, so a
@@ -71,7 +73,6 @@ private:
     QWidget *alipayBlock();
 
     RechargeFlow *flow_;
-    std::function<void(const RedeemResult &)> onRedeemed_;
     QList<QAbstractButton *> modeButtons_;
     QWidget *cash_;
     QVBoxLayout *cashLayout_;

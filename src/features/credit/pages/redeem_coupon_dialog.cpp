@@ -127,7 +127,7 @@ private:
 }  // namespace
 
 RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *parent)
-    : QWidget(parent), options_(std::move(options)), api_(std::make_unique<CouponApi>()) {
+    : QWidget(parent), options_(std::move(options)), api_(std::make_shared<CouponApi>()) {
     setObjectName(QStringLiteral("RedeemCouponDialog"));
     selected_ = options_.initialCode;
     auto *col = new QVBoxLayout(this);
@@ -217,7 +217,7 @@ QCoro::Task<std::optional<RedeemResult>> RedeemCouponDialog::show(QPointer<QWidg
                                                                   double creditRate,
                                                                   QPointer<RedeemCouponDialog> *opened) {
     if (!context) co_return std::nullopt;
-    auto *dialog = new RedeemCouponDialog(RedeemCouponOptions{couponCode, creditRate, {}, false});
+    auto *dialog = new RedeemCouponDialog(RedeemCouponOptions{couponCode, creditRate, false});
     QPointer<RedeemModal> modal = new RedeemModal(context->window(), dialog);
     modal->closeWith(context);  // nothing of a closed screen stays over the next one
     if (opened) *opened = dialog;
@@ -280,9 +280,9 @@ QCoro::Task<> RedeemCouponDialog::loadUsableCoupons() {
     loadError_.reset();
     rebuildBody();
     refreshFooter();
+    const std::shared_ptr<CouponApi> api = api_;
     try {
-        const QList<MyCoupon> all = co_await api_->listMyCoupons();
-        guard.check();
+        const QList<MyCoupon> all = co_await guard(api->listMyCoupons());
         usable_ = CouponRules::usableOf(all);
         loading_ = false;
         selected_ = CouponRules::fallbackSelection(usable_, selected_);
@@ -304,14 +304,15 @@ QCoro::Task<> RedeemCouponDialog::submit() {
     submitError_.reset();
     refreshFooter();
     const QString code = *selected_;
+    const std::shared_ptr<CouponApi> api = api_;
     try {
-        const RedeemResult result = co_await api_->redeem(code);
+        const RedeemResult result = co_await api->redeem(code);
         Logger::i(kTag, QStringLiteral("核销成功: ") + result.couponCode + QStringLiteral(", +") +
                             QString::number(result.creditAmount) + QStringLiteral(" 积分"));
         guard.check();
         submitting_ = false;
         // The success is told once, by the asker's toast: a snack bar too would repeat its words.
-        if (options_.onRedeemed) options_.onRedeemed(result);
+        Q_EMIT redeemed(result);
         guard.check();
         if (options_.embedded) {
             refreshFooter();

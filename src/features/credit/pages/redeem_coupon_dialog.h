@@ -25,7 +25,6 @@ class StyledText;
 struct RedeemCouponOptions {
     std::optional<QString> initialCode;
     double creditRate = 0;  // credits per yuan; 0 while unknown
-    std::function<void(const RedeemResult &)> onRedeemed;
     bool embedded = false;
 };
 
@@ -72,6 +71,8 @@ public:
 Q_SIGNALS:
     // The modal form is done: the redemption's result, or none.
     void finished(std::optional<RedeemResult> result);
+    // A redemption went through (before the modal form is finished, or the embedded one reloads).
+    void redeemed(const RedeemResult &result);
     void stateChanged();
 
 private:
@@ -83,7 +84,7 @@ private:
     void refreshFooter();
 
     RedeemCouponOptions options_;
-    std::unique_ptr<CouponApi> api_;
+    std::shared_ptr<CouponApi> api_;  // each request's frame holds a copy
     QList<MyCoupon> usable_;
     bool loading_ = true;
     std::optional<QString> loadError_;
