@@ -280,9 +280,9 @@ private Q_SLOTS:
                  QStringLiteral("%1 至 %2").arg(dateText(start), dateText(end)));
     }
 
-    // No credit: "积分不足" → "去充值" shows the shell's own account centre over the window: it
-    // takes the shell's Ctrl+N and Ctrl+T (they switch no tab under it and go no further), it
-    // follows the window, and it goes with the shell at a sign-out.
+    // No credit: "积分不足" → "去充值" shows the shell's own account centre over the window: the
+    // shell's Ctrl+N and Ctrl+T still act under it, it follows the window, and it goes with the
+    // shell at a sign-out.
     void creditNoticeToAccountCentre() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
@@ -302,12 +302,14 @@ private Q_SLOTS:
                  "去充值 opened nothing");
         QVERIFY(!shownIn<TaskNoticeDialog>(window));
 
+        // The shell's shortcuts act under it as under any overlay, and go no further.
         KeysReachingWindow through(window);
-        QVERIFY(userinput::pressKey(window, Qt::Key_N, Qt::ControlModifier));
-        QVERIFY(userinput::pressKey(window, Qt::Key_T, Qt::ControlModifier));
-        QCOMPARE(shell.currentTab(), pageIndex(PageKey::tasks));
+        QVERIFY(userinput::pressKey(window, Qt::Key_N, Qt::ControlModifier,
+                                    [&shell] { return shell.currentTab() == pageIndex(PageKey::chat); }));
+        QVERIFY(userinput::pressKey(window, Qt::Key_T, Qt::ControlModifier,
+                                    [&shell] { return shell.currentTab() == pageIndex(PageKey::tasks); }));
         QVERIFY2(through.keys.isEmpty(),
-                 qPrintable(QStringLiteral("the layer let through: ") + through.keys.join(' ')));
+                 qPrintable(QStringLiteral("the overlay let through: ") + through.keys.join(' ')));
         QVERIFY(centre && centre->isVisible());
         window->resize(1100, 760);
         QTRY_VERIFY2(centre->mapTo(window, QPoint(0, 0)) == QPoint(0, 0) && centre->size() == window->size(),

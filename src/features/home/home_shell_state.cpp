@@ -353,10 +353,6 @@ void HomeShellState::toggleSidebar() {
 bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
     if (autoRepeat) return false;
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-    // An overlay page lies over the tabs: it takes their shortcuts, which switch no tab under it.
-    const auto &shown = scaffold_.overlays.values;
-    if (ctrl && (key == Qt::Key_N || key == Qt::Key_T) && std::find(shown.begin(), shown.end(), true) != shown.end())
-        return true;
     if (ctrl && key == Qt::Key_N) {
         createNewConversation();
         setPage(PageKey::chat);
