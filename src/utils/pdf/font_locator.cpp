@@ -125,12 +125,14 @@ std::optional<PdfFamily> loadFallback(const FallbackCandidate &c) {
 FontCandidates defaultFontCandidates() {
     const QString noto = QStringLiteral("Noto Sans CJK SC");
     FontCandidates c;
+#ifdef Q_OS_WIN
+    // Elsewhere the Windows folder never exists: looking there would only log a warning per face.
     c.regular = {{QStringLiteral("C:/Windows/Fonts/Deng.ttf"), {}},
-                 {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}},
-                 {notoPath(false), noto}};
-    c.bold = {{QStringLiteral("C:/Windows/Fonts/Dengb.ttf"), {}},
-              {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}},
-              {notoPath(true), noto}};
+                 {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}}};
+    c.bold = {{QStringLiteral("C:/Windows/Fonts/Dengb.ttf"), {}}, {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}}};
+#endif
+    c.regular.append({notoPath(false), noto});
+    c.bold.append({notoPath(true), noto});
 #ifdef Q_OS_WIN
     c.fallbacks = {{QStringLiteral("C:/Windows/Fonts/segoeui.ttf"), QStringLiteral("C:/Windows/Fonts/segoeuib.ttf")},
                    {QStringLiteral("C:/Windows/Fonts/seguisym.ttf"), {}},

@@ -32,8 +32,8 @@ struct FontCandidates {
     QList<FallbackCandidate> fallbacks;  // each one that loads, in this order
 };
 
-// "C:/Windows/Fonts/Deng.ttf" then "C:/Windows/Fonts/simhei.ttf" (bold: "Dengb.ttf", "simhei.ttf"),
-// then Noto Sans CJK SC where it is installed. Fallbacks: on Windows the system's Segoe UI, Segoe
+// On Windows "C:/Windows/Fonts/Deng.ttf" then "C:/Windows/Fonts/simhei.ttf" (bold: "Dengb.ttf",
+// "simhei.ttf"); then, and elsewhere only, Noto Sans CJK SC where it is installed. Fallbacks: on Windows the system's Segoe UI, Segoe
 // UI Symbol and Segoe UI Emoji; elsewhere DejaVu Sans and Symbola (Debian's fonts-dejavu-core and
 // fonts-symbola), outline faces the PDF writer embeds with their glyphs (a colour emoji face would
 // be embedded without its pictures).
