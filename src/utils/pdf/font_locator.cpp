@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QStandardPaths>
 
 namespace pdf {
@@ -81,6 +83,21 @@ struct PrivateCodes {
     }
 };
 
+// Whether the marks of the registered `family` are drawn left of their origin, over the letter
+// before them (as unshaped text places them).
+bool marksOverlay(const QString &family) {
+    QFont font(family);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setPixelSize(100);
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const char16_t mark : {u'\u0301', u'\u0300', u'\u030C'}) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(mark)));
+        if (glyphs.isEmpty() || glyphs[0] == 0) continue;
+        return raw.boundingRect(glyphs[0]).center().x() < 0;
+    }
+    return true;
+}
+
 // The candidate read and registered as one face of `family`; none after a warning.
 std::optional<PdfFace> loadFace(const FontCandidate &c, const QString &family, bool bold, PrivateCodes &codes) {
     std::optional<fontface::FaceCollection> faces = tryLoadFont(c, family, bold, codes.byCharacter);
@@ -90,6 +107,7 @@ std::optional<PdfFace> loadFace(const FontCandidate &c, const QString &family, b
     face.family = family;
     face.coverage = std::make_shared<const std::vector<std::pair<char32_t, char32_t>>>(std::move(faces->coverage));
     for (const auto &[ch, k] : faces->alternates) face.alternates.emplace(ch, faces->families.value(k));
+    face.marksOverlay = marksOverlay(family);
     return face;
 }
 

@@ -42,6 +42,39 @@ std::optional<FaceChoice> choiceIn(const PdfFamily &f, char32_t c, bool bold) {
     return FaceChoice{f.regular.familyFor(c), bold};
 }
 
+bool isCombiningMark(char32_t c) {
+    const QChar::Category k = QChar::category(c);
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+}
+
+bool drawsAll(const PdfFace &face, const char32_t *cluster, qsizetype length) {
+    return std::all_of(cluster, cluster + length, [&](char32_t c) { return face.draws(c); });
+}
+
+// The letter in one face of the font: bold where its bold face has it all, else the regular face
+// at its own weight. One family of the face's collection, so the marks sit on their letter.
+std::optional<FaceChoice> clusterIn(const PdfFamily &f, const char32_t *cluster, qsizetype length, bool bold,
+                                    bool overlayOnly) {
+    if (overlayOnly && !f.regular.marksOverlay) return std::nullopt;
+    auto oneFamily = [&](const PdfFace &face) {
+        const QString family = face.familyFor(cluster[0]);
+        return std::all_of(cluster, cluster + length, [&](char32_t c) { return face.familyFor(c) == family; });
+    };
+    if (bold && f.bold && drawsAll(*f.bold, cluster, length) && oneFamily(*f.bold))
+        return FaceChoice{f.bold->familyFor(cluster[0]), false};
+    if (drawsAll(f.regular, cluster, length) && oneFamily(f.regular))
+        return FaceChoice{f.regular.familyFor(cluster[0]), bold};
+    return std::nullopt;
+}
+
+// The length of the letter at `i`: the character and the combining marks after it.
+qsizetype clusterLength(const std::u32string &text, qsizetype i) {
+    qsizetype end = i + 1;
+    if (isSpaceOrControl(text[i]) || isCombiningMark(text[i])) return 1;
+    while (end < qsizetype(text.size()) && isCombiningMark(text[end])) ++end;
+    return end - i;
+}
+
 }  // namespace
 
 bool PdfFace::draws(char32_t c) const {
@@ -60,6 +93,16 @@ std::optional<FaceChoice> PdfFonts::faceFor(char32_t c, bool bold) const {
     if (std::optional<FaceChoice> choice = choiceIn(main, c, bold)) return choice;
     for (const PdfFamily &f : fallbacks)
         if (std::optional<FaceChoice> choice = choiceIn(f, c, bold)) return choice;
+    return std::nullopt;
+}
+
+std::optional<FaceChoice> PdfFonts::faceForCluster(const char32_t *cluster, qsizetype length, bool bold) const {
+    if (length <= 0) return std::nullopt;
+    for (const bool overlayOnly : {true, false}) {
+        if (std::optional<FaceChoice> choice = clusterIn(main, cluster, length, bold, overlayOnly)) return choice;
+        for (const PdfFamily &f : fallbacks)
+            if (std::optional<FaceChoice> choice = clusterIn(f, cluster, length, bold, overlayOnly)) return choice;
+    }
     return std::nullopt;
 }
 
@@ -94,7 +137,17 @@ QString PdfFonts::shownText(const QString &text, int *missing, QList<char32_t> *
     QString out;
     out.reserve(text.size());
     char32_t before = 0;
-    for (const char32_t c : text.toUcs4()) {
+    std::u32string chars = text.toStdU32String();
+    for (qsizetype i = 0; i < qsizetype(chars.size()); ++i) {
+        if (const qsizetype length = clusterLength(chars, i); length > 1) {
+            // The composed letter where a font has it whole: drawn by one glyph, it needs no mark
+            // placed by the font.
+            const std::u32string composed =
+                QString::fromUcs4(chars.data() + i, length).normalized(QString::NormalizationForm_C).toStdU32String();
+            if (qsizetype(composed.size()) < length && faceForCluster(composed.data(), composed.size(), false))
+                chars.replace(i, length, composed);
+        }
+        const char32_t c = chars[i];
         const PdfFamily *owner = isDefaultIgnorable(c) ? ownerOf(before) : nullptr;
         if (isSpaceOrControl(c) || (isDefaultIgnorable(c) ? owner && choiceIn(*owner, c, false) : draws(c))) {
             appendUcs4(out, c);
