@@ -106,7 +106,12 @@ std::optional<PdfFace> loadFace(const FontCandidate &c, const QString &family, b
     PdfFace face;
     face.family = family;
     face.coverage = std::make_shared<const std::vector<std::pair<char32_t, char32_t>>>(std::move(faces->coverage));
-    for (const auto &[ch, k] : faces->alternates) face.alternates.emplace(ch, faces->families.value(k));
+    auto bits = std::make_shared<std::vector<bool>>(0x10000, false);
+    for (const auto &[ch, k] : faces->alternates) {
+        face.alternates.emplace(ch, faces->families.value(k));
+        if (ch <= 0xFFFF) (*bits)[ch] = true;
+    }
+    face.alternateBits = std::move(bits);
     face.marksOverlay = marksOverlay(family);
     return face;
 }

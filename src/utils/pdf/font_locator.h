@@ -49,7 +49,16 @@ struct PdfFace {
     // origin); a face that leaves their place to its positioning tables draws them further on.
     bool marksOverlay = true;
 
+    // The BMP characters that have an alternate family, one bit each: most text has none, and
+    // asks without a search.
+    std::shared_ptr<const std::vector<bool>> alternateBits;
+
+    using Range = std::pair<char32_t, char32_t>;
     bool draws(char32_t c) const;
+    // The same, trying first the range of the coverage found last (`hint`, updated): a run of
+    // text mostly stays within one.
+    bool draws(char32_t c, const Range *&hint) const;
+    bool hasAlternate(char32_t c) const;
     // The family that draws `c` so that it reads back as itself.
     QString familyFor(char32_t c) const;
 };
@@ -90,6 +99,12 @@ struct PdfFonts {
     // (at the text's weight where it can), else none.
     std::optional<FaceChoice> faceForCluster(const char32_t *cluster, qsizetype length, bool bold) const;
     bool draws(char32_t c) const { return faceFor(c, false).has_value(); }
+    // Whether the Chinese font draws `c` in its own family at the text's weight, so that nothing
+    // is to choose (most of a report); `hint` keeps the ranges found last, one per weight.
+    struct MainHint {
+        const PdfFace::Range *regular = nullptr, *bold = nullptr;
+    };
+    bool plainInMain(char32_t c, bool bold, MainHint &hint) const;
     // `text` as the pages show it: a character that no face draws becomes the placeholder (counted
     // in `missing`), an invisible format character that the face of its character lacks is left
     // out, white space and line breaks stay. A base letter with combining marks is precomposed

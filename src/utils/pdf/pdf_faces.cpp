@@ -61,10 +61,18 @@ void alternateRuns(const QString &text, int offset, bool bold, const PdfFonts &f
     // The face of the letter whose combining marks follow, and the text index where they end.
     std::optional<FaceChoice> letter;
     qsizetype letterEnd = 0;
+    PdfFonts::MainHint hint;
     for (qsizetype i = 0; i < text.size();) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
         const int length = pair ? 2 : 1;
+        // Most characters are the Chinese font's own, with no mark after them: nothing to choose.
+        if (i >= letterEnd && !(i + length < text.size() && isMark(text[i + length])) &&
+            fonts.plainInMain(c, bold, hint)) {
+            before = PdfFonts::ownerAfter(before, c);
+            i += length;
+            continue;
+        }
         if (i >= letterEnd) letter = letterFace(text, i, length, bold, fonts, &letterEnd);
         const std::optional<FaceChoice> face = i < letterEnd && letter ? letter : fonts.faceFor(c, before, bold);
         if (face && (face->family != fonts.family || face->regularWeight)) {

@@ -11,6 +11,8 @@ namespace {
 // Unicode's default-ignorable code points: they have no glyph of their own, and a face that lacks
 // one draws nothing less without it.
 bool isDefaultIgnorable(char32_t c) {
+    // Most text (Latin, CJK) lies between the ranges.
+    if (c < 0x00AD || (c > 0x3164 && c < 0xFE00)) return false;
     static constexpr std::pair<char32_t, char32_t> kRanges[] = {
         {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
         {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
@@ -77,6 +79,27 @@ qsizetype clusterLength(const std::u32string &text, qsizetype i) {
 
 }  // namespace
 
+bool PdfFace::draws(char32_t c, const Range *&hint) const {
+    if (hint && c >= hint->first && c <= hint->second) return true;
+    if (!coverage) return false;
+    const auto it =
+        std::upper_bound(coverage->begin(), coverage->end(), c, [](char32_t v, const Range &r) { return v < r.first; });
+    if (it == coverage->begin() || c > std::prev(it)->second) return false;
+    hint = &*std::prev(it);
+    return true;
+}
+
+bool PdfFace::hasAlternate(char32_t c) const {
+    if (c <= 0xFFFF && alternateBits) return (*alternateBits)[c];
+    return alternates.count(c) > 0;
+}
+
+bool PdfFonts::plainInMain(char32_t c, bool bold, MainHint &hint) const {
+    if (isDefaultIgnorable(c)) return false;
+    if (!bold) return main.regular.draws(c, hint.regular) && !main.regular.hasAlternate(c);
+    return main.bold && main.bold->draws(c, hint.bold) && !main.bold->hasAlternate(c);
+}
+
 bool PdfFace::draws(char32_t c) const {
     if (!coverage) return false;
     const auto it = std::upper_bound(coverage->begin(), coverage->end(), c,
@@ -85,6 +108,7 @@ bool PdfFace::draws(char32_t c) const {
 }
 
 QString PdfFace::familyFor(char32_t c) const {
+    if (!hasAlternate(c)) return family;
     const auto it = alternates.find(c);
     return it == alternates.end() ? family : it->second;
 }
@@ -138,6 +162,7 @@ QString PdfFonts::shownText(const QString &text, int *missing, QList<char32_t> *
     out.reserve(text.size());
     char32_t before = 0;
     std::u32string chars = text.toStdU32String();
+    const PdfFace::Range *hint = nullptr;
     for (qsizetype i = 0; i < qsizetype(chars.size()); ++i) {
         if (const qsizetype length = clusterLength(chars, i); length > 1) {
             // The composed letter where a font has it whole: drawn by one glyph, it needs no mark
@@ -148,6 +173,11 @@ QString PdfFonts::shownText(const QString &text, int *missing, QList<char32_t> *
                 chars.replace(i, length, composed);
         }
         const char32_t c = chars[i];
+        if (main.regular.draws(c, hint) && !isDefaultIgnorable(c)) {
+            appendUcs4(out, c);
+            before = ownerAfter(before, c);
+            continue;
+        }
         const PdfFamily *owner = isDefaultIgnorable(c) ? ownerOf(before) : nullptr;
         if (isSpaceOrControl(c) || (isDefaultIgnorable(c) ? owner && choiceIn(*owner, c, false) : draws(c))) {
             appendUcs4(out, c);
