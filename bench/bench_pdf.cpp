@@ -2,15 +2,22 @@
 // lists and tables): the steady cost once the fonts are loaded (target: at most 1 s), the first
 // export of a process (fonts located and read), the fonts' load alone, and the file size; a
 // 40-section report of short sections; a report whose page ends fall among headings; one of
-// paragraphs written as line runs; and a report whose tables mark rows with emoji and dingbats.
+// paragraphs written as line runs; a report whose tables mark rows with emoji and dingbats; and a
+// 1 MB report saved while the event loop runs, with the longest wait of that loop.
 #include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
 
 #include <benchmark/benchmark.h>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -197,6 +204,44 @@ void BM_LoadFonts(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_LoadFonts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A long report (about 1 MB of Markdown, some 700 pages) saved as an export from the window does
+// it: the time to the saved file, and the longest the event loop waits between two turns meanwhile
+// (target: at most 50 ms), measured by a timer that asks for a turn every millisecond.
+void BM_LongReportEventLoopStall(benchmark::State &state) {
+    QString text;
+    for (int sections = 8; text.toUtf8().size() < 1024 * 1024; sections += 8) text = report(sections);
+    QTemporaryDir dir;
+    qint64 longest = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
+        longest = 0;
+        QTimer ticks;
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+        std::optional<QString> saved;
+        auto exportReport = [&]() -> QCoro::Task<> {
+            saved = co_await MdToPdfConverter::convertAndSave(text, dir.filePath(QStringLiteral("长报告.pdf")),
+                                                              QStringLiteral("长报告"));
+            loop.quit();
+        };
+        ticks.start();
+        QCoro::Task<> running = exportReport();
+        loop.exec();
+        ticks.stop();
+        if (!saved) state.SkipWithError("the export failed");
+        QFile file(saved.value_or(QString()));
+        if (file.open(QIODevice::ReadOnly)) pages = pagesOf(file.readAll());
+        if (saved) QFile::remove(*saved);
+    }
+    state.counters["stall_ms"] = double(longest);
+    state.counters["pages"] = pages;
+    state.counters["markdown_bytes"] = double(text.toUtf8().size());
+}
+BENCHMARK(BM_LongReportEventLoopStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -3,19 +3,70 @@
 #include "utils/dialog_answer.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace {
 
-// A window-modal dialog that is awaited, not run in a nested event loop.
+// Qt's file model names a folder's kind and its dates in the system's language and locale, which
+// its Chinese catalogue does not cover: both are written here in Chinese.
+class ChineseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role == Qt::DisplayRole && index.isValid()) {
+            const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+            const QModelIndex source = mapToSource(index);
+            if (files && index.column() == kTypeColumn && files->isDir(source)) return QStringLiteral("文件夹");
+            if (files && index.column() == kDateColumn) {
+                const QDateTime modified = files->lastModified(source);
+                if (modified.isValid())
+                    return QLocale(QLocale::Chinese, QLocale::China)
+                        .toString(modified, QStringLiteral("yyyy/M/d HH:mm"));
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kTypeColumn = 2, kDateColumn = 3;
+};
+
+QString &lastChosenFolder() {
+    static QString folder;
+    return folder;
+}
+
+// The folder chosen last while it still exists, else the user's documents or downloads.
+QString startFolder() {
+    if (!lastChosenFolder().isEmpty() && QFileInfo(lastChosenFolder()).isDir()) return lastChosenFolder();
+    for (const auto location : {QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation}) {
+        const QString path = QStandardPaths::writableLocation(location);
+        if (!path.isEmpty() && QFileInfo(path).isDir()) return path;
+    }
+    return QDir::homePath();
+}
+
+// A window-modal dialog that is awaited, not run in a nested event loop. Qt's own dialog, so that
+// it speaks the client's language: a native one speaks the system's.
 class SystemFolderPicker : public FolderPicker {
 public:
     QCoro::Task<std::optional<QString>> pickFolder(QString title) override {
         QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setProxyModel(new ChineseFileColumns(dialog));
+        dialog->setDirectory(startFolder());
         dialog->open();
         // The dialog goes with its window: a window closed while it is open answers "rejected".
         const int result = co_await awaitDialogAnswer(dialog.data(), &QDialog::finished, int(QDialog::Rejected));
@@ -25,6 +76,7 @@ public:
             if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty()) chosen = files.first();
             dialog->deleteLater();
         }
+        if (chosen) lastChosenFolder() = *chosen;
         co_return chosen;
     }
 };

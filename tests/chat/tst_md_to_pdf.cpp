@@ -416,6 +416,15 @@ private Q_SLOTS:
         QVERIFY(pdfread::text(path).contains(QStringLiteral("粗体与正文")));
     }
 
+    // The system's own fonts load without a warning: nothing is looked for where this system keeps
+    // no fonts (the Windows font folder off Windows).
+    void defaultFontsLoadQuietly() {
+        pdf::FontLocator locator;
+        QVERIFY(locator.fonts());
+        const QStringList warnings = env_->logLines().filter(QStringLiteral("[WARN] [MdToPdf]"));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
     // A font whose glyphs reach far below their lines: the laid-out text would run across page ends,
     // so the export fails with its error and leaves no file, and no caller hears of a saved PDF.
     void undrawnTextFailsTheExport() {

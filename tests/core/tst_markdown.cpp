@@ -305,6 +305,10 @@ private Q_SLOTS:
                    QStringLiteral("> ").repeated(40) + QStringLiteral("乙\n") + QStringLiteral("> ").repeated(40) +
                    QStringLiteral("\n") + QStringLiteral("> ").repeated(40) + QStringLiteral("丙<br>丁")
             << QStringLiteral("源 甲\n乙\n丙\n丁");
+        QTest::newRow("an ordered list below the limit")
+            << QStringLiteral("> ").repeated(40) + QStringLiteral("7. 甲\n") + QStringLiteral("> ").repeated(40) +
+                   QStringLiteral("8) 乙\n")
+            << QStringLiteral("7. 甲\n8) 乙");
         QTest::newRow("nested lists with a link") << nestedList(20, false, false) + QString(40, QLatin1Char(' ')) +
                                                          QStringLiteral("- [源](https://a.example/y) 尾")
                                                   << QStringLiteral("第19层\n第20层\n源 尾");

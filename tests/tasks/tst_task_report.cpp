@@ -367,7 +367,9 @@ private Q_SLOTS:
         Export ex(out.path());
         ex.format = ReportFormat::pdf;
         QStringList titles;
-        ex.deps.convertToPdf = [&titles](QString, QString, QString title) -> QCoro::Task<std::optional<QString>> {
+        ex.deps.convertToPdf = [&titles](
+                                   QString, QString, QString title,
+                                   std::shared_ptr<MdToPdfConverter::Progress>) -> QCoro::Task<std::optional<QString>> {
             titles << title;
             co_return std::nullopt;
         };

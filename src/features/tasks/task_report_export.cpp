@@ -84,8 +84,10 @@ ReportExportDeps ReportExportDeps::defaults() {
         TaskApi api;
         co_return co_await api.download(std::move(taskId));
     };
-    d.convertToPdf = [](QString markdown, QString path, QString title) {
-        return MdToPdfConverter::convertAndSave(std::move(markdown), std::move(path), std::move(title));
+    d.convertToPdf = [](QString markdown, QString path, QString title,
+                        std::shared_ptr<MdToPdfConverter::Progress> progress) {
+        return MdToPdfConverter::convertAndSave(std::move(markdown), std::move(path), std::move(title),
+                                                std::move(progress));
     };
     d.appendRiskNotice = &MdToPdfConverter::appendRiskDisclaimerToMarkdown;
     d.today = [] { return QDate::currentDate(); };
@@ -153,7 +155,11 @@ QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExpo
         const std::optional<QString> text = decodeUtf8(bytes);
         temp.remove();
         if (!text) fail(QStringLiteral("报告文件不是有效的 UTF-8 文本"));
-        const std::optional<QString> pdf = co_await deps.convertToPdf(*text, target.pdf, task.taskName);
+        auto progress = std::make_shared<MdToPdfConverter::Progress>();
+        QMetaObject::Connection stop;
+        if (page) stop = QObject::connect(page, &QObject::destroyed, [progress] { progress->cancelled = true; });
+        const std::optional<QString> pdf = co_await deps.convertToPdf(*text, target.pdf, task.taskName, progress);
+        QObject::disconnect(stop);
         if (!page) co_return;
         if (!pdf)
             deps.toast(QStringLiteral("PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式"), ToastType::error);

@@ -9,12 +9,14 @@
 #include "data/network/dio_client.h"
 #include "design/widgets/toast.h"
 #include "features/tasks/task_export_dialog.h"
+#include "utils/pdf/md_to_pdf_converter.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace report_export {
@@ -38,9 +40,9 @@ QString tempFileTemplate(const QString &taskId, qint64 epochMs);
 
 // Converts Markdown into a PDF under a title and writes it to a path, or to its first free numbered
 // name when that is taken; gives the path written, or none when it could not (no Chinese font,
-// empty content). Never throws.
-using ReportPdfConverter =
-    std::function<QCoro::Task<std::optional<QString>>(QString markdown, QString path, QString title)>;
+// empty content) or was stopped through `progress`. Never throws.
+using ReportPdfConverter = std::function<QCoro::Task<std::optional<QString>>(
+    QString markdown, QString path, QString title, std::shared_ptr<MdToPdfConverter::Progress> progress)>;
 
 // What an export talks to; empty entries take the defaults.
 struct ReportExportDeps {
@@ -59,5 +61,6 @@ struct ReportExportDeps {
 };
 
 // The export of one task's report; its dialogs open over `page`, and its toasts are raised only
-// while `page` still exists (but for "导出失败" after an unusable download answer).
+// while `page` still exists (but for "导出失败" after an unusable download answer). A PDF export
+// stops when `page` goes, and writes nothing then.
 QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExportDeps deps = {});

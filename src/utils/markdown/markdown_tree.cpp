@@ -125,8 +125,19 @@ bool isBreak(const Node &n) {
     return n.tag == QLatin1String("br");
 }
 
+// "<n>. " (or "<n>) ") for an item of an ordered list: its start plus the items before it.
+QString itemNumber(cmark_node *item) {
+    cmark_node *list = cmark_node_parent(item);
+    if (!list || cmark_node_get_list_type(list) != CMARK_ORDERED_LIST) return {};
+    qint64 number = cmark_node_get_list_start(list);
+    for (cmark_node *c = cmark_node_previous(item); c; c = cmark_node_previous(c)) ++number;
+    const QChar delimiter = cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? QLatin1Char(')') : QLatin1Char('.');
+    return QString::number(number) + delimiter + QLatin1Char(' ');
+}
+
 // What is kept of everything below `node` past the nesting limit, read without recursion: its
-// text, links with their addresses, and a line break for each break and between blocks.
+// text with the numbers of ordered items, links with their addresses, and a line break for each
+// break and between blocks.
 QList<Node> keptBelow(cmark_node *node, bool softBreaksAsLineBreaks) {
     Node kept, link;
     int links = 0;  // links do not nest; any inside one is read as its text
@@ -187,6 +198,10 @@ QList<Node> keptBelow(cmark_node *node, bool softBreaksAsLineBreaks) {
                 break;
             case CMARK_NODE_LINEBREAK:
                 lineBreak();
+                break;
+            case CMARK_NODE_ITEM:
+                // An ordered item keeps its number, as the list would have shown it.
+                if (const QString number = itemNumber(n); !number.isEmpty()) addText(inLink ? link : kept, number);
                 break;
             case CMARK_NODE_LINK: {
                 if (links++ > 0) break;

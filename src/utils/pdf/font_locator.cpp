@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QStandardPaths>
 
 namespace pdf {
@@ -81,6 +83,21 @@ struct PrivateCodes {
     }
 };
 
+// Whether the marks of the registered `family` are drawn left of their origin, over the letter
+// before them (as unshaped text places them).
+bool marksOverlay(const QString &family) {
+    QFont font(family);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setPixelSize(100);
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const char16_t mark : {u'\u0301', u'\u0300', u'\u030C'}) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(QChar(mark)));
+        if (glyphs.isEmpty() || glyphs[0] == 0) continue;
+        return raw.boundingRect(glyphs[0]).center().x() < 0;
+    }
+    return true;
+}
+
 // The candidate read and registered as one face of `family`; none after a warning.
 std::optional<PdfFace> loadFace(const FontCandidate &c, const QString &family, bool bold, PrivateCodes &codes) {
     std::optional<fontface::FaceCollection> faces = tryLoadFont(c, family, bold, codes.byCharacter);
@@ -89,7 +106,13 @@ std::optional<PdfFace> loadFace(const FontCandidate &c, const QString &family, b
     PdfFace face;
     face.family = family;
     face.coverage = std::make_shared<const std::vector<std::pair<char32_t, char32_t>>>(std::move(faces->coverage));
-    for (const auto &[ch, k] : faces->alternates) face.alternates.emplace(ch, faces->families.value(k));
+    auto bits = std::make_shared<std::vector<bool>>(0x10000, false);
+    for (const auto &[ch, k] : faces->alternates) {
+        face.alternates.emplace(ch, faces->families.value(k));
+        if (ch <= 0xFFFF) (*bits)[ch] = true;
+    }
+    face.alternateBits = std::move(bits);
+    face.marksOverlay = marksOverlay(family);
     return face;
 }
 
@@ -125,12 +148,14 @@ std::optional<PdfFamily> loadFallback(const FallbackCandidate &c) {
 FontCandidates defaultFontCandidates() {
     const QString noto = QStringLiteral("Noto Sans CJK SC");
     FontCandidates c;
+#ifdef Q_OS_WIN
+    // Elsewhere the Windows folder never exists: looking there would only log a warning per face.
     c.regular = {{QStringLiteral("C:/Windows/Fonts/Deng.ttf"), {}},
-                 {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}},
-                 {notoPath(false), noto}};
-    c.bold = {{QStringLiteral("C:/Windows/Fonts/Dengb.ttf"), {}},
-              {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}},
-              {notoPath(true), noto}};
+                 {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}}};
+    c.bold = {{QStringLiteral("C:/Windows/Fonts/Dengb.ttf"), {}}, {QStringLiteral("C:/Windows/Fonts/simhei.ttf"), {}}};
+#endif
+    c.regular.append({notoPath(false), noto});
+    c.bold.append({notoPath(true), noto});
 #ifdef Q_OS_WIN
     c.fallbacks = {{QStringLiteral("C:/Windows/Fonts/segoeui.ttf"), QStringLiteral("C:/Windows/Fonts/segoeuib.ttf")},
                    {QStringLiteral("C:/Windows/Fonts/seguisym.ttf"), {}},

@@ -32,9 +32,9 @@ struct FontCandidates {
     QList<FallbackCandidate> fallbacks;  // each one that loads, in this order
 };
 
-// "C:/Windows/Fonts/Deng.ttf" then "C:/Windows/Fonts/simhei.ttf" (bold: "Dengb.ttf", "simhei.ttf"),
-// then Noto Sans CJK SC where it is installed. Fallbacks: on Windows the system's Segoe UI, Segoe
-// UI Symbol and Segoe UI Emoji; elsewhere DejaVu Sans and Symbola (Debian's fonts-dejavu-core and
+// On Windows "C:/Windows/Fonts/Deng.ttf" then "C:/Windows/Fonts/simhei.ttf" (bold: "Dengb.ttf",
+// "simhei.ttf"); then, and elsewhere only, Noto Sans CJK SC where it is installed. Fallbacks: on Windows the system's
+// Segoe UI, Segoe UI Symbol and Segoe UI Emoji; elsewhere DejaVu Sans and Symbola (Debian's fonts-dejavu-core and
 // fonts-symbola), outline faces the PDF writer embeds with their glyphs (a colour emoji face would
 // be embedded without its pictures).
 FontCandidates defaultFontCandidates();
@@ -45,8 +45,20 @@ struct PdfFace {
     QString family;
     std::shared_ptr<const std::vector<std::pair<char32_t, char32_t>>> coverage;
     std::map<char32_t, QString> alternates;  // character → family
+    // Its combining marks sit over the letter before them by themselves (drawn left of their
+    // origin); a face that leaves their place to its positioning tables draws them further on.
+    bool marksOverlay = true;
 
+    // The BMP characters that have an alternate family, one bit each: most text has none, and
+    // asks without a search.
+    std::shared_ptr<const std::vector<bool>> alternateBits;
+
+    using Range = std::pair<char32_t, char32_t>;
     bool draws(char32_t c) const;
+    // The same, trying first the range of the coverage found last (`hint`, updated): a run of
+    // text mostly stays within one.
+    bool draws(char32_t c, const Range *&hint) const;
+    bool hasAlternate(char32_t c) const;
     // The family that draws `c` so that it reads back as itself.
     QString familyFor(char32_t c) const;
 };
@@ -82,10 +94,21 @@ struct PdfFonts {
     // (a variation selector, a joiner) stays in the font of the character it belongs to where that
     // font has it (else any face that has it draws it, unseen).
     std::optional<FaceChoice> faceFor(char32_t c, char32_t before, bool bold) const;
+    // The face for a letter written as a base character and its combining marks: the first font
+    // that has them all and whose marks sit over their letter, else the first that has them all
+    // (at the text's weight where it can), else none.
+    std::optional<FaceChoice> faceForCluster(const char32_t *cluster, qsizetype length, bool bold) const;
     bool draws(char32_t c) const { return faceFor(c, false).has_value(); }
+    // Whether the Chinese font draws `c` in its own family at the text's weight, so that nothing
+    // is to choose (most of a report); `hint` keeps the ranges found last, one per weight.
+    struct MainHint {
+        const PdfFace::Range *regular = nullptr, *bold = nullptr;
+    };
+    bool plainInMain(char32_t c, bool bold, MainHint &hint) const;
     // `text` as the pages show it: a character that no face draws becomes the placeholder (counted
     // in `missing`), an invisible format character that the face of its character lacks is left
-    // out, white space and line breaks stay.
+    // out, white space and line breaks stay. A base letter with combining marks is precomposed
+    // where a font has the composed letter whole.
     QString shownText(const QString &text, int *missing = nullptr, QList<char32_t> *missed = nullptr) const;
     // What an invisible format character after `c` belongs to, where `before` is what one at `c`
     // would: `c` itself, nothing after white space, and `before` after another format character.

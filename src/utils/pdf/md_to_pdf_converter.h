@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace pdf {
 class FontLocator;
@@ -25,15 +28,34 @@ public:
     // with the notice block appended.
     static QString appendRiskDisclaimerToMarkdown(const QString &markdown);
 
+    // What a running export has done, shared by the thread that converts and its caller, and the
+    // caller's way to stop it (the conversion stops at its next page or layout round).
+    struct Progress {
+        std::atomic<int> layoutRounds{0};  // rounds of the page rules done
+        std::atomic<int> pages{0};         // the document's pages, once its layout is final
+        std::atomic<int> pagesWritten{0};
+        std::atomic<bool> cancelled{false};
+        // 0..99 while it runs: the layout takes the first half, the pages the rest.
+        int percent() const;
+    };
+    // Raised by a conversion whose Progress was cancelled.
+    struct Cancelled : std::runtime_error {
+        Cancelled() : std::runtime_error("the export was cancelled") {}
+    };
+
     // The PDF of the text (the notice appended), or none when no Chinese font can be loaded.
     // Characters the Chinese font lacks are drawn from the fallback faces; one that no face has
     // shows the placeholder (U+FFFD), with a warning that counts them. Other failures are raised.
-    static std::optional<QByteArray> convert(const QString &markdown, const QString &title);
+    static std::optional<QByteArray> convert(const QString &markdown, const QString &title,
+                                             Progress *progress = nullptr);
 
     // Converts and writes the PDF to `outputPath`, or, when that name is taken, to its first free
-    // numbered name ("报告 (1).pdf"): nothing in the user's folder is replaced. Gives the path
-    // written, or none after a logged failure. Never raises.
-    static QCoro::Task<std::optional<QString>> convertAndSave(QString markdown, QString outputPath, QString title);
+    // numbered name ("报告 (1).pdf"): nothing in the user's folder is replaced. The conversion runs
+    // on a thread of its own, so the caller's event loop goes on; `progress` follows it and can
+    // stop it, and then nothing is written. Gives the path written, or none after a logged failure
+    // or a stop. Never raises.
+    static QCoro::Task<std::optional<QString>> convertAndSave(QString markdown, QString outputPath, QString title,
+                                                              std::shared_ptr<Progress> progress = {});
 
     // Page geometry in points.
     static constexpr qreal kPageWidth = 595.28, kPageHeight = 841.89, kMargin = 40;

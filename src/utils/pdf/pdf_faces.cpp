@@ -25,15 +25,56 @@ struct FaceRun {
     FaceChoice face;
 };
 
+bool isMark(QChar c) {
+    const QChar::Category k = c.category();
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+}
+
+// Where the character at `i` (of `length` units) has combining marks after it: the face that draws
+// it with all of them, else the face of the character itself, for all of it (marks that face lacks
+// keep their own). Sets *end past the marks; none and *end at `i` for a character without marks.
+std::optional<FaceChoice> letterFace(const QString &text, qsizetype i, int length, bool bold, const PdfFonts &fonts,
+                                     qsizetype *end) {
+    qsizetype e = i + length;
+    while (e < text.size() && isMark(text[e])) ++e;
+    *end = i;
+    if (e == i + length || isMark(text[i]) || text[i].isSpace()) return std::nullopt;
+    const std::u32string cluster = text.mid(i, e - i).toStdU32String();
+    std::optional<FaceChoice> face = fonts.faceForCluster(cluster.data(), qsizetype(cluster.size()), bold);
+    if (!face) {
+        // The marks the letter's own face draws stay with it.
+        face = fonts.faceFor(cluster[0], bold);
+        if (!face) return std::nullopt;
+        const PdfFamily *owner = fonts.ownerOf(cluster[0]);
+        qsizetype k = 1;
+        while (owner && k < qsizetype(cluster.size()) && owner->regular.draws(cluster[k])) ++k;
+        e = i + length + (k - 1);  // marks are BMP characters
+    }
+    *end = e;
+    return face;
+}
+
 // The runs of `text` (starting at `offset`) whose characters want another face than the Chinese
 // font's own at the text's weight. Characters no face draws stay in it (the tree has none left).
 void alternateRuns(const QString &text, int offset, bool bold, const PdfFonts &fonts, QList<FaceRun> &out) {
     char32_t before = 0;
+    // The face of the letter whose combining marks follow, and the text index where they end.
+    std::optional<FaceChoice> letter;
+    qsizetype letterEnd = 0;
+    PdfFonts::MainHint hint;
     for (qsizetype i = 0; i < text.size();) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
         const int length = pair ? 2 : 1;
-        const std::optional<FaceChoice> face = fonts.faceFor(c, before, bold);
+        // Most characters are the Chinese font's own, with no mark after them: nothing to choose.
+        if (i >= letterEnd && !(i + length < text.size() && isMark(text[i + length])) &&
+            fonts.plainInMain(c, bold, hint)) {
+            before = PdfFonts::ownerAfter(before, c);
+            i += length;
+            continue;
+        }
+        if (i >= letterEnd) letter = letterFace(text, i, length, bold, fonts, &letterEnd);
+        const std::optional<FaceChoice> face = i < letterEnd && letter ? letter : fonts.faceFor(c, before, bold);
         if (face && (face->family != fonts.family || face->regularWeight)) {
             const bool joins = !out.isEmpty() && out.last().face.family == face->family &&
                                out.last().face.regularWeight == face->regularWeight &&
@@ -73,6 +114,20 @@ void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts) {
         cursor.mergeCharFormat(format);
     }
     cursor.endEditBlock();
+}
+
+void replaceWithPlaceholder(QTextDocument &doc, int position, int length, const PdfFonts &fonts) {
+    QTextCursor cursor(&doc);
+    cursor.setPosition(position);
+    cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+    QTextCharFormat format = cursor.charFormat();
+    const char32_t placeholder = fonts.placeholder();
+    const bool bold = drawnBold(format.font());
+    if (const std::optional<FaceChoice> face = fonts.faceFor(placeholder, bold)) {
+        format.setFontFamilies(QStringList{face->family});
+        format.setFontWeight(bold && !face->regularWeight ? QFont::Bold : QFont::Normal);
+    }
+    cursor.insertText(QString::fromUcs4(&placeholder, 1), format);
 }
 
 void drawReadableLine(QPainter &painter, const QRectF &band, Qt::Alignment alignment, const QString &text,

@@ -20,6 +20,9 @@ struct PdfFonts;
 // Sets those characters of the document in their faces, each at its weight.
 void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts);
 
+// Puts the placeholder, in a face that draws it, in place of `length` characters at `position`.
+void replaceWithPlaceholder(QTextDocument &doc, int position, int length, const PdfFonts &fonts);
+
 // Draws one line of `text` in `font` within `band`, aligned as `alignment` says (left, right or
 // centred; top or bottom), with those characters in their faces.
 void drawReadableLine(QPainter &painter, const QRectF &band, Qt::Alignment alignment, const QString &text,

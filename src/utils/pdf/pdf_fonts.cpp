@@ -11,6 +11,8 @@ namespace {
 // Unicode's default-ignorable code points: they have no glyph of their own, and a face that lacks
 // one draws nothing less without it.
 bool isDefaultIgnorable(char32_t c) {
+    // Most text (Latin, CJK) lies between the ranges.
+    if (c < 0x00AD || (c > 0x3164 && c < 0xFE00)) return false;
     static constexpr std::pair<char32_t, char32_t> kRanges[] = {
         {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
         {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
@@ -42,7 +44,61 @@ std::optional<FaceChoice> choiceIn(const PdfFamily &f, char32_t c, bool bold) {
     return FaceChoice{f.regular.familyFor(c), bold};
 }
 
+bool isCombiningMark(char32_t c) {
+    const QChar::Category k = QChar::category(c);
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+}
+
+bool drawsAll(const PdfFace &face, const char32_t *cluster, qsizetype length) {
+    return std::all_of(cluster, cluster + length, [&](char32_t c) { return face.draws(c); });
+}
+
+// The letter in one face of the font: bold where its bold face has it all, else the regular face
+// at its own weight. One family of the face's collection, so the marks sit on their letter.
+std::optional<FaceChoice> clusterIn(const PdfFamily &f, const char32_t *cluster, qsizetype length, bool bold,
+                                    bool overlayOnly) {
+    if (overlayOnly && !f.regular.marksOverlay) return std::nullopt;
+    auto oneFamily = [&](const PdfFace &face) {
+        const QString family = face.familyFor(cluster[0]);
+        return std::all_of(cluster, cluster + length, [&](char32_t c) { return face.familyFor(c) == family; });
+    };
+    if (bold && f.bold && drawsAll(*f.bold, cluster, length) && oneFamily(*f.bold))
+        return FaceChoice{f.bold->familyFor(cluster[0]), false};
+    if (drawsAll(f.regular, cluster, length) && oneFamily(f.regular))
+        return FaceChoice{f.regular.familyFor(cluster[0]), bold};
+    return std::nullopt;
+}
+
+// The length of the letter at `i`: the character and the combining marks after it.
+qsizetype clusterLength(const std::u32string &text, qsizetype i) {
+    qsizetype end = i + 1;
+    if (isSpaceOrControl(text[i]) || isCombiningMark(text[i])) return 1;
+    while (end < qsizetype(text.size()) && isCombiningMark(text[end])) ++end;
+    return end - i;
+}
+
 }  // namespace
+
+bool PdfFace::draws(char32_t c, const Range *&hint) const {
+    if (hint && c >= hint->first && c <= hint->second) return true;
+    if (!coverage) return false;
+    const auto it =
+        std::upper_bound(coverage->begin(), coverage->end(), c, [](char32_t v, const Range &r) { return v < r.first; });
+    if (it == coverage->begin() || c > std::prev(it)->second) return false;
+    hint = &*std::prev(it);
+    return true;
+}
+
+bool PdfFace::hasAlternate(char32_t c) const {
+    if (c <= 0xFFFF && alternateBits) return (*alternateBits)[c];
+    return alternates.count(c) > 0;
+}
+
+bool PdfFonts::plainInMain(char32_t c, bool bold, MainHint &hint) const {
+    if (isDefaultIgnorable(c)) return false;
+    if (!bold) return main.regular.draws(c, hint.regular) && !main.regular.hasAlternate(c);
+    return main.bold && main.bold->draws(c, hint.bold) && !main.bold->hasAlternate(c);
+}
 
 bool PdfFace::draws(char32_t c) const {
     if (!coverage) return false;
@@ -52,6 +108,7 @@ bool PdfFace::draws(char32_t c) const {
 }
 
 QString PdfFace::familyFor(char32_t c) const {
+    if (!hasAlternate(c)) return family;
     const auto it = alternates.find(c);
     return it == alternates.end() ? family : it->second;
 }
@@ -60,6 +117,16 @@ std::optional<FaceChoice> PdfFonts::faceFor(char32_t c, bool bold) const {
     if (std::optional<FaceChoice> choice = choiceIn(main, c, bold)) return choice;
     for (const PdfFamily &f : fallbacks)
         if (std::optional<FaceChoice> choice = choiceIn(f, c, bold)) return choice;
+    return std::nullopt;
+}
+
+std::optional<FaceChoice> PdfFonts::faceForCluster(const char32_t *cluster, qsizetype length, bool bold) const {
+    if (length <= 0) return std::nullopt;
+    for (const bool overlayOnly : {true, false}) {
+        if (std::optional<FaceChoice> choice = clusterIn(main, cluster, length, bold, overlayOnly)) return choice;
+        for (const PdfFamily &f : fallbacks)
+            if (std::optional<FaceChoice> choice = clusterIn(f, cluster, length, bold, overlayOnly)) return choice;
+    }
     return std::nullopt;
 }
 
@@ -94,7 +161,23 @@ QString PdfFonts::shownText(const QString &text, int *missing, QList<char32_t> *
     QString out;
     out.reserve(text.size());
     char32_t before = 0;
-    for (const char32_t c : text.toUcs4()) {
+    std::u32string chars = text.toStdU32String();
+    const PdfFace::Range *hint = nullptr;
+    for (qsizetype i = 0; i < qsizetype(chars.size()); ++i) {
+        if (const qsizetype length = clusterLength(chars, i); length > 1) {
+            // The composed letter where a font has it whole: drawn by one glyph, it needs no mark
+            // placed by the font.
+            const std::u32string composed =
+                QString::fromUcs4(chars.data() + i, length).normalized(QString::NormalizationForm_C).toStdU32String();
+            if (qsizetype(composed.size()) < length && faceForCluster(composed.data(), composed.size(), false))
+                chars.replace(i, length, composed);
+        }
+        const char32_t c = chars[i];
+        if (main.regular.draws(c, hint) && !isDefaultIgnorable(c)) {
+            appendUcs4(out, c);
+            before = ownerAfter(before, c);
+            continue;
+        }
         const PdfFamily *owner = isDefaultIgnorable(c) ? ownerOf(before) : nullptr;
         if (isSpaceOrControl(c) || (isDefaultIgnorable(c) ? owner && choiceIn(*owner, c, false) : draws(c))) {
             appendUcs4(out, c);

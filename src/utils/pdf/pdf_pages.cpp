@@ -144,13 +144,14 @@ bool splitBlocksAtPageEnds(QTextDocument &doc) {
     return true;
 }
 
-bool applyPageRules(QTextDocument &doc) {
+bool applyPageRules(QTextDocument &doc, const std::function<void()> &afterRound) {
     // Each round starts from a full layout: a moved heading shifts what follows it, and a full
     // layout after a split may place the lines after it a little differently. A round that
     // changes nothing only reads the layout.
     for (int round = 0; round < kPageRuleRounds; ++round) {
         const bool moved = keepHeadingsWithNext(doc);
         const bool split = splitBlocksAtPageEnds(doc);
+        if (afterRound) afterRound();
         if (!moved && !split) return true;
     }
     return false;
@@ -203,6 +204,11 @@ QList<qreal> contentTops(QTextDocument &doc, int pages) {
 }
 
 QString undrawnText(QTextDocument &doc) {
+    const std::optional<UndrawnRun> run = undrawnRun(doc);
+    return run ? run->text : QString();
+}
+
+std::optional<UndrawnRun> undrawnRun(QTextDocument &doc) {
     const qreal pageHeight = doc.pageSize().height(), pageWidth = doc.pageSize().width();
     constexpr qreal slack = 2;  // of the layout's rounding, in the document's units
     const int pages = doc.pageCount();
@@ -211,9 +217,10 @@ QString undrawnText(QTextDocument &doc) {
         const QString text = b.text();
         if (text.trimmed().isEmpty()) continue;
         const QTextLayout *lines = b.layout();
-        if (!lines || lines->lineCount() == 0) return text;
+        if (!lines || lines->lineCount() == 0) return UndrawnRun{b.position(), int(text.size()), text};
         const QTextLine last = lines->lineAt(lines->lineCount() - 1);
-        if (last.textStart() + last.textLength() < text.size()) return text;
+        if (const int end = last.textStart() + last.textLength(); end < text.size())
+            return UndrawnRun{b.position() + end, int(text.size()) - end, text.mid(end)};
         const QPointF origin = layout->blockBoundingRect(b).topLeft();
         for (int i = 0; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
@@ -228,10 +235,11 @@ QString undrawnText(QTextDocument &doc) {
             const QRectF drawn = line.naturalTextRect().translated(origin);
             const bool outside = drawn.width() > 0 && (drawn.left() < -slack || drawn.right() > pageWidth + slack);
             if (r.height() <= 0 || baseline < 0 || page >= pages || crossesEnd || outside)
-                return text.mid(line.textStart(), line.textLength());
+                return UndrawnRun{b.position() + line.textStart(), line.textLength(),
+                                  text.mid(line.textStart(), line.textLength())};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace pdf

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QTextDocument;
 
@@ -24,8 +26,9 @@ bool splitBlocksAtPageEnds(QTextDocument &doc);
 // Both rules above, again and again until neither changes anything: a moved heading moves what
 // follows it to other page ends, and the full layout after a split may place later lines a little
 // differently. False when kPageRuleRounds rounds still changed something (the rounds always end).
+// `afterRound`, when given, is called after every round (an export's progress and its way out).
 inline constexpr int kPageRuleRounds = 12;
-bool applyPageRules(QTextDocument &doc);
+bool applyPageRules(QTextDocument &doc, const std::function<void()> &afterRound = {});
 // Whether no block runs across a page's end and no heading ends a page (but one whose run fills
 // its page from the top).
 bool meetsPageRules(QTextDocument &doc);
@@ -39,5 +42,11 @@ QList<qreal> contentTops(QTextDocument &doc, int pages);
 // without height, below the last page, across a page's end or past its left or right edge (the
 // body's clip would cut it). Empty when everything is drawn.
 QString undrawnText(QTextDocument &doc);
+// The same text as its place in the document.
+struct UndrawnRun {
+    int position = 0, length = 0;
+    QString text;
+};
+std::optional<UndrawnRun> undrawnRun(QTextDocument &doc);
 
 }  // namespace pdf

@@ -111,13 +111,16 @@ private:
     }
 
     // The room each column asks for with its text at `scale` of the page's size, keeping up to
-    // `ems` of it on a line; with its cell's padding and borders.
-    QList<qreal> needs(const ColumnText &text, qreal scale, qreal ems) const {
+    // `ems` of it on a line; with its cell's padding and borders. `breakWords`: a word wider than
+    // that breaks inside itself (the layout breaks it anywhere), so it asks for no more.
+    QList<qreal> needs(const ColumnText &text, qreal scale, qreal ems, bool breakWords = false) const {
         const qreal em = cell_.pixelSize() > 0 ? cell_.pixelSize() : QFontMetricsF(cell_).height();
         QList<qreal> out;
-        for (qsizetype c = 0; c < text.word.size(); ++c)
-            out << scale * std::max(text.word[c], std::min(text.line[c], ems * em)) + 2 * style_.tableCellPadding +
+        for (qsizetype c = 0; c < text.word.size(); ++c) {
+            const qreal line = std::min(text.line[c], ems * em);
+            out << scale * (breakWords ? line : std::max(text.word[c], line)) + 2 * style_.tableCellPadding +
                        2 * style_.tableBorderWidth;
+        }
         return out;
     }
 
@@ -141,25 +144,23 @@ private:
         const qreal room = width_ - left - 2 * style_.tableBorderWidth;
         const QList<qreal> readable = needs(text, 1, kReadableEms);
         if (total(readable) <= room) return {table};
-        // Whole, wrapped to fewer characters a line and then in smaller text.
-        for (int step = 0; step <= kCellTextSteps; ++step) {
-            const qreal scale = scaleAt(step);
-            if (total(needs(text, scale, kWrappedEms)) > room) continue;
-            Node fitted = table;
-            if (step > 0) fitted.attributes.append({QStringLiteral("scale"), QString::number(scale, 'g', 6)});
-            return {fitted};
-        }
-        // Split at the page's size; the first column leads every part where it fits beside each
-        // other column.
-        bool labelled = columns >= 3;
-        for (int c = 1; c < columns && labelled; ++c) labelled = readable[0] + readable[c] <= room;
-        const ColumnGroups groups =
-            labelled ? groupColumns(readable, 1, room - readable[0]) : groupColumns(readable, 0, room);
-        if (groups.size() <= 1 && !labelled) return {table};
+        // Whole, wrapped to fewer characters a line and then in smaller text; then with the words
+        // too long for their columns broken inside themselves.
+        for (const bool breakWords : {false, true})
+            for (int step = 0; step <= kCellTextSteps; ++step) {
+                const qreal scale = scaleAt(step);
+                if (total(needs(text, scale, kWrappedEms, breakWords)) > room) continue;
+                Node fitted = table;
+                if (step > 0) fitted.attributes.append({QStringLiteral("scale"), QString::number(scale, 'g', 6)});
+                return {fitted};
+            }
+        // Split at the page's size, long words broken; the first column leads every part.
+        const QList<qreal> parted = needs(text, 1, kReadableEms, true);
+        const ColumnGroups groups = groupColumns(parted, 1, room - parted[0]);
+        if (groups.size() <= 1) return {table};
         QList<Node> out;
         for (const auto &[first, count] : groups) {
-            QList<int> shown;
-            if (labelled) shown << 0;
+            QList<int> shown{0};
             for (int c = first; c < first + count; ++c) shown << c;
             out.append(columnsOf(table, shown));
         }

@@ -5,12 +5,11 @@
 // A column asks for room for its widest word and for its text on one line up to a few characters'
 // width (its whole text, when shorter), so no cell is squeezed to a character a line. A table that
 // asks for more than the body first has its cells wrap to fewer characters a line, then its cell
-// text made smaller step by step down to a readable floor (the table's "scale"). One that still
-// does not fit is split into tables of consecutive columns at the page's size, one after the other,
-// each with all the rows; each repeats the first column, so every row of every part carries its
-// label. Where the first column and another do not fit together, the parts are of the columns
-// alone, and a column whose word is wider than the body gets a table of its own (where the layout
-// breaks the word).
+// text made smaller step by step down to a readable floor (the table's "scale"), then the same
+// with every word too long for its column broken inside itself (the layout breaks it anywhere). One
+// that still does not fit is split into tables of consecutive columns at the page's size, one after
+// the other, each with all the rows; each repeats the first column, so every row of every part
+// carries its label.
 
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"

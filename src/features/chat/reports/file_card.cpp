@@ -164,6 +164,8 @@ QSize FileCard::minimumSizeHint() const {
 }
 
 QString FileCard::metaLine() const {
+    if (const std::optional<int> percent = state_->exportPercent())
+        return QStringLiteral("正在生成 PDF · %1%").arg(*percent);
     QStringList parts{QStringLiteral("报告已完成")};
     if (state_->canOpen()) parts << QStringLiteral("点击查看");
     for (const QString &f : state_->formats()) parts << f.toUpper();
@@ -228,12 +230,17 @@ void FileCard::paintEvent(QPaintEvent *) {
         x += QFontMetricsF(font).horizontalAdvance(text);
     };
     const QFont meta = metaFont(s);
-    run(QStringLiteral("报告已完成"), meta, s.meta);
-    if (state_->canOpen()) {
-        run(QStringLiteral(" · "), meta, s.meta);
-        run(QStringLiteral("点击查看"), actionFont(s), s.action);
+    if (state_->exportPercent()) {
+        // The export's progress in place of the line while it runs.
+        run(metaLine(), meta, s.meta);
+    } else {
+        run(QStringLiteral("报告已完成"), meta, s.meta);
+        if (state_->canOpen()) {
+            run(QStringLiteral(" · "), meta, s.meta);
+            run(QStringLiteral("点击查看"), actionFont(s), s.action);
+        }
+        for (const QString &f : state_->formats()) run(QStringLiteral(" · ") + f.toUpper(), meta, s.meta);
     }
-    for (const QString &f : state_->formats()) run(QStringLiteral(" · ") + f.toUpper(), meta, s.meta);
     p.restore();
 
     if (!busy) {

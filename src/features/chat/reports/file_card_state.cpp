@@ -19,6 +19,7 @@
 namespace {
 
 const QString kFileCardStateTag = QStringLiteral("FileCard");
+constexpr int kExportTickMs = 200;  // how often a running export's progress is shown anew
 
 void fileCardStateToast(const QString &message, ToastType type) {
     ToastNotifier::instance().show(message, type);
@@ -55,7 +56,19 @@ QCoro::Task<> openFile(QString path, QPointer<QObject> card) {
 }  // namespace
 
 FileCardState::FileCardState(QList<AttachedFile> files, DioClient *client, QObject *parent)
-    : QObject(parent), files_(std::move(files)), client_(client) {}
+    : QObject(parent), files_(std::move(files)), client_(client), exportTicks_(new QTimer(this)) {
+    exportTicks_->setInterval(kExportTickMs);
+    connect(exportTicks_, &QTimer::timeout, this, &FileCardState::changed);
+}
+
+FileCardState::~FileCardState() {
+    if (export_) export_->cancelled = true;
+}
+
+std::optional<int> FileCardState::exportPercent() const {
+    if (!export_) return std::nullopt;
+    return export_->percent();
+}
 
 QString FileCardState::reportName() const {
     return ReportFiles::reportName(files_);
@@ -157,7 +170,21 @@ QCoro::Task<> FileCardState::downloadAndConvertToPdf(AttachedFile file) {
             const QString text = ReportFiles::readUtf8Text(fetched);
             const QString target =
                 *folder + QLatin1Char('/') + ReportFiles::pdfFileName(title) + QStringLiteral(".pdf");
-            pdf = co_await MdToPdfConverter::convertAndSave(text, target, title);
+            auto progress = std::make_shared<MdToPdfConverter::Progress>();
+            if (guard.stands()) {
+                export_ = progress;
+                exportTicks_->start();
+                Q_EMIT changed();
+            }
+            pdf = co_await MdToPdfConverter::convertAndSave(text, target, title, progress);
+            if (guard.stands()) {
+                export_.reset();
+                exportTicks_->stop();
+            }
+            if (progress->cancelled.load()) {
+                QFile::remove(fetched);
+                co_return;  // the card went away: the user has left the export
+            }
         } catch (...) {
             QFile::remove(fetched);
             throw;

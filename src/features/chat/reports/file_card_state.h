@@ -5,12 +5,16 @@
 // only shows this state and starts its flows.
 
 #include "data/models/attached_file.h"
+#include "utils/pdf/md_to_pdf_converter.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <optional>
 
 class DioClient;
 
@@ -18,6 +22,8 @@ class FileCardState : public QObject {
     Q_OBJECT
 public:
     explicit FileCardState(QList<AttachedFile> files, DioClient *client = nullptr, QObject *parent = nullptr);
+    // An export under way stops with the card: nothing is written.
+    ~FileCardState() override;
 
     const QList<AttachedFile> &files() const { return files_; }
     QString reportName() const;
@@ -29,6 +35,8 @@ public:
     bool canOpen() const;
 
     bool busy() const { return busy_; }
+    // How far the PDF export under way has come (0..99), none when none runs.
+    std::optional<int> exportPercent() const;
     // Server path → the saved or fetched copy.
     const QHash<QString, AttachedFile> &copies() const { return copies_; }
 
@@ -52,4 +60,6 @@ private:
     DioClient *client_;
     bool busy_ = false;
     QHash<QString, AttachedFile> copies_;
+    std::shared_ptr<MdToPdfConverter::Progress> export_;
+    QTimer *exportTicks_;  // redraws the card while an export runs
 };
