@@ -1,8 +1,9 @@
 #pragma once
 
 // The home shell's conversation history: the rows (as a list model the sidebar and the history
-// page view), their paging, the per-user cache, and the row actions (a thread created, rename,
-// pin, delete) that change the rows at once and tell the server in the background.
+// page view), their paging, the per-user cache, the agent each thread records, and the row
+// actions (a thread created, rename, pin, delete) that change the rows at once and tell the
+// server in the background (history_row_writes.cpp).
 //
 // Every step after an await checks that this object still exists. The server side of a row action
 // does not need it: it finishes, with its retries, after the shell is gone.
@@ -57,6 +58,9 @@ public:
     // details, a look-up); none when unknown or the thread has none.
     std::optional<QString> agentOf(const QString &threadId) const;
     void noteAgent(const Thread &thread);
+    // In the background, never retried: the server's record of the thread's agent; `found` gets it
+    // (none when the thread has none) while this object stands. A failure is only logged.
+    void lookUpAgent(const QString &threadId, std::function<void(const std::optional<QString> &)> found);
     // Asks `confirm` (when set); on yes drops the row and deletes the thread on the server, the
     // latter also when this object is gone by then. True when the row went.
     QCoro::Task<bool> remove(QString threadId, std::function<QCoro::Task<bool>()> confirm);
