@@ -447,11 +447,18 @@ private Q_SLOTS:
         QCOMPARE(ids(), (QStringList{"a", "b", "c"}));
         st.togglePin(QStringLiteral("c"), true);
         QCOMPARE(ids(), (QStringList{"c", "a", "b"}));
+        // Told once the server took it.
+        QVERIFY(ToastNotifier::instance().state().isEmpty());
+        QTRY_COMPARE(ToastNotifier::instance().state().size(), 1);
         QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已置顶"));
         st.togglePin(QStringLiteral("a"), true);
         st.togglePin(QStringLiteral("a"), false);
         QCOMPARE(ids(), (QStringList{"c", "a", "b"}));
+        // The pin that the unpin replaced before it went out is neither sent nor told.
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(ToastNotifier::instance().state().size(), 2);
         QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已取消置顶"));
+        QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/a")).size(), 1);
         QVERIFY(st.histories()[1].isAgentDirect);  // the pin kept the row's other fields
         QCOMPARE(st.histories()[1].mode, QStringLiteral("chat"));
         st.togglePin(QStringLiteral("c"), false);
@@ -462,9 +469,12 @@ private Q_SLOTS:
         QCOMPARE(st.histories()[2].title, QStringLiteral("新标题"));
         QCOMPARE(ConversationCache::load(standin::demoAccount().userId)[2].title, QStringLiteral("新标题"));
         // A thread that is not among the rows still toasts and still sends the patch.
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        ToastNotifier::instance().resetForTests();
         st.renameHistory(QStringLiteral("zz"), QStringLiteral("x"));
-        QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已重命名"));
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/zz")).size(), 1);
+        QTRY_COMPARE(ToastNotifier::instance().state().size(), 1);
+        QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已重命名"));
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/c")).size(), 3);
         const QJsonObject last = env.server().requestsTo(kThreads + QStringLiteral("/c")).last().json().toObject();
         QCOMPARE(last.value(QStringLiteral("metadata")).toObject(),
@@ -650,7 +660,9 @@ private Q_SLOTS:
         testenv::run(st.deleteHistory(QStringLiteral("t1")));
         QCOMPARE(st.histories().size(), 2);
         QVERIFY(!st.activeThreadId() && !st.agentName());
-        QCOMPARE(st.currentPage(), PageKey::history);  // the tab stays
+        QCOMPARE(st.currentPage(), PageKey::history);          // the tab stays
+        QVERIFY(ToastNotifier::instance().state().isEmpty());  // told once the server took it
+        QTRY_COMPARE(ToastNotifier::instance().state().size(), 1);
         QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已删除"));
         QCOMPARE(ConversationCache::load(standin::demoAccount().userId).size(), 2);
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).size(), 1);

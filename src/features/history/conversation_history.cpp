@@ -1,6 +1,7 @@
 #include "features/history/conversation_history.h"
 
 #include "data/local/conversation_cache.h"
+#include "data/local/list_reloads.h"
 #include "data/local/local_cache.h"
 #include "data/models/history_rows.h"
 #include "data/network/dio_client.h"
@@ -104,7 +105,7 @@ void ConversationHistory::init() {
     detach(load());
 }
 
-QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
+QCoro::Task<> ConversationHistory::load(bool reset, bool silent, std::shared_ptr<ListReloadHandle> reload) {
     CoroGuard guard(this);
     if (isLoading_ && !reset) co_return;
     if (!silent) setLoading(true);
@@ -117,6 +118,7 @@ QCoro::Task<> ConversationHistory::load(bool reset, bool silent) {
     ConversationApi api(conversations_);
     try {
         const std::optional<QList<Thread>> page = co_await api.trySearch(from);
+        if (reload) reload->end(page.has_value());
         const QList<Thread> threads = page.value_or(QList<Thread>());
         Logger::i(kConversationHistoryTag,
                   QStringLiteral("_loadHistories got %1 threads from API").arg(threads.size()));
@@ -159,7 +161,7 @@ void ConversationHistory::applyPage(const QList<Thread> &threads, bool reset) {
             rows.clear();
             rows.reserve(kept.size());
             for (const Thread &thread : std::as_const(kept)) {
-                rows.append(rowFor(thread));
+                rows.append(withPendingWrites(rowFor(thread)));
                 paged_.insert(thread.threadId);
             }
         }
@@ -170,7 +172,7 @@ void ConversationHistory::applyPage(const QList<Thread> &threads, bool reset) {
         for (const Thread &thread : std::as_const(kept)) {
             if (known.contains(thread.threadId)) continue;
             known.insert(thread.threadId);
-            rows.append(rowFor(thread));
+            rows.append(withPendingWrites(rowFor(thread)));
             paged_.insert(thread.threadId);
         }
     }
@@ -210,5 +212,8 @@ void ConversationHistory::clearAndReload() {
     offset_ = 0;
     hasMore_ = true;
     Q_EMIT statusChanged();
-    detach(load(true, false));
+    // The refill after this clear leaves the first page to this reload.
+    std::shared_ptr<ListReloadHandle> reload;
+    if (const QString key = cacheKey(); !key.isEmpty()) reload = ListReloads::begin(key);
+    detach(load(true, false, std::move(reload)));
 }
