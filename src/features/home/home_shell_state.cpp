@@ -15,7 +15,6 @@
 #include "utils/coro_guard.h"
 #include "utils/logger.h"
 
-#include <QGuiApplication>
 #include <QTimer>
 #include <exception>
 
@@ -69,7 +68,6 @@ HomeShellState::HomeShellState(HomeShellDeps deps, QObject *parent)
 
 HomeShellState::~HomeShellState() {
     disconnect(cacheClearedSub_);
-    disconnect(lifecycleSub_);
 }
 
 void HomeShellState::start() {
@@ -77,25 +75,7 @@ void HomeShellState::start() {
     started_ = true;
     unread_->start();
     history_->init();
-    if (deps_.followApplicationState && qGuiApp) {
-        lifecycleSub_ =
-            connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-                switch (state) {
-                    case Qt::ApplicationActive:
-                        handleLifecycle(AppLifecycle::resumed);
-                        break;
-                    case Qt::ApplicationInactive:
-                        handleLifecycle(AppLifecycle::inactive);
-                        break;
-                    case Qt::ApplicationHidden:
-                        handleLifecycle(AppLifecycle::hidden);
-                        break;
-                    case Qt::ApplicationSuspended:
-                        handleLifecycle(AppLifecycle::paused);
-                        break;
-                }
-            });
-    }
+    if (deps_.followApplicationState) unread_->followApplicationState();
     cacheClearedSub_ =
         connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, &HomeShellState::onCacheCleared);
     // The credit status in a later turn, while the shell still exists.

@@ -161,7 +161,6 @@ private:
     ConversationHistory *history_ = nullptr;
 
     QMetaObject::Connection cacheClearedSub_;
-    QMetaObject::Connection lifecycleSub_;
     bool started_ = false;
 };
 

@@ -49,6 +49,12 @@ QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label,
     const auto end = [&ended](Outcome outcome) {
         if (ended) ended(outcome);
     };
+    // A newer write of the key waits: it goes out in place of a retry.
+    const auto givesWay = [&write, &label] {
+        if (!write->superseded()) return false;
+        Logger::i(kShellTimersTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
+        return true;
+    };
     const bool myTurn = co_await write->turn();
     if (!myTurn) {
         Logger::i(kShellTimersTag, QStringLiteral("%1 已有更新的操作，不再发送").arg(label));
@@ -83,15 +89,12 @@ QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label,
             end(Outcome::failed);
             co_return;
         }
-        // A newer write of the key waits: it goes out in place of a retry.
-        if (write->superseded()) {
-            Logger::i(kShellTimersTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
+        if (givesWay()) {
             end(Outcome::superseded);
             co_return;
         }
         co_await timers->pause(attempt == 1 ? BackgroundAction::kFirstRetryDelay : BackgroundAction::kSecondRetryDelay);
-        if (write->superseded()) {
-            Logger::i(kShellTimersTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
+        if (givesWay()) {
             end(Outcome::superseded);
             co_return;
         }

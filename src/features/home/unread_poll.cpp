@@ -8,6 +8,7 @@
 #include "utils/async.h"
 #include "utils/coro_guard.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <algorithm>
 #include <limits>
@@ -71,6 +72,26 @@ void UnreadPoll::handleLifecycle(AppLifecycle state) {
         startPolling();
     else
         timer_.reset();
+}
+
+void UnreadPoll::followApplicationState() {
+    if (!qGuiApp) return;
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        switch (state) {
+            case Qt::ApplicationActive:
+                handleLifecycle(AppLifecycle::resumed);
+                break;
+            case Qt::ApplicationInactive:
+                handleLifecycle(AppLifecycle::inactive);
+                break;
+            case Qt::ApplicationHidden:
+                handleLifecycle(AppLifecycle::hidden);
+                break;
+            case Qt::ApplicationSuspended:
+                handleLifecycle(AppLifecycle::paused);
+                break;
+        }
+    });
 }
 
 void UnreadPoll::takePanelCount(int count) {

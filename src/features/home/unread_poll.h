@@ -35,6 +35,8 @@ public:
 
     // Back in front: polling starts again with one poll at once; otherwise it stops.
     void handleLifecycle(AppLifecycle state);
+    // From now on the application's state changes reach handleLifecycle.
+    void followApplicationState();
     // The notice panel's count; below 0 counts as 0.
     void takePanelCount(int count);
     // The caches were cleared: 0 until the next poll.
