@@ -1,6 +1,10 @@
 // The history's paging and its row writes against the stand-in: deletions and resets beside the
 // pages still to load, and retried writes beside newer ones. The pauses between a write's attempts
 // end when the test ends them.
+#include "data/bootstrap/home_lists_bootstrap.h"
+#include "data/local/cache_event_bus.h"
+#include "data/local/conversation_cache.h"
+#include "data/local/local_cache.h"
 #include "data/network/dio_client.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
@@ -16,6 +20,7 @@
 #include <QtTest>
 #include <coroutine>
 
+using namespace std::chrono_literals;
 using standin::Reply;
 using standin::Request;
 
@@ -74,6 +79,27 @@ struct Fixture {
         return env.server().state<standin::ChatState>().threads.value(id).thread.value(u"metadata").toObject();
     }
     int linesWith(const QString &part) const { return int(env.logLines().filter(part).size()); }
+    HistItem row(const QString &id) const {
+        const int at = history->model()->indexOf(id);
+        return at < 0 ? HistItem() : history->rows().at(at);
+    }
+    // "rename <id> <title>", "pin <id>", "unpin <id>", "delete <id>".
+    void act(const QString &action) {
+        const QStringList words = action.split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("rename"))
+            history->rename(words[1], words[2]);
+        else if (words[0] == QLatin1String("delete"))
+            QVERIFY(testenv::run(history->remove(words[1], {})));
+        else
+            history->setPinned(words[1], words[0] == QLatin1String("pin"));
+    }
+    // The metadata that `action` sends.
+    static QJsonObject patchBody(const QString &action) {
+        const QStringList words = action.split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("rename"))
+            return {{QStringLiteral("title"), words[2]}, {QStringLiteral("user_title"), words[2]}};
+        return {{QStringLiteral("pinned"), words[0] == QLatin1String("pin")}};
+    }
 };
 
 }  // namespace
@@ -180,18 +206,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pinned");
         QTest::addColumn<int>("patches");  // to c00
         QTest::addColumn<bool>("dropped");
+        QTest::addColumn<bool>("waits");  // the second waits for the first to end
         QTest::newRow("renamed again") << "rename c00 A"
                                        << "rename c00 B"
-                                       << "B" << false << 2 << true;
+                                       << "B" << false << 2 << true << true;
         QTest::newRow("pinned, then unpinned") << "pin c00"
                                                << "unpin c00"
-                                               << "对话 0" << false << 2 << true;
+                                               << "对话 0" << false << 2 << true << true;
         QTest::newRow("renamed, then pinned") << "rename c00 A"
                                               << "pin c00"
-                                              << "A" << true << 3 << false;
+                                              << "A" << true << 3 << false << false;
         QTest::newRow("another renamed") << "rename c00 A"
                                          << "rename c01 B"
-                                         << "A" << false << 2 << false;
+                                         << "A" << false << 2 << false << false;
     }
     void retryBesideANewerWrite() {
         QFETCH(QString, first);
@@ -200,6 +227,7 @@ private Q_SLOTS:
         QFETCH(bool, pinned);
         QFETCH(int, patches);
         QFETCH(bool, dropped);
+        QFETCH(bool, waits);
         Fixture f(3);
         testenv::run(f.history->load());
         const QString path = kThreads + QStringLiteral("/c00");
@@ -214,7 +242,14 @@ private Q_SLOTS:
         act(first);
         QTRY_COMPARE(f.timers->pauses.size(), 1);
         act(second);
-        QTRY_COMPARE(BackgroundAction::pending(), 1);  // the second has gone out and ended
+        if (waits) {
+            // Nothing of the second goes out while the first is on its way.
+            QVERIFY(testenv::drainPosted());
+            QCOMPARE(BackgroundAction::pending(), 2);
+            QCOMPARE(f.env.server().requestsTo(path).size(), 1);
+        } else {
+            QTRY_COMPARE(BackgroundAction::pending(), 1);  // the second has gone out and ended
+        }
         f.timers->endPauses();
         QTRY_COMPARE(BackgroundAction::pending(), 0);
         const QJsonObject metadata = f.metadataOnServer(QStringLiteral("c00"));
@@ -227,6 +262,180 @@ private Q_SLOTS:
         const HistItem &row = f.history->rows().at(f.history->model()->indexOf(QStringLiteral("c00")));
         QCOMPARE(row.title, title);
         QCOMPARE(row.pinned, pinned);
+    }
+
+    // Two writes of one field while the server is slow, the newer answered first if both were
+    // out: the server, the rows and the next load end with the user's last choice.
+    void slowWriteBeforeANewerOne_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("title");  // of c00 on the server afterwards
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("renamed twice") << "rename c00 A"
+                                       << "rename c00 B"
+                                       << "B" << false;
+        QTest::newRow("pinned, then unpinned") << "pin c00"
+                                               << "unpin c00"
+                                               << "对话 0" << false;
+        QTest::newRow("unpinned, then pinned") << "unpin c00"
+                                               << "pin c00"
+                                               << "对话 0" << true;
+    }
+    void slowWriteBeforeANewerOne() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, title);
+        QFETCH(bool, pinned);
+        Fixture f(3);
+        testenv::run(f.history->load());
+        standin::Server &server = f.env.server();
+        const QString path = kThreads + QStringLiteral("/c00");
+        server.script("PATCH", path, Reply::handledOnRelease());
+        f.act(first);
+        QTRY_COMPARE(server.heldReplies(), 1);
+        f.act(second);
+        const QJsonObject newest = f.patchBody(second);
+        // The slow server takes the newest write first whenever both are out (a moment is left for
+        // a second request to arrive).
+        for (int round = 0; round < 100 && BackgroundAction::pending() > 0; ++round) {
+            QTest::qWait(100);
+            server.releaseHeld([&](const Request &r) { return r.json().toObject().value(u"metadata") == newest; });
+            server.releaseHeld();
+        }
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(server.requestsTo(path).size(), 2);
+        const QJsonObject metadata = f.metadataOnServer(QStringLiteral("c00"));
+        QCOMPARE(metadata.value(u"user_title").toString(metadata.value(u"title").toString()), title);
+        QCOMPARE(metadata.value(u"pinned").toBool(), pinned);
+        QCOMPARE(f.row(QStringLiteral("c00")).title, title);
+        QCOMPARE(f.row(QStringLiteral("c00")).pinned, pinned);
+        server.clearScripts();
+        testenv::run(f.history->load());
+        QCOMPARE(f.row(QStringLiteral("c00")).title, title);
+        QCOMPARE(f.row(QStringLiteral("c00")).pinned, pinned);
+    }
+
+    // A reload answered while a write is on its way (the reload after a cache clear, a stale
+    // reload, a further page): the row keeps the user's value, also after the write landed.
+    void reloadDuringAWrite_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("reload");
+        for (const char *action : {"rename c00 A", "pin c00", "rename c19 A", "pin c19"}) {
+            for (const char *reload : {"cleared", "reset"})
+                QTest::addRow("%s, %s", action, reload) << QString::fromUtf8(action) << QString::fromLatin1(reload);
+        }
+        QTest::newRow("rename c25 A, a further page") << "rename c25 A"
+                                                      << "further";
+    }
+    void reloadDuringAWrite() {
+        QFETCH(QString, action);
+        QFETCH(QString, reload);
+        Fixture f(30);
+        testenv::run(f.history->load());
+        const QString id = action.split(QLatin1Char(' ')).at(1);
+        standin::Server &server = f.env.server();
+        server.script("PATCH", kThreads + QLatin1Char('/') + id, Reply::handledOnRelease());
+        if (reload == QLatin1String("further")) {
+            // The row is known only from the next page: the write started before it came.
+            f.act(action);
+            QTRY_COMPARE(server.heldReplies(), 1);
+            testenv::run(f.history->load(false));
+        } else {
+            f.act(action);
+            QTRY_COMPARE(server.heldReplies(), 1);
+            if (reload == QLatin1String("cleared")) {
+                f.history->clearAndReload();
+                QTRY_VERIFY(!f.history->isLoading());
+            } else {
+                testenv::run(f.history->load());
+            }
+        }
+        const auto shown = [&] {
+            const HistItem row = f.row(id);
+            return action.startsWith(QLatin1String("rename")) ? row.title == QLatin1String("A") : row.pinned;
+        };
+        QVERIFY(shown());
+        QCOMPARE(server.releaseHeld(), 1);
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QVERIFY(shown());
+        server.clearScripts();
+        testenv::run(f.history->load());
+        if (reload == QLatin1String("further")) testenv::run(f.history->load(false));
+        QVERIFY(shown());
+    }
+
+    // Every attempt of a write fails: the user is told, and the row shows the server's value again
+    // (a deleted row comes back); an earlier write that landed is the server's value then.
+    void writeThatFailsEveryAttempt_data() {
+        QTest::addColumn<QStringList>("actions");  // the last one fails every attempt
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("title");  // of c01 afterwards
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("rename") << QStringList{"rename c01 A"} << "重命名失败"
+                                << "对话 1" << false << 3;
+        QTest::newRow("rename after one that landed") << QStringList{"rename c01 A", "rename c01 B"} << "重命名失败"
+                                                      << "A" << false << 3;
+        QTest::newRow("pin") << QStringList{"pin c01"} << "置顶失败"
+                             << "对话 1" << false << 3;
+        QTest::newRow("delete") << QStringList{"delete c01"} << "删除失败"
+                                << "对话 1" << false << 3;
+    }
+    void writeThatFailsEveryAttempt() {
+        QFETCH(QStringList, actions);
+        QFETCH(QString, toast);
+        QFETCH(QString, title);
+        QFETCH(bool, pinned);
+        QFETCH(int, rows);
+        Fixture f(3);
+        testenv::run(f.history->load());
+        for (qsizetype i = 0; i + 1 < actions.size(); ++i) {
+            f.act(actions[i]);
+            QTRY_COMPARE(BackgroundAction::pending(), 0);
+        }
+        ToastNotifier::instance().resetForTests();
+        const QString path = kThreads + QStringLiteral("/c01");
+        f.env.server().script("*", path, Reply::error(503, QStringLiteral("busy")));
+        f.act(actions.last());
+        for (int pause = 0; pause < BackgroundAction::kMaxAttempts - 1; ++pause) {
+            QTRY_COMPARE(f.timers->pauses.size(), 1);
+            QVERIFY(ToastNotifier::instance().state().isEmpty());
+            f.timers->endPauses();
+        }
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(ToastNotifier::instance().state().size(), 1);
+        QCOMPARE(ToastNotifier::instance().state().first().message, toast);
+        QCOMPARE(ToastNotifier::instance().state().first().type, ToastType::error);
+        QCOMPARE(f.history->rows().size(), rows);
+        QCOMPARE(f.row(QStringLiteral("c01")).title, title);
+        QCOMPARE(f.row(QStringLiteral("c01")).pinned, pinned);
+        QCOMPARE(f.ids(), f.seeded);
+        // What the conversation file keeps too.
+        QCOMPARE(ConversationCache::load(fixture::demoUser().userId).size(), rows);
+    }
+
+    // One cache clear asks the server for the first page once: the list refill after it leaves
+    // the history to the list's own reload, and counts that reload's outcome.
+    void oneSearchPerCacheClear() {
+        Fixture f(3);
+        testenv::run(f.history->load());
+        QObject::connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, f.history.get(),
+                         &ConversationHistory::clearAndReload);
+        f.env.server().clearRequests();
+        HomeListsBootstrap::stepPause = 0ms;
+        LocalCache::clearUserCache(fixture::demoUser().userId);
+        testenv::run(HomeListsBootstrap::runAfterClearCache(fixture::demoUser().userId));
+        QTRY_VERIFY(!f.history->isLoading());
+        QCOMPARE(f.env.server().requestsTo(kSearch).size(), 1);
+        QVERIFY(f.linesWith(QStringLiteral("5 历史对话首屏 拉取成功")) == 1);
+        QCOMPARE(f.ids(), f.seeded);
+        QCOMPARE(ConversationCache::load(fixture::demoUser().userId).size(), 3);
+        // Without a list on screen the refill asks itself.
+        QObject::disconnect(&CacheEventBus::instance(), nullptr, f.history.get(), nullptr);
+        LocalCache::clearUserCache(fixture::demoUser().userId);
+        testenv::run(HomeListsBootstrap::runAfterClearCache(fixture::demoUser().userId));
+        QCOMPARE(f.env.server().requestsTo(kSearch).size(), 2);
+        QCOMPARE(ConversationCache::load(fixture::demoUser().userId).size(), 3);
     }
 };
 

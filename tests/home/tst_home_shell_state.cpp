@@ -6,6 +6,7 @@
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
+#include "fake_shell_timers.h"
 #include "features/home/home_shell_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
@@ -31,50 +32,6 @@ const QString kSearch = QStringLiteral("/api/deerflow/api/threads/search");
 const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
 const QString kUnread = QStringLiteral("/api/bell/unread/count");
 const QString kStatus = QStringLiteral("/api/credit/account/status");
-
-// Timers the test fires itself; it sees how many are running and which pauses wait.
-class FakeTimers : public ShellTimers {
-public:
-    struct Timer : ShellTimer {
-        FakeTimers *owner = nullptr;
-        std::function<void()> tick;
-        ~Timer() override { owner->live.removeOne(this); }
-    };
-    std::unique_ptr<ShellTimer> startPeriodic(std::chrono::milliseconds, std::function<void()> tick) override {
-        auto timer = std::make_unique<Timer>();
-        timer->owner = this;
-        timer->tick = std::move(tick);
-        live.append(timer.get());
-        return timer;
-    }
-    void fireAll() {
-        const QList<Timer *> now = live;
-        for (Timer *timer : now) timer->tick();
-    }
-    QList<Timer *> live;
-
-    // A pause ends when the test ends it.
-    struct PauseAwaiter {
-        FakeTimers *owner;
-        std::chrono::milliseconds delay;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) {
-            owner->pauses.append(handle);
-            owner->delays.append(delay);
-        }
-        void await_resume() const noexcept {}
-    };
-    QCoro::Task<> pause(std::chrono::milliseconds delay) override {
-        PauseAwaiter pause{this, delay};  // named: see scripts/check_style
-        co_await pause;
-    }
-    void endPauses() {
-        const QList<std::coroutine_handle<>> now = std::exchange(pauses, {});
-        for (std::coroutine_handle<> handle : now) handle.resume();
-    }
-    QList<std::coroutine_handle<>> pauses;
-    QList<std::chrono::milliseconds> delays;  // of every pause, in order
-};
 
 class FakeTab : public RefreshableTab {
 public:
@@ -144,7 +101,7 @@ bool hasLine(const testenv::TestEnv &env, const QString &part) {
 
 // One shell on fake timers, without the application's state changes or the stock dictionary.
 struct Shell {
-    std::shared_ptr<FakeTimers> timers = std::make_shared<FakeTimers>();
+    std::shared_ptr<FakeShellTimers> timers = std::make_shared<FakeShellTimers>();
     std::unique_ptr<HomeShellState> state;
     explicit Shell(HomeShellDeps deps = {}) {
         deps.timers = timers;
@@ -173,115 +130,6 @@ private Q_SLOTS:
         // Every background action has ended, so none reaches the next test's server.
         QTRY_COMPARE(BackgroundAction::pending(), 0);
         UserNotifier::instance().clear();
-    }
-
-    // Lifecycle sequences after start: the timers left running and the polls made, then one tick.
-    void unreadPollLifecycle_data() {
-        QTest::addColumn<QStringList>("events");
-        QTest::addColumn<int>("timers");
-        QTest::addColumn<int>("polls");
-        QTest::newRow("start only") << QStringList{} << 1 << 1;
-        QTest::newRow("resumed twice") << QStringList{"resumed", "resumed"} << 1 << 3;
-        QTest::newRow("inactive") << QStringList{"inactive"} << 0 << 1;
-        QTest::newRow("hidden") << QStringList{"hidden"} << 0 << 1;
-        QTest::newRow("paused") << QStringList{"paused"} << 0 << 1;
-        QTest::newRow("detached") << QStringList{"detached"} << 0 << 1;
-        QTest::newRow("inactive then resumed") << QStringList{"inactive", "resumed"} << 1 << 2;
-        QTest::newRow("resumed then hidden") << QStringList{"resumed", "hidden"} << 0 << 2;
-    }
-    void unreadPollLifecycle() {
-        QFETCH(QStringList, events);
-        QFETCH(int, timers);
-        QFETCH(int, polls);
-        testenv::TestEnv env;
-        Shell shell;
-        shell.startAndSettle();
-        const QHash<QString, AppLifecycle> names{{"resumed", AppLifecycle::resumed},
-                                                 {"inactive", AppLifecycle::inactive},
-                                                 {"hidden", AppLifecycle::hidden},
-                                                 {"paused", AppLifecycle::paused},
-                                                 {"detached", AppLifecycle::detached}};
-        for (const QString &e : events) {
-            shell.state->handleLifecycle(names.value(e));
-            QTRY_VERIFY(!shell.state->isPollRunning());
-        }
-        QCOMPARE(shell.timers->live.size(), timers);
-        QCOMPARE(shell.state->isPolling(), timers > 0);
-        QCOMPARE(env.server().requestsTo(kUnread).size(), polls);
-        shell.timers->fireAll();
-        QTRY_VERIFY(!shell.state->isPollRunning());
-        QCOMPARE(env.server().requestsTo(kUnread).size(), polls + timers);
-    }
-
-    // A tick or a resume while a poll still waits for the server makes no second request.
-    void onePollAtATime() {
-        testenv::TestEnv env;
-        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 4}}).after(200),
-                            1);
-        Shell shell;
-        shell.state->start();
-        QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 1);
-        QVERIFY(shell.state->isPollRunning());
-        shell.timers->fireAll();
-        shell.state->handleLifecycle(AppLifecycle::resumed);
-        shell.state->handleLifecycle(AppLifecycle::resumed);
-        QCOMPARE(shell.timers->live.size(), 1);
-        QTRY_COMPARE(shell.state->unreadCount(), 4);
-        QCOMPARE(env.server().requestsTo(kUnread).size(), 1);
-        shell.timers->fireAll();
-        QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 2);
-    }
-
-    // A poll asked before the panel lowered the count answers after it: the lowered count and its
-    // stored value stay; the next poll's answer counts.
-    void pollOlderThanARead() {
-        testenv::TestEnv env;
-        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 5}}).after(200),
-                            1);
-        Shell shell;
-        shell.state->start();
-        QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 1);
-        shell.state->handleNotifUnreadChanged(4);
-        QTRY_VERIFY(!shell.state->isPollRunning());
-        QCOMPARE(shell.state->unreadCount(), 4);
-        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 4);
-        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 2}}), 1);
-        shell.timers->fireAll();
-        QTRY_COMPARE(shell.state->unreadCount(), 2);
-        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 2);
-    }
-
-    void unreadCountValues() {
-        testenv::TestEnv env;
-        SettingsStore::setInt(demoKey(QStringLiteral("unread_count_")), 7);
-        env.server().script("GET", kUnread, Reply::envelope(QJsonObject{{QStringLiteral("unreadCount"), 5}}).after(100),
-                            1);
-        Shell shell;
-        QSignalSpy changed(shell.state.get(), &HomeShellState::unreadCountChanged);
-        shell.state->start();
-        QCOMPARE(shell.state->unreadCount(), 7);  // the cached count before the answer
-        QTRY_COMPARE(shell.state->unreadCount(), 5);
-        QTRY_VERIFY(!shell.state->isPollRunning());
-        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 5);
-        QCOMPARE(changed.count(), 2);
-        QCOMPARE(changed.last().first().toInt(), 5);
-
-        // The panel's reports: below 0 counts as 0; an unchanged value stores nothing.
-        shell.state->handleNotifUnreadChanged(-3);
-        QCOMPARE(shell.state->unreadCount(), 0);
-        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 0);
-        SettingsStore::remove(demoKey(QStringLiteral("unread_count_")));
-        shell.state->handleNotifUnreadChanged(-3);
-        QVERIFY(!SettingsStore::all().contains(demoKey(QStringLiteral("unread_count_"))));
-
-        // A failed poll keeps the count and the stored value.
-        shell.state->handleNotifUnreadChanged(9);
-        env.server().script("GET", kUnread, Reply::error(500, QStringLiteral("down")), 1);
-        shell.timers->fireAll();
-        QTRY_COMPARE(env.server().requestsTo(kUnread).size(), 2);
-        QTRY_VERIFY(!shell.state->isPollRunning());
-        QCOMPARE(shell.state->unreadCount(), 9);
-        QCOMPARE(SettingsStore::getInt(demoKey(QStringLiteral("unread_count_"))), 9);
     }
 
     void storedCountAtStart_data() {
@@ -599,11 +447,18 @@ private Q_SLOTS:
         QCOMPARE(ids(), (QStringList{"a", "b", "c"}));
         st.togglePin(QStringLiteral("c"), true);
         QCOMPARE(ids(), (QStringList{"c", "a", "b"}));
+        // Told once the server took it.
+        QVERIFY(ToastNotifier::instance().state().isEmpty());
+        QTRY_COMPARE(ToastNotifier::instance().state().size(), 1);
         QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已置顶"));
         st.togglePin(QStringLiteral("a"), true);
         st.togglePin(QStringLiteral("a"), false);
         QCOMPARE(ids(), (QStringList{"c", "a", "b"}));
+        // The pin that the unpin replaced before it went out is neither sent nor told.
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(ToastNotifier::instance().state().size(), 2);
         QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已取消置顶"));
+        QCOMPARE(env.server().requestsTo(kThreads + QStringLiteral("/a")).size(), 1);
         QVERIFY(st.histories()[1].isAgentDirect);  // the pin kept the row's other fields
         QCOMPARE(st.histories()[1].mode, QStringLiteral("chat"));
         st.togglePin(QStringLiteral("c"), false);
@@ -614,9 +469,12 @@ private Q_SLOTS:
         QCOMPARE(st.histories()[2].title, QStringLiteral("新标题"));
         QCOMPARE(ConversationCache::load(standin::demoAccount().userId)[2].title, QStringLiteral("新标题"));
         // A thread that is not among the rows still toasts and still sends the patch.
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        ToastNotifier::instance().resetForTests();
         st.renameHistory(QStringLiteral("zz"), QStringLiteral("x"));
-        QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已重命名"));
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/zz")).size(), 1);
+        QTRY_COMPARE(ToastNotifier::instance().state().size(), 1);
+        QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已重命名"));
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/c")).size(), 3);
         const QJsonObject last = env.server().requestsTo(kThreads + QStringLiteral("/c")).last().json().toObject();
         QCOMPARE(last.value(QStringLiteral("metadata")).toObject(),
@@ -695,7 +553,7 @@ private Q_SLOTS:
         const QString id = standin::demoThreads().first().id;
         const QString path = kThreads + QLatin1Char('/') + id;
         if (failures > 0) env.server().script("PATCH", path, Reply::error(503, QStringLiteral("busy")), failures);
-        std::shared_ptr<FakeTimers> timers;
+        std::shared_ptr<FakeShellTimers> timers;
         {
             Shell shell;
             timers = shell.timers;
@@ -802,7 +660,9 @@ private Q_SLOTS:
         testenv::run(st.deleteHistory(QStringLiteral("t1")));
         QCOMPARE(st.histories().size(), 2);
         QVERIFY(!st.activeThreadId() && !st.agentName());
-        QCOMPARE(st.currentPage(), PageKey::history);  // the tab stays
+        QCOMPARE(st.currentPage(), PageKey::history);          // the tab stays
+        QVERIFY(ToastNotifier::instance().state().isEmpty());  // told once the server took it
+        QTRY_COMPARE(ToastNotifier::instance().state().size(), 1);
         QCOMPARE(ToastNotifier::instance().state().last().message, QStringLiteral("已删除"));
         QCOMPARE(ConversationCache::load(standin::demoAccount().userId).size(), 2);
         QTRY_COMPARE(env.server().requestsTo(kThreads + QStringLiteral("/t1")).size(), 1);

@@ -11,6 +11,8 @@
 #include "features/home/home_shell_state.h"
 #include "features/home/main_layout_page.h"
 #include "features/home/shell_views.h"
+#include "features/tasks/task_tree_view.h"
+#include "features/tasks/tasks_page.h"
 #include "features/tasks/tasks_page_state.h"
 #include "layout/page_key.h"
 #include "shell_roads.h"
@@ -53,6 +55,14 @@ struct Shell {
     LeftSidebar *sidebar() const { return qobject_cast<LeftSidebar *>(page->sidebar()); }
     bool openTab(PageKey key) { return fixture::openTab(page, key); }
 };
+
+// Clicks a row's button of the task list, scrolled into view first.
+bool clickRowButton(TaskTreeView *tree, int row, RowAction action) {
+    tree->scrollTo(tree->treeModel()->index(row));
+    QCoreApplication::processEvents();
+    const std::optional<QRect> r = tree->buttonRect(row, action);
+    return r && userinput::click(tree->viewport(), {}, r->center());
+}
 
 }  // namespace
 
@@ -118,6 +128,52 @@ private Q_SLOTS:
                                         [&shell] { return shell.shows(PageKey::tasks); }));
         }
         QTRY_VERIFY2(env.server().requestsTo(list).size() > before, "the tab shown again did not reload");
+    }
+
+    // The task pages that "加载更多" added stay loaded however the user comes back to 自动化: each
+    // of them is asked again and the place in the list is kept.
+    void comingBackKeepsLoadedTaskPages_data() {
+        QTest::addColumn<QString>("back");  // "nav", "ctrlT"
+        QTest::newRow("Ctrl+N, 自动化") << "nav";
+        QTest::newRow("Ctrl+N, Ctrl+T") << "ctrlT";
+    }
+    void comingBackKeepsLoadedTaskPages() {
+        QFETCH(QString, back);
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shell shell;
+        QVERIFY(shell.openTab(PageKey::tasks));
+        auto *tasks = qobject_cast<TasksPage *>(shell.page->tasksPage());
+        QVERIFY(tasks);
+        TasksPageState *state = tasks->state();
+        QTRY_COMPARE(state->tasks().size(), 10);
+        fixture::waitQuiet(env, QStringLiteral("/api/task-center/list"));
+        for (const int loaded : {20, 25}) {
+            QVERIFY(clickRowButton(tasks->tree(), tasks->treeModel()->rowCount() - 1, RowAction::loadMore));
+            QTRY_COMPARE(state->tasks().size(), loaded);
+        }
+        const QList<TaskItem> loaded = state->tasks();
+        QVERIFY(userinput::pressKey(&shell.window, Qt::Key_N, Qt::ControlModifier,
+                                    [&shell] { return shell.shows(PageKey::chat); }));
+        env.server().clearRequests();
+        if (back == QLatin1String("nav")) {
+            QVERIFY(shell.openTab(PageKey::tasks));
+        } else {
+            QVERIFY(userinput::pressKey(&shell.window, Qt::Key_T, Qt::ControlModifier,
+                                        [&shell] { return shell.shows(PageKey::tasks); }));
+        }
+        QTRY_VERIFY(!env.server().requestsTo(QStringLiteral("/api/task-center/list")).isEmpty());
+        fixture::waitQuiet(env, QStringLiteral("/api/task-center/list"));
+        QSet<QString> pages;
+        for (const standin::Request &r : env.server().requestsTo(QStringLiteral("/api/task-center/list")))
+            pages << r.queryValue(QStringLiteral("page"));
+        QCOMPARE(pages, (QSet<QString>{"1", "2", "3"}));
+        QCOMPARE(state->tasks().size(), loaded.size());
+        QVERIFY(!state->hasMore());
+        QCOMPARE(tasks->treeModel()
+                     ->entry(tasks->treeModel()->rowCount() - 1)
+                     .footer.text.startsWith(QStringLiteral("已加载全部")),
+                 true);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "task_fakes.h"
 #include "test_env.h"
 #include "test_main.h"
+#include "utils/clock.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -594,6 +595,48 @@ private Q_SLOTS:
         QCOMPARE(f.backend->count(QStringLiteral("list")), 1);
         CurrentTabNotifier::instance().set(PageKey::watchlist);
         QCOMPARE(f.backend->count(QStringLiteral("list")), 1);
+    }
+
+    // Every road that reloads the list on coming back (the tab shown again, its stale refresh)
+    // asks again for each page "加载更多" loaded, and keeps them.
+    void comingBackKeepsLoadedPages_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("tab shown again") << "tab";
+        QTest::newRow("stale refresh") << "stale";
+    }
+    void comingBackKeepsLoadedPages() {
+        QFETCH(QString, road);
+        testenv::TestEnv env(false);
+        Fixture f(true);
+        const QList<TaskItem> first = manyRows(QStringLiteral("p"), 10);
+        const QList<TaskItem> second = manyRows(QStringLiteral("q"), 10);
+        const QList<TaskItem> third = manyRows(QStringLiteral("r"), 5);
+        f.backend->autoList = [&](int p, std::optional<QString>) {
+            return page(p == 1 ? first : p == 2 ? second : third, 25);
+        };
+        f.backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
+        f.state->subscribe();
+        f.state->start();
+        f.state->loadMore();
+        f.state->loadMore();
+        QCOMPARE(f.state->tasks().size(), 25);
+        CurrentTabNotifier::instance().set(PageKey::chat);
+        const int before = f.backend->count(QStringLiteral("list"));
+        if (road == QLatin1String("tab")) {
+            CurrentTabNotifier::instance().set(PageKey::tasks);
+        } else {
+            const qint64 later = Clock::nowMs() + 21 * 60 * 1000;
+            Clock::setNowForTests([later] { return later; });
+            testenv::run(f.state->refreshIfStale());
+        }
+        QVERIFY(testenv::drainPosted());
+        QList<int> pages;
+        for (int i = before; i < f.backend->count(QStringLiteral("list")); ++i)
+            pages << f.backend->callsOf(QStringLiteral("list")).at(i)->page;
+        QCOMPARE(pages, (QList<int>{1, 2, 3}));
+        QCOMPARE(f.state->tasks().size(), 25);
+        QCOMPARE(f.state->nextPage(), 4);
+        QVERIFY(!f.state->hasMore());
     }
 
     // A first page answered once another user signed in goes into the cache of the user who

@@ -410,6 +410,81 @@ private Q_SLOTS:
         QCOMPARE(st.filtered().first().stockCode, second.isEmpty() ? QStringLiteral("600519") : second);
     }
 
+    // A pin while the one before is still on its way goes out only once that one has ended, so
+    // the server ends with the user's last choice.
+    void pinWaitsForTheOneOnItsWay_data() {
+        QTest::addColumn<QString>("second");  // the stock pinned next; "" unpins the first
+        QTest::newRow("another stock pinned") << "600519";
+        QTest::newRow("unpinned") << "";
+    }
+    void pinWaitsForTheOneOnItsWay() {
+        QFETCH(QString, second);
+        Fixture f;
+        WatchlistState &st = f.make();
+        st.start();
+        QVERIFY(f.answerList(kServerRows));
+        st.togglePin(QStringLiteral("600036"), true);
+        QCOMPARE(f.backend->count(QStringLiteral("pin")), 1);
+        if (second.isEmpty())
+            st.togglePin(QStringLiteral("600036"), false);
+        else
+            st.togglePin(second, true);
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(f.backend->count(QStringLiteral("pin")), 1);
+        QVERIFY(f.backend->resolve(QStringLiteral("pin"), true));
+        QTRY_COMPARE(f.backend->waiting(QStringLiteral("pin")), 1);
+        QVERIFY(f.backend->resolve(QStringLiteral("pin"), true));
+        QStringList sent;
+        for (const wlfake::Call &c : f.backend->callsTo(QStringLiteral("pin"))) sent << c.arg;
+        QCOMPARE(sent, (QStringList{QStringLiteral("600036"), second}));
+    }
+
+    // A list read while a pin is on its way, on coming back to the tab: the card keeps the
+    // user's choice until the pin has ended; the list read after it shows the server's.
+    void listDuringAPin_data() {
+        QTest::addColumn<bool>("landed");
+        QTest::newRow("the pin lands") << true;
+        QTest::newRow("the pin fails every try") << false;
+    }
+    void listDuringAPin() {
+        QFETCH(bool, landed);
+        Fixture f;
+        WatchlistState &st = f.make();
+        st.start();
+        QVERIFY(f.answerList(kServerRows));
+        QCOMPARE(st.filtered().first().stockCode, QStringLiteral("600519"));
+        st.togglePin(QStringLiteral("300750"), true);
+        // 我的自选 left and shown again: the list is read anew, before the server took the pin.
+        CurrentTabNotifier::instance().set(PageKey::tasks);
+        CurrentTabNotifier::instance().set(PageKey::watchlist);
+        QTRY_COMPARE(f.lists(), 2);
+        QVERIFY(f.answerList(kServerRows));
+        QCOMPARE(st.filtered().first().stockCode, QStringLiteral("300750"));
+        QCOMPARE(st.filtered().first().pinned, 1);
+        for (const UserStockItem &r : LocalCache::loadList<UserStockItem>(kKey, &UserStockItem::fromJson))
+            QCOMPARE(r.pinned, r.stockCode == QLatin1String("300750") ? 1 : 0);
+        if (landed) {
+            QVERIFY(f.backend->resolve(QStringLiteral("pin"), true));
+        } else {
+            for (const auto pause : {WatchlistState::kFirstRetryDelay, WatchlistState::kSecondRetryDelay}) {
+                QVERIFY(f.backend->resolve(QStringLiteral("pin"), false));
+                QTRY_COMPARE(f.timers->pending(pause), 1);
+                QVERIFY(f.timers->fire(pause));
+                QTRY_COMPARE(f.backend->waiting(QStringLiteral("pin")), 1);
+            }
+            QVERIFY(f.backend->resolve(QStringLiteral("pin"), false));
+        }
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(st.filtered().first().stockCode, QStringLiteral("300750"));
+        // What the server holds from then on is what the next list shows.
+        QList<UserStockItem> after = kServerRows;
+        if (landed) after = WatchlistRules::applyPin(after, QStringLiteral("300750"), true);
+        detach(st.loadStocks());
+        QTRY_COMPARE(f.lists(), 3);
+        QVERIFY(f.answerList(after));
+        QCOMPARE(st.filtered().first().stockCode, landed ? QStringLiteral("300750") : QStringLiteral("600519"));
+    }
+
     // A pin retry, a removal and an add still under way when the user changes are dropped: nothing
     // more goes out for them and nothing lands in the new user's list or cache.
     void userChangeDropsWhatIsLeft_data() {

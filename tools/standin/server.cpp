@@ -189,7 +189,7 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         return true;
     }
     if (reply.held) {
-        heldBack_.append({pending, req, reply});
+        heldBack_.append({pending, req, reply, segments});
         return true;
     }
     if (reply.delayMs > 0) {
@@ -212,7 +212,21 @@ int Server::releaseHeld(const std::function<bool(const Request &)> &which) {
         else
             ++i;
     }
-    for (const HeldBack &held : std::as_const(going)) respond(held.pending, held.reply);
+    for (const HeldBack &held : std::as_const(going)) {
+        if (!held.reply.unhandled) {
+            respond(held.pending, held.reply);
+            continue;
+        }
+        Request req = held.request;
+        Reply reply =
+            Reply::error(404, QStringLiteral("no route for %1 %2").arg(QString::fromLatin1(req.method), req.path));
+        for (const Rule &rule : std::as_const(rules_)) {
+            if (!match(rule, req.method, held.segments, &req.params)) continue;
+            reply = rule.handler(req);
+            break;
+        }
+        respond(held.pending, reply);
+    }
     return int(going.size());
 }
 

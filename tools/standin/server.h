@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
@@ -40,8 +41,9 @@ struct Reply {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
-    bool never = false;  // hold the request open and never answer
-    bool held = false;   // answer only when the test calls Server::releaseHeld()
+    bool never = false;      // hold the request open and never answer
+    bool held = false;       // answer only when the test calls Server::releaseHeld()
+    bool unhandled = false;  // held, and handled by the routes only when released
     // Transfers that go wrong: the length announced in place of the body's (-1: none, the close
     // ends the body), and the connection closed right after the body.
     std::optional<qint64> announcedLength;
@@ -66,6 +68,14 @@ struct Reply {
     Reply &heldBack() {
         held = true;
         return *this;
+    }
+    // A slow server: the request waits for releaseHeld() before the routes handle it, so its
+    // change of the in-memory state and its answer come in the order the test releases them.
+    static Reply handledOnRelease() {
+        Reply r;
+        r.held = true;
+        r.unhandled = true;
+        return r;
     }
     // Announces the whole body, sends its first `bytes` and hangs up.
     Reply &cutAfter(int bytes) {
@@ -149,6 +159,7 @@ private:
         std::shared_ptr<Pending> pending;
         Request request;
         Reply reply;
+        QStringList segments;  // as matched: each decoded on its own
     };
     QList<HeldBack> heldBack_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;

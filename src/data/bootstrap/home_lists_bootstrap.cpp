@@ -5,6 +5,7 @@
 #include "data/api/task_api.h"
 #include "data/api/user_stock_api.h"
 #include "data/local/conversation_cache.h"
+#include "data/local/list_reloads.h"
 #include "data/local/local_cache.h"
 #include "data/models/history_rows.h"
 #include "data/providers/user_notifier.h"
@@ -136,6 +137,13 @@ QCoro::Task<> HomeListsBootstrap::pullTemplates(QString userId) {
 }
 
 QCoro::Task<> HomeListsBootstrap::pullHistories(QString userId) {
+    // The history list on screen reloads its first page after the clear and caches it itself.
+    const std::optional<bool> reloaded = co_await ListReloads::wait(QStringLiteral("cache_histories_") + userId);
+    if (reloaded) {
+        if (!*reloaded) throw std::runtime_error("history search failed");
+        Logger::i(kHomeListsBootstrapTag, QStringLiteral("历史对话首屏已由历史列表重新加载，不再重复拉取"));
+        co_return;
+    }
     ConversationApi api;
     // A failed search counts as a failed step, not as an empty history.
     const std::optional<QList<Thread>> page = co_await api.trySearch(0);

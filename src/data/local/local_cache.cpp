@@ -2,6 +2,7 @@
 
 #include "data/local/cache_event_bus.h"
 #include "data/local/conversation_cache.h"
+#include "data/local/list_reloads.h"
 #include "data/models/json_reader.h"
 #include "data/network/settings_store.h"
 #include "utils/app_paths.h"
@@ -292,6 +293,7 @@ int LocalCache::clearUserCache(const QString &rawUserId) {
     if (!rateRemoved || !presetsRemoved)
         warn(QStringLiteral("clear SettingsStore kv failed: write settings.json failed"));
 
+    ListReloads::forgetAll();
     CacheEventBus::notifyCacheCleared();
     return count;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
 // The home shell's conversation history: the rows (as a list model the sidebar and the history
-// page view), their paging, the per-user cache, and the row actions (a thread created, rename,
-// pin, delete) that change the rows at once and tell the server in the background.
+// page view), their paging, the per-user cache, the agent each thread records, and the row
+// actions (a thread created, rename, pin, delete) that change the rows at once and tell the
+// server in the background, in order (history_row_writes.cpp).
 //
 // Every step after an await checks that this object still exists. The server side of a row action
 // does not need it: it finishes, with its retries, after the shell is gone.
 
 #include "data/api/conversation_api.h"
 #include "features/history/history_list_model.h"
+#include "features/home/shell_timers.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -19,7 +21,7 @@
 #include <optional>
 
 class DioClient;
-class ShellTimers;
+class ListReloadHandle;
 
 class ConversationHistory : public QObject {
     Q_OBJECT
@@ -39,7 +41,8 @@ public:
 
     // The signed-in user's cached rows, then the first page from the server.
     void init();
-    QCoro::Task<> load(bool reset = true, bool silent = false);
+    // `reload`, when given, is told whether the search answered.
+    QCoro::Task<> load(bool reset = true, bool silent = false, std::shared_ptr<ListReloadHandle> reload = {});
     // A list was scrolled: loads the next page near the end of the first attached list.
     void onScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage);
     // Reloads the first page silently when the cached history is older than its staleness.
@@ -57,8 +60,12 @@ public:
     // details, a look-up); none when unknown or the thread has none.
     std::optional<QString> agentOf(const QString &threadId) const;
     void noteAgent(const Thread &thread);
+    // In the background, never retried: the server's record of the thread's agent; `found` gets it
+    // (none when the thread has none) while this object stands. A failure is only logged.
+    void lookUpAgent(const QString &threadId, std::function<void(const std::optional<QString> &)> found);
     // Asks `confirm` (when set); on yes drops the row and deletes the thread on the server, the
-    // latter also when this object is gone by then. True when the row went.
+    // latter also when this object is gone by then. True when the row went; it comes back when
+    // every attempt failed.
     QCoro::Task<bool> remove(QString threadId, std::function<QCoro::Task<bool>()> confirm);
 
 Q_SIGNALS:
@@ -72,6 +79,21 @@ private:
     QString cacheKey() const;
     HistItem rowFor(const Thread &thread) const;
     void applyPage(const QList<Thread> &threads, bool reset);
+
+    // A field the user changed whose newest write has not ended: what the user chose, the server's
+    // value as last read (none when unknown), and the number of that write.
+    template <class T>
+    struct Pending {
+        std::optional<T> server;
+        T wanted{};
+        quint64 write = 0;
+    };
+    // A row read from the server, with the values of writes still under way over its own.
+    HistItem withPendingWrites(HistItem row);
+    void titleWriteEnded(const QString &threadId, const QString &title, quint64 write, BackgroundAction::Outcome);
+    void pinWriteEnded(const QString &threadId, bool pinned, quint64 write, BackgroundAction::Outcome);
+    void removeEnded(const QString &threadId, const std::optional<HistItem> &removed, bool counted,
+                     BackgroundAction::Outcome);
 
     ConversationApi conversations_;
     std::shared_ptr<ShellTimers> timers_;
@@ -90,4 +112,7 @@ private:
     quint64 listing_ = 0;
     bool hasMore_ = true;
     bool isLoading_ = false;
+    QHash<QString, Pending<QString>> titles_;
+    QHash<QString, Pending<bool>> pins_;
+    quint64 writes_ = 0;
 };

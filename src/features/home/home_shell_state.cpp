@@ -1,10 +1,7 @@
 #include "features/home/home_shell_state.h"
 
 #include "data/api/coupon_api.h"
-#include "data/api/models_api.h"
-#include "data/api/notification_api.h"
 #include "data/local/cache_event_bus.h"
-#include "data/local/local_cache.h"
 #include "data/local/stock_dict_manager.h"
 #include "data/models/history_rows.h"
 #include "data/network/api_error.h"
@@ -16,22 +13,14 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/coro_guard.h"
-#include "utils/coro_quietly.h"
 #include "utils/logger.h"
 
-#include <QGuiApplication>
 #include <QTimer>
-#include <algorithm>
 #include <exception>
-#include <limits>
 #include <utility>
 
 namespace {
 const QString kHomeShellStateTag = QStringLiteral("MainLayout");
-
-std::optional<UserInfo> homeShellStateCurrentUser() {
-    return UserNotifier::instance().state();
-}
 
 }  // namespace
 
@@ -62,42 +51,32 @@ HomeShellState::HomeShellState(HomeShellDeps deps, QObject *parent)
     for (auto rowSignal : {&HistoryListModel::rowsInserted, &HistoryListModel::rowsRemoved})
         connect(rows, rowSignal, this, &HomeShellState::historyChanged);
     connect(rows, &HistoryListModel::modelReset, this, &HomeShellState::historyChanged);
+    unread_ = new UnreadPoll(*deps_.client, deps_.timers, this);
+    connect(unread_, &UnreadPoll::countChanged, this, [this](int count) {
+        scaffold_.unreadCount = count;
+        Q_EMIT unreadCountChanged(count);
+    });
+    tabs_ = new TabRefresh(*deps_.client,
+                           TabRefresh::Tabs{.scenario = deps_.scenarioKey,
+                                            .tasks = deps_.tasksKey,
+                                            .watchlist = deps_.watchlistKey,
+                                            .history = [this] { return history_->refreshIfStale(); }},
+                           this);
     connect(&UserNotifier::instance(), &UserNotifier::changed, this, &HomeShellState::userChanged);
     connect(&CreditAccountNotifier::instance(), &CreditAccountNotifier::changed, this, &HomeShellState::creditChanged);
     connect(&CreditStatusNotifier::instance(), &CreditStatusNotifier::changed, this, &HomeShellState::creditChanged);
 }
 
 HomeShellState::~HomeShellState() {
-    pollTimer_.reset();
     disconnect(cacheClearedSub_);
-    disconnect(lifecycleSub_);
 }
 
 void HomeShellState::start() {
     if (started_) return;
     started_ = true;
-    loadCachedUnreadCount();
-    startNotificationPolling();
+    unread_->start();
     history_->init();
-    if (deps_.followApplicationState && qGuiApp) {
-        lifecycleSub_ =
-            connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-                switch (state) {
-                    case Qt::ApplicationActive:
-                        handleLifecycle(AppLifecycle::resumed);
-                        break;
-                    case Qt::ApplicationInactive:
-                        handleLifecycle(AppLifecycle::inactive);
-                        break;
-                    case Qt::ApplicationHidden:
-                        handleLifecycle(AppLifecycle::hidden);
-                        break;
-                    case Qt::ApplicationSuspended:
-                        handleLifecycle(AppLifecycle::paused);
-                        break;
-                }
-            });
-    }
+    if (deps_.followApplicationState) unread_->followApplicationState();
     cacheClearedSub_ =
         connect(&CacheEventBus::instance(), &CacheEventBus::cacheCleared, this, &HomeShellState::onCacheCleared);
     // The credit status in a later turn, while the shell still exists.
@@ -107,10 +86,6 @@ void HomeShellState::start() {
 
 HistoryViewStatus HomeShellState::historyStatus() const {
     return HistoryViewStatus{.hasMore = history_->hasMore(), .isLoading = history_->isLoading()};
-}
-
-QString HomeShellState::unreadCountKey() {
-    return QStringLiteral("unread_count_") + UserNotifier::instance().userKey(QStringLiteral("guest"));
 }
 
 void HomeShellState::clearAgent() {
@@ -158,58 +133,6 @@ void HomeShellState::nav(PageKey key) {
     setPage(key);
     chatChanged();
     QTimer::singleShot(0, this, [this, key] { detach(refreshTabIfStale(key)); });
-}
-
-QCoro::Task<> HomeShellState::refreshTabIfStale(PageKey key) {
-    CoroGuard guard(this);
-    try {
-        switch (key) {
-            case PageKey::chat:
-                co_await refreshChatModelsIfStale();
-                break;
-            case PageKey::history:
-                co_await quietly(refreshHistoriesIfStale());
-                break;
-            case PageKey::scenario:
-            case PageKey::tasks:
-            case PageKey::watchlist: {
-                const auto &lookup = key == PageKey::scenario ? deps_.scenarioKey
-                                     : key == PageKey::tasks  ? deps_.tasksKey
-                                                              : deps_.watchlistKey;
-                if (RefreshableTab *tab = lookup ? lookup() : nullptr) co_await quietly(tab->refreshIfStale());
-                break;
-            }
-            case PageKey::account:
-                break;
-        }
-    } catch (const std::exception &e) {
-        Logger::w(kHomeShellStateTag,
-                  QStringLiteral("_refreshTabIfStale(%1) failed (silent): %2").arg(pageKeyText(key), errorText(e)));
-    }
-    guard.check();
-    const auto user = homeShellStateCurrentUser();
-    if (user && !user->userId.isEmpty() && LocalCache::isStale(QStringLiteral("cache_credit_status_") + user->userId))
-        detach(CreditStatusNotifier::instance().fetch());
-}
-
-QCoro::Task<> HomeShellState::refreshChatModelsIfStale() {
-    const QString key = QStringLiteral("cache_models");
-    if (!LocalCache::isStale(key)) co_return;
-    Logger::i(kHomeShellStateTag, QStringLiteral("models stale (>20m), silent reload"));
-    try {
-        ModelsApi api(*deps_.client);
-        const ModelsResponse response = co_await api.list();
-        if (!response.models.isEmpty()) {
-            LocalCache::saveList<ModelInfo>(key, response.models);
-            LocalCache::setLastFetchTs(key);
-        }
-    } catch (const std::exception &e) {
-        Logger::w(kHomeShellStateTag, QStringLiteral("_refreshChatModelsIfStale failed (silent): ") + errorText(e));
-    }
-}
-
-QCoro::Task<> HomeShellState::refreshHistoriesIfStale() {
-    co_await history_->refreshIfStale();
 }
 
 void HomeShellState::startChatWithStock(const QString &code, const QString &name) {
@@ -380,72 +303,11 @@ bool HomeShellState::handleKey(int key, Qt::KeyboardModifiers modifiers, bool au
     return false;
 }
 
-// ---- unread count ----
-
-void HomeShellState::setUnreadCount(int count) {
-    if (count == scaffold_.unreadCount) return;
-    scaffold_.unreadCount = count;
-    Q_EMIT unreadCountChanged(count);
-}
-
-void HomeShellState::loadCachedUnreadCount() {
-    const qint64 stored = SettingsStore::getInt(unreadCountKey());
-    if (stored > 0) setUnreadCount(int(std::min<qint64>(stored, std::numeric_limits<int>::max())));
-}
-
-void HomeShellState::startNotificationPolling() {
-    pollTimer_.reset();
-    detach(pollUnreadCount());
-    QPointer<HomeShellState> self(this);
-    pollTimer_ = deps_.timers->startPeriodic(unreadPollInterval, [self] {
-        if (self) detach(self->pollUnreadCount());
-    });
-}
-
-QCoro::Task<> HomeShellState::pollUnreadCount() {
-    // One poll at a time: a tick or a resume while one waits for the server makes no second one.
-    if (pollInFlight_) co_return;
-    pollInFlight_ = true;
-    CoroGuard guard(this);
-    // A count asked for before the user read or removed a notice here would put it back.
-    const int generation = localUnreadGeneration_;
-    try {
-        NotificationApi api(*deps_.client);
-        const qint64 count = co_await guard(api.getUnreadCount());
-        if (generation != localUnreadGeneration_) {
-            pollInFlight_ = false;
-            co_return;
-        }
-        setUnreadCount(int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
-        SettingsStore::setInt(unreadCountKey(), count);
-    } catch (const Abandoned &) {
-        throw;
-    } catch (...) {
-        // Swallowed: the count and the stored value stay.
-    }
-    if (guard.stands()) pollInFlight_ = false;
-}
-
-void HomeShellState::handleLifecycle(AppLifecycle state) {
-    if (state == AppLifecycle::resumed)
-        startNotificationPolling();
-    else
-        pollTimer_.reset();
-}
-
-void HomeShellState::handleNotifUnreadChanged(int count) {
-    ++localUnreadGeneration_;
-    const int value = qMax(0, count);
-    if (value == scaffold_.unreadCount) return;
-    setUnreadCount(value);
-    SettingsStore::setInt(unreadCountKey(), value);
-}
-
 // ---- cache clear, logout ----
 
 void HomeShellState::onCacheCleared() {
     Logger::i(kHomeShellStateTag, QStringLiteral("收到缓存清除事件，清空历史对话列表并重新加载"));
-    setUnreadCount(0);
+    unread_->clearCount();
     history_->clearAndReload();
 }
 
@@ -529,29 +391,15 @@ void HomeShellState::selectThread(const QString &threadId) {
 // agent that the thread itself records: the shell takes that one back from the thread, so the
 // screen and the request agree.
 void HomeShellState::restoreThreadAgent(const QString &threadId) {
-    QPointer<HomeShellState> self(this);
     // A chat changed meanwhile (智能体 took the agent, another thread) keeps what it was given.
     const int generation = chatGeneration_;
-    // Handles its own failure, so it is never retried.
-    BackgroundAction::start(
-        deps_.timers, QStringLiteral("历史点进恢复智能体标识 threadId=") + threadId,
-        [self, api = ConversationApi(conversations_), threadId, generation]() mutable -> QCoro::Task<> {
-            try {
-                const Thread thread = co_await api.get(threadId);
-                if (!self) co_return;
-                self->history_->noteAgent(thread);
-                const std::optional<QString> name = HistoryRows::agentOf(thread);
-                if (!name) co_return;
-                if (self->chat_.activeThreadId == threadId && self->chatGeneration_ == generation) {
-                    self->chat_.agentName = name;
-                    self->chat_.agentDisplayName.reset();
-                    self->chat_.agentDescription.reset();
-                    self->chatChanged();
-                }
-            } catch (const std::exception &e) {
-                Logger::w(kHomeShellStateTag, QStringLiteral("历史点进恢复智能体标识失败: ") + errorText(e));
-            }
-        });
+    history_->lookUpAgent(threadId, [this, threadId, generation](const std::optional<QString> &name) {
+        if (!name || chat_.activeThreadId != threadId || chatGeneration_ != generation) return;
+        chat_.agentName = name;
+        chat_.agentDisplayName.reset();
+        chat_.agentDescription.reset();
+        chatChanged();
+    });
 }
 
 void HomeShellState::renameHistory(const QString &threadId, const QString &title) {

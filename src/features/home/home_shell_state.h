@@ -1,12 +1,12 @@
 #pragma once
 
-// The home shell without its widgets: the current tab, the chat parameters handed to the chat
-// page, the overlay flags, the unread count and its poll, the refresh of stale tabs, the keyboard
-// shortcuts, logout, and the conversation history with its paging and row actions. The page
-// (MainLayoutPage) only draws this state and forwards input to it.
+// The home shell without its widgets: navigation (the current tab, the keyboard shortcuts, the
+// notices that open a page, logout), the chat parameters handed to the chat page, and the overlay
+// flags. Its parts each own one job: the unread count (UnreadPoll), the conversation history with
+// its paging, row writes and agent look-ups (ConversationHistory), and what a tab switch refreshes
+// (TabRefresh). The page (MainLayoutPage) only draws this state and forwards input to it.
 //
 // "Mounted" is the life of this object: every step after an await checks that it still exists.
-// Background row actions do not need it: they finish (with their retries) after the shell is gone.
 
 #include "data/models/agent_models.h"
 #include "data/models/conversation_models.h"
@@ -14,6 +14,8 @@
 #include "features/history/conversation_history.h"
 #include "features/home/shell_timers.h"
 #include "features/home/shell_views.h"
+#include "features/home/tab_refresh.h"
+#include "features/home/unread_poll.h"
 #include "layout/overlay_road.h"
 #include "layout/page_key.h"
 #include "layout/scaffold_state.h"
@@ -27,8 +29,6 @@
 #include <optional>
 
 class DioClient;
-
-enum class AppLifecycle { resumed, inactive, hidden, paused, detached };
 
 struct HomeShellDeps {
     DioClient *client = nullptr;          // default: DioClient::instance()
@@ -46,9 +46,6 @@ struct HomeShellDeps {
 class HomeShellState : public QObject {
     Q_OBJECT
 public:
-    // Named intervals; tests shrink them.
-    static inline std::chrono::milliseconds unreadPollInterval{15000};
-
     explicit HomeShellState(HomeShellDeps deps = {}, QObject *parent = nullptr);
     ~HomeShellState() override;
 
@@ -70,8 +67,9 @@ public:
     const std::optional<QString> &agentDescription() const { return chat_.agentDescription; }
     const std::optional<QString> &agentDefaultPrompt() const { return chat_.agentDefaultPrompt; }
     int unreadCount() const { return scaffold_.unreadCount; }
-    bool isPolling() const { return bool(pollTimer_); }
-    bool isPollRunning() const { return pollInFlight_; }
+    UnreadPoll &unread() { return *unread_; }
+    bool isPolling() const { return unread_->isPolling(); }
+    bool isPollRunning() const { return unread_->isPollRunning(); }
     bool notifPanelShown() const { return scaffold_.notifPanelShown; }
     const OverlayFlags &overlays() const { return scaffold_.overlays; }
     int accountCenterTab() const { return scaffold_.accountCenterTab; }
@@ -87,7 +85,7 @@ public:
     bool historySlotShowsChat() const { return histories().isEmpty() && !isLoadingHistories(); }
 
     // "unread_count_" + the user's id, or "guest".
-    static QString unreadCountKey();
+    static QString unreadCountKey() { return UnreadPoll::key(); }
 
     // ---- operations handed to the views ----
     void nav(PageKey key);
@@ -100,7 +98,7 @@ public:
     void openAccountCenterWithTab();  // the coupon tab, from a notice
     void toggleNotifPanel();
     void closeNotifPanel();
-    void handleNotifUnreadChanged(int count);
+    void handleNotifUnreadChanged(int count) { unread_->takePanelCount(count); }
     // Opens the notice's conversation once the server knows it; a gone one is only reported.
     void openThreadFromNotice(const QString &threadId);
     void openTasksFromNotice(const QString &runId);
@@ -110,7 +108,7 @@ public:
     void handleLogout();
     // Key-down events; true when handled.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
-    void handleLifecycle(AppLifecycle state);
+    void handleLifecycle(AppLifecycle state) { unread_->handleLifecycle(state); }
 
     // ---- history ----
     void onThreadCreated(const QString &threadId);
@@ -127,9 +125,7 @@ public:
     void onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage);
 
     // ---- on a tab switch ----
-    QCoro::Task<> refreshTabIfStale(PageKey key);
-    QCoro::Task<> refreshChatModelsIfStale();
-    QCoro::Task<> refreshHistoriesIfStale();
+    QCoro::Task<> refreshTabIfStale(PageKey key) { return tabs_->refreshIfStale(key); }
 
 Q_SIGNALS:
     // One signal per area, so a view redraws only what it shows.
@@ -150,10 +146,6 @@ private:
     void selectThread(const QString &threadId);
     // In the background: the agent the thread records becomes the chat's, while it still shows it.
     void restoreThreadAgent(const QString &threadId);
-    void loadCachedUnreadCount();
-    void startNotificationPolling();
-    QCoro::Task<> pollUnreadCount();
-    void setUnreadCount(int count);
     void setPage(PageKey page);
     void onCacheCleared();
     void clearAgent();
@@ -170,15 +162,13 @@ private:
     OverlayMap<std::function<void()>> onClosed_;  // what the roads to each overlay asked for at its close
     // The thread, the agent and the prompt, as the chat page is handed them.
     ChatPageInputs chat_;
-    std::unique_ptr<ShellTimer> pollTimer_;
-    bool pollInFlight_ = false;
-    int localUnreadGeneration_ = 0;  // counts the panel's reports of the count
+    UnreadPoll *unread_ = nullptr;
+    TabRefresh *tabs_ = nullptr;
 
     int chatGeneration_ = 0;  // every change of page or chat; a late notice open checks it
     ConversationHistory *history_ = nullptr;
 
     QMetaObject::Connection cacheClearedSub_;
-    QMetaObject::Connection lifecycleSub_;
     bool started_ = false;
 };
 

@@ -44,11 +44,26 @@ bool shellTimersStillFor(const std::optional<QString> &askedFor, const QString &
 
 QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label, std::function<QCoro::Task<>()> action,
                              std::optional<QString> askedFor, std::shared_ptr<LatestWrite> write,
-                             std::shared_ptr<PendingAction>) {
+                             std::function<void(BackgroundAction::Outcome)> ended, std::shared_ptr<PendingAction>) {
+    using Outcome = BackgroundAction::Outcome;
+    const auto end = [&ended](Outcome outcome) {
+        if (ended) ended(outcome);
+    };
+    // A newer write of the key waits: it goes out in place of a retry.
+    const auto givesWay = [&write, &label] {
+        if (!write->superseded()) return false;
+        Logger::i(kShellTimersTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
+        return true;
+    };
+    const bool myTurn = co_await write->turn();
+    if (!myTurn) {
+        Logger::i(kShellTimersTag, QStringLiteral("%1 已有更新的操作，不再发送").arg(label));
+        end(Outcome::superseded);
+        co_return;
+    }
     for (int attempt = 1;; ++attempt) {
-        if (!shellTimersStillFor(askedFor, label)) co_return;
-        if (!write->mayAttempt()) {
-            Logger::i(kShellTimersTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
+        if (!shellTimersStillFor(askedFor, label)) {
+            end(Outcome::dropped);
             co_return;
         }
         QString error;
@@ -63,14 +78,26 @@ QCoro::Task<> runWithRetries(std::shared_ptr<ShellTimers> timers, QString label,
         } catch (...) {
             error = QStringLiteral("unknown error");
         }
-        if (done) co_return;
+        if (done) {
+            end(Outcome::done);
+            co_return;
+        }
         if (attempt >= BackgroundAction::kMaxAttempts) {
             Logger::e(kShellTimersTag,
                       QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(BackgroundAction::kMaxAttempts), error,
                       Logger::currentStack());
+            end(Outcome::failed);
+            co_return;
+        }
+        if (givesWay()) {
+            end(Outcome::superseded);
             co_return;
         }
         co_await timers->pause(attempt == 1 ? BackgroundAction::kFirstRetryDelay : BackgroundAction::kSecondRetryDelay);
+        if (givesWay()) {
+            end(Outcome::superseded);
+            co_return;
+        }
     }
 }
 
@@ -85,14 +112,15 @@ QCoro::Task<> ShellTimers::pause(std::chrono::milliseconds delay) {
 }
 
 void BackgroundAction::start(std::shared_ptr<ShellTimers> timers, const QString &label,
-                             std::function<QCoro::Task<>()> action, const QString &writeKey) {
+                             std::function<QCoro::Task<>()> action, const QString &writeKey,
+                             std::function<void(Outcome)> ended) {
     // Its place among the writes of its key is taken now, in the order the user acted.
     QTimer::singleShot(
         0, [timers = std::move(timers), label, action = std::move(action),
             askedFor = UserNotifier::instance().signedInId(), write = std::make_shared<LatestWrite>(writeKey),
-            counted = std::make_shared<PendingAction>()]() mutable {
+            ended = std::move(ended), counted = std::make_shared<PendingAction>()]() mutable {
             detach(runWithRetries(std::move(timers), label, std::move(action), std::move(askedFor), std::move(write),
-                                  std::move(counted)));
+                                  std::move(ended), std::move(counted)));
         });
 }
 

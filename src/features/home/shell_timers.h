@@ -31,14 +31,18 @@ inline constexpr int kMaxAttempts = 3;
 inline constexpr std::chrono::milliseconds kFirstRetryDelay{1000};
 inline constexpr std::chrono::milliseconds kSecondRetryDelay{2000};
 
+// How an action ended: its write landed; every attempt failed; a newer write of its key replaced
+// it; or the user who asked is no longer signed in.
+enum class Outcome { done, failed, superseded, dropped };
+
 // Runs `action` in a later turn of the event loop, up to three attempts 1 s then 2 s apart, and
 // logs the last error when all fail; the caller does not wait. It holds `timers`, so it also
 // finishes after the shell is gone. It is for the user signed in when it starts: once that user
 // is no longer signed in, no further attempt is made. Actions of one non-empty `writeKey` (a row
-// and field) are ordered as they were started: once a newer one went out, an older one makes no
-// further attempt (see LatestWrite).
+// and field) go out one after another, in the order they were started, and one that a newer one
+// replaced before it went out is not sent (see LatestWrite). `ended`, when set, is told the outcome.
 void start(std::shared_ptr<ShellTimers> timers, const QString &label, std::function<QCoro::Task<>()> action,
-           const QString &writeKey = {});
+           const QString &writeKey = {}, std::function<void(Outcome)> ended = {});
 // How many started actions have not ended yet (waiting for their turn, running, or pausing).
 int pending();
 

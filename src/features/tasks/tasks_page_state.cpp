@@ -245,7 +245,8 @@ QCoro::Task<> TasksPageState::refreshIfStale() {
     const bool templatesStale = LocalCache::isStale(templatesCacheKey());
     // Both start before either is awaited, so they run side by side.
     std::optional<QCoro::Task<>> tasks, templates;
-    if (tasksStale) tasks.emplace(quietly(loadTasksInternal(false, 0, true, true, false)));
+    // The pages "加载更多" added stay loaded.
+    if (tasksStale) tasks.emplace(quietly(loadTasksInternal(false, 0, true, true, false, true)));
     if (templatesStale) templates.emplace(loadTemplatesInternal(true));
     if (tasks) co_await guard(std::move(*tasks));
     if (templates) co_await guard(std::move(*templates));
@@ -301,7 +302,8 @@ void TasksPageState::onCacheCleared() {
 }
 
 void TasksPageState::onTabChanged(PageKey previous, PageKey current) {
-    if (current == PageKey::tasks && previous != PageKey::tasks) detach(loadTasks());
+    // Coming back keeps the place: every page the user had loaded is asked again.
+    if (current == PageKey::tasks && previous != PageKey::tasks) detach(reloadLoadedPages());
 }
 
 // ---- search ----

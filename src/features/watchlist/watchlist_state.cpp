@@ -122,7 +122,7 @@ QCoro::Task<> WatchlistState::loadStocks() {
         filtered_.clear();
         loading_ = true;
     }
-    if (!cached.isEmpty()) stocks_ = withFoundIndustries(cached);
+    if (!cached.isEmpty()) stocks_ = withPendingPin(withFoundIndustries(cached));
     loading_ = false;
     refilter();
 
@@ -160,7 +160,7 @@ QCoro::Task<> WatchlistState::loadStocks() {
         LocalCache::setLastFetchTs(key);
         co_return;
     }
-    stocks_ = withFoundIndustries(*answer);
+    stocks_ = withPendingPin(withFoundIndustries(*answer));
     loading_ = false;
     refilter();
     LocalCache::saveList<UserStockItem>(key, stocks_);
@@ -310,27 +310,46 @@ void WatchlistState::togglePin(const QString &code, bool pin) {
     };
     // The server keeps one pinned stock per user: every pin and unpin writes that one field.
     QString writeKey = QStringLiteral("watchlist-pin:") + userNow();
-    detach(pinInBackground(label, pin ? code : QString(), deps_.backend, deps_.timers, std::move(userNow),
-                           std::move(writeKey)));
+    // Until it lands, a list read meanwhile still shows the user's choice.
+    pendingPin_ = PendingPin{.code = code, .pin = pin, .write = ++pinWrites_, .userKey = userKey()};
+    detach(pinAndSettle(QPointer<WatchlistState>(this), pendingPin_->write, label, pin ? code : QString(),
+                        deps_.backend, deps_.timers, std::move(userNow), std::move(writeKey)));
 }
 
-QCoro::Task<> WatchlistState::pinInBackground(QString label, QString code, std::shared_ptr<WatchlistBackend> backend,
-                                              std::shared_ptr<WatchlistTimers> timers, std::function<QString()> userNow,
-                                              QString writeKey) {
+QCoro::Task<> WatchlistState::pinAndSettle(QPointer<WatchlistState> self, quint64 write, QString label, QString code,
+                                           std::shared_ptr<WatchlistBackend> backend,
+                                           std::shared_ptr<WatchlistTimers> timers, std::function<QString()> userNow,
+                                           QString writeKey) {
+    co_await pinInBackground(std::move(label), std::move(code), std::move(backend), std::move(timers),
+                             std::move(userNow), std::move(writeKey));
+    // Landed or not, the next list shows the server's pin.
+    if (self && self->pendingPin_ && self->pendingPin_->write == write) self->pendingPin_.reset();
+}
+
+QList<UserStockItem> WatchlistState::withPendingPin(QList<UserStockItem> rows) const {
+    if (!pendingPin_ || pendingPin_->userKey != userKey()) return rows;
+    return WatchlistRules::applyPin(std::move(rows), pendingPin_->code, pendingPin_->pin);
+}
+
+QCoro::Task<bool> WatchlistState::pinInBackground(QString label, QString code,
+                                                  std::shared_ptr<WatchlistBackend> backend,
+                                                  std::shared_ptr<WatchlistTimers> timers,
+                                                  std::function<QString()> userNow, QString writeKey) {
     const QString startedFor = userNow ? userNow() : QString();
     LatestWrite write(std::move(writeKey));
+    const bool myTurn = co_await write.turn();
+    if (!myTurn) {
+        Logger::i(kWatchlistStateTag, QStringLiteral("%1 已有更新的操作，不再发送").arg(label));
+        co_return false;
+    }
     for (int attempt = 1;; ++attempt) {
         if (userNow && userNow() != startedFor) {
             Logger::i(kWatchlistStateTag, QStringLiteral("%1 用户已变化，放弃重试").arg(label));
-            co_return;
-        }
-        if (!write.mayAttempt()) {
-            Logger::i(kWatchlistStateTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
-            co_return;
+            co_return false;
         }
         QString error;
         try {
-            if (co_await backend->pin(code)) co_return;
+            if (co_await backend->pin(code)) co_return true;
             error = QStringLiteral("pin() 返回 false");
         } catch (const std::exception &e) {
             error = errorText(e);
@@ -338,9 +357,18 @@ QCoro::Task<> WatchlistState::pinInBackground(QString label, QString code, std::
         if (attempt >= kPinAttempts) {
             Logger::e(kWatchlistStateTag, QStringLiteral("%1 重试 %2 次均失败").arg(label).arg(kPinAttempts), error,
                       Logger::currentStack());
-            co_return;
+            co_return false;
+        }
+        // A newer pin waits: it goes out in place of a retry.
+        if (write.superseded()) {
+            Logger::i(kWatchlistStateTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
+            co_return false;
         }
         co_await TimerWait(*timers, attempt == 1 ? kFirstRetryDelay : kSecondRetryDelay);
+        if (write.superseded()) {
+            Logger::i(kWatchlistStateTag, QStringLiteral("%1 已有更新的操作，放弃重试").arg(label));
+            co_return false;
+        }
     }
 }
 

@@ -20,12 +20,14 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class DioClient;
 class StockDictManager;
@@ -100,17 +102,24 @@ public:
 
     // The pin request with its retries; independent of any page, so it also finishes after the
     // page is gone. `userNow` tells the user key before each try; a try after it changed from the
-    // key at the start is not made. Nor is one after a newer pin of the same `writeKey` went out
-    // (see LatestWrite).
-    static QCoro::Task<> pinInBackground(QString label, QString code, std::shared_ptr<WatchlistBackend> backend,
-                                         std::shared_ptr<WatchlistTimers> timers, std::function<QString()> userNow = {},
-                                         QString writeKey = {});
+    // key at the start is not made. Pins of one `writeKey` go out one after another, and one that a
+    // newer pin replaced before it went out is not sent (see LatestWrite). True when it landed.
+    static QCoro::Task<bool> pinInBackground(QString label, QString code, std::shared_ptr<WatchlistBackend> backend,
+                                             std::shared_ptr<WatchlistTimers> timers,
+                                             std::function<QString()> userNow = {}, QString writeKey = {});
 
 Q_SIGNALS:
     void changed();
 
 private:
     void refilter();
+    // The pin the user chose whose request has not ended yet, over rows read from the cache or
+    // the server.
+    QList<UserStockItem> withPendingPin(QList<UserStockItem> rows) const;
+    static QCoro::Task<> pinAndSettle(QPointer<WatchlistState> self, quint64 write, QString label, QString code,
+                                      std::shared_ptr<WatchlistBackend> backend,
+                                      std::shared_ptr<WatchlistTimers> timers, std::function<QString()> userNow,
+                                      QString writeKey);
     void setDictionary(const QList<StockDictItem> &items);
     void onCacheCleared();
     void onDictRefreshed();
@@ -130,6 +139,14 @@ private:
     std::shared_ptr<const StockDictIndex> dict_;
     WatchlistRules::DictIndustries dictIndustries_;
     bool refreshing_ = false;
+    struct PendingPin {
+        QString code;
+        bool pin = false;
+        quint64 write = 0;
+        QString userKey;
+    };
+    std::optional<PendingPin> pendingPin_;
+    quint64 pinWrites_ = 0;
     QString lastUserKey_;
     quint64 loadSeq_ = 0;
 

@@ -1,0 +1,212 @@
+// The sidebar's row writes through the whole home shell in a shown window, against a slow or
+// failing stand-in: two renames of one conversation, a rename with the caches cleared before it
+// landed, and a pin that fails every attempt. The pauses between attempts end when the test ends
+// them.
+
+#include "app/router/app_router.h"
+#include "data/network/settings_store.h"
+#include "data/providers/user_notifier.h"
+#include "design/widgets/confirm_dialog.h"
+#include "design/widgets/toast.h"
+#include "fake_shell_timers.h"
+#include "features/history/left_sidebar.h"
+#include "features/history/sidebar_history_list.h"
+#include "features/history/sidebar_user_menu.h"
+#include "features/home/home_shell_state.h"
+#include "features/home/main_layout_page.h"
+#include "features/notices/channel_controls.h"
+#include "features/settings/settings_page.h"
+#include "shell_roads.h"
+#include "standin/chat_state.h"
+#include "standin_threads.h"
+#include "test_env.h"
+#include "test_main.h"
+#include "ui_fixtures.h"
+#include "user_input.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest>
+
+using standin::Reply;
+using standin::Request;
+
+namespace {
+
+const QString kSearch = QStringLiteral("/api/deerflow/api/threads/search");
+const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
+
+struct Shell {
+    std::shared_ptr<FakeShellTimers> timers = std::make_shared<FakeShellTimers>();
+    QStackedWidget host;
+    AppRouter router{&host, [](const Route &) -> QWidget * { return new QLabel(QStringLiteral("login")); }};
+    QWidget window;
+    MainLayoutPage *page;
+
+    Shell() {
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        MainLayoutPage::Options options = fixture::quietChatOptions();
+        options.deps.timers = timers;
+        page = new MainLayoutPage(router, std::move(options), &window);
+        col->addWidget(page);
+        window.resize(1280, 860);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        // No window manager runs: the rename field takes the keys only in an active window.
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+    }
+    HomeShellState &state() const { return page->state(); }
+    SidebarHistoryList *list() const { return qobject_cast<LeftSidebar *>(page->sidebar())->historyList(); }
+    int rowOf(const QString &id) const { return state().history().model()->indexOf(id); }
+    HistItem row(const QString &id) const {
+        const int at = rowOf(id);
+        return at < 0 ? HistItem() : state().histories().at(at);
+    }
+    // A part of a conversation's row, the pointer moved onto it first (the buttons show on hover).
+    bool tap(const QString &id, SidebarHistoryList::Part part, const std::function<bool()> &done = {}) {
+        const QRect rect = list()->partRect(list()->rowIndex(rowOf(id)), part);
+        return userinput::move(list()->viewport(), rect.center()) &&
+               userinput::click(list()->viewport(), done, rect.center());
+    }
+    // The inline rename of a conversation, typed as a keyboard types and ended with Enter.
+    bool rename(const QString &id, const QString &title) {
+        if (!tap(id, SidebarHistoryList::rename, [this] { return list()->editor() != nullptr; })) return false;
+        QLineEdit *field = list()->editor()->field();
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); })) return false;
+        QPointer<QWindow> target(window.windowHandle());
+        const bool typed = userinput::runInLoop(
+            [target, title] {
+                if (!target) return;
+                QTest::keyClick(target.data(), Qt::Key_A, Qt::ControlModifier);
+                for (const QChar c : title) {
+                    QTest::sendKeyEvent(QTest::Press, target.data(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+                    QTest::sendKeyEvent(QTest::Release, target.data(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+                }
+            },
+            [field, title] { return field->text() == title; });
+        return typed && userinput::pressKey(field, Qt::Key_Return, [this] { return list()->editor() == nullptr; });
+    }
+    QJsonObject metadataOnServer(testenv::TestEnv &env, const QString &id) const {
+        return env.server().state<standin::ChatState>().threads.value(id).thread.value(u"metadata").toObject();
+    }
+};
+
+QString titleOf(const QJsonObject &metadata) {
+    return metadata.value(u"user_title").toString(metadata.value(u"title").toString());
+}
+
+}  // namespace
+
+class TestHistoryWritesE2e : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { fixture::startSignedIn(); }
+    void cleanup() {
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        UserNotifier::instance().clear();
+    }
+
+    // Renamed to A and then to B while the server is slow, and the server would take B before A
+    // if both were out: the server keeps B, and the sidebar says so once B has landed.
+    void renameTwiceWhileSlow() {
+        testenv::TestEnv env;
+        standinthreads::seed(env.server(), 3);
+        Shell shell;
+        QTRY_COMPARE(shell.state().histories().size(), 3);
+        standin::Server &server = env.server();
+        server.script("PATCH", kThreads + QStringLiteral("/c01"), Reply::handledOnRelease());
+        QVERIFY(shell.rename(QStringLiteral("c01"), QStringLiteral("A")));
+        QTRY_COMPARE(server.heldReplies(), 1);
+        QVERIFY(shell.rename(QStringLiteral("c01"), QStringLiteral("B")));
+        QCOMPARE(shell.row(QStringLiteral("c01")).title, QStringLiteral("B"));
+        QVERIFY(fixture::toasts(ToastType::success).isEmpty());  // told once it landed
+        const auto isB = [](const Request &r) {
+            return r.json().toObject().value(u"metadata").toObject().value(u"title") == QLatin1String("B");
+        };
+        for (int round = 0; round < 100 && BackgroundAction::pending() > 0; ++round) {
+            QTest::qWait(100);  // a moment for a second request to arrive
+            server.releaseHeld(isB);
+            server.releaseHeld();
+        }
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(titleOf(shell.metadataOnServer(env, QStringLiteral("c01"))), QStringLiteral("B"));
+        QCOMPARE(shell.row(QStringLiteral("c01")).title, QStringLiteral("B"));
+        QTRY_VERIFY(fixture::toasts(ToastType::success).contains(QStringLiteral("已重命名")));
+    }
+
+    // Renamed, then 设置 → 清空缓存 before the rename landed: the reload keeps the new title, and
+    // the list is asked for once.
+    void renameThenClearCache() {
+        testenv::TestEnv env;
+        standinthreads::seed(env.server(), 3);
+        Shell shell;
+        QTRY_COMPARE(shell.state().histories().size(), 3);
+        fixture::waitQuiet(env, kSearch);
+        standin::Server &server = env.server();
+        server.script("PATCH", kThreads + QStringLiteral("/c01"), Reply::handledOnRelease());
+        QVERIFY(shell.rename(QStringLiteral("c01"), QStringLiteral("A")));
+        QTRY_COMPARE(server.heldReplies(), 1);
+        server.clearRequests();
+
+        auto *sidebar = qobject_cast<LeftSidebar *>(shell.page->sidebar());
+        SidebarUserButton *tile = sidebar->userButton();
+        QVERIFY(userinput::click(tile, [tile] { return tile->isMenuOpen(); }));
+        const auto settings = [&shell] {
+            for (SettingsPage *p : shell.window.findChildren<SettingsPage *>()) {
+                if (p->isVisible()) return p;
+            }
+            return static_cast<SettingsPage *>(nullptr);
+        };
+        QVERIFY(userinput::click(tile->menu()->entry(QStringLiteral("设置")), [&] { return settings() != nullptr; }));
+        QWidget *clear = settings()->clearCacheButton();
+        for (QWidget *up = clear->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) scroll->ensureWidgetVisible(clear);
+        }
+        QVERIFY(testenv::drainPosted());
+        QVERIFY(userinput::click(clear, [&] { return !ConfirmDialog::shownIn(&shell.window).isEmpty(); }));
+        QVERIFY(userinput::click(ConfirmDialog::shownIn(&shell.window).first()->confirmButton()));
+        QTRY_VERIFY(env.logLines().join('\n').contains(QStringLiteral("后台静默拉取完成")));
+        QTRY_VERIFY(!shell.state().isLoadingHistories());
+        QCOMPARE(shell.state().histories().size(), 3);
+        QCOMPARE(shell.row(QStringLiteral("c01")).title, QStringLiteral("A"));
+        QCOMPARE(server.requestsTo(kSearch).size(), 1);
+
+        QCOMPARE(server.releaseHeld(), 1);
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(shell.row(QStringLiteral("c01")).title, QStringLiteral("A"));
+        QCOMPARE(titleOf(shell.metadataOnServer(env, QStringLiteral("c01"))), QStringLiteral("A"));
+    }
+
+    // A pin the server fails every time: once the last attempt failed the user is told, and the
+    // row is unpinned again, as the server has it.
+    void pinFailsEveryAttempt() {
+        testenv::TestEnv env;
+        standinthreads::seed(env.server(), 3);
+        Shell shell;
+        QTRY_COMPARE(shell.state().histories().size(), 3);
+        env.server().script("PATCH", kThreads + QStringLiteral("/c02"), Reply::error(503, QStringLiteral("busy")));
+        QVERIFY(shell.tap(QStringLiteral("c02"), SidebarHistoryList::pin,
+                          [&shell] { return shell.row(QStringLiteral("c02")).pinned; }));
+        QCOMPARE(shell.rowOf(QStringLiteral("c02")), 0);
+        for (int pause = 0; pause < BackgroundAction::kMaxAttempts - 1; ++pause) {
+            QTRY_COMPARE(shell.timers->pauses.size(), 1);
+            QVERIFY(fixture::toasts(ToastType::error).isEmpty());
+            QVERIFY(fixture::toasts(ToastType::success).isEmpty());
+            shell.timers->endPauses();
+        }
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(fixture::toasts(ToastType::error), QStringList{QStringLiteral("置顶失败")});
+        QVERIFY(!shell.row(QStringLiteral("c02")).pinned);
+        QCOMPARE(shell.rowOf(QStringLiteral("c02")), 2);
+    }
+};
+
+MIREL_TEST_MAIN(TestHistoryWritesE2e)
+#include "tst_history_writes_e2e.moc"
