@@ -8,9 +8,8 @@ namespace {
 
 // A JSON number's integer part; absent gives the default.
 qint64 integerPart(const QJsonObject &o, const QString &key, qint64 def = 0) {
-    const auto number = json::strictOptionalDouble(o, key);
-    if (!number) return def;
-    return std::isfinite(*number) ? qint64(std::trunc(*number)) : def;
+    // Another kind, or a number beyond the 64-bit range, fails the manifest.
+    return json::strictTruncatedInt(o, key, def);
 }
 
 QJsonObject section(const QJsonObject &o, const QString &key) {

@@ -207,7 +207,8 @@ private Q_SLOTS:
         f.settleCaptcha();
         f.fill(QStringLiteral(" demo "), QStringLiteral("wrong"), captchaCodeOf(env.server(), f.c().captchaId()));
         run(f.c().onPasswordLogin());
-        QCOMPARE(f.c().error().value_or(QString()), QStringLiteral("登录失败，请检查用户名和密码"));
+        // The refusal's own text: the stand-in names what was wrong.
+        QCOMPARE(f.c().error().value_or(QString()), QStringLiteral("用户名或密码错误"));
         QVERIFY(f.c().captchaCode().isEmpty());
         QVERIFY(!DioClient::instance().token());  // a refused answer leaves no token
         QVERIFY(!f.c().isLoading());
@@ -232,6 +233,9 @@ private Q_SLOTS:
         QCOMPARE(SettingsStore::getBool(QStringLiteral("auto_login"), true), false);
         QCOMPARE(UserNotifier::instance().state()->userId, QStringLiteral("10001"));
         QVERIFY(DioClient::instance().token().has_value());
+        // The login answer names no e-mail: the user state read after it does.
+        QCOMPARE(UserNotifier::instance().state()->email, QStringLiteral("demo@mirel.example"));
+        QCOMPARE(env.server().requestsTo(QStringLiteral("/api/user/state")).size(), 1);
         // The password travelled as typed and was never logged.
         const QByteArray body = env.server().requestsTo(QStringLiteral("/api/auth/login")).last().body;
         QVERIFY(body.contains("\"username\":\"demo\""));
@@ -249,6 +253,9 @@ private Q_SLOTS:
         testenv::TestEnv env;
         UserNotifier::instance().setUser(someoneElse());
         env.server().script("POST", QStringLiteral("/api/auth/login"), standin::Reply::raw(answer));
+        // Nor does the user state give one.
+        env.server().script("GET", QStringLiteral("/api/user/state"),
+                            standin::Reply::error(503, QStringLiteral("维护中")));
         Fixture f;
         f.settleCaptcha();
         f.fill(QStringLiteral("demo"), QStringLiteral("x"), QStringLiteral("ABCD"));
@@ -342,6 +349,9 @@ private Q_SLOTS:
         testenv::TestEnv env;
         run(DioClient::instance().setToken(QStringLiteral("old"), QStringLiteral("earlier-users-refresh")));
         UserNotifier::instance().setUser(someoneElse());
+        // The user state cannot be read: the result's own user stands.
+        env.server().script("GET", QStringLiteral("/api/user/state"),
+                            standin::Reply::error(503, QStringLiteral("维护中")));
         Fixture f(LoginType::weChatOnly);
         run(f.c().handleWeChatResult(
             QUrl(env.server().baseUrl().toString() + QStringLiteral("/auth/wechat/result?") + query)));
@@ -367,6 +377,58 @@ private Q_SLOTS:
         QVERIFY(env.logLines().filter(QStringLiteral("wx-tok")).isEmpty());
     }
 
+    // Every sign-in reads the user state as the automatic sign-in does, so each road gives the
+    // same user, e-mail and user name included; a 401 to it ends the session before the home
+    // layout opens.
+    void everySignInReadsTheUserState_data() {
+        QTest::addColumn<bool>("wechat");
+        QTest::addColumn<bool>("tokenKnown");  // false: the stand-in answers the user state with 401
+        QTest::newRow("password") << false << true;
+        QTest::newRow("WeChat") << true << true;
+        QTest::newRow("password, token refused") << false << false;
+        QTest::newRow("WeChat, token refused") << true << false;
+    }
+    void everySignInReadsTheUserState() {
+        QFETCH(bool, wechat);
+        QFETCH(bool, tokenKnown);
+        testenv::TestEnv env;
+        const QString token = tokenKnown ? env.server().state<standin::AuthState>().issue(QStringLiteral("10001")).token
+                                         : QStringLiteral("forged-token");
+        Fixture f(wechat ? LoginType::weChatOnly : LoginType::withSwitch);
+        if (wechat) {
+            run(f.c().handleWeChatResult(QUrl(env.server().baseUrl().toString() +
+                                              QStringLiteral("/auth/wechat/result?status=success&token=") + token +
+                                              QStringLiteral("&userId=10001&nickname=wx"))));
+        } else {
+            env.server().script(
+                "POST", QStringLiteral("/api/auth/login"),
+                standin::Reply::raw(QStringLiteral(R"({"code":200,"data":{"token":"%1","userInfo":{"id":10001}}})")
+                                        .arg(token)
+                                        .toUtf8()));
+            f.settleCaptcha();
+            f.fill(QStringLiteral("demo"), QStringLiteral("x"), QStringLiteral("ABCD"));
+            run(f.c().onPasswordLogin());
+        }
+        QCOMPARE(env.server().requestsTo(QStringLiteral("/api/user/state")).size(), 1);
+        if (!tokenKnown) {
+            QCOMPARE(f.c().error().value_or(QString()),
+                     wechat ? QStringLiteral("微信登录失败，请重试") : QStringLiteral("登录失败，请检查网络连接"));
+            QVERIFY(!DioClient::instance().token());
+            QVERIFY(!UserNotifier::instance().state());
+            while (f.timers->fireNext()) {
+            }
+            QCOMPARE(f.wentToMain, 0);
+            return;
+        }
+        QVERIFY(!f.c().error());
+        QVERIFY(UserNotifier::instance().state());
+        QCOMPARE(UserNotifier::instance().state()->userId, QStringLiteral("10001"));
+        QCOMPARE(UserNotifier::instance().state()->email, QStringLiteral("demo@mirel.example"));
+        QCOMPARE(UserNotifier::instance().state()->username, QStringLiteral("demo"));
+        QVERIFY(f.timers->fireNext());
+        QCOMPARE(f.wentToMain, 1);
+    }
+
     void wechatAuthUrl_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -383,6 +445,14 @@ private Q_SLOTS:
                                        << "";
         QTest::newRow("http error with message") << 503 << QByteArray(R"({"message":"稍后再试"})") << "稍后再试"
                                                  << "";
+        QTest::newRow("authUrl beside a refusing code")
+            << 200
+            << QByteArray(
+                   "{\"code\":500,\"message\":\"微信服务不可用\",\"authUrl\":\"https:\\/\\/open.example.com\\/qr\"}")
+            << "微信服务不可用"
+            << "";
+        QTest::newRow("a gateway's page") << 200 << QByteArray("<html>502</html>") << "获取微信授权链接失败"
+                                          << "";
         QTest::newRow("authUrl not a string") << 200 << QByteArray(R"({"authUrl":5})") << "获取微信授权链接失败"
                                               << "";
     }

@@ -145,6 +145,60 @@ private Q_SLOTS:
         QCOMPARE(h.router.depth(), 1);
     }
 
+    // A sign-in answered with status 200 but without a session, typed and pressed as a user does:
+    // the page stays with the server's text (or its own), and no token or user is left behind.
+    void refusedSignInStaysOnTheLoginPage_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        const QString noSession = QStringLiteral("登录失败，请检查用户名和密码");
+        QTest::newRow("refusal inside data")
+            << QByteArray(R"({"code":200,"data":{"code":400,"message":"验证码错误"}})") << QStringLiteral("验证码错误");
+        QTest::newRow("refusing code beside a token")
+            << QByteArray(R"({"code":401001,"message":"验证码错误","token":"tk-1"})") << QStringLiteral("验证码错误");
+        QTest::newRow("success false beside a token")
+            << QByteArray(R"({"success":false,"msg":"账号已冻结","data":{"token":"tk-2"}})")
+            << QStringLiteral("账号已冻结");
+        QTest::newRow("refusing code as text")
+            << QByteArray(R"({"code":"500","message":"服务繁忙","token":"tk-3"})") << QStringLiteral("服务繁忙");
+        QTest::newRow("success as text") << QByteArray(R"({"success":"true","token":"tk-4"})") << noSession;
+        QTest::newRow("code beyond the 64-bit range") << QByteArray(R"({"code":2e20,"token":"tk-5"})") << noSession;
+        QTest::newRow("yes without a token") << QByteArray(R"({"code":200,"message":"success"})") << noSession;
+        QTest::newRow("empty object") << QByteArray("{}") << noSession;
+        QTest::newRow("empty list") << QByteArray("[]") << noSession;
+        QTest::newRow("false") << QByteArray("false") << noSession;
+        QTest::newRow("empty body") << QByteArray() << noSession;
+        QTest::newRow("a gateway's page")
+            << QByteArray("<html><body>502 Bad Gateway</body></html>") << QStringLiteral("登录失败，请检查网络连接");
+    }
+    void refusedSignInStaysOnTheLoginPage() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        testenv::TestEnv env;
+        env.server().script("POST", QStringLiteral("/api/auth/login"),
+                            standin::Reply::raw(body, "application/json", 200));
+        Harness h;
+        QWidget window;
+        window.resize(1200, 800);
+        auto *page = new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
+        page->resize(window.size());
+        window.show();
+        QTRY_VERIFY(!page->controller().captchaId().isEmpty());
+        page->agreementBox()->setChecked(true);
+        QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
+        QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("demo123"));
+        QTest::keyClicks(page->captchaInput()->field(),
+                         env.server().state<standin::AuthState>().captchas.value(page->controller().captchaId()));
+        QVERIFY(userinput::click(page->loginButton(), [page] { return page->errorBanner()->isVisibleTo(page); }));
+        QCOMPARE(page->errorBannerText(), error);
+        QVERIFY(!page->messageBar()->isVisible());
+        QVERIFY(!DioClient::instance().token());
+        QVERIFY(!UserNotifier::instance().state());
+        while (h.timers->fireNext()) {
+        }
+        QCOMPARE(h.router.currentRoute().name, RouteName::login);
+        QCOMPARE(env.server().requestsTo(QStringLiteral("/api/auth/login")).size(), 1);
+    }
+
     // A WeChat sign-in that succeeded says so in the success colour.
     void wechatSuccessInItsColour() {
         testenv::TestEnv env;
@@ -155,8 +209,10 @@ private Q_SLOTS:
         page->resize(window.size());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A token the stand-in issued: the user state read after the sign-in takes it.
+        const QString token = env.server().state<standin::AuthState>().issue(QStringLiteral("10001")).token;
         testenv::run(page->controller().handleWeChatResult(QUrl(
-            env.server().baseUrl().toString() + QStringLiteral("/auth/wechat/result?status=success&token=wx-tok"))));
+            env.server().baseUrl().toString() + QStringLiteral("/auth/wechat/result?status=success&token=") + token)));
         QVERIFY(page->wechatStatusView()->isVisibleTo(page));
         QCOMPARE(page->wechatStatusView()->text(), QStringLiteral("登录成功！"));
         QCOMPARE(page->wechatStatusView()->currentColor(), AuthPalette::LoginStyle::of(Brightness::light).success);

@@ -56,9 +56,12 @@ private Q_SLOTS:
         QTest::newRow("get: business error without text")
             << QByteArray("GET") << QByteArray(R"({"code":401})") << QString()
             << QStringLiteral("get 业务错误: 请求失败: 401") << true;
-        QTest::newRow("get: code 0 is an error here")
-            << QByteArray("GET") << QByteArray(R"({"code":0,"data":{"thread_id":"t"}})") << QString()
-            << QStringLiteral("get 业务错误: 请求失败: 0") << true;
+        QTest::newRow("get: code 0 says yes like 200")
+            << QByteArray("GET") << QByteArray(R"({"code":0,"data":{"thread_id":"t"}})") << QStringLiteral("t")
+            << QString() << false;
+        QTest::newRow("get: success false")
+            << QByteArray("GET") << QByteArray(R"({"success":false,"message":"无权访问","thread_id":"t"})") << QString()
+            << QStringLiteral("get 业务错误: 无权访问") << true;
         QTest::newRow("create: JSON array text")
             << QByteArray("POST") << QByteArray(R"([{"thread_id":"t4"},{"thread_id":"t5"}])") << QStringLiteral("t4")
             << QString() << false;

@@ -386,9 +386,18 @@ private Q_SLOTS:
         QTest::newRow("code 0, token") << QByteArray(R"({"code":0,"token":"T5"})") << true << "T5"
                                        << ""
                                        << "";
-        QTest::newRow("code 200 without token") << QByteArray(R"({"code":200})") << true << ""
+        // A sign-in is done only with a token, and no code beside it that refuses.
+        QTest::newRow("code 200 without token") << QByteArray(R"({"code":200})") << false << ""
                                                 << ""
                                                 << "";
+        QTest::newRow("refusing code beside a token")
+            << QByteArray(R"({"code":401001,"message":"验证码错误","token":"T6"})") << false << ""
+            << ""
+            << "";
+        QTest::newRow("refusal inside data beside a token")
+            << QByteArray(R"({"code":200,"data":{"code":400,"token":"T7"}})") << false << ""
+            << ""
+            << "";
         QTest::newRow("not an object") << QByteArray(R"([1,2])") << false << ""
                                        << ""
                                        << "";

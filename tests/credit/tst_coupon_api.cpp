@@ -1,5 +1,6 @@
 // The coupon client: its envelope rule, the list forms, refusals versus transport errors, and
 // redeeming against the stand-in server.
+#include "data/api/api_envelope.h"
 #include "data/api/coupon_api.h"
 #include "data/api/credit_api.h"
 #include "data/models/json_reader.h"
@@ -25,6 +26,9 @@ private Q_SLOTS:
         QTest::newRow("code 0, object without records") << QByteArray(R"({"code":0,"data":{"total":0}})") << 0;
         QTest::newRow("code 0, no data") << QByteArray(R"({"code":0})") << 0;
         QTest::newRow("code 0.0 counts as 0") << QByteArray(R"({"code":0.0,"data":[{}]})") << 1;
+        QTest::newRow("code 200 says yes like 0")
+            << QByteArray(R"({"code":200,"message":"ok","data":[{"couponCode":"A"}]})") << 1;
+        QTest::newRow("code 0 as text") << QByteArray(R"({"code":"0","data":[{"couponCode":"A"}]})") << 1;
         QTest::newRow("no code: a plain list") << QByteArray(R"([{"couponCode":"A"},{"couponCode":"B"}])") << 2;
         QTest::newRow("no code: records") << QByteArray(R"({"records":[{"couponCode":"A"}]})") << 1;
     }
@@ -64,8 +68,12 @@ private Q_SLOTS:
         QTest::newRow("code null") << QByteArray(R"({"code":null,"message":"坏了"})") << -1 << QStringLiteral("坏了");
         QTest::newRow("numeric message as text")
             << QByteArray(R"({"code":7,"message":42})") << 7 << QStringLiteral("42");
-        QTest::newRow("code 200 is a refusal too")
-            << QByteArray(R"({"code":200,"message":"ok","data":[]})") << 200 << QStringLiteral("ok");
+        QTest::newRow("success false without a code")
+            << QByteArray(R"({"success":false,"message":"券码已失效"})") << -1 << QStringLiteral("券码已失效");
+        QTest::newRow("code 200 beside success false")
+            << QByteArray(R"({"code":200,"success":false,"message":"已领取"})") << 200 << QStringLiteral("已领取");
+        QTest::newRow("code beyond the integer range")
+            << QByteArray(R"({"code":2e20,"message":"坏了"})") << -1 << QStringLiteral("坏了");
     }
     void refusals() {
         QFETCH(QByteArray, answer);
@@ -83,6 +91,27 @@ private Q_SLOTS:
             QCOMPARE(e->toString(), QStringLiteral("CouponApiException(%1): %2").arg(code).arg(message));
         }
         QVERIFY(env.logLines().filter(QStringLiteral("[CouponApi]")).isEmpty());
+    }
+
+    // A redeem is done only when the service says so: an answer that says nothing, or is no JSON,
+    // credited nothing.
+    void redeemNeedsAYes_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("a bare result") << QByteArray(R"({"creditAmount":10})");
+        QTest::newRow("empty list") << QByteArray("[]");
+        QTest::newRow("false") << QByteArray("false");
+        QTest::newRow("empty body") << QByteArray();
+        QTest::newRow("a gateway's page") << QByteArray("<html><body>502 Bad Gateway</body></html>");
+    }
+    void redeemNeedsAYes() {
+        QFETCH(QByteArray, answer);
+        testenv::TestEnv env;
+        env.server().script("POST", QStringLiteral("/api/coupon/redeem"), Reply::raw(answer));
+        CouponApi api;
+        const auto e = testenv::failure<apienvelope::UnreadableAnswer>(api.redeem(QStringLiteral("X")));
+        QVERIFY(e);
+        QCOMPARE(userFacingError(*e), QStringLiteral("服务器返回了无法识别的内容"));
     }
 
     void httpErrorIsNoRefusal() {

@@ -35,13 +35,40 @@ private Q_SLOTS:
         QTest::newRow("orderNo marks payload") << QByteArray(R"({"orderNo":"x","data":{"balance":5}})") << 0.0;
         QTest::newRow("no data: the body") << QByteArray(R"({"frozen":1})") << 0.0;
     }
+    // Read through the status, whose payload is the unwrapped object as it stands.
     void unwrapRules() {
         QFETCH(QByteArray, answer);
         QFETCH(double, balance);
         testenv::TestEnv env;
+        env.server().script("GET", QStringLiteral("/api/credit/account/status"), body(answer));
+        RestCreditApi api;
+        QCOMPARE(testenv::run(api.getAccountStatus()).value(QStringLiteral("balance")).toDouble(), balance);
+    }
+
+    // An answer that names none of the account's fields is a failed fetch, never zero credits; one
+    // field is enough.
+    void accountNeedsItsFields_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a list in data") << QByteArray(R"({"code":200,"data":{"items":[]}})") << false;
+        QTest::newRow("empty data") << QByteArray(R"({"code":0,"data":{}})") << false;
+        QTest::newRow("records mark the payload") << QByteArray(R"({"records":[],"data":{"balance":5}})") << false;
+        QTest::newRow("a refusal with a payload")
+            << QByteArray(R"({"code":500,"message":"内部错误","data":{"balance":5}})") << false;
+        QTest::newRow("balance") << QByteArray(R"({"code":0,"data":{"balance":5}})") << true;
+        QTest::newRow("frozen alone") << QByteArray(R"({"frozen":1})") << true;
+        QTest::newRow("totalConsumed alone") << QByteArray(R"({"totalConsumed":1,"data":{"balance":5}})") << true;
+    }
+    void accountNeedsItsFields() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, read);
+        testenv::TestEnv env;
         env.server().script("GET", QStringLiteral("/api/credit/account"), body(answer));
         RestCreditApi api;
-        QCOMPARE(testenv::run(api.getAccount()).balance, balance);
+        if (read)
+            testenv::run(api.getAccount());
+        else
+            QVERIFY(testenv::failure<std::exception>(api.getAccount()));
     }
 
     void statusTakesTopLevelPayload() {

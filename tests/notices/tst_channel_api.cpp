@@ -209,6 +209,16 @@ private Q_SLOTS:
             << QStringLiteral("webhook 无效");
         QTest::newRow("refused in a 200 without a text")
             << 200 << QByteArray(R"({"code":500,"data":null})") << fallback;
+        // A refusal inside the "data" that is unwrapped, with a connection beside it.
+        QTest::newRow("refusal inside data")
+            << 200
+            << QByteArray(
+                   R"({"code":200,"data":{"code":400,"message":"机器人已停用","connection":{"id":"c1","provider":"feishu-webhook"}}})")
+            << QStringLiteral("机器人已停用");
+        QTest::newRow("a gateway's page in a 200") << 200 << QByteArray("<html>502</html>") << fallback;
+        QTest::newRow("code as text beside a connection")
+            << 200 << QByteArray(R"({"code":"500","message":"服务繁忙","connection":{"id":"c1"}})")
+            << QStringLiteral("服务繁忙");
     }
     void feishuBindFailures() {
         QFETCH(int, status);

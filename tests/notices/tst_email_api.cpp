@@ -129,8 +129,11 @@ private Q_SLOTS:
             << QByteArray(
                    R"({"code":0,"message":"已绑定","data":{"metadata":{},"external_account_id":"ext@x.cn","email":"e@x.cn"}})")
             << true << QStringLiteral("已绑定") << QStringLiteral("ext@x.cn");
-        QTest::newRow("passed address last")
-            << 200 << QByteArray(R"({})") << true << QStringLiteral("邮箱绑定成功 ✅") << QStringLiteral("han@x.cn");
+        QTest::newRow("passed address last") << 200 << QByteArray(R"({"code":0})") << true
+                                             << QStringLiteral("邮箱绑定成功 ✅") << QStringLiteral("han@x.cn");
+        // A 2xx that says nothing bound nothing.
+        QTest::newRow("empty object") << 200 << QByteArray(R"({})") << false << QStringLiteral("绑定失败，请稍后重试")
+                                      << QString();
         QTest::newRow("400 data null") << 400 << QByteArray(R"({"code":1,"message":"验证码错误","data":null})") << false
                                        << QStringLiteral("验证码错误") << QString();
         QTest::newRow("payload detail") << 400 << QByteArray(R"({"code":1,"data":{"detail":"已过期"}})") << false
@@ -199,7 +202,8 @@ private Q_SLOTS:
             "DELETE", kConnections + QStringLiteral("/:id"),
             [&deleted](const standin::Request &r) {
                 deleted = r.params.value(QStringLiteral("id"));
-                return Reply::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("已解除绑定")}});
+                return Reply::json(QJsonObject{{QStringLiteral("code"), 0},
+                                               {QStringLiteral("message"), QStringLiteral("已解除绑定")}});
             },
             1);
         const EmailBindResult r = testenv::run(api.unbindEmail());

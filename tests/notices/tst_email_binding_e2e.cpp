@@ -1,6 +1,7 @@
 // The e-mail binding from where a user starts it, against the stand-in: the user menu's "设置", the
-// e-mail switch, the binding dialog it opens. A server that refuses inside a 2xx answer is shown
-// as a refusal: the address is not taken for the user and e-mail notices stay off.
+// e-mail switch, the binding dialog it opens. A server that refuses inside a 2xx answer, or answers
+// with what is no answer of the service, is shown as a failure: the address is not taken for the
+// user and e-mail notices stay off.
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
@@ -69,6 +70,23 @@ private Q_SLOTS:
         QTest::newRow("binding, success false")
             << true << QByteArray(R"({"success":false,"msg":"该邮箱已绑定其他账号"})")
             << QStringLiteral("该邮箱已绑定其他账号");
+        QTest::newRow("binding, refusal inside data")
+            << true << QByteArray(R"({"code":200,"data":{"code":400,"message":"验证码错误"}})")
+            << QStringLiteral("验证码错误");
+        QTest::newRow("binding, code as text")
+            << true << QByteArray(R"({"code":"500","message":"服务繁忙"})") << QStringLiteral("服务繁忙");
+        // Answers that are not the service's: the dialog's own failure text.
+        QTest::newRow("binding, a gateway's page") << true << QByteArray("<html><body>502 Bad Gateway</body></html>")
+                                                   << QStringLiteral("绑定失败，请稍后重试");
+        QTest::newRow("binding, empty body") << true << QByteArray() << QStringLiteral("绑定失败，请稍后重试");
+        QTest::newRow("binding, empty object") << true << QByteArray("{}") << QStringLiteral("绑定失败，请稍后重试");
+        QTest::newRow("binding, empty list") << true << QByteArray("[]") << QStringLiteral("绑定失败，请稍后重试");
+        QTest::newRow("binding, false") << true << QByteArray("false") << QStringLiteral("绑定失败，请稍后重试");
+        QTest::newRow("code request, refusal inside data")
+            << false << QByteArray(R"({"code":200,"data":{"code":429,"message":"请求过于频繁"}})")
+            << QStringLiteral("请求过于频繁");
+        QTest::newRow("code request, a gateway's page")
+            << false << QByteArray("<html>gateway</html>") << QStringLiteral("发送失败，请稍后重试");
         QTest::newRow("code request, code 429")
             << false << QByteArray(R"({"code":429,"message":"验证码发送过于频繁，请稍后再试","data":null})")
             << QStringLiteral("验证码发送过于频繁，请稍后再试");

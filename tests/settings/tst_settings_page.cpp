@@ -828,7 +828,9 @@ private Q_SLOTS:
         QTest::newRow("gateway error") << QByteArray(R"({"error":"upstream timeout"})") << false << failed;
         QTest::newRow("message alone") << QByteArray(R"({"message":"已受理"})") << false << failed;
         QTest::newRow("null code and success") << QByteArray(R"({"code":null,"success":null})") << false << failed;
-        QTest::newRow("code as text") << QByteArray(R"({"code":"0"})") << false << failed;
+        QTest::newRow("code as text") << QByteArray(R"({"code":"0"})") << true << QString();
+        QTest::newRow("refusing code as text")
+            << QByteArray(R"({"code":"1001","message":"原密码错误"})") << false << QStringLiteral("原密码错误");
         QTest::newRow("fractional code") << QByteArray(R"({"code":0.5})") << false << failed;
         QTest::newRow("success as text") << QByteArray(R"({"success":"true"})") << false << failed;
         QTest::newRow("code refuses") << QByteArray(R"({"code":1001,"message":"原密码错误"})") << false

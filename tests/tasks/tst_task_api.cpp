@@ -242,6 +242,14 @@ private Q_SLOTS:
                                << QStringLiteral("创建定时任务失败");
         QTest::newRow("ok a text") << QByteArray(R"({"ok":"true","message":404})") << QStringLiteral("404");
         QTest::newRow("plain string body") << QByteArray(R"("created")") << QStringLiteral("创建定时任务失败");
+        // A bare "ok" is this route's yes, yet a code or "success" beside it that refuses wins.
+        QTest::newRow("ok beside a refusing code")
+            << QByteArray(R"({"ok":true,"code":500,"message":"注册失败"})") << QStringLiteral("注册失败");
+        QTest::newRow("ok beside success false")
+            << QByteArray(R"({"ok":true,"success":false})") << QStringLiteral("请求失败");
+        QTest::newRow("ok beside code 200 as text") << QByteArray(R"({"ok":true,"code":"200"})") << QString();
+        QTest::newRow("a gateway's page")
+            << QByteArray("<html><body>502 Bad Gateway</body></html>") << QStringLiteral("服务器返回了无法识别的内容");
     }
     void cronRegistrationAnswers() {
         QFETCH(QByteArray, body);

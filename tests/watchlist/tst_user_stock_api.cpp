@@ -172,14 +172,26 @@ private Q_SLOTS:
                 << op << 200 << QByteArray(R"({"code":500,"data":null})") << false;
             QTest::newRow(o + ": data decides before code")
                 << op << 200 << QByteArray(R"({"code":200,"data":false})") << false;
-            QTest::newRow(o + ": data as number") << op << 200 << QByteArray(R"({"code":500,"data":1})") << true;
+            QTest::newRow(o + ": data as number") << op << 200 << QByteArray(R"({"code":200,"data":1})") << true;
+            // A code that refuses outweighs the flags beside it, as a number or as text.
+            QTest::newRow(o + ": code 500 beside data true")
+                << op << 200 << QByteArray(R"({"code":500,"data":true})") << false;
+            QTest::newRow(o + ": code 500 beside data 1")
+                << op << 200 << QByteArray(R"({"code":500,"data":1})") << false;
+            QTest::newRow(o + ": code 200 as text") << op << 200 << QByteArray(R"({"code":"200"})") << true;
+            QTest::newRow(o + ": code 2e20") << op << 200 << QByteArray(R"({"code":2e20,"data":true})") << false;
+            QTest::newRow(o + ": nothing said") << op << 200 << QByteArray(R"({"message":"已受理"})") << false;
+            QTest::newRow(o + ": empty object") << op << 200 << QByteArray("{}") << false;
             QTest::newRow(o + ": success when no data")
                 << op << 200 << QByteArray(R"({"success":0,"code":200})") << false;
             QTest::newRow(o + ": code 0") << op << 200 << QByteArray(R"({"code":0})") << true;
-            QTest::newRow(o + ": code as text") << op << 200 << QByteArray(R"({"code":"500"})") << true;
+            QTest::newRow(o + ": code as text") << op << 200 << QByteArray(R"({"code":"500"})") << false;
             QTest::newRow(o + ": bare boolean") << op << 200 << QByteArray("false") << false;
             QTest::newRow(o + ": bare number") << op << 200 << QByteArray("2") << true;
-            QTest::newRow(o + ": text body") << op << 200 << QByteArray("done") << true;
+            // Text that is no JSON (a gateway's page) wrote nothing.
+            QTest::newRow(o + ": text body") << op << 200 << QByteArray("done") << false;
+            QTest::newRow(o + ": a gateway's page")
+                << op << 200 << QByteArray("<html><body>502 Bad Gateway</body></html>") << false;
             QTest::newRow(o + ": http error") << op << 500 << QByteArray(R"({"code":200,"data":true})") << false;
         }
         QTest::newRow("remove: 204 empty") << "remove" << 204 << QByteArray() << true;

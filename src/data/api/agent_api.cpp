@@ -1,5 +1,6 @@
 #include "data/api/agent_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "utils/logger.h"
 
@@ -17,6 +18,7 @@ QCoro::Task<AgentsListResponse> AgentApi::fetch(QString operation) {
     try {
         RequestOptions options{.limit = callLimit};
         const HttpResponse response = co_await client_.get(QStringLiteral("/api/uc/agents"), std::move(options));
+        apienvelope::throwIfRefused(response);
         // Only an object can be asked for "data".
         const QJsonObject answer = json::requireObject(response.data, QStringLiteral("agents answer"));
         const QJsonValue data = answer.value(QStringLiteral("data"));

@@ -6,6 +6,15 @@
 
 namespace apienvelope {
 
+bool codeSaysYes(const QJsonValue &code) {
+    if (code.isDouble()) return code.toDouble() == 0 || code.toDouble() == 200;
+    if (code.isString()) {
+        const QString text = code.toString().trimmed();
+        return text == QLatin1String("0") || text == QLatin1String("200");
+    }
+    return false;
+}
+
 Reading read(const QJsonValue &body) {
     Reading reading;
     if (!body.isObject()) return reading;
@@ -23,10 +32,9 @@ Reading read(const QJsonValue &body) {
     if (hasCode) reading.code = json::toText(code);
     if (hasSuccess) reading.success = json::toText(success);
     if (!hasCode && !hasSuccess) return reading;
-    // A code of another kind ("0" as text) or a fraction is no yes: only the numbers 0 and 200 are.
-    const bool codeSaysYes = !hasCode || (code.isDouble() && (code.toDouble() == 0 || code.toDouble() == 200));
+    // A fraction or another code is no yes; "success" says yes only as the boolean true.
     const bool successSaysYes = !hasSuccess || success == QJsonValue(true);
-    reading.verdict = codeSaysYes && successSaysYes ? Verdict::accepted : Verdict::refused;
+    reading.verdict = (!hasCode || codeSaysYes(code)) && successSaysYes ? Verdict::accepted : Verdict::refused;
     return reading;
 }
 
@@ -35,9 +43,39 @@ QString refusalText(const Reading &reading) {
     return reading.code.isEmpty() ? QStringLiteral("请求失败") : QStringLiteral("请求失败: %1").arg(reading.code);
 }
 
+bool isEmpty(const HttpResponse &answer) {
+    return answer.body.trimmed().isEmpty();
+}
+
+bool isNotJson(const HttpResponse &answer) {
+    return !isEmpty(answer) && !json::parse(answer.body);
+}
+
 void throwIfRefused(const HttpResponse &answer) {
+    if (isNotJson(answer)) throw UnreadableAnswer(answer);
     Reading reading = read(answer.data);
     if (reading.verdict == Verdict::refused) throw ApiRefusal(std::move(reading), answer);
+}
+
+void requireDone(const HttpResponse &answer, Accept accept) {
+    if (isEmpty(answer)) {
+        if (accept.empty) return;
+        throw UnreadableAnswer(answer);
+    }
+    throwIfRefused(answer);
+    const Verdict verdict = read(answer.data).verdict;
+    if (verdict == Verdict::accepted) return;
+    if (accept.silent && (answer.data.isObject() || answer.data.isArray())) return;
+    throw UnreadableAnswer(answer);
+}
+
+void throwIfInnerRefused(const HttpResponse &answer) {
+    if (!answer.data.isObject()) return;
+    const QJsonValue data = answer.data.toObject().value(QStringLiteral("data"));
+    if (!data.isObject()) return;
+    Reading inner = read(data);
+    if (inner.verdict != Verdict::refused) return;
+    throw ApiRefusal(std::move(inner), answer);
 }
 
 }  // namespace apienvelope

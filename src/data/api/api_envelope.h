@@ -1,8 +1,8 @@
 #pragma once
 
 // What a JSON answer's envelope ({code, message or msg, data}) says about a request, read one way
-// by every client that writes: a 2xx status only says the answer arrived, the envelope says
-// whether the server did the work.
+// by every client: a 2xx status only says the answer arrived, the envelope says whether the server
+// did the work.
 
 #include "data/api/api_support.h"
 #include "data/network/dio_client.h"
@@ -13,8 +13,8 @@
 namespace apienvelope {
 
 enum class Verdict {
-    accepted,  // "code" 0 or 200, or "success" true, and neither saying otherwise
-    refused,   // "code" present and not the number 0 or 200, or "success" present and not true
+    accepted,  // "code" 0 or 200 (a number or its text), or "success" true, and neither saying otherwise
+    refused,   // "code" present and not 0 or 200, or "success" present and not true
     silent,    // neither "code" nor "success" (or not an object): the answer says nothing either way
 };
 
@@ -27,8 +27,15 @@ struct Reading {
 
 Reading read(const QJsonValue &body);
 
+// Whether a "code" value says yes: the number 0 or 200, or that number as text.
+bool codeSaysYes(const QJsonValue &code);
+
 // The text a refusal shows: the server's message, else "请求失败: <code>" (or "请求失败").
 QString refusalText(const Reading &reading);
+
+// The text of a 2xx answer that is not the service's answer (a gateway's page, an empty or
+// shapeless body).
+inline const QString kUnreadableText = QStringLiteral("服务器返回了无法识别的内容");
 
 // A 2xx answer whose envelope refused the request. Like ApiException its what() is
 // "Exception: <text>"; the answer stays readable for callers that take more from it.
@@ -38,6 +45,7 @@ public:
         : ApiException(refusalText(reading)), reading_(std::move(reading)), answer_(std::move(answer)) {}
     // "" when the server gave no text.
     const QString &serverMessage() const { return reading_.message; }
+    const Reading &reading() const { return reading_; }
     const HttpResponse &answer() const { return answer_; }
 
 private:
@@ -45,7 +53,37 @@ private:
     HttpResponse answer_;
 };
 
-// Throws ApiRefusal when the answer's envelope refused the request.
+// A 2xx answer that is not JSON, or JSON that does not say what the client needs to know.
+class UnreadableAnswer : public ApiException {
+public:
+    explicit UnreadableAnswer(HttpResponse answer) : ApiException(kUnreadableText), answer_(std::move(answer)) {}
+    const HttpResponse &answer() const { return answer_; }
+
+private:
+    HttpResponse answer_;
+};
+
+// The body was empty (blanks only).
+bool isEmpty(const HttpResponse &answer);
+// A non-empty body that does not parse as JSON.
+bool isNotJson(const HttpResponse &answer);
+
+// Throws ApiRefusal when the answer's envelope refused the request, UnreadableAnswer when the
+// body is not JSON. An empty body and JSON that says nothing pass: the caller reads its own kind.
 void throwIfRefused(const HttpResponse &answer);
+
+// What a write takes as done besides an envelope that says yes.
+struct Accept {
+    bool empty = false;   // an empty body (a write whose answer carries nothing)
+    bool silent = false;  // JSON without "code" or "success" (the caller checks its own shape)
+};
+
+// For writes: returns normally only when the answer says the work was done. Throws ApiRefusal on a
+// refusal and UnreadableAnswer on every other body that is not accepted.
+void requireDone(const HttpResponse &answer, Accept accept = {});
+
+// The refusal of an envelope that a client unwraps from "data": an object there with its own
+// "code" or "success" is read like the outer one.
+void throwIfInnerRefused(const HttpResponse &answer);
 
 }  // namespace apienvelope

@@ -1,5 +1,6 @@
 #include "data/api/auth_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
 #include "data/network/dio_client.h"
@@ -28,6 +29,7 @@ QCoro::Task<CaptchaResult> AuthApi::getCaptcha(std::shared_ptr<CancelToken> canc
     DioClient &client = client_;  // the object may be gone when the call resumes
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
     const HttpResponse response = co_await client.get(QStringLiteral("/api/auth/captcha"), std::move(options));
+    apienvelope::throwIfRefused(response);
     const QJsonObject body = asObject(response.data);
     co_return CaptchaResult{json::toText(body.value(QStringLiteral("captchaId"))),
                             json::toText(body.value(QStringLiteral("data")))};
@@ -47,23 +49,30 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
         const HttpResponse response =
             co_await client.post(QStringLiteral("/api/auth/login"), writer.bytes(), std::move(options));
         Logger::i(kAuthApiTag, QStringLiteral("login response status=%1").arg(response.status));
+        // A gateway's page with a 2xx is no answer of the service.
+        if (apienvelope::isNotJson(response)) throw apienvelope::UnreadableAnswer(response);
         const QJsonObject body = asObject(response.data);
         // "token" is taken at either level before "accessToken" is looked at.
         QString token = authApiPick(body, "token");
         if (token.isEmpty()) token = authApiPick(body, "accessToken");
         const QString refresh = authApiPick(body, "refreshToken");
-        bool success;
-        if (body.contains(QStringLiteral("success"))) {
-            const QJsonValue value = body.value(QStringLiteral("success"));
-            success = value.isBool() && value.toBool();
-        } else {
-            // Code 200, else any answer that carries a token ({"code": 0, "token": ...} signs in).
-            const QJsonValue code = body.value(QStringLiteral("code"));
-            success = (code.isDouble() && code.toDouble() == 200) || !token.isEmpty();
-        }
+        // A sign-in is done only with a token, and neither the answer nor an envelope in its "data"
+        // refusing: a code that says failure beside a token is still a refusal.
+        const apienvelope::Reading outer = apienvelope::read(body);
+        const apienvelope::Reading inner = apienvelope::read(body.value(QStringLiteral("data")));
+        const bool refused =
+            outer.verdict == apienvelope::Verdict::refused || inner.verdict == apienvelope::Verdict::refused;
+        const bool success = !refused && !token.isEmpty();
         // A refused sign-in never leaves its token behind.
-        if (success && !token.isEmpty()) co_await client.setToken(token, refresh);
-        LoginResult result{success, std::nullopt};
+        if (success) co_await client.setToken(token, refresh);
+        LoginResult result{success, std::nullopt, {}};
+        if (refused) {
+            result.message = outer.verdict == apienvelope::Verdict::refused ? outer.message : inner.message;
+            Logger::w(kAuthApiTag,
+                      QStringLiteral("login refused: code=%1, success=%2")
+                          .arg(outer.verdict == apienvelope::Verdict::refused ? outer.code : inner.code,
+                               outer.verdict == apienvelope::Verdict::refused ? outer.success : inner.success));
+        }
         QJsonValue info = body.value(QStringLiteral("userInfo"));
         if (!info.isObject()) info = asObject(body.value(QStringLiteral("data"))).value(QStringLiteral("userInfo"));
         if (info.isObject()) result.userInfo = UserInfo::fromLoginJson(info.toObject());
@@ -91,13 +100,13 @@ QCoro::Task<LoginResult> AuthApi::refreshTokenUc(QString refreshToken, std::shar
         if (!token.isEmpty()) {
             Logger::i(kAuthApiTag, QStringLiteral("refreshTokenUc success"));
             co_await client.setToken(token, next);
-            co_return LoginResult{true, std::nullopt};
+            co_return LoginResult{true, std::nullopt, {}};
         }
         Logger::w(kAuthApiTag, QStringLiteral("refreshTokenUc failed: token empty"));
-        co_return LoginResult{false, std::nullopt};
+        co_return LoginResult{false, std::nullopt, {}};
     } catch (const std::exception &e) {
         Logger::e(kAuthApiTag, QStringLiteral("refreshTokenUc error"), errorText(e));
-        co_return LoginResult{false, std::nullopt};
+        co_return LoginResult{false, std::nullopt, {}};
     }
 }
 
@@ -106,6 +115,7 @@ QCoro::Task<UserInfo> AuthApi::getUserInfo(std::shared_ptr<CancelToken> cancel) 
     Logger::i(kAuthApiTag, QStringLiteral("getUserInfo start"));
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
     const HttpResponse response = co_await client.get(QStringLiteral("/api/user/state"), std::move(options));
+    apienvelope::throwIfRefused(response);
     const QJsonObject body = asObject(response.data);
     // The answer is personal data (e-mail, phone): only its shape is logged.
     Logger::i(kAuthApiTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));

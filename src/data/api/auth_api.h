@@ -14,6 +14,7 @@ class DioClient;
 struct LoginResult {
     bool success = false;
     std::optional<UserInfo> userInfo;  // only the password sign-in fills it
+    QString message;                   // the server's text of a refused sign-in; empty when none
 };
 
 struct CaptchaResult {

@@ -100,6 +100,8 @@ QCoro::Task<QList<ChannelProviderStatus>> ChannelApi::listProviders() {
     Logger::i(kChannelApiTag, QStringLiteral("listProviders start"));
     try {
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/channels/providers"), {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
+        apienvelope::throwIfInnerRefused(r);
         const QJsonArray list = extractList(r.data, QStringLiteral("providers"), r.body);
         QList<ChannelProviderStatus> out = parseEntries<ChannelProviderStatus>(list);
         Logger::i(kChannelApiTag, QStringLiteral("listProviders success, count=%1").arg(list.size()));
@@ -114,6 +116,8 @@ QCoro::Task<QList<ChannelConnectionModel>> ChannelApi::listConnections() {
     Logger::i(kChannelApiTag, QStringLiteral("listConnections start"));
     try {
         const HttpResponse r = co_await client_.get(kChannelApiConnections, {.limit = callLimit});
+        apienvelope::throwIfRefused(r);
+        apienvelope::throwIfInnerRefused(r);
         const QJsonArray list = extractList(r.data, QStringLiteral("connections"), r.body);
         QList<ChannelConnectionModel> out = parseEntries<ChannelConnectionModel>(list);
         Logger::i(kChannelApiTag, QStringLiteral("listConnections success, count=%1").arg(list.size()));
@@ -133,7 +137,8 @@ QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString web
         body.add(u"webhook_url", url);
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/channels/feishu-webhook/connect"),
                                                      body.bytes(), {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r, {.silent = true});
+        apienvelope::throwIfInnerRefused(r);
         const QJsonObject payload = unwrapPayload(r.data.isObject() ? r.data.toObject() : QJsonObject());
         const QJsonValue connection = payload.value(QStringLiteral("connection"));
         if (!connection.isObject()) throw ApiException(QStringLiteral("绑定响应缺少 connection 字段"));
@@ -163,7 +168,8 @@ QCoro::Task<> ChannelApi::disconnect(QString connectionId) {
         const HttpResponse r =
             co_await client_.del(kChannelApiConnections + QLatin1Char('/') + apisupport::pathSegment(connectionId), {},
                                  {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
+        // The body is not read, so an empty one is a yes; any other must say so.
+        apienvelope::requireDone(r, {.empty = true});
         Logger::i(kChannelApiTag, QStringLiteral("disconnect success, connectionId=%1").arg(connectionId));
     } catch (const std::exception &e) {
         Logger::e(kChannelApiTag, QStringLiteral("disconnect failed (connectionId=%1)").arg(connectionId), errorText(e),
@@ -182,7 +188,7 @@ QCoro::Task<> ChannelApi::sendTestNotification(QString connectionId) {
             .add(u"connectionId", connectionId);
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/notifications/send"), body.bytes(), {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r, {.empty = true});
         Logger::i(kChannelApiTag, QStringLiteral("sendTestNotification success, connectionId=%1").arg(connectionId));
     } catch (const std::exception &e) {
         Logger::e(kChannelApiTag, QStringLiteral("sendTestNotification failed (connectionId=%1)").arg(connectionId),

@@ -1,5 +1,6 @@
 #include "data/api/conversation_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
 #include "utils/logger.h"
@@ -48,15 +49,13 @@ QJsonObject ConversationApi::unwrapMap(const HttpResponse &response, const QStri
     }
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        const QJsonValue code = object.value(QStringLiteral("code"));
-        if (!code.isNull() && !code.isUndefined() && !(code.isDouble() && code.toDouble() == 200.0) &&
-            code != QJsonValue(QStringLiteral("200"))) {
+        const apienvelope::Reading reading = apienvelope::read(object);
+        if (reading.verdict == apienvelope::Verdict::refused) {
             const QJsonValue msg = object.value(QStringLiteral("msg"));
             const QJsonValue message = object.value(QStringLiteral("message"));
-            const QString text = !msg.isNull() && !msg.isUndefined() ? json::toText(msg)
-                                 : !message.isNull() && !message.isUndefined()
-                                     ? json::toText(message)
-                                     : QStringLiteral("请求失败: %1").arg(json::toText(code));
+            const QString text = !json::isAbsent(msg)       ? json::toText(msg)
+                                 : !json::isAbsent(message) ? json::toText(message)
+                                                            : apienvelope::refusalText(reading);
             fail(QStringLiteral("%1 业务错误: %2").arg(op, text), true);
         }
         const QJsonValue data = object.value(QStringLiteral("data"));
@@ -100,7 +99,10 @@ QCoro::Task<Thread> ConversationApi::patch(QString threadId, QJsonObject metadat
 }
 
 QCoro::Task<> ConversationApi::remove(QString threadId) {
-    co_await client_.del(threadPath(threadId));
+    const HttpResponse response = co_await client_.del(threadPath(threadId));
+    // The agent server answers a delete with nothing or a bare object; a refusal or a page that
+    // is no JSON still says the thread stays.
+    apienvelope::requireDone(response, {.empty = true, .silent = true});
 }
 
 QCoro::Task<QList<Thread>> ConversationApi::search(int offset) {

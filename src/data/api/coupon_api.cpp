@@ -1,7 +1,10 @@
 #include "data/api/coupon_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+
+#include <limits>
 
 CouponApiException::CouponApiException(int code, QString message) : code_(code), message_(std::move(message)) {
     what_ = toString().toUtf8();
@@ -11,20 +14,39 @@ QString CouponApiException::toString() const {
     return QStringLiteral("CouponApiException(%1): %2").arg(code_).arg(message_);
 }
 
+namespace {
+
+// The service's code as an integer; -1 when it is no integer or beyond the range of one.
+int couponCodeOf(const QJsonValue &code) {
+    if (!json::isWhole(code)) return -1;
+    const double number = code.toDouble();
+    if (number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max())) return -1;
+    return int(number);
+}
+
+// A 2xx answer that is no JSON is no answer of the service.
+void requireJson(const HttpResponse &r) {
+    if (apienvelope::isNotJson(r)) throw apienvelope::UnreadableAnswer(r);
+}
+
+}  // namespace
+
 QJsonValue CouponApi::unwrap(const QJsonValue &body) {
-    if (!body.isObject()) return body;
+    const apienvelope::Reading reading = apienvelope::read(body);
     const QJsonObject o = body.toObject();
-    if (!o.contains(QStringLiteral("code"))) return body;
-    const QJsonValue code = o.value(QStringLiteral("code"));
-    if (code.isDouble() && code.toDouble() == 0.0) return o.value(QStringLiteral("data"));
+    // A "code" key that holds null says no more yes than any other code but 0 or 200.
+    if (reading.verdict == apienvelope::Verdict::silent && !o.contains(QStringLiteral("code"))) return body;
+    if (reading.verdict == apienvelope::Verdict::accepted) return o.value(QStringLiteral("data"));
+    // "message" in its text form, whatever its kind; else the envelope's other texts.
     const QJsonValue message = o.value(QStringLiteral("message"));
-    throw CouponApiException(
-        json::isWhole(code) ? int(code.toInteger(qint64(code.toDouble()))) : -1,
-        message.isNull() || message.isUndefined() ? QStringLiteral("优惠券服务异常") : json::toText(message));
+    const QString text = json::isAbsent(message) ? reading.message : json::toText(message);
+    throw CouponApiException(couponCodeOf(o.value(QStringLiteral("code"))),
+                             text.isEmpty() ? QStringLiteral("优惠券服务异常") : text);
 }
 
 QCoro::Task<QList<MyCoupon>> CouponApi::listMyCoupons() {
     const HttpResponse r = co_await client_.get(QStringLiteral("/api/coupon/my"));
+    requireJson(r);
     const QJsonValue data = unwrap(r.data);
     if (data.isArray()) co_return json::readStrictList<MyCoupon>(data.toArray(), &MyCoupon::fromJson);
     if (data.isObject() && data.toObject().contains(QStringLiteral("records"))) {
@@ -38,5 +60,9 @@ QCoro::Task<RedeemResult> CouponApi::redeem(QString couponCode) {
     json::ObjectWriter body;
     body.add(u"couponCode", couponCode);
     const HttpResponse r = co_await client_.post(QStringLiteral("/api/coupon/redeem"), body.bytes());
-    co_return RedeemResult::fromJson(json::requireObject(unwrap(r.data), QStringLiteral("answer")));
+    requireJson(r);
+    const QJsonValue data = unwrap(r.data);
+    // A redeem is done only when the service says so: an answer that says nothing credited nothing.
+    if (apienvelope::read(r.data).verdict == apienvelope::Verdict::silent) throw apienvelope::UnreadableAnswer(r);
+    co_return RedeemResult::fromJson(json::requireObject(data, QStringLiteral("answer")));
 }

@@ -35,7 +35,8 @@ public:
     QCoro::Task<QList<MyCoupon>> listMyCoupons();
     QCoro::Task<RedeemResult> redeem(QString couponCode);
 
-    // No "code": the body as it is; code 0: its "data"; any other code: CouponApiException.
+    // No "code" or "success": the body as it is; one that says yes: its "data"; a refusal:
+    // CouponApiException.
     static QJsonValue unwrap(const QJsonValue &body);
 
 private:

@@ -36,7 +36,15 @@ QString RestCreditApi::orderPath(const QString &orderNo, const QString &suffix) 
 QCoro::Task<CreditAccount> RestCreditApi::getAccount() {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account"), std::move(options));
-    co_return CreditAccount::fromJson(creditApiPayload(r));
+    const QJsonObject payload = creditApiPayload(r);
+    apienvelope::throwIfRefused(r);
+    // An answer that names none of the account's fields is no account: read as zero credits it
+    // would block every run.
+    bool named = false;
+    for (const char *key : {"userId", "balance", "frozen", "available", "totalRecharged", "totalConsumed", "status"})
+        named = named || !json::isAbsent(payload.value(QLatin1String(key)));
+    if (!named) throw json::FormatError(QStringLiteral("积分账户响应缺少账户字段"));
+    co_return CreditAccount::fromJson(payload);
 }
 
 QCoro::Task<QJsonObject> RestCreditApi::getAccountStatus() {
@@ -136,12 +144,12 @@ QCoro::Task<> RestCreditApi::confirmPaid(QString orderNo) {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r =
         co_await client_.post(orderPath(orderNo, QStringLiteral("/confirm")), QByteArray(), std::move(options));
-    apienvelope::throwIfRefused(r);
+    apienvelope::requireDone(r, {.empty = true});  // the answer carries nothing more
 }
 
 QCoro::Task<> RestCreditApi::cancelRechargeOrder(QString orderNo) {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r =
         co_await client_.post(orderPath(orderNo, QStringLiteral("/cancel")), QByteArray(), std::move(options));
-    apienvelope::throwIfRefused(r);
+    apienvelope::requireDone(r, {.empty = true});  // the answer carries nothing more
 }

@@ -26,6 +26,27 @@ QJsonObject objectOr(const QJsonValue &v) {
     return v.isObject() ? v.toObject() : QJsonObject();
 }
 
+// A bare answer of the connection list: the list under one of the keys the list is read from.
+bool holdsList(const QJsonObject &body) {
+    const QJsonObject payload = ChannelApi::unwrapPayload(body);
+    for (const char *key : {"connections", "data", "records", "items"}) {
+        if (payload.value(QLatin1String(key)).isArray()) return true;
+    }
+    return false;
+}
+
+// A bare answer of the code request: an object without an envelope that holds one of the keys
+// the sent code is read from.
+bool namesSentCode(const QJsonValue &body) {
+    if (!body.isObject() || apienvelope::read(body).verdict != apienvelope::Verdict::silent) return false;
+    const QJsonObject o = body.toObject();
+    for (const char *key : {"email_masked", "masked_email", "email", "resend_after_seconds", "retry_after_seconds",
+                            "cooldown_seconds", "instruction"}) {
+        if (o.contains(QLatin1String(key))) return true;
+    }
+    return false;
+}
+
 QStringList keys(std::initializer_list<const char *> names) {
     QStringList out;
     for (const char *n : names) out << QString::fromLatin1(n);
@@ -104,7 +125,9 @@ QCoro::Task<EmailBindResult> EmailApi::sendCode(QString email) {
         body.add(u"email", address);
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/channels/email/connect"), body.bytes(), {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
+        // The bare payload that names what was sent is this route's yes too; {} says nothing.
+        if (!namesSentCode(r.data)) apienvelope::requireDone(r);
+        apienvelope::throwIfInnerRefused(r);
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
         Logger::i(kEmailApiTag,
                   QStringLiteral("sendCode response payload=%1").arg(apisupport::maskEmails(json::toText(payload))));
@@ -145,7 +168,8 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
         body.add(u"email", address).add(u"code", code.trimmed());
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/channels/email/verify"), body.bytes(), {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r);
+        apienvelope::throwIfInnerRefused(r);
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
         Logger::i(kEmailApiTag, QStringLiteral("bindEmail response payload keys=%1").arg(json::keyList(payload)));
         EmailBindResult result;
@@ -175,6 +199,11 @@ QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
         const HttpResponse r = co_await client_.get(kEmailApiConnections, {.limit = callLimit});
         // A refused list is no list: it says nothing about whether an address is bound.
         apienvelope::throwIfRefused(r);
+        apienvelope::throwIfInnerRefused(r);
+        // Only a list, or an answer that says yes or holds one, tells whether an address is bound.
+        if (!r.data.isArray() && apienvelope::read(r.data).verdict != apienvelope::Verdict::accepted &&
+            !holdsList(objectOr(r.data)))
+            throw apienvelope::UnreadableAnswer(r);
         QList<QByteArray> rawEntries;
         const QJsonArray list = ChannelApi::extractList(r.data, QStringLiteral("connections"), r.body, &rawEntries);
         for (qsizetype i = 0; i < list.size(); ++i) {
@@ -206,7 +235,7 @@ QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
         if (id.isEmpty()) throw ApiException(QStringLiteral("email connection has no id, nothing sent"));
         const HttpResponse r = co_await client_.del(
             kEmailApiConnections + QLatin1Char('/') + apisupport::pathSegment(id), {}, {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r);
         const QJsonObject body = objectOr(r.data);
         Logger::i(kEmailApiTag,
                   QStringLiteral("unbindEmail response: %1").arg(apisupport::maskEmails(json::toText(body))));
@@ -265,7 +294,7 @@ QCoro::Task<bool> EmailApi::saveNotificationPreference(NotificationPreference pr
         const HttpResponse r = co_await client_.patch(
             kEmailApiConnections + QLatin1Char('/') + apisupport::pathSegment(id) + QStringLiteral("/preferences"),
             preferencesBody(lookup.connection, lookup.raw, preference.emailNotify), {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r);
         co_return true;
     } catch (const std::exception &e) {
         warnFailure(QStringLiteral("saveNotificationPreference() failed"), e);

@@ -24,6 +24,7 @@ template <class T>
 QCoro::Task<QList<T>> readList(DioClient &client, QString path, QString operation) {
     try {
         const HttpResponse r = co_await client.get(path);
+        apienvelope::throwIfRefused(r);
         co_return json::readStrictList<T>(itemsOf(r.data), &T::fromJson);
     } catch (const std::exception &e) {
         Logger::w(kMcpConfigApiTag, apisupport::failureLine(operation + QStringLiteral("() failed"), errorText(e)));
@@ -83,11 +84,14 @@ QCoro::Task<bool> McpConfigApi::save(QString name, bool enabled, std::optional<Q
         body.add(u"enabled", enabled);
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/user-mcp-config/save"), body.bytes());
         apienvelope::throwIfRefused(r);
+        apienvelope::throwIfInnerRefused(r);
         if (!r.data.isObject()) co_return false;
         const QJsonObject outer = r.data.toObject();
         const QJsonValue data = outer.value(QStringLiteral("data"));
-        const QJsonObject holder = data.isObject() ? data.toObject() : outer;
-        co_return json::strictBool(holder, QStringLiteral("success"), false);
+        // Saved only when the payload ("data" when it is an object, else the answer) has a "success"
+        // that says yes.
+        const apienvelope::Reading saved = apienvelope::read(data.isObject() ? data : QJsonValue(outer));
+        co_return saved.verdict == apienvelope::Verdict::accepted && !saved.success.isEmpty();
     } catch (const std::exception &e) {
         // The error text never holds the body, so the key stays out of the log.
         Logger::w(kMcpConfigApiTag,

@@ -1,5 +1,6 @@
 #include "data/api/models_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "utils/logger.h"
 
@@ -7,6 +8,7 @@ QCoro::Task<ModelsResponse> ModelsApi::list() {
     try {
         // This path has the client's longer time-outs.
         const HttpResponse response = co_await client_.get(QStringLiteral("/api/uc/models"));
+        apienvelope::throwIfRefused(response);
         QJsonValue payload = response.data;
         if (response.data.isObject()) {
             const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));

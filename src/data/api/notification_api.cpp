@@ -6,8 +6,6 @@
 #include "data/models/json_writer.h"
 #include "utils/logger.h"
 
-#include <cmath>
-
 namespace {
 
 const QString kNotificationApiTag = QStringLiteral("NotificationApi");
@@ -20,11 +18,9 @@ QJsonObject notificationApiPayload(const QJsonValue &body) {
     return json::requireObject(data, QStringLiteral("data"));
 }
 
-// A JSON number cut toward zero; absent gives 0.
+// A JSON number cut toward zero; absent gives 0; another kind or one beyond the 64-bit range fails.
 qint64 countOf(const QJsonObject &o, const QString &key) {
-    const auto n = json::strictOptionalDouble(o, key);
-    if (!n || !std::isfinite(*n)) return 0;
-    return qint64(std::trunc(*n));
+    return json::strictTruncatedInt(o, key, 0);
 }
 
 }  // namespace
@@ -45,6 +41,7 @@ qint64 NotificationApi::parseUnreadCount(const QJsonValue &body) {
 QCoro::Task<NotificationListResult> NotificationApi::list() {
     try {
         const HttpResponse r = co_await client_.get(kNotices);
+        apienvelope::throwIfRefused(r);
         co_return parseList(r.data);
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag, apisupport::failureLine(QStringLiteral("list() failed"), errorText(e)));
@@ -55,6 +52,7 @@ QCoro::Task<NotificationListResult> NotificationApi::list() {
 QCoro::Task<qint64> NotificationApi::getUnreadCount() {
     try {
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/bell/unread/count"));
+        apienvelope::throwIfRefused(r);
         co_return parseUnreadCount(r.data);
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
@@ -70,7 +68,7 @@ QCoro::Task<> NotificationApi::markAsRead(QStringList msgIds) {
     body.add(u"msgIds", ids);
     try {
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/bell/read"), body.bytes());
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r, {.empty = true});  // the answer carries nothing more
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
                   apisupport::failureLine(QStringLiteral("markAsRead() failed, ignored"), errorText(e)));
@@ -80,7 +78,7 @@ QCoro::Task<> NotificationApi::markAsRead(QStringList msgIds) {
 QCoro::Task<> NotificationApi::markAllAsRead() {
     try {
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/bell/read-all"), QByteArray());
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r, {.empty = true});  // the answer carries nothing more
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
                   apisupport::failureLine(QStringLiteral("markAllAsRead() failed, ignored"), errorText(e)));
@@ -94,7 +92,7 @@ QCoro::Task<bool> NotificationApi::deleteNotice(QString msgId) {
     }
     try {
         const HttpResponse r = co_await client_.del(kNotices + QLatin1Char('/') + apisupport::pathSegment(msgId));
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r, {.empty = true});  // the answer carries nothing more
         co_return true;
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,
@@ -106,7 +104,7 @@ QCoro::Task<bool> NotificationApi::deleteNotice(QString msgId) {
 QCoro::Task<bool> NotificationApi::clearAllNotices() {
     try {
         const HttpResponse r = co_await client_.del(kNotices);
-        apienvelope::throwIfRefused(r);
+        apienvelope::requireDone(r, {.empty = true});  // the answer carries nothing more
         co_return true;
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,

@@ -1,5 +1,6 @@
 #include "data/api/run_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/api/conversation_api.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
@@ -13,10 +14,14 @@ QCoro::Task<QString> RunApi::run(QString threadId, std::optional<QString> assist
 }
 
 QCoro::Task<> RunApi::cancel(QString threadId, QString runId) {
-    co_await client_.post(ConversationApi::threadPath(threadId, QStringLiteral("/runs/") +
-                                                                    QString::fromUtf8(QUrl::toPercentEncoding(runId)) +
-                                                                    QStringLiteral("/cancel")),
-                          QByteArray());
+    const HttpResponse response = co_await client_.post(
+        ConversationApi::threadPath(
+            threadId,
+            QStringLiteral("/runs/") + QString::fromUtf8(QUrl::toPercentEncoding(runId)) + QStringLiteral("/cancel")),
+        QByteArray());
+    // The run record, an empty body or any bare object is the agent server's yes; a refusal in an
+    // envelope or a page that is no JSON says the run goes on.
+    apienvelope::requireDone(response, {.empty = true, .silent = true});
 }
 
 QCoro::Task<QString> RunApi::runOrdered(QString threadId, std::optional<QString> assistantId,

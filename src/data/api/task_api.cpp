@@ -43,6 +43,7 @@ QList<TaskTemplate> TaskApi::parseTemplates(const QJsonValue &body) {
 
 QCoro::Task<QList<TaskTemplate>> TaskApi::getTemplates() {
     const HttpResponse r = co_await client_.get(kBase + QStringLiteral("templates"));
+    apienvelope::throwIfRefused(r);
     co_return parseTemplates(r.data);
 }
 
@@ -56,18 +57,21 @@ QCoro::Task<TaskListResponse> TaskApi::list(int page, std::optional<QString> sta
     // of an aggregate temporary there twice.
     RequestOptions options{.query = query};
     const HttpResponse r = co_await client_.get(kBase + QStringLiteral("list"), std::move(options));
+    apienvelope::throwIfRefused(r);
     co_return TaskListResponse::fromJson(json::requireObject(r.data, QStringLiteral("body")));
 }
 
 QCoro::Task<QJsonObject> TaskApi::getDetail(QString taskId) {
     const QString path = idPath(QStringLiteral("detail"), detailId(taskId));
     const HttpResponse r = co_await client_.get(path);
+    apienvelope::throwIfRefused(r);
     co_return json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\""));
 }
 
 QCoro::Task<ReportData> TaskApi::getReport(QString taskId) {
     const QString path = idPath(QStringLiteral("report"), taskId);
     const HttpResponse r = co_await client_.get(path);
+    apienvelope::throwIfRefused(r);
     co_return ReportData::fromJson(json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\"")));
 }
 
@@ -80,7 +84,7 @@ QCoro::Task<> TaskApi::rerun(QString taskId) {
     json::ObjectWriter body;
     body.add(u"taskId", taskId);
     const HttpResponse r = co_await client_.post(kBase + QStringLiteral("rerun"), body.bytes());
-    apienvelope::throwIfRefused(r);
+    apienvelope::requireDone(r);
 }
 
 QCoro::Task<> TaskApi::remove(QString taskId) {
@@ -88,17 +92,19 @@ QCoro::Task<> TaskApi::remove(QString taskId) {
     query.addQueryItem(QStringLiteral("taskId"), QString::fromUtf8(QUrl::toPercentEncoding(taskId)));
     RequestOptions options{.query = query};
     const HttpResponse r = co_await client_.del(kBase + QStringLiteral("delete"), {}, std::move(options));
-    apienvelope::throwIfRefused(r);
+    apienvelope::requireDone(r);
 }
 
 QCoro::Task<> TaskApi::triggerCronTask(qint64 cronTaskId) {
     const HttpResponse r =
         co_await client_.post(QStringLiteral("/api/cron/task/%1/trigger").arg(cronTaskId), QByteArray());
-    apienvelope::throwIfRefused(r);
+    apienvelope::requireDone(r);
 }
 
 QCoro::Task<QJsonObject> TaskApi::createCronTask(CreateCronTaskRequest request) {
     const HttpResponse r = co_await client_.post(kBase + QStringLiteral("cron-task/register"), request.toJson());
+    // A bare {"ok": true} is this route's yes; a code or "success" beside it still has its say.
+    apienvelope::throwIfRefused(r);
     const QJsonObject body = r.data.isObject() ? r.data.toObject() : QJsonObject();
     if (body.value(QStringLiteral("ok")) == QJsonValue(true)) co_return body;
     const QJsonValue message = body.value(QStringLiteral("message"));
@@ -107,6 +113,7 @@ QCoro::Task<QJsonObject> TaskApi::createCronTask(CreateCronTaskRequest request) 
 
 QCoro::Task<QList<QJsonObject>> TaskApi::objectList(QString path) {
     const HttpResponse r = co_await client_.get(path);
+    apienvelope::throwIfRefused(r);
     const QJsonValue inner = unwrapped(r.data);
     if (!inner.isArray()) json::throwKind(QStringLiteral("key \"data\""), QStringLiteral("List"), inner);
     co_return json::readStrictList<QJsonObject>(inner.toArray(), [](const QJsonObject &o) { return o; });

@@ -1,5 +1,6 @@
 #include "data/api/user_stock_api.h"
 
+#include "data/api/api_envelope.h"
 #include "data/api/api_query.h"
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
@@ -59,16 +60,20 @@ QString UserStockApi::cacheKey(const QString &signedInUserId) {
     return cacheKey(signedInUserId, DioClient::instance());
 }
 
-bool UserStockApi::parseBoolResult(const QJsonValue &body, bool fallback) {
-    if (body.isNull() || body.isUndefined()) return fallback;
+bool UserStockApi::parseBoolResult(const HttpResponse &answer, bool fallback) {
+    if (apienvelope::isEmpty(answer)) return fallback;
+    // A gateway's page or any text that is no JSON says nothing was written.
+    if (apienvelope::isNotJson(answer)) return false;
+    const QJsonValue &body = answer.data;
     if (const auto flag = flagOf(body)) return *flag;
-    if (!body.isObject()) return fallback;
+    if (!body.isObject()) return false;
     const QJsonObject o = body.toObject();
+    // A code that refuses outweighs a "data" or "success" flag beside it.
+    const QJsonValue code = o.value(QStringLiteral("code"));
+    if (!json::isAbsent(code) && !apienvelope::codeSaysYes(code)) return false;
     if (const auto data = flagOf(o.value(QStringLiteral("data")))) return *data;
     if (const auto success = flagOf(o.value(QStringLiteral("success")))) return *success;
-    const QJsonValue code = o.value(QStringLiteral("code"));
-    if (code.isDouble()) return code.toDouble() == 200 || code.toDouble() == 0;
-    return fallback;
+    return !json::isAbsent(code);
 }
 
 QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
@@ -147,7 +152,7 @@ QCoro::Task<bool> UserStockApi::add(QString stockCode, QString stockName, QStrin
                                         .arg(head)
                                         .arg(r.status)
                                         .arg(json::kindName(r.data), userStockApiRawText(r.data)));
-        const bool ok = parseBoolResult(r.data, r.status == 200 || r.status == 201);
+        const bool ok = parseBoolResult(r, r.status == 200 || r.status == 201);
         Logger::i(kUserStockApiTag, QStringLiteral("%1 _parseBoolResult => %2").arg(head, userStockApiBoolText(ok)));
         co_return ok;
     } catch (const std::exception &e) {
@@ -163,7 +168,7 @@ QCoro::Task<bool> UserStockApi::remove(QString stockCode) {
         RequestOptions options{.limit = callLimit};
         options.query = exactQuery(QStringLiteral("stockCode"), stockCode);
         const HttpResponse r = co_await client_.del(QStringLiteral("/api/user-stock/remove"), {}, std::move(options));
-        co_return parseBoolResult(r.data, r.status == 200 || r.status == 204);
+        co_return parseBoolResult(r, r.status == 200 || r.status == 204);
     } catch (const std::exception &e) {
         Logger::w(kUserStockApiTag, failedLine(QStringLiteral("remove(stockCode=%1)").arg(stockCode), errorText(e)));
         co_return false;
@@ -175,7 +180,7 @@ QCoro::Task<bool> UserStockApi::pin(QString stockCode) {
         RequestOptions options{.limit = callLimit};
         if (!stockCode.isEmpty()) options.query = exactQuery(QStringLiteral("stockCode"), stockCode);
         const HttpResponse r = co_await client_.put(QStringLiteral("/api/user-stock/pin"), {}, std::move(options));
-        co_return parseBoolResult(r.data, r.status == 200 || r.status == 201);
+        co_return parseBoolResult(r, r.status == 200 || r.status == 201);
     } catch (const std::exception &e) {
         Logger::w(kUserStockApiTag, failedLine(QStringLiteral("pin(stockCode=%1)").arg(stockCode), errorText(e)));
         co_return false;

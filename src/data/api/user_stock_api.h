@@ -9,6 +9,7 @@
 #include <chrono>
 
 class DioClient;
+struct HttpResponse;
 
 // The user's watchlist on the server. Every call has a limit of `callLimit` on the whole exchange.
 // `list` raises what the request raises; the three writes never raise and answer false both for a
@@ -34,7 +35,7 @@ public:
     static QString cacheKeyFor(const QString &userId) { return kCachePrefix + userId; }
 
 private:
-    static bool parseBoolResult(const QJsonValue &body, bool fallback);
+    static bool parseBoolResult(const HttpResponse &answer, bool fallback);
 
     DioClient &client_;
 };

@@ -138,9 +138,9 @@ QHash<QString, qint64> &stampTable() {
     const QJsonObject object = parsed->toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isDouble()) continue;
-        const double number = it.value().toDouble();
+        // A stamp beyond the 64-bit range is skipped like one of another kind.
         const qint64 ms = json::isIntegerLiteral(it.value()) ? it.value().toInteger()
-                                                             : (std::isfinite(number) ? qint64(std::trunc(number)) : 0);
+                                                             : json::truncatedInt64(it.value().toDouble()).value_or(0);
         if (ms > 0) current.table.insert(it.key(), ms);
     }
     return current.table;

@@ -102,12 +102,17 @@ double toDouble(const QJsonValue &v) {
     return 0.0;
 }
 
+std::optional<qint64> truncatedInt64(double number) {
+    const double truncated = std::trunc(number);
+    // 2^63 itself does not fit; anything below it in magnitude does.
+    if (!std::isfinite(truncated) || truncated >= 9223372036854775808.0 || truncated < -9223372036854775808.0)
+        return std::nullopt;
+    return qint64(truncated);
+}
+
 qint64 toInt(const QJsonValue &v) {
     if (isIntegerLiteral(v)) return v.toInteger();
-    if (v.isDouble()) {
-        const double number = v.toDouble();
-        return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
-    }
+    if (v.isDouble()) return truncatedInt64(v.toDouble()).value_or(0);
     if (v.isString()) {
         bool ok = false;
         const qint64 whole = v.toString().trimmed().toLongLong(&ok, 10);
@@ -187,7 +192,10 @@ std::optional<qint64> strictOptionalInt(const QJsonObject &o, const QString &key
     const QJsonValue value = o.value(key);
     if (jsonReaderAbsent(value)) return std::nullopt;
     if (!isWhole(value)) kindError(key, QStringLiteral("int"), value);
-    return isIntegerLiteral(value) ? value.toInteger() : qint64(value.toDouble());
+    if (isIntegerLiteral(value)) return value.toInteger();
+    const auto whole = truncatedInt64(value.toDouble());
+    if (!whole) throw KindError(QStringLiteral("number %1 out of range (key \"%2\")").arg(toText(value), key));
+    return *whole;
 }
 
 std::optional<double> strictOptionalDouble(const QJsonObject &o, const QString &key) {
@@ -241,11 +249,9 @@ std::optional<qint64> strictOptionalTruncatedInt(const QJsonObject &o, const QSt
     if (jsonReaderAbsent(value)) return std::nullopt;
     if (!value.isDouble()) kindError(key, QStringLiteral("num"), value);
     if (isIntegerLiteral(value)) return value.toInteger();
-    const double truncated = std::trunc(value.toDouble());
-    // 2^63 itself does not fit; anything below it in magnitude does.
-    if (!std::isfinite(truncated) || truncated >= 9223372036854775808.0 || truncated < -9223372036854775808.0)
-        throw KindError(QStringLiteral("number %1 out of range (key \"%2\")").arg(toText(value), key));
-    return qint64(truncated);
+    const auto whole = truncatedInt64(value.toDouble());
+    if (!whole) throw KindError(QStringLiteral("number %1 out of range (key \"%2\")").arg(toText(value), key));
+    return *whole;
 }
 
 qint64 strictTruncatedInt(const QJsonObject &o, const QString &key, qint64 def) {

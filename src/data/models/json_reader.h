@@ -53,8 +53,12 @@ QString toText(const QJsonValue &v);
 // The lenient numbers of the credit and coupon records: a number, or a text parsed as a decimal
 // number (toDouble) or as a decimal integer (toInt: "12.5" does not parse); anything else gives 0.
 // toInt truncates fractional numbers towards zero.
+// A number beyond the 64-bit range gives 0 from toInt, as a value of another kind does.
 double toDouble(const QJsonValue &v);
 qint64 toInt(const QJsonValue &v);
+// A number cut toward zero to a 64-bit integer; none when it is not finite or beyond the range
+// (every parsed JSON number is a double, so 1e308 arrives like any other).
+std::optional<qint64> truncatedInt64(double number);
 
 // ISO-8601 date-time text (date only, or with a time after "T" or a blank, optional fraction,
 // optional "Z" or offset): with a zone the result is UTC, without one local time. std::nullopt when
@@ -63,7 +67,8 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text);
 // "yyyy-MM-ddTHH:mm:ss.zzz", with "Z" for a UTC time.
 QString isoText(const QDateTime &t);
 
-// Strict reads (missing or null → def; another kind → KindError).
+// Strict reads (missing or null → def; another kind, or an integer beyond the 64-bit range →
+// KindError).
 QString strictString(const QJsonObject &o, const QString &key, const QString &def = QString());
 qint64 strictInt(const QJsonObject &o, const QString &key, qint64 def = 0);
 bool strictBool(const QJsonObject &o, const QString &key, bool def = false);

@@ -7,11 +7,9 @@
 
 namespace {
 
-// A number cut to an integer.
+// A number cut to an integer; another kind or one beyond the 64-bit range fails the record.
 std::optional<qint64> truncated(const QJsonObject &o, const QString &key) {
-    const auto d = json::strictOptionalDouble(o, key);
-    if (!d || !std::isfinite(*d)) return std::nullopt;
-    return qint64(std::trunc(*d));
+    return json::strictOptionalTruncatedInt(o, key);
 }
 
 std::optional<QDateTime> dateTime(const QJsonObject &o, const QString &key) {

@@ -116,7 +116,9 @@ bool SettingsStore::getBool(const QString &key, bool defaultValue) {
 
 qint64 SettingsStore::getInt(const QString &key) {
     const QJsonValue value = readAll().value(key);
-    return json::isWhole(value) ? (json::isIntegerLiteral(value) ? value.toInteger() : qint64(value.toDouble())) : 0;
+    if (!json::isWhole(value)) return 0;
+    // A number beyond the 64-bit range is read as a value of another kind.
+    return json::isIntegerLiteral(value) ? value.toInteger() : json::truncatedInt64(value.toDouble()).value_or(0);
 }
 
 double SettingsStore::getDouble(const QString &key) {

@@ -1,5 +1,6 @@
 #include "features/auth/login_controller.h"
 
+#include "data/api/api_envelope.h"
 #include "data/api/auth_api.h"
 #include "data/config/app_config.h"
 #include "data/models/json_reader.h"
@@ -168,10 +169,13 @@ QCoro::Task<> LoginController::onPasswordLogin() {
         const LoginResult result =
             co_await guard(api.loginWithCredentials(username, password, captchaId_, code, cancel_));
         if (result.success) {
-            onLoginSuccess(result);
-            co_return;
+            const bool entered = co_await guard(onLoginSuccess(result));
+            if (entered) co_return;
+            // The server took the token back (a 401 to the user state): no session to enter.
+            failure = QStringLiteral("登录失败，请检查网络连接");
+        } else {
+            failure = result.message.isEmpty() ? QStringLiteral("登录失败，请检查用户名和密码") : result.message;
         }
-        failure = QStringLiteral("登录失败，请检查用户名和密码");
     } catch (const std::exception &e) {
         failure = noServerText().value_or(errorTextOf(e, QStringLiteral("登录失败，请检查网络连接"), true));
     }
@@ -182,7 +186,8 @@ QCoro::Task<> LoginController::onPasswordLogin() {
     detach(loadCaptcha());
 }
 
-void LoginController::onLoginSuccess(const LoginResult &result) {
+QCoro::Task<bool> LoginController::onLoginSuccess(LoginResult result) {
+    CoroGuard guard(this);
     SettingsStore::setString(QStringLiteral("login_account"), username_.trimmed());
     // The box's value is stored either way, so unticking it is honoured at the next start.
     SettingsStore::setBool(QStringLiteral("auto_login"), autoLogin_);
@@ -191,8 +196,35 @@ void LoginController::onLoginSuccess(const LoginResult &result) {
         deps_.users->setUser(*result.userInfo);
     else
         deps_.users->clear();
+    const bool signedIn = co_await guard(readUserState());
+    if (!signedIn) co_return false;
     Q_EMIT message(QStringLiteral("登录成功，正在跳转..."), messageBarTime);
     navigateToMain();
+    co_return true;
+}
+
+QCoro::Task<bool> LoginController::readUserState() {
+    // The login answers carry no e-mail or user name: the user state gives every road the same
+    // user as the automatic sign-in. Without it the user of the answer stays.
+    UserNotifier &users = *deps_.users;  // outlives this controller
+    DioClient &client = *deps_.client;
+    const std::optional<UserInfo> before = users.state();
+    try {
+        AuthApi api(client);
+        const UserInfo user = co_await api.getUserInfo(cancel_);
+        if (user.userId.isEmpty()) {
+            Logger::w(kLoginControllerTag,
+                      QStringLiteral("user state after sign-in has no userId, kept the answer's user"));
+        } else if (users.state() == before) {  // else another sign-in or a sign-out owns the user now
+            users.setUser(user);
+        }
+    } catch (const std::exception &e) {
+        Logger::w(kLoginControllerTag, QStringLiteral("user state after sign-in failed: ") + errorText(e));
+    }
+    // A 401 on the way ended the session; its user goes with it.
+    const bool stands = client.token().has_value() && !client.token()->isEmpty();
+    if (!stands) users.clear();
+    co_return stands;
 }
 
 void LoginController::navigateToMain() {
@@ -214,6 +246,8 @@ QCoro::Task<> LoginController::startWeChatLogin() {
         RequestOptions options{.cancel = cancel_};
         const HttpResponse response =
             co_await guard(deps_.client->get(QStringLiteral("/api/auth/wechat/getAuthUrl"), std::move(options)));
+        // An address beside a code that refuses is no address to open.
+        apienvelope::throwIfRefused(response);
         const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
         if (body.contains(QStringLiteral("authUrl"))) {
             if (!body.value(QStringLiteral("authUrl")).isString())
@@ -225,6 +259,8 @@ QCoro::Task<> LoginController::startWeChatLogin() {
             error_ = body.value(QStringLiteral("message")).isString() ? body.value(QStringLiteral("message")).toString()
                                                                       : kAuthUrlFailed;
         }
+    } catch (const apienvelope::ApiRefusal &e) {
+        error_ = e.serverMessage().isEmpty() ? kAuthUrlFailed : e.serverMessage();
     } catch (const std::exception &e) {
         error_ = noServerText().value_or(errorTextOf(e, kAuthUrlFailed, false));
     }
@@ -272,6 +308,11 @@ QCoro::Task<> LoginController::onWeChatLoginSuccess(QString token, std::optional
         users.clear();
     }
     guard.check();
+    const bool signedIn = co_await guard(readUserState());
+    if (!signedIn) {
+        wechatLoading_ = false;
+        co_return setError(QStringLiteral("微信登录失败，请重试"));
+    }
     wechatStatus_ = QStringLiteral("登录成功！");
     wechatLoading_ = false;
     Q_EMIT changed();

@@ -110,7 +110,11 @@ Q_SIGNALS:
 
 private:
     void setError(std::optional<QString> error);
-    void onLoginSuccess(const LoginResult &result);
+    // False when the session ended on the way (the home layout is not opened).
+    QCoro::Task<bool> onLoginSuccess(LoginResult result);
+    // Reads /api/user/state into the user provider after a sign-in; false when a 401 to it ended
+    // the session.
+    QCoro::Task<bool> readUserState();
     QCoro::Task<> onWeChatLoginSuccess(QString token, std::optional<QString> avatar, std::optional<QString> nickname,
                                        std::optional<QString> refreshToken, std::optional<QString> userId);
     void navigateToMain();
