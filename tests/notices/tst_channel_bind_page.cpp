@@ -462,6 +462,33 @@ private Q_SLOTS:
         QCOMPARE(s.page->card()->geometry().center().x(), s.window.rect().center().x());
     }
 
+    // Kept mounted and hidden while it loads, as the shell keeps it: shown, it lays out its
+    // card for what it loaded, as a page shown from the start does.
+    void loadedWhileHidden_data() {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("wide") << QSize(1200, 900);
+        QTest::newRow("phone") << QSize(390, 700);
+    }
+    void loadedWhileHidden() {
+        QFETCH(QSize, windowSize);
+        testenv::TestEnv env;
+        Shown reference(windowSize.width(), windowSize.height());
+        QTRY_VERIFY(reference.settled());
+        QCoreApplication::sendPostedEvents();
+
+        QWidget window;
+        window.resize(windowSize);
+        auto *page = new ChannelBindPage({}, &window);
+        page->hide();
+        page->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!page->state().isLoading());
+        QCoreApplication::sendPostedEvents();  // the layout requests of the new cards
+        page->show();
+        QCOMPARE(page->card()->geometry(), reference.page->card()->geometry());
+    }
+
     void closing() {
         testenv::TestEnv env;
         Shown s;

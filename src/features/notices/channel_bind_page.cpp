@@ -477,7 +477,11 @@ void ChannelBindPage::rebuildConnections() {
     emptyBox_->setVisible(shown_.isEmpty());
 }
 
+// A hidden page is laid out when shown: measuring its cards would load fonts (the masked
+// targets' monospaced face and its fallbacks) that the shell, which keeps the page mounted
+// hidden, does not otherwise need.
 void ChannelBindPage::relayout() {
+    if (!isVisible()) return;
     const int w = qMax(0, cardWidth(width()));
     int contentH = 0;
     if (body_->currentIndex() == 0) {
@@ -499,6 +503,11 @@ bool ChannelBindPage::eventFilter(QObject *watched, QEvent *event) {
 
 void ChannelBindPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ChannelBindPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
     relayout();
 }
 
