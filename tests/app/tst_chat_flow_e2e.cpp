@@ -10,6 +10,7 @@
 #include "design/widgets/app_input.h"
 #include "design/widgets/arc_spinner.h"
 #include "design/widgets/markdown_view.h"
+#include "fast_runs.h"
 #include "features/auth/login_page.h"
 #include "features/chat/bubble_avatar.h"
 #include "features/chat/bubble_notices.h"
@@ -49,22 +50,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Intervals of a run shrunk for the test; restored when the scope ends.
-struct FastRuns {
-    std::chrono::milliseconds poll = ChatSession::pollInterval, hint = ChatSession::hintDelay,
-                              credit = ChatSession::creditRefreshDelay;
-    FastRuns() {
-        ChatSession::pollInterval = 40ms;
-        ChatSession::hintDelay = 5ms;
-        ChatSession::creditRefreshDelay = 10ms;
-    }
-    ~FastRuns() {
-        ChatSession::pollInterval = poll;
-        ChatSession::hintDelay = hint;
-        ChatSession::creditRefreshDelay = credit;
-    }
-};
 
 // Types as an input method does (a committed string), then presses Enter.
 void ask(ChatPage *chat, const QString &question) {
@@ -111,7 +96,7 @@ private Q_SLOTS:
 
     void askStopSwitch() {
         testenv::TestEnv env;
-        FastRuns fast;
+        fixture::FastRuns fast;
         SplashController::startDelay = 20ms;
         LoginController::navigateDelay = 10ms;
         LoginController::messageBarTime = 20ms;

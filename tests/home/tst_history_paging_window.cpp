@@ -1,16 +1,11 @@
 // The history's paging as a user meets it in the window, against the stand-in: conversations
 // deleted through the sidebar, then the list scrolled to its end.
-#include "app/router/app_router.h"
-#include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
-#include "design/widgets/toast.h"
-#include "features/credit/credit_providers.h"
 #include "features/history/history_list_model.h"
 #include "features/history/left_sidebar.h"
 #include "features/history/sidebar_history_list.h"
-#include "features/home/main_layout_page.h"
-#include "features/home/shell_views.h"
+#include "home_shell.h"
 #include "layout/page_key.h"
 #include "standin_threads.h"
 #include "test_env.h"
@@ -18,42 +13,15 @@
 #include "ui_fixtures.h"
 #include "user_input.h"
 
-#include <QLabel>
 #include <QScrollBar>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QtTest>
-
-// The chat stands aside: these cases are about the history.
-class IdleChatPage : public ChatPageView {
-    Q_OBJECT
-public:
-    using ChatPageView::ChatPageView;
-    void setInputs(const ChatPageInputs &) override {}
-};
 
 namespace {
 
-// The main layout in a shown window, its login route a plain label.
-struct Shown {
-    QStackedWidget host;
-    AppRouter router{&host, [this](const Route &route) -> QWidget * {
-                         if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
-                         return new QLabel(QStringLiteral("login"));
-                     }};
-    QWidget window;
-    MainLayoutPage *page;
-    Shown(int width, int height) {
-        auto *col = new QVBoxLayout(&window);
-        col->setContentsMargins(0, 0, 0, 0);
-        MainLayoutPage::Options options;
-        options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new IdleChatPage(parent); };
-        page = new MainLayoutPage(router, std::move(options), &window);
-        col->addWidget(page);
-        window.resize(width, height);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-    }
+// The shell in a shown window, its history at hand; the chat stands aside: these cases are about
+// the history.
+struct Shown : fixture::HomeShell {
+    using HomeShell::HomeShell;
     SidebarHistoryList *list() const { return static_cast<LeftSidebar *>(page->sidebar())->historyList(); }
     // The conversations the sidebar's list shows, top to bottom.
     QStringList shownIds() const {
@@ -85,13 +53,7 @@ struct Shown {
 class TestHistoryPagingWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() {
-        ToastNotifier::instance().resetForTests();
-        CurrentTabNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(fixture::demoUser());
-        CreditStatusNotifier::instance().resetForTests();
-        CreditAccountNotifier::instance().resetForTests();
-    }
+    void init() { fixture::startSignedIn(); }
     void cleanup() { UserNotifier::instance().clear(); }
 
     // 22 conversations, the newest 20 shown; some deleted through the sidebar; the list scrolled
@@ -104,9 +66,8 @@ private Q_SLOTS:
     void deletedThenScrolledToTheEnd() {
         QFETCH(QList<int>, deleted);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         const QStringList seeded = standinthreads::seed(env.server(), 22);
-        Shown shown(1280, 640);
+        Shown shown({1280, 640});
         QTRY_COMPARE(shown.shownIds(), seeded.mid(0, 20));
         QTRY_VERIFY(!shown.page->state().isLoadingHistories());
 

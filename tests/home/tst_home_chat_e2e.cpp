@@ -3,11 +3,10 @@
 // by on each road back to its thread.
 
 #include "../chat/chat_fakes.h"
-#include "app/router/app_router.h"
-#include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/toast.h"
+#include "fast_runs.h"
 #include "features/chat/centered_content.h"
 #include "features/chat/chat_header.h"
 #include "features/chat/chat_input.h"
@@ -23,11 +22,10 @@
 #include "features/history/left_sidebar.h"
 #include "features/history/mobile_history_page.h"
 #include "features/history/sidebar_history_list.h"
-#include "features/home/main_layout_page.h"
 #include "features/scenario/scenario_grid.h"
 #include "features/scenario/scenario_page.h"
+#include "home_shell.h"
 #include "layout/scaffolds.h"
-#include "shell_roads.h"
 #include "standin/chat_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
@@ -38,10 +36,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
-#include <QLabel>
 #include <QRegularExpression>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -52,46 +47,10 @@ namespace {
 
 const QString kThreads = QStringLiteral("/api/deerflow/api/threads/");
 
-// Intervals of a run shrunk for the test; restored when the scope ends.
-struct FastRuns {
-    std::chrono::milliseconds poll = ChatSession::pollInterval, hint = ChatSession::hintDelay,
-                              credit = ChatSession::creditRefreshDelay;
-    FastRuns() {
-        ChatSession::pollInterval = 40ms;
-        ChatSession::hintDelay = 5ms;
-        ChatSession::creditRefreshDelay = 10ms;
-    }
-    ~FastRuns() {
-        ChatSession::pollInterval = poll;
-        ChatSession::hintDelay = hint;
-        ChatSession::creditRefreshDelay = credit;
-    }
-};
-
 // The shell of the main-layout route in a window, its chat pages on `timers` (real ones when null).
-struct Shell {
-    QStackedWidget host;
-    AppRouter router{&host, [this](const Route &route) -> QWidget * {
-                         if (route.name != RouteName::mainLayout) return new QLabel(QStringLiteral("login"));
-                         MainLayoutPage::Options options;
-                         options.views.chatPage = [this](QWidget *parent) -> ChatPageView * {
-                             ChatPageDeps deps;
-                             deps.session.timers = timers;
-                             deps.session.followApplicationState = false;
-                             return new ChatPage(deps, parent);
-                         };
-                         return new MainLayoutPage(router, std::move(options));
-                     }};
-    std::shared_ptr<chatfake::ManualTimers> timers;
-    MainLayoutPage *page = nullptr;
-
-    Shell(int width, int height, std::shared_ptr<chatfake::ManualTimers> manual = nullptr) : timers(std::move(manual)) {
-        host.resize(width, height);
-        router.replaceAll(Route::mainLayout());
-        host.show();
-        (void)QTest::qWaitForWindowExposed(&host);
-        page = qobject_cast<MainLayoutPage *>(host.currentWidget());
-    }
+struct Shell : fixture::HomeShell {
+    Shell(int width, int height, std::shared_ptr<chatfake::ManualTimers> timers = nullptr)
+        : HomeShell({width, height}, {.routed = true, .page = fixture::realChatOptions(std::move(timers))}) {}
     ChatPage *chat() const { return qobject_cast<ChatPage *>(page->chatPage()); }
     ChatPage *slotChat() const { return qobject_cast<ChatPage *>(page->historyChatPage()); }
     // The chat page on screen, if one is.
@@ -100,17 +59,9 @@ struct Shell {
             if (chat && chat->isVisible()) return chat;
         return nullptr;
     }
-    // The window resized from inside a running event loop, as a user drags it.
-    bool resize(int width, int height) {
-        const bool wide = width >= 1000;
-        return userinput::runInLoop(
-            [this, width, height] { host.resize(width, height); },
-            [this, wide] { return wide ? bool(page->scaffold()->desktop()) : bool(page->scaffold()->mobile()); });
-    }
     bool tapBottomNav(PageKey key) const {
         return userinput::click(page->scaffold()->mobile()->navButtons().value(HomeNavItems::indexOf(key)));
     }
-    LeftSidebar *sidebar() const { return qobject_cast<LeftSidebar *>(page->sidebar()); }
     MobileHistoryPage *historyPage() const { return qobject_cast<MobileHistoryPage *>(page->historyPage()); }
 };
 
@@ -242,7 +193,6 @@ private Q_SLOTS:
     // is deleted the tab shows a new chat again, whose question starts a thread of its own.
     void firstQuestionWithNoConversationLeft() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         standin::ChatState &server = env.server().state<standin::ChatState>();
         server.threads.clear();
         server.runs.clear();
@@ -352,7 +302,6 @@ private Q_SLOTS:
     void ctrlNFocusesTheInput() {
         QFETCH(QString, from);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         Shell shell(1280, 800);
         MainLayoutPage *page = shell.page;
         QVERIFY(page);
@@ -395,7 +344,6 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, slow);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         standin::ChatState &server = env.server().state<standin::ChatState>();
         server.threads.clear();
         server.runs.clear();
@@ -444,8 +392,7 @@ private Q_SLOTS:
     void refusedStopKeepsFollowing() {
         QFETCH(int, width);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        FastRuns fast;
+        fixture::FastRuns fast;
         standin::ChatState &server = env.server().state<standin::ChatState>();
         server.threads.clear();
         server.runs.clear();
@@ -482,11 +429,10 @@ private Q_SLOTS:
     // conversation is listed and opens answered.
     void handOverKeepsTheQuestionUnderWay() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         standin::ChatState &server = env.server().state<standin::ChatState>();
         server.threads.clear();
         server.runs.clear();
-        FastRuns fast;
+        fixture::FastRuns fast;
         Shell shell(700, 900);
         MainLayoutPage *page = shell.page;
         QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
@@ -545,8 +491,7 @@ private Q_SLOTS:
     void agentNamedAsOnItsCard() {
         QFETCH(QString, road);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        FastRuns fast;
+        fixture::FastRuns fast;
         const QString agentName = QStringLiteral("Fundamental-Equity-Research-Agent");
         const QString displayName = QStringLiteral("基本面研究");
         Shell shell(1280, 800);

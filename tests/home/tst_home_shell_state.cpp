@@ -71,16 +71,6 @@ int offsetOf(const Request &r) {
     return r.json().toObject().value(QStringLiteral("offset")).toInt();
 }
 
-// The stand-in's demo account as the signed-in user.
-UserInfo demoUser() {
-    const standin::DemoAccount &demo = standin::demoAccount();
-    UserInfo user;
-    user.userId = demo.userId;
-    user.username = demo.username;
-    user.nickname = demo.nickname;
-    return user;
-}
-
 // A per-user key of the demo user: prefix + user id.
 QString demoKey(const QString &prefix) {
     return prefix + standin::demoAccount().userId;
@@ -124,7 +114,7 @@ private Q_SLOTS:
     void init() {
         ToastNotifier::instance().resetForTests();
         CurrentTabNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
     }
     void cleanup() {
         // Every background action has ended, so none reaches the next test's server.

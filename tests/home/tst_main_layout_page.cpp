@@ -1,4 +1,3 @@
-#include "app/router/app_router.h"
 #include "data/local/local_cache.h"
 #include "data/models/coupon_models.h"
 #include "data/network/dio_client.h"
@@ -25,13 +24,12 @@
 #include "features/history/mobile_history_page.h"
 #include "features/history/sidebar_history_list.h"
 #include "features/home/account_tab_page.h"
-#include "features/home/main_layout_page.h"
-#include "features/home/shell_views.h"
 #include "features/legal/legal_pages.h"
 #include "features/notices/bell_icon.h"
 #include "features/notices/email_bind_dialog.h"
 #include "features/notices/feishu_webhook_bind_dialog.h"
 #include "features/scenario/scenario_rules.h"
+#include "home_shell.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
@@ -41,16 +39,15 @@
 #include "standin/seed.h"
 #include "test_env.h"
 #include "test_main.h"
+#include "ui_fixtures.h"
 #include "user_input.h"
 #include "utils/async.h"
 
 #include <QInputMethodEvent>
 #include <QJsonArray>
-#include <QLabel>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -77,51 +74,26 @@ private:
 
 namespace {
 
-// The stand-in's demo account as the signed-in user.
-UserInfo demoUser() {
-    const standin::DemoAccount &demo = standin::demoAccount();
-    UserInfo user;
-    user.userId = demo.userId;
-    user.username = demo.username;
-    user.nickname = demo.nickname;
-    return user;
-}
-
 // A per-user key of the demo user: prefix + user id.
 QString demoKey(const QString &prefix) {
     return prefix + standin::demoAccount().userId;
 }
 
-// A router whose login route is a plain label; the main layout is the real page.
-struct Routes {
-    QStackedWidget host;
-    AppRouter router{&host, [this](const Route &route) -> QWidget * {
-                         if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
-                         auto *login = new QLabel(QStringLiteral("login %1").arg(toInt(route.login.loginType)));
-                         login->setObjectName(QStringLiteral("login"));
-                         return login;
-                     }};
-};
-
 enum class Chat { recording, real };
 
-// The page in a window of the given size, shown.
-struct Shown {
-    Routes routes;
-    QWidget window;
-    MainLayoutPage *page;
-    Shown(int width, int height, Chat chat = Chat::recording) {
-        auto *col = new QVBoxLayout(&window);
-        col->setContentsMargins(0, 0, 0, 0);
-        // The shell's own rules are checked against the stand-in chat page, which records its inputs.
-        MainLayoutPage::Options options;
-        if (chat == Chat::recording)
-            options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new RecordingChatPage(parent); };
-        page = new MainLayoutPage(routes.router, std::move(options), &window);
-        col->addWidget(page);
-        window.resize(width, height);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
+// The shell's own rules are checked against the stand-in chat page, which records its inputs.
+MainLayoutPage::Options recordingChatOptions() {
+    MainLayoutPage::Options options;
+    options.views.chatPage = [](QWidget *parent) -> ChatPageView * { return new RecordingChatPage(parent); };
+    return options;
+}
+
+// The page in a window of the given size, shown; the privacy terms as the test left them.
+struct Shown : fixture::HomeShell {
+    Shown(int width, int height, Chat chat = Chat::recording)
+        : HomeShell(
+              {width, height},
+              {.agreed = false, .page = chat == Chat::recording ? recordingChatOptions() : MainLayoutPage::Options()}) {
     }
 };
 
@@ -198,7 +170,7 @@ private Q_SLOTS:
     void init() {
         ToastNotifier::instance().resetForTests();
         CurrentTabNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(demoUser());
+        UserNotifier::instance().setUser(fixture::demoUser());
         CreditStatusNotifier::instance().resetForTests();
         CreditAccountNotifier::instance().resetForTests();
     }
@@ -419,23 +391,23 @@ private Q_SLOTS:
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         Shown shown(600, 900);
         MainLayoutPage *page = shown.page;
-        shown.routes.router.replaceAll(Route::loginWith(LoginType::withSwitch));  // a route to go back to
-        const int depth = shown.routes.router.depth();
+        shown.router.replaceAll(Route::loginWith(LoginType::withSwitch));  // a route to go back to
+        const int depth = shown.router.depth();
         page->state().nav(PageKey::account);
         auto *tab = qobject_cast<AccountTabPage *>(page->pageStack()->widget(pageIndex(PageKey::account)));
         QVERIFY(tab);
-        QVERIFY(userinput::click(tab->menuRows().at(1), [&] { return shown.routes.router.depth() == depth + 1; }));
-        auto *policy = qobject_cast<LegalPage *>(shown.routes.router.currentPage());
+        QVERIFY(userinput::click(tab->menuRows().at(1), [&] { return shown.router.depth() == depth + 1; }));
+        auto *policy = qobject_cast<LegalPage *>(shown.router.currentPage());
         QVERIFY(policy);
         QStringList texts;
         for (StyledText *t : policy->findChildren<StyledText *>()) texts << t->text();
         QVERIFY2(texts.contains(QStringLiteral("隐私政策")), qPrintable(texts.mid(0, 4).join('|')));
         QVERIFY(!page->state().overlays()[Overlay::settings]);
-        // The policy lies in the routes' own host: shown, so its back button takes a real click.
-        shown.routes.host.resize(1280, 800);
-        shown.routes.host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.routes.host));
-        QVERIFY(userinput::click(policy->backButton(), [&] { return shown.routes.router.depth() == depth; }));
+        // The policy lies in the router's own host: shown, so its back button takes a real click.
+        shown.host.resize(1280, 800);
+        shown.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.host));
+        QVERIFY(userinput::click(policy->backButton(), [&] { return shown.router.depth() == depth; }));
     }
 
     void deleteAsksFirst() {
@@ -562,13 +534,12 @@ private Q_SLOTS:
     void logoutOpensLogin() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        Routes routes;
-        routes.router.replaceAll(Route::mainLayout());
-        QPointer<MainLayoutPage> page = qobject_cast<MainLayoutPage *>(routes.host.currentWidget());
+        fixture::HomeShell shell({1280, 800}, {.routed = true, .page = {}});
+        QPointer<MainLayoutPage> page = shell.page;
         QVERIFY(page);
         page->state().handleLogout();
-        QCOMPARE(routes.router.currentRoute().name, RouteName::login);
-        QCOMPARE(routes.router.currentRoute().login.loginType, LoginType::withSwitch);
+        QCOMPARE(shell.router.currentRoute().name, RouteName::login);
+        QCOMPARE(shell.router.currentRoute().login.loginType, LoginType::withSwitch);
         QTRY_VERIFY(!page);  // the shell and its timers end with the route
     }
 
@@ -577,15 +548,12 @@ private Q_SLOTS:
     // over the login page.
     void dialogsGoWithTheShell() {
         testenv::TestEnv env;
-        UserNotifier::instance().setUser(demoUser());
-        Routes routes;
-        routes.host.resize(1280, 800);
-        routes.router.replaceAll(Route::mainLayout());
-        routes.host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&routes.host));
-        auto *page = qobject_cast<MainLayoutPage *>(routes.host.currentWidget());
+        UserNotifier::instance().setUser(fixture::demoUser());
+        fixture::HomeShell shell({1280, 800}, {.routed = true, .agreed = false, .page = {}});
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.host));
+        MainLayoutPage *page = shell.page;
         QVERIFY(page);
-        QTRY_VERIFY(routes.host.findChild<PrivacyConsentDialog *>());
+        QTRY_VERIFY(shell.host.findChild<PrivacyConsentDialog *>());
         std::optional<bool> answer;
         auto ask = [&]() -> QCoro::Task<> { answer = co_await ConfirmDialog::ask(page, ConfirmDialog::Options{}); };
         auto asking = ask();
@@ -593,17 +561,17 @@ private Q_SLOTS:
         QVERIFY(account);
         QVERIFY(EmailBindDialog::openOver(account, {}, {}));
         QVERIFY(FeishuWebhookBindDialog::openOver(account, {}, {}));
-        QCOMPARE(routes.host.findChildren<OverlayDialog *>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+        QCOMPARE(shell.host.findChildren<OverlayDialog *>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
 
         DioClient &client = DioClient::instance();
-        client.onUnauthorized = [&routes] { routes.router.replaceAll(Route::loginWith(LoginType::withSwitch)); };
+        client.onUnauthorized = [&shell] { shell.router.replaceAll(Route::loginWith(LoginType::withSwitch)); };
         testenv::run(client.setToken(QStringLiteral("session-token")));
         try {
             testenv::run(client.get(QStringLiteral("/test/401")));
         } catch (const ApiError &) {
         }
-        QCOMPARE(routes.router.currentRoute().name, RouteName::login);
-        QTRY_VERIFY(routes.host.findChildren<OverlayDialog *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+        QCOMPARE(shell.router.currentRoute().name, RouteName::login);
+        QTRY_VERIFY(shell.host.findChildren<OverlayDialog *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
         QTRY_COMPARE(answer, std::optional<bool>(false));
         QVERIFY(!UserNotifier::instance().state());
     }
@@ -631,7 +599,7 @@ private Q_SLOTS:
         MIREL_PICTURES_ONLY();
         for (Brightness b : {Brightness::light, Brightness::dark}) {
             testenv::TestEnv env;
-            UserNotifier::instance().setUser(demoUser());
+            UserNotifier::instance().setUser(fixture::demoUser());
             screenshot::applyTheme(b);
             Shown shown(1280, 800);
             QTRY_VERIFY(shown.window.findChild<PrivacyConsentDialog *>());
@@ -661,7 +629,7 @@ private Q_SLOTS:
         for (Brightness b : {Brightness::light, Brightness::dark}) {
             testenv::TestEnv env;
             SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-            UserNotifier::instance().setUser(demoUser());
+            UserNotifier::instance().setUser(fixture::demoUser());
             screenshot::applyTheme(b);
             Shown shown(width, height);
             MainLayoutPage *page = shown.page;

@@ -3,7 +3,6 @@
 // road is clicked and typed as a user does it, against the stand-in server, and the window is
 // resized across 1000 px in the running event loop, as a half-screen snap does.
 
-#include "app/router/app_router.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
@@ -22,8 +21,6 @@
 #include "features/history/left_sidebar.h"
 #include "features/history/sidebar_user_menu.h"
 #include "features/home/account_tab_page.h"
-#include "features/home/main_layout_page.h"
-#include "features/home/shell_views.h"
 #include "features/notices/channel_controls.h"
 #include "features/notices/notification_panel.h"
 #include "features/scenario/credit_gate_dialog.h"
@@ -32,9 +29,9 @@
 #include "features/settings/change_password_dialog.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_state.h"
+#include "home_shell.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
-#include "shell_roads.h"
 #include "standin/credit_state.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -43,70 +40,28 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// The home shell with its real overlays in a shown window of the given width.
-struct Shell {
-    QStackedWidget host;
-    AppRouter router{&host, [](const Route &) -> QWidget * { return new QLabel(QStringLiteral("login")); }};
-    QWidget window;
-    MainLayoutPage *page;
-
+// The home shell with its real overlays in a shown, active window of the given width (the user
+// types into it).
+struct Shell : fixture::HomeShell {
     // `realChat`: the chat tab is the real chat page, with its credit prompts.
-    explicit Shell(int width, bool realChat = false) {
-        auto *col = new QVBoxLayout(&window);
-        col->setContentsMargins(0, 0, 0, 0);
-        MainLayoutPage::Options options = fixture::quietChatOptions();
-        if (realChat) {
-            options.views.chatPage = [](QWidget *parent) -> ChatPageView * {
-                ChatPageDeps deps;
-                deps.session.followApplicationState = false;
-                return new ChatPage(deps, parent);
-            };
-        }
-        page = new MainLayoutPage(router, std::move(options), &window);
-        col->addWidget(page);
-        window.resize(width, 860);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        // The user types into it: it has the keyboard.
-        window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
-    }
-    bool desktop() const { return page->scaffold()->desktop() != nullptr; }
+    explicit Shell(int width, bool realChat = false)
+        : HomeShell({width, 860},
+                    {.active = true, .page = realChat ? fixture::realChatOptions() : fixture::quietChatOptions()}) {}
     OverlayLayer *overlays() const { return page->scaffold()->frame()->overlays(); }
     AccountCenterPage *centre() const { return qobject_cast<AccountCenterPage *>(overlays()->accountCenter()); }
     ChatPage *chat() const { return qobject_cast<ChatPage *>(page->chatPage()); }
     SettingsPage *settings() const { return qobject_cast<SettingsPage *>(overlays()->settings()); }
 
-    // An entry of the user menu: the sidebar's user tile on the desktop frame, the 我的 tab's rows
-    // on the narrow one are another road.
-    bool openFromUserMenu(const QString &label, const std::function<bool()> &shown) {
-        auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
-        if (!sidebar || !desktop()) return false;
-        SidebarUserButton *tile = sidebar->userButton();
-        if (!userinput::click(tile, [tile] { return tile->isMenuOpen(); })) return false;
-        QAbstractButton *entry = tile->menu()->entry(label);
-        return entry && userinput::click(entry, shown);
-    }
-    // Resizes the window from a running event loop, as the window system does, until the frame of
-    // the new width shows.
-    bool resizeTo(int width) {
-        const bool wide = AdaptiveScaffold::isDesktopWidth(width);
-        return userinput::runInLoop(
-            [this, width] { window.resize(width, window.height()); },
-            [this, wide] { return desktop() == wide && page->scaffold()->width() == window.width(); });
-    }
+    bool resizeTo(int width) { return resize(width, window.height()); }
     // Types `keys` through the window into whatever has the keyboard focus.
     bool type(const QList<Qt::Key> &keys) {
         for (Qt::Key key : keys) {
@@ -220,7 +175,6 @@ private Q_SLOTS:
     void pendingOrderAcrossTheFrames() {
         QFETCH(int, to);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         auto &credit = env.server().state<standin::CreditState>();
         credit.paidAfterChecks = 0;  // paid only when the test says so
         Shell shell(1280);
@@ -260,7 +214,6 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, road);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         auto &credit = env.server().state<standin::CreditState>();
         credit.paidAfterChecks = 0;
         Shell shell(1280, true);
@@ -288,7 +241,6 @@ private Q_SLOTS:
             for (const int width : {1280, 760}) {
                 testenv::TestEnv env;
                 fixture::startSignedIn();  // each picture with its own shell's toasts only
-                SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
                 screenshot::applyTheme(b);
                 Shell shell(width, true);
                 const QString suffix = QStringLiteral("%1_%2").arg(width < 1000 ? "narrow" : "desktop",
@@ -318,7 +270,6 @@ private Q_SLOTS:
     // page on its coupon tab, and back on 账户 the order card, still checked until it is paid.
     void couponNoticeKeepsTheOrder() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         auto &credit = env.server().state<standin::CreditState>();
         credit.paidAfterChecks = 0;
         Shell shell(1280);
@@ -359,7 +310,6 @@ private Q_SLOTS:
     // the typed text and the keys, the rest is typed and Enter saves the whole name.
     void nicknameBeingTypedAcrossTheFrames() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         Shell shell(1280);
         QVERIFY(shell.openFromUserMenu(QStringLiteral("设置"),
                                        [&shell] { return shell.settings() && shell.settings()->isVisible(); }));
@@ -390,7 +340,6 @@ private Q_SLOTS:
     // open with what was typed, and the typing goes on in it.
     void passwordFormAcrossTheFrames() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         Shell shell(1280);
         QVERIFY(shell.openFromUserMenu(QStringLiteral("设置"),
                                        [&shell] { return shell.settings() && shell.settings()->isVisible(); }));
@@ -424,7 +373,6 @@ private Q_SLOTS:
     // and asks the server for nothing again.
     void recordsFilterAcrossTheFrames() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         Shell shell(1280);
         QVERIFY(shell.openFromUserMenu(QStringLiteral("账户中心"),
                                        [&shell] { return shell.centre() && shell.centre()->isVisible(); }));

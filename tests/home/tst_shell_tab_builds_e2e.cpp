@@ -3,26 +3,21 @@
 // loaded at start for other views still comes at start. Through the whole shell of the main-layout
 // route in a shown window, against the stand-in, by the sidebar's entries and the bottom bar.
 
-#include "app/router/app_router.h"
 #include "data/local/local_cache.h"
 #include "data/models/agent_models.h"
-#include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
 #include "features/credit/credit_providers.h"
 #include "features/history/history_card_list.h"
 #include "features/history/left_sidebar.h"
 #include "features/history/mobile_history_page.h"
-#include "features/history/sidebar_user_menu.h"
 #include "features/home/account_tab_page.h"
 #include "features/home/home_shell_state.h"
-#include "features/home/main_layout_page.h"
-#include "features/home/shell_views.h"
 #include "features/scenario/scenario_rules.h"
 #include "features/tasks/tasks_page_state.h"
+#include "home_shell.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
-#include "shell_roads.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -31,7 +26,6 @@
 
 #include <QAbstractButton>
 #include <QJsonArray>
-#include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QtTest>
@@ -50,25 +44,9 @@ const QString kAgentsList = QStringLiteral("/api/uc/agents");
 constexpr PageKey kLazyTabs[] = {PageKey::scenario, PageKey::tasks, PageKey::watchlist, PageKey::account};
 
 // The shell of the main-layout route in a window; the login route is a label.
-struct Shell {
-    QStackedWidget host;
-    AppRouter router{&host, [this](const Route &route) -> QWidget * {
-                         if (route.name != RouteName::mainLayout) return new QLabel(QStringLiteral("login"));
-                         return new MainLayoutPage(router, fixture::quietChatOptions());
-                     }};
-    QPointer<MainLayoutPage> page;
-
-    // The user agreed to the privacy terms at sign-in.
-    Shell(int width, int height) {
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        host.resize(width, height);
-        router.replaceAll(Route::mainLayout());
-        host.show();
-        (void)QTest::qWaitForWindowExposed(&host);
-        page = qobject_cast<MainLayoutPage *>(host.currentWidget());
-    }
+struct Shell : fixture::HomeShell {
+    Shell(int width, int height) : HomeShell({width, height}, {.routed = true}) {}
     QWidget *at(PageKey key) const { return page->pageStack()->widget(pageIndex(key)); }
-    bool shows(PageKey key) const { return page->pageStack()->currentIndex() == pageIndex(key); }
     // The tabs still waiting for their first show.
     QStringList unbuilt() const {
         QStringList out;
@@ -80,29 +58,12 @@ struct Shell {
     qsizetype pagesNamed(const QString &name) const {
         return page->pageStack()->findChildren<QWidget *>(name, Qt::FindDirectChildrenOnly).size();
     }
-    // The tab, by its sidebar entry in the desktop frame or its bottom-bar button in the narrow one.
-    bool open(PageKey key) { return fixture::openTab(page, key); }
-    // Ctrl+N, the new chat, through the window.
-    bool newChat() {
-        return userinput::pressKey(&host, Qt::Key_N, Qt::ControlModifier, [this] { return shows(PageKey::chat); });
-    }
-    // The window resized from inside a running event loop, as a user drags it.
-    bool resize(int width, int height) {
-        const bool wide = width >= 1000;
-        return userinput::runInLoop(
-            [this, width, height] { host.resize(width, height); },
-            [this, wide] { return wide ? bool(page->scaffold()->desktop()) : bool(page->scaffold()->mobile()); });
-    }
     bool cross(bool toWide) { return toWide ? resize(1280, 800) : resize(600, 900); }
     // 退出登录 from the sidebar's user menu, confirmed; true once the shell is gone.
     bool logOutFromUserMenu() {
-        auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
-        SidebarUserButton *tile = sidebar ? sidebar->userButton() : nullptr;
-        if (!tile || !userinput::click(tile, [tile] { return tile->isMenuOpen(); })) return false;
-        QAbstractButton *entry = tile->menu()->entry(QStringLiteral("退出登录"));
-        if (!entry || !userinput::click(entry, [this] { return !ConfirmDialog::shownIn(&host).isEmpty(); }))
-            return false;
-        return userinput::click(ConfirmDialog::shownIn(&host).first()->confirmButton(), [this] { return !page; });
+        return openFromUserMenu(QStringLiteral("退出登录"),
+                                [this] { return !ConfirmDialog::shownIn(&host).isEmpty(); }) &&
+               userinput::click(ConfirmDialog::shownIn(&host).first()->confirmButton(), [this] { return !page; });
     }
 };
 
@@ -157,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(shell.cross(wide));
         QCOMPARE(shell.unbuilt(), all);
 
-        QVERIFY(shell.open(tab));
+        QVERIFY(shell.openTab(tab));
         const QPointer<QWidget> built = shell.at(tab);
         QCOMPARE(built->objectName(), name);
         QVERIFY(built->isVisible());
@@ -167,7 +128,7 @@ private Q_SLOTS:
 
         // Shown again: the same page.
         QVERIFY(shell.newChat());
-        QVERIFY(shell.open(tab));
+        QVERIFY(shell.openTab(tab));
         QCOMPARE(shell.at(tab), built.data());
         QCOMPARE(shell.pagesNamed(name), 1);
 
@@ -177,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(built);
         QCOMPARE(shell.at(tab), built.data());
         QCOMPARE(shell.pagesNamed(name), 1);
-        QVERIFY(shell.open(tab));
+        QVERIFY(shell.openTab(tab));
         QVERIFY(built->isVisible());
         QCOMPARE(shell.unbuilt(), others);
     }
@@ -205,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(shell.shows(PageKey::chat));
         QCOMPARE(slot->count(), 0);
 
-        QVERIFY(shell.open(PageKey::history));
+        QVERIFY(shell.openTab(PageKey::history));
         QCOMPARE(slot->count(), 1);
         const QPointer<QWidget> shown = slot->currentWidget();
         QVERIFY(shown && shown->isVisible());
@@ -217,7 +178,7 @@ private Q_SLOTS:
 
         QVERIFY(shell.cross(true));
         QVERIFY(shell.cross(false));
-        QVERIFY(shell.open(PageKey::history));
+        QVERIFY(shell.openTab(PageKey::history));
         QCOMPARE(slot->count(), 1);
         QCOMPARE(slot->currentWidget(), shown.data());
         QVERIFY(shown->isVisible());
@@ -247,13 +208,13 @@ private Q_SLOTS:
         QVERIFY(env.server().requestsTo(list).isEmpty());
         QCOMPARE(shell.unbuilt().size(), 4);
 
-        QVERIFY(shell.open(tab));
+        QVERIFY(shell.openTab(tab));
         QTRY_COMPARE(env.server().requestsTo(list).size(), 1);
         fixture::waitQuiet(env, list);
         QCOMPARE(env.server().requestsTo(list).size(), 1);
 
         const QPointer<QWidget> built = shell.at(tab);
-        QVERIFY(shell.open(tab));
+        QVERIFY(shell.openTab(tab));
         fixture::waitQuiet(env, list);
         QCOMPARE(shell.at(tab), built.data());
         QCOMPARE(shell.pagesNamed(name), 1);
@@ -273,14 +234,14 @@ private Q_SLOTS:
         QCOMPARE(env.server().requestsTo(kAgentsList).size(), 1);
         QCOMPARE(shell.unbuilt().size(), 4);
 
-        QVERIFY(shell.open(PageKey::account));
+        QVERIFY(shell.openTab(PageKey::account));
         auto *account = qobject_cast<AccountTabPage *>(shell.at(PageKey::account));
         QVERIFY(account);
         QVERIFY(!account->showsCardSpinner());
         QVERIFY(!account->availableText().isEmpty());
 
         // The 智能体 tab built later loads again, once, as a first switch to it did.
-        QVERIFY(shell.open(PageKey::scenario));
+        QVERIFY(shell.openTab(PageKey::scenario));
         QTRY_COMPARE(env.server().requestsTo(kAgentsList).size(), 2);
         fixture::waitQuiet(env, kAgentsList);
         QCOMPARE(env.server().requestsTo(kAgentsList).size(), 2);
@@ -302,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(shell.page);
         QTRY_VERIFY(!shell.page->state().isLoadingHistories());
         if (visitTabs) {
-            for (PageKey key : kLazyTabs) QVERIFY(shell.open(key));
+            for (PageKey key : kLazyTabs) QVERIFY(shell.openTab(key));
             QVERIFY(shell.unbuilt().isEmpty());
         }
         if (fromAccountTab) {

@@ -2,29 +2,23 @@
 // conversation picked in the sidebar, and back by its navigation entry or Ctrl+T. Through the whole
 // home shell in a shown window, against the stand-in, which sees the reload's request.
 
-#include "app/router/app_router.h"
-#include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "features/credit/credit_providers.h"
 #include "features/history/left_sidebar.h"
 #include "features/history/sidebar_history_list.h"
 #include "features/home/home_shell_state.h"
-#include "features/home/main_layout_page.h"
-#include "features/home/shell_views.h"
 #include "features/tasks/task_tree_view.h"
 #include "features/tasks/tasks_page.h"
 #include "features/tasks/tasks_page_state.h"
+#include "home_shell.h"
 #include "layout/page_key.h"
-#include "shell_roads.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "ui_fixtures.h"
 #include "user_input.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(PageKey)
@@ -32,29 +26,6 @@ Q_DECLARE_METATYPE(PageKey)
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Shell {
-    QStackedWidget host;
-    AppRouter router{&host, [this](const Route &route) -> QWidget * {
-                         if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
-                         return new QLabel(QStringLiteral("login"));
-                     }};
-    QWidget window;
-    MainLayoutPage *page;
-
-    Shell() {
-        auto *col = new QVBoxLayout(&window);
-        col->setContentsMargins(0, 0, 0, 0);
-        page = new MainLayoutPage(router, fixture::quietChatOptions(), &window);
-        col->addWidget(page);
-        window.resize(1280, 860);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-    }
-    bool shows(PageKey key) const { return page->pageStack()->currentIndex() == pageIndex(key); }
-    LeftSidebar *sidebar() const { return qobject_cast<LeftSidebar *>(page->sidebar()); }
-    bool openTab(PageKey key) { return fixture::openTab(page, key); }
-};
 
 // Clicks a row's button of the task list, scrolled into view first.
 bool clickRowButton(TaskTreeView *tree, int row, RowAction action) {
@@ -102,15 +73,13 @@ private Q_SLOTS:
         QFETCH(QString, leave);
         QFETCH(QString, back);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        Shell shell;
+        fixture::HomeShell shell;
         QVERIFY(shell.openTab(tab));
         QTRY_VERIFY(!env.server().requestsTo(list).isEmpty());
         fixture::waitQuiet(env, list);
 
         if (leave == QLatin1String("ctrlN")) {
-            QVERIFY(userinput::pressKey(&shell.window, Qt::Key_N, Qt::ControlModifier,
-                                        [&shell] { return shell.shows(PageKey::chat); }));
+            QVERIFY(shell.newChat());
         } else {
             SidebarHistoryList *history = shell.sidebar()->historyList();
             QTRY_VERIFY(history->rowCount() > 0);
@@ -140,8 +109,7 @@ private Q_SLOTS:
     void comingBackKeepsLoadedTaskPages() {
         QFETCH(QString, back);
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        Shell shell;
+        fixture::HomeShell shell;
         QVERIFY(shell.openTab(PageKey::tasks));
         auto *tasks = qobject_cast<TasksPage *>(shell.page->tasksPage());
         QVERIFY(tasks);
@@ -153,8 +121,7 @@ private Q_SLOTS:
             QTRY_COMPARE(state->tasks().size(), loaded);
         }
         const QList<TaskItem> loaded = state->tasks();
-        QVERIFY(userinput::pressKey(&shell.window, Qt::Key_N, Qt::ControlModifier,
-                                    [&shell] { return shell.shows(PageKey::chat); }));
+        QVERIFY(shell.newChat());
         env.server().clearRequests();
         if (back == QLatin1String("nav")) {
             QVERIFY(shell.openTab(PageKey::tasks));

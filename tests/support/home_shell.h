@@ -1,44 +1,62 @@
 #pragma once
 
-// The home shell with its real tabs in a shown window of the app's size, for roads that start where
-// a user starts: the sidebar's user menu. The user agreed to the privacy terms at sign-in; the login
-// route is a label and the chat tab stays out.
+// The home shell with its real tabs in a shown window, for roads that start where a user starts.
+// Either the page stands alone in a window beside the router, or it is the router's main-layout
+// route and the router's host is the window (a sign-out then takes it away). The login route is a
+// label.
 
 #include "app/router/app_router.h"
-#include "data/network/settings_store.h"
-#include "features/history/left_sidebar.h"
-#include "features/history/sidebar_user_menu.h"
 #include "features/home/main_layout_page.h"
-#include "features/home/shell_views.h"
+#include "layout/page_key.h"
 #include "shell_roads.h"
-#include "user_input.h"
 
-#include <QLabel>
+#include <QPointer>
+#include <QSize>
 #include <QStackedWidget>
-#include <QTest>
-#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class ChatTimers;
+class LeftSidebar;
 
 namespace fixture {
 
-struct HomeShell {
-    QStackedWidget host;
-    AppRouter router{&host, [this](const Route &route) -> QWidget * {
-                         if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
-                         return new QLabel(QStringLiteral("login"));
-                     }};
-    QWidget window;
-    MainLayoutPage *page;
+struct ShellOptions {
+    // The page as the router's main-layout route, the router's host its window.
+    bool routed = false;
+    // The user agreed to the privacy terms at sign-in: no consent dialog.
+    bool agreed = true;
+    // The window activated and waited for: it has the keyboard (no window manager does it here).
+    bool active = false;
+    // The shell's views; by default the chat tab stays out.
+    MainLayoutPage::Options page = quietChatOptions();
+};
 
-    HomeShell() {
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        auto *col = new QVBoxLayout(&window);
-        col->setContentsMargins(0, 0, 0, 0);
-        page = new MainLayoutPage(router, quietChatOptions(), &window);
-        col->addWidget(page);
-        window.resize(1280, 860);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-    }
+// The shell's options with the real chat page, on `timers` (real ones when null), not following the
+// application's state.
+MainLayoutPage::Options realChatOptions(std::shared_ptr<ChatTimers> timers = nullptr);
+
+struct HomeShell {
+    explicit HomeShell(QSize size = {1280, 860}, ShellOptions options = {});
+
+    MainLayoutPage::Options pageOptions;
+    QStackedWidget host;
+    AppRouter router;
+    QWidget box;      // holds the page when it stands alone
+    QWidget &window;  // the shown top-level: `box`, or `host` when routed
+    QPointer<MainLayoutPage> page;
+
+    LeftSidebar *sidebar() const;
+    bool desktop() const;
+    bool shows(PageKey key) const;
+    // The tab, by a click on its navigation entry.
+    bool openTab(PageKey key) { return fixture::openTab(page, key); }
+    // Ctrl+N through the window; true once the chat tab shows.
+    bool newChat();
+    // The window resized from inside a running event loop, as a user drags it, until the frame of
+    // the new width shows at that width.
+    bool resize(int width, int height);
 
     // The first shown `T` in the window.
     template <class T>
@@ -49,16 +67,13 @@ struct HomeShell {
         return nullptr;
     }
 
-    // The user menu's `label` entry ("设置", "关于", …), by a click on the sidebar's user tile and
-    // then on the entry; the page that opens is the first shown `T`.
+    // The user menu's `label` entry ("设置", "关于", …), by a click on the sidebar's user tile in the
+    // desktop frame and then on the entry; true once `done` holds.
+    bool openFromUserMenu(const QString &label, const std::function<bool()> &done);
+    // The same, for the page that opens: the first shown `T`.
     template <class T>
     T *openFromUserMenu(const QString &label) {
-        auto *sidebar = qobject_cast<LeftSidebar *>(page->sidebar());
-        SidebarUserButton *tile = sidebar ? sidebar->userButton() : nullptr;
-        if (!tile || !userinput::click(tile, [tile] { return tile->isMenuOpen(); })) return nullptr;
-        QAbstractButton *entry = tile->menu()->entry(label);
-        if (!entry || !userinput::click(entry, [this] { return shown<T>() != nullptr; })) return nullptr;
-        return shown<T>();
+        return openFromUserMenu(label, [this] { return shown<T>() != nullptr; }) ? shown<T>() : nullptr;
     }
 };
 

@@ -2,8 +2,6 @@
 // clicks: a scheduled task made from a template, and the two notices of the way in that lead to
 // the account centre and to the watchlist tab.
 
-#include "app/router/app_router.h"
-#include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_date_calendar.h"
@@ -11,8 +9,6 @@
 #include "features/credit/credit_providers.h"
 #include "features/credit/pages/account_center_page.h"
 #include "features/history/left_sidebar.h"
-#include "features/home/main_layout_page.h"
-#include "features/home/shell_views.h"
 #include "features/tasks/cron_task_form.h"
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
@@ -21,10 +17,10 @@
 #include "features/tasks/tasks_page.h"
 #include "features/tasks/tasks_page_state.h"
 #include "features/tasks/template_picker.h"
+#include "home_shell.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "painted_text.h"
-#include "shell_roads.h"
 #include "standin/credit_state.h"
 #include "standin/stock_state.h"
 #include "test_env.h"
@@ -37,40 +33,17 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QStackedWidget>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
 
 namespace {
 
-// The home shell with its real tabs in a shown window; the login route is a label.
-struct Shell {
-    QStackedWidget host;
-    AppRouter router{&host, [this](const Route &route) -> QWidget * {
-                         if (route.name == RouteName::mainLayout) return new MainLayoutPage(router);
-                         return new QLabel(QStringLiteral("login"));
-                     }};
-    QWidget window;
-    MainLayoutPage *page;
-
-    Shell() {
-        auto *col = new QVBoxLayout(&window);
-        col->setContentsMargins(0, 0, 0, 0);
-        page = new MainLayoutPage(router, fixture::quietChatOptions(), &window);
-        col->addWidget(page);
-        window.resize(1280, 860);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-    }
+// The home shell, its task tab at hand.
+struct Shell : fixture::HomeShell {
     TasksPage *tasks() const { return qobject_cast<TasksPage *>(page->tasksPage()); }
-    int currentTab() const { return page->pageStack()->currentIndex(); }
-    // The tab, by a click on its entry in the navigation.
-    bool openTab(PageKey key) { return fixture::openTab(page, key); }
 };
 
 template <class T>
@@ -189,7 +162,6 @@ private Q_SLOTS:
     // from the calendar → "创建任务": the new task heads the list, and its detail says what was made.
     void scheduledTaskFromTemplate() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         auto &credit = env.server().state<standin::CreditState>();
         credit.balance = 80;
         credit.frozen = 0;
@@ -285,7 +257,6 @@ private Q_SLOTS:
     // shell at a sign-out.
     void creditNoticeToAccountCentre() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         auto &credit = env.server().state<standin::CreditState>();
         credit.balance = 0;
         credit.frozen = 0;
@@ -305,9 +276,9 @@ private Q_SLOTS:
         // The shell's shortcuts act under it as under any overlay, and go no further.
         KeysReachingWindow through(window);
         QVERIFY(userinput::pressKey(window, Qt::Key_N, Qt::ControlModifier,
-                                    [&shell] { return shell.currentTab() == pageIndex(PageKey::chat); }));
+                                    [&shell] { return shell.shows(PageKey::chat); }));
         QVERIFY(userinput::pressKey(window, Qt::Key_T, Qt::ControlModifier,
-                                    [&shell] { return shell.currentTab() == pageIndex(PageKey::tasks); }));
+                                    [&shell] { return shell.shows(PageKey::tasks); }));
         QVERIFY2(through.keys.isEmpty(),
                  qPrintable(QStringLiteral("the overlay let through: ") + through.keys.join(' ')));
         QVERIFY(centre && centre->isVisible());
@@ -323,7 +294,6 @@ private Q_SLOTS:
     // An empty watchlist: "请先创建我的自选" → "去添加自选" shows the watchlist tab.
     void emptyWatchlistNoticeToWatchlist() {
         testenv::TestEnv env;
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
         auto &credit = env.server().state<standin::CreditState>();
         credit.balance = 80;
         credit.frozen = 0;
@@ -337,8 +307,7 @@ private Q_SLOTS:
         QVERIFY(userinput::click(tasks->createButton(), [window] { return shownIn<TaskNoticeDialog>(window); }));
         TaskNoticeDialog *notice = shownIn<TaskNoticeDialog>(window);
         QCOMPARE(notice->options().title, QStringLiteral("请先创建我的自选"));
-        QVERIFY2(userinput::click(notice->actionButton(),
-                                  [&shell] { return shell.currentTab() == pageIndex(PageKey::watchlist); }),
+        QVERIFY2(userinput::click(notice->actionButton(), [&shell] { return shell.shows(PageKey::watchlist); }),
                  "去添加自选 went nowhere");
         QVERIFY(!shownIn<TaskNoticeDialog>(window));
         QVERIFY(!tasks->state()->isPickerOpen());
