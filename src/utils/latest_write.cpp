@@ -20,6 +20,11 @@ QHash<QString, LatestWriteKey> &latestWriteKeys() {
 }
 
 quint64 latestWriteNextSeq = 0;
+quint64 latestWriteGeneration = 0;  // a key is ordered within its generation only
+
+QString latestWriteScoped(const QString &key) {
+    return key.isEmpty() ? key : QString::number(latestWriteGeneration) + u'/' + key;
+}
 
 // Wakes the writes of `key` that wait, in a later turn: the one that ended is still unwinding.
 void latestWriteWake(const QString &key) {
@@ -41,7 +46,7 @@ struct LatestWriteWait {
 
 }  // namespace
 
-LatestWrite::LatestWrite(QString key) : key_(std::move(key)), seq_(++latestWriteNextSeq) {
+LatestWrite::LatestWrite(QString key) : key_(latestWriteScoped(key)), seq_(++latestWriteNextSeq) {
     if (key_.isEmpty()) return;
     LatestWriteKey &entry = latestWriteKeys()[key_];
     ++entry.alive;
@@ -80,4 +85,8 @@ bool LatestWrite::superseded() const {
     if (key_.isEmpty()) return false;
     const auto it = latestWriteKeys().constFind(key_);
     return it != latestWriteKeys().cend() && it->newest > seq_;
+}
+
+void LatestWrite::resetForTests() {
+    ++latestWriteGeneration;
 }

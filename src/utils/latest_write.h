@@ -23,6 +23,10 @@ public:
     // A newer write of the key was started after this one.
     bool superseded() const;
 
+    // Writes started from now on order among themselves only, so a test that starts afresh never
+    // waits for one that an earlier test left on its way (those still order among themselves).
+    static void resetForTests();
+
 private:
     QString key_;
     quint64 seq_ = 0;

@@ -8,6 +8,7 @@
 #include "utils/app_paths.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
+#include "utils/latest_write.h"
 #include "utils/logger.h"
 #include "utils/resources.h"
 
@@ -27,6 +28,7 @@ TestEnv::TestEnv(bool startServer) : lines_(std::make_shared<QStringList>()) {
     TokenStore::setBackend(makeMemoryBackend());
     TokenStore::resetForTests();
     Clock::setNowForTests({});
+    LatestWrite::resetForTests();
     UpdateBootstrap::startupCheckEnabled = false;
     auto lines = lines_;
     observer_ = Logger::addObserver([lines](const QString &line) { lines->append(line); });
