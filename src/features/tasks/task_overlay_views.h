@@ -6,6 +6,7 @@
 // The defaults are the real views; tests give their own.
 
 #include "data/models/task_models.h"
+#include "features/tasks/task_report_export.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -21,8 +22,8 @@ struct TaskOverlayViews {
                             std::function<void(const TaskItem &)> onExport)>
         reportViewer;
     // The export of a task's report (rows' "导出" and the viewer's download): its dialogs open over
-    // `page`, it tells the user through toasts and never fails to its caller.
-    std::function<QCoro::Task<>(QPointer<QWidget> page, TaskItem task)> exportReport;
+    // `page`, it tells the user through toasts and never fails to its caller; `watch` follows it.
+    std::function<QCoro::Task<>(QPointer<QWidget> page, TaskItem task, ReportExportWatch watch)> exportReport;
 
     // The account centre for a recharge, on `initialTab` (0: "账户"), made in `parent`: the page
     // lays it over the whole window on the overlay-dialog frame until onClose; the default is the
