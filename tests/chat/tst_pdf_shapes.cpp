@@ -222,6 +222,30 @@ private Q_SLOTS:
                  qPrintable(log));
     }
 
+    // Private-use characters that only a fallback face maps are drawn by it and read back, as
+    // every other character of that face: no placeholder, no warning.
+    void privateUseCharactersDrawn_data() {
+        QTest::addColumn<QString>("word");
+        QTest::newRow("BMP codes of the sans face") << QStringLiteral("\uF000\uF400\uEF00");
+        QTest::newRow("a BMP code, bold") << QStringLiteral("**\uF000\uF400**");
+        QTest::newRow("plane 15 codes of the symbol face") << QString::fromUcs4(U"\U000F0082\U000FFE00");
+    }
+    void privateUseCharactersDrawn() {
+        QFETCH(QString, word);
+        const QString md = QStringLiteral("# 私用区字符\n\n前文 ") + word + QStringLiteral(" 后文\n");
+        const QString path = exportPdf(md, QStringLiteral("private_use"));
+        const QString log = env_->logLines().join(QLatin1Char('\n'));
+        QVERIFY2(!path.isEmpty(), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("[WARN]")), qPrintable(log));
+        const QString bare = QString(word).remove(QLatin1Char('*'));
+        constexpr int dpi = 144;
+        const QImage image =
+            pdfread::page(path, 1, dpi, QStringLiteral("pdf_private_use_%1").arg(QTest::currentDataTag()));
+        const QList<Placed> places = placesOf(pdfread::words(path), bare);
+        QVERIFY2(places.size() == 1, qPrintable(pdfread::rawText(path)));
+        QVERIFY2(pdfread::inkIn(image, places[0].box, dpi) > 0.02, "nothing drawn where the text layer names them");
+    }
+
     // Ordered items nested past the depth the tree keeps still show their numbers.
     void deepOrderedItemsKeepTheirNumbers() {
         const QString deep = QStringLiteral("> ").repeated(40);

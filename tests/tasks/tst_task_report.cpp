@@ -23,6 +23,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -126,6 +127,22 @@ struct Held {
         drainEvents();
     }
 };
+
+// A report long enough that its PDF takes a while to make.
+QByteArray longReport() {
+    QString md = QStringLiteral("# 长报告\n\n");
+    for (int i = 1; i <= 400; ++i)
+        md += QStringLiteral("## 第 %1 节\n\n本节分析市场走势与行业动态，列出要点与风险，供投研参考。").arg(i) +
+              QStringLiteral("本段继续说明数据来源与口径。\n\n");
+    return md.toUtf8();
+}
+
+// The page's export with the test's answers, marking when it has ended.
+QCoro::Task<> watchedExport(QPointer<QWidget> page, TaskItem task, ReportExportDeps deps, ReportExportWatch watch,
+                            bool *ended) {
+    co_await exportTaskReport(page, std::move(task), std::move(deps), std::move(watch));
+    *ended = true;
+}
 
 }  // namespace
 
@@ -637,6 +654,65 @@ private Q_SLOTS:
         Host host(demoRow(QStringLiteral("7002")), held.fetch(ReportData{}), window);
         QCOMPARE(host.viewer->cardGeometry(), panel);
         held.release();
+    }
+
+    // A PDF export started from the viewer shows its percent beside "下载" while it runs; closing the
+    // viewer then ends it with nothing written and nothing said.
+    void viewerExportProgress_data() {
+        QTest::addColumn<bool>("closeMidway");
+        QTest::newRow("left to finish") << false;
+        QTest::newRow("viewer closed midway") << true;
+    }
+    void viewerExportProgress() {
+        QFETCH(bool, closeMidway);
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        Export ex(out.path());
+        ex.format = ReportFormat::pdf;
+        ex.deps.download = [](QString) -> QCoro::Task<HttpResponse> {
+            HttpResponse r;
+            r.status = 200;
+            r.body = longReport();
+            co_return r;
+        };
+        bool ended = false;
+        TasksPageOptions options = testTasksPageOptions();
+        options.overlays.exportReport = [deps = ex.deps, &ended](QPointer<QWidget> page, TaskItem task,
+                                                                 ReportExportWatch watch) {
+            return watchedExport(std::move(page), std::move(task), deps, std::move(watch), &ended);
+        };
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *page = new TasksPage(options, &window);
+        layout->addWidget(page);
+        window.resize(1200, 800);
+        window.show();
+        page->state()->openReport(demoRow(QStringLiteral("cron-next-102")));
+        QPointer viewer = qobject_cast<TaskReportViewer *>(page->overlay(QStringLiteral("report")));
+        QVERIFY(viewer);
+        QTRY_COMPARE(viewer->phase(), TaskReportViewer::Phase::content);
+        QVERIFY(!viewer->exportProgress()->isVisible());
+        QVERIFY(userinput::click(viewer->downloadButton()));
+        const QRegularExpression shown(QStringLiteral("^正在生成 PDF · \\d+%$"));
+        if (closeMidway) {
+            QTRY_VERIFY(viewer->exportProgress()->isVisible());
+            QVERIFY2(shown.match(viewer->exportProgress()->text()).hasMatch(),
+                     qPrintable(viewer->exportProgress()->text()));
+            QVERIFY(userinput::click(viewer->closeButton()));
+            QTRY_VERIFY(!viewer);
+            QTRY_VERIFY_WITH_TIMEOUT(ended, 120000);
+            QCOMPARE(ex.toasts, QStringList());
+            QCOMPARE(filesIn(out.path()), QStringList());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(ended, 120000);
+            QVERIFY(viewer);
+            QVERIFY(!viewer->exportProgress()->isVisible());
+            const QString pdf =
+                report_export::targets(out.path(), demoRow(QStringLiteral("cron-next-102")).taskName, kDay).pdf;
+            QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 已保存: ") + pdf});
+            QVERIFY(pdfText(pdf).contains(QStringLiteral("第 400 节")));
+        }
     }
 
     // The page's own overlays are these views: "报告" opens the viewer, its "下载" the format choice.

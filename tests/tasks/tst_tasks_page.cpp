@@ -517,7 +517,7 @@ private Q_SLOTS:
         backend->autoTemplates = [] { return QList<TaskTemplate>{}; };
         QStringList exported;
         TaskOverlayViews views;
-        views.exportReport = [&exported](QPointer<QWidget> page, TaskItem task) -> QCoro::Task<> {
+        views.exportReport = [&exported](QPointer<QWidget> page, TaskItem task, ReportExportWatch) -> QCoro::Task<> {
             if (page) exported << task.taskId;
             co_return;
         };

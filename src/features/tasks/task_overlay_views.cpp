@@ -15,8 +15,8 @@ TaskOverlayViews TaskOverlayViews::defaults() {
                         std::function<void(const TaskItem &)> onExport) -> QWidget * {
         return new TaskReportViewer(page, task, std::move(onClose), std::move(onExport));
     };
-    v.exportReport = [](QPointer<QWidget> page, TaskItem task) -> QCoro::Task<> {
-        return exportTaskReport(std::move(page), std::move(task));
+    v.exportReport = [](QPointer<QWidget> page, TaskItem task, ReportExportWatch watch) -> QCoro::Task<> {
+        return exportTaskReport(std::move(page), std::move(task), {}, std::move(watch));
     };
     v.accountCenter = [](QWidget *context, int initialTab, std::function<void()> onClosed) {
         openAccountCenter(context, {.initialTab = initialTab, .onClosed = std::move(onClosed)});

@@ -7,6 +7,7 @@
 // asks for. The defaults are the real views; tests give their own.
 
 #include "data/models/task_models.h"
+#include "features/tasks/task_report_export.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -22,8 +23,8 @@ struct TaskOverlayViews {
                             std::function<void(const TaskItem &)> onExport)>
         reportViewer;
     // The export of a task's report (rows' "导出" and the viewer's download): its dialogs open over
-    // `page`, it tells the user through toasts and never fails to its caller.
-    std::function<QCoro::Task<>(QPointer<QWidget> page, TaskItem task)> exportReport;
+    // `page`, it tells the user through toasts and never fails to its caller; `watch` follows it.
+    std::function<QCoro::Task<>(QPointer<QWidget> page, TaskItem task, ReportExportWatch watch)> exportReport;
 
     // Shows the account centre for a recharge on `initialTab` (0: "账户"); onClosed runs when it is
     // closed. The default is the home shell's own page, with whatever the user left in it.

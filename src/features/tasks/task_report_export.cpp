@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTimer>
+#include <chrono>
 #include <stdexcept>
 
 namespace report_export {
@@ -48,6 +50,8 @@ QString tempFileTemplate(const QString &taskId, qint64 epochMs) {
 namespace {
 
 const QString kTaskReportExportTag = QStringLiteral("TasksPage");
+// How often a running PDF export's percent is passed on.
+constexpr std::chrono::milliseconds kProgressTick{100};
 
 // UTF-8 text, or none when the bytes are not valid UTF-8.
 std::optional<QString> decodeUtf8(const QByteArray &bytes) {
@@ -110,8 +114,11 @@ ReportExportDeps ReportExportDeps::withDefaults() const {
     return d;
 }
 
-QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExportDeps given) {
+QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExportDeps given, ReportExportWatch watch) {
     const ReportExportDeps deps = given.withDefaults();
+    // Once given, a watcher that went ends the export.
+    const bool watched = !watch.stopWith.isNull();
+    const auto stopped = [&] { return !page || (watched && !watch.stopWith); };
     Logger::i(kTaskReportExportTag, QStringLiteral("导出报告 ") + task.taskId);
     try {
         const std::optional<ReportFormat> format = co_await deps.chooseFormat(page);
@@ -155,12 +162,24 @@ QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExpo
         const std::optional<QString> text = decodeUtf8(bytes);
         temp.remove();
         if (!text) fail(QStringLiteral("报告文件不是有效的 UTF-8 文本"));
+        if (stopped()) co_return;
         auto progress = std::make_shared<MdToPdfConverter::Progress>();
-        QMetaObject::Connection stop;
-        if (page) stop = QObject::connect(page, &QObject::destroyed, [progress] { progress->cancelled = true; });
+        QList<QMetaObject::Connection> stops;
+        for (QObject *owner : {static_cast<QObject *>(page.data()), watch.stopWith.data()})
+            if (owner)
+                stops << QObject::connect(owner, &QObject::destroyed, [progress] { progress->cancelled = true; });
+        QTimer ticks;
+        if (watch.progress) {
+            ticks.setInterval(kProgressTick);
+            QObject::connect(&ticks, &QTimer::timeout, [&watch, progress] { watch.progress(progress->percent()); });
+            ticks.start();
+            watch.progress(progress->percent());
+        }
         const std::optional<QString> pdf = co_await deps.convertToPdf(*text, target.pdf, task.taskName, progress);
-        QObject::disconnect(stop);
-        if (!page) co_return;
+        ticks.stop();
+        for (const QMetaObject::Connection &c : std::as_const(stops)) QObject::disconnect(c);
+        if (watch.progress) watch.progress(std::nullopt);
+        if (stopped()) co_return;
         if (!pdf)
             deps.toast(QStringLiteral("PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式"), ToastType::error);
         else

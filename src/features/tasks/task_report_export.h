@@ -60,7 +60,15 @@ struct ReportExportDeps {
     ReportExportDeps withDefaults() const;
 };
 
+// What else follows an export: `progress` hears the percent of a PDF being made, then none when it
+// ends; the export stops when `stopWith` (set when given) goes, and says nothing then.
+struct ReportExportWatch {
+    QPointer<QObject> stopWith;
+    std::function<void(std::optional<int> percent)> progress;
+};
+
 // The export of one task's report; its dialogs open over `page`, and its toasts are raised only
 // while `page` still exists (but for "导出失败" after an unusable download answer). A PDF export
-// stops when `page` goes, and writes nothing then.
-QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExportDeps deps = {});
+// stops when `page` or the watch's `stopWith` goes, and writes nothing then.
+QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExportDeps deps = {},
+                               ReportExportWatch watch = {});

@@ -193,6 +193,11 @@ QWidget *TaskReportViewer::buildHeader() {
     titles->addWidget(new StyledText(QStringLiteral("由澜策®智能体自动生成"), AppFonts::ui(AppFonts::Size::caption),
                                      tokenOf(&AppColors::textTertiary), header));
     row->addLayout(titles, 1);
+    progress_ =
+        new StyledText(QString(), AppFonts::ui(AppFonts::Size::caption), tokenOf(&AppColors::textTertiary), header);
+    progress_->setObjectName(QStringLiteral("TaskReportExportProgress"));
+    progress_->hide();
+    row->addWidget(progress_, 0, Qt::AlignVCenter);
     download_ = new StyledButton(TaskPalette::downloadButton(AppIcons::named(TaskGlyphs::kExport)),
                                  QStringLiteral("下载"), header);
     download_->setObjectName(QStringLiteral("TaskReportDownload"));
@@ -207,6 +212,11 @@ QWidget *TaskReportViewer::buildHeader() {
     });
     row->addWidget(close_, 0, Qt::AlignVCenter);
     return header;
+}
+
+void TaskReportViewer::showExportProgress(std::optional<int> percent) {
+    if (percent) progress_->setText(QStringLiteral("正在生成 PDF · %1%").arg(*percent));
+    progress_->setVisible(percent.has_value());
 }
 
 QWidget *TaskReportViewer::buildMessage(char16_t g, ColorToken color, StyledText **text) {

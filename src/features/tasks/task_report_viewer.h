@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <optional>
 
 class MarkdownView;
 class QAbstractButton;
@@ -53,6 +54,9 @@ public:
     TaskReportRiskCard *riskCard() const { return risk_; }
     QAbstractButton *downloadButton() const { return download_; }
     QAbstractButton *closeButton() const { return close_; }
+    // "正在生成 PDF · N%" beside "下载" while an export from here makes its PDF; none hides it.
+    void showExportProgress(std::optional<int> percent);
+    StyledText *exportProgress() const { return progress_; }
 
     static inline const QString kFooter =
         QStringLiteral("— 澜策®为投研辅助工具，生成内容仅供参考，不构成任何投资建议。市场有风险，投资需谨慎。 —");
@@ -90,4 +94,5 @@ private:
     TaskReportRiskCard *risk_ = nullptr;
     QAbstractButton *download_ = nullptr;
     QAbstractButton *close_ = nullptr;
+    StyledText *progress_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "features/tasks/task_list_states.h"
 #include "features/tasks/task_notice_strip.h"
 #include "features/tasks/task_page_layers.h"
+#include "features/tasks/task_report_viewer.h"
 #include "features/tasks/task_row_style.h"
 #include "features/tasks/task_search_field.h"
 #include "features/tasks/task_tree_view.h"
@@ -81,7 +82,7 @@ QWidget *TasksPage::buildBody() {
     connect(tree_, &TaskTreeView::deleteRequested, st, [st](const TaskItem &t) { st->confirmDelete(t); });
     connect(tree_, &TaskTreeView::reportRequested, st, [st](const TaskItem &t) { st->openReport(t); });
     connect(tree_, &TaskTreeView::exportRequested, this,
-            [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t)); });
+            [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t, {})); });
     connect(tree_, &TaskTreeView::loadMoreRequested, st, [st] { st->loadMore(); });
     empty_ = new TaskEmptyView([st] { st->clearKeyword(); }, body_);
     body_->addWidget(loading_);
@@ -290,9 +291,21 @@ void TasksPage::syncOverlays() {
             this, *st->chosenTemplate(), [st] { st->closeForm(); }, [st] { st->onTaskCreated(); }, hooks, formDeps_);
     });
     sync(report_, st->reportTask().has_value(), idOf(st->reportTask()), [this, st] {
-        return overlays_.reportViewer(
+        // An export started from the viewer shows its progress there and ends when it closes.
+        auto viewer = std::make_shared<QPointer<QWidget>>();
+        QWidget *shown = overlays_.reportViewer(
             this, *st->reportTask(), [st] { st->closeReport(); },
-            [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t)); });
+            [this, viewer](const TaskItem &t) {
+                ReportExportWatch watch;
+                watch.stopWith = viewer->data();
+                if (auto *v = qobject_cast<TaskReportViewer *>(viewer->data()))
+                    watch.progress = [v = QPointer(v)](std::optional<int> percent) {
+                        if (v) v->showExportProgress(percent);
+                    };
+                detach(overlays_.exportReport(QPointer<QWidget>(this), t, std::move(watch)));
+            });
+        *viewer = shown;
+        return shown;
     });
     // Later overlays lie above earlier ones.
     for (Shown *s : {&detail_, &delete_, &rerun_, &picker_, &form_, &report_}) {

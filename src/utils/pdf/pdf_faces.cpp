@@ -23,7 +23,14 @@ struct FaceRun {
     int start = 0;
     int length = 0;
     FaceChoice face;
+    bool privateUse = false;  // holds a private-use character
 };
+
+// Qt's unshaped path finds no glyph for a private-use character, even in a face that maps it: text
+// that holds one is shaped.
+bool isPrivateUse(char32_t c) {
+    return c >= 0xE000 && (c <= 0xF8FF || (c >= 0xF0000 && c <= 0x10FFFD && (c & 0xFFFE) != 0xFFFE));
+}
 
 bool isMark(QChar c) {
     const QChar::Category k = c.category();
@@ -68,30 +75,34 @@ void alternateRuns(const QString &text, int offset, bool bold, const PdfFonts &f
         const int length = pair ? 2 : 1;
         // Most characters are the Chinese font's own, with no mark after them: nothing to choose.
         if (i >= letterEnd && !(i + length < text.size() && isMark(text[i + length])) &&
-            fonts.plainInMain(c, bold, hint)) {
+            fonts.plainInMain(c, bold, hint) && !isPrivateUse(c)) {
             before = PdfFonts::ownerAfter(before, c);
             i += length;
             continue;
         }
         if (i >= letterEnd) letter = letterFace(text, i, length, bold, fonts, &letterEnd);
         const std::optional<FaceChoice> face = i < letterEnd && letter ? letter : fonts.faceFor(c, before, bold);
-        if (face && (face->family != fonts.family || face->regularWeight)) {
+        const bool privateUse = isPrivateUse(c);
+        if (face && (face->family != fonts.family || face->regularWeight || privateUse)) {
             const bool joins = !out.isEmpty() && out.last().face.family == face->family &&
                                out.last().face.regularWeight == face->regularWeight &&
                                out.last().start + out.last().length == offset + i;
-            if (joins)
+            if (joins) {
                 out.last().length += length;
-            else
-                out.append({int(offset + i), length, *face});
+                out.last().privateUse = out.last().privateUse || privateUse;
+            } else {
+                out.append({int(offset + i), length, *face, privateUse});
+            }
         }
         before = PdfFonts::ownerAfter(before, c);
         i += length;
     }
 }
 
-void setFace(QTextCharFormat &format, const FaceChoice &face) {
-    format.setFontFamilies(QStringList{face.family});
-    if (face.regularWeight) format.setFontWeight(QFont::Normal);
+void setFace(QTextCharFormat &format, const FaceRun &run) {
+    format.setFontFamilies(QStringList{run.face.family});
+    if (run.face.regularWeight) format.setFontWeight(QFont::Normal);
+    if (run.privateUse) format.setFontStyleStrategy(QFont::NoFontMerging);
 }
 
 }  // namespace
@@ -110,7 +121,7 @@ void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts) {
         cursor.setPosition(run.start);
         cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        setFace(format, run.face);
+        setFace(format, run);
         cursor.mergeCharFormat(format);
     }
     cursor.endEditBlock();
@@ -139,7 +150,7 @@ void drawReadableLine(QPainter &painter, const QRectF &band, Qt::Alignment align
         QTextLayout::FormatRange range;
         range.start = run.start;
         range.length = run.length;
-        setFace(range.format, run.face);
+        setFace(range.format, run);
         formats.append(range);
     }
     QTextLayout layout(text, font);
