@@ -23,6 +23,10 @@ public:
     QWidget *card() const { return card_; }
     QRect cardGeometry() const { return boxGeometry(); }
 
+Q_SIGNALS:
+    // The layer asks its page to close it (the page's state decides).
+    void closeRequested();
+
 protected:
     void dismiss() override;
 

@@ -261,8 +261,11 @@ void TasksPage::syncOverlays() {
     };
     const auto idOf = [](const std::optional<TaskItem> &t) { return t ? t->taskId : QString(); };
 
-    sync(detail_, st->detailTask().has_value(), idOf(st->detailTask()),
-         [this, st] { return overlays_.detailDrawer(this, *st->detailTask(), [st] { st->closeDetail(); }); });
+    sync(detail_, st->detailTask().has_value(), idOf(st->detailTask()), [this, st]() -> QWidget * {
+        TaskPageLayer *drawer = overlays_.detailDrawer(this, *st->detailTask());
+        connect(drawer, &TaskPageLayer::closeRequested, st, &TasksPageState::closeDetail);
+        return drawer;
+    });
     // The open drawer shows the row as the list has it now.
     if (auto *drawer = qobject_cast<TaskDetailDrawer *>(detail_.widget.data()); drawer && st->detailTask())
         drawer->setTask(*st->detailTask());
