@@ -289,8 +289,10 @@ void TasksPage::syncOverlays() {
     sync(form_, st->isFormOpen() && (form_.widget || st->chosenTemplate()), QString(), [this, st]() -> QWidget * {
         CronTaskFormHooks hooks;
         hooks.channelManager = overlays_.channelManager;
-        return new CronTaskForm(
-            this, *st->chosenTemplate(), [st] { st->closeForm(); }, [st] { st->onTaskCreated(); }, hooks, formDeps_);
+        auto *form = new CronTaskForm(this, *st->chosenTemplate(), hooks, formDeps_);
+        connect(form, &TaskPageLayer::closeRequested, st, &TasksPageState::closeForm);
+        connect(form, &CronTaskForm::created, st, &TasksPageState::onTaskCreated);
+        return form;
     });
     sync(report_, st->reportTask().has_value(), idOf(st->reportTask()), [this, st] {
         return overlays_.reportViewer(
