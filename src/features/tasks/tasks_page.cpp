@@ -270,18 +270,21 @@ void TasksPage::syncOverlays() {
     if (auto *drawer = qobject_cast<TaskDetailDrawer *>(detail_.widget.data()); drawer && st->detailTask())
         drawer->setTask(*st->detailTask());
     sync(delete_, st->deleteCandidate().has_value(), idOf(st->deleteCandidate()), [this, st] {
-        return new TaskConfirmLayer(
-            this, TaskConfirmLayer::deleteOptions(
-                      *st->deleteCandidate(), [st] { st->cancelDelete(); }, [st] { st->acceptDelete(); }));
+        auto *confirm = new TaskConfirmLayer(this, TaskConfirmLayer::deleteOptions(*st->deleteCandidate()));
+        connect(confirm, &TaskConfirmLayer::cancelled, st, &TasksPageState::cancelDelete);
+        connect(confirm, &TaskConfirmLayer::confirmed, st, &TasksPageState::acceptDelete);
+        return confirm;
     });
     sync(rerun_, st->rerunCandidate().has_value(), idOf(st->rerunCandidate()), [this, st] {
-        return new TaskConfirmLayer(
-            this, TaskConfirmLayer::rerunOptions(
-                      *st->rerunCandidate(), [st] { st->cancelRerun(); }, [st] { st->acceptRerun(); }));
+        auto *confirm = new TaskConfirmLayer(this, TaskConfirmLayer::rerunOptions(*st->rerunCandidate()));
+        connect(confirm, &TaskConfirmLayer::cancelled, st, &TasksPageState::cancelRerun);
+        connect(confirm, &TaskConfirmLayer::confirmed, st, &TasksPageState::acceptRerun);
+        return confirm;
     });
     sync(picker_, st->isPickerOpen(), QString(), [this, st]() -> QWidget * {
-        auto *picker = new TemplatePicker(
-            this, [st](const TaskTemplate &t) { st->chooseTemplate(t); }, [st] { st->closePicker(); });
+        auto *picker = new TemplatePicker(this);
+        connect(picker, &TemplatePicker::chosen, st, &TasksPageState::chooseTemplate);
+        connect(picker, &TaskPageLayer::closeRequested, st, &TasksPageState::closePicker);
         picker->setTemplates(st->templates(), st->isTemplatesLoading());
         return picker;
     });
