@@ -83,7 +83,8 @@ QWidget *TasksPage::buildBody() {
     connect(tree_, &TaskTreeView::exportRequested, this,
             [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t)); });
     connect(tree_, &TaskTreeView::loadMoreRequested, st, [st] { st->loadMore(); });
-    empty_ = new TaskEmptyView([st] { st->clearKeyword(); }, body_);
+    empty_ = new TaskEmptyView(body_);
+    connect(empty_, &TaskEmptyView::clearFilterRequested, st, &TasksPageState::clearKeyword);
     body_->addWidget(loading_);
     body_->addWidget(tree_);
     body_->addWidget(empty_);
@@ -133,7 +134,7 @@ void TasksPage::buildHeader() {
     auto *narrow = new QHBoxLayout(narrowHeader_);
     narrow->setContentsMargins(0, 0, 0, 0);
     narrow->setSpacing(12);
-    narrowSearch_ = new TaskSearchField(false, edited, cleared, narrowHeader_);
+    narrowSearch_ = new TaskSearchField(false, narrowHeader_);
     narrow->addWidget(narrowSearch_, 1);
     narrowCreate_ = makeCreateButton(narrowHeader_, [this] { startCreate(); });
     narrow->addWidget(narrowCreate_);
@@ -141,8 +142,12 @@ void TasksPage::buildHeader() {
     searchBar_ = new QWidget(this);
     auto *bar = new QVBoxLayout(searchBar_);
     bar->setContentsMargins(0, 0, 0, 12);
-    wideSearch_ = new TaskSearchField(true, edited, cleared, searchBar_);
+    wideSearch_ = new TaskSearchField(true, searchBar_);
     bar->addWidget(wideSearch_);
+    for (TaskSearchField *search : {narrowSearch_, wideSearch_}) {
+        connect(search, &TaskSearchField::edited, st, edited);
+        connect(search, &TaskSearchField::clearRequested, st, cleared);
+    }
 }
 
 QCoro::Task<> TasksPage::refreshIfStale() {
