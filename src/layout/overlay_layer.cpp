@@ -40,8 +40,10 @@ OverlayPages::OverlayPages(const ScaffoldParts &parts, QWidget *keeper, int acco
     for (const OverlayEntry &entry : kOverlayTable) {
         const OverlayFactory &make = parts_.overlays[entry.overlay];
         if (!make) continue;
-        QWidget *widget = make(keeper, [this, overlay = entry.overlay] { Q_EMIT closeRequested(overlay); });
+        OverlayPage *widget = make(keeper);
         if (!widget) continue;
+        connect(widget, &OverlayPage::closeRequested, this,
+                [this, overlay = entry.overlay] { Q_EMIT closeRequested(overlay); });
         widget->hide();
         pages_[entry.overlay] = widget;
     }

@@ -11,8 +11,17 @@
 #include <QWidget>
 #include <functional>
 
-// An overlay page; it calls `onClose` when it asks to be closed.
-using OverlayFactory = std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>;
+// An overlay page (account centre, MCP manager, channel manager, settings, about): it tells through
+// closeRequested that it asks to be closed, and the host decides.
+class OverlayPage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+Q_SIGNALS:
+    void closeRequested();
+};
+
+using OverlayFactory = std::function<OverlayPage *(QWidget *parent)>;
 
 struct ScaffoldParts {
     QWidget *pageStack = nullptr;                               // the shell's; placed in whichever frame is shown

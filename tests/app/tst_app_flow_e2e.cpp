@@ -242,7 +242,8 @@ private Q_SLOTS:
     void aboutChecksOnceAtATime() {
         testenv::TestEnv env(false);
         int closes = 0;
-        AboutPage about([&closes] { ++closes; });
+        AboutPage about;
+        QObject::connect(&about, &OverlayPage::closeRequested, &about, [&closes] { ++closes; });
         about.resize(1200, 800);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -258,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(userinput::click(about.dialog()->footerButton()));
         QCOMPARE(closes, 1);
         const auto shots =
-            screenshot::renderBoth([] { return new AboutPage([] {}); }, QStringLiteral("about_page"), 1200, 800);
+            screenshot::renderBoth([] { return new AboutPage(); }, QStringLiteral("about_page"), 1200, 800);
         QVERIFY(!shots.first.isNull());
     }
 
@@ -269,7 +270,7 @@ private Q_SLOTS:
         window.resize(1000, 700);
         window.show();
         env.server().state<standin::UpdateState>().rawManifest = QByteArray(R"({"latest":{"version":"1.0.6"}})");
-        AboutPage about([] {}, &window);
+        AboutPage about(&window);
         about.setGeometry(window.rect());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

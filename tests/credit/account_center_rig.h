@@ -40,7 +40,8 @@ struct Rig {
         RechargeFlowDeps deps;
         deps.timers = timers;
         deps.cashier = cashier;
-        page = new AccountCenterPage([this] { ++closes; }, initialTab, 0, host, deps);
+        page = new AccountCenterPage(initialTab, 0, host, deps);
+        QObject::connect(page, &AccountCenterPage::closeRequested, page, [this] { ++closes; });
         auto *col = new QVBoxLayout(window.get());
         col->setContentsMargins(0, 0, 0, 0);
         col->addWidget(new ToastProvider(page));

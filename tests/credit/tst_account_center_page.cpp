@@ -810,7 +810,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         int closes = 0;
         const ShellViewFactory views = ShellViewFactory::defaults();
-        QWidget *view = views.overlays[Overlay::accountCenter](&parent, [&] { ++closes; });
+        OverlayPage *view = views.overlays[Overlay::accountCenter](&parent);
+        QObject::connect(view, &OverlayPage::closeRequested, view, [&] { ++closes; });
         auto *page = qobject_cast<AccountCenterPage *>(view);
         QVERIFY(page);
         page->setGeometry(parent.rect());  // where the shell lays its overlay out

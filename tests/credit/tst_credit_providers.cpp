@@ -272,7 +272,8 @@ private Q_SLOTS:
         testenv::TestEnv env;
         signIn(QStringLiteral("10001"));
         int taps = 0;
-        CreditBalanceChip chip([&] { ++taps; });
+        CreditBalanceChip chip;
+        QObject::connect(&chip, &QAbstractButton::clicked, &chip, [&] { ++taps; });
         QCOMPARE(chip.valueText(), QStringLiteral("..."));
         QCOMPARE(chip.valueColor(), AppColors::textTertiary(&chip));
         QCOMPARE(chip.toolTip(), QStringLiteral("点击查看账户中心"));
@@ -302,7 +303,7 @@ private Q_SLOTS:
         testenv::TestEnv env;
         signIn(standin::demoAccount().userId);
         testenv::FakeSingleShots timers;
-        auto chip = std::make_unique<CreditBalanceChip>(std::function<void()>());
+        auto chip = std::make_unique<CreditBalanceChip>();
         env.server().clearRequests();
         ModelRunningNotifier::instance().set(true);
         QVERIFY(timers.started.isEmpty());

@@ -210,6 +210,19 @@ private Q_SLOTS:
                                 [&](const ToastMessage &t) { return t.message == hint && t.type == ToastType::info; }));
     }
 
+    // A tap on the title bar's balance chip shows the account centre.
+    void balanceChipOpensTheAccountCentre() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);  // no consent dialog over the shell
+        Shown shown(1280, 800);
+        MainLayoutPage *page = shown.page;
+        QTRY_VERIFY(shellSettled(page));
+        auto *chip = page->findChild<CreditBalanceChip *>();
+        QVERIFY(chip && chip->isVisible());
+        QVERIFY(!page->state().overlays()[Overlay::accountCenter]);
+        QVERIFY(userinput::click(chip, [page] { return page->state().overlays()[Overlay::accountCenter]; }));
+    }
+
     void keysAndTabs() {
         testenv::TestEnv env;
         SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);

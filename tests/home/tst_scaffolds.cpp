@@ -2,6 +2,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/shell_palette.h"
 #include "layout/page_key.h"
+#include "layout/scaffold_parts.h"
 #include "layout/scaffolds.h"
 #include "layout/window_title_bar.h"
 #include "platform/tray_service.h"
@@ -36,11 +37,17 @@ struct Fixture {
     int accountCentresBuilt = 0;
     QList<int> accountCenterTabs;  // the tabs asked of the account centre that stands
     QList<QPointer<RecordingPanel>> panels;
-    QMap<QString, std::function<void()>> closes;  // each overlay page's close, by its name
+    QMap<QString, std::function<void()>> closes;  // each overlay page asking to be closed, by its name
 
     Fixture() {
         sidebar->setFixedWidth(260);
         pageStack->setObjectName(QStringLiteral("stack"));
+    }
+
+    static std::function<void()> askToClose(OverlayPage *page) {
+        return [page = QPointer(page)] {
+            if (page) Q_EMIT page->closeRequested();
+        };
     }
 
     ScaffoldParts parts() {
@@ -54,16 +61,17 @@ struct Fixture {
             panels << panel;
             return panel;
         };
-        p.overlays[Overlay::accountCenter] = [this](QWidget *parent, std::function<void()> close) {
+        p.overlays[Overlay::accountCenter] = [this](QWidget *parent) {
             ++accountCentresBuilt;
-            closes.insert(QStringLiteral("accountCenter"), std::move(close));
-            return new QWidget(parent);
+            auto *w = new OverlayPage(parent);
+            closes.insert(QStringLiteral("accountCenter"), askToClose(w));
+            return w;
         };
         p.accountCenterTab = [this](QWidget *, int tab) { accountCenterTabs << tab; };
         const auto named = [this](const QString &name) {
-            return [this, name](QWidget *parent, std::function<void()> close) {
-                closes.insert(name, std::move(close));
-                auto *w = new QWidget(parent);
+            return [this, name](QWidget *parent) {
+                auto *w = new OverlayPage(parent);
+                closes.insert(name, askToClose(w));
                 w->setObjectName(name);
                 return w;
             };

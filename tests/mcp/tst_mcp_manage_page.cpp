@@ -90,7 +90,8 @@ struct Shown {
             opened << url;
             return true;
         };
-        page = new McpManagePage([this] { ++closes; }, &window, deps);
+        page = new McpManagePage(&window, deps);
+        QObject::connect(page, &OverlayPage::closeRequested, page, [this] { ++closes; });
         page->setGeometry(window.rect());
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
@@ -556,7 +557,7 @@ private Q_SLOTS:
                 [&] {
                     auto *host = new QWidget();
                     host->setFixedSize(900, 760);
-                    auto *page = new McpManagePage([] {}, host);
+                    auto *page = new McpManagePage(host);
                     page->setGeometry(0, 0, 900, 760);
                     (void)QTest::qWaitFor([page] { return page->showsList(); }, 5000);
                     prepare(page);

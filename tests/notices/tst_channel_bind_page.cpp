@@ -65,7 +65,8 @@ struct Shown {
     explicit Shown(int width = 1200, int height = 900, ChannelBindDeps deps = {}) {
         window.resize(width, height);
         deps.tickers = tickers;
-        page = new ChannelBindPage([this] { ++closes; }, &window, deps);
+        page = new ChannelBindPage(&window, deps);
+        QObject::connect(page, &ChannelBindPage::closeRequested, page, [this] { ++closes; });
         page->setGeometry(window.rect());
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
@@ -498,10 +499,10 @@ private Q_SLOTS:
         QCOMPARE(s.closes, 1);
         QVERIFY(s.page);
 
-        // Without a close callback the page removes itself.
+        // Heard by nobody, the close removes the page itself.
         QWidget window;
         window.resize(1000, 760);
-        QPointer<ChannelBindPage> bare = new ChannelBindPage({}, &window);
+        QPointer<ChannelBindPage> bare = new ChannelBindPage(&window);
         bare->setGeometry(window.rect());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -545,7 +546,7 @@ private Q_SLOTS:
                 [&] {
                     auto *host = new QWidget();
                     host->setFixedSize(width, height);
-                    auto *page = new ChannelBindPage([] {}, host);
+                    auto *page = new ChannelBindPage(host);
                     page->setGeometry(0, 0, width, height);
                     (void)QTest::qWaitFor([page] { return !page->state().isLoading(); }, 5000);
                     if (page->testButton(QStringLiteral("conn_fs_2001")))

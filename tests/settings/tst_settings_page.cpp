@@ -102,7 +102,8 @@ struct Shown {
                 co_return image;
             };
         }
-        page = new SettingsPage([this] { ++closes; }, &window, deps);
+        page = new SettingsPage(&window, deps);
+        QObject::connect(page, &OverlayPage::closeRequested, page, [this] { ++closes; });
         page->setGeometry(window.rect());
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
@@ -927,7 +928,7 @@ private Q_SLOTS:
                 [&] {
                     auto *host = new QWidget();
                     host->setFixedSize(900, 780);
-                    auto *page = new SettingsPage([] {}, host);
+                    auto *page = new SettingsPage(host);
                     page->setGeometry(0, 0, 900, 780);
                     (void)QTest::qWaitFor([page] { return page->state().preferenceSettled(); }, 5000);
                     prepare(page);

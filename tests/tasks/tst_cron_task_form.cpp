@@ -128,8 +128,7 @@ ShownForm shownForm(QWidget &window) {
     deps.timers = s.seed->timers;
     deps.today = [] { return kToday; };
     deps.refreshCredit = [] {};
-    s.form = new CronTaskForm(
-        &window, templ(), [] {}, [] {}, {}, deps);
+    s.form = new CronTaskForm(&window, templ(), {}, deps);
     s.form->setGeometry(window.rect());
     window.show();
     (void)QTest::qWaitForWindowExposed(&window);
@@ -486,8 +485,7 @@ private Q_SLOTS:
         };
         env.server().script("GET", QStringLiteral("/api/channels/connections"), standin::Reply::envelope(QJsonArray{}),
                             1);
-        auto *form = new CronTaskForm(
-            &window, templ(), [] {}, [] {}, hooks);
+        auto *form = new CronTaskForm(&window, templ(), hooks);
         window.show();
         QTRY_VERIFY(form->state()->connectionsLoaded());
         QVERIFY(form->state()->connections().isEmpty());
@@ -579,8 +577,8 @@ private Q_SLOTS:
         deps.today = [] { return kToday; };
         deps.refreshCredit = [] {};
         seed.backend->holdCreate = true;
-        auto *form = new CronTaskForm(
-            &window, templ(), [&closes] { ++closes; }, [] {}, {}, deps);
+        auto *form = new CronTaskForm(&window, templ(), {}, deps);
+        QObject::connect(form, &TaskPageLayer::closeRequested, form, [&closes] { ++closes; });
         window.show();
         QTRY_VERIFY(form->state()->connectionsLoaded());
         QCOMPARE(form->agentBox()->currentText(), QStringLiteral("产业链研究智能体"));
@@ -635,8 +633,7 @@ private Q_SLOTS:
         deps.timers = seed.timers;
         deps.today = [] { return kToday; };
         deps.refreshCredit = [] {};
-        auto *form = new CronTaskForm(
-            &window, templ(), [] {}, [] {}, {}, deps);
+        auto *form = new CronTaskForm(&window, templ(), {}, deps);
         form->setGeometry(window.rect());
         window.show();
         QTRY_VERIFY(form->state()->connectionsLoaded());
@@ -771,8 +768,7 @@ private Q_SLOTS:
                 deps.timers = f->timers;
                 deps.today = [] { return kToday; };
                 deps.refreshCredit = [] {};
-                auto *form = new CronTaskForm(
-                    host, templ(QStringLiteral("WEEK"), QStringLiteral("16:00")), [] {}, [] {}, {}, deps);
+                auto *form = new CronTaskForm(host, templ(QStringLiteral("WEEK"), QStringLiteral("16:00")), {}, deps);
                 form->setGeometry(host->rect());
                 drainEvents();
                 if (errors) {

@@ -273,8 +273,7 @@ private Q_SLOTS:
     }
 
     void pickerStates() {
-        TemplatePicker picker(
-            nullptr, [](const TaskTemplate &) {}, [] {});
+        TemplatePicker picker(nullptr);
         QCOMPARE(picker.bodyMode(), QStringLiteral("loading"));
         picker.setTemplates({}, false);
         QCOMPARE(picker.bodyMode(), QStringLiteral("empty"));
@@ -323,8 +322,7 @@ private Q_SLOTS:
             [&]() -> QWidget * {
                 auto *host = new QWidget;
                 host->setFixedSize(1100, 760);
-                auto *picker = new TemplatePicker(
-                    host, [](const TaskTemplate &) {}, [] {});
+                auto *picker = new TemplatePicker(host);
                 picker->setTemplates(templates, false);
                 picker->setGeometry(host->rect());
                 return host;

@@ -55,8 +55,8 @@ struct Host {
     explicit Host(const TaskItem &task, TaskDetailFetch fetch = {}, QSize size = {1000, 800}) {
         page->resize(size);
         page->show();
-        drawer = new TaskDetailDrawer(
-            page.get(), task, [this] { ++closed; }, std::move(fetch));
+        drawer = new TaskDetailDrawer(page.get(), task, std::move(fetch));
+        QObject::connect(drawer, &TaskPageLayer::closeRequested, drawer, [this] { ++closed; });
         drawer->show();
     }
 };

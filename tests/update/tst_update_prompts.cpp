@@ -589,7 +589,7 @@ private Q_SLOTS:
         pointAt(env);
         env.server().script("GET", kManifest, Reply::error(503, QStringLiteral("busy")));
         auto w = window();
-        AboutPage about([] {}, w.get());
+        AboutPage about(w.get());
         about.show();
         about.checkForUpdate();
         QTRY_VERIFY(!about.isChecking());
@@ -625,7 +625,7 @@ private Q_SLOTS:
         testenv::TestEnv env(false);
         SettingsStore::setString(QStringLiteral("operator_website"), website);
         auto w = window();
-        AboutPage about([] {}, w.get());
+        AboutPage about(w.get());
         StyledText *value = nullptr;
         for (StyledText *t : about.findChildren<StyledText *>()) {
             if (t->text() != shown) continue;

@@ -32,8 +32,7 @@ QColor statusColor(const CreditBalanceStatus &s, const QWidget *w) {
 }
 }  // namespace
 
-CreditBalanceChip::CreditBalanceChip(std::function<void()> onTap, QWidget *parent)
-    : QAbstractButton(parent), onTap_(std::move(onTap)) {
+CreditBalanceChip::CreditBalanceChip(QWidget *parent) : QAbstractButton(parent) {
     setObjectName(QStringLiteral("CreditBalanceChip"));
     setToolTip(QStringLiteral("点击查看账户中心"));
     setCursor(Qt::PointingHandCursor);
@@ -62,9 +61,6 @@ CreditBalanceChip::CreditBalanceChip(std::function<void()> onTap, QWidget *paren
     connect(&CreditStatusNotifier::instance(), &CreditStatusNotifier::changed, this, &CreditBalanceChip::refresh);
     connect(&ModelRunningNotifier::instance(), &ModelRunningNotifier::changed, this,
             &CreditBalanceChip::onRunningChanged);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onTap_) onTap_();
-    });
     refresh();
 }
 

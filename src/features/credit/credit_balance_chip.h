@@ -2,19 +2,18 @@
 
 #include <QAbstractButton>
 #include <chrono>
-#include <functional>
 
 class AppNumText;
 class IconView;
 
 // The balance chip of the title bar: a bolt, the available credits with two decimals in the colour
-// of the status ("..." while nothing is known) and "积分". A tap runs onTap. One second after a
+// of the status ("..." while nothing is known) and "积分". A tap is its `clicked`. One second after a
 // model run has been submitted (the running flag turns false) it refreshes the account and the
 // status. Drawn from CreditPalette::BalanceChipStyle.
 class CreditBalanceChip : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit CreditBalanceChip(std::function<void()> onTap, QWidget *parent = nullptr);
+    explicit CreditBalanceChip(QWidget *parent = nullptr);
 
     static inline std::chrono::milliseconds refreshDelay{1000};  // tests shrink it
 
@@ -28,7 +27,6 @@ private:
     void refresh();
     void onRunningChanged(bool running);
 
-    std::function<void()> onTap_;
     IconView *bolt_;
     AppNumText *value_;
     bool wasRunning_ = false;

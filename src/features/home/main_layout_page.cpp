@@ -282,7 +282,9 @@ QWidget *MainLayoutPage::buildTitleBarActions(QWidget *parent) {
     bell_->setUnreadCount(st->unreadCount());
     row->addWidget(bell_);
     row->addSpacing(12);
-    row->addWidget(new CreditBalanceChip([st] { st->setOverlay(Overlay::accountCenter, true); }, actions));
+    auto *chip = new CreditBalanceChip(actions);
+    connect(chip, &QAbstractButton::clicked, st, [st] { st->setOverlay(Overlay::accountCenter, true); });
+    row->addWidget(chip);
     return actions;
 }
 

@@ -58,24 +58,18 @@ ShellViewFactory ShellViewFactory::defaults() {
     factory.notificationPanel = [](QWidget *parent) -> NotificationPanelView * {
         return new NotificationPanel(parent);
     };
-    factory.overlays[Overlay::accountCenter] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new AccountCenterPage(std::move(onClose), 0, 0, AccountCenterPage::Host::overlay, {}, parent);
+    factory.overlays[Overlay::accountCenter] = [](QWidget *parent) -> OverlayPage * {
+        return new AccountCenterPage(0, 0, AccountCenterPage::Host::overlay, {}, parent);
     };
     factory.accountCenterTab = [](QWidget *accountCenter, int tab) {
         if (auto *page = qobject_cast<AccountCenterPage *>(accountCenter)) page->setInitialTab(tab);
     };
-    factory.overlays[Overlay::mcpManage] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new McpManagePage(std::move(onClose), parent);
+    factory.overlays[Overlay::mcpManage] = [](QWidget *parent) -> OverlayPage * { return new McpManagePage(parent); };
+    factory.overlays[Overlay::channelBind] = [](QWidget *parent) -> OverlayPage * {
+        return new ChannelBindPage(parent);
     };
-    factory.overlays[Overlay::channelBind] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new ChannelBindPage(std::move(onClose), parent);
-    };
-    factory.overlays[Overlay::settings] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new SettingsPage(std::move(onClose), parent);
-    };
-    factory.overlays[Overlay::about] = [](QWidget *parent, std::function<void()> onClose) -> QWidget * {
-        return new AboutPage(std::move(onClose), parent);
-    };
+    factory.overlays[Overlay::settings] = [](QWidget *parent) -> OverlayPage * { return new SettingsPage(parent); };
+    factory.overlays[Overlay::about] = [](QWidget *parent) -> OverlayPage * { return new AboutPage(parent); };
     factory.tabStandIn = &shellTabStandIn;
     return factory;
 }

@@ -13,6 +13,7 @@
 #include "features/home/refreshable_tab.h"
 #include "layout/notification_panel_view.h"
 #include "layout/page_key.h"
+#include "layout/scaffold_parts.h"
 #include "layout/scaffold_state.h"
 
 #include <QCoro/QCoroTask>
@@ -157,7 +158,7 @@ struct ShellViewFactory {
     std::function<NotificationPanelView *(QWidget *parent)> notificationPanel;
     // The overlay pages, one maker each: the only place they are built, so every road to one of
     // them reaches the page that stands (OverlayRoad).
-    OverlayMap<std::function<QWidget *(QWidget *parent, std::function<void()> onClose)>> overlays;
+    OverlayMap<OverlayFactory> overlays;
     // The shell asks the account centre it keeps for another tab (as a new initialTab).
     std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
     // What a tab not yet built loads at the shell's start because other views show it: a state

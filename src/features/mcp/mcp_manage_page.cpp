@@ -198,8 +198,7 @@ bool McpServerRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
 
 // ---- McpManagePage ----
 
-McpManagePage::McpManagePage(std::function<void()> onClose, QWidget *parent, Deps deps)
-    : QWidget(parent), deps_(std::move(deps)) {
+McpManagePage::McpManagePage(QWidget *parent, Deps deps) : OverlayPage(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("McpManagePage"));
     if (!deps_.openUrl) deps_.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     state_ = new McpManageState(deps_.state, this);
@@ -207,7 +206,7 @@ McpManagePage::McpManagePage(std::function<void()> onClose, QWidget *parent, Dep
     buildBody();
     dialog_ = new BaseDialog(BaseDialog::Options{.title = QStringLiteral("MCP 管理"),
                                                  .iconGlyph = SettingsIcons::glyph(SettingsIcons::kExtension),
-                                                 .onClose = std::move(onClose),
+                                                 .onClose = [this] { Q_EMIT closeRequested(); },
                                                  .body = body_,
                                                  .width = kWidth,
                                                  .height = kHeight,

@@ -6,6 +6,7 @@
 // successful save, and keeps its rows while hidden.
 
 #include "features/mcp/mcp_manage_state.h"
+#include "layout/scaffold_parts.h"
 
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -55,7 +56,7 @@ private:
     Part pressedPart_ = Part::none;
 };
 
-class McpManagePage : public QWidget {
+class McpManagePage : public OverlayPage {
     Q_OBJECT
 public:
     struct Deps {
@@ -63,7 +64,7 @@ public:
         std::function<bool(const QUrl &)> openUrl;  // default: the system's handler
     };
 
-    explicit McpManagePage(std::function<void()> onClose, QWidget *parent = nullptr, Deps deps = {});
+    explicit McpManagePage(QWidget *parent = nullptr, Deps deps = {});
 
     static constexpr int kWidth = 560, kHeight = 680;
 

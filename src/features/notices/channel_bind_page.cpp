@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -293,8 +294,7 @@ protected:
 
 }  // namespace
 
-ChannelBindPage::ChannelBindPage(std::function<void()> onClose, QWidget *parent, ChannelBindDeps deps)
-    : QWidget(parent), onClose_(std::move(onClose)) {
+ChannelBindPage::ChannelBindPage(QWidget *parent, ChannelBindDeps deps) : OverlayPage(parent) {
     setObjectName(QStringLiteral("ChannelBindPage"));
     setAttribute(Qt::WA_NoMousePropagation);
     fillDefaultDeps(deps);
@@ -412,9 +412,8 @@ void ChannelBindPage::buildChannelList() {
 }
 
 void ChannelBindPage::close() {
-    if (onClose_) {
-        const auto onClose = onClose_;  // the host may delete this page
-        onClose();
+    if (isSignalConnected(QMetaMethod::fromSignal(&OverlayPage::closeRequested))) {
+        Q_EMIT closeRequested();  // the host may delete this page
         return;
     }
     hide();

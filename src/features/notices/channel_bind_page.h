@@ -7,6 +7,7 @@
 // button loads again. The home shell shows it as an overlay; the task form in a dialog.
 
 #include "features/notices/channel_bind_state.h"
+#include "layout/scaffold_parts.h"
 
 #include <QHash>
 #include <QPointer>
@@ -20,11 +21,11 @@ class QStackedWidget;
 class QVBoxLayout;
 class StyledText;
 
-class ChannelBindPage : public QWidget {
+class ChannelBindPage : public OverlayPage {
     Q_OBJECT
 public:
-    // Without onClose, the close button removes the page itself.
-    explicit ChannelBindPage(std::function<void()> onClose = {}, QWidget *parent = nullptr, ChannelBindDeps deps = {});
+    // When nothing hears closeRequested, the close button removes the page itself.
+    explicit ChannelBindPage(QWidget *parent = nullptr, ChannelBindDeps deps = {});
 
     static constexpr int kWidth = 680, kMaxHeight = 820, kNarrowInset = 32, kRadius = 18;
     static int cardWidth(int areaWidth) { return areaWidth < kWidth ? areaWidth - kNarrowInset : kWidth; }
@@ -64,7 +65,6 @@ private:
     void rebuildConnections();
     void relayout();
 
-    std::function<void()> onClose_;
     ChannelBindState *state_;
     QWidget *card_;
     QWidget *header_;

@@ -66,7 +66,7 @@ QWidget *aboutPageInfoRow(int codePoint, const QString &label, const QString &va
 
 }  // namespace
 
-AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(parent) {
+AboutPage::AboutPage(QWidget *parent) : OverlayPage(parent) {
     setObjectName(QStringLiteral("AboutPage"));
     runCheck = [](QWidget *ctx) { return UpdateController::instance().checkAndPrompt(ctx, true); };
     auto *scroll = new QScrollArea();
@@ -88,7 +88,7 @@ AboutPage::AboutPage(std::function<void()> onClose, QWidget *parent) : QWidget(p
 
     dialog_ = new BaseDialog(BaseDialog::Options{.title = QStringLiteral("关于"),
                                                  .iconGlyph = AppIcons::named(AppIcons::kInfo),
-                                                 .onClose = std::move(onClose),
+                                                 .onClose = [this] { Q_EMIT closeRequested(); },
                                                  .body = scroll,
                                                  .width = 520,
                                                  .height = 680,

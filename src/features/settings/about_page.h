@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout/scaffold_parts.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <functional>
@@ -10,10 +12,10 @@ class BaseDialog;
 
 // "关于": the brand, the version with a forced update check, the operator's registration data, the
 // risk notice and the two documents.
-class AboutPage : public QWidget {
+class AboutPage : public OverlayPage {
     Q_OBJECT
 public:
-    explicit AboutPage(std::function<void()> onClose, QWidget *parent = nullptr);
+    explicit AboutPage(QWidget *parent = nullptr);
     bool isChecking() const { return checking_; }
     QAbstractButton *checkUpdateButton() const { return check_; }
     BaseDialog *dialog() const { return dialog_; }

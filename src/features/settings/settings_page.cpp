@@ -122,8 +122,7 @@ private:
 
 }  // namespace
 
-SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps deps)
-    : QWidget(parent), deps_(std::move(deps)) {
+SettingsPage::SettingsPage(QWidget *parent, Deps deps) : OverlayPage(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("SettingsPage"));
     fillDefaultDeps();
     auto *content = new QWidget;
@@ -133,7 +132,7 @@ SettingsPage::SettingsPage(std::function<void()> onClose, QWidget *parent, Deps 
     buildUserBlock(content, col);
     buildThemeSection(content, col);
     buildSystemSection(content, col);
-    buildFrame(content, std::move(onClose));
+    buildFrame(content);
     connectState();
 }
 
@@ -252,7 +251,7 @@ void SettingsPage::buildSystemSection(QWidget *content, QVBoxLayout *col) {
 }
 
 // The scrolled content inside the dialog frame, over the loading layer until the switches are read.
-void SettingsPage::buildFrame(QWidget *content, std::function<void()> onClose) {
+void SettingsPage::buildFrame(QWidget *content) {
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("SettingsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -267,7 +266,7 @@ void SettingsPage::buildFrame(QWidget *content, std::function<void()> onClose) {
     stack_->addWidget(new LoadingLayer(stack_));
     dialog_ = new BaseDialog(BaseDialog::Options{.title = QStringLiteral("设置"),
                                                  .iconGlyph = SettingsIcons::glyph(SettingsIcons::kSettings),
-                                                 .onClose = std::move(onClose),
+                                                 .onClose = [this] { Q_EMIT closeRequested(); },
                                                  .body = scroll,
                                                  .width = kWidth,
                                                  .height = kHeight,

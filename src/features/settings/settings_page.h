@@ -6,6 +6,7 @@
 
 #include "features/settings/settings_avatar.h"
 #include "features/settings/settings_state.h"
+#include "layout/scaffold_parts.h"
 
 #include <QWidget>
 #include <functional>
@@ -23,7 +24,7 @@ class ToggleSwitch;
 template <class T>
 class AppSegmented;
 
-class SettingsPage : public QWidget {
+class SettingsPage : public OverlayPage {
     Q_OBJECT
 public:
     struct Deps {
@@ -33,7 +34,7 @@ public:
         std::function<QCoro::Task<bool>(QPointer<QWidget> context)> confirmClear;
     };
 
-    explicit SettingsPage(std::function<void()> onClose, QWidget *parent = nullptr, Deps deps = {});
+    explicit SettingsPage(QWidget *parent = nullptr, Deps deps = {});
 
     static constexpr int kWidth = 520, kHeight = 680;
 
@@ -69,7 +70,7 @@ private:
     void buildUserBlock(QWidget *content, QVBoxLayout *col);
     void buildThemeSection(QWidget *content, QVBoxLayout *col);
     void buildSystemSection(QWidget *content, QVBoxLayout *col);
-    void buildFrame(QWidget *content, std::function<void()> onClose);
+    void buildFrame(QWidget *content);
     void connectState();
     void sync();
     void syncUser();

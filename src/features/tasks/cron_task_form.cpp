@@ -28,30 +28,25 @@
 
 // ---- form ----
 
-CronTaskForm::CronTaskForm(QWidget *page, TaskTemplate templ, std::function<void()> onClose,
-                           std::function<void()> onSuccess, CronTaskFormHooks hooks, CronFormDeps deps)
-    : TaskPageLayer(page, kWidth, {}),
-      onClose_(std::move(onClose)),
-      onSuccess_(std::move(onSuccess)),
-      hooks_(std::move(hooks)) {
+CronTaskForm::CronTaskForm(QWidget *page, TaskTemplate templ, CronTaskFormHooks hooks, CronFormDeps deps)
+    : TaskPageLayer(page, kWidth, {}), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("CronTaskForm"));
-    onDismiss_ = [this] { requestClose(); };
     state_ = new CronTaskFormState(std::move(templ), std::move(deps), this);
     build();
     connect(state_, &CronTaskFormState::changed, this, &CronTaskForm::sync);
-    connect(state_, &CronTaskFormState::created, this, [this] {
-        if (onSuccess_) onSuccess_();
-    });
-    connect(state_, &CronTaskFormState::closeRequested, this, [this] {
-        if (onClose_) onClose_();
-    });
+    connect(state_, &CronTaskFormState::created, this, &CronTaskForm::created);
+    connect(state_, &CronTaskFormState::closeRequested, this, &TaskPageLayer::closeRequested);
     sync();
     state_->start();
 }
 
 void CronTaskForm::requestClose() {
     if (state_->isSubmitting()) return;
-    if (onClose_) onClose_();
+    Q_EMIT closeRequested();
+}
+
+void CronTaskForm::dismiss() {
+    requestClose();
 }
 
 QAbstractButton *CronTaskForm::closeButton() const {

@@ -30,8 +30,7 @@ struct CronTaskFormHooks {
 class CronTaskForm : public TaskPageLayer {
     Q_OBJECT
 public:
-    CronTaskForm(QWidget *page, TaskTemplate templ, std::function<void()> onClose, std::function<void()> onSuccess,
-                 CronTaskFormHooks hooks = {}, CronFormDeps deps = {});
+    CronTaskForm(QWidget *page, TaskTemplate templ, CronTaskFormHooks hooks = {}, CronFormDeps deps = {});
 
     CronTaskFormState *state() const { return state_; }
     static constexpr int kWidth = 600;
@@ -61,8 +60,12 @@ public:
     void openDatePicker(bool start);
     void openChannelManager();
 
+Q_SIGNALS:
+    void created();  // the task was created; the form closes with closeRequested
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void dismiss() override;
 
 private:
     void build();
@@ -77,8 +80,6 @@ private:
     void placePanel();
 
     CronTaskFormState *state_;
-    std::function<void()> onClose_;
-    std::function<void()> onSuccess_;
     CronTaskFormHooks hooks_;
 
     QWidget *header_ = nullptr;

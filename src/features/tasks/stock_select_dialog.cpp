@@ -184,13 +184,12 @@ StockSelectDialog::StockSelectDialog(QWidget *window, QList<QJsonObject> stocks,
     head->addWidget(count_);
     col->addLayout(head);
 
-    search_ = new TaskSearchField(
-        true, [this](const QString &text) { setQuery(text); },
-        [this] {
-            search_->setTextSilently(QString());
-            setQuery(QString());
-        },
-        box(), QStringLiteral("搜索股票名称/首字母/代码..."));
+    search_ = new TaskSearchField(true, box(), QStringLiteral("搜索股票名称/首字母/代码..."));
+    connect(search_, &TaskSearchField::edited, this, &StockSelectDialog::setQuery);
+    connect(search_, &TaskSearchField::clearRequested, this, [this] {
+        search_->setTextSilently(QString());
+        setQuery(QString());
+    });
     col->addWidget(search_);
 
     body_ = new QStackedWidget(box());

@@ -76,16 +76,12 @@ void TaskDetailRowView::setValue(const QString &value) {
 
 // ---- the drawer ----
 
-TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, std::function<void()> onClose, TaskDetailFetch fetch)
+TaskDetailDrawer::TaskDetailDrawer(QWidget *page, TaskItem task, TaskDetailFetch fetch)
     : TaskPageLayer(page, kWidth, {}, [](const QWidget *) { return TaskOverlayPalette::drawerDim(); }),
       task_(std::move(task)),
-      onClose_(std::move(onClose)),
       fetch_(fetch ? std::move(fetch) : defaultTaskDetailFetch()) {
     setObjectName(QStringLiteral("TaskDetailDrawer"));
-    const auto close = [this] {
-        if (onClose_) onClose_();
-    };
-    onDismiss_ = close;
+    const auto close = [this] { Q_EMIT closeRequested(); };
 
     auto *col = new QVBoxLayout(card_);
     col->setContentsMargins(0, 0, 0, 0);
@@ -218,6 +214,10 @@ QString TaskDetailDrawer::errorText() const {
 
 QList<TaskDetailRowView *> TaskDetailDrawer::rowViews() const {
     return rowsCard_ ? rowsCard_->findChildren<TaskDetailRowView *>() : QList<TaskDetailRowView *>();
+}
+
+void TaskDetailDrawer::dismiss() {
+    Q_EMIT closeRequested();
 }
 
 void TaskDetailDrawer::resizeEvent(QResizeEvent *) {

@@ -45,7 +45,7 @@ class TaskDetailDrawer : public TaskPageLayer {
 public:
     enum class Phase { loading, shown, failed };
 
-    TaskDetailDrawer(QWidget *page, TaskItem task, std::function<void()> onClose, TaskDetailFetch fetch = {});
+    TaskDetailDrawer(QWidget *page, TaskItem task, TaskDetailFetch fetch = {});
 
     Phase phase() const { return phase_; }
     const TaskItem &task() const { return task_; }
@@ -63,6 +63,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void dismiss() override;
 
 private:
     QCoro::Task<> loadDetail();
@@ -72,7 +73,6 @@ private:
     QWidget *buildContent();
 
     TaskItem task_;
-    std::function<void()> onClose_;
     TaskDetailFetch fetch_;
     Phase phase_ = Phase::loading;
     quint64 loadGeneration_ = 0;

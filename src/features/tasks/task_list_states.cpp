@@ -77,7 +77,7 @@ void TaskLoadingView::paintEvent(QPaintEvent *) {
 
 // ---- empty state ----
 
-TaskEmptyView::TaskEmptyView(std::function<void()> onClearFilter, QWidget *parent) : QWidget(parent) {
+TaskEmptyView::TaskEmptyView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TaskEmpty"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(24, 48, 24, 24);
@@ -100,9 +100,7 @@ TaskEmptyView::TaskEmptyView(std::function<void()> onClearFilter, QWidget *paren
     col->addSpacing(4);
     col->addWidget(clear_, 0, Qt::AlignHCenter);
     col->addStretch(1);
-    connect(clear_, &QAbstractButton::clicked, this, [onClearFilter = std::move(onClearFilter)] {
-        if (onClearFilter) onClearFilter();
-    });
+    connect(clear_, &QAbstractButton::clicked, this, &TaskEmptyView::clearFilterRequested);
     setFiltered(false);
 }
 

@@ -30,10 +30,13 @@ private:
 class TaskEmptyView : public QWidget {
     Q_OBJECT
 public:
-    TaskEmptyView(std::function<void()> onClearFilter, QWidget *parent = nullptr);
+    explicit TaskEmptyView(QWidget *parent = nullptr);
     void setFiltered(bool filtered);
     QString title() const;
     QAbstractButton *clearButton() const { return clear_; }
+
+Q_SIGNALS:
+    void clearFilterRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

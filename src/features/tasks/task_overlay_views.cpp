@@ -8,8 +8,8 @@
 
 TaskOverlayViews TaskOverlayViews::defaults() {
     TaskOverlayViews v;
-    v.detailDrawer = [](QWidget *page, const TaskItem &task, std::function<void()> onClose) -> QWidget * {
-        return new TaskDetailDrawer(page, task, std::move(onClose));
+    v.detailDrawer = [](QWidget *page, const TaskItem &task) -> TaskPageLayer * {
+        return new TaskDetailDrawer(page, task);
     };
     v.reportViewer = [](QWidget *page, const TaskItem &task, std::function<void()> onClose,
                         std::function<void(const TaskItem &)> onExport) -> QWidget * {

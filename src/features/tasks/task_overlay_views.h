@@ -7,6 +7,7 @@
 // asks for. The defaults are the real views; tests give their own.
 
 #include "data/models/task_models.h"
+#include "features/tasks/task_page_layers.h"
 #include "features/tasks/task_report_export.h"
 
 #include <QCoro/QCoroTask>
@@ -15,8 +16,8 @@
 #include <functional>
 
 struct TaskOverlayViews {
-    // The detail drawer ("任务详情") for `task`; onClose clears the page's detail task.
-    std::function<QWidget *(QWidget *page, const TaskItem &task, std::function<void()> onClose)> detailDrawer;
+    // The detail drawer ("任务详情") for `task`; its closeRequested clears the page's detail task.
+    std::function<TaskPageLayer *(QWidget *page, const TaskItem &task)> detailDrawer;
     // The report viewer for a finished task; onExport is the page's export action (the viewer stays
     // open), onClose clears the page's report task.
     std::function<QWidget *(QWidget *page, const TaskItem &task, std::function<void()> onClose,

@@ -42,7 +42,7 @@ void TaskPageLayer::dismiss() {
 }
 
 TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
-    : TaskPageLayer(page, kWidth, options.onCancel), options_(std::move(options)) {
+    : TaskPageLayer(page, kWidth, {}), options_(std::move(options)) {
     setObjectName(options_.danger ? QStringLiteral("TaskDeleteConfirm") : QStringLiteral("TaskRerunConfirm"));
     auto *col = new QVBoxLayout(card_);
     col->setContentsMargins(24, 22, 24, 20);
@@ -76,28 +76,24 @@ TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     col->addLayout(buttons);
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (options_.onCancel) options_.onCancel();
-    });
-    connect(confirm_, &QAbstractButton::clicked, this, [this] {
-        if (options_.onConfirm) options_.onConfirm();
-    });
+    connect(cancel_, &QAbstractButton::clicked, this, &TaskConfirmLayer::cancelled);
+    connect(confirm_, &QAbstractButton::clicked, this, &TaskConfirmLayer::confirmed);
     relayout();
 }
 
-TaskConfirmLayer::Options TaskConfirmLayer::rerunOptions(const TaskItem &task, std::function<void()> onCancel,
-                                                         std::function<void()> onConfirm) {
+void TaskConfirmLayer::dismiss() {
+    Q_EMIT cancelled();
+}
+
+TaskConfirmLayer::Options TaskConfirmLayer::rerunOptions(const TaskItem &task) {
     Options o;
     o.title = QStringLiteral("确认重跑");
     o.text = QStringLiteral("确定要重跑任务「%1」吗？该任务将重新执行。").arg(task.taskName);
     o.confirmText = QStringLiteral("确认重跑");
-    o.onCancel = std::move(onCancel);
-    o.onConfirm = std::move(onConfirm);
     return o;
 }
 
-TaskConfirmLayer::Options TaskConfirmLayer::deleteOptions(const TaskItem &task, std::function<void()> onCancel,
-                                                          std::function<void()> onConfirm) {
+TaskConfirmLayer::Options TaskConfirmLayer::deleteOptions(const TaskItem &task) {
     Options o;
     o.title = QStringLiteral("确认删除");
     o.text =
@@ -112,7 +108,5 @@ TaskConfirmLayer::Options TaskConfirmLayer::deleteOptions(const TaskItem &task, 
         o.note = QStringLiteral("该任务正在运行中，删除后后台执行可能仍会继续，但记录将被移除。");
     o.confirmText = QStringLiteral("确认删除");
     o.danger = true;
-    o.onCancel = std::move(onCancel);
-    o.onConfirm = std::move(onConfirm);
     return o;
 }

@@ -23,6 +23,10 @@ public:
     QWidget *card() const { return card_; }
     QRect cardGeometry() const { return boxGeometry(); }
 
+Q_SIGNALS:
+    // The layer asks its page to close it (the page's state decides).
+    void closeRequested();
+
 protected:
     void dismiss() override;
 
@@ -38,17 +42,23 @@ public:
     struct Options {
         QString title, text, note, confirmText;
         bool danger = false;  // red confirm button, else blue
-        std::function<void()> onCancel, onConfirm;
     };
     TaskConfirmLayer(QWidget *page, Options options);
 
-    static Options rerunOptions(const TaskItem &task, std::function<void()> onCancel, std::function<void()> onConfirm);
-    static Options deleteOptions(const TaskItem &task, std::function<void()> onCancel, std::function<void()> onConfirm);
+    static Options rerunOptions(const TaskItem &task);
+    static Options deleteOptions(const TaskItem &task);
 
     const Options &options() const { return options_; }
     QAbstractButton *cancelButton() const { return cancel_; }
     QAbstractButton *confirmButton() const { return confirm_; }
     static constexpr int kWidth = 400;
+
+Q_SIGNALS:
+    void cancelled();  // "取消" or a tap on the dimmed area
+    void confirmed();
+
+protected:
+    void dismiss() override;
 
 private:
     Options options_;

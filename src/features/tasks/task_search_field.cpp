@@ -17,8 +17,7 @@
 
 // ---- search field ----
 
-TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString &)> onEdited,
-                                 std::function<void()> onClear, QWidget *parent, const QString &hint)
+TaskSearchField::TaskSearchField(bool withIcon, QWidget *parent, const QString &hint)
     : QWidget(parent), field_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("TaskSearchField"));
     auto *row = new QHBoxLayout(this);
@@ -43,13 +42,11 @@ TaskSearchField::TaskSearchField(bool withIcon, std::function<void(const QString
     row->addWidget(clear_);
     setFixedHeight(TaskPalette::searchField(AppTheme::brightnessOf(this)).height);
     field_->installEventFilter(this);
-    connect(field_, &QLineEdit::textEdited, this, [this, onEdited = std::move(onEdited)](const QString &text) {
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString &text) {
         clear_->setVisible(!text.isEmpty());
-        if (onEdited) onEdited(text);
+        Q_EMIT edited(text);
     });
-    connect(clear_, &QAbstractButton::clicked, this, [onClear = std::move(onClear)] {
-        if (onClear) onClear();
-    });
+    connect(clear_, &QAbstractButton::clicked, this, &TaskSearchField::clearRequested);
     restyle();
 }
 

@@ -1,23 +1,26 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 class QLineEdit;
 class QAbstractButton;
 
 // "搜索任务名称...": a rounded field with an optional search icon in front and a clear icon while
-// it holds text. onEdited runs on each change the user makes; onClear on the clear icon.
+// it holds text. It tells each change the user makes and a tap on the clear icon.
 class TaskSearchField : public QWidget {
     Q_OBJECT
 public:
-    TaskSearchField(bool withIcon, std::function<void(const QString &)> onEdited, std::function<void()> onClear,
-                    QWidget *parent = nullptr, const QString &hint = QStringLiteral("搜索任务名称..."));
+    explicit TaskSearchField(bool withIcon, QWidget *parent = nullptr,
+                             const QString &hint = QStringLiteral("搜索任务名称..."));
     QLineEdit *field() const { return field_; }
     QAbstractButton *clearButton() const { return clear_; }
     // Shows `text` without counting as an edit.
     void setTextSilently(const QString &text);
     QSize sizeHint() const override { return {320, 40}; }
+
+Q_SIGNALS:
+    void edited(const QString &text);
+    void clearRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -84,7 +84,8 @@ QWidget *TasksPage::buildBody() {
     connect(tree_, &TaskTreeView::exportRequested, this,
             [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t, {})); });
     connect(tree_, &TaskTreeView::loadMoreRequested, st, [st] { st->loadMore(); });
-    empty_ = new TaskEmptyView([st] { st->clearKeyword(); }, body_);
+    empty_ = new TaskEmptyView(body_);
+    connect(empty_, &TaskEmptyView::clearFilterRequested, st, &TasksPageState::clearKeyword);
     body_->addWidget(loading_);
     body_->addWidget(tree_);
     body_->addWidget(empty_);
@@ -134,7 +135,7 @@ void TasksPage::buildHeader() {
     auto *narrow = new QHBoxLayout(narrowHeader_);
     narrow->setContentsMargins(0, 0, 0, 0);
     narrow->setSpacing(12);
-    narrowSearch_ = new TaskSearchField(false, edited, cleared, narrowHeader_);
+    narrowSearch_ = new TaskSearchField(false, narrowHeader_);
     narrow->addWidget(narrowSearch_, 1);
     narrowCreate_ = makeCreateButton(narrowHeader_, [this] { startCreate(); });
     narrow->addWidget(narrowCreate_);
@@ -142,8 +143,12 @@ void TasksPage::buildHeader() {
     searchBar_ = new QWidget(this);
     auto *bar = new QVBoxLayout(searchBar_);
     bar->setContentsMargins(0, 0, 0, 12);
-    wideSearch_ = new TaskSearchField(true, edited, cleared, searchBar_);
+    wideSearch_ = new TaskSearchField(true, searchBar_);
     bar->addWidget(wideSearch_);
+    for (TaskSearchField *search : {narrowSearch_, wideSearch_}) {
+        connect(search, &TaskSearchField::edited, st, edited);
+        connect(search, &TaskSearchField::clearRequested, st, cleared);
+    }
 }
 
 QCoro::Task<> TasksPage::refreshIfStale() {
@@ -262,24 +267,30 @@ void TasksPage::syncOverlays() {
     };
     const auto idOf = [](const std::optional<TaskItem> &t) { return t ? t->taskId : QString(); };
 
-    sync(detail_, st->detailTask().has_value(), idOf(st->detailTask()),
-         [this, st] { return overlays_.detailDrawer(this, *st->detailTask(), [st] { st->closeDetail(); }); });
+    sync(detail_, st->detailTask().has_value(), idOf(st->detailTask()), [this, st]() -> QWidget * {
+        TaskPageLayer *drawer = overlays_.detailDrawer(this, *st->detailTask());
+        connect(drawer, &TaskPageLayer::closeRequested, st, &TasksPageState::closeDetail);
+        return drawer;
+    });
     // The open drawer shows the row as the list has it now.
     if (auto *drawer = qobject_cast<TaskDetailDrawer *>(detail_.widget.data()); drawer && st->detailTask())
         drawer->setTask(*st->detailTask());
     sync(delete_, st->deleteCandidate().has_value(), idOf(st->deleteCandidate()), [this, st] {
-        return new TaskConfirmLayer(
-            this, TaskConfirmLayer::deleteOptions(
-                      *st->deleteCandidate(), [st] { st->cancelDelete(); }, [st] { st->acceptDelete(); }));
+        auto *confirm = new TaskConfirmLayer(this, TaskConfirmLayer::deleteOptions(*st->deleteCandidate()));
+        connect(confirm, &TaskConfirmLayer::cancelled, st, &TasksPageState::cancelDelete);
+        connect(confirm, &TaskConfirmLayer::confirmed, st, &TasksPageState::acceptDelete);
+        return confirm;
     });
     sync(rerun_, st->rerunCandidate().has_value(), idOf(st->rerunCandidate()), [this, st] {
-        return new TaskConfirmLayer(
-            this, TaskConfirmLayer::rerunOptions(
-                      *st->rerunCandidate(), [st] { st->cancelRerun(); }, [st] { st->acceptRerun(); }));
+        auto *confirm = new TaskConfirmLayer(this, TaskConfirmLayer::rerunOptions(*st->rerunCandidate()));
+        connect(confirm, &TaskConfirmLayer::cancelled, st, &TasksPageState::cancelRerun);
+        connect(confirm, &TaskConfirmLayer::confirmed, st, &TasksPageState::acceptRerun);
+        return confirm;
     });
     sync(picker_, st->isPickerOpen(), QString(), [this, st]() -> QWidget * {
-        auto *picker = new TemplatePicker(
-            this, [st](const TaskTemplate &t) { st->chooseTemplate(t); }, [st] { st->closePicker(); });
+        auto *picker = new TemplatePicker(this);
+        connect(picker, &TemplatePicker::chosen, st, &TasksPageState::chooseTemplate);
+        connect(picker, &TaskPageLayer::closeRequested, st, &TasksPageState::closePicker);
         picker->setTemplates(st->templates(), st->isTemplatesLoading());
         return picker;
     });
@@ -287,8 +298,10 @@ void TasksPage::syncOverlays() {
     sync(form_, st->isFormOpen() && (form_.widget || st->chosenTemplate()), QString(), [this, st]() -> QWidget * {
         CronTaskFormHooks hooks;
         hooks.channelManager = overlays_.channelManager;
-        return new CronTaskForm(
-            this, *st->chosenTemplate(), [st] { st->closeForm(); }, [st] { st->onTaskCreated(); }, hooks, formDeps_);
+        auto *form = new CronTaskForm(this, *st->chosenTemplate(), hooks, formDeps_);
+        connect(form, &TaskPageLayer::closeRequested, st, &TasksPageState::closeForm);
+        connect(form, &CronTaskForm::created, st, &TasksPageState::onTaskCreated);
+        return form;
     });
     sync(report_, st->reportTask().has_value(), idOf(st->reportTask()), [this, st] {
         // An export started from the viewer shows its progress there and ends when it closes.

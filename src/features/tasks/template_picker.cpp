@@ -209,9 +209,7 @@ void TemplateCardList::leaveEvent(QEvent *event) {
 
 // ---- picker ----
 
-TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTemplate &)> onSelect,
-                               std::function<void()> onClose)
-    : TaskPageLayer(page, 560, {}), model_(new TemplateListModel(this)) {
+TemplatePicker::TemplatePicker(QWidget *page) : TaskPageLayer(page, 560, {}), model_(new TemplateListModel(this)) {
     setObjectName(QStringLiteral("TemplatePicker"));
     auto *col = new QVBoxLayout(card_);
     col->setContentsMargins(20, 18, 20, 16);
@@ -223,9 +221,7 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
         1);
     auto *cross = new TaskMiniButton(TaskGlyphs::kClose, QStringLiteral("关闭"), {}, card_);
     close_ = cross;
-    connect(cross, &TaskMiniButton::tapped, this, [onClose = std::move(onClose)] {
-        if (onClose) onClose();
-    });
+    connect(cross, &TaskMiniButton::tapped, this, &TaskPageLayer::closeRequested);
     close_->setObjectName(QStringLiteral("TemplatePickerClose"));
     head->addWidget(close_);
     col->addLayout(head);
@@ -245,9 +241,7 @@ TemplatePicker::TemplatePicker(QWidget *page, std::function<void(const TaskTempl
     emptyCol->addWidget(none);
     emptyCol->addStretch(2);
     list_ = new TemplateCardList(model_, body_);
-    connect(list_, &TemplateCardList::chosen, this, [onSelect = std::move(onSelect)](const TaskTemplate &templ) {
-        if (onSelect) onSelect(templ);
-    });
+    connect(list_, &TemplateCardList::chosen, this, &TemplatePicker::chosen);
     body_->addWidget(loading_);
     body_->addWidget(empty_);
     body_->addWidget(list_);

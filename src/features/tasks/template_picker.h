@@ -74,7 +74,7 @@ private:
 class TemplatePicker : public TaskPageLayer {
     Q_OBJECT
 public:
-    TemplatePicker(QWidget *page, std::function<void(const TaskTemplate &)> onSelect, std::function<void()> onClose);
+    explicit TemplatePicker(QWidget *page);
     void setTemplates(const QList<TaskTemplate> &templates, bool loading);
 
     // "loading", "empty" or "list".
@@ -84,6 +84,9 @@ public:
     QAbstractButton *closeButton() const { return close_; }
 
     static int panelWidth(int windowWidth) { return windowWidth < 600 ? windowWidth - 32 : 560; }
+
+Q_SIGNALS:
+    void chosen(const TaskTemplate &templ);  // the close is closeRequested
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

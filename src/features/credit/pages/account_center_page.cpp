@@ -92,9 +92,9 @@ QString accountCenterPageCurrentUserId() {
 
 }  // namespace
 
-AccountCenterPage::AccountCenterPage(std::function<void()> onClose, int initialTab, int initialRechargeMode, Host host,
-                                     RechargeFlowDeps deps, QWidget *parent)
-    : QWidget(parent), onClose_(std::move(onClose)), host_(host), deps_(deps), flow_(new RechargeFlow(deps, this)) {
+AccountCenterPage::AccountCenterPage(int initialTab, int initialRechargeMode, Host host, RechargeFlowDeps deps,
+                                     QWidget *parent)
+    : OverlayPage(parent), host_(host), deps_(deps), flow_(new RechargeFlow(deps, this)) {
     setObjectName(QStringLiteral("AccountCenterPage"));
     // 1. The account refresh runs after this turn of the event loop.
     QTimer::singleShot(0, this, &AccountCenterPage::refreshCreditIfStale);
@@ -399,7 +399,7 @@ QCoro::Task<> AccountCenterPage::openRedeemCouponDialog(QString couponCode) {
 
 void AccountCenterPage::close() {
     flow_->close();
-    if (onClose_) onClose_();
+    Q_EMIT closeRequested();
 }
 
 void AccountCenterPage::showEvent(QShowEvent *event) {

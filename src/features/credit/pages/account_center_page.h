@@ -8,6 +8,7 @@
 #include "features/credit/date_range.h"
 #include "features/credit/pages/redeem_coupon_dialog.h"
 #include "features/credit/recharge_flow.h"
+#include "layout/scaffold_parts.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -26,7 +27,7 @@ class QVBoxLayout;
 class RechargeSection;
 struct MyCoupon;
 
-class AccountCenterPage : public QWidget {
+class AccountCenterPage : public OverlayPage {
     Q_OBJECT
 public:
     // Where the page is shown: over the home shell (dims what lies below), as a full page of its own
@@ -36,8 +37,8 @@ public:
     static constexpr int kWidth = 680, kMaxHeight = 820, kNarrowMargin = 32, kRadius = 18;
     static constexpr int kTabs = 4;
 
-    AccountCenterPage(std::function<void()> onClose, int initialTab = 0, int initialRechargeMode = 0,
-                      Host host = Host::overlay, RechargeFlowDeps deps = {}, QWidget *parent = nullptr);
+    explicit AccountCenterPage(int initialTab = 0, int initialRechargeMode = 0, Host host = Host::overlay,
+                               RechargeFlowDeps deps = {}, QWidget *parent = nullptr);
     ~AccountCenterPage() override;
 
     // 0..3; anything else is 0.
@@ -52,7 +53,7 @@ public:
     int couponListVersion() const { return couponListVersion_; }
     const std::optional<DateRange> &dateRange() const { return dateRange_; }
 
-    // The close icon and "关闭": the polling stops, then onClose runs.
+    // The close icon and "关闭": the polling stops, then closeRequested.
     void close();
     // "用券充值" on a coupon card.
     QCoro::Task<> openRedeemCouponDialog(QString couponCode);
@@ -95,7 +96,6 @@ private:
     QWidget *buildAccountTab();
     QWidget *tabSlot(QWidget *content);
 
-    std::function<void()> onClose_;
     Host host_;
     RechargeFlowDeps deps_;
     RechargeFlow *flow_;
