@@ -479,7 +479,7 @@ private Q_SLOTS:
 
         QWidget window;
         window.resize(windowSize);
-        auto *page = new ChannelBindPage({}, &window);
+        auto *page = new ChannelBindPage(&window);
         page->hide();
         page->setGeometry(window.rect());
         window.show();
