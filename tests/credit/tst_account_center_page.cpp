@@ -22,6 +22,7 @@
 #include "features/credit/pages/recharge_section.h"
 #include "features/credit/pages/redeem_coupon_dialog.h"
 #include "features/home/shell_views.h"
+#include "screenshot.h"
 #include "standin/credit_state.h"
 #include "test_main.h"
 #include "user_input.h"
@@ -275,6 +276,41 @@ private Q_SLOTS:
         QVERIFY(rig.flow()->useCustomAmount());
         for (QAbstractButton *chip : section->presetChips()) QVERIFY(!chip->isChecked());
         QCOMPARE(section->creditsValue()->text(), QStringLiteral("0.00"));
+    }
+
+    // The custom amount field is clear on its box in both themes, also after a theme switch: no
+    // pill of the field's own base colour shows behind the hint.
+    void customFieldIsClearOnItsBox_data() {
+        QTest::addColumn<Brightness>("first");
+        QTest::addColumn<Brightness>("shown");
+        QTest::newRow("light") << Brightness::light << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark << Brightness::dark;
+        QTest::newRow("light, then dark") << Brightness::light << Brightness::dark;
+        QTest::newRow("dark, then light") << Brightness::dark << Brightness::light;
+    }
+    void customFieldIsClearOnItsBox() {
+        QFETCH(Brightness, first);
+        QFETCH(Brightness, shown);
+        screenshot::applyTheme(first);
+        {
+            centerrig::Rig rig;
+            RechargeSection *section = rig.page->rechargeSection();
+            QTRY_VERIFY(rig.formReady());
+            if (shown != first) {
+                screenshot::applyTheme(shown);
+                QApplication::processEvents();
+            }
+            QWidget *box = section->customBox();
+            const QRect field = section->customField()->geometry();
+            const QImage image = box->grab().toImage();
+            const qreal dpr = image.devicePixelRatio();
+            // Beside the field and inside it, right of the hint: the same fill.
+            const QColor beside = image.pixelColor(QPoint(field.left() - 3, field.center().y()) * dpr);
+            const QColor inside = image.pixelColor(QPoint(field.right() - 2, field.center().y()) * dpr);
+            QVERIFY2(screenshot::near(inside, beside, 3),
+                     qPrintable(inside.name() + QStringLiteral(" on ") + beside.name()));
+        }
+        screenshot::applyTheme(Brightness::light);
     }
 
     // A server without a rate: the red box, 0.00 credits, and no order.

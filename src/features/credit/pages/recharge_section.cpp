@@ -143,11 +143,9 @@ void RechargeSection::buildCustomBox() {
     custom_->setFont(AppFonts::number(AppFonts::Size::emphasis, AppFonts::kBold));
     custom_->setFixedWidth(48);
     custom_->setFrame(false);
-    QPalette pal = custom_->palette();
-    pal.setColor(QPalette::Base, CreditPalette::transparent());
-    custom_->setPalette(pal);
+    // Clear in both themes: a theme switch hands the field a new palette, so no base colour is read.
     custom_->setStyleSheet(
-        QStringLiteral("QLineEdit { border: none; padding: 0px; background-color: palette(base); font-size: 15px; }"));
+        QStringLiteral("QLineEdit { border: none; padding: 0px; background: transparent; font-size: 15px; }"));
     box->field = custom_;
     row->addWidget(custom_);
     row->addWidget(creditText(QStringLiteral("元"), AppFonts::Size::compact, AppFonts::kRegular,
