@@ -2,7 +2,7 @@
 
 #include "data/models/json_reader.h"
 
-#include <QJsonObject>
+#include <limits>
 
 namespace apienvelope {
 
@@ -36,6 +36,44 @@ Reading read(const QJsonValue &body) {
     const bool successSaysYes = !hasSuccess || success == QJsonValue(true);
     reading.verdict = (!hasCode || codeSaysYes(code)) && successSaysYes ? Verdict::accepted : Verdict::refused;
     return reading;
+}
+
+bool isEnvelope(const QJsonObject &body) {
+    return body.contains(QStringLiteral("code")) || body.contains(QStringLiteral("message"));
+}
+
+bool namesCode(const QJsonValue &body) {
+    return body.isObject() && body.toObject().contains(QStringLiteral("code"));
+}
+
+int codeNumber(const QJsonValue &body) {
+    const QJsonValue code = body.toObject().value(QStringLiteral("code"));
+    if (!json::isWhole(code)) return -1;
+    const double number = code.toDouble();
+    if (number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max())) return -1;
+    return int(number);
+}
+
+bool successIsTrue(const QJsonValue &body) {
+    return body.toObject().value(QStringLiteral("success")) == QJsonValue(true);
+}
+
+std::optional<bool> flagOf(const QJsonValue &value) {
+    if (value.isBool()) return value.toBool();
+    if (value.isDouble()) return value.toDouble() != 0;
+    return std::nullopt;
+}
+
+std::optional<bool> flagAnswer(const QJsonValue &body) {
+    if (const auto flag = flagOf(body)) return flag;
+    if (!body.isObject()) return std::nullopt;
+    const QJsonObject o = body.toObject();
+    const QJsonValue code = o.value(QStringLiteral("code"));
+    if (!json::isAbsent(code) && !codeSaysYes(code)) return false;
+    if (const auto data = flagOf(o.value(QStringLiteral("data")))) return data;
+    if (const auto success = flagOf(o.value(QStringLiteral("success")))) return success;
+    if (!json::isAbsent(code)) return true;
+    return std::nullopt;
 }
 
 QString refusalText(const Reading &reading) {

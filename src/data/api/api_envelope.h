@@ -7,8 +7,11 @@
 #include "data/api/api_support.h"
 #include "data/network/dio_client.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+
+#include <optional>
 
 namespace apienvelope {
 
@@ -29,6 +32,27 @@ Reading read(const QJsonValue &body);
 
 // Whether a "code" value says yes: the number 0 or 200, or that number as text.
 bool codeSaysYes(const QJsonValue &code);
+
+// Whether an object is an envelope around its payload: it names "code" or "message", even as null.
+bool isEnvelope(const QJsonObject &body);
+
+// Whether the body is an object that names "code", even as null (a null code is no yes either).
+bool namesCode(const QJsonValue &body);
+
+// The body's "code" as an integer, for a client's own error codes: -1 when it is absent, no
+// integer, or beyond the range of one.
+int codeNumber(const QJsonValue &body);
+
+// Whether the body's "success" is the boolean true.
+bool successIsTrue(const QJsonValue &body);
+
+// A flag as a service writes one: a boolean, or a number (not 0 says yes); nothing for other kinds.
+std::optional<bool> flagOf(const QJsonValue &value);
+
+// What an answer made of flags says: a bare flag says itself; in an object a "code" that is not a
+// yes says no and outweighs the rest, then a "data" flag, then a "success" flag, then a code alone
+// says yes. Nothing when the body states none of these.
+std::optional<bool> flagAnswer(const QJsonValue &body);
 
 // The text a refusal shows: the server's message, else "请求失败: <code>" (or "请求失败").
 QString refusalText(const Reading &reading);

@@ -40,7 +40,7 @@ QString bindFailureMessage(const std::exception &e) {
 }  // namespace
 
 QJsonObject ChannelApi::unwrapPayload(const QJsonObject &outer) {
-    if (!outer.contains(QStringLiteral("code")) && !outer.contains(QStringLiteral("message"))) return outer;
+    if (!apienvelope::isEnvelope(outer)) return outer;
     const QJsonValue data = outer.value(QStringLiteral("data"));
     if (!data.isObject()) return outer;
     QJsonObject payload = data.toObject();

@@ -4,8 +4,6 @@
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
 
-#include <limits>
-
 CouponApiException::CouponApiException(int code, QString message) : code_(code), message_(std::move(message)) {
     what_ = toString().toUtf8();
 }
@@ -15,14 +13,6 @@ QString CouponApiException::toString() const {
 }
 
 namespace {
-
-// The service's code as an integer; -1 when it is no integer or beyond the range of one.
-int couponCodeOf(const QJsonValue &code) {
-    if (!json::isWhole(code)) return -1;
-    const double number = code.toDouble();
-    if (number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max())) return -1;
-    return int(number);
-}
 
 // A 2xx answer that is no JSON is no answer of the service.
 void requireJson(const HttpResponse &r) {
@@ -35,13 +25,12 @@ QJsonValue CouponApi::unwrap(const QJsonValue &body) {
     const apienvelope::Reading reading = apienvelope::read(body);
     const QJsonObject o = body.toObject();
     // A "code" key that holds null says no more yes than any other code but 0 or 200.
-    if (reading.verdict == apienvelope::Verdict::silent && !o.contains(QStringLiteral("code"))) return body;
+    if (reading.verdict == apienvelope::Verdict::silent && !apienvelope::namesCode(body)) return body;
     if (reading.verdict == apienvelope::Verdict::accepted) return o.value(QStringLiteral("data"));
     // "message" in its text form, whatever its kind; else the envelope's other texts.
     const QJsonValue message = o.value(QStringLiteral("message"));
     const QString text = json::isAbsent(message) ? reading.message : json::toText(message);
-    throw CouponApiException(couponCodeOf(o.value(QStringLiteral("code"))),
-                             text.isEmpty() ? QStringLiteral("优惠券服务异常") : text);
+    throw CouponApiException(apienvelope::codeNumber(body), text.isEmpty() ? QStringLiteral("优惠券服务异常") : text);
 }
 
 QCoro::Task<QList<MyCoupon>> CouponApi::listMyCoupons() {

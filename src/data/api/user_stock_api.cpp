@@ -35,13 +35,6 @@ QString userStockApiRawText(const QJsonValue &v) {
     return v.isNull() || v.isUndefined() ? QStringLiteral("null") : json::toText(v);
 }
 
-// A flag the server answers with: a JSON boolean, or a number that is not 0.
-std::optional<bool> flagOf(const QJsonValue &v) {
-    if (v.isBool()) return v.toBool();
-    if (v.isDouble()) return v.toDouble() != 0;
-    return std::nullopt;
-}
-
 }  // namespace
 
 UserStockApi::UserStockApi(DioClient &client) : client_(client) {}
@@ -64,16 +57,8 @@ bool UserStockApi::parseBoolResult(const HttpResponse &answer, bool fallback) {
     if (apienvelope::isEmpty(answer)) return fallback;
     // A gateway's page or any text that is no JSON says nothing was written.
     if (apienvelope::isNotJson(answer)) return false;
-    const QJsonValue &body = answer.data;
-    if (const auto flag = flagOf(body)) return *flag;
-    if (!body.isObject()) return false;
-    const QJsonObject o = body.toObject();
-    // A code that refuses outweighs a "data" or "success" flag beside it.
-    const QJsonValue code = o.value(QStringLiteral("code"));
-    if (!json::isAbsent(code) && !apienvelope::codeSaysYes(code)) return false;
-    if (const auto data = flagOf(o.value(QStringLiteral("data")))) return *data;
-    if (const auto success = flagOf(o.value(QStringLiteral("success")))) return *success;
-    return !json::isAbsent(code);
+    // JSON that states no flag says nothing was written either.
+    return apienvelope::flagAnswer(answer.data).value_or(false);
 }
 
 QCoro::Task<QList<UserStockItem>> UserStockApi::list() {

@@ -1,5 +1,6 @@
 #include "data/models/stock_dict_models.h"
 
+#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 
 #include <QJsonArray>
@@ -59,7 +60,7 @@ QByteArray StockDictItem::listToJson(const QList<StockDictItem> &items) {
 StockDictAllResult StockDictAllResult::fromJson(const QJsonValue &body) {
     const QJsonObject o = body.isObject() ? body.toObject() : QJsonObject();
     StockDictAllResult r;
-    r.success = o.value(QStringLiteral("success")) == QJsonValue(true);
+    r.success = apienvelope::successIsTrue(body);
     r.updated = o.value(QStringLiteral("updated")) == QJsonValue(true);
     r.version = json::strictTruncatedInt(o, QStringLiteral("version"), 0);
     const QJsonValue data = o.value(QStringLiteral("data"));
