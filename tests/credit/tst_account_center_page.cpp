@@ -280,14 +280,7 @@ private Q_SLOTS:
 
     // The custom amount field is clear on its box in both themes, also after a theme switch: no
     // pill of the field's own base colour shows behind the hint.
-    void customFieldIsClearOnItsBox_data() {
-        QTest::addColumn<Brightness>("first");
-        QTest::addColumn<Brightness>("shown");
-        QTest::newRow("light") << Brightness::light << Brightness::light;
-        QTest::newRow("dark") << Brightness::dark << Brightness::dark;
-        QTest::newRow("light, then dark") << Brightness::light << Brightness::dark;
-        QTest::newRow("dark, then light") << Brightness::dark << Brightness::light;
-    }
+    void customFieldIsClearOnItsBox_data() { screenshot::addThemeSwitchRows(); }
     void customFieldIsClearOnItsBox() {
         QFETCH(Brightness, first);
         QFETCH(Brightness, shown);

@@ -126,14 +126,7 @@ private Q_SLOTS:
 
     // The band's search box takes the theme's colours, also after a switch: its fill and the typed
     // text's ink.
-    void searchBoxFollowsTheTheme_data() {
-        QTest::addColumn<Brightness>("first");
-        QTest::addColumn<Brightness>("shown");
-        QTest::newRow("light") << Brightness::light << Brightness::light;
-        QTest::newRow("dark") << Brightness::dark << Brightness::dark;
-        QTest::newRow("light, then dark") << Brightness::light << Brightness::dark;
-        QTest::newRow("dark, then light") << Brightness::dark << Brightness::light;
-    }
+    void searchBoxFollowsTheTheme_data() { screenshot::addThemeSwitchRows(); }
     void searchBoxFollowsTheTheme() {
         QFETCH(Brightness, first);
         QFETCH(Brightness, shown);

@@ -7,6 +7,7 @@
 #include "data/providers/user_notifier.h"
 #include "design/widgets/toast.h"
 #include "fake_shell_timers.h"
+#include "fake_tab.h"
 #include "features/home/home_shell_state.h"
 #include "standin/seed.h"
 #include "test_env.h"
@@ -32,17 +33,6 @@ const QString kSearch = QStringLiteral("/api/deerflow/api/threads/search");
 const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
 const QString kUnread = QStringLiteral("/api/bell/unread/count");
 const QString kStatus = QStringLiteral("/api/credit/account/status");
-
-class FakeTab : public RefreshableTab {
-public:
-    int calls = 0;
-    bool fail = false;
-    QCoro::Task<> refreshIfStale() override {
-        ++calls;
-        if (fail) throw std::runtime_error("watchlist offline");
-        co_return;
-    }
-};
 
 QJsonObject threadJson(const QString &id, const QString &title, const QString &updatedAt, bool pinned = false,
                        const QString &agentName = {}) {
@@ -190,7 +180,7 @@ private Q_SLOTS:
 
     void navEffects() {
         testenv::TestEnv env;
-        FakeTab scenario, tasks, watchlist;
+        FakeTab scenario, tasks, watchlist{"watchlist offline"};
         watchlist.fail = true;
         HomeShellDeps deps;
         deps.scenarioKey = [&]() -> RefreshableTab * { return &scenario; };

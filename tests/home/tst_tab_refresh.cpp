@@ -1,6 +1,7 @@
 #include "data/local/local_cache.h"
 #include "data/network/dio_client.h"
 #include "data/providers/user_notifier.h"
+#include "fake_tab.h"
 #include "features/credit/credit_providers.h"
 #include "features/home/tab_refresh.h"
 #include "test_env.h"
@@ -13,17 +14,6 @@ namespace {
 
 const QString kModels = QStringLiteral("/api/uc/models");
 const QString kStatus = QStringLiteral("/api/credit/account/status");
-
-class FakeTab : public RefreshableTab {
-public:
-    int calls = 0;
-    bool fail = false;
-    QCoro::Task<> refreshIfStale() override {
-        ++calls;
-        if (fail) throw std::runtime_error("offline");
-        co_return;
-    }
-};
 
 bool hasLine(const testenv::TestEnv &env, const QString &part) {
     for (const QString &line : env.logLines()) {

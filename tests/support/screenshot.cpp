@@ -13,6 +13,15 @@ void applyTheme(Brightness brightness) {
     QApplication::processEvents();
 }
 
+void addThemeSwitchRows() {
+    QTest::addColumn<Brightness>("first");
+    QTest::addColumn<Brightness>("shown");
+    QTest::newRow("light") << Brightness::light << Brightness::light;
+    QTest::newRow("dark") << Brightness::dark << Brightness::dark;
+    QTest::newRow("light, then dark") << Brightness::light << Brightness::dark;
+    QTest::newRow("dark, then light") << Brightness::dark << Brightness::light;
+}
+
 QColor Shot::at(const QPoint &widgetPos) const {
     const QPoint p = widget->mapTo(host, widgetPos);
     const qreal dpr = image.devicePixelRatio();

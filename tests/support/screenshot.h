@@ -25,6 +25,10 @@ namespace screenshot {
 // Makes the theme of `brightness` the application's (palette, style sheet, font).
 void applyTheme(Brightness brightness);
 
+// The columns "first" (the theme a widget is built in) and "shown" (the one it is looked at in,
+// switched to in between), with a row for each theme and for each switch.
+void addThemeSwitchRows();
+
 struct Shot {
     QImage image;     // the whole window
     QWidget *host;    // the window (owned by the caller; delete it or keep it for more checks)
