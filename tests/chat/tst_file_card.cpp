@@ -196,6 +196,28 @@ private Q_SLOTS:
         QVERIFY(toastTexts().isEmpty());
     }
 
+    // A file route that answers a 200 with a refusing envelope sent no report: the MD download
+    // chosen from the card's menu says it failed and saves nothing.
+    void refusedDownloadSavesNothing() {
+        FakeFolderPicker picker;
+        picker.answer = saveDir_;
+        addArtifact(QStringLiteral("周报.md"), "# 周报\n");
+        env_->server().script("GET", QStringLiteral("/api/deerflow/api/threads/:id/artifacts/*"),
+                              Reply::raw(R"({"code":404,"message":"文件不存在"})"));
+        QWidget host;
+        auto *card = new FileCard({file(QStringLiteral("周报.md"))}, &host);
+        host.resize(600, 100);
+        card->resize(480, FileCard::kHeight);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
+        QTRY_VERIFY(card->formatMenu() && card->formatMenu()->isVisible());
+        QVERIFY(userinput::click(card->formatMenu(), {}, card->formatMenu()->rowRect(1).center()));
+        QTRY_VERIFY(!toastTexts().isEmpty());
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("下载失败，请重试")});
+        QVERIFY(QDir(saveDir_).entryList(QDir::Files).isEmpty());
+    }
+
     // A tap fetches and opens; while that runs the card shows a spinner and ignores taps and the menu.
     void tapOpensAndBusyIgnoresTaps() {
         FakeOpener opener;

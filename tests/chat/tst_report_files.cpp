@@ -302,13 +302,15 @@ private Q_SLOTS:
         QVERIFY(entries(dirs_->path()).size() <= 2);
     }
 
-    // A connection that breaks off mid-body, or an error answer, leaves no file at all.
+    // A connection that breaks off mid-body, or an error answer (also one in a 200's envelope),
+    // leaves no file at all.
     void failedDownloadLeavesNothing_data() {
         QTest::addColumn<int>("mode");
         QTest::newRow("cut connection") << 0;
         QTest::newRow("not found") << 1;
         QTest::newRow("server error") << 2;
         QTest::newRow("short body ended in good order") << 3;
+        QTest::newRow("refusal with status 200") << 4;
     }
     void failedDownloadLeavesNothing() {
         QFETCH(int, mode);
@@ -320,6 +322,7 @@ private Q_SLOTS:
         if (mode == 1) env_->server().script("GET", pattern, Reply::error(404, QStringLiteral("Artifact not found")));
         if (mode == 2) env_->server().script("GET", pattern, Reply::error(500, QStringLiteral("boom")));
         if (mode == 3) env_->server().script("GET", pattern, Reply::raw(big, "text/markdown").endEarly(100 * 1024));
+        if (mode == 4) env_->server().script("GET", pattern, Reply::raw(R"({"code":404,"message":"文件不存在"})"));
         // An older copy of the same name stays as it was.
         writeFile(saveDir_ + QStringLiteral("/old.md"), "old");
         // A cut is seen either as a failed reply or as a short body; repeated, both ways are met.

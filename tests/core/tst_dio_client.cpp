@@ -1,3 +1,4 @@
+#include "data/api/api_envelope.h"
 #include "data/api/auth_api.h"
 #include "data/network/dio_client.h"
 #include "data/network/token_store.h"
@@ -223,10 +224,76 @@ private Q_SLOTS:
                      .isEmpty());
     }
 
+    // The service's 2xx answers pass the envelope reader inside the client, whichever caller asked:
+    // a refusal or a page that is no JSON never reaches a caller as an answer. A file's bytes and
+    // another host's answers pass as they came, but a file route's refusing envelope is no file.
+    void answersAreReadWhereTheyArrive_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("asFile");
+        QTest::addColumn<bool>("otherHost");
+        QTest::addColumn<QString>("failure");  // "" when the answer reaches the caller
+        const QByteArray json = "application/json";
+        const QByteArray html = "text/html";
+        const QString unreadable = QStringLiteral("服务器返回了无法识别的内容");
+        QTest::newRow("yes") << QByteArray(R"({"code":200,"data":1})") << json << false << false << QString();
+        QTest::newRow("yes as text") << QByteArray(R"({"code":"0"})") << json << false << false << QString();
+        QTest::newRow("bare list") << QByteArray("[1]") << json << false << false << QString();
+        QTest::newRow("empty") << QByteArray() << json << false << false << QString();
+        QTest::newRow("refusal") << QByteArray(R"({"code":500,"message":"不行"})") << json << false << false
+                                 << QStringLiteral("不行");
+        QTest::newRow("success false") << QByteArray(R"({"success":false,"msg":"否"})") << json << false << false
+                                       << QStringLiteral("否");
+        QTest::newRow("refusal without text")
+            << QByteArray(R"({"code":"401001"})") << json << false << false << QStringLiteral("请求失败: 401001");
+        QTest::newRow("gateway page") << QByteArray("<html>502</html>") << html << false << false << unreadable;
+        QTest::newRow("file text") << QByteArray("# 报告\n正文") << QByteArray("text/markdown") << true << false
+                                   << QString();
+        QTest::newRow("file that is a refusal") << QByteArray(R"({"code":404,"message":"报告不存在"})") << json << true
+                                                << false << QStringLiteral("报告不存在");
+        QTest::newRow("other host's page") << QByteArray("<html/>") << html << false << true << QString();
+        QTest::newRow("other host's code") << QByteArray(R"({"code":500})") << json << false << true << QString();
+    }
+
+    void answersAreReadWhereTheyArrive() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(bool, asFile);
+        QFETCH(bool, otherHost);
+        QFETCH(QString, failure);
+        testenv::TestEnv env;
+        env.server().script("GET", QStringLiteral("/api/raw"), standin::Reply::raw(body, type));
+        QString path = QStringLiteral("/api/raw");
+        if (otherHost) {
+            QUrl url = env.server().baseUrl().resolved(QUrl(path));
+            url.setHost(QStringLiteral("localhost"));
+            path = url.toString();
+        }
+        RequestOptions options{.answer = asFile ? AnswerKind::file : AnswerKind::envelope};
+        QString failedWith;
+        try {
+            const HttpResponse r = run(DioClient::instance().get(path, std::move(options)));
+            QCOMPARE(r.body, body);
+        } catch (const ApiException &e) {
+            failedWith = e.message();
+        }
+        QCOMPARE(failedWith, failure);
+    }
+
+    // A caller that gives a refusal its own form still gets the answer to read.
+    void refusalAsAnAnswer() {
+        testenv::TestEnv env;
+        env.server().script("GET", QStringLiteral("/api/raw"),
+                            standin::Reply::raw(R"({"code":500,"message":"x"})", "application/json"));
+        const HttpResponse r = run(apienvelope::evenIfRefused(DioClient::instance().get(QStringLiteral("/api/raw"))));
+        QCOMPARE(r.data.toObject().value(QStringLiteral("message")).toString(), QStringLiteral("x"));
+    }
+
     void invalidJsonComesAsText() {
         testenv::TestEnv env;
         env.server().script("GET", QStringLiteral("/api/raw"), standin::Reply::raw("not json{", "text/plain"));
-        const HttpResponse r = run(DioClient::instance().get(QStringLiteral("/api/raw")));
+        RequestOptions options{.answer = AnswerKind::file};
+        const HttpResponse r = run(DioClient::instance().get(QStringLiteral("/api/raw"), std::move(options)));
         QVERIFY(r.data.isString());
         QCOMPARE(r.data.toString(), QStringLiteral("not json{"));
     }
@@ -252,8 +319,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("blob"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
+        RequestOptions blob{.answer = AnswerKind::file};
         const auto err = failure(toFile ? DioClient::instance().download(QStringLiteral("/api/blob"), file)
-                                        : DioClient::instance().get(QStringLiteral("/api/blob")));
+                                        : DioClient::instance().get(QStringLiteral("/api/blob"), std::move(blob)));
         if (whole) {
             QVERIFY(!err);
             return;

@@ -1,5 +1,6 @@
 // The credit client against the stand-in server: envelopes, queries, bodies, time limits and what
 // reaches the caller or the log.
+#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/api/credit_api.h"
 #include "data/models/json_reader.h"
@@ -81,22 +82,37 @@ private Q_SLOTS:
     }
 
     // An error envelope with "data": null, or any answer that is no object, fails the object check.
+    // An answer that is no account fails the account and status reads: a refusal with its text, a
+    // page that is no JSON as unreadable, JSON of another kind as a format error. The rate never
+    // fails on such an answer.
     void nonObjectPayloadFails_data() {
         QTest::addColumn<QByteArray>("answer");
-        QTest::newRow("error envelope") << QByteArray(R"({"code":500,"message":"内部错误","data":null})");
-        QTest::newRow("list") << QByteArray(R"([1,2])");
-        QTest::newRow("text") << QByteArray("hello");
+        QTest::addColumn<QString>("failsWith");  // "" for a format error
+        QTest::newRow("error envelope") << QByteArray(R"({"code":500,"message":"内部错误","data":null})")
+                                        << QStringLiteral("内部错误");
+        QTest::newRow("list") << QByteArray(R"([1,2])") << QString();
+        QTest::newRow("text") << QByteArray("hello") << QStringLiteral("服务器返回了无法识别的内容");
     }
     void nonObjectPayloadFails() {
         QFETCH(QByteArray, answer);
+        QFETCH(QString, failsWith);
         testenv::TestEnv env;
         env.server().script("GET", QStringLiteral("/api/credit/account"), body(answer));
         env.server().script("GET", QStringLiteral("/api/credit/account/status"), body(answer));
         env.server().script("GET", QStringLiteral("/api/credit/rate"), body(answer));
         RestCreditApi api;
-        QVERIFY(testenv::failure<json::KindError>(api.getAccount()));
-        QVERIFY(testenv::failure<json::KindError>(api.getAccountStatus()));
-        QCOMPARE(testenv::run(api.getCreditRate()), QJsonObject());  // the rate never fails on shape
+        if (failsWith.isEmpty()) {
+            QVERIFY(testenv::failure<json::KindError>(api.getAccount()));
+            QVERIFY(testenv::failure<json::KindError>(api.getAccountStatus()));
+        } else {
+            const auto account = testenv::failure<apienvelope::AnswerFailure>(api.getAccount());
+            QVERIFY(account);
+            QCOMPARE(account->message(), failsWith);
+            const auto status = testenv::failure<apienvelope::AnswerFailure>(api.getAccountStatus());
+            QVERIFY(status);
+            QCOMPARE(status->message(), failsWith);
+        }
+        QVERIFY(!testenv::run(api.getCreditRate()).contains(QStringLiteral("cnyToCredit")));  // never fails on shape
     }
 
     void transportAndHttpErrorsReachTheCaller() {
@@ -160,12 +176,13 @@ private Q_SLOTS:
         QTest::newRow("no list") << QByteArray(R"({"data":{"items":[]}})") << QList<double>()
                                  << QStringLiteral(
                                         "[WARN] [CreditApi] getRechargePresets: UC 响应格式异常，返回空列表");
-        QTest::newRow("data null") << QByteArray(R"({"code":500,"data":null})") << QList<double>()
-                                   << QStringLiteral("UC 响应格式异常");
+        // A refusal or a page that is no JSON is a failed call, not an answer of the wrong shape.
+        QTest::newRow("refused") << QByteArray(R"({"code":500,"data":null})") << QList<double>()
+                                 << QStringLiteral("调用 UC 参数接口失败");
         QTest::newRow("element no object")
             << QByteArray(R"({"data":{"list":["50"]}})") << QList<double>() << QStringLiteral("调用 UC 参数接口失败");
         QTest::newRow("not JSON") << QByteArray("<html>502</html>") << QList<double>()
-                                  << QStringLiteral("UC 响应格式异常");
+                                  << QStringLiteral("调用 UC 参数接口失败");
     }
     void presets() {
         QFETCH(QByteArray, answer);

@@ -96,7 +96,7 @@ private Q_SLOTS:
             << 200 << QByteArray(R"({"success":true,"updated":true,"version":"9","data":[{"code":"1"}]})") << true
             << false << 0;
         QTest::newRow("server error") << 500 << QByteArray(R"({"message":"boom"})") << true << false << 0;
-        QTest::newRow("not json") << 200 << QByteArray("<html>busy</html>") << false << false << 0;
+        QTest::newRow("not json") << 200 << QByteArray("<html>busy</html>") << true << false << 0;
         QTest::newRow("array body") << 200 << QByteArray("[]") << false << false << 0;
         QTest::newRow("entries with numeric codes dropped")
             << 200

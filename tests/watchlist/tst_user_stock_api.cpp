@@ -1,3 +1,4 @@
+#include "data/api/api_support.h"
 #include "data/api/user_stock_api.h"
 #include "data/local/local_cache.h"
 #include "data/models/json_reader.h"
@@ -72,8 +73,6 @@ private Q_SLOTS:
                                                           << "list() data 不是 List，类型=Map，返回空列表";
         QTest::newRow("data is an object") << QByteArray(R"({"data":{"list":[{"id":1,"stockCode":"600519"}]}})")
                                            << QStringList{} << "list() data 不是 List，类型=Map，返回空列表";
-        QTest::newRow("text body") << QByteArray("ok") << QStringList{}
-                                   << "list() data 不是 List，类型=String，返回空列表";
         QTest::newRow("deleteTime as a number") << QByteArray(R"([{"id":1,"stockCode":"600519","deleteTime":0}])")
                                                 << QStringList{} << "list() 第 0 条过滤: 有 deleteTime（逻辑删除）";
     }
@@ -107,6 +106,32 @@ private Q_SLOTS:
                          "[INFO] [UserStockApi] list() 第 2 条: id=3 stockCode=2 deleteTime=  hasDeleteTime=false"))
                      .isEmpty());
         QVERIFY(!lines.filter(QStringLiteral("[INFO] [UserStockApi] list() statusCode=200 | rawType=List")).isEmpty());
+    }
+
+    // A page that is no JSON or a refusal beside rows is no list: the load fails with its text rather
+    // than showing an empty or a stale watchlist.
+    void listAnswersThatAreNoList_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("failsWith");
+        QTest::newRow("text body") << QByteArray("ok") << QStringLiteral("服务器返回了无法识别的内容");
+        QTest::newRow("refusal beside rows")
+            << QByteArray(R"({"code":500,"message":"自选服务异常","data":[{"id":1,"stockCode":"600519"}]})")
+            << QStringLiteral("自选服务异常");
+    }
+    void listAnswersThatAreNoList() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, failsWith);
+        testenv::TestEnv env;
+        env.server().script("GET", kList, standin::Reply::raw(body, "text/plain"));
+        UserStockApi api;
+        QString raised;
+        try {
+            run(api.list());
+        } catch (const ApiException &e) {
+            raised = e.message();
+        }
+        QCOMPARE(raised, failsWith);
+        QCOMPARE(env.logLines().filter(QStringLiteral("[WARN] [UserStockApi] list() failed | ")).size(), 1);
     }
 
     // A failed list raises to the caller after a warning with four stack lines.

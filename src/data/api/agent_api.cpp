@@ -18,7 +18,6 @@ QCoro::Task<AgentsListResponse> AgentApi::fetch(QString operation) {
     try {
         RequestOptions options{.limit = callLimit};
         const HttpResponse response = co_await client_.get(QStringLiteral("/api/uc/agents"), std::move(options));
-        apienvelope::throwIfRefused(response);
         // Only an object can be asked for "data".
         const QJsonObject answer = json::requireObject(response.data, QStringLiteral("agents answer"));
         const QJsonValue data = answer.value(QStringLiteral("data"));

@@ -107,6 +107,14 @@ void requireDone(const HttpResponse &answer, Accept accept) {
     throw UnreadableAnswer(answer);
 }
 
+QCoro::Task<HttpResponse> evenIfRefused(QCoro::Task<HttpResponse> request) {
+    try {
+        co_return co_await std::move(request);
+    } catch (const AnswerFailure &failure) {
+        co_return failure.answer();
+    }
+}
+
 void throwIfInnerRefused(const HttpResponse &answer) {
     if (!answer.data.isObject()) return;
     const QJsonValue data = answer.data.toObject().value(QStringLiteral("data"));

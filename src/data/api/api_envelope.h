@@ -7,6 +7,7 @@
 #include "data/api/api_support.h"
 #include "data/network/dio_client.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -61,31 +62,40 @@ QString refusalText(const Reading &reading);
 // shapeless body).
 inline const QString kUnreadableText = QStringLiteral("服务器返回了无法识别的内容");
 
-// A 2xx answer whose envelope refused the request. Like ApiException its what() is
-// "Exception: <text>"; the answer stays readable for callers that take more from it.
-class ApiRefusal : public ApiException {
+// A 2xx answer that the reader did not take: the answer stays readable for callers that take
+// more from it. Like ApiException its what() is "Exception: <text>".
+class AnswerFailure : public ApiException {
+public:
+    AnswerFailure(QString text, HttpResponse answer) : ApiException(std::move(text)), answer_(std::move(answer)) {}
+    const HttpResponse &answer() const { return answer_; }
+
+private:
+    HttpResponse answer_;
+};
+
+// A 2xx answer whose envelope refused the request.
+class ApiRefusal : public AnswerFailure {
 public:
     ApiRefusal(Reading reading, HttpResponse answer)
-        : ApiException(refusalText(reading)), reading_(std::move(reading)), answer_(std::move(answer)) {}
+        : AnswerFailure(refusalText(reading), std::move(answer)), reading_(std::move(reading)) {}
     // "" when the server gave no text.
     const QString &serverMessage() const { return reading_.message; }
     const Reading &reading() const { return reading_; }
-    const HttpResponse &answer() const { return answer_; }
 
 private:
     Reading reading_;
-    HttpResponse answer_;
 };
 
 // A 2xx answer that is not JSON, or JSON that does not say what the client needs to know.
-class UnreadableAnswer : public ApiException {
+class UnreadableAnswer : public AnswerFailure {
 public:
-    explicit UnreadableAnswer(HttpResponse answer) : ApiException(kUnreadableText), answer_(std::move(answer)) {}
-    const HttpResponse &answer() const { return answer_; }
-
-private:
-    HttpResponse answer_;
+    explicit UnreadableAnswer(HttpResponse answer) : AnswerFailure(kUnreadableText, std::move(answer)) {}
 };
+
+// The answer of a request whatever the reader said of it, for the few clients that give a refusal
+// or a page that is no JSON their own form (a sign-in result, a client's own error codes and
+// texts); they read it with the functions above. Every other failure propagates.
+QCoro::Task<HttpResponse> evenIfRefused(QCoro::Task<HttpResponse> request);
 
 // The body was empty (blanks only).
 bool isEmpty(const HttpResponse &answer);

@@ -29,7 +29,6 @@ QCoro::Task<CaptchaResult> AuthApi::getCaptcha(std::shared_ptr<CancelToken> canc
     DioClient &client = client_;  // the object may be gone when the call resumes
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
     const HttpResponse response = co_await client.get(QStringLiteral("/api/auth/captcha"), std::move(options));
-    apienvelope::throwIfRefused(response);
     const QJsonObject body = asObject(response.data);
     co_return CaptchaResult{json::toText(body.value(QStringLiteral("captchaId"))),
                             json::toText(body.value(QStringLiteral("data")))};
@@ -46,8 +45,9 @@ QCoro::Task<LoginResult> AuthApi::loginWithCredentials(QString username, QString
             .add(u"captchaId", captchaId)
             .add(u"captchaCode", captchaCode);
         RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
-        const HttpResponse response =
-            co_await client.post(QStringLiteral("/api/auth/login"), writer.bytes(), std::move(options));
+        // A refused sign-in is a result with the server's text, not a failed request.
+        const HttpResponse response = co_await apienvelope::evenIfRefused(
+            client.post(QStringLiteral("/api/auth/login"), writer.bytes(), std::move(options)));
         Logger::i(kAuthApiTag, QStringLiteral("login response status=%1").arg(response.status));
         // A gateway's page with a 2xx is no answer of the service.
         if (apienvelope::isNotJson(response)) throw apienvelope::UnreadableAnswer(response);
@@ -115,7 +115,6 @@ QCoro::Task<UserInfo> AuthApi::getUserInfo(std::shared_ptr<CancelToken> cancel) 
     Logger::i(kAuthApiTag, QStringLiteral("getUserInfo start"));
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
     const HttpResponse response = co_await client.get(QStringLiteral("/api/user/state"), std::move(options));
-    apienvelope::throwIfRefused(response);
     const QJsonObject body = asObject(response.data);
     // The answer is personal data (e-mail, phone): only its shape is logged.
     Logger::i(kAuthApiTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));

@@ -100,7 +100,6 @@ QCoro::Task<QList<ChannelProviderStatus>> ChannelApi::listProviders() {
     Logger::i(kChannelApiTag, QStringLiteral("listProviders start"));
     try {
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/channels/providers"), {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
         apienvelope::throwIfInnerRefused(r);
         const QJsonArray list = extractList(r.data, QStringLiteral("providers"), r.body);
         QList<ChannelProviderStatus> out = parseEntries<ChannelProviderStatus>(list);
@@ -116,7 +115,6 @@ QCoro::Task<QList<ChannelConnectionModel>> ChannelApi::listConnections() {
     Logger::i(kChannelApiTag, QStringLiteral("listConnections start"));
     try {
         const HttpResponse r = co_await client_.get(kChannelApiConnections, {.limit = callLimit});
-        apienvelope::throwIfRefused(r);
         apienvelope::throwIfInnerRefused(r);
         const QJsonArray list = extractList(r.data, QStringLiteral("connections"), r.body);
         QList<ChannelConnectionModel> out = parseEntries<ChannelConnectionModel>(list);

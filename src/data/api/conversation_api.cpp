@@ -32,6 +32,8 @@ QString ConversationApi::preview(const QString &text) {
     return text.size() <= 200 ? text : text.left(200) + QStringLiteral("...");
 }
 
+// The agent server's answers are read here with texts of their own ("业务错误", "返回非 JSON 响应"), so
+// the calls that use it take a refusal or a page that is no JSON as an answer to read.
 QJsonObject ConversationApi::unwrapMap(const HttpResponse &response, const QString &op) {
     QJsonValue value = response.data;
     if (value.isNull() && response.body.trimmed().isEmpty()) value = QString();
@@ -71,18 +73,21 @@ QCoro::Task<Thread> ConversationApi::create(std::optional<QString> assistantId, 
     if (assistantId) body.add(u"assistant_id", *assistantId);
     body.add(u"metadata", QJsonValue(metadata));
     RequestOptions options{.limit = callLimit};
-    const HttpResponse response = co_await client_.post(kThreads, body.bytes(), std::move(options));
+    const HttpResponse response =
+        co_await apienvelope::evenIfRefused(client_.post(kThreads, body.bytes(), std::move(options)));
     co_return Thread::fromJson(unwrapMap(response, QStringLiteral("create")));
 }
 
 QCoro::Task<Thread> ConversationApi::get(QString threadId) {
     RequestOptions options{.limit = callLimit};
-    const HttpResponse response = co_await client_.get(threadPath(threadId), std::move(options));
+    const HttpResponse response =
+        co_await apienvelope::evenIfRefused(client_.get(threadPath(threadId), std::move(options)));
     co_return Thread::fromJson(unwrapMap(response, QStringLiteral("get")));
 }
 
 QCoro::Task<ThreadState> ConversationApi::getState(QString threadId) {
-    const HttpResponse response = co_await client_.get(threadPath(threadId, QStringLiteral("/state")));
+    const HttpResponse response =
+        co_await apienvelope::evenIfRefused(client_.get(threadPath(threadId, QStringLiteral("/state"))));
     co_return ThreadState::fromJson(unwrapMap(response, QStringLiteral("getState")));
 }
 
@@ -90,7 +95,8 @@ QCoro::Task<Thread> ConversationApi::patch(QString threadId, QJsonObject metadat
     try {
         json::ObjectWriter body;
         body.add(u"metadata", QJsonValue(metadata));
-        const HttpResponse response = co_await client_.patch(threadPath(threadId), body.bytes());
+        const HttpResponse response =
+            co_await apienvelope::evenIfRefused(client_.patch(threadPath(threadId), body.bytes()));
         co_return Thread::fromJson(unwrapMap(response, QStringLiteral("patch")));
     } catch (const std::exception &e) {
         Logger::e(kConversationApiTag, QStringLiteral("patch error: ") + errorText(e), errorText(e));
@@ -227,6 +233,7 @@ QCoro::Task<Thread> ConversationApi::createOrdered(std::optional<QString> assist
     if (assistantId) body.add(u"assistant_id", *assistantId);
     body.add(u"metadata", metadata);
     RequestOptions options{.limit = callLimit};
-    const HttpResponse response = co_await client_.post(kThreads, body.bytes(), std::move(options));
+    const HttpResponse response =
+        co_await apienvelope::evenIfRefused(client_.post(kThreads, body.bytes(), std::move(options)));
     co_return Thread::fromJson(unwrapMap(response, QStringLiteral("create")));
 }

@@ -34,7 +34,8 @@ QJsonValue CouponApi::unwrap(const QJsonValue &body) {
 }
 
 QCoro::Task<QList<MyCoupon>> CouponApi::listMyCoupons() {
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/coupon/my"));
+    // A refusal carries the coupon service's own code for its error.
+    const HttpResponse r = co_await apienvelope::evenIfRefused(client_.get(QStringLiteral("/api/coupon/my")));
     requireJson(r);
     const QJsonValue data = unwrap(r.data);
     if (data.isArray()) co_return json::readStrictList<MyCoupon>(data.toArray(), &MyCoupon::fromJson);
@@ -48,7 +49,8 @@ QCoro::Task<QList<MyCoupon>> CouponApi::listMyCoupons() {
 QCoro::Task<RedeemResult> CouponApi::redeem(QString couponCode) {
     json::ObjectWriter body;
     body.add(u"couponCode", couponCode);
-    const HttpResponse r = co_await client_.post(QStringLiteral("/api/coupon/redeem"), body.bytes());
+    const HttpResponse r =
+        co_await apienvelope::evenIfRefused(client_.post(QStringLiteral("/api/coupon/redeem"), body.bytes()));
     requireJson(r);
     const QJsonValue data = unwrap(r.data);
     // A redeem is done only when the service says so: an answer that says nothing credited nothing.

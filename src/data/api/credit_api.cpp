@@ -37,7 +37,6 @@ QCoro::Task<CreditAccount> RestCreditApi::getAccount() {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account"), std::move(options));
     const QJsonObject payload = creditApiPayload(r);
-    apienvelope::throwIfRefused(r);
     // An answer that names none of the account's fields is no account: read as zero credits it
     // would block every run.
     bool named = false;
@@ -70,7 +69,9 @@ QCoro::Task<PageResult<CreditTransaction>> RestCreditApi::getTransactions(int pa
 
 QCoro::Task<QJsonObject> RestCreditApi::getCreditRate() {
     RequestOptions options{.limit = callLimit};
-    const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/rate"), std::move(options));
+    // The rate never fails on the answer's shape: a refusal or a page reads as no rate.
+    const HttpResponse r =
+        co_await apienvelope::evenIfRefused(client_.get(QStringLiteral("/api/credit/rate"), std::move(options)));
     co_return unwrap(r.data).toObject();
 }
 
@@ -113,7 +114,6 @@ QCoro::Task<RechargeOrder> RestCreditApi::createRechargeOrder(double amount, QSt
     body.add(u"amount", amount).add(u"method", QStringLiteral("alipay")).add(u"idempotencyKey", idempotencyKey);
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.post(kOrders, body.bytes(), std::move(options));
-    apienvelope::throwIfRefused(r);
     const QJsonValue data = unwrap(r.data);
     if (data.isObject()) {
         Logger::i(kCreditApiTag,

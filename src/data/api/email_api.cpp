@@ -197,8 +197,6 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
 QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
     try {
         const HttpResponse r = co_await client_.get(kEmailApiConnections, {.limit = callLimit});
-        // A refused list is no list: it says nothing about whether an address is bound.
-        apienvelope::throwIfRefused(r);
         apienvelope::throwIfInnerRefused(r);
         // Only a list, or an answer that says yes or holds one, tells whether an address is bound.
         if (!r.data.isArray() && apienvelope::read(r.data).verdict != apienvelope::Verdict::accepted &&

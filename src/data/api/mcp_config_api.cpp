@@ -24,7 +24,6 @@ template <class T>
 QCoro::Task<QList<T>> readList(DioClient &client, QString path, QString operation) {
     try {
         const HttpResponse r = co_await client.get(path);
-        apienvelope::throwIfRefused(r);
         co_return json::readStrictList<T>(itemsOf(r.data), &T::fromJson);
     } catch (const std::exception &e) {
         Logger::w(kMcpConfigApiTag, apisupport::failureLine(operation + QStringLiteral("() failed"), errorText(e)));
@@ -83,7 +82,6 @@ QCoro::Task<bool> McpConfigApi::save(QString name, bool enabled, std::optional<Q
         if (apiKey) body.add(u"apiKey", *apiKey);
         body.add(u"enabled", enabled);
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/user-mcp-config/save"), body.bytes());
-        apienvelope::throwIfRefused(r);
         apienvelope::throwIfInnerRefused(r);
         if (!r.data.isObject()) co_return false;
         const QJsonObject outer = r.data.toObject();

@@ -8,7 +8,6 @@ QCoro::Task<ModelsResponse> ModelsApi::list() {
     try {
         // This path has the client's longer time-outs.
         const HttpResponse response = co_await client_.get(QStringLiteral("/api/uc/models"));
-        apienvelope::throwIfRefused(response);
         QJsonValue payload = response.data;
         if (response.data.isObject()) {
             const QJsonValue data = response.data.toObject().value(QStringLiteral("data"));

@@ -41,7 +41,6 @@ qint64 NotificationApi::parseUnreadCount(const QJsonValue &body) {
 QCoro::Task<NotificationListResult> NotificationApi::list() {
     try {
         const HttpResponse r = co_await client_.get(kNotices);
-        apienvelope::throwIfRefused(r);
         co_return parseList(r.data);
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag, apisupport::failureLine(QStringLiteral("list() failed"), errorText(e)));
@@ -52,7 +51,6 @@ QCoro::Task<NotificationListResult> NotificationApi::list() {
 QCoro::Task<qint64> NotificationApi::getUnreadCount() {
     try {
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/bell/unread/count"));
-        apienvelope::throwIfRefused(r);
         co_return parseUnreadCount(r.data);
     } catch (const std::exception &e) {
         Logger::w(kNotificationApiTag,

@@ -17,7 +17,10 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
     try {
         json::ObjectWriter body;
         body.add(u"oldPassword", currentPassword).add(u"newPassword", newPassword);
-        const HttpResponse r = co_await client_.post(kPath, body.bytes(), {.limit = callLimit});
+        RequestOptions options{.limit = callLimit};
+        // A refusal is a result with the server's text.
+        const HttpResponse r =
+            co_await apienvelope::evenIfRefused(client_.post(kPath, body.bytes(), std::move(options)));
         // Only a readable envelope can say yes: a 2xx page of a proxy or an empty body says nothing.
         if (!r.data.isObject()) {
             Logger::w(kPasswordApiTag, QStringLiteral("changePassword: answer is not a JSON object"));

@@ -43,7 +43,6 @@ QList<TaskTemplate> TaskApi::parseTemplates(const QJsonValue &body) {
 
 QCoro::Task<QList<TaskTemplate>> TaskApi::getTemplates() {
     const HttpResponse r = co_await client_.get(kBase + QStringLiteral("templates"));
-    apienvelope::throwIfRefused(r);
     co_return parseTemplates(r.data);
 }
 
@@ -57,27 +56,25 @@ QCoro::Task<TaskListResponse> TaskApi::list(int page, std::optional<QString> sta
     // of an aggregate temporary there twice.
     RequestOptions options{.query = query};
     const HttpResponse r = co_await client_.get(kBase + QStringLiteral("list"), std::move(options));
-    apienvelope::throwIfRefused(r);
     co_return TaskListResponse::fromJson(json::requireObject(r.data, QStringLiteral("body")));
 }
 
 QCoro::Task<QJsonObject> TaskApi::getDetail(QString taskId) {
     const QString path = idPath(QStringLiteral("detail"), detailId(taskId));
     const HttpResponse r = co_await client_.get(path);
-    apienvelope::throwIfRefused(r);
     co_return json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\""));
 }
 
 QCoro::Task<ReportData> TaskApi::getReport(QString taskId) {
     const QString path = idPath(QStringLiteral("report"), taskId);
     const HttpResponse r = co_await client_.get(path);
-    apienvelope::throwIfRefused(r);
     co_return ReportData::fromJson(json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\"")));
 }
 
 QCoro::Task<HttpResponse> TaskApi::download(QString taskId) {
     const QString path = idPath(QStringLiteral("download"), taskId);
-    co_return co_await client_.get(path);
+    RequestOptions options{.answer = AnswerKind::file};  // the report's Markdown
+    co_return co_await client_.get(path, std::move(options));
 }
 
 QCoro::Task<> TaskApi::rerun(QString taskId) {
@@ -103,8 +100,8 @@ QCoro::Task<> TaskApi::triggerCronTask(qint64 cronTaskId) {
 
 QCoro::Task<QJsonObject> TaskApi::createCronTask(CreateCronTaskRequest request) {
     const HttpResponse r = co_await client_.post(kBase + QStringLiteral("cron-task/register"), request.toJson());
-    // A bare {"ok": true} is this route's yes; a code or "success" beside it still has its say.
-    apienvelope::throwIfRefused(r);
+    // A bare {"ok": true} is this route's yes; one beside a code or "success" that refuses never
+    // gets here.
     const QJsonObject body = r.data.isObject() ? r.data.toObject() : QJsonObject();
     if (body.value(QStringLiteral("ok")) == QJsonValue(true)) co_return body;
     const QJsonValue message = body.value(QStringLiteral("message"));
@@ -113,7 +110,6 @@ QCoro::Task<QJsonObject> TaskApi::createCronTask(CreateCronTaskRequest request) 
 
 QCoro::Task<QList<QJsonObject>> TaskApi::objectList(QString path) {
     const HttpResponse r = co_await client_.get(path);
-    apienvelope::throwIfRefused(r);
     const QJsonValue inner = unwrapped(r.data);
     if (!inner.isArray()) json::throwKind(QStringLiteral("key \"data\""), QStringLiteral("List"), inner);
     co_return json::readStrictList<QJsonObject>(inner.toArray(), [](const QJsonObject &o) { return o; });

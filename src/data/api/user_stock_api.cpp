@@ -53,6 +53,7 @@ QString UserStockApi::cacheKey(const QString &signedInUserId) {
     return cacheKey(signedInUserId, DioClient::instance());
 }
 
+// The writes read their answer's flags here, refused or not, so each is logged and read one way.
 bool UserStockApi::parseBoolResult(const HttpResponse &answer, bool fallback) {
     if (apienvelope::isEmpty(answer)) return fallback;
     // A gateway's page or any text that is no JSON says nothing was written.
@@ -131,8 +132,9 @@ QCoro::Task<bool> UserStockApi::add(QString stockCode, QString stockName, QStrin
     try {
         json::ObjectWriter body;
         body.add(u"stockCode", stockCode).add(u"stockName", stockName).add(u"py", py);
-        const HttpResponse r =
-            co_await client_.post(QStringLiteral("/api/user-stock/add"), body.bytes(), {.limit = callLimit});
+        RequestOptions options{.limit = callLimit};
+        const HttpResponse r = co_await apienvelope::evenIfRefused(
+            client_.post(QStringLiteral("/api/user-stock/add"), body.bytes(), std::move(options)));
         Logger::i(kUserStockApiTag, QStringLiteral("%1 statusCode=%2 | rawType=%3 | rawData=%4")
                                         .arg(head)
                                         .arg(r.status)
@@ -152,7 +154,8 @@ QCoro::Task<bool> UserStockApi::remove(QString stockCode) {
         // there twice.
         RequestOptions options{.limit = callLimit};
         options.query = exactQuery(QStringLiteral("stockCode"), stockCode);
-        const HttpResponse r = co_await client_.del(QStringLiteral("/api/user-stock/remove"), {}, std::move(options));
+        const HttpResponse r = co_await apienvelope::evenIfRefused(
+            client_.del(QStringLiteral("/api/user-stock/remove"), {}, std::move(options)));
         co_return parseBoolResult(r, r.status == 200 || r.status == 204);
     } catch (const std::exception &e) {
         Logger::w(kUserStockApiTag, failedLine(QStringLiteral("remove(stockCode=%1)").arg(stockCode), errorText(e)));
@@ -164,7 +167,8 @@ QCoro::Task<bool> UserStockApi::pin(QString stockCode) {
     try {
         RequestOptions options{.limit = callLimit};
         if (!stockCode.isEmpty()) options.query = exactQuery(QStringLiteral("stockCode"), stockCode);
-        const HttpResponse r = co_await client_.put(QStringLiteral("/api/user-stock/pin"), {}, std::move(options));
+        const HttpResponse r = co_await apienvelope::evenIfRefused(
+            client_.put(QStringLiteral("/api/user-stock/pin"), {}, std::move(options)));
         co_return parseBoolResult(r, r.status == 200 || r.status == 201);
     } catch (const std::exception &e) {
         Logger::w(kUserStockApiTag, failedLine(QStringLiteral("pin(stockCode=%1)").arg(stockCode), errorText(e)));

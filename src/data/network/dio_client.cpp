@@ -1,5 +1,6 @@
 #include "data/network/dio_client.h"
 
+#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/network/token_store.h"
 #include "utils/async.h"
@@ -320,7 +321,10 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     if (!kind && raw->error() != QNetworkReply::NoError) kind = dioClientClassify(raw->error());
     const std::optional<QString> shortBy = kind ? std::nullopt : cutShort(method, response.status, response, received);
     if (shortBy) kind = ErrorKind::connectionError;
-    if (!kind) co_return response;
+    if (!kind) {
+        if (!downloadSink && isOwnServer(url)) readEnvelope(method, url, response, o.answer);
+        co_return response;
+    }
 
     const QString cause = shortBy                                                                ? *shortBy
                           : (*kind == ErrorKind::connectionError || *kind == ErrorKind::unknown) ? raw->errorString()
@@ -357,6 +361,30 @@ bool DioClient::isOwnServer(const QUrl &url) const {
            url.host().compare(baseUrl_.host(), Qt::CaseInsensitive) == 0 &&
            url.port(url.scheme() == QLatin1String("https") ? 443 : 80) ==
                baseUrl_.port(baseUrl_.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+void DioClient::readEnvelope(const QByteArray &method, const QUrl &uri, const HttpResponse &response, AnswerKind kind) {
+    try {
+        if (kind == AnswerKind::envelope) {
+            apienvelope::throwIfRefused(response);
+        } else if (apienvelope::Reading reading = apienvelope::read(response.data);
+                   reading.verdict == apienvelope::Verdict::refused) {
+            // A file route that answers with a refusing envelope sent no file.
+            throw apienvelope::ApiRefusal(std::move(reading), response);
+        }
+    } catch (const apienvelope::ApiRefusal &refusal) {
+        Logger::w(kDioClientTag, QStringLiteral("%1 %2 → %3 refused: code=%4, success=%5")
+                                     .arg(QString::fromLatin1(method), loggableUri(uri))
+                                     .arg(response.status)
+                                     .arg(refusal.reading().code, refusal.reading().success));
+        throw;
+    } catch (const apienvelope::UnreadableAnswer &) {
+        Logger::w(kDioClientTag, QStringLiteral("%1 %2 → %3 answer is no JSON (%4 bytes)")
+                                     .arg(QString::fromLatin1(method), loggableUri(uri))
+                                     .arg(response.status)
+                                     .arg(response.body.size()));
+        throw;
+    }
 }
 
 void DioClient::logFailure(const ApiError &error) {

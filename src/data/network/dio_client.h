@@ -36,6 +36,16 @@ private:
     bool cancelled_ = false;
 };
 
+// What a 2xx answer of the service's own server holds.
+enum class AnswerKind {
+    // The service's JSON: the envelope reader checks it before the caller sees it, so a refusal
+    // throws ApiRefusal and a body that is no JSON UnreadableAnswer, whichever client asked.
+    envelope,
+    // A file's bytes (a report, an installer), passed as they came unless they are an envelope
+    // that refuses.
+    file,
+};
+
 struct RequestOptions {
     bool noAuth = false;                                      // no session headers, no request log line
     std::chrono::milliseconds limit{0};                       // whole exchange; 0: none
@@ -46,6 +56,7 @@ struct RequestOptions {
     std::shared_ptr<CancelToken> cancel;
     // Downloads: called with (received, total); total is -1 when unknown.
     std::function<void(qint64, qint64)> onProgress;
+    AnswerKind answer = AnswerKind::envelope;  // downloads into a file are always AnswerKind::file
 };
 
 struct HttpResponse {
@@ -113,6 +124,9 @@ private:
     void handleUnauthorized(const QByteArray &method, const QUrl &uri);
     bool isOwnServer(const QUrl &url) const;
     void logFailure(const ApiError &error);
+    // Throws when the envelope of a 2xx answer refused the request, or when the service's answer
+    // is no JSON.
+    void readEnvelope(const QByteArray &method, const QUrl &uri, const HttpResponse &response, AnswerKind kind);
 
     QNetworkAccessManager nam_;
     QUrl baseUrl_;

@@ -246,8 +246,6 @@ QCoro::Task<> LoginController::startWeChatLogin() {
         RequestOptions options{.cancel = cancel_};
         const HttpResponse response =
             co_await guard(deps_.client->get(QStringLiteral("/api/auth/wechat/getAuthUrl"), std::move(options)));
-        // An address beside a code that refuses is no address to open.
-        apienvelope::throwIfRefused(response);
         const QJsonObject body = response.data.isObject() ? response.data.toObject() : QJsonObject();
         if (body.contains(QStringLiteral("authUrl"))) {
             if (!body.value(QStringLiteral("authUrl")).isString())
