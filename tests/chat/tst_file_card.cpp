@@ -96,6 +96,19 @@ class TestFileCard : public QObject {
         s.addArtifact(*s.thread(kThread), kOutputs + name, content, QDateTime::currentDateTimeUtc());
     }
 
+    // A card for the file in a shown host, with its format menu opened by a click on "下载"; null
+    // when the menu never showed.
+    static FileCard *showCardWithMenu(QWidget &host, const QString &name) {
+        auto *card = new FileCard({file(name)}, &host);
+        host.resize(600, 100);
+        card->resize(480, FileCard::kHeight);
+        host.show();
+        if (!QTest::qWaitForWindowExposed(&host)) return nullptr;
+        if (!userinput::click(card, {}, card->downloadButtonRect().center())) return nullptr;
+        QTest::qWaitFor([card] { return card->formatMenu() && card->formatMenu()->isVisible(); });
+        return card->formatMenu() && card->formatMenu()->isVisible() ? card : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase() { screenshot::applyTheme(Brightness::light); }
     void init() {
@@ -171,13 +184,8 @@ private Q_SLOTS:
     void downloadMenu() {
         FakeFolderPicker picker;  // cancels
         QWidget host;
-        auto *card = new FileCard({file(QStringLiteral("周报.md"))}, &host);
-        host.resize(600, 100);
-        card->resize(480, FileCard::kHeight);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
-        QTRY_VERIFY(card->formatMenu() && card->formatMenu()->isVisible());
+        FileCard *card = showCardWithMenu(host, QStringLiteral("周报.md"));
+        QVERIFY(card);
         FormatMenu *menu = card->formatMenu();
         const QPoint below = card->mapToGlobal(card->downloadButtonRect().bottomRight());
         QVERIFY(menu->geometry().top() > below.y());
@@ -205,13 +213,8 @@ private Q_SLOTS:
         env_->server().script("GET", QStringLiteral("/api/deerflow/api/threads/:id/artifacts/*"),
                               Reply::raw(R"({"code":404,"message":"文件不存在"})"));
         QWidget host;
-        auto *card = new FileCard({file(QStringLiteral("周报.md"))}, &host);
-        host.resize(600, 100);
-        card->resize(480, FileCard::kHeight);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QVERIFY(userinput::click(card, {}, card->downloadButtonRect().center()));
-        QTRY_VERIFY(card->formatMenu() && card->formatMenu()->isVisible());
+        FileCard *card = showCardWithMenu(host, QStringLiteral("周报.md"));
+        QVERIFY(card);
         QVERIFY(userinput::click(card->formatMenu(), {}, card->formatMenu()->rowRect(1).center()));
         QTRY_VERIFY(!toastTexts().isEmpty());
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("下载失败，请重试")});
