@@ -3,7 +3,8 @@
 // export of a process (fonts located and read), the fonts' load alone, and the file size; a
 // 40-section report of short sections; a report whose page ends fall among headings; one of
 // paragraphs written as line runs; a report whose tables mark rows with emoji and dingbats; and a
-// 1 MB report saved while the event loop runs, with the longest wait of that loop.
+// 1 MB report and the first export of a process saved while the event loop runs, with the longest
+// wait of that loop.
 #include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
@@ -205,9 +206,33 @@ void BM_LoadFonts(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadFonts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Saves `text` as an export from the window does it, while the event loop runs: the path saved
+// (none after a failure) and, in `longest`, the longest the loop waited between two turns
+// meanwhile, measured by a timer that asks for a turn every millisecond.
+std::optional<QString> saveWhileLoopRuns(const QString &text, const QString &path, const QString &title,
+                                         qint64 &longest) {
+    QEventLoop loop;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    longest = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+    std::optional<QString> saved;
+    auto exportReport = [&]() -> QCoro::Task<> {
+        saved = co_await MdToPdfConverter::convertAndSave(text, path, title);
+        loop.quit();
+    };
+    ticks.start();
+    QCoro::Task<> running = exportReport();
+    loop.exec();
+    ticks.stop();
+    return saved;
+}
+
 // A long report (about 1 MB of Markdown, some 700 pages) saved as an export from the window does
-// it: the time to the saved file, and the longest the event loop waits between two turns meanwhile
-// (target: at most 50 ms), measured by a timer that asks for a turn every millisecond.
+// it: the time to the saved file, and the longest the event loop waits meanwhile (target: at most
+// 50 ms).
 void BM_LongReportEventLoopStall(benchmark::State &state) {
     QString text;
     for (int sections = 8; text.toUtf8().size() < 1024 * 1024; sections += 8) text = report(sections);
@@ -215,23 +240,8 @@ void BM_LongReportEventLoopStall(benchmark::State &state) {
     qint64 longest = 0;
     int pages = 0;
     for (auto _ : state) {
-        QEventLoop loop;
-        QElapsedTimer sinceTurn;
-        sinceTurn.start();
-        longest = 0;
-        QTimer ticks;
-        ticks.setInterval(1);
-        QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
-        std::optional<QString> saved;
-        auto exportReport = [&]() -> QCoro::Task<> {
-            saved = co_await MdToPdfConverter::convertAndSave(text, dir.filePath(QStringLiteral("长报告.pdf")),
-                                                              QStringLiteral("长报告"));
-            loop.quit();
-        };
-        ticks.start();
-        QCoro::Task<> running = exportReport();
-        loop.exec();
-        ticks.stop();
+        const std::optional<QString> saved =
+            saveWhileLoopRuns(text, dir.filePath(QStringLiteral("长报告.pdf")), QStringLiteral("长报告"), longest);
         if (!saved) state.SkipWithError("the export failed");
         QFile file(saved.value_or(QString()));
         if (file.open(QIODevice::ReadOnly)) pages = pagesOf(file.readAll());
@@ -242,6 +252,26 @@ void BM_LongReportEventLoopStall(benchmark::State &state) {
     state.counters["markdown_bytes"] = double(text.toUtf8().size());
 }
 BENCHMARK(BM_LongReportEventLoopStall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first export of a process saved from the window, the fonts located, read and registered
+// meanwhile: the longest the event loop waits (target: at most 50 ms, as for the long report).
+void BM_FirstExportEventLoopStall(benchmark::State &state) {
+    const QString text = thirtyPages();
+    QTemporaryDir dir;
+    qint64 longest = 0, worst = 0;
+    for (auto _ : state) {
+        pdf::FontLocator fresh;
+        MdToPdfConverter::setFontLocatorForTests(&fresh);
+        const std::optional<QString> saved =
+            saveWhileLoopRuns(text, dir.filePath(QStringLiteral("首次导出.pdf")), QStringLiteral("t"), longest);
+        MdToPdfConverter::setFontLocatorForTests(nullptr);
+        if (!saved) state.SkipWithError("the export failed");
+        if (saved) QFile::remove(*saved);
+        worst = std::max(worst, longest);
+    }
+    state.counters["stall_ms"] = double(worst);
+}
+BENCHMARK(BM_FirstExportEventLoopStall)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "pdf_read.h"
 #include "test_env.h"
 #include "test_main.h"
+#include "utils/logger.h"
 #include "utils/markdown/markdown_tree.h"
 #include "utils/pdf/font_face.h"
 #include "utils/pdf/font_locator.h"
@@ -16,7 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <array>
+#include <atomic>
 
 using markdown::Node;
 
@@ -392,6 +395,26 @@ private Q_SLOTS:
         // The locator was read once although it was asked three times.
         QCOMPARE(none.loadCount(), 1);
         QCOMPARE(pdfread::count(log, QStringLiteral("字体文件不存在: /nonexistent/Deng.ttf")), 1);
+    }
+
+    // An export saved from the window reads and registers its fonts on its own thread, never on
+    // the caller's: the first export of a process leaves the event loop free meanwhile.
+    void fontsLoadOffTheCallersThread() {
+        const QString missing = QStringLiteral("/nonexistent/first.ttf");
+        pdf::FontLocator locator({{{missing, {}}, pdf::defaultFontCandidates().regular.last()}, {}});
+        MdToPdfConverter::setFontLocatorForTests(&locator);
+        std::atomic<QThread *> warnedOn = nullptr;
+        const int observer = Logger::addObserver([&](const QString &line) {
+            if (line.contains(QStringLiteral("字体文件不存在: ") + missing)) warnedOn = QThread::currentThread();
+        });
+        const QString path = out_.filePath(QStringLiteral("first.pdf"));
+        const std::optional<QString> saved =
+            testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("# 报告"), path, QStringLiteral("t")));
+        Logger::removeObserver(observer);
+        QCOMPARE(saved, std::optional<QString>(path));
+        QVERIFY(warnedOn.load());
+        QVERIFY(warnedOn.load() != QThread::currentThread());
+        QCOMPARE(locator.loadCount(), 1);
     }
 
     // A file that is no font is warned about and the next candidate serves; no bold font: the

@@ -1,7 +1,7 @@
 // The report viewer (content, empty, failed, the download in every state, what a report may not do,
 // its size) and the export (names, the risk notice once, Markdown and PDF files read back, the
 // failures and the toasts, the private temporary folder, the format dialog), against the stand-in;
-// screenshots of the viewer in both themes.
+// screenshots of the viewer in both themes. A running export's progress: tst_task_export_progress.
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
@@ -12,6 +12,7 @@
 #include "features/tasks/tasks_page.h"
 #include "screenshot.h"
 #include "standin/task_state.h"
+#include "task_export_fixtures.h"
 #include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
@@ -37,15 +38,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QDate kDay(2025, 5, 1);
-
-TaskItem demoRow(const QString &taskId) {
-    for (const QJsonValue &v : standin::demoTaskRows()) {
-        if (v.toObject().value(QStringLiteral("taskId")).toString() == taskId) return TaskItem::fromJson(v.toObject());
-    }
-    qFatal("no demo row %s", qPrintable(taskId));
-}
-
 QString readText(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
@@ -56,45 +48,6 @@ QByteArray readBytes(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
-
-QStringList filesIn(const QString &dir) {
-    QStringList out;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-QString pdfText(const QString &path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// An export with every outside step answered by the test: a format, a folder, a fixed day; the toasts
-// are recorded. The download is the stand-in's unless replaced.
-struct Export {
-    std::optional<ReportFormat> format = ReportFormat::md;
-    std::optional<QString> folder;
-    QStringList toasts;
-    ReportExportDeps deps;
-
-    explicit Export(const QString &dir) : folder(dir) {
-        deps.chooseFormat = [this](QPointer<QWidget>) -> QCoro::Task<std::optional<ReportFormat>> {
-            co_return std::optional<ReportFormat>(format);
-        };
-        deps.pickFolder = [this](QPointer<QWidget>) -> QCoro::Task<std::optional<QString>> {
-            co_return std::optional<QString>(folder);  // a copy: g++ 12 would move the member out
-        };
-        deps.today = [] { return kDay; };
-        deps.nowMs = [] { return qint64(1746057600000); };
-        deps.toast = [this](const QString &message, ToastType) { toasts << message; };
-    }
-    void run(QWidget *page, const TaskItem &task) {
-        testenv::run(exportTaskReport(QPointer<QWidget>(page), task, deps));
-    }
-};
 
 // A page-sized host for one viewer.
 struct Host {
@@ -127,22 +80,6 @@ struct Held {
         drainEvents();
     }
 };
-
-// A report long enough that its PDF takes a while to make.
-QByteArray longReport() {
-    QString md = QStringLiteral("# 长报告\n\n");
-    for (int i = 1; i <= 400; ++i)
-        md += QStringLiteral("## 第 %1 节\n\n本节分析市场走势与行业动态，列出要点与风险，供投研参考。").arg(i) +
-              QStringLiteral("本段继续说明数据来源与口径。\n\n");
-    return md.toUtf8();
-}
-
-// The page's export with the test's answers, marking when it has ended.
-QCoro::Task<> watchedExport(QPointer<QWidget> page, TaskItem task, ReportExportDeps deps, ReportExportWatch watch,
-                            bool *ended) {
-    co_await exportTaskReport(page, std::move(task), std::move(deps), std::move(watch));
-    *ended = true;
-}
 
 }  // namespace
 
@@ -654,65 +591,6 @@ private Q_SLOTS:
         Host host(demoRow(QStringLiteral("7002")), held.fetch(ReportData{}), window);
         QCOMPARE(host.viewer->cardGeometry(), panel);
         held.release();
-    }
-
-    // A PDF export started from the viewer shows its percent beside "下载" while it runs; closing the
-    // viewer then ends it with nothing written and nothing said.
-    void viewerExportProgress_data() {
-        QTest::addColumn<bool>("closeMidway");
-        QTest::newRow("left to finish") << false;
-        QTest::newRow("viewer closed midway") << true;
-    }
-    void viewerExportProgress() {
-        QFETCH(bool, closeMidway);
-        testenv::TestEnv env;
-        QTemporaryDir out;
-        Export ex(out.path());
-        ex.format = ReportFormat::pdf;
-        ex.deps.download = [](QString) -> QCoro::Task<HttpResponse> {
-            HttpResponse r;
-            r.status = 200;
-            r.body = longReport();
-            co_return r;
-        };
-        bool ended = false;
-        TasksPageOptions options = testTasksPageOptions();
-        options.overlays.exportReport = [deps = ex.deps, &ended](QPointer<QWidget> page, TaskItem task,
-                                                                 ReportExportWatch watch) {
-            return watchedExport(std::move(page), std::move(task), deps, std::move(watch), &ended);
-        };
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new TasksPage(options, &window);
-        layout->addWidget(page);
-        window.resize(1200, 800);
-        window.show();
-        page->state()->openReport(demoRow(QStringLiteral("cron-next-102")));
-        QPointer viewer = qobject_cast<TaskReportViewer *>(page->overlay(QStringLiteral("report")));
-        QVERIFY(viewer);
-        QTRY_COMPARE(viewer->phase(), TaskReportViewer::Phase::content);
-        QVERIFY(!viewer->exportProgress()->isVisible());
-        QVERIFY(userinput::click(viewer->downloadButton()));
-        const QRegularExpression shown(QStringLiteral("^正在生成 PDF · \\d+%$"));
-        if (closeMidway) {
-            QTRY_VERIFY(viewer->exportProgress()->isVisible());
-            QVERIFY2(shown.match(viewer->exportProgress()->text()).hasMatch(),
-                     qPrintable(viewer->exportProgress()->text()));
-            QVERIFY(userinput::click(viewer->closeButton()));
-            QTRY_VERIFY(!viewer);
-            QTRY_VERIFY_WITH_TIMEOUT(ended, 120000);
-            QCOMPARE(ex.toasts, QStringList());
-            QCOMPARE(filesIn(out.path()), QStringList());
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(ended, 120000);
-            QVERIFY(viewer);
-            QVERIFY(!viewer->exportProgress()->isVisible());
-            const QString pdf =
-                report_export::targets(out.path(), demoRow(QStringLiteral("cron-next-102")).taskName, kDay).pdf;
-            QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 已保存: ") + pdf});
-            QVERIFY(pdfText(pdf).contains(QStringLiteral("第 400 节")));
-        }
     }
 
     // The page's own overlays are these views: "报告" opens the viewer, its "下载" the format choice.

@@ -75,29 +75,6 @@ QStringList toasts() {
     return out;
 }
 
-// Clicks a row's button, scrolling it into view first.
-bool clickButton(TaskTreeView *tree, int row, RowAction action, int child = -1) {
-    tree->scrollTo(tree->treeModel()->index(row));
-    QCoreApplication::processEvents();
-    const std::optional<QRect> r = tree->buttonRect(row, action, child);
-    if (!r) return false;
-    return userinput::click(tree->viewport(), {}, r->center());
-}
-
-int rowOfTask(TaskTreeModel *model, const QString &taskId) {
-    for (int i = 0; i < model->rowCount(); ++i) {
-        if (!model->entry(i).isFooter && model->entry(i).group.root.taskId == taskId) return i;
-    }
-    return -1;
-}
-
-int childIndex(const TaskTreeEntry &e, const QString &taskId) {
-    for (int i = 0; i < e.group.children.size(); ++i) {
-        if (e.group.children.at(i).taskId == taskId) return i;
-    }
-    return -1;
-}
-
 QList<TaskItem> demoRows() {
     QList<TaskItem> out;
     for (const QJsonValue &v : standin::demoTaskRows()) out << TaskItem::fromJson(v.toObject());

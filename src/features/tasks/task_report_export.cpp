@@ -41,6 +41,10 @@ Targets targets(const QString &folder, const QString &taskName, QDate day) {
     return {stem + QStringLiteral(".md"), stem + QStringLiteral(".pdf")};
 }
 
+QString progressText(int percent) {
+    return QStringLiteral("正在生成 PDF · %1%").arg(percent);
+}
+
 QString tempFileTemplate(const QString &taskId, qint64 epochMs) {
     return QStringLiteral("quen_task_%1_%2_XXXXXX.md").arg(safeName(taskId)).arg(epochMs);
 }

@@ -32,6 +32,9 @@ struct Targets {
 };
 Targets targets(const QString &folder, const QString &taskName, QDate day);
 
+// "正在生成 PDF · N%": a running PDF export, where its export was started.
+QString progressText(int percent);
+
 // The name pattern of the download's temporary file, inside the export's private folder:
 // "quen_task_<safe id>_<epoch ms>_XXXXXX.md" (QTemporaryFile fills in the X's).
 QString tempFileTemplate(const QString &taskId, qint64 epochMs);

@@ -15,6 +15,7 @@
 #include "features/tasks/task_list_states.h"
 #include "features/tasks/task_mini_button.h"
 #include "features/tasks/task_overlay_scroll.h"
+#include "features/tasks/task_report_export.h"
 #include "features/tasks/task_report_style.h"
 #include "features/tasks/task_row_style.h"
 #include "utils/async.h"
@@ -215,7 +216,7 @@ QWidget *TaskReportViewer::buildHeader() {
 }
 
 void TaskReportViewer::showExportProgress(std::optional<int> percent) {
-    if (percent) progress_->setText(QStringLiteral("正在生成 PDF · %1%").arg(*percent));
+    if (percent) progress_->setText(report_export::progressText(*percent));
     progress_->setVisible(percent.has_value());
 }
 

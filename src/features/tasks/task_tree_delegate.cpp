@@ -1,6 +1,7 @@
 #include "features/tasks/task_tree_delegate.h"
 
 #include "design/tokens/app_fonts.h"
+#include "features/tasks/task_report_export.h"
 #include "features/tasks/task_rules.h"
 
 #include <QFontMetrics>
@@ -200,8 +201,14 @@ GroupLayout TaskTreeDelegate::layout(const TaskTreeEntry &entry, int width, cons
                 if (c.status == TaskStatus::success || c.status == TaskStatus::completed) {
                     cl.append(RowButton{
                         RowAction::report, i, {}, QStringLiteral("报告"), TaskGlyphs::kReport, style.actionBlue});
-                    cl.append(RowButton{
-                        RowAction::exportReport, i, {}, QStringLiteral("导出"), TaskGlyphs::kExport, style.actionBlue});
+                    // A PDF export of the row shows its progress in place of the label while it runs.
+                    const std::optional<int> percent = entry.exportPercent(c.taskId);
+                    cl.append(RowButton{RowAction::exportReport,
+                                        i,
+                                        {},
+                                        percent ? report_export::progressText(*percent) : QStringLiteral("导出"),
+                                        TaskGlyphs::kExport,
+                                        style.actionBlue});
                 }
                 if (mayDelete)
                     cr.append(RowButton{

@@ -5,6 +5,25 @@
 
 namespace {
 const QString kFooterIdentity = QStringLiteral("\x01footer");
+
+bool holdsTask(const TreeGroup &g, const QString &taskId) {
+    return g.root.taskId == taskId ||
+           std::any_of(g.children.begin(), g.children.end(), [&](const TaskItem &c) { return c.taskId == taskId; });
+}
+
+// The running exports of `exporting` whose task is in the group.
+QMap<QString, int> exportsOf(const TreeGroup &g, const QMap<QString, int> &exporting) {
+    QMap<QString, int> out;
+    for (auto it = exporting.begin(); it != exporting.end(); ++it)
+        if (holdsTask(g, it.key())) out.insert(it.key(), it.value());
+    return out;
+}
+}  // namespace
+
+std::optional<int> TaskTreeEntry::exportPercent(const QString &taskId) const {
+    const auto it = exporting.find(taskId);
+    if (it == exporting.end()) return std::nullopt;
+    return *it;
 }
 
 int TaskTreeModel::rowCount(const QModelIndex &parent) const {
@@ -36,6 +55,7 @@ void TaskTreeModel::setContent(const QList<TreeGroup> &groups, bool autoExpand,
         if (!expansion_.contains(e.identity) || x.autoExpand != autoExpand) x = Expansion{autoExpand, autoExpand};
         kept.insert(e.identity, x);
         e.expanded = x.expanded;
+        e.exporting = exportsOf(g, exporting_);
         next.append(std::move(e));
     }
     // A row's state lives only as long as its identity stays in the tree.
@@ -57,6 +77,22 @@ void TaskTreeModel::toggle(int row) {
     expansion_[e.identity].expanded = e.expanded;
     const QModelIndex i = index(row);
     Q_EMIT dataChanged(i, i);
+}
+
+void TaskTreeModel::setExportPercent(const QString &taskId, std::optional<int> percent) {
+    if (percent)
+        exporting_.insert(taskId, *percent);
+    else
+        exporting_.remove(taskId);
+    for (int row = 0; row < entries_.size(); ++row) {
+        TaskTreeEntry &e = entries_[row];
+        if (e.isFooter || !holdsTask(e.group, taskId)) continue;
+        const QMap<QString, int> now = exportsOf(e.group, exporting_);
+        if (now == e.exporting) continue;
+        e.exporting = now;
+        const QModelIndex i = index(row);
+        Q_EMIT dataChanged(i, i);
+    }
 }
 
 void TaskTreeModel::apply(QList<TaskTreeEntry> next) {

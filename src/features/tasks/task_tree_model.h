@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QMap>
 #include <optional>
 
 struct TaskListFooter {
@@ -23,9 +24,12 @@ struct TaskTreeEntry {
     bool expanded = false;
     TaskListFooter footer;
     QString identity;
+    // The percent of each PDF export of the group's tasks that runs now, by task id.
+    QMap<QString, int> exporting;
     bool operator==(const TaskTreeEntry &) const = default;
 
     bool hasChildren() const { return !isFooter && !group.children.isEmpty(); }
+    std::optional<int> exportPercent(const QString &taskId) const;
 };
 
 class TaskTreeModel : public QAbstractListModel {
@@ -38,6 +42,9 @@ public:
 
     void setContent(const QList<TreeGroup> &groups, bool autoExpand, const std::optional<TaskListFooter> &footer);
     void toggle(int row);
+    // A running PDF export of `taskId` and its percent, shown in its row; none: it has ended. Kept
+    // across new contents while it runs.
+    void setExportPercent(const QString &taskId, std::optional<int> percent);
 
     const TaskTreeEntry &entry(int row) const { return entries_.at(row); }
     const QList<TaskTreeEntry> &entries() const { return entries_; }
@@ -52,4 +59,5 @@ private:
 
     QList<TaskTreeEntry> entries_;
     QHash<QString, Expansion> expansion_;
+    QMap<QString, int> exporting_;
 };

@@ -81,8 +81,7 @@ QWidget *TasksPage::buildBody() {
     connect(tree_, &TaskTreeView::rerunRequested, st, [st](const TaskItem &t) { st->confirmRerun(t); });
     connect(tree_, &TaskTreeView::deleteRequested, st, [st](const TaskItem &t) { st->confirmDelete(t); });
     connect(tree_, &TaskTreeView::reportRequested, st, [st](const TaskItem &t) { st->openReport(t); });
-    connect(tree_, &TaskTreeView::exportRequested, this,
-            [this](const TaskItem &t) { detach(overlays_.exportReport(QPointer<QWidget>(this), t, {})); });
+    connect(tree_, &TaskTreeView::exportRequested, this, [this](const TaskItem &t) { startExport(t, nullptr); });
     connect(tree_, &TaskTreeView::loadMoreRequested, st, [st] { st->loadMore(); });
     empty_ = new TaskEmptyView(body_);
     connect(empty_, &TaskEmptyView::clearFilterRequested, st, &TasksPageState::clearKeyword);
@@ -304,19 +303,10 @@ void TasksPage::syncOverlays() {
         return form;
     });
     sync(report_, st->reportTask().has_value(), idOf(st->reportTask()), [this, st] {
-        // An export started from the viewer shows its progress there and ends when it closes.
         auto viewer = std::make_shared<QPointer<QWidget>>();
         QWidget *shown = overlays_.reportViewer(
             this, *st->reportTask(), [st] { st->closeReport(); },
-            [this, viewer](const TaskItem &t) {
-                ReportExportWatch watch;
-                watch.stopWith = viewer->data();
-                if (auto *v = qobject_cast<TaskReportViewer *>(viewer->data()))
-                    watch.progress = [v = QPointer(v)](std::optional<int> percent) {
-                        if (v) v->showExportProgress(percent);
-                    };
-                detach(overlays_.exportReport(QPointer<QWidget>(this), t, std::move(watch)));
-            });
+            [this, viewer](const TaskItem &t) { startExport(t, viewer->data()); });
         *viewer = shown;
         return shown;
     });
@@ -324,6 +314,19 @@ void TasksPage::syncOverlays() {
     for (Shown *s : {&detail_, &delete_, &rerun_, &picker_, &form_, &report_}) {
         if (s->widget) s->widget->raise();
     }
+}
+
+// Both roads to an export: its progress shows in the task's row, and, when the report viewer
+// started it, beside the viewer's "下载" too; an export from the viewer ends when the viewer closes.
+void TasksPage::startExport(const TaskItem &task, QWidget *viewer) {
+    ReportExportWatch watch;
+    watch.stopWith = viewer;
+    watch.progress = [model = QPointer(model_), v = QPointer(qobject_cast<TaskReportViewer *>(viewer)),
+                      taskId = task.taskId](std::optional<int> percent) {
+        if (model) model->setExportPercent(taskId, percent);
+        if (v) v->showExportProgress(percent);
+    };
+    detach(overlays_.exportReport(QPointer<QWidget>(this), task, std::move(watch)));
 }
 
 void TasksPage::placeOverlays() {

@@ -63,6 +63,7 @@ private:
     void refreshList();
     void syncOverlays();
     void placeOverlays();
+    void startExport(const TaskItem &task, QWidget *viewer);
     void startCreate();
     void showCreditDialog(double available);
     void showNoStocksDialog();

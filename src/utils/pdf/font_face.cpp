@@ -6,7 +6,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -120,7 +119,7 @@ CharMap readFormat4(const Reader &r, quint32 at) {
                 g = r.u16(ranges + 2 * i + rangeOffset + 2 * (c - start));
                 if (g != 0) g = quint16(g + delta);
             }
-            if (g != 0) map[c] = g;
+            if (g != 0) map.insert_or_assign(map.end(), c, g);  // segments run in order: placed at once
         }
     }
     return map;
@@ -134,7 +133,8 @@ CharMap readFormat12(const Reader &r, quint32 at) {
         const quint32 start = r.u32(g), end = r.u32(g + 4), glyph = r.u32(g + 8);
         if (end < start || end > 0x10FFFF) throw Malformed("bad character map group");
         for (quint32 c = start; c <= end; ++c)
-            if (const quint32 gid = glyph + (c - start); gid != 0 && gid <= 0xFFFF) map[c] = quint16(gid);
+            if (const quint32 gid = glyph + (c - start); gid != 0 && gid <= 0xFFFF)
+                map.insert_or_assign(map.end(), c, quint16(gid));  // groups run in order: placed at once
     }
     return map;
 }
@@ -174,12 +174,13 @@ CharMap readCharMap(const Reader &r, const Face &f) {
 }
 
 CharMap withoutSharedRadicals(const CharMap &map) {
-    std::unordered_map<quint16, bool> usedElsewhere;
+    // One flag per glyph id: a CJK font maps some 65,000 characters.
+    std::vector<bool> usedElsewhere(0x10000, false);
     for (const auto &[c, g] : map)
         if (!isRadical(c)) usedElsewhere[g] = true;
     CharMap out;
     for (const auto &[c, g] : map)
-        if (!isRadical(c) || !usedElsewhere.count(g)) out.emplace(c, g);
+        if (!isRadical(c) || !usedElsewhere[g]) out.emplace_hint(out.end(), c, g);
     return out;
 }
 
@@ -196,11 +197,11 @@ void addPrivateCodes(const CharMap &original, std::vector<CharMap> &maps, std::m
     for (const auto &[c, code] : codes) taken.insert(code);
     char32_t next = kFirstPrivateCode;
     for (CharMap &map : maps) {
-        std::unordered_set<quint16> named;
-        for (auto it = map.begin(); it != map.end() && it->first <= 0xFFFF; ++it) named.insert(it->second);
+        std::vector<bool> named(0x10000, false);  // by glyph id
+        for (auto it = map.begin(); it != map.end() && it->first <= 0xFFFF; ++it) named[it->second] = true;
         std::vector<std::pair<char32_t, quint16>> added;
         for (auto it = map.lower_bound(0x10000); it != map.end(); ++it) {
-            if (named.count(it->second)) continue;
+            if (named[it->second]) continue;
             auto code = codes.find(it->first);
             if (code != codes.end() && original.count(code->second)) continue;
             if (code == codes.end()) {
@@ -210,7 +211,7 @@ void addPrivateCodes(const CharMap &original, std::vector<CharMap> &maps, std::m
                 taken.insert(char16_t(next++));
             }
             added.emplace_back(code->second, it->second);
-            named.insert(it->second);
+            named[it->second] = true;
         }
         for (const auto &[code, glyph] : added) map.emplace(code, glyph);
     }
@@ -342,15 +343,16 @@ Tables faceTables(const Reader &r, const Face &face, const CharMap &map,
 // glyph's reader is its lowest character in the cleaned map; the others of that glyph (the
 // radicals left out included), lowest first, go to faces 1, 2, ….
 std::map<char32_t, int> alternatesOf(const CharMap &original, const CharMap &cleaned) {
-    std::unordered_map<quint16, char32_t> reader;
+    // By glyph id; no character is U+FFFFFFFF.
+    constexpr char32_t kNone = 0xFFFFFFFF;
+    std::vector<char32_t> reader(0x10000, kNone);
     for (const auto &[c, g] : cleaned)
-        if (!reader.count(g)) reader.emplace(g, c);  // the map is ordered: the first is the lowest
-    std::unordered_map<quint16, int> taken;
+        if (reader[g] == kNone) reader[g] = c;  // the map is ordered: the first is the lowest
+    std::vector<int> taken(0x10000, 0);
     std::map<char32_t, int> out;
     for (const auto &[c, g] : original) {
-        const auto it = reader.find(g);
-        if (it == reader.end() || it->second == c) continue;
-        out.emplace(c, ++taken[g]);
+        if (reader[g] == kNone || reader[g] == c) continue;
+        out.emplace_hint(out.end(), c, ++taken[g]);
     }
     return out;
 }
@@ -387,7 +389,7 @@ std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, 
         const Reader r(file);
         const Face face = checkedFace(r, index);
         const CharMap original = readCharMap(r, face);
-        const CharMap map = withoutSharedRadicals(original);
+        CharMap map = withoutSharedRadicals(original);
         if (map.empty()) throw Malformed("no Unicode character map");
 
         FaceCollection out;
@@ -395,7 +397,7 @@ std::optional<FaceCollection> faceCollection(const QByteArray &file, int index, 
         int faces = 1;
         for (const auto &[c, k] : out.alternates) faces = std::max(faces, k + 1);
         std::vector<CharMap> maps(faces);
-        maps[0] = map;
+        maps[0] = std::move(map);  // a CJK font maps some 65,000 characters: no copy
         for (const auto &[c, k] : out.alternates) maps[k].emplace(c, original.at(c));
         std::map<char32_t, char16_t> codes = privateCodes ? *privateCodes : std::map<char32_t, char16_t>();
         addPrivateCodes(original, maps, codes);

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QStandardPaths>
+#include <atomic>
 
 namespace pdf {
 
@@ -119,7 +120,7 @@ std::optional<PdfFace> loadFace(const FontCandidate &c, const QString &family, b
 // Families of our own: the system may hold a font of the same name whose map was not cleaned. They
 // hold letters, digits and spaces only, so the PDF writer's name for each face leads back to it.
 QString freshFamily(const char *kind) {
-    static int serial = 0;
+    static std::atomic<int> serial = 0;
     return QStringLiteral("Mirel PDF %1 %2").arg(QLatin1String(kind)).arg(++serial);
 }
 
@@ -176,9 +177,20 @@ FontLocator &FontLocator::shared() {
 }
 
 std::optional<PdfFonts> FontLocator::fonts() {
+    const std::lock_guard lock(mutex_);
     if (done_) return fonts_;
     done_ = true;
     ++loads_;
+    fonts_ = load();
+    return fonts_;
+}
+
+int FontLocator::loadCount() const {
+    const std::lock_guard lock(mutex_);
+    return loads_;
+}
+
+std::optional<PdfFonts> FontLocator::load() {
     const QString family = freshFamily("Sans");
 
     PdfFonts found;
@@ -213,8 +225,7 @@ std::optional<PdfFonts> FontLocator::fonts() {
     found.main.privateCodes = codes.table();
     for (const FallbackCandidate &c : std::as_const(candidates_.fallbacks))
         if (std::optional<PdfFamily> f = loadFallback(c)) found.fallbacks.append(std::move(*f));
-    fonts_ = found;
-    return fonts_;
+    return found;
 }
 
 }  // namespace pdf

@@ -9,6 +9,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -128,14 +129,18 @@ public:
 
     // Located and loaded on the first call (with a warning for each candidate that fails); later
     // calls give the same answer without touching the disk. None: no regular font could be loaded.
-    // A fallback that cannot be loaded is left out after a warning.
+    // A fallback that cannot be loaded is left out after a warning. Any thread may call it (the
+    // font database is thread-safe); a second caller meanwhile waits for the first one's answer.
     std::optional<PdfFonts> fonts();
-    int loadCount() const { return loads_; }
+    int loadCount() const;
 
     static FontLocator &shared();
 
 private:
+    std::optional<PdfFonts> load();
+
     FontCandidates candidates_;
+    mutable std::mutex mutex_;
     std::optional<PdfFonts> fonts_;
     bool done_ = false;
     int loads_ = 0;

@@ -1,5 +1,6 @@
 #include "utils/pdf/font_tables.h"
 
+#include <QtEndian>
 #include <cmath>
 #include <optional>
 
@@ -66,10 +67,14 @@ QByteArray format12(const CharMap &map) {
 }
 
 quint32 checksum(const QByteArray &data) {
+    // Word by word: the tables of a CJK font run to megabytes.
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    const qsizetype size = data.size(), whole = size & ~qsizetype(3);
     quint32 sum = 0;
-    for (qsizetype i = 0; i < data.size(); i += 4) {
+    for (qsizetype i = 0; i < whole; i += 4) sum += qFromBigEndian<quint32>(bytes + i);
+    if (whole < size) {
         quint32 word = 0;
-        for (int k = 0; k < 4; ++k) word = (word << 8) | (i + k < data.size() ? quint8(data[i + k]) : 0);
+        for (qsizetype k = whole; k < whole + 4; ++k) word = (word << 8) | (k < size ? bytes[k] : 0);
         sum += word;
     }
     return sum;

@@ -44,6 +44,14 @@ pdf::FontLocator *&testLocator() {
     return locator;
 }
 
+using PageWrittenHook = std::function<void(const MdToPdfConverter::Progress &)>;
+
+// Read on the caller's thread when an export starts; the conversion keeps its own copy.
+PageWrittenHook &pageWrittenHook() {
+    static PageWrittenHook hook;
+    return hook;
+}
+
 pdf::FontLocator &locator() {
     return testLocator() ? *testLocator() : pdf::FontLocator::shared();
 }
@@ -63,7 +71,7 @@ void stopIfCancelled(const MdToPdfConverter::Progress *progress) {
 
 // Paints the laid-out document page by page, with the title above and the page numbers below.
 void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, const pdf::PdfFonts &fonts,
-                MdToPdfConverter::Progress *progress, QStringList &warnings) {
+                MdToPdfConverter::Progress *progress, const PageWrittenHook &pageWritten, QStringList &warnings) {
     using C = MdToPdfConverter;
     const qreal bodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
     const qreal bodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
@@ -129,7 +137,10 @@ void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, co
         context.clip = clip;
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
-        if (progress) progress->pagesWritten = page + 1;
+        if (progress) {
+            progress->pagesWritten = page + 1;
+            if (pageWritten) pageWritten(*progress);
+        }
     }
     painter.end();
 }
@@ -159,7 +170,7 @@ struct Converted {
 
 // The whole conversion in the given fonts, on any thread: it touches no state but its own.
 Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const QString &title,
-                      MdToPdfConverter::Progress *progress) {
+                      MdToPdfConverter::Progress *progress, const PageWrittenHook &pageWritten) {
     using C = MdToPdfConverter;
     const QString text = appendRiskDisclaimer(markdown);
     Converted out;
@@ -198,7 +209,7 @@ Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const
         markdown::build(tree, doc, style);
         listsLeftToRight(doc);
         pdf::useReadableFaces(doc, fonts);
-        paintPages(writer, doc, shownTitle, fonts, progress, out.warnings);
+        paintPages(writer, doc, shownTitle, fonts, progress, pageWritten, out.warnings);
     }
     // The writer names no glyph of a character above U+FFFF in the text layer: ours do.
     std::optional<QByteArray> pdf = pdf::withPrivateCodesNamed(buffer.data(), fonts.privateCodesByStem());
@@ -217,6 +228,7 @@ void logWarnings(const QStringList &warnings) {
 
 // What an export's thread leaves for its caller.
 struct ExportRun {
+    bool noFonts = false;
     Converted result;
     std::exception_ptr error;
 };
@@ -225,6 +237,10 @@ struct ExportRun {
 
 void MdToPdfConverter::setFontLocatorForTests(pdf::FontLocator *l) {
     testLocator() = l;
+}
+
+void MdToPdfConverter::setPageWrittenHookForTests(std::function<void(const Progress &)> hook) {
+    pageWrittenHook() = std::move(hook);
 }
 
 QString MdToPdfConverter::appendRiskDisclaimerToMarkdown(const QString &markdown) {
@@ -240,7 +256,7 @@ int MdToPdfConverter::Progress::percent() const {
 std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, const QString &title, Progress *progress) {
     const std::optional<pdf::PdfFonts> fonts = locator().fonts();
     if (!fonts) return std::nullopt;
-    Converted converted = convertWith(*fonts, markdown, title, progress);
+    Converted converted = convertWith(*fonts, markdown, title, progress, pageWrittenHook());
     logWarnings(converted.warnings);
     return std::move(converted.pdf);
 }
@@ -250,20 +266,24 @@ QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString mar
                                                                      std::shared_ptr<Progress> progress) {
     if (!progress) progress = std::make_shared<Progress>();
     try {
-        // The fonts are registered here, on the caller's thread, once per process.
-        const std::optional<pdf::PdfFonts> fonts = locator().fonts();
-        if (!fonts) {
-            Logger::w(kMdToPdfConverterTag, QStringLiteral("PDF转换失败: convert返回null（字体加载失败）"));
-            co_return std::nullopt;
-        }
+        // The fonts are located and registered on the export's thread too (the first export of a
+        // process reads them), so the caller's event loop never waits for them.
+        pdf::FontLocator *fontsFrom = &locator();
         auto run = std::make_shared<ExportRun>();
-        std::unique_ptr<QThread> thread(QThread::create([run, progress, fonts = *fonts, markdown, title] {
-            try {
-                run->result = convertWith(fonts, markdown, title, progress.get());
-            } catch (...) {
-                run->error = std::current_exception();
-            }
-        }));
+        std::unique_ptr<QThread> thread(
+            QThread::create([run, progress, fontsFrom, markdown, title, pageWritten = pageWrittenHook()] {
+                try {
+                    const std::optional<pdf::PdfFonts> fonts = fontsFrom->fonts();
+                    if (!fonts) {
+                        run->noFonts = true;
+                        return;
+                    }
+                    stopIfCancelled(progress.get());
+                    run->result = convertWith(*fonts, markdown, title, progress.get(), pageWritten);
+                } catch (...) {
+                    run->error = std::current_exception();
+                }
+            }));
         QThread *worker = thread.get();
         // A thread still converting when the application quits is stopped and waited for: its
         // document and fonts must not outlive the application.
@@ -275,6 +295,10 @@ QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString mar
         co_await qCoro(worker).waitForFinished();
         thread->wait();
         thread.reset();
+        if (run->noFonts) {
+            Logger::w(kMdToPdfConverterTag, QStringLiteral("PDF转换失败: convert返回null（字体加载失败）"));
+            co_return std::nullopt;
+        }
         logWarnings(run->result.warnings);
         if (run->error) std::rethrow_exception(run->error);
         if (progress->cancelled.load()) throw Cancelled();

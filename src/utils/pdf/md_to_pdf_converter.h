@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -64,4 +65,7 @@ public:
 
     // Tests: the fonts come from this locator; nullptr: the shared one.
     static void setFontLocatorForTests(pdf::FontLocator *locator);
+    // Tests: called on the converting thread after each page is written, so that a test can hold
+    // an export midway (a stop asked meanwhile takes effect at the next page); empty: none.
+    static void setPageWrittenHookForTests(std::function<void(const Progress &progress)> hook);
 };

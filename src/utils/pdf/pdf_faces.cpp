@@ -33,6 +33,8 @@ bool isPrivateUse(char32_t c) {
 }
 
 bool isMark(QChar c) {
+    // Asked after every character: Latin and the CJK ideographs, most of a report, hold no marks.
+    if (const char16_t u = c.unicode(); u < 0x0300 || (u >= 0x3400 && u < 0xA000)) return false;
     const QChar::Category k = c.category();
     return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
 }

@@ -45,6 +45,8 @@ std::optional<FaceChoice> choiceIn(const PdfFamily &f, char32_t c, bool bold) {
 }
 
 bool isCombiningMark(char32_t c) {
+    // Asked of every character: Latin and the CJK ideographs, most of a report, hold no marks.
+    if (c < 0x0300 || (c >= 0x3400 && c < 0xA000)) return false;
     const QChar::Category k = QChar::category(c);
     return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
 }
