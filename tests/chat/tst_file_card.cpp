@@ -105,8 +105,8 @@ class TestFileCard : public QObject {
         host.show();
         if (!QTest::qWaitForWindowExposed(&host)) return nullptr;
         if (!userinput::click(card, {}, card->downloadButtonRect().center())) return nullptr;
-        QTest::qWaitFor([card] { return card->formatMenu() && card->formatMenu()->isVisible(); });
-        return card->formatMenu() && card->formatMenu()->isVisible() ? card : nullptr;
+        const bool shown = QTest::qWaitFor([card] { return card->formatMenu() && card->formatMenu()->isVisible(); });
+        return shown ? card : nullptr;
     }
 
 private Q_SLOTS:
