@@ -5,11 +5,13 @@
 #include "design/widgets/styled_text.h"
 #include "features/tasks/task_report_export.h"
 #include "features/tasks/task_report_viewer.h"
+#include "features/tasks/task_tree_model.h"
 #include "features/tasks/task_tree_view.h"
 #include "features/tasks/tasks_page.h"
 #include "painted_text.h"
 #include "pdf_export_hold.h"
 #include "task_export_fixtures.h"
+#include "task_fakes.h"
 #include "tasks_page_host.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -23,6 +25,30 @@
 class TestTaskExportProgress : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Two exports of one task overlap: the row shows the newer one while it runs, and the one that
+    // ends first takes nothing of the other's away.
+    void overlappingExportsOfOneTask_data() {
+        QTest::addColumn<bool>("olderEndsFirst");
+        QTest::newRow("older ends first") << true;
+        QTest::newRow("newer ends first") << false;
+    }
+    void overlappingExportsOfOneTask() {
+        QFETCH(bool, olderEndsFirst);
+        const TaskItem task = manyRows(QStringLiteral("t"), 1).first();
+        TaskTreeModel model;
+        model.setContent({TreeGroup{task, {}}}, false, std::nullopt);
+        const auto shown = [&] { return model.entry(0).exportPercent(task.taskId); };
+        model.setExportPercent(task.taskId, 1, 60);
+        model.setExportPercent(task.taskId, 2, 10);
+        QCOMPARE(shown(), std::optional<int>(10));
+        model.setExportPercent(task.taskId, olderEndsFirst ? 1 : 2, std::nullopt);
+        QCOMPARE(shown(), std::optional<int>(olderEndsFirst ? 10 : 60));
+        model.setExportPercent(task.taskId, olderEndsFirst ? 2 : 1, olderEndsFirst ? 40 : 80);
+        QCOMPARE(shown(), std::optional<int>(olderEndsFirst ? 40 : 80));
+        model.setExportPercent(task.taskId, olderEndsFirst ? 2 : 1, std::nullopt);
+        QCOMPARE(shown(), std::optional<int>());
+    }
+
     // A PDF export started from the viewer shows its percent beside "下载" while it runs; closing the
     // viewer then ends it with nothing written and nothing said.
     void viewerExportProgress_data() {

@@ -79,11 +79,18 @@ void TaskTreeModel::toggle(int row) {
     Q_EMIT dataChanged(i, i);
 }
 
-void TaskTreeModel::setExportPercent(const QString &taskId, std::optional<int> percent) {
+void TaskTreeModel::setExportPercent(const QString &taskId, quint64 exportId, std::optional<int> percent) {
+    QMap<quint64, int> &running = runningExports_[taskId];
     if (percent)
-        exporting_.insert(taskId, *percent);
+        running.insert(exportId, *percent);
     else
+        running.remove(exportId);
+    if (running.isEmpty()) {
+        runningExports_.remove(taskId);
         exporting_.remove(taskId);
+    } else {
+        exporting_.insert(taskId, running.last());
+    }
     for (int row = 0; row < entries_.size(); ++row) {
         TaskTreeEntry &e = entries_[row];
         if (e.isFooter || !holdsTask(e.group, taskId)) continue;

@@ -42,9 +42,10 @@ public:
 
     void setContent(const QList<TreeGroup> &groups, bool autoExpand, const std::optional<TaskListFooter> &footer);
     void toggle(int row);
-    // A running PDF export of `taskId` and its percent, shown in its row; none: it has ended. Kept
-    // across new contents while it runs.
-    void setExportPercent(const QString &taskId, std::optional<int> percent);
+    // A running PDF export of `taskId` (one of several, told apart by `exportId`) and its percent;
+    // none: that export has ended. The row shows the newest export still running, kept across new
+    // contents while it runs.
+    void setExportPercent(const QString &taskId, quint64 exportId, std::optional<int> percent);
 
     const TaskTreeEntry &entry(int row) const { return entries_.at(row); }
     const QList<TaskTreeEntry> &entries() const { return entries_; }
@@ -59,5 +60,6 @@ private:
 
     QList<TaskTreeEntry> entries_;
     QHash<QString, Expansion> expansion_;
-    QMap<QString, int> exporting_;
+    QMap<QString, int> exporting_;                       // the percent each row shows
+    QHash<QString, QMap<quint64, int>> runningExports_;  // per task, every export still running
 };

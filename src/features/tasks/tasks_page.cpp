@@ -319,11 +319,12 @@ void TasksPage::syncOverlays() {
 // Both roads to an export: its progress shows in the task's row, and, when the report viewer
 // started it, beside the viewer's "下载" too; an export from the viewer ends when the viewer closes.
 void TasksPage::startExport(const TaskItem &task, QWidget *viewer) {
+    static quint64 lastExportId = 0;
     ReportExportWatch watch;
     watch.stopWith = viewer;
     watch.progress = [model = QPointer(model_), v = QPointer(qobject_cast<TaskReportViewer *>(viewer)),
-                      taskId = task.taskId](std::optional<int> percent) {
-        if (model) model->setExportPercent(taskId, percent);
+                      taskId = task.taskId, exportId = ++lastExportId](std::optional<int> percent) {
+        if (model) model->setExportPercent(taskId, exportId, percent);
         if (v) v->showExportProgress(percent);
     };
     detach(overlays_.exportReport(QPointer<QWidget>(this), task, std::move(watch)));
