@@ -22,6 +22,40 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace {
+
+// A tasks page in a shown window whose PDF exports, of a long report, are saved under `out`.
+struct LongExportPage {
+    QTemporaryDir out;
+    Export ex{out.path()};
+    bool ended = false;  // the export's coroutine has returned
+    QWidget window;
+    TasksPage *page = nullptr;
+
+    LongExportPage() {
+        ex.format = ReportFormat::pdf;
+        ex.deps.download = [](QString) -> QCoro::Task<HttpResponse> {
+            HttpResponse r;
+            r.status = 200;
+            r.body = longReport();
+            co_return r;
+        };
+        TasksPageOptions options = testTasksPageOptions();
+        options.overlays.exportReport = [deps = ex.deps, this](QPointer<QWidget> on, TaskItem task,
+                                                               ReportExportWatch watch) {
+            return watchedExport(std::move(on), std::move(task), deps, std::move(watch), &ended);
+        };
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new TasksPage(options, &window);
+        layout->addWidget(page);
+        window.resize(1200, 800);
+        window.show();
+    }
+};
+
+}  // namespace
+
 class TestTaskExportProgress : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -61,28 +95,8 @@ private Q_SLOTS:
         testenv::TestEnv env;
         std::optional<PdfExportHold> hold;
         if (closeMidway) hold.emplace();
-        QTemporaryDir out;
-        Export ex(out.path());
-        ex.format = ReportFormat::pdf;
-        ex.deps.download = [](QString) -> QCoro::Task<HttpResponse> {
-            HttpResponse r;
-            r.status = 200;
-            r.body = longReport();
-            co_return r;
-        };
-        bool ended = false;
-        TasksPageOptions options = testTasksPageOptions();
-        options.overlays.exportReport = [deps = ex.deps, &ended](QPointer<QWidget> page, TaskItem task,
-                                                                 ReportExportWatch watch) {
-            return watchedExport(std::move(page), std::move(task), deps, std::move(watch), &ended);
-        };
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new TasksPage(options, &window);
-        layout->addWidget(page);
-        window.resize(1200, 800);
-        window.show();
+        LongExportPage f;
+        TasksPage *page = f.page;
         page->state()->openReport(demoRow(QStringLiteral("cron-next-102")));
         QPointer viewer = qobject_cast<TaskReportViewer *>(page->overlay(QStringLiteral("report")));
         QVERIFY(viewer);
@@ -103,16 +117,16 @@ private Q_SLOTS:
             QVERIFY(userinput::click(viewer->closeButton()));
             QTRY_VERIFY(!viewer);
             hold->release();
-            QTRY_VERIFY_WITH_TIMEOUT(ended, 120000);
-            QCOMPARE(ex.toasts, QStringList());
-            QCOMPARE(filesIn(out.path()), QStringList());
+            QTRY_VERIFY_WITH_TIMEOUT(f.ended, 120000);
+            QCOMPARE(f.ex.toasts, QStringList());
+            QCOMPARE(filesIn(f.out.path()), QStringList());
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(ended, 120000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.ended, 120000);
             QVERIFY(viewer);
             QVERIFY(!viewer->exportProgress()->isVisible());
             const QString pdf =
-                report_export::targets(out.path(), demoRow(QStringLiteral("cron-next-102")).taskName, kDay).pdf;
-            QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 已保存: ") + pdf});
+                report_export::targets(f.out.path(), demoRow(QStringLiteral("cron-next-102")).taskName, kDay).pdf;
+            QCOMPARE(f.ex.toasts, QStringList{QStringLiteral("PDF 已保存: ") + pdf});
             QVERIFY(pdfText(pdf).contains(QStringLiteral("第 400 节")));
         }
     }
@@ -122,28 +136,8 @@ private Q_SLOTS:
     void rowExportProgress() {
         testenv::TestEnv env;
         PdfExportHold hold;
-        QTemporaryDir out;
-        Export ex(out.path());
-        ex.format = ReportFormat::pdf;
-        ex.deps.download = [](QString) -> QCoro::Task<HttpResponse> {
-            HttpResponse r;
-            r.status = 200;
-            r.body = longReport();
-            co_return r;
-        };
-        bool ended = false;
-        TasksPageOptions options = testTasksPageOptions();
-        options.overlays.exportReport = [deps = ex.deps, &ended](QPointer<QWidget> page, TaskItem task,
-                                                                 ReportExportWatch watch) {
-            return watchedExport(std::move(page), std::move(task), deps, std::move(watch), &ended);
-        };
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new TasksPage(options, &window);
-        layout->addWidget(page);
-        window.resize(1200, 800);
-        window.show();
+        LongExportPage f;
+        TasksPage *page = f.page;
         page->state()->start();
         TaskTreeModel *model = page->treeModel();
         // The group that holds the finished run.
@@ -178,11 +172,11 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2(percent() >= 50, qPrintable(label()));
         hold.release();
-        QTRY_VERIFY_WITH_TIMEOUT(ended, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.ended, 120000);
         QTRY_COMPARE(label(), QStringLiteral("导出"));
         const QString pdf =
-            report_export::targets(out.path(), demoRow(QStringLiteral("cron-next-108")).taskName, kDay).pdf;
-        QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 已保存: ") + pdf});
+            report_export::targets(f.out.path(), demoRow(QStringLiteral("cron-next-108")).taskName, kDay).pdf;
+        QCOMPARE(f.ex.toasts, QStringList{QStringLiteral("PDF 已保存: ") + pdf});
         QVERIFY(pdfText(pdf).contains(QStringLiteral("第 400 节")));
     }
 };
