@@ -15,6 +15,7 @@
 #include "features/chat/reports/file_card_state.h"
 #include "features/chat/reports/report_download.h"
 #include "pdf_read.h"
+#include "report_dirs.h"
 #include "report_fakes.h"
 #include "screenshot.h"
 #include "standin/chat_state.h"
@@ -87,7 +88,7 @@ class TestFileCard : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testenv::TestEnv> env_;
-    std::unique_ptr<QTemporaryDir> dirs_;
+    std::unique_ptr<ReportDirs> dirs_;
     QString saveDir_;
 
     void addArtifact(const QString &name, const QByteArray &content) {
@@ -113,15 +114,12 @@ private Q_SLOTS:
     void initTestCase() { screenshot::applyTheme(Brightness::light); }
     void init() {
         env_ = std::make_unique<testenv::TestEnv>();
-        dirs_ = std::make_unique<QTemporaryDir>();
-        saveDir_ = dirs_->filePath(QStringLiteral("save"));
-        QDir().mkpath(saveDir_);
-        ReportFiles::setTempReportDirForTests(dirs_->filePath(QStringLiteral("reports")));
+        dirs_ = std::make_unique<ReportDirs>();
+        saveDir_ = dirs_->save;
         ToastNotifier::instance().resetForTests();
     }
     void cleanup() {
         MessageBubble::setFileAreaFactory({});
-        ReportFiles::setTempReportDirForTests(QString());
         ToastNotifier::instance().resetForTests();
         env_.reset();
         dirs_.reset();

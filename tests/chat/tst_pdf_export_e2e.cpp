@@ -6,6 +6,7 @@
 #include "features/chat/reports/file_card_state.h"
 #include "features/chat/reports/report_download.h"
 #include "pdf_read.h"
+#include "report_dirs.h"
 #include "report_fakes.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
@@ -55,7 +56,7 @@ QStringList toastTexts() {
 class TestPdfExportE2e : public QObject {
     Q_OBJECT
     std::unique_ptr<testenv::TestEnv> env_;
-    std::unique_ptr<QTemporaryDir> dirs_;
+    std::unique_ptr<ReportDirs> dirs_;
     QString saveDir_;
     std::unique_ptr<QWidget> window_;
     FileCard *card_ = nullptr;
@@ -95,15 +96,12 @@ class TestPdfExportE2e : public QObject {
 private Q_SLOTS:
     void init() {
         env_ = std::make_unique<testenv::TestEnv>();
-        dirs_ = std::make_unique<QTemporaryDir>();
-        saveDir_ = dirs_->filePath(QStringLiteral("save"));
-        QDir().mkpath(saveDir_);
-        ReportFiles::setTempReportDirForTests(dirs_->filePath(QStringLiteral("reports")));
+        dirs_ = std::make_unique<ReportDirs>();
+        saveDir_ = dirs_->save;
         ToastNotifier::instance().resetForTests();
     }
     void cleanup() {
         window_.reset();
-        ReportFiles::setTempReportDirForTests(QString());
         ToastNotifier::instance().resetForTests();
         env_.reset();
         dirs_.reset();

@@ -7,6 +7,7 @@
 #include "features/chat/reports/report_download.h"
 #include "features/chat/reports/report_file_rules.h"
 #include "pdf_read.h"
+#include "report_dirs.h"
 #include "report_fakes.h"
 #include "standin/chat_state.h"
 #include "test_env.h"
@@ -72,7 +73,7 @@ class TestReportFiles : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testenv::TestEnv> env_;
-    std::unique_ptr<QTemporaryDir> dirs_;
+    std::unique_ptr<ReportDirs> dirs_;
     QString saveDir_, tempDir_;
 
     standin::ChatState &chat() { return env_->server().state<standin::ChatState>(); }
@@ -92,15 +93,12 @@ class TestReportFiles : public QObject {
 private Q_SLOTS:
     void init() {
         env_ = std::make_unique<testenv::TestEnv>();
-        dirs_ = std::make_unique<QTemporaryDir>();
-        saveDir_ = dirs_->filePath(QStringLiteral("save"));
+        dirs_ = std::make_unique<ReportDirs>(QStringLiteral("cache/quen_reports"));
+        saveDir_ = dirs_->save;
         tempDir_ = dirs_->filePath(QStringLiteral("cache/quen_reports"));
-        QDir().mkpath(saveDir_);
-        ReportFiles::setTempReportDirForTests(tempDir_);
         ToastNotifier::instance().resetForTests();
     }
     void cleanup() {
-        ReportFiles::setTempReportDirForTests(QString());
         MdToPdfConverter::setFontLocatorForTests(nullptr);
         ToastNotifier::instance().resetForTests();
         env_.reset();
