@@ -86,7 +86,12 @@ bool isEmpty(const HttpResponse &answer) {
 }
 
 bool isNotJson(const HttpResponse &answer) {
-    return !isEmpty(answer) && !json::parse(answer.body);
+    if (isEmpty(answer)) return false;
+    // The client has decoded the body already: an object, a list, a number or a flag there is JSON.
+    // Text is either a JSON string or the body of no JSON, and null may be an answer made by hand;
+    // only those are parsed again.
+    if (!answer.data.isString() && !answer.data.isNull()) return false;
+    return !json::parse(answer.body);
 }
 
 void throwIfRefused(const HttpResponse &answer) {
