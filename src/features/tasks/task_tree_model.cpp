@@ -11,11 +11,11 @@ bool holdsTask(const TreeGroup &g, const QString &taskId) {
            std::any_of(g.children.begin(), g.children.end(), [&](const TaskItem &c) { return c.taskId == taskId; });
 }
 
-// The running exports of `exporting` whose task is in the group.
-QMap<QString, int> exportsOf(const TreeGroup &g, const QMap<QString, int> &exporting) {
+// The percent each task of the group shows: that of its newest export still running.
+QMap<QString, int> exportsOf(const TreeGroup &g, const QHash<QString, QMap<quint64, int>> &running) {
     QMap<QString, int> out;
-    for (auto it = exporting.begin(); it != exporting.end(); ++it)
-        if (holdsTask(g, it.key())) out.insert(it.key(), it.value());
+    for (auto it = running.begin(); it != running.end(); ++it)
+        if (holdsTask(g, it.key())) out.insert(it.key(), it.value().last());
     return out;
 }
 }  // namespace
@@ -55,7 +55,7 @@ void TaskTreeModel::setContent(const QList<TreeGroup> &groups, bool autoExpand,
         if (!expansion_.contains(e.identity) || x.autoExpand != autoExpand) x = Expansion{autoExpand, autoExpand};
         kept.insert(e.identity, x);
         e.expanded = x.expanded;
-        e.exporting = exportsOf(g, exporting_);
+        e.exporting = exportsOf(g, runningExports_);
         next.append(std::move(e));
     }
     // A row's state lives only as long as its identity stays in the tree.
@@ -85,16 +85,11 @@ void TaskTreeModel::setExportPercent(const QString &taskId, quint64 exportId, st
         running.insert(exportId, *percent);
     else
         running.remove(exportId);
-    if (running.isEmpty()) {
-        runningExports_.remove(taskId);
-        exporting_.remove(taskId);
-    } else {
-        exporting_.insert(taskId, running.last());
-    }
+    if (running.isEmpty()) runningExports_.remove(taskId);
     for (int row = 0; row < entries_.size(); ++row) {
         TaskTreeEntry &e = entries_[row];
         if (e.isFooter || !holdsTask(e.group, taskId)) continue;
-        const QMap<QString, int> now = exportsOf(e.group, exporting_);
+        const QMap<QString, int> now = exportsOf(e.group, runningExports_);
         if (now == e.exporting) continue;
         e.exporting = now;
         const QModelIndex i = index(row);

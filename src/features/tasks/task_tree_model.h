@@ -60,6 +60,5 @@ private:
 
     QList<TaskTreeEntry> entries_;
     QHash<QString, Expansion> expansion_;
-    QMap<QString, int> exporting_;                       // the percent each row shows
-    QHash<QString, QMap<quint64, int>> runningExports_;  // per task, every export still running
+    QHash<QString, QMap<quint64, int>> runningExports_;  // per task, every export still running, by start
 };
