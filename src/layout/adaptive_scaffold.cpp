@@ -21,7 +21,7 @@ void AdaptiveScaffold::setState(const ScaffoldState &state) {
     if (state.unreadCount != previous.unreadCount) frame_->applyUnreadCount(state.unreadCount);
     if (state.sidebarCollapsed != previous.sidebarCollapsed) frame_->applySidebarCollapsed(state.sidebarCollapsed);
     if (state.overlays != previous.overlays || state.notifPanelShown != previous.notifPanelShown ||
-        state.accountCenterTab != previous.accountCenterTab)
+        state.accountCenterRoads != previous.accountCenterRoads)
         frame_->applyOverlays(state);
 }
 
@@ -38,7 +38,7 @@ void AdaptiveScaffold::choose() {
     QPointer<QWidget> focus = window()->focusWidget();
     if (!isAncestorOf(focus)) focus = nullptr;
     if (!pages_) {
-        pages_ = new OverlayPages(parts_, this, state_.accountCenterTab);
+        pages_ = new OverlayPages(parts_, this, state_);
         connect(pages_, &OverlayPages::closeRequested, this, &AdaptiveScaffold::overlayCloseRequested);
     }
     if (frame_) {

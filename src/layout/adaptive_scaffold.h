@@ -2,7 +2,7 @@
 
 #include "layout/desktop_scaffold.h"
 #include "layout/mobile_scaffold.h"
-#include "layout/overlay_road.h"
+#include "layout/overlay_table.h"
 
 #include <QPointer>
 

@@ -37,6 +37,7 @@
 #include "standin/chat_state.h"
 #include "standin/credit_state.h"
 #include "standin/seed.h"
+#include "layer_pages.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "ui_fixtures.h"
@@ -231,12 +232,12 @@ private Q_SLOTS:
         HomeShellState &st = page->state();
         st.setOverlay(Overlay::settings, true);
         st.setOverlay(Overlay::accountCenter, true);
-        OverlayLayer *layer = page->scaffold()->frame()->overlays();
-        QVERIFY(layer->settings()->isVisible() && layer->accountCenter()->isVisible());
+        const fixture::LayerPages layer{page->scaffold()->frame()->overlays()};
+        QVERIFY(layer.settings()->isVisible() && layer.accountCenter()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_Escape));
-        QVERIFY(!layer->accountCenter()->isVisible() && layer->settings()->isVisible());
+        QVERIFY(!layer.accountCenter()->isVisible() && layer.settings()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_Escape));
-        QVERIFY(!layer->settings()->isVisible());
+        QVERIFY(!layer.settings()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_T, Qt::ControlModifier));
         QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::tasks));
         QVERIFY(userinput::pressKey(page, Qt::Key_N, Qt::ControlModifier));

@@ -8,6 +8,7 @@
 #include "platform/tray_service.h"
 #include "platform/window_controller.h"
 #include "screenshot.h"
+#include "layer_pages.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "user_input.h"
@@ -119,9 +120,9 @@ private Q_SLOTS:
         scaffold.show();
         QTRY_VERIFY(scaffold.mobile());
         QCOMPARE(f.pageStack->parentWidget(), scaffold.mobile()->body());
-        OverlayLayer *narrow = scaffold.frame()->overlays();
-        const QList<QPointer<QWidget>> pages{narrow->accountCenter(), narrow->mcpManage(), narrow->channelBind(),
-                                             narrow->settings(), narrow->about()};
+        const fixture::LayerPages narrow{scaffold.frame()->overlays()};
+        const QList<QPointer<QWidget>> pages{narrow.accountCenter(), narrow.mcpManage(), narrow.channelBind(),
+                                             narrow.settings(), narrow.about()};
         for (const QPointer<QWidget> &p : pages) QCOMPARE(p->parentWidget(), scaffold.mobile()->body());
         ScaffoldState state;
         state.overlays[Overlay::settings] = true;
@@ -143,15 +144,15 @@ private Q_SLOTS:
         QVERIFY(f.pageStack->isVisible());
         QCOMPARE(f.panels.size(), 3);
         QCOMPARE(f.accountCentresBuilt, 1);
-        OverlayLayer *layer = scaffold.frame()->overlays();
-        const QList<QWidget *> now{layer->accountCenter(), layer->mcpManage(), layer->channelBind(), layer->settings(),
-                                   layer->about()};
+        const fixture::LayerPages layer{scaffold.frame()->overlays()};
+        const QList<QWidget *> now{layer.accountCenter(), layer.mcpManage(), layer.channelBind(), layer.settings(),
+                                   layer.about()};
         for (int i = 0; i < pages.size(); ++i) {
             QCOMPARE(now[i], pages[i].data());
             QCOMPARE(now[i]->parentWidget(), scaffold.mobile()->body());
         }
-        QVERIFY(layer->settings()->isVisible() && !layer->mcpManage()->isVisible());
-        QCOMPARE(layer->settings()->geometry(), scaffold.mobile()->body()->rect());
+        QVERIFY(layer.settings()->isVisible() && !layer.mcpManage()->isVisible());
+        QCOMPARE(layer.settings()->geometry(), scaffold.mobile()->body()->rect());
     }
 
     // On the narrow frame, chat counts as the history tab: 对话 selected and the brand shown.
@@ -233,35 +234,42 @@ private Q_SLOTS:
         scaffold.resize(1280, 800);
         scaffold.show();
         QTRY_VERIFY(scaffold.desktop());
-        OverlayLayer *layer = scaffold.frame()->overlays();
+        const fixture::LayerPages layer{scaffold.frame()->overlays()};
         QCOMPARE(f.accountCentresBuilt, 1);
-        QVERIFY(!layer->mcpManage()->isVisible() && !layer->about()->isVisible() && !layer->panel()->isVisible());
+        QVERIFY(!layer.mcpManage()->isVisible() && !layer.about()->isVisible() && !layer->panel()->isVisible());
 
         ScaffoldState state;
         state.overlays[Overlay::settings] = true;
         state.overlays[Overlay::mcpManage] = true;
         scaffold.setState(state);
-        QVERIFY(layer->settings()->isVisible() && layer->mcpManage()->isVisible());
-        QCOMPARE(layer->settings()->geometry(), scaffold.frame()->rect());
+        QVERIFY(layer.settings()->isVisible() && layer.mcpManage()->isVisible());
+        QCOMPARE(layer.settings()->geometry(), scaffold.frame()->rect());
         // Later entries lie over earlier ones.
         const QObjectList order = scaffold.frame()->children();
-        QVERIFY(order.indexOf(layer->settings()) > order.indexOf(layer->mcpManage()));
-        QVERIFY(order.indexOf(layer->about()) > order.indexOf(layer->settings()));
+        QVERIFY(order.indexOf(layer.settings()) > order.indexOf(layer.mcpManage()));
+        QVERIFY(order.indexOf(layer.about()) > order.indexOf(layer.settings()));
 
-        // Another tab is asked of the account centre that stands; the same tab asks nothing.
-        QPointer<QWidget> first = layer->accountCenter();
+        // Each road's tab is asked of the account centre that stands, also the same tab twice; a
+        // state without a new road asks nothing.
+        QPointer<QWidget> first = layer.accountCenter();
         state.overlays[Overlay::accountCenter] = true;
         scaffold.setState(state);
-        QCOMPARE(layer->accountCenter(), first.data());
+        QCOMPARE(layer.accountCenter(), first.data());
+        QVERIFY(f.accountCenterTabs.isEmpty());
         state.accountCenterTab = 3;
+        ++state.accountCenterRoads;
         scaffold.setState(state);
-        QCOMPARE(layer->accountCenter(), first.data());
-        QVERIFY(layer->accountCenter()->isVisible());
+        QCOMPARE(layer.accountCenter(), first.data());
+        QVERIFY(layer.accountCenter()->isVisible());
+        ++state.accountCenterRoads;
+        scaffold.setState(state);
         state.accountCenterTab = 0;
+        ++state.accountCenterRoads;
         scaffold.setState(state);
+        state.overlays[Overlay::settings] = false;
         scaffold.setState(state);
         QCOMPARE(f.accountCentresBuilt, 1);
-        QCOMPARE(f.accountCenterTabs, (QList<int>{3, 0}));
+        QCOMPARE(f.accountCenterTabs, (QList<int>{3, 3, 0}));
     }
 
     // The panel's thread and task links act on the desktop only; the backdrop hides it on both.
@@ -284,7 +292,7 @@ private Q_SLOTS:
         ScaffoldState state;
         state.notifPanelShown = true;
         scaffold.setState(state);
-        OverlayLayer *layer = scaffold.frame()->overlays();
+        const fixture::LayerPages layer{scaffold.frame()->overlays()};
         QVERIFY(layer->backdrop()->isVisible() && layer->panel()->isVisible());
         QVERIFY(f.calls.contains(QStringLiteral("panelVisible=1")));
         const QRect panel = layer->panel()->geometry();

@@ -30,6 +30,7 @@
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_state.h"
 #include "home_shell.h"
+#include "layer_pages.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
 #include "standin/credit_state.h"
@@ -56,10 +57,10 @@ struct Shell : fixture::HomeShell {
     explicit Shell(int width, bool realChat = false)
         : HomeShell({width, 860},
                     {.active = true, .page = realChat ? fixture::realChatOptions() : fixture::quietChatOptions()}) {}
-    OverlayLayer *overlays() const { return page->scaffold()->frame()->overlays(); }
-    AccountCenterPage *centre() const { return qobject_cast<AccountCenterPage *>(overlays()->accountCenter()); }
+    fixture::LayerPages overlays() const { return {page->scaffold()->frame()->overlays()}; }
+    AccountCenterPage *centre() const { return qobject_cast<AccountCenterPage *>(overlays().accountCenter()); }
     ChatPage *chat() const { return qobject_cast<ChatPage *>(page->chatPage()); }
-    SettingsPage *settings() const { return qobject_cast<SettingsPage *>(overlays()->settings()); }
+    SettingsPage *settings() const { return qobject_cast<SettingsPage *>(overlays().settings()); }
 
     bool resizeTo(int width) { return resize(width, window.height()); }
     // Types `keys` through the window into whatever has the keyboard focus.
@@ -253,7 +254,7 @@ private Q_SLOTS:
                 screenshot::save(shell.window.grab().toImage(), QStringLiteral("banner_recharge_") + suffix);
                 QVERIFY(userinput::click(centre->footerButton(), [centre] { return !centre->isVisible(); }));
                 if (width >= 1000) continue;
-                QWidget *channels = shell.overlays()->channelBind();
+                QWidget *channels = shell.overlays().channelBind();
                 QVERIFY(fixture::openTab(shell.page, PageKey::account));
                 auto *account = qobject_cast<AccountTabPage *>(shell.page->accountPage());
                 QAbstractButton *row = account->menuRows().value(2);

@@ -175,7 +175,10 @@ void HomeShellState::setOverlay(Overlay overlay, bool shown) {
 
 void HomeShellState::openOverlay(OverlayRequest request) {
     const Overlay overlay = request.overlay;
-    if (overlay == Overlay::accountCenter) scaffold_.accountCenterTab = request.tab;
+    if (overlay == Overlay::accountCenter) {
+        scaffold_.accountCenterTab = request.tab;
+        ++scaffold_.accountCenterRoads;
+    }
     if (request.onClosed) {
         // A road that was not closed yet keeps its promise too.
         auto earlier = std::move(onClosed_[overlay]);

@@ -16,7 +16,7 @@
 #include "features/home/shell_views.h"
 #include "features/home/tab_refresh.h"
 #include "features/home/unread_poll.h"
-#include "layout/overlay_road.h"
+#include "layout/overlay_table.h"
 #include "layout/page_key.h"
 #include "layout/scaffold_state.h"
 

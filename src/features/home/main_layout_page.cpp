@@ -10,6 +10,7 @@
 #include "features/legal/legal_pages.h"
 #include "layout/scaffolds.h"
 #include "utils/async.h"
+#include "utils/logger.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -175,12 +176,9 @@ QWidget *MainLayoutPage::buildTab(PageKey key) {
 AccountTabView *MainLayoutPage::buildAccountTab() {
     HomeShellState *st = state_;
     account_ = views_.accountTab(pageStack_);
-    connect(account_, &AccountTabView::accountCenterRequested, st,
-            [st] { st->setOverlay(Overlay::accountCenter, true); });
-    connect(account_, &AccountTabView::mcpManageRequested, st, [st] { st->setOverlay(Overlay::mcpManage, true); });
+    connect(account_, &AccountTabView::overlayRequested, st, &HomeShellState::openOverlay);
     connect(account_, &AccountTabView::privacyPolicyRequested, this, [this] { pushPrivacyPolicy(router_); });
     connect(account_, &AccountTabView::logoutRequested, st, &HomeShellState::handleLogout);
-    connect(account_, &AccountTabView::channelBindRequested, st, [st] { st->setOverlay(Overlay::channelBind, true); });
     return account_;
 }
 
@@ -241,6 +239,14 @@ void MainLayoutPage::connectHistoryView(HistoryListView *view) {
 }
 
 void MainLayoutPage::buildScaffold() {
+    // Every row of the overlay table has its page: a row left without one would be a road that
+    // shows nothing.
+    for (const OverlayEntry &entry : kOverlayTable) {
+        if (!views_.overlays[entry.overlay])
+            Logger::e(QStringLiteral("MainLayout"),
+                      QStringLiteral("overlay %1 has no page maker").arg(QLatin1String(entry.name)));
+        Q_ASSERT_X(views_.overlays[entry.overlay], "MainLayoutPage", "an overlay of the table has no page maker");
+    }
     ScaffoldParts parts;
     parts.pageStack = pageStack_;
     parts.sidebar = sidebar_;

@@ -138,9 +138,7 @@ class AccountTabView : public QWidget {
 public:
     using QWidget::QWidget;
 Q_SIGNALS:
-    void accountCenterRequested();
-    void mcpManageRequested();
-    void channelBindRequested();
+    void overlayRequested(const OverlayRequest &request);  // a shortcut or a row of an overlay
     void privacyPolicyRequested();
     void logoutRequested();
 };
@@ -159,7 +157,7 @@ struct ShellViewFactory {
     // The overlay pages, one maker each: the only place they are built, so every road to one of
     // them reaches the page that stands (OverlayRoad).
     OverlayMap<OverlayFactory> overlays;
-    // The shell asks the account centre it keeps for another tab (as a new initialTab).
+    // The shell shows the tab a road named on the account centre it keeps.
     std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
     // What a tab not yet built loads at the shell's start because other views show it: a state
     // without its page, which the shell drops when it builds the tab. Null (or none) for no loads.
