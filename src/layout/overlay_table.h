@@ -51,11 +51,11 @@ inline constexpr MineEntry kChannelBindMine[] = {
 
 struct OverlayEntry {
     Overlay overlay;
-    const char *name;                  // the object name of its page, for logs and tests
-    const char16_t *title;             // its entry in the user menu
-    char16_t menuGlyph;                // that entry's icon
-    std::span<const MineEntry> mine;   // its entries in "我的"
-    bool escapeCloses;                 // its shortcut: Escape hides it while it is the lowest one shown
+    const char *name;                 // the object name of its page, for logs and tests
+    const char16_t *title;            // its entry in the user menu
+    char16_t menuGlyph;               // that entry's icon
+    std::span<const MineEntry> mine;  // its entries in "我的"
+    bool escapeCloses;                // its shortcut: Escape hides it while it is the lowest one shown
 };
 
 inline constexpr OverlayEntry kOverlayTable[] = {
