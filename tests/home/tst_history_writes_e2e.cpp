@@ -3,19 +3,16 @@
 // landed, and a pin that fails every attempt. The pauses between attempts end when the test ends
 // them.
 
-#include "app/router/app_router.h"
-#include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/toast.h"
 #include "fake_shell_timers.h"
 #include "features/history/left_sidebar.h"
 #include "features/history/sidebar_history_list.h"
-#include "features/history/sidebar_user_menu.h"
 #include "features/home/home_shell_state.h"
-#include "features/home/main_layout_page.h"
 #include "features/notices/channel_controls.h"
 #include "features/settings/settings_page.h"
+#include "home_shell.h"
 #include "shell_roads.h"
 #include "standin/chat_state.h"
 #include "standin_threads.h"
@@ -24,11 +21,8 @@
 #include "ui_fixtures.h"
 #include "user_input.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
 
@@ -40,30 +34,21 @@ namespace {
 const QString kSearch = QStringLiteral("/api/deerflow/api/threads/search");
 const QString kThreads = QStringLiteral("/api/deerflow/api/threads");
 
-struct Shell {
-    std::shared_ptr<FakeShellTimers> timers = std::make_shared<FakeShellTimers>();
-    QStackedWidget host;
-    AppRouter router{&host, [](const Route &) -> QWidget * { return new QLabel(QStringLiteral("login")); }};
-    QWidget window;
-    MainLayoutPage *page;
+// The home shell in a shown, active window (no window manager runs: the rename field takes the
+// keys only in an active window), its background pauses ended by the test.
+MainLayoutPage::Options optionsOn(std::shared_ptr<FakeShellTimers> timers) {
+    MainLayoutPage::Options options = fixture::quietChatOptions();
+    options.deps.timers = std::move(timers);
+    return options;
+}
 
-    Shell() {
-        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
-        auto *col = new QVBoxLayout(&window);
-        col->setContentsMargins(0, 0, 0, 0);
-        MainLayoutPage::Options options = fixture::quietChatOptions();
-        options.deps.timers = timers;
-        page = new MainLayoutPage(router, std::move(options), &window);
-        col->addWidget(page);
-        window.resize(1280, 860);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        // No window manager runs: the rename field takes the keys only in an active window.
-        window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
-    }
+struct Shell : fixture::HomeShell {
+    std::shared_ptr<FakeShellTimers> timers;
+
+    explicit Shell(std::shared_ptr<FakeShellTimers> fake = std::make_shared<FakeShellTimers>())
+        : HomeShell({1280, 860}, {.active = true, .page = optionsOn(fake)}), timers(std::move(fake)) {}
     HomeShellState &state() const { return page->state(); }
-    SidebarHistoryList *list() const { return qobject_cast<LeftSidebar *>(page->sidebar())->historyList(); }
+    SidebarHistoryList *list() const { return sidebar()->historyList(); }
     int rowOf(const QString &id) const { return state().history().model()->indexOf(id); }
     HistItem row(const QString &id) const {
         const int at = rowOf(id);
@@ -92,6 +77,14 @@ struct Shell {
             },
             [field, title] { return field->text() == title; });
         return typed && userinput::pressKey(field, Qt::Key_Return, [this] { return list()->editor() == nullptr; });
+    }
+    // A conversation deleted as a user deletes it: its row's delete button, then the
+    // confirmation's 删除; true once the row has gone.
+    bool remove(const QString &id) {
+        if (!tap(id, SidebarHistoryList::remove, [this] { return ConfirmDialog::shownIn(&window).size() == 1; }))
+            return false;
+        return userinput::click(ConfirmDialog::shownIn(&window).first()->confirmButton(),
+                                [this, id] { return rowOf(id) < 0; });
     }
     QJsonObject metadataOnServer(testenv::TestEnv &env, const QString &id) const {
         return env.server().state<standin::ChatState>().threads.value(id).thread.value(u"metadata").toObject();
@@ -155,17 +148,9 @@ private Q_SLOTS:
         QTRY_COMPARE(server.heldReplies(), 1);
         server.clearRequests();
 
-        auto *sidebar = qobject_cast<LeftSidebar *>(shell.page->sidebar());
-        SidebarUserButton *tile = sidebar->userButton();
-        QVERIFY(userinput::click(tile, [tile] { return tile->isMenuOpen(); }));
-        const auto settings = [&shell] {
-            for (SettingsPage *p : shell.window.findChildren<SettingsPage *>()) {
-                if (p->isVisible()) return p;
-            }
-            return static_cast<SettingsPage *>(nullptr);
-        };
-        QVERIFY(userinput::click(tile->menu()->entry(QStringLiteral("设置")), [&] { return settings() != nullptr; }));
-        QWidget *clear = settings()->clearCacheButton();
+        SettingsPage *settings = shell.openFromUserMenu<SettingsPage>(QStringLiteral("设置"));
+        QVERIFY(settings);
+        QWidget *clear = settings->clearCacheButton();
         for (QWidget *up = clear->parentWidget(); up; up = up->parentWidget()) {
             if (auto *scroll = qobject_cast<QScrollArea *>(up)) scroll->ensureWidgetVisible(clear);
         }
@@ -182,6 +167,57 @@ private Q_SLOTS:
         QTRY_COMPARE(BackgroundAction::pending(), 0);
         QCOMPARE(shell.row(QStringLiteral("c01")).title, QStringLiteral("A"));
         QCOMPARE(titleOf(shell.metadataOnServer(env, QStringLiteral("c01"))), QStringLiteral("A"));
+    }
+
+    // A rename or a pin still waiting when its conversation is deleted (for its retry after a
+    // failed attempt, or on its way to a slow server): nothing more goes out for the deleted row,
+    // and no failure is told for it.
+    void deleteEndsTheRowsWrites_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("onItsWay");
+        QTest::newRow("rename waiting for its retry") << "rename" << false;
+        QTest::newRow("rename on its way") << "rename" << true;
+        QTest::newRow("pin waiting for its retry") << "pin" << false;
+    }
+    void deleteEndsTheRowsWrites() {
+        QFETCH(QString, write);
+        QFETCH(bool, onItsWay);
+        testenv::TestEnv env;
+        standinthreads::seed(env.server(), 3);
+        Shell shell;
+        QTRY_COMPARE(shell.state().histories().size(), 3);
+        standin::Server &server = env.server();
+        const QString path = kThreads + QStringLiteral("/c02");
+        server.script("PATCH", path, onItsWay ? Reply::handledOnRelease() : Reply::error(503, QStringLiteral("busy")));
+        const auto patches = [&server, &path] {
+            int n = 0;
+            for (const Request &r : server.requestsTo(path)) n += r.method == "PATCH" ? 1 : 0;
+            return n;
+        };
+        if (write == QLatin1String("rename"))
+            QVERIFY(shell.rename(QStringLiteral("c02"), QStringLiteral("A")));
+        else
+            QVERIFY(shell.tap(QStringLiteral("c02"), SidebarHistoryList::pin,
+                              [&shell] { return shell.row(QStringLiteral("c02")).pinned; }));
+        if (onItsWay)
+            QTRY_COMPARE(server.heldReplies(), 1);
+        else
+            QTRY_COMPARE(shell.timers->pauses.size(), 1);
+        QCOMPARE(patches(), 1);
+
+        QVERIFY(shell.remove(QStringLiteral("c02")));
+        QTRY_VERIFY(!standinthreads::ids(server).contains(QStringLiteral("c02")));
+        if (onItsWay) QCOMPARE(server.releaseHeld(), 1);
+        // Every pause ended as it comes, so whatever is left goes out now.
+        for (int round = 0; round < 40 && BackgroundAction::pending() > 0; ++round) {
+            QTest::qWait(50);
+            shell.timers->endPauses();
+            server.releaseHeld();
+        }
+        QTRY_COMPARE(BackgroundAction::pending(), 0);
+        QCOMPARE(patches(), 1);
+        QVERIFY2(fixture::toasts(ToastType::error).isEmpty(), qPrintable(fixture::toasts(ToastType::error).join(u',')));
+        QCOMPARE(shell.rowOf(QStringLiteral("c02")), -1);
     }
 
     // A pin the server fails every time: once the last attempt failed the user is told, and the

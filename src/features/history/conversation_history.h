@@ -11,6 +11,7 @@
 #include "data/api/conversation_api.h"
 #include "features/history/history_list_model.h"
 #include "features/home/shell_timers.h"
+#include "utils/pending_field.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -80,14 +81,6 @@ private:
     HistItem rowFor(const Thread &thread) const;
     void applyPage(const QList<Thread> &threads, bool reset);
 
-    // A field the user changed whose newest write has not ended: what the user chose, the server's
-    // value as last read (none when unknown), and the number of that write.
-    template <class T>
-    struct Pending {
-        std::optional<T> server;
-        T wanted{};
-        quint64 write = 0;
-    };
     // A row read from the server, with the values of writes still under way over its own.
     HistItem withPendingWrites(HistItem row);
     void titleWriteEnded(const QString &threadId, const QString &title, quint64 write, BackgroundAction::Outcome);
@@ -112,7 +105,7 @@ private:
     quint64 listing_ = 0;
     bool hasMore_ = true;
     bool isLoading_ = false;
-    QHash<QString, Pending<QString>> titles_;
-    QHash<QString, Pending<bool>> pins_;
-    quint64 writes_ = 0;
+    // The titles and pins the user chose whose writes have not ended.
+    PendingField<QString> titles_{QStringLiteral("thread-title:")};
+    PendingField<bool> pins_{QStringLiteral("thread-pinned:")};
 };
