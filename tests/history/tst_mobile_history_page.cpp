@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(shown.recorder.calls, QStringList{"newChat"});
         shown.model.setRows(sampleRows());
         QVERIFY(!shown.page->showsEmptyState());
-        QVERIFY(!shown.page->scrollMetrics() || shown.list()->isVisible());
+        QVERIFY(shown.list()->isVisible());
     }
 
     // A tap on the card or its "继续对话" opens it; the handle opens the menu without opening it.
@@ -381,20 +381,25 @@ private Q_SLOTS:
         QCOMPARE(shown.list()->isSpinning(), spinning);
     }
 
+    // Scrolled near its end, the list asks its rows for the next page; a hidden one does not.
     void scrollingNearTheEnd() {
         QList<HistItem> rows;
         for (int i = 0; i < 30; ++i)
             rows << row(QStringLiteral("r%1").arg(i), QStringLiteral("对话 %1").arg(i), ago(i * 900));
+        int asked = 0;
         Shown shown(rows, 420, 600);
-        QSignalSpy scrolled(shown.page, &HistoryListView::scrolled);
+        shown.model.setPager([] { return true; }, [&asked] { ++asked; });
         QScrollBar *bar = shown.list()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 400);
+        bar->setValue(bar->maximum() - HistoryRowsView::kFetchDistance - 1);
+        QCOMPARE(asked, 0);
         bar->setValue(bar->maximum());
-        QCOMPARE(scrolled.count(), 1);
-        const auto metrics = shown.page->scrollMetrics();
-        QVERIFY(metrics && metrics->pixels >= metrics->maxExtent - 100);
+        QCOMPARE(asked, 1);
+        bar->setValue(0);
         shown.page->hide();
-        QVERIFY(!shown.page->scrollMetrics());  // not laid out
+        bar->setValue(bar->maximum());
+        QCOMPARE(asked, 1);
+        shown.model.setPager({}, {});
     }
 
     // The cards show the time against the injected clock, an unreadable time as it stands.

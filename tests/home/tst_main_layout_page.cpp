@@ -508,7 +508,7 @@ private Q_SLOTS:
         auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());
         QVERIFY(history);
         QTRY_VERIFY(history->isVisible());
-        QVERIFY(!page->sidebar()->scrollMetrics());
+        QVERIFY(!page->sidebar()->isVisible());
         QCOMPARE(history->cardList()->rowCount(), 20);
         QScrollBar *bar = history->cardList()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);

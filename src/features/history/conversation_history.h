@@ -28,12 +28,12 @@ class ConversationHistory : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 20;
-    static constexpr double kLoadMoreDistance = 100;
 
     // `activeThread` tells the thread the chat shows: rows built from the server are active for it.
     ConversationHistory(DioClient &client, std::shared_ptr<ShellTimers> timers,
                         std::function<std::optional<QString>()> activeThread, QObject *parent = nullptr);
 
+    // The rows; a list scrolled near its end asks it for the next page.
     HistoryListModel *model() { return &model_; }
     const QList<HistItem> &rows() const { return model_.rows(); }
     int offset() const { return offset_; }
@@ -44,8 +44,6 @@ public:
     void init();
     // `reload`, when given, is told whether the search answered.
     QCoro::Task<> load(bool reset = true, bool silent = false, std::shared_ptr<ListReloadHandle> reload = {});
-    // A list was scrolled: loads the next page near the end of the first attached list.
-    void onScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage);
     // Reloads the first page silently when the cached history is older than its staleness.
     QCoro::Task<> refreshIfStale();
     // Drops every row and loads the first page again (the local cache was cleared).

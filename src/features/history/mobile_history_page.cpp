@@ -194,7 +194,6 @@ void MobileHistoryPage::connectViews() {
         connect(button, &QAbstractButton::clicked, this, &HistoryListView::newChatRequested);
     connect(search_, &QLineEdit::textChanged, this, &MobileHistoryPage::setSearchText);
     connect(clear_, &QAbstractButton::clicked, this, [this] { search_->clear(); });
-    connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
     connect(list_, &HistoryCardList::openRequested, this, [this](const QModelIndex &index) {
         Q_EMIT selected(index.data(HistoryListModel::ThreadIdRole).toString());
     });
@@ -212,10 +211,6 @@ void MobileHistoryPage::setHistoryModel(HistoryListModel *model) {
 
 void MobileHistoryPage::setHistoryStatus(const HistoryViewStatus &status) {
     list_->setStatus(status);
-}
-
-std::optional<ScrollMetrics> MobileHistoryPage::scrollMetrics() const {
-    return list_->metrics();
 }
 
 QString MobileHistoryPage::searchText() const {

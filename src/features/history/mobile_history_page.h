@@ -25,7 +25,6 @@ public:
 
     void setHistoryModel(HistoryListModel *model) override;
     void setHistoryStatus(const HistoryViewStatus &status) override;
-    std::optional<ScrollMetrics> scrollMetrics() const override;
 
     HistoryCardList *cardList() const { return list_; }
     QString searchText() const;

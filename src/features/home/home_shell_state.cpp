@@ -342,10 +342,6 @@ QCoro::Task<> HomeShellState::checkPendingCoupons() {
 
 // ---- history ----
 
-void HomeShellState::onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage) {
-    history_->onScroll(sidebar, historyPage);
-}
-
 void HomeShellState::onThreadCreated(const QString &threadId) {
     chat_.activeThreadId = threadId;
     history_->addCreated(threadId);

@@ -121,8 +121,6 @@ public:
     void renameHistory(const QString &threadId, const QString &title);
     void togglePin(const QString &threadId, bool pinned);
     QCoro::Task<> deleteHistory(QString threadId);
-    // A list was scrolled: loads the next page near the end of the first attached list.
-    void onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage);
 
     // ---- on a tab switch ----
     QCoro::Task<> refreshTabIfStale(PageKey key) { return tabs_->refreshIfStale(key); }

@@ -104,8 +104,6 @@ void MainLayoutPage::buildHistoryPage() {
     historyPage_ = views_.historyPage(historySlot_);
     connectHistoryView(historyPage_);
     connect(historyPage_, &HistoryListView::selected, state_, &HomeShellState::selectFromHistoryPage);
-    // Its scrolling is heard as the sidebar's: the state pages by both lists.
-    connect(historyPage_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
     historyPage_->setHistoryModel(state_->history().model());
     historyPage_->setHistoryStatus(state_->historyStatus());
     historySlot_->addWidget(historyPage_);
@@ -226,7 +224,6 @@ void MainLayoutPage::buildSidebar() {
     connect(sidebar_, &SidebarView::navRequested, st, &HomeShellState::nav);
     connect(sidebar_, &SidebarView::overlayRequested, st, [st](Overlay overlay) { st->setOverlay(overlay, true); });
     connect(sidebar_, &SidebarView::logoutRequested, st, &HomeShellState::handleLogout);
-    connect(sidebar_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
 }
 
 // What both history lists ask alike; each one's selection goes its own way.
@@ -363,12 +360,6 @@ void MainLayoutPage::showSidebar() {
     props.userInfo = UserNotifier::instance().state();
     props.collapsed = state_->sidebarCollapsed();
     sidebar_->setSidebarProps(props);
-}
-
-void MainLayoutPage::onScrolled() {
-    if (!state_) return;
-    state_->onHistoriesScroll(sidebar_->scrollMetrics(),
-                              historyPage_ ? historyPage_->scrollMetrics() : std::optional<ScrollMetrics>());
 }
 
 void MainLayoutPage::keyPressEvent(QKeyEvent *event) {

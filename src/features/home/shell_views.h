@@ -93,15 +93,12 @@ public:
     using QWidget::QWidget;
     virtual void setHistoryModel(HistoryListModel *model) = 0;
     virtual void setHistoryStatus(const HistoryViewStatus &status) = 0;
-    // None while the list is not laid out (not attached).
-    virtual std::optional<ScrollMetrics> scrollMetrics() const = 0;
 Q_SIGNALS:
     void newChatRequested();
     void selected(const QString &threadId);
     void pinToggled(const QString &threadId, bool pinned);
     void renameRequested(const QString &threadId, const QString &title);
     void deleteRequested(const QString &threadId);
-    void scrolled();  // any change of the list's scroll position
 };
 
 struct SidebarProps {
