@@ -156,19 +156,27 @@ private Q_SLOTS:
         screenshot::applyTheme(Brightness::light);
     }
 
-    // A search typed in a narrow window keeps filtering once the window is wide, where no box shows.
-    void searchSurvivesWidening() {
+    // A search typed in a narrow window stops filtering once the window is wide, where no box shows
+    // to clear it, and filters again, new rows too, once it is narrow again.
+    void searchOnlyWhereItsBoxShows() {
         Shown shown;
         QTest::keyClicks(shown.page->searchField(), QStringLiteral("report"));
+        QCOMPARE(shown.titles(), titlesOf(sampleRows(), {"t3"}));
         shown.window.resize(1200, 760);
         QTRY_VERIFY(shown.page->isWideHeader());
         QVERIFY(!shown.page->searchField()->isVisible());
-        QCOMPARE(shown.titles(), titlesOf(sampleRows(), {"t3"}));
-        // New rows go through the same search.
+        QCOMPARE(shown.titles().size(), sampleRows().size());
+        QCOMPARE(shown.page->searchText(), QString());
+        // New rows go through the same search once its box shows again.
         QList<HistItem> rows = sampleRows();
         rows.prepend(row(QStringLiteral("n1"), QStringLiteral("REPORT 新")));
         rows.prepend(row(QStringLiteral("n2"), QStringLiteral("别的")));
         shown.model.setRows(rows);
+        QCOMPARE(shown.list()->rowCount(), int(rows.size()));
+        shown.window.resize(420, 760);
+        QTRY_VERIFY(!shown.page->isWideHeader());
+        QCOMPARE(shown.page->searchField()->text(), QStringLiteral("report"));
+        QVERIFY(shown.page->clearSearchButton()->isVisible());
         QCOMPARE(shown.titles(), (QStringList{"REPORT 新", sampleRows().at(2).title}));
     }
 

@@ -1,13 +1,16 @@
-// The sidebar's row writes through the whole home shell in a shown window, against a slow or
-// failing stand-in: two renames of one conversation, a rename with the caches cleared before it
-// landed, and a pin that fails every attempt. The pauses between attempts end when the test ends
-// them.
+// The history lists through the whole home shell in a shown window. The sidebar's row writes
+// against a slow or failing stand-in: two renames of one conversation, a rename with the caches
+// cleared before it landed, a pin that fails every attempt, a delete ending the row's writes; the
+// pauses between attempts end when the test ends them. And the lists across the 1000 px line: the
+// sidebar's open rename, the narrow 对话 list's search.
 
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/toast.h"
 #include "fake_shell_timers.h"
+#include "features/history/history_card_list.h"
 #include "features/history/left_sidebar.h"
+#include "features/history/mobile_history_page.h"
 #include "features/history/sidebar_history_list.h"
 #include "features/home/home_shell_state.h"
 #include "features/notices/channel_controls.h"
@@ -61,22 +64,36 @@ struct Shell : fixture::HomeShell {
                userinput::click(list()->viewport(), done, rect.center());
     }
     // The inline rename of a conversation, typed as a keyboard types and ended with Enter.
-    bool rename(const QString &id, const QString &title) {
+    bool rename(const QString &id, const QString &title) { return openRename(id) && typeRename(title); }
+    // The row's rename button; true once its field has the keys.
+    bool openRename(const QString &id) {
         if (!tap(id, SidebarHistoryList::rename, [this] { return list()->editor() != nullptr; })) return false;
         QLineEdit *field = list()->editor()->field();
-        if (!QTest::qWaitFor([field] { return field->hasFocus(); })) return false;
+        return QTest::qWaitFor([field] { return field->hasFocus(); });
+    }
+    // The open rename's text replaced by keys sent to the window, then Enter; true once the field
+    // holds the title and then has closed.
+    bool typeRename(const QString &title) {
+        if (!list()->editor()) return false;
+        QLineEdit *field = list()->editor()->field();
+        return type(field, title, true) &&
+               userinput::pressKey(field, Qt::Key_Return, [this] { return list()->editor() == nullptr; });
+    }
+    // `text` typed as a keyboard types it, into the window's focus widget, after Ctrl+A when
+    // `replace`; true once `field` holds what it should.
+    bool type(QLineEdit *field, const QString &text, bool replace) {
+        const QString wanted = replace ? text : field->text() + text;
         QPointer<QWindow> target(window.windowHandle());
-        const bool typed = userinput::runInLoop(
-            [target, title] {
+        return userinput::runInLoop(
+            [target, text, replace] {
                 if (!target) return;
-                QTest::keyClick(target.data(), Qt::Key_A, Qt::ControlModifier);
-                for (const QChar c : title) {
+                if (replace) QTest::keyClick(target.data(), Qt::Key_A, Qt::ControlModifier);
+                for (const QChar c : text) {
                     QTest::sendKeyEvent(QTest::Press, target.data(), Qt::Key_unknown, QString(c), Qt::NoModifier);
                     QTest::sendKeyEvent(QTest::Release, target.data(), Qt::Key_unknown, QString(c), Qt::NoModifier);
                 }
             },
-            [field, title] { return field->text() == title; });
-        return typed && userinput::pressKey(field, Qt::Key_Return, [this] { return list()->editor() == nullptr; });
+            [field, wanted] { return field->text() == wanted; });
     }
     // A conversation deleted as a user deletes it: its row's delete button, then the
     // confirmation's 删除; true once the row has gone.
@@ -218,6 +235,55 @@ private Q_SLOTS:
         QCOMPARE(patches(), 1);
         QVERIFY2(fixture::toasts(ToastType::error).isEmpty(), qPrintable(fixture::toasts(ToastType::error).join(u',')));
         QCOMPARE(shell.rowOf(QStringLiteral("c02")), -1);
+    }
+
+    // The inline rename open while the window narrows past 1000 px (no sidebar) and widens again:
+    // the field still takes the keys, and Enter renames.
+    void renameKeepsItsFocusAcrossTheFrames() {
+        testenv::TestEnv env;
+        standinthreads::seed(env.server(), 3);
+        Shell shell;
+        QTRY_COMPARE(shell.state().histories().size(), 3);
+        QVERIFY(shell.openRename(QStringLiteral("c02")));
+        QVERIFY(shell.resize(900, 860));
+        QVERIFY(shell.resize(1280, 860));
+        QVERIFY(shell.list()->editor());
+        QTRY_VERIFY(shell.list()->editor()->field()->hasFocus());
+        QVERIFY(shell.typeRename(QStringLiteral("宽窄之间")));
+        QCOMPARE(shell.row(QStringLiteral("c02")).title, QStringLiteral("宽窄之间"));
+        QTRY_COMPARE(titleOf(shell.metadataOnServer(env, QStringLiteral("c02"))), QStringLiteral("宽窄之间"));
+    }
+
+    // A search typed in the narrow 对话 list, then the window widened past 1000 px, where the list
+    // has no search box: every conversation shows. Narrowed again, the box still holds the search,
+    // which filters again until its clear button empties it.
+    void searchStaysWithTheNarrowList() {
+        testenv::TestEnv env;
+        standinthreads::seed(env.server(), 3);
+        Shell shell;
+        QTRY_COMPARE(shell.state().histories().size(), 3);
+        QVERIFY(shell.resize(700, 860));
+        QVERIFY(shell.openTab(PageKey::history));
+        auto *history = qobject_cast<MobileHistoryPage *>(shell.page->historyPage());
+        QVERIFY(history);
+        QTRY_VERIFY(history->isVisible() && history->searchField()->isVisible());
+        QLineEdit *search = history->searchField();
+        QVERIFY(userinput::click(search, [search] { return search->hasFocus(); }));
+        QVERIFY(shell.type(search, QStringLiteral("1"), false));
+        QTRY_COMPARE(history->cardList()->rowCount(), 1);
+
+        QVERIFY(shell.resize(1280, 860));
+        QTRY_VERIFY(history->isVisible() && history->isWideHeader());
+        QVERIFY(!search->isVisible());
+        QCOMPARE(history->cardList()->rowCount(), 3);
+
+        QVERIFY(shell.resize(700, 860));
+        QTRY_VERIFY(search->isVisible());
+        QCOMPARE(search->text(), QStringLiteral("1"));
+        QCOMPARE(history->cardList()->rowCount(), 1);
+        QVERIFY(
+            userinput::click(history->clearSearchButton(), [history] { return history->cardList()->rowCount() == 3; }));
+        QCOMPARE(search->text(), QString());
     }
 
     // A pin the server fails every time: once the last attempt failed the user is told, and the

@@ -14,6 +14,7 @@
 #include "user_input.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -153,6 +154,45 @@ private Q_SLOTS:
         }
         QVERIFY(layer.settings()->isVisible() && !layer.mcpManage()->isVisible());
         QCOMPARE(layer.settings()->geometry(), scaffold.mobile()->body()->rect());
+    }
+
+    // The sidebar's field with the keys when the window narrows gets them back once it widens, unless
+    // the user gave them to something else while it was narrow.
+    void focusComesBackWithItsFrame_data() {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("given to the page") << true;
+    }
+    void focusComesBackWithItsFrame() {
+        QFETCH(bool, elsewhere);
+        testenv::TestEnv env(false);
+        Fixture f;
+        auto *field = new QLineEdit(f.sidebar);
+        auto *page = new QWidget;
+        auto *pageFields = new QHBoxLayout(page);
+        const QList<QLineEdit *> onPage{new QLineEdit, new QLineEdit};
+        for (QLineEdit *edit : onPage) pageFields->addWidget(edit);
+        static_cast<QStackedWidget *>(f.pageStack)->addWidget(page);
+        AdaptiveScaffold scaffold(f.parts());
+        scaffold.resize(1280, 700);
+        scaffold.show();
+        scaffold.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&scaffold));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        scaffold.resize(900, 700);
+        QTRY_VERIFY(scaffold.mobile());
+        QVERIFY(!field->hasFocus());
+        // The one the keys did not move to as the sidebar went.
+        QLineEdit *chosen = onPage[0]->hasFocus() ? onPage[1] : onPage[0];
+        if (elsewhere) {
+            QVERIFY(userinput::click(chosen));
+            QTRY_VERIFY(chosen->hasFocus());
+        }
+        scaffold.resize(1280, 700);
+        QTRY_VERIFY(scaffold.desktop());
+        QVERIFY(field->isVisible());
+        QCOMPARE(QApplication::focusWidget(), elsewhere ? chosen : field);
     }
 
     // On the narrow frame, chat counts as the history tab: 对话 selected and the brand shown.

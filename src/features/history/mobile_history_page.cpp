@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -235,7 +236,12 @@ QString MobileHistoryPage::emptyLine() const {
 
 void MobileHistoryPage::setSearchText(const QString &text) {
     clear_->setVisible(!text.isEmpty());
-    list_->rows()->setFilterText(text);
+    applySearch();
+}
+
+// A search the user could neither see nor clear would leave the list looking incomplete.
+void MobileHistoryPage::applySearch() {
+    list_->rows()->setFilterText(wide_ ? QString() : search_->text());
     showRows();
 }
 
@@ -253,9 +259,10 @@ void MobileHistoryPage::showRows() {
 void MobileHistoryPage::chooseHeader() {
     const QWidget *host = window();
     const int width = host ? host->width() : this->width();
-    wide_ = width >= kWideMinWidth;
+    const bool wasWide = std::exchange(wide_, width >= kWideMinWidth);
     header_->setCurrentIndex(wide_ ? 1 : 0);
     header_->setFixedHeight(header_->currentWidget()->sizeHint().height());
+    if (wide_ != wasWide) applySearch();
 }
 
 void MobileHistoryPage::resizeEvent(QResizeEvent *event) {
