@@ -30,6 +30,8 @@
 #include "features/settings/change_password_dialog.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_state.h"
+#include "features/watchlist/add_stock_dialog.h"
+#include "features/watchlist/watchlist_page.h"
 #include "home_shell.h"
 #include "layer_pages.h"
 #include "layout/scaffolds.h"
@@ -357,6 +359,54 @@ private Q_SLOTS:
         QVERIFY2(centre->currentTab() == shown,
                  qPrintable(QStringLiteral("the account centre shows tab %1").arg(centre->currentTab())));
         QVERIFY(centre->tabButton(shown)->isChecked());
+    }
+
+    // Toasts raised over a button at the top right pass below it: the watchlist's 添加自选 in both
+    // frames, the narrow account centre's ×. The button shows and takes its click.
+    void toastsStandClearOfTopRightButtons_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("添加自选") << 1280 << "add";
+        QTest::newRow("narrow 添加自选") << 700 << "add";
+        QTest::newRow("narrow account centre ×") << 700 << "close";
+    }
+    void toastsStandClearOfTopRightButtons() {
+        QFETCH(int, width);
+        QFETCH(QString, button);
+        testenv::TestEnv env;
+        Shell shell(1280);
+        QAbstractButton *target = nullptr;
+        std::function<bool()> done;
+        if (button == QLatin1String("add")) {
+            QVERIFY(shell.resizeTo(width));
+            QVERIFY(shell.openTab(PageKey::watchlist));
+            QTRY_VERIFY(shell.shown<WatchlistPage>() && shell.shown<WatchlistPage>()->addButton()->isVisible());
+            target = shell.shown<WatchlistPage>()->addButton();
+            done = [&shell] { return !AddStockDialog::shownIn(&shell.window).isEmpty(); };
+        } else {
+            QVERIFY(shell.openFromUserMenu(QStringLiteral("账户中心"),
+                                           [&shell] { return shell.centre() && shell.centre()->isVisible(); }));
+            QVERIFY(shell.resizeTo(width));
+            QTRY_VERIFY(shell.centre()->isVisible());
+            target = shell.centre()->closeButton();
+            done = [&shell] { return !shell.centre() || !shell.centre()->isVisible(); };
+        }
+        QVERIFY(userinput::runInLoop([] {
+            ToastNotifier::instance().show(QStringLiteral("已添加"), ToastType::success);
+            ToastNotifier::instance().show(QStringLiteral("添加失败：网络连接超时，请稍后重试"), ToastType::error);
+        }));
+        ToastLayer *layer = shell.window.findChild<ToastLayer *>();
+        QVERIFY(layer && layer->isVisible());
+        const QRect shown(target->mapTo(&shell.window, QPoint()), target->size());
+        for (const QRect &card : layer->cardRects()) {
+            const QRect inWindow = card.translated(layer->mapTo(&shell.window, QPoint()));
+            QVERIFY2(!inWindow.intersects(shown), qPrintable(QStringLiteral("a card at %1,%2 %3×%4 covers the button")
+                                                                 .arg(inWindow.x())
+                                                                 .arg(inWindow.y())
+                                                                 .arg(inWindow.width())
+                                                                 .arg(inWindow.height())));
+        }
+        QVERIFY(userinput::click(target, done));
     }
 
     // 设置 → the pencil → a nickname half typed; the window is snapped narrow: the editor still holds

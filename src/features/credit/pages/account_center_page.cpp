@@ -11,6 +11,7 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
+#include "design/widgets/toast.h"
 #include "features/credit/credit_icons.h"
 #include "features/credit/credit_providers.h"
 #include "features/credit/pages/balance_card.h"
@@ -144,6 +145,7 @@ void AccountCenterPage::addHeader(QVBoxLayout *col) {
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QAbstractButton::clicked, this, &AccountCenterPage::close);
     close_ = close;
+    ToastLayer::standClearOf(close);  // at the top right, where toasts appear
     header->addWidget(close);
     col->addLayout(header);
 }
