@@ -229,7 +229,8 @@ bool CouponCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
 
 // ---- section ----
 
-CouponListSection::CouponListSection(QWidget *parent) : QWidget(parent), api_(std::make_shared<CouponApi>()) {
+CouponListSection::CouponListSection(QWidget *parent, std::shared_ptr<CouponApi> api)
+    : QWidget(parent), api_(api ? std::move(api) : std::make_shared<CouponApi>()) {
     setObjectName(QStringLiteral("CouponListSection"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

@@ -75,7 +75,8 @@ class CouponListSection : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kTag = QStringLiteral("CouponList");
-    explicit CouponListSection(QWidget *parent = nullptr);
+    // On `api` when given (tests), else the coupon service on the shared client.
+    explicit CouponListSection(QWidget *parent = nullptr, std::shared_ptr<CouponApi> api = nullptr);
     ~CouponListSection() override;
 
     // "cache_coupons_" + the user's id, "default" without a user.
