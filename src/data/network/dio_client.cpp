@@ -1,3 +1,8 @@
+// The HTTP client: a request resolved against the server's address, with the path's time-outs, the
+// session's token and user id, and its progress, cancellation and time limit watched; its answer
+// decoded, and a cut-short body, an HTTP error or a refusal of the own server's envelope turned
+// into an ApiError that is logged; a 401 to the session's token ends the session.
+
 #include "data/network/dio_client.h"
 
 #include "data/api/api_envelope.h"
