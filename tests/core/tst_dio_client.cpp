@@ -1,4 +1,4 @@
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 #include "data/api/auth_api.h"
 #include "data/network/dio_client.h"
 #include "data/network/token_store.h"

@@ -3,7 +3,7 @@
 // (a refusal with the server's text, or its own fixed text when the server gave none). A body that
 // is no JSON, or says nothing, is no yes: only writes whose answer carries nothing take an empty
 // body, and only the agent server's bare objects stand for a yes.
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 #include "data/api/channel_api.h"
 #include "data/api/conversation_api.h"
 #include "data/api/credit_api.h"

@@ -1,6 +1,6 @@
 // The coupon client: its envelope rule, the list forms, refusals versus transport errors, and
 // redeeming against the stand-in server.
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 #include "data/api/coupon_api.h"
 #include "data/api/credit_api.h"
 #include "data/models/json_reader.h"

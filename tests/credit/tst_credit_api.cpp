@@ -1,6 +1,6 @@
 // The credit client against the stand-in server: envelopes, queries, bodies, time limits and what
 // reaches the caller or the log.
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/api/credit_api.h"
 #include "data/models/json_reader.h"

@@ -1,6 +1,6 @@
 #include "data/api/mcp_config_api.h"
 
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"

@@ -1,6 +1,6 @@
 #include "data/api/models_api.h"
 
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "utils/logger.h"
 

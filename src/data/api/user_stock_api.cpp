@@ -1,6 +1,6 @@
 #include "data/api/user_stock_api.h"
 
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 #include "data/api/api_query.h"
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"

@@ -1,6 +1,6 @@
 #include "data/network/dio_client.h"
 
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/network/token_store.h"
 #include "utils/async.h"
@@ -145,13 +145,6 @@ std::optional<PathTimeouts> timeoutsForPath(const QString &path) {
         }
     }
     return std::nullopt;
-}
-
-QByteArray HttpResponse::header(QByteArrayView name) const {
-    for (const auto &h : headers) {
-        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0) return h.second;
-    }
-    return {};
 }
 
 DioClient &DioClient::instance() {

@@ -2,6 +2,7 @@
 
 #include "data/models/login_type.h"
 #include "data/network/api_error.h"
+#include "data/network/http_response.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -17,8 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // A caller's handle to stop a request in flight (the request fails with ErrorKind::cancel).
 class CancelToken : public QObject {
@@ -57,14 +56,6 @@ struct RequestOptions {
     // Downloads: called with (received, total); total is -1 when unknown.
     std::function<void(qint64, qint64)> onProgress;
     AnswerKind answer = AnswerKind::envelope;  // downloads into a file are always AnswerKind::file
-};
-
-struct HttpResponse {
-    int status = 0;
-    QJsonValue data;  // decoded JSON, else the body as a string, else null
-    QByteArray body;
-    RawHeaders headers;
-    QByteArray header(QByteArrayView name) const;
 };
 
 // The one HTTP client of the process and the session every request carries.

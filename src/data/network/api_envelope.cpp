@@ -1,4 +1,4 @@
-#include "data/api/api_envelope.h"
+#include "data/network/api_envelope.h"
 
 #include "data/models/json_reader.h"
 

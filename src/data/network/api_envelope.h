@@ -4,8 +4,8 @@
 // by every client: a 2xx status only says the answer arrived, the envelope says whether the server
 // did the work.
 
-#include "data/api/api_support.h"
-#include "data/network/dio_client.h"
+#include "data/network/api_error.h"
+#include "data/network/http_response.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
