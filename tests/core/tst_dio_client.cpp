@@ -1,5 +1,5 @@
-#include "data/network/api_envelope.h"
 #include "data/api/auth_api.h"
+#include "data/network/api_envelope.h"
 #include "data/network/dio_client.h"
 #include "data/network/token_store.h"
 #include "data/providers/user_notifier.h"

@@ -35,8 +35,8 @@ public:
     QCoro::Task<QList<MyCoupon>> listMyCoupons();
     QCoro::Task<RedeemResult> redeem(QString couponCode);
 
-    // No "code" or "success": the body as it is; one that says yes: its "data"; a refusal:
-    // CouponApiException.
+    // No "code" or "success": the body as it is; one that says yes: its "data"; a refusal, also
+    // one of an envelope that is its "data": CouponApiException.
     static QJsonValue unwrap(const QJsonValue &body);
 
 private:

@@ -1,9 +1,9 @@
 #include "data/api/task_api.h"
 
-#include "data/network/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ QList<TaskTemplate> TaskApi::parseTemplates(const QJsonValue &body) {
         if (json::isAbsent(o.value(QLatin1String(key)))) continue;
         return json::readStrictList<TaskTemplate>(json::strictArray(o, QLatin1String(key)), &TaskTemplate::fromJson);
     }
-    return {};
+    // An object that names no list ({} or a gateway's object) says nothing about the templates.
+    throw json::FormatError(QStringLiteral("模板列表 缺少字段 records/list/items"));
 }
 
 QCoro::Task<QList<TaskTemplate>> TaskApi::getTemplates() {
@@ -62,7 +63,10 @@ QCoro::Task<TaskListResponse> TaskApi::list(int page, std::optional<QString> sta
 QCoro::Task<QJsonObject> TaskApi::getDetail(QString taskId) {
     const QString path = idPath(QStringLiteral("detail"), detailId(taskId));
     const HttpResponse r = co_await client_.get(path);
-    co_return json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\""));
+    const QJsonObject detail = json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\""));
+    json::requireAnyKey(detail, {QStringLiteral("taskId"), QStringLiteral("id"), QStringLiteral("taskName")},
+                        QStringLiteral("任务详情"));
+    co_return detail;
 }
 
 QCoro::Task<ReportData> TaskApi::getReport(QString taskId) {
@@ -73,7 +77,8 @@ QCoro::Task<ReportData> TaskApi::getReport(QString taskId) {
 
 QCoro::Task<HttpResponse> TaskApi::download(QString taskId) {
     const QString path = idPath(QStringLiteral("download"), taskId);
-    RequestOptions options{.answer = AnswerKind::file};  // the report's Markdown
+    RequestOptions options{.answer = AnswerKind::file};
+    options.fileName = QStringLiteral("report.md");  // the report's Markdown
     co_return co_await client_.get(path, std::move(options));
 }
 
