@@ -37,8 +37,12 @@ QString bindFailureMessage(const std::exception &e) {
     return QStringLiteral("飞书绑定失败，请稍后重试");
 }
 
-// The list of a list answer; an answer that holds none fails.
+// The list of a list answer; an envelope that says yes without any data holds an empty one, and
+// an answer that holds none fails.
 QJsonArray listOf(const HttpResponse &r, const QString &firstKey) {
+    if (apienvelope::read(r.data).verdict == apienvelope::Verdict::accepted &&
+        json::isAbsent(r.data.toObject().value(QStringLiteral("data"))))
+        return {};
     const std::optional<QJsonArray> list = ChannelApi::findList(r.data, firstKey, r.body);
     if (!list) throw json::FormatError(QStringLiteral("列表响应缺少列表: ") + json::kindName(r.data));
     return *list;

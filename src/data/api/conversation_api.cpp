@@ -60,6 +60,10 @@ QJsonObject ConversationApi::unwrapMap(const HttpResponse &response, const QStri
                                                             : apienvelope::refusalText(reading);
             fail(QStringLiteral("%1 业务错误: %2").arg(op, text), true);
         }
+        // An envelope in "data" that refuses speaks through its own text.
+        if (const apienvelope::Reading inner = apienvelope::readAnswer(object);
+            inner.verdict == apienvelope::Verdict::refused)
+            fail(QStringLiteral("%1 业务错误: %2").arg(op, apienvelope::refusalText(inner)), true);
         const QJsonValue data = object.value(QStringLiteral("data"));
         return data.isObject() ? data.toObject() : object;
     }

@@ -73,7 +73,7 @@ std::optional<QString> failureMessage(const QJsonObject &outer) {
     const QJsonObject payload = ChannelApi::unwrapPayload(outer);
     if (auto m = json::firstString(payload, keys({"message", "detail"}))) return m;
     if (auto m = json::firstString(outer, keys({"message", "detail"}))) return m;
-    const QString msg = apienvelope::read(outer).message;
+    const QString msg = apienvelope::readAnswer(outer).message;
     return msg.isEmpty() ? std::nullopt : std::optional<QString>(msg);
 }
 
@@ -195,12 +195,19 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
 QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
     try {
         const HttpResponse r = co_await client_.get(kEmailApiConnections, {.limit = callLimit});
-        // Only a list, or an answer that says yes or holds one, tells whether an address is bound.
-        if (!r.data.isArray() && apienvelope::read(r.data).verdict != apienvelope::Verdict::accepted &&
-            !holdsList(objectOr(r.data)))
-            throw apienvelope::UnreadableAnswer(r);
+        // Only a list tells whether an address is bound: a bare one, one held under a key the list
+        // is read from, or one an envelope that says yes holds; such an envelope without any data
+        // says there is none.
+        const bool accepted = apienvelope::read(r.data).verdict == apienvelope::Verdict::accepted;
+        const bool saysNone = accepted && json::isAbsent(objectOr(r.data).value(QStringLiteral("data")));
         QList<QByteArray> rawEntries;
-        const QJsonArray list = ChannelApi::extractList(r.data, QStringLiteral("connections"), r.body, &rawEntries);
+        std::optional<QJsonArray> found;
+        if (saysNone)
+            found = QJsonArray();
+        else if (r.data.isArray() || accepted || holdsList(objectOr(r.data)))
+            found = ChannelApi::findList(r.data, QStringLiteral("connections"), r.body, &rawEntries);
+        if (!found) throw apienvelope::UnreadableAnswer(r);
+        const QJsonArray list = *found;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QJsonValue entry = list.at(i);
             if (!entry.isObject() ||
@@ -212,6 +219,11 @@ QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
     } catch (const std::exception &e) {
         Logger::w(kEmailApiTag,
                   apisupport::failureLine(QStringLiteral("_fetchEmailConnection failed"), emailApiErrorText(e), 1));
+        if (const auto *refusal = dynamic_cast<const apienvelope::ApiRefusal *>(&e)) {
+            Lookup refused{Lookup::failed, {}, {}};
+            refused.message = refusal->serverMessage();
+            co_return refused;
+        }
     }
     co_return Lookup{Lookup::failed, {}, {}};
 }
@@ -222,7 +234,9 @@ QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
     QString refusalText;
     const Lookup lookup = co_await fetchEmailConnection();
     // Not reaching the server is not "not bound": the binding may well still be there.
-    if (lookup.state == Lookup::failed) co_return EmailBindResult{false, failureText, std::nullopt, std::nullopt};
+    if (lookup.state == Lookup::failed)
+        co_return EmailBindResult{false, lookup.message.isEmpty() ? failureText : lookup.message, std::nullopt,
+                                  std::nullopt};
     if (lookup.state == Lookup::none)
         co_return EmailBindResult{false, QStringLiteral("当前未绑定邮箱，无需解绑"), std::nullopt, std::nullopt};
     std::optional<ApiError> answer;

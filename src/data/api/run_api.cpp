@@ -54,7 +54,8 @@ QCoro::Task<QString> RunApi::postRun(QString threadId, std::optional<QString> as
             const QJsonValue data = object.value(QStringLiteral("data"));
             if (data.isObject()) id = data.toObject().value(QStringLiteral("run_id"));
         }
-        if (!id.isNull() && !id.isUndefined()) co_return json::toText(id);
+        // A run id is a text or a number; a list or an object there names no run.
+        if ((id.isString() && !id.toString().isEmpty()) || id.isDouble()) co_return json::toText(id);
     }
     throw json::FormatError(QStringLiteral("创建运行失败：响应中未找到 run_id"));
 }

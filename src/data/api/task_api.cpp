@@ -16,6 +16,16 @@ QJsonValue unwrapped(const QJsonValue &body) {
     return json::isAbsent(data) ? QJsonValue(o) : data;
 }
 
+// A task's detail names its task: "taskId" or "id" as a text or a number, or "taskName" as a text.
+bool namesTask(const QJsonObject &detail) {
+    for (const char *key : {"taskId", "id"}) {
+        const QJsonValue v = detail.value(QLatin1String(key));
+        if ((v.isString() && !v.toString().isEmpty()) || v.isDouble()) return true;
+    }
+    const QJsonValue name = detail.value(QStringLiteral("taskName"));
+    return name.isString() && !name.toString().isEmpty();
+}
+
 QString idPath(const QString &route, const QString &id) {
     if (id.isEmpty()) throw ApiException(QStringLiteral("任务 ID 为空"));
     return kBase + route + QLatin1Char('/') + apisupport::pathSegment(id);
@@ -64,8 +74,7 @@ QCoro::Task<QJsonObject> TaskApi::getDetail(QString taskId) {
     const QString path = idPath(QStringLiteral("detail"), detailId(taskId));
     const HttpResponse r = co_await client_.get(path);
     const QJsonObject detail = json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\""));
-    json::requireAnyKey(detail, {QStringLiteral("taskId"), QStringLiteral("id"), QStringLiteral("taskName")},
-                        QStringLiteral("任务详情"));
+    if (!namesTask(detail)) throw json::KindError(QStringLiteral("任务详情 缺少字段 taskId/id/taskName"));
     co_return detail;
 }
 

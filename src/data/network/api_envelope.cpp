@@ -57,6 +57,21 @@ bool looksLikeJson(const HttpResponse &answer) {
     return head.startsWith('[') && answer.header("Content-Type").trimmed().toLower().startsWith("application/json");
 }
 
+// A gateway's or a web framework's error answer: no envelope, an error named, and nothing but
+// what such an answer holds beside it ({"error": "gateway timeout"}, {"status": 500, "error":
+// "Internal Server Error", "path": ...}).
+bool isErrorAnswer(const QJsonObject &o) {
+    static const QStringList kErrorAnswerKeys{
+        QStringLiteral("error"),      QStringLiteral("message"),   QStringLiteral("msg"),
+        QStringLiteral("detail"),     QStringLiteral("status"),    QStringLiteral("statusCode"),
+        QStringLiteral("path"),       QStringLiteral("timestamp"), QStringLiteral("requestId"),
+        QStringLiteral("request_id"), QStringLiteral("traceId"),   QStringLiteral("trace_id")};
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!kErrorAnswerKeys.contains(it.key())) return false;
+    }
+    return namedError(o).has_value();
+}
+
 }  // namespace
 
 bool codeSaysYes(const QJsonValue &code) {
@@ -84,7 +99,13 @@ Reading read(const QJsonValue &body) {
     const bool hasSuccess = !json::isAbsent(success);
     if (hasCode) reading.code = fieldText(code);
     if (hasSuccess) reading.success = fieldText(success);
-    if (!hasCode && !hasSuccess) return reading;
+    if (!hasCode && !hasSuccess) {
+        if (isErrorAnswer(o)) {
+            reading.verdict = Verdict::refused;
+            if (reading.message.isEmpty()) reading.message = namedError(o).value_or(QString());
+        }
+        return reading;
+    }
     // A fraction or another code is no yes; "success" says yes only as the boolean true.
     const bool successSaysYes = !hasSuccess || success == QJsonValue(true);
     reading.verdict = (!hasCode || codeSaysYes(code)) && successSaysYes ? Verdict::accepted : Verdict::refused;

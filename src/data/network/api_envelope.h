@@ -35,7 +35,10 @@ struct Reading {
 // flag: never the value itself, which may be anything (an object holding a token).
 inline const QString kUnreadableField = QStringLiteral("(无法识别)");
 
-// The envelope of the answer itself.
+// The envelope of the answer itself. An answer without "code" and "success" that is a gateway's
+// or a web framework's error ({"error": "gateway timeout"}: nothing beside the error but a
+// message, a status, a path, a time or a request id) refuses, with the error's text when it has
+// no message.
 Reading read(const QJsonValue &body);
 // The whole answer: a refusal of its own envelope, else a refusal of an envelope that is its
 // "data" (an object there with its own "code" or "success" beside a "message", "msg", "detail"
