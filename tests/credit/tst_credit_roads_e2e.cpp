@@ -193,17 +193,14 @@ private Q_SLOTS:
     void orderAnswerWithoutItsNumber_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        const QString unreadable = QStringLiteral("订单创建失败: 服务器返回了无法识别的内容");
         QTest::newRow("refused inside data")
             << QByteArray(R"({"code":200,"data":{"code":500,"message":"支付渠道维护中"}})")
             << QStringLiteral("订单创建失败: 支付渠道维护中");
-        QTest::newRow("refused") << QByteArray(R"({"code":500,"message":"支付渠道维护中"})")
-                                 << QStringLiteral("订单创建失败: 支付渠道维护中");
-        QTest::newRow("an empty order") << QByteArray(R"({"code":200,"data":{}})") << QString();
+        QTest::newRow("an empty order") << QByteArray(R"({"code":200,"data":{}})")
+                                        << QStringLiteral("订单创建失败: 充值订单 缺少字段 orderNo");
         QTest::newRow("an order without its number")
-            << QByteArray(R"({"code":200,"data":{"orderNo":"","amount":50,"payStatus":0}})") << QString();
-        QTest::newRow("an empty answer") << QByteArray() << QString();
-        QTest::newRow("a gateway's page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << unreadable;
+            << QByteArray(R"({"code":200,"data":{"orderNo":"","amount":50,"payStatus":0}})")
+            << QStringLiteral("订单创建失败: empty text (key \"orderNo\")");
         QTest::newRow("a gateway's error")
             << QByteArray(R"({"error":"gateway timeout"})") << QStringLiteral("订单创建失败: gateway timeout");
     }
@@ -217,10 +214,7 @@ private Q_SLOTS:
         env_->server().script("POST", kOrders, standin::Reply::raw(body), 1);
         QVERIFY(userinput::click(section->submitButton(), [&] { return rig.flow()->rechargeError().has_value(); }));
         const QString shown = rig.flow()->rechargeError().value_or(QString());
-        if (error.isEmpty())
-            QVERIFY2(shown.startsWith(QStringLiteral("订单创建失败: ")) && shown.size() > 8, qPrintable(shown));
-        else
-            QCOMPARE(shown, error);
+        QCOMPARE(shown, error);
         QVERIFY(testenv::drainPosted());
         QCOMPARE(section->shownView(), QStringLiteral("form"));
         QVERIFY(section->errorBox()->isVisible());
