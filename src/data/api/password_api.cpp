@@ -26,9 +26,9 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
             Logger::w(kPasswordApiTag, QStringLiteral("changePassword: answer is not a JSON object"));
             co_return Result{false, kFailed};
         }
-        // A yes needs an envelope that says it; an object that says nothing ({}, a gateway's
-        // {"error": ...}) is no answer of the server, so its text is not shown either.
-        // The answer's own envelope, or one in its "data" that refuses.
+        // A yes needs an envelope that says it; an object that says nothing ({}, {"message": ...})
+        // is no answer of the server, so its text is not shown either. The answer's own envelope
+        // (a gateway's {"error": ...} refuses with its text), or one in its "data" that refuses.
         const apienvelope::Reading reading = apienvelope::readAnswer(r.data);
         if (reading.verdict == apienvelope::Verdict::silent) {
             Logger::w(
