@@ -108,18 +108,6 @@ struct Method {
     Yes yes = Yes::envelope;
 };
 
-CreateCronTaskRequest cronTask() {
-    CreateCronTaskRequest request;
-    request.taskName = QStringLiteral("每日复盘");
-    request.targetSubject = QStringLiteral("600519");
-    request.userPrompt = QStringLiteral("复盘今日走势");
-    request.agentName = QStringLiteral("analyst");
-    request.cronExpr = QStringLiteral("0 0 18 * * ?");
-    request.startDate = QStringLiteral("2025-03-01");
-    request.endDate = QStringLiteral("2025-12-31");
-    return request;
-}
-
 const QString kId = QStringLiteral("x1");
 
 // Every request method of every REST client.
@@ -301,7 +289,7 @@ QList<Method> methods() {
         {"TaskApi::remove", Reads::write, [](Clients &c) { return doneOf(c.tasks.remove(kId)); }},
         {"TaskApi::triggerCronTask", Reads::write, [](Clients &c) { return doneOf(c.tasks.triggerCronTask(7)); }},
         {"TaskApi::createCronTask", Reads::model,
-         [](Clients &c) { return doneOf(c.tasks.createCronTask(cronTask())); }},
+         [](Clients &c) { return doneOf(c.tasks.createCronTask(CreateCronTaskRequest())); }},
         {"TaskApi::getStocks", Reads::model, [](Clients &c) { return doneOf(c.tasks.getStocks()); }},
         {"TaskApi::getModels", Reads::model, [](Clients &c) { return doneOf(c.tasks.getModels()); }},
         {"UserStockApi::list", Reads::model, [](Clients &c) { return doneOf(c.watchlist.list()); }},

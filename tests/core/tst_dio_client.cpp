@@ -30,6 +30,16 @@ std::optional<ApiError> failure(QCoro::Task<HttpResponse> task) {
     return std::nullopt;
 }
 
+// The text a GET of `path` failed with, as a user is told it; "" when the body came as `sent`.
+QString failureOfGet(const QString &path, RequestOptions options, const QByteArray &sent) {
+    try {
+        const HttpResponse r = run(DioClient::instance().get(path, std::move(options)));
+        return r.body == sent ? QString() : QStringLiteral("a body other than the one sent");
+    } catch (const ApiException &e) {
+        return e.message();
+    }
+}
+
 }  // namespace
 
 class TestDioClient : public QObject {
@@ -292,14 +302,7 @@ private Q_SLOTS:
             path = url.toString();
         }
         RequestOptions options{.answer = asFile ? AnswerKind::file : AnswerKind::envelope};
-        QString failedWith;
-        try {
-            const HttpResponse r = run(DioClient::instance().get(path, std::move(options)));
-            QCOMPARE(r.body, body);
-        } catch (const ApiException &e) {
-            failedWith = e.message();
-        }
-        QCOMPARE(failedWith, failure);
+        QCOMPARE(failureOfGet(path, std::move(options), body), failure);
     }
 
     // A file route's answer is the file only when it can be the file asked for: not empty, no
@@ -348,14 +351,7 @@ private Q_SLOTS:
         env.server().script("GET", QStringLiteral("/api/raw"), standin::Reply::raw(body, type));
         RequestOptions options{.answer = AnswerKind::file};
         options.fileName = fileName;
-        QString failedWith;
-        try {
-            const HttpResponse r = run(DioClient::instance().get(QStringLiteral("/api/raw"), std::move(options)));
-            QCOMPARE(r.body, body);
-        } catch (const ApiException &e) {
-            failedWith = e.message();
-        }
-        QCOMPARE(failedWith, failure);
+        QCOMPARE(failureOfGet(QStringLiteral("/api/raw"), std::move(options), body), failure);
     }
 
     // The warning of a refusal shows "code" and "success" only as short texts: never a value of
