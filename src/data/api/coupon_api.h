@@ -36,8 +36,8 @@ public:
     virtual QCoro::Task<QList<MyCoupon>> listMyCoupons();
     virtual QCoro::Task<RedeemResult> redeem(QString couponCode);
 
-    // No "code" or "success": the body as it is; one that says yes: its "data"; a refusal:
-    // CouponApiException.
+    // No "code" or "success": the body as it is; one that says yes: its "data"; a refusal, also
+    // one of an envelope that is its "data": CouponApiException.
     static QJsonValue unwrap(const QJsonValue &body);
 
 private:
