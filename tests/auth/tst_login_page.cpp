@@ -12,6 +12,7 @@
 #include "design/widgets/styled_text.h"
 #include "features/auth/login_page.h"
 #include "features/auth/privacy_consent_dialog.h"
+#include "focus_walk.h"
 #include "login_fakes.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
@@ -111,6 +112,56 @@ private Q_SLOTS:
         QVERIFY(page.wechatButton()->isActive());
         QVERIFY(userinput::click(page.agreementBox()));
         QVERIFY(!page.loginButton()->isActive());
+    }
+
+    void tabFollowsReadingOrder_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("1: WeChat alone") << 1;
+        QTest::newRow("2: password alone") << 2;
+        QTest::newRow("3: switch over password") << 3;
+    }
+    // Tab, pressed on the window from the page's first focus, goes as the page reads: the account,
+    // the password, the code, 自动登录, the agreement box, the sign-in button, then the two
+    // documents, and round again; every stop shows that it has the focus. Enter on a document
+    // opens it.
+    void tabFollowsReadingOrder() {
+        QFETCH(int, type);
+        testenv::TestEnv env;
+        Harness h;
+        QWidget window;
+        window.resize(1200, 800);
+        auto *page = new LoginPage(loginTypeFromInt(type), h.router, h.deps(), &window);
+        page->resize(window.size());
+        QVERIFY(focuswalk::activate(&window));
+        QTRY_VERIFY(type == 1 || !page->controller().captchaId().isEmpty());
+        QList<QWidget *> expected;
+        if (type == 1) {
+            expected = {page->agreementBox(), page->wechatButton()};
+        } else {
+            expected = {page->usernameInput()->field(), page->passwordInput()->field(), page->captchaInput()->field(),
+                        page->autoLoginBox(),           page->agreementBox(),           page->loginButton()};
+        }
+        expected << page->agreementLink() << page->privacyLink();
+        // From the first stop, once round and onto the first again; Space ticks the agreement box
+        // on the way, which enables the sign-in button next to it.
+        QStringList reached{focuswalk::describe(QApplication::focusWidget())}, unseen;
+        for (int i = 0; i < expected.size(); ++i) {
+            if (QApplication::focusWidget() == page->agreementBox())
+                QVERIFY(userinput::pressKey(&window, Qt::Key_Space, [page] { return page->controller().agreed(); }));
+            const QList<focuswalk::Stop> stop = focuswalk::walk(&window, 1);
+            QCOMPARE(stop.size(), 1);
+            reached << stop.first().name;
+            if (stop.first().unseen()) unseen << stop.first().name;
+        }
+        QStringList wanted;
+        for (QWidget *w : expected) wanted << focuswalk::describe(w);
+        wanted << wanted.first();
+        QCOMPARE(reached, wanted);
+        QVERIFY2(unseen.isEmpty(),
+                 qPrintable(QStringLiteral("no focus shown on: ") + unseen.join(QStringLiteral(", "))));
+
+        QVERIFY(focuswalk::tabTo(page->agreementLink()));
+        QVERIFY(userinput::pressKey(&window, Qt::Key_Return, [&h] { return h.router.depth() == 2; }));
     }
 
     // Typed input reaches the controller; its answers come back as the banner, the cleared code
@@ -268,6 +319,34 @@ private Q_SLOTS:
         const auto *scroll = screen->findChild<QScrollArea *>();
         QVERIFY(scroll);
         QCOMPARE(scroll->verticalScrollBar()->styleSheet(), slimScrollBarSheet({}, theme));
+        screenshot::applyTheme(Brightness::light);
+    }
+
+    void consentTabStopsShow_data() {
+        QTest::addColumn<Brightness>("theme");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    // Tab goes round the consent dialog's own controls, both answers among them, and every stop
+    // shows on the screen.
+    void consentTabStopsShow() {
+        QFETCH(Brightness, theme);
+        testenv::TestEnv env;
+        screenshot::applyTheme(theme);
+        QWidget window;
+        window.resize(1200, 800);
+        auto *dialog = new PrivacyConsentDialog(&window);
+        dialog->resize(window.size());
+        QVERIFY(focuswalk::activate(&window));
+        const QList<focuswalk::Stop> stops = focuswalk::walk(&window, 8);
+        QCOMPARE(stops.size(), 8);
+        QSet<QWidget *> reached;
+        for (const focuswalk::Stop &stop : stops) {
+            QVERIFY2(stop.widget && dialog->isAncestorOf(stop.widget), qPrintable(stop.name + " lies outside"));
+            QVERIFY2(!stop.unseen(), qPrintable(QStringLiteral("no focus shown on ") + stop.name));
+            reached << stop.widget;
+        }
+        QVERIFY(reached.contains(dialog->agreeButton()) && reached.contains(dialog->rejectButton()));
         screenshot::applyTheme(Brightness::light);
     }
 

@@ -257,6 +257,32 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("请帮我分析一下 宁德时代（300750）的投资价值与近期走势")});
     }
 
+    // Under a dialog the shell's keys do nothing, also where the shell holds the focus (a page shown
+    // under the dialog takes it): the page behind the dim stays, and Escape cancels the dialog.
+    void shellKeysWaitUnderADialog() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(1280, 800);
+        MainLayoutPage *page = shown.page;
+        QTRY_VERIFY(shellSettled(page));
+        page->state().nav(PageKey::watchlist);
+        std::optional<bool> answer;
+        auto ask = [&]() -> QCoro::Task<> { answer = co_await ConfirmDialog::ask(page, ConfirmDialog::Options{}); };
+        auto asking = ask();
+        QTRY_COMPARE(ConfirmDialog::shownIn(&shown.window).size(), 1);
+        page->setFocus();
+        QVERIFY(userinput::pressKey(page, Qt::Key_T, Qt::ControlModifier));
+        QVERIFY(userinput::pressKey(page, Qt::Key_N, Qt::ControlModifier));
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::watchlist));
+        QCOMPARE(ConfirmDialog::shownIn(&shown.window).size(), 1);
+        QVERIFY(userinput::pressKey(page, Qt::Key_Escape, [&] { return answer.has_value(); }));
+        QCOMPARE(answer, std::optional<bool>(false));
+        QVERIFY(ConfirmDialog::shownIn(&shown.window).isEmpty());
+        // Without the dialog the keys are the shell's again.
+        QVERIFY(userinput::pressKey(page, Qt::Key_T, Qt::ControlModifier));
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::tasks));
+    }
+
     // With no rows and no load, the narrow 对话 tab shows a new chat instead of the history page.
     void narrowHistorySlot() {
         testenv::TestEnv env;

@@ -102,6 +102,7 @@ void ChatPage::build() {
     centre_ = new QStackedWidget(main_);
 
     welcomeArea_ = new QScrollArea(centre_);
+    welcomeArea_->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     welcomeArea_->setObjectName(QStringLiteral("WelcomeArea"));
     welcomeArea_->setFrameShape(QFrame::NoFrame);
     welcomeArea_->setWidgetResizable(true);

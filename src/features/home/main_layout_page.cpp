@@ -3,6 +3,7 @@
 #include "app/router/app_router.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
+#include "design/widgets/overlay_dialog.h"
 #include "design/widgets/toast.h"
 #include "features/auth/privacy_consent_dialog.h"
 #include "features/credit/credit_balance_chip.h"
@@ -12,6 +13,7 @@
 #include "utils/async.h"
 #include "utils/logger.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,7 +36,10 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, QWidget *parent) : MainLayoutP
 MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *parent)
     : QWidget(parent), router_(router), views_(std::move(options.views)) {
     setObjectName(QStringLiteral("MainLayoutPage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The shell takes the keys that no control inside it holds, given the focus by its show alone: a
+    // click on one of its buttons (the title bar's minimise) leaves the focus where it was, and Tab
+    // passes it by (it draws no focus of its own).
+    setFocusPolicy(Qt::NoFocus);
     state_ = new HomeShellState(withPageDefaults(std::move(options.deps)), this);
     // The six pages of the stack, in tab order; the four cached tabs are built when first shown.
     pageStack_ = new QStackedWidget(this);
@@ -363,6 +368,12 @@ void MainLayoutPage::showSidebar() {
 }
 
 void MainLayoutPage::keyPressEvent(QKeyEvent *event) {
+    // Under a dialog over the window the shell's keys do nothing: they belong to the dialog (Escape
+    // is its cancel), also where the shell holds the focus (a page shown under the dialog took it).
+    if (OverlayDialog *dialog = OverlayDialog::modalIn(window())) {
+        QCoreApplication::sendEvent(dialog, event);
+        return;
+    }
     if (state_ && state_->handleKey(event->key(), event->modifiers(), event->isAutoRepeat())) {
         event->accept();
         return;
@@ -378,7 +389,11 @@ void MainLayoutPage::mousePressEvent(QMouseEvent *event) {
 
 void MainLayoutPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    setFocus();
+    // The shell takes the keys where nothing holds them: at its first show, or after the page over
+    // it went with the focus. Shown as the window comes back (from the taskbar, the tray or a second
+    // start), it leaves the focus where the user left it, which the window gives back as it is
+    // activated: in the chat input, or in a dialog over the shell.
+    if (!window()->focusWidget()) setFocus();
     if (firstShown_) return;
     firstShown_ = true;
     QTimer::singleShot(0, this, [self = QPointer<MainLayoutPage>(this)] {

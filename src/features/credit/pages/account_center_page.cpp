@@ -228,6 +228,7 @@ QWidget *AccountCenterPage::tabSlot(QWidget *content) {
 
 QWidget *AccountCenterPage::buildAccountTab() {
     auto *scroll = new QScrollArea(stack_);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     useCreditScrollBar(scroll);
     scroll->setObjectName(QStringLiteral("AccountTabScroll"));
     scroll->setWidgetResizable(true);

@@ -237,6 +237,7 @@ CouponListSection::CouponListSection(QWidget *parent, std::shared_ptr<CouponApi>
     col->setSpacing(12);
 
     auto *tabsScroll = new QScrollArea(this);
+    tabsScroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     tabsScroll->setFrameShape(QFrame::NoFrame);
     tabsScroll->setWidgetResizable(true);
     tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -61,6 +61,9 @@ public:
     QString noteText() const;
 
     void select(const QString &code);  // ignored while submitting
+    // "取消", the close button and Escape of the modal form: done without a result, unless a
+    // redemption is under way.
+    void cancel();
     QCoro::Task<> loadUsableCoupons();
     QCoro::Task<> submit();
 
