@@ -378,8 +378,10 @@ private Q_SLOTS:
         QVERIFY2(!chat->session()->isPolling(), "the stopped send's run is followed");
         QCOMPARE(timers->active(ChatSession::pollInterval), 0);
         QCOMPARE(runListings(env, thread), 0);
-        QCOMPARE(chat->session()->messages().size(), 1);
+        // The question stays, answered by its stopped mark.
+        QCOMPARE(chat->session()->messages().size(), 2);
         QCOMPARE(chat->session()->messages().first().content, QStringLiteral("分析一下贵州茅台"));
+        QCOMPARE(chat->session()->messages().last().error, std::optional<QString>(QStringLiteral("task_cancelled")));
     }
 
     // 停止 on a run being followed, and the server refuses the cancel: the user is told, and the
