@@ -341,7 +341,8 @@ private Q_SLOTS:
         QVERIFY(!page.input()->showsStop());
     }
 
-    // A critical status stops the send with the dialog; its 去充值 opens the account centre page.
+    // A critical status stops the send with the dialog; its 去充值 opens the account centre page,
+    // and the typed question stays.
     void criticalSendShowsTheDialog_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("opens");
@@ -371,6 +372,8 @@ private Q_SLOTS:
         QTRY_VERIFY(CreditGateDialog::shownIn(world.window.get()).isEmpty());
         QTRY_COMPARE(world.fullPageOpens, opens);
         QCOMPARE(world.dialogOpens, 0);
+        // Nothing was sent: the question is still in the box, to send once the credit is there.
+        QCOMPARE(page.input()->text(), QStringLiteral("还能问吗"));
     }
 
     // A warning shows the snack bar beside the send that goes on; the banner shows the balance.
