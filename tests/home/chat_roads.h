@@ -6,11 +6,18 @@
 
 #include "../chat/chat_fakes.h"
 #include "data/network/dio_client.h"
+#include "design/widgets/base_dialog.h"
+#include "design/widgets/confirm_dialog.h"
 #include "design/widgets/toast.h"
 #include "features/chat/chat_input.h"
 #include "features/chat/chat_page.h"
+#include "features/history/history_card_list.h"
 #include "features/history/history_list_model.h"
+#include "features/history/left_sidebar.h"
 #include "features/history/mobile_history_page.h"
+#include "features/history/sidebar_history_list.h"
+#include "features/notices/channel_controls.h"
+#include "features/settings/settings_page.h"
 #include "home_shell.h"
 #include "layout/scaffolds.h"
 #include "standin/server.h"
@@ -22,6 +29,7 @@
 #include <QInputMethodEvent>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -61,6 +69,15 @@ bool tapThread(List *list, const QString &threadId, Part part) {
         return userinput::click(list->viewport(), {}, at);
     }
     return false;
+}
+
+// The thread's row opened from the history as a user opens it: the sidebar row on the desktop, the
+// card's 继续对话 in the narrow 对话 tab.
+inline bool openRow(Shell &shell, const QString &threadId) {
+    if (shell.desktop()) return tapThread(shell.sidebar()->historyList(), threadId, SidebarHistoryList::body);
+    if (!shell.tapBottomNav(PageKey::history)) return false;
+    if (!QTest::qWaitFor([&shell] { return shell.historyPage()->isVisible(); })) return false;
+    return tapThread(shell.historyPage()->cardList(), threadId, HistoryCardList::resume);
 }
 
 // Requests of `method` to a path `pattern` matches, from the `from`-th request of the stand-in on.
@@ -202,6 +219,24 @@ inline bool toastShown(const QString &text) {
         if (t.message == text) return true;
     }
     return false;
+}
+
+// 设置 → 清空缓存 from the user menu of the desktop frame, confirmed; true once the lists have been
+// pulled again and the dialog is closed.
+inline bool clearCacheFromSettings(Shell &shell, testenv::TestEnv &env) {
+    auto *settings = shell.openFromUserMenu<SettingsPage>(QStringLiteral("设置"));
+    if (!settings) return false;
+    QWidget *clear = settings->clearCacheButton();
+    for (QWidget *up = clear->parentWidget(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) scroll->ensureWidgetVisible(clear);
+    if (!testenv::drainPosted()) return false;
+    const auto refills = [&env] { return env.logLines().filter(QStringLiteral("后台静默拉取完成")).size(); };
+    const qsizetype before = refills();
+    if (!userinput::click(clear, [&shell] { return !ConfirmDialog::shownIn(&shell.window).isEmpty(); })) return false;
+    if (!userinput::click(ConfirmDialog::shownIn(&shell.window).first()->confirmButton(),
+                          [&] { return refills() > before; }))
+        return false;
+    return userinput::click(settings->dialog()->closeButton(), [&shell] { return !shell.shown<SettingsPage>(); });
 }
 
 inline bool answered(const ChatPage *chat) {

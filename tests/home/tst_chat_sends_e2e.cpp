@@ -56,15 +56,6 @@ bool isStoppedMark(const ChatMessage &message) {
            message.error == std::optional<QString>(chat_texts::kTaskCancelled);
 }
 
-// The thread's row opened from the history as a user opens it: the sidebar row on the desktop, the
-// card's 继续对话 in the narrow 对话 tab.
-bool openRow(Shell &shell, const QString &threadId) {
-    if (shell.desktop()) return tapThread(shell.sidebar()->historyList(), threadId, SidebarHistoryList::body);
-    if (!shell.tapBottomNav(PageKey::history)) return false;
-    if (!QTest::qWaitFor([&shell] { return shell.historyPage()->isVisible(); })) return false;
-    return tapThread(shell.historyPage()->cardList(), threadId, HistoryCardList::resume);
-}
-
 bool clickStop(ChatPage *chat) {
     QAbstractButton *stop = chat->input()->stopButton();
     return stop->isVisible() && userinput::click(stop, [chat] { return !chat->session()->isStreaming(); });
@@ -179,16 +170,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!chat->input()->stopButton()->isVisible());
     }
 
-    // 停止 while the first question's thread is still being made: the question keeps its stopped
-    // mark (one answer in the header), its thread is listed as soon as it comes, and its row opens
-    // the question with its mark.
-    void stoppedFirstQuestionKeepsItsThread_data() {
+    // A first question that gets no run keeps its thread: stopped while its thread is still being
+    // made (its stopped mark), or refused by the credit check as its run starts (its credit card).
+    // Either is one answer in the header, the thread is listed as soon as it comes, and its row opens
+    // the question with that answer.
+    void firstQuestionKeepsItsThread_data() {
         QTest::addColumn<int>("width");
-        QTest::newRow("desktop") << 1280;
-        QTest::newRow("narrow 对话") << 700;
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("code");
+        const QString stopped = chat_texts::kTaskCancelled, refused = chat_texts::kCreditInsufficient;
+        QTest::newRow("停止, desktop") << 1280 << "分析一下贵州茅台" << true << stopped;
+        QTest::newRow("停止, narrow 对话") << 700 << "分析一下贵州茅台" << true << stopped;
+        QTest::newRow("402, desktop") << 1280 << "分析一下贵州茅台 #402" << false << refused;
+        QTest::newRow("402, narrow 对话") << 700 << "分析一下贵州茅台 #402" << false << refused;
     }
-    void stoppedFirstQuestionKeepsItsThread() {
+    void firstQuestionKeepsItsThread() {
         QFETCH(int, width);
+        QFETCH(QString, question);
+        QFETCH(bool, stop);
+        QFETCH(QString, code);
         testenv::TestEnv env;
         emptyServer(env);
         auto timers = std::make_shared<chatfake::ManualTimers>();
@@ -198,30 +199,90 @@ private Q_SLOTS:
         if (width < 1000) QVERIFY(shell.tapBottomNav(PageKey::history));
         ChatPage *asking = width < 1000 ? shell.slotChat() : shell.chat();
         QTRY_VERIFY(asking->isVisible() && asking->session()->selectedModelName());
-        holdNextThreadCreation(env);
-        QVERIFY(startAsking(asking, QStringLiteral("分析一下贵州茅台"),
-                            [&env] { return env.server().heldReplies() == 1; }));
-        QVERIFY(clickStop(asking));
-        QCOMPARE(asking->header()->countsText(), QStringLiteral("1 条对话 · 1 条回复"));
-        QVERIFY(isStoppedMark(asking->session()->messages().last()));
-
-        QCOMPARE(env.server().releaseHeld(), 1);
+        if (stop) {
+            holdNextThreadCreation(env);
+            QVERIFY(startAsking(asking, question, [&env] { return env.server().heldReplies() == 1; }));
+            QVERIFY(clickStop(asking));
+            QCOMPARE(asking->header()->countsText(), QStringLiteral("1 条对话 · 1 条回复"));
+            QVERIFY(isStoppedMark(asking->session()->messages().last()));
+            QCOMPARE(env.server().releaseHeld(), 1);
+        } else {
+            QVERIFY(startAsking(asking, question, [&env] { return runStarts(env) == 1; }));
+        }
+        ChatPage *chat = shell.chat();
         QTRY_COMPARE(page->state().histories().size(), 1);
         const QString thread = page->state().histories().first().threadId;
-        QTRY_COMPARE(page->state().histories().first().title, QStringLiteral("分析一下贵州茅台"));
+        QTRY_COMPARE(page->state().histories().first().title, question);
         fixture::waitQuiet(env, kThreads + thread + QStringLiteral("/runs"));
-        QCOMPARE(runStarts(env), 0);
+        QCOMPARE(runStarts(env), stop ? 0 : 1);
+        QTRY_VERIFY(shell.shownChat() && !shell.shownChat()->session()->isStreaming());
+        QCOMPARE(shell.shownChat()->header()->countsText(), QStringLiteral("1 条对话 · 1 条回复"));
+        const QStringList asked = contentsOf(shell.shownChat());
 
-        // Opened again from its row, after a new chat: the question and its mark.
-        ChatPage *chat = shell.chat();
+        // Opened again from its row, after a new chat: the question and its answer.
         QVERIFY(shell.newChat());
         QTRY_VERIFY(!chat->session()->threadId());
         QVERIFY(openRow(shell, thread));
         QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(thread));
         QTRY_VERIFY(!chat->session()->isLoadingHistory());
         QVERIFY(testenv::drainPosted());
-        QCOMPARE(contentsOf(chat), (QStringList{QStringLiteral("分析一下贵州茅台"), QString()}));
-        QVERIFY(isStoppedMark(chat->session()->messages().last()));
+        QCOMPARE(contentsOf(chat), asked);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.first(), question);
+        QCOMPARE(chat->session()->messages().last().error, std::optional<QString>(code));
+        if (stop) QVERIFY(isStoppedMark(chat->session()->messages().last()));
+    }
+
+    // A question whose thread is slow to come; meanwhile the list, pulled again by 清空缓存, shows
+    // that thread, and the user opens it. Once the thread comes, its conversation is the one shown
+    // there, with its question and 停止, and its run is followed to the answer.
+    void openingTheThreadStillBeingMade() {
+        testenv::TestEnv env;
+        emptyServer(env);
+        auto timers = std::make_shared<chatfake::ManualTimers>();
+        Shell shell(1280, 900, timers);
+        MainLayoutPage *page = shell.page;
+        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        ChatPage *chat = shell.chat();
+        QTRY_VERIFY(chat->isVisible() && chat->session()->selectedModelName());
+        holdNextThreadCreation(env);
+        QVERIFY(startAsking(chat, QStringLiteral("问题甲"), [&env] { return env.server().heldReplies() == 1; }));
+        QVERIFY(clearCacheFromSettings(shell, env));
+        QTRY_COMPARE(page->state().histories().size(), 1);
+        const QString thread = page->state().histories().first().threadId;
+        QVERIFY(openRow(shell, thread));
+        QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(thread));
+        QTRY_VERIFY(!chat->session()->isLoadingHistory());
+
+        QCOMPARE(env.server().releaseHeld(), 1);
+        QTRY_COMPARE(runStarts(env), 1);
+        QVERIFY(settle(env));
+        QCOMPARE(contentsOf(chat).value(0), QStringLiteral("问题甲"));
+        QVERIFY(chat->input()->stopButton()->isVisible());
+        QVERIFY(tickUntil(env, *timers, [chat] { return answered(chat); }));
+        QVERIFY(contentsOf(chat).last().contains(QStringLiteral("投研简报：问题甲")));
+    }
+
+    // Narrow: a draft typed in the chat tab, then a question asked in 对话, which the chat tab takes
+    // over as its thread comes: the draft is still in the chat tab's box.
+    void draftStaysThroughTheHandOver() {
+        testenv::TestEnv env;
+        emptyServer(env);
+        auto timers = std::make_shared<chatfake::ManualTimers>();
+        Shell shell(700, 900, timers);
+        MainLayoutPage *page = shell.page;
+        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        ChatPage *chat = shell.chat();
+        QTRY_VERIFY(chat->isVisible() && chat->session()->selectedModelName());
+        typeInto(chat, QStringLiteral("还没写完的草稿"));
+        QVERIFY(shell.tapBottomNav(PageKey::history));
+        QTRY_COMPARE(shell.shownChat(), shell.slotChat());
+        QTRY_VERIFY(shell.slotChat()->session()->selectedModelName());
+        QVERIFY(ask(env, shell.slotChat(), QStringLiteral("问题乙")));
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(shell.shownChat(), chat);
+        QCOMPARE(contentsOf(chat).value(0), QStringLiteral("问题乙"));
+        QCOMPARE(chat->input()->text(), QStringLiteral("还没写完的草稿"));
     }
 
     // A question asked right after 停止, while the stopped question's thread is still being made,

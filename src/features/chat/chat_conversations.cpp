@@ -41,10 +41,7 @@ void ChatConversations::setInputs(const ChatPageInputs &inputs) {
         shown_->setInputs(inputs);
         return;
     }
-    // The typed text stays in the box, unless it is the prompt the conversation left had placed.
-    const QString typed = shown_->inputText();
-    const std::optional<QString> prefilled = shown_->prefilledPrompt();
-    const bool stalePrompt = prefilled && !prefilled->isEmpty() && typed.trimmed() == prefilled->trimmed();
+    const std::optional<QString> typed = typedText();
     Q_EMIT leaving(shown_.get());
     putAside(std::move(shown_));
     const bool fresh = !back;
@@ -54,7 +51,15 @@ void ChatConversations::setInputs(const ChatPageInputs &inputs) {
         back = make(inputs);
     show(std::move(back), fresh);
     const bool placesPrompt = inputs.initialPrompt && !inputs.initialPrompt->isEmpty();
-    if (!placesPrompt && !stalePrompt) shown_->setInputText(typed);
+    if (!placesPrompt && typed) shown_->setInputText(*typed);
+}
+
+std::optional<QString> ChatConversations::typedText() const {
+    // The typed text stays in the box, unless it is the prompt the conversation left had placed.
+    const QString typed = shown_->inputText();
+    const std::optional<QString> prefilled = shown_->prefilledPrompt();
+    if (prefilled && !prefilled->isEmpty() && typed.trimmed() == prefilled->trimmed()) return std::nullopt;
+    return typed;
 }
 
 std::unique_ptr<ChatSession> ChatConversations::release() {
@@ -64,6 +69,9 @@ std::unique_ptr<ChatSession> ChatConversations::release() {
 }
 
 void ChatConversations::adopt(std::unique_ptr<ChatSession> session) {
+    // What was typed in this page's box stays there, unless the conversation brings typing of its own.
+    if (shown_ && session->inputText().isEmpty())
+        if (const std::optional<QString> typed = typedText()) session->setInputText(*typed);
     if (shown_) {
         Q_EMIT leaving(shown_.get());
         putAside(std::move(shown_));
@@ -91,7 +99,10 @@ void ChatConversations::putAside(std::unique_ptr<ChatSession> session) {
         return;
     }
     ChatSession *kept = session.get();
-    connect(kept, &ChatSession::threadCreated, this, &ChatConversations::threadCreatedAside);
+    connect(kept, &ChatSession::threadCreated, this, [this, kept](const QString &threadId) {
+        Q_EMIT threadCreatedAside(threadId);
+        comeBackTo(kept, threadId);
+    });
     connect(kept, &ChatSession::changed, this, [this, kept] {
         if (kept->hasSendUnderWay()) return;
         // Not inside its own signal: the conversation ends in a later turn, if it is still idle.
@@ -102,6 +113,22 @@ void ChatConversations::putAside(std::unique_ptr<ChatSession> session) {
         });
     });
     aside_.push_back(std::move(session));
+}
+
+void ChatConversations::comeBackTo(ChatSession *kept, const QString &threadId) {
+    // The user opened the thread it was still making: the page shows its conversation.
+    if (!shown_ || shown_->threadId() != threadId || shown_->hasSendUnderWay()) return;
+    const auto it = std::find_if(aside_.begin(), aside_.end(),
+                                 [kept](const std::unique_ptr<ChatSession> &s) { return s.get() == kept; });
+    if (it == aside_.end()) return;
+    std::unique_ptr<ChatSession> back = std::move(*it);
+    aside_.erase(it);
+    disconnect(back.get(), nullptr, this, nullptr);
+    const std::optional<QString> typed = typedText();
+    Q_EMIT leaving(shown_.get());
+    putAside(std::move(shown_));
+    if (typed && back->inputText().isEmpty()) back->setInputText(*typed);
+    show(std::move(back), false);
 }
 
 void ChatConversations::show(std::unique_ptr<ChatSession> session, bool start) {

@@ -44,9 +44,13 @@ private:
     std::unique_ptr<ChatSession> make(const ChatPageInputs &inputs);
     // The inputs name another thread than the shown conversation's.
     bool switchesThread(const ChatPageInputs &inputs) const;
+    // The text typed in the box of the shown conversation that goes with the box to the next one.
+    std::optional<QString> typedText() const;
     std::unique_ptr<ChatSession> takeAside(const std::optional<QString> &threadId);
     // Out of sight while a question of it is under way; ended otherwise.
     void putAside(std::unique_ptr<ChatSession> session);
+    // `kept`, out of sight, made the thread the page shows now: it is shown in place of the one there.
+    void comeBackTo(ChatSession *kept, const QString &threadId);
     void show(std::unique_ptr<ChatSession> session, bool start);
 
     ChatSessionDeps deps_;

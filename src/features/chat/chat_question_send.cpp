@@ -195,6 +195,8 @@ void QuestionSend::handleSubmitFailure(const std::exception &error) {
     transcript.removeIf([this](const ChatMessage &message, SendId rowSend) {
         return message.streaming && !s_.isLiveResume(message) && !sends_.isUnderWay(rowSend);
     });
+    // No run holds the question on the server: its thread's file holds it, with its answer.
+    if (!runId_ && threadId_) s_.saveTranscript(*threadId_);
     s_.notifyChanged();
     // The credit card stands where the list ends, as a question's bubbles do.
     if (failure.code == chat_texts::kCreditInsufficient) s_.scrollToBottom(false);
