@@ -63,6 +63,13 @@ bool RunFollower::isFollowed(SendId send) const {
            poller->current()->scope.generation() == s_.generation();
 }
 
+QStringList RunFollower::followedRuns() const {
+    QStringList runs;
+    for (const auto &[send, poller] : pollers_)
+        if (poller->isPolling() && poller->current()) runs << poller->current()->runId;
+    return runs;
+}
+
 bool RunFollower::isCurrent(const RunPoll &poll) const {
     const RunPoller *poller = pollerOf(poll.send);
     return poll.scope.stands() && poller && poller->lastId() == poll.id;

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,8 @@ public:
     bool isPolling() const;
     // The run of `send` is followed, for the page shown now.
     bool isFollowed(SendId send) const;
+    // The runs followed now.
+    QStringList followedRuns() const;
 
     // Merges the progress of `runId` into the placeholder of `send`, or with 0 into the resume
     // placeholder.

@@ -90,6 +90,8 @@ public:
     const QString &inputText() const { return inputText_; }
     // A run is being followed by the poll timer.
     bool isPolling() const { return runs_.isPolling(); }
+    // The runs its questions started that are followed now.
+    QStringList followedRuns() const { return runs_.followedRuns(); }
     // A question of the conversation has not ended: its submission, its run, or a cancel of it.
     bool hasSendUnderWay() const { return sender_.hasSendUnderWay(); }
 
