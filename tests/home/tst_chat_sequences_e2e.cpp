@@ -145,12 +145,12 @@ using Step = rc::state::Command<Model, Walk>;
 
 class Walk {
 public:
-    Walk() {
+    explicit Walk(bool narrow) {
         standin::ChatState &server = env.server().state<standin::ChatState>();
         server.threads.clear();
         server.runs.clear();
         user_ = fixture::demoUser().userId;
-        shell_ = std::make_unique<Shell>(1280, 900, timers_);
+        shell_ = std::make_unique<Shell>(narrow ? 700 : 1280, 900, timers_);
         waitForShell();
     }
     ~Walk() {
@@ -174,6 +174,7 @@ public:
         if (!chat || !chat->session()) return note("no chat page shown");
         const QString text = QStringLiteral("问%1号%2").arg(++asked_).arg(marker);
         typed_ << text;
+        if (chat == shell_->slotChat()) seen_.insert(QStringLiteral("asked in 对话"));
         arm("POST", kThreadsPath, thread, false);
         arm("POST", kThreadsPath + QStringLiteral("/:id/runs"), run, false);
         typeInto(chat, text);
@@ -305,6 +306,7 @@ public:
             checkTypedText();
         }
         checkSignedOut();
+        tally();
         const QList<standin::Request> all = env.server().requests();
         QStringList asked;
         for (qsizetype i = stepFrom_; i < all.size(); ++i)
@@ -320,12 +322,30 @@ public:
         }
     }
 
+    // What the walk went through, for the tally of an exploring run.
+    const QSet<QString> &seen() const { return seen_; }
+
 private:
     struct StopClick {
         qsizetype at;  // the requests before it
         std::optional<QString> thread;
         QStringList questions;  // those the conversation showed
     };
+
+    void tally() {
+        for (const standin::Request &r : env.server().requests())
+            if (!cancelledRunOf(r).isEmpty()) seen_.insert(QStringLiteral("a cancel"));
+        if (!refusedCancels_.isEmpty()) seen_.insert(QStringLiteral("a refused cancel"));
+        if (!stops_.isEmpty()) seen_.insert(QStringLiteral("停止"));
+        if (signedOutAt_ >= 0) seen_.insert(QStringLiteral("signed out"));
+        if (!fileGone_.isEmpty()) seen_.insert(QStringLiteral("清空缓存"));
+        for (ChatPage *chat : {shell_->chat(), shell_->slotChat()})
+            if (chat && chat->conversations())
+                for (ChatSession *aside : chat->conversations()->aside())
+                    if (!aside->followedRuns().isEmpty()) seen_.insert(QStringLiteral("a run followed out of sight"));
+        for (ChatSession *session : sessions())
+            if (session->followedRuns().size() > 1) seen_.insert(QStringLiteral("two runs followed at once"));
+    }
 
     void waitForShell() {
         (void)QTest::qWaitFor([this] {
@@ -599,6 +619,7 @@ private:
     QSet<QString> earlierRuns_;            // runs of an earlier sign-in
     QSet<QString> fileGone_;               // threads whose transcript file a cache clear took
     QSet<QString> formerUsers_;
+    QSet<QString> seen_;
     QSet<QString> orphans_;  // threads made for a question whose user signed out before they came
     qsizetype signedOutAt_ = -1;
     qsizetype stepFrom_ = 0;  // the requests before the step
@@ -634,7 +655,7 @@ struct Ask : WalkStep<Ask> {
 };
 
 struct Stop : WalkStep<Stop> {
-    Answer cancel = *anAnswer();
+    Answer cancel = *rc::gen::weightedElement<Answer>({{4, Answer::normal}, {3, Answer::held}, {3, Answer::refused}});
     void checkPreconditions(const Model &m) const override { RC_PRE(m.signedIn); }
     void walk(Walk &w) const { w.stop(cancel); }
     void show(std::ostream &os) const override { os << "停止 (cancel " << answerName(cancel) << ")"; }
@@ -705,11 +726,13 @@ struct Tick : WalkStep<Tick> {
 
 using Steps = rc::state::Commands<Step>;
 
-// Sequences of kFewestSteps to kMostSteps steps; their shrinks may be shorter.
-rc::Gen<Steps> sequences() {
+// Sequences of kFewestSteps to kMostSteps steps from `start`; their shrinks may be shorter. A step
+// kind listed more often is drawn more often.
+rc::Gen<Steps> sequences(Model start) {
     const auto steps = rc::state::gen::commands(
-        Model{}, rc::state::gen::execOneOfWithArgs<Ask, Ask, Ask, Ask, Stop, Stop, NewChat, OpenRow, TalkTab, Resize,
-                                                   ClearCache, SignOut, SignIn, Release, Release, Tick, Tick, Tick>());
+        start, rc::state::gen::execOneOfWithArgs<Ask, Ask, Ask, Ask, Ask, Ask, Stop, Stop, Stop, NewChat, OpenRow,
+                                                 TalkTab, TalkTab, Resize, ClearCache, SignOut, SignIn, Release,
+                                                 Release, Release, Tick, Tick, Tick, Tick>());
     return rc::Gen<Steps>([steps](const rc::Random &random, int) {
         rc::Random r = random;
         for (;;) {
@@ -728,11 +751,24 @@ void resetNotifiers() {
     UserNotifier::instance().setUser(fixture::demoUser());
 }
 
+// How many walks went through each kind of event.
+QMap<QString, int> &tallies() {
+    static QMap<QString, int> counts;
+    return counts;
+}
+int &walks() {
+    static int n = 0;
+    return n;
+}
+
 void walkOnce() {
-    const Steps steps = *sequences();
+    const Model start{.signedIn = true, .narrow = *rc::gen::arbitrary<bool>()};
+    const Steps steps = *sequences(start);
     resetNotifiers();
-    Walk walk;
-    rc::state::runAll(steps, Model{}, walk);
+    Walk walk(start.narrow);
+    rc::state::runAll(steps, start, walk);
+    ++walks();
+    for (const QString &kind : walk.seen()) ++tallies()[kind];
 }
 
 // "7", "1,5,9", "100-140", or the fixed seeds.
@@ -775,6 +811,9 @@ private Q_SLOTS:
             std::cerr << std::endl;
             QFAIL(qPrintable(QStringLiteral("a generated sequence failed with seed %1").arg(seed)));
         }
+        std::cerr << walks() << " walks went through:\n";
+        for (auto it = tallies().cbegin(); it != tallies().cend(); ++it)
+            std::cerr << "  " << it.value() << "  " << it.key().toStdString() << "\n";
     }
 };
 
