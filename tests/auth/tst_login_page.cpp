@@ -43,11 +43,20 @@ struct Harness {
             return w;
         }};
     std::shared_ptr<loginfake::ManualTimers> timers = std::make_shared<loginfake::ManualTimers>();
+    QWidget window;  // for show()
     Harness() { router.replaceAll(Route::loginWith(LoginType::withSwitch)); }
     LoginDeps deps() const {
         LoginDeps d;
         d.timers = timers;
         return d;
+    }
+    // A login page of `type` filling a shown window of 1200 × 800; null unless the window was exposed.
+    LoginPage *show(LoginType type = LoginType::withSwitch) {
+        window.resize(1200, 800);
+        auto *page = new LoginPage(type, router, deps(), &window);
+        page->resize(window.size());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) ? page : nullptr;
     }
 };
 
@@ -109,11 +118,8 @@ private Q_SLOTS:
     void signsInThroughTheWidgets() {
         testenv::TestEnv env;
         Harness h;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *page = new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
-        page->resize(window.size());
-        window.show();
+        LoginPage *page = h.show();
+        QVERIFY(page);
         QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         page->agreementBox()->setChecked(true);
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
@@ -177,11 +183,8 @@ private Q_SLOTS:
         env.server().script("POST", QStringLiteral("/api/auth/login"),
                             standin::Reply::raw(body, "application/json", 200));
         Harness h;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *page = new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
-        page->resize(window.size());
-        window.show();
+        LoginPage *page = h.show();
+        QVERIFY(page);
         QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         page->agreementBox()->setChecked(true);
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
@@ -203,12 +206,8 @@ private Q_SLOTS:
     void wechatSuccessInItsColour() {
         testenv::TestEnv env;
         Harness h;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *page = new LoginPage(LoginType::weChatOnly, h.router, h.deps(), &window);
-        page->resize(window.size());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LoginPage *page = h.show(LoginType::weChatOnly);
+        QVERIFY(page);
         // A token the stand-in issued: the user state read after the sign-in takes it.
         const QString token = env.server().state<standin::AuthState>().issue(QStringLiteral("10001")).token;
         testenv::run(page->controller().handleWeChatResult(QUrl(
@@ -224,25 +223,22 @@ private Q_SLOTS:
     void loginPressPaintsCleanly() {
         testenv::TestEnv env;
         Harness h;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *page = new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
-        page->resize(window.size());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LoginPage *page = h.show();
+        QVERIFY(page);
         QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter|Painter not active")));
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                          page->agreementBox()->mapTo(&window, page->agreementBox()->rect().center()));
+        QTest::mouseClick(h.window.windowHandle(), Qt::LeftButton, {},
+                          page->agreementBox()->mapTo(&h.window, page->agreementBox()->rect().center()));
         QTRY_VERIFY(page->agreementBox()->isChecked());
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
         QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("demo123"));
         QTest::keyClicks(page->captchaInput()->field(), QStringLiteral("XXXX"));
         QWidget *button = page->loginButton();
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->mapTo(&window, button->rect().center()));
-        (void)window.grab();                           // a whole frame with the pressed, loading button
+        QTest::mouseClick(h.window.windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(&h.window, button->rect().center()));
+        (void)h.window.grab();                         // a whole frame with the pressed, loading button
         QTRY_VERIFY(!page->controller().isLoading());  // the answer came
-        (void)window.grab();
+        (void)h.window.grab();
     }
 
     // The slim bar of the login page and of the consent dialog, in the theme's colours.

@@ -30,6 +30,7 @@
 #include "features/notices/feishu_webhook_bind_dialog.h"
 #include "features/scenario/scenario_rules.h"
 #include "home_shell.h"
+#include "layer_pages.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
@@ -231,12 +232,12 @@ private Q_SLOTS:
         HomeShellState &st = page->state();
         st.setOverlay(Overlay::settings, true);
         st.setOverlay(Overlay::accountCenter, true);
-        OverlayLayer *layer = page->scaffold()->frame()->overlays();
-        QVERIFY(layer->settings()->isVisible() && layer->accountCenter()->isVisible());
+        const fixture::LayerPages layer{page->scaffold()->frame()->overlays()};
+        QVERIFY(layer.settings()->isVisible() && layer.accountCenter()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_Escape));
-        QVERIFY(!layer->accountCenter()->isVisible() && layer->settings()->isVisible());
+        QVERIFY(!layer.accountCenter()->isVisible() && layer.settings()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_Escape));
-        QVERIFY(!layer->settings()->isVisible());
+        QVERIFY(!layer.settings()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_T, Qt::ControlModifier));
         QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::tasks));
         QVERIFY(userinput::pressKey(page, Qt::Key_N, Qt::ControlModifier));
@@ -507,7 +508,7 @@ private Q_SLOTS:
         auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());
         QVERIFY(history);
         QTRY_VERIFY(history->isVisible());
-        QVERIFY(!page->sidebar()->scrollMetrics());
+        QVERIFY(!page->sidebar()->isVisible());
         QCOMPARE(history->cardList()->rowCount(), 20);
         QScrollBar *bar = history->cardList()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);

@@ -826,7 +826,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");  // the form's text after a refusal
         const QString failed = QStringLiteral("密码修改失败，请稍后重试");
         QTest::newRow("empty object") << QByteArray("{}") << false << failed;
-        QTest::newRow("gateway error") << QByteArray(R"({"error":"upstream timeout"})") << false << failed;
+        // A gateway's error refuses with its own text.
+        QTest::newRow("gateway error") << QByteArray(R"({"error":"upstream timeout"})") << false
+                                       << QStringLiteral("upstream timeout");
+        QTest::newRow("gateway error beside a yes")
+            << QByteArray(R"({"code":200,"error":"upstream timeout"})") << false << failed;
         QTest::newRow("message alone") << QByteArray(R"({"message":"已受理"})") << false << failed;
         QTest::newRow("null code and success") << QByteArray(R"({"code":null,"success":null})") << false << failed;
         QTest::newRow("code as text") << QByteArray(R"({"code":"0"})") << true << QString();

@@ -10,6 +10,7 @@
 #include "features/legal/legal_pages.h"
 #include "layout/scaffolds.h"
 #include "utils/async.h"
+#include "utils/logger.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -103,8 +104,6 @@ void MainLayoutPage::buildHistoryPage() {
     historyPage_ = views_.historyPage(historySlot_);
     connectHistoryView(historyPage_);
     connect(historyPage_, &HistoryListView::selected, state_, &HomeShellState::selectFromHistoryPage);
-    // Its scrolling is heard as the sidebar's: the state pages by both lists.
-    connect(historyPage_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
     historyPage_->setHistoryModel(state_->history().model());
     historyPage_->setHistoryStatus(state_->historyStatus());
     historySlot_->addWidget(historyPage_);
@@ -175,12 +174,9 @@ QWidget *MainLayoutPage::buildTab(PageKey key) {
 AccountTabView *MainLayoutPage::buildAccountTab() {
     HomeShellState *st = state_;
     account_ = views_.accountTab(pageStack_);
-    connect(account_, &AccountTabView::accountCenterRequested, st,
-            [st] { st->setOverlay(Overlay::accountCenter, true); });
-    connect(account_, &AccountTabView::mcpManageRequested, st, [st] { st->setOverlay(Overlay::mcpManage, true); });
+    connect(account_, &AccountTabView::overlayRequested, st, &HomeShellState::openOverlay);
     connect(account_, &AccountTabView::privacyPolicyRequested, this, [this] { pushPrivacyPolicy(router_); });
     connect(account_, &AccountTabView::logoutRequested, st, &HomeShellState::handleLogout);
-    connect(account_, &AccountTabView::channelBindRequested, st, [st] { st->setOverlay(Overlay::channelBind, true); });
     return account_;
 }
 
@@ -228,7 +224,6 @@ void MainLayoutPage::buildSidebar() {
     connect(sidebar_, &SidebarView::navRequested, st, &HomeShellState::nav);
     connect(sidebar_, &SidebarView::overlayRequested, st, [st](Overlay overlay) { st->setOverlay(overlay, true); });
     connect(sidebar_, &SidebarView::logoutRequested, st, &HomeShellState::handleLogout);
-    connect(sidebar_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
 }
 
 // What both history lists ask alike; each one's selection goes its own way.
@@ -241,6 +236,14 @@ void MainLayoutPage::connectHistoryView(HistoryListView *view) {
 }
 
 void MainLayoutPage::buildScaffold() {
+    // Every row of the overlay table has its page: a row left without one would be a road that
+    // shows nothing.
+    for (const OverlayEntry &entry : kOverlayTable) {
+        if (!views_.overlays[entry.overlay])
+            Logger::e(QStringLiteral("MainLayout"),
+                      QStringLiteral("overlay %1 has no page maker").arg(QLatin1String(entry.name)));
+        Q_ASSERT_X(views_.overlays[entry.overlay], "MainLayoutPage", "an overlay of the table has no page maker");
+    }
     ScaffoldParts parts;
     parts.pageStack = pageStack_;
     parts.sidebar = sidebar_;
@@ -357,12 +360,6 @@ void MainLayoutPage::showSidebar() {
     props.userInfo = UserNotifier::instance().state();
     props.collapsed = state_->sidebarCollapsed();
     sidebar_->setSidebarProps(props);
-}
-
-void MainLayoutPage::onScrolled() {
-    if (!state_) return;
-    state_->onHistoriesScroll(sidebar_->scrollMetrics(),
-                              historyPage_ ? historyPage_->scrollMetrics() : std::optional<ScrollMetrics>());
 }
 
 void MainLayoutPage::keyPressEvent(QKeyEvent *event) {

@@ -127,7 +127,7 @@ private:
 }  // namespace
 
 RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *parent)
-    : QWidget(parent), options_(std::move(options)), api_(std::make_shared<CouponApi>()) {
+    : QWidget(parent), options_(std::move(options)), api_(options_.api ? options_.api : std::make_shared<CouponApi>()) {
     setObjectName(QStringLiteral("RedeemCouponDialog"));
     selected_ = options_.initialCode;
     auto *col = new QVBoxLayout(this);

@@ -26,6 +26,7 @@ struct RedeemCouponOptions {
     std::optional<QString> initialCode;
     double creditRate = 0;  // credits per yuan; 0 while unknown
     bool embedded = false;
+    std::shared_ptr<CouponApi> api;  // tests; none: the coupon service on the shared client
 };
 
 class RedeemCouponDialog : public QWidget {
