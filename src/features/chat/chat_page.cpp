@@ -1,7 +1,8 @@
 // The chat tab's page: it builds its views (header, loading and error states, welcome, transcript,
-// mode tabs, input, credit banner and snack bar), binds them to its ChatSession and redraws them
-// from the session's state on every change, hands its session to another page, and opens the
-// credit prompts and the account centre the session asks for.
+// mode tabs, input, credit banner and snack bar), binds them to the conversation it shows (a
+// ChatSession of its ChatConversations) and redraws them from that conversation's state on every
+// change, hands the shown conversation to another page, and opens the credit prompts and the
+// account centre the conversation asks for.
 
 #include "features/chat/chat_page.h"
 
