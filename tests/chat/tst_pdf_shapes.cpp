@@ -206,19 +206,37 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("%1 at %2..%3").arg(w.text).arg(w.box.left()).arg(w.box.right())));
     }
 
-    // A run no page can hold (a stack of marks taller than a page) is left out for the placeholder,
-    // with a warning that counts it, and the rest of the report is saved.
-    void undrawableRunLeftOut() {
-        const QString md = QStringLiteral("# 标题\n\n开头段落照常保存。\n\na") + QString(200, QChar(0x0489)) +
-                           QStringLiteral(" 同段文字\n\n结尾段落照常保存。\n");
-        const QString path = exportPdf(md, QStringLiteral("stacked_marks"));
+    // A letter under a stack of marks wider than any line (or cell) holds is set smaller until it
+    // fits, with a warning that counts it; nothing is left out or replaced, and the whole report is
+    // saved: in a paragraph, in a table cell, and more than eight of them.
+    void stackedMarksSetSmaller_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("stacks");
+        const QString stack = QStringLiteral("a") + QString(200, QChar(0x0489));
+        const QString open = QStringLiteral("# 标题\n\n开头段落照常保存。\n\n");
+        const QString close = QStringLiteral("\n\n结尾段落照常保存。\n");
+        QTest::newRow("in a paragraph") << open + stack + QStringLiteral(" 同段文字") + close << 1;
+        QTest::newRow("in a table cell") << open + QStringLiteral("| 名称 | 说明 |\n|---|---|\n| ") + stack +
+                                                QStringLiteral(" | 同格文字 |") + close
+                                         << 1;
+        QString many = open;
+        for (int k = 0; k < 9; ++k) many += QStringLiteral("第%1段 ").arg(k) + stack + QStringLiteral("\n\n");
+        many += QStringLiteral("| 名称 | 说明 |\n|---|---|\n| ") + stack + QStringLiteral(" | ") + stack +
+                QStringLiteral(" |");
+        QTest::newRow("eleven of them") << many + close << 11;
+    }
+    void stackedMarksSetSmaller() {
+        QFETCH(QString, markdown);
+        QFETCH(int, stacks);
+        const QString path = exportPdf(markdown, QStringLiteral("stacked_marks"));
         const QString log = env_->logLines().join(QLatin1Char('\n'));
         QVERIFY2(!path.isEmpty(), qPrintable(log));
         const QString text = pdfread::compactText(path);
         QVERIFY(text.contains(QStringLiteral("开头段落照常保存。")));
         QVERIFY(text.contains(QStringLiteral("结尾段落照常保存。")));
-        QVERIFY(text.contains(QChar(0xFFFD)));
-        QVERIFY2(log.contains(QStringLiteral("[WARN] [MdToPdf] 1 段文字无法在页面上画出，以 \uFFFD 代替")),
+        QVERIFY(!text.contains(QChar(0xFFFD)));
+        QVERIFY2(text.count(QChar(0x0489)) >= 200 * stacks, qPrintable(QString::number(text.count(QChar(0x0489)))));
+        QVERIFY2(log.contains(QStringLiteral("[WARN] [MdToPdf] %1 处过宽的文字已缩小以放入页面").arg(stacks)),
                  qPrintable(log));
     }
 
