@@ -233,6 +233,29 @@ private Q_SLOTS:
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
+    // A PDF is made after the download's folder is gone: a window closed while it is made (the
+    // export never resumes then) leaves no empty folder behind.
+    void privateFolderGoneBeforeTheConversion() {
+        testenv::TestEnv env;
+        QTemporaryDir out, tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+        QWidget page;
+        Export ex(out.path());
+        ex.format = ReportFormat::pdf;
+        std::optional<QStringList> during;
+        ex.deps.convertToPdf =
+            [&during, &tmp](QString, QString, QString,
+                            std::shared_ptr<MdToPdfConverter::Progress>) -> QCoro::Task<MdToPdfConverter::Saved> {
+            during = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            co_return MdToPdfConverter::Saved{};
+        };
+        ex.run(&page, demoRow(QStringLiteral("7002")));
+        QVERIFY(during);
+        QCOMPARE(*during, QStringList());
+    }
+
     // Markdown that already carries the notice is saved byte for byte; an empty name gives "_<date>".
     void markdownWithNotice() {
         testenv::TestEnv env;
@@ -313,25 +336,49 @@ private Q_SLOTS:
         QCOMPARE(again.count(QStringLiteral("不构成任何投资建议")), 1);
     }
 
-    // The converter gives none (no Chinese font): no file, the conversion toast.
-    void pdfConversionFails() {
+    // What the converter gives is what the user hears: no Chinese font, the conversion toast; a
+    // failure, its cause; a stop, nothing; a file with characters no face has, the file and how
+    // many were drawn as the placeholder.
+    void pdfConversionOutcomes_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("no Chinese font") << 0
+                                         << QStringList{QStringLiteral(
+                                                "PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式")};
+        QTest::newRow("a failure") << 1 << QStringList{QStringLiteral("导出失败: 部分文字无法在页面上画出：甲")};
+        QTest::newRow("stopped") << 2 << QStringList();
+        QTest::newRow("saved with placeholders")
+            << 3 << QStringList{QStringLiteral("PDF 已保存: /x/报告.pdf（2 个字符没有可用的字体，以 \uFFFD 显示）")};
+    }
+    void pdfConversionOutcomes() {
+        QFETCH(int, outcome);
+        QFETCH(QStringList, toasts);
         testenv::TestEnv env;
         QTemporaryDir out;
         QWidget page;
         Export ex(out.path());
         ex.format = ReportFormat::pdf;
         QStringList titles;
-        ex.deps.convertToPdf = [&titles](
-                                   QString, QString, QString title,
-                                   std::shared_ptr<MdToPdfConverter::Progress>) -> QCoro::Task<std::optional<QString>> {
+        ex.deps.convertToPdf =
+            [&titles, outcome](QString, QString, QString title,
+                               std::shared_ptr<MdToPdfConverter::Progress>) -> QCoro::Task<MdToPdfConverter::Saved> {
             titles << title;
-            co_return std::nullopt;
+            MdToPdfConverter::Saved saved;
+            saved.noFonts = outcome == 0;
+            if (outcome == 1) saved.failure = QStringLiteral("部分文字无法在页面上画出：甲");
+            saved.stopped = outcome == 2;
+            if (outcome == 3) {
+                saved.path = QStringLiteral("/x/报告.pdf");
+                saved.missing = 2;
+                saved.placeholder = QString(QChar(0xFFFD));
+            }
+            co_return saved;
         };
         TaskItem task = demoRow(QStringLiteral("7002"));
         task.taskName = QStringLiteral("报告: A/B");
         ex.run(&page, task);
         QCOMPARE(titles, QStringList{QStringLiteral("报告: A/B")});  // the title as it is
-        QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式")});
+        QCOMPARE(ex.toasts, toasts);
         QCOMPARE(filesIn(out.path()), QStringList());
     }
 
