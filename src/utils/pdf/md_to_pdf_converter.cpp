@@ -126,7 +126,9 @@ Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const
     // placeholder, and the export says how many.
     QList<char32_t> missed;
     auto shown = [&](const QString &t) { return fonts.shownText(t, &out.missing, &missed); };
-    const markdown::Node tree = pdf::pdfTree(markdown::parse(text, true), shown);
+    const markdown::Node parsed = markdown::parse(text, true);
+    stopIfCancelled(progress);
+    const markdown::Node tree = pdf::pdfTree(parsed, shown);
     const QString shownTitle = shown(title);
     if (out.missing > 0) {
         QStringList points;
@@ -145,6 +147,7 @@ Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const
         stopIfCancelled(progress);
         if (progress) progress->built = int(1000 * done);
     };
+    steps.between = [progress] { stopIfCancelled(progress); };
     steps.laidOut = [progress](qreal done) {
         stopIfCancelled(progress);
         if (progress) progress->laidOut = int(1000 * done);

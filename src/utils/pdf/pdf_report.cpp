@@ -109,8 +109,8 @@ ReportLayout::ReportLayout(const markdown::Node &shownTree, const PdfFonts &font
                            qreal unitsPerPoint, const Steps &steps)
     : d_(std::make_unique<Impl>(fonts, unitsPerPoint)) {
     d_->style.tablesAsRows = true;
-    const markdown::Node tree =
-        d_->tables.layOut(fitTablesToWidth(shownTree, d_->style, bodyWidth), bodyWidth, kTallestRowShare * bodyHeight);
+    const markdown::Node tree = d_->tables.layOut(fitTablesToWidth(shownTree, d_->style, bodyWidth), bodyWidth,
+                                                  kTallestRowShare * bodyHeight, steps.between);
     QTextDocument &doc = d_->doc;
     // Laid out without a paint device: every size in the style is in the writer's units already
     // (fonts in pixels), and a device would scale lengths by its resolution again.

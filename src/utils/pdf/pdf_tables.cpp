@@ -86,14 +86,16 @@ struct PageTables::Impl {
 
     Impl(const markdown::DocumentStyle &s, const PdfFonts &f) : style(s), fonts(f) {}
 
-    QList<Node> blocks(const QList<Node> &nodes, qreal width, qreal tallest) {
+    QList<Node> blocks(const QList<Node> &nodes, qreal width, qreal tallest, const std::function<void()> &eachTable) {
         QList<Node> out = nodes;
         for (Node &n : out) {
             if (n.isText()) continue;
-            if (n.tag == QLatin1String("table"))
+            if (n.tag == QLatin1String("table")) {
                 table(n, width, tallest);
-            else if (!n.children.isEmpty())
-                n.children = blocks(n.children, width, tallest);
+                if (eachTable) eachTable();
+            } else if (!n.children.isEmpty()) {
+                n.children = blocks(n.children, width, tallest, eachTable);
+            }
         }
         return out;
     }
@@ -251,9 +253,9 @@ PageTables::PageTables(const markdown::DocumentStyle &style, const PdfFonts &fon
 
 PageTables::~PageTables() = default;
 
-Node PageTables::layOut(const Node &tree, qreal width, qreal tallest) {
+Node PageTables::layOut(const Node &tree, qreal width, qreal tallest, const std::function<void()> &eachTable) {
     Node out = tree;
-    out.children = d_->blocks(tree.children, width, tallest);
+    out.children = d_->blocks(tree.children, width, tallest, eachTable);
     return out;
 }
 

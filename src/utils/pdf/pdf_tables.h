@@ -18,6 +18,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -35,8 +36,10 @@ public:
 
     // Lays out the cells of every table of `tree` (fitted to the page: each table's width is its
     // kTableWidthAttribute, else `width`) and gives the tree with each table numbered ("rows") and
-    // each row's heights ("heights"). A row taller than `tallest` is cut into parts.
-    markdown::Node layOut(const markdown::Node &tree, qreal width, qreal tallest);
+    // each row's heights ("heights"). A row taller than `tallest` is cut into parts. `eachTable`,
+    // when given, is called after each table (an exception from it ends the layout).
+    markdown::Node layOut(const markdown::Node &tree, qreal width, qreal tallest,
+                          const std::function<void()> &eachTable = {});
 
     // How many letters were set smaller to fit their cells.
     int tightened() const;
