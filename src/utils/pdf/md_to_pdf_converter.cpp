@@ -39,11 +39,11 @@ pdf::FontLocator *&testLocator() {
     return locator;
 }
 
-using PageWrittenHook = std::function<void(const MdToPdfConverter::Progress &)>;
+using StepHook = std::function<void(const MdToPdfConverter::Progress &)>;
 
 // Read on the caller's thread when an export starts; the conversion keeps its own copy.
-PageWrittenHook &pageWrittenHook() {
-    static PageWrittenHook hook;
+StepHook &stepHook() {
+    static StepHook hook;
     return hook;
 }
 
@@ -79,7 +79,7 @@ void stopIfCancelled(const MdToPdfConverter::Progress *progress) {
 
 // Paints the report's pages, with the title above and the page numbers below.
 void paintPages(QPdfWriter &writer, pdf::ReportLayout &report, const QString &title, const pdf::PdfFonts &fonts,
-                MdToPdfConverter::Progress *progress, const PageWrittenHook &pageWritten) {
+                MdToPdfConverter::Progress *progress, const StepHook &stepped) {
     using C = MdToPdfConverter;
     const qreal bodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
     const QPointF body(C::kMargin * kUnit, (C::kMargin + C::kHeaderHeight) * kUnit);
@@ -104,7 +104,7 @@ void paintPages(QPdfWriter &writer, pdf::ReportLayout &report, const QString &ti
         report.paintBody(painter, page, body, kSideRoom);
         if (progress) {
             progress->pagesWritten = page + 1;
-            if (pageWritten) pageWritten(*progress);
+            if (stepped) stepped(*progress);
         }
     }
     painter.end();
@@ -118,7 +118,7 @@ struct Converted {
 
 // The whole conversion in the given fonts, on any thread: it touches no state but its own.
 Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const QString &title,
-                      MdToPdfConverter::Progress *progress, const PageWrittenHook &pageWritten) {
+                      MdToPdfConverter::Progress *progress, const StepHook &stepped) {
     using C = MdToPdfConverter;
     const QString text = appendRiskDisclaimer(markdown);
     Converted out;
@@ -143,14 +143,18 @@ Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const
     const qreal bodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
     const qreal bodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
     pdf::ReportLayout::Steps steps;
-    steps.built = [progress](qreal done) {
+    steps.built = [progress, &stepped](qreal done) {
         stopIfCancelled(progress);
-        if (progress) progress->built = int(1000 * done);
+        if (!progress) return;
+        progress->built = int(1000 * done);
+        if (stepped) stepped(*progress);
     };
     steps.between = [progress] { stopIfCancelled(progress); };
-    steps.laidOut = [progress](qreal done) {
+    steps.laidOut = [progress, &stepped](qreal done) {
         stopIfCancelled(progress);
-        if (progress) progress->laidOut = int(1000 * done);
+        if (!progress) return;
+        progress->laidOut = int(1000 * done);
+        if (stepped) stepped(*progress);
     };
     pdf::ReportLayout report(tree, fonts, bodyWidth, bodyHeight, kUnit, steps);
     if (progress) progress->pages = int(report.pages().size());
@@ -167,7 +171,7 @@ Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         writer.setResolution(C::kResolution);
         writer.setTitle(title);
-        paintPages(writer, report, shownTitle, fonts, progress, pageWritten);
+        paintPages(writer, report, shownTitle, fonts, progress, stepped);
     }
     // The writer names no glyph of a character above U+FFFF in the text layer: ours do.
     std::optional<QByteArray> pdf = pdf::withPrivateCodesNamed(buffer.data(), fonts.privateCodesByStem());
@@ -200,8 +204,8 @@ void MdToPdfConverter::setFontLocatorForTests(pdf::FontLocator *l) {
     testLocator() = l;
 }
 
-void MdToPdfConverter::setPageWrittenHookForTests(std::function<void(const Progress &)> hook) {
-    pageWrittenHook() = std::move(hook);
+void MdToPdfConverter::setStepHookForTests(std::function<void(const Progress &)> hook) {
+    stepHook() = std::move(hook);
 }
 
 QString MdToPdfConverter::appendRiskDisclaimerToMarkdown(const QString &markdown) {
@@ -219,7 +223,7 @@ int MdToPdfConverter::Progress::percent() const {
 std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, const QString &title, Progress *progress) {
     const std::optional<pdf::PdfFonts> fonts = locator().fonts();
     if (!fonts) return std::nullopt;
-    Converted converted = convertWith(*fonts, markdown, title, progress, pageWrittenHook());
+    Converted converted = convertWith(*fonts, markdown, title, progress, stepHook());
     logWarnings(converted.warnings);
     return std::move(converted.pdf);
 }
@@ -235,7 +239,7 @@ QCoro::Task<MdToPdfConverter::Saved> MdToPdfConverter::save(QString markdown, QS
         pdf::FontLocator *fontsFrom = &locator();
         auto run = std::make_shared<ExportRun>();
         std::unique_ptr<QThread> thread(
-            QThread::create([run, progress, fontsFrom, markdown, title, outputPath, pageWritten = pageWrittenHook()] {
+            QThread::create([run, progress, fontsFrom, markdown, title, outputPath, stepped = stepHook()] {
                 try {
                     const std::optional<pdf::PdfFonts> fonts = fontsFrom->fonts();
                     if (!fonts) {
@@ -244,7 +248,7 @@ QCoro::Task<MdToPdfConverter::Saved> MdToPdfConverter::save(QString markdown, QS
                     }
                     stopIfCancelled(progress.get());
                     run->placeholder = QString::fromUcs4(std::array{fonts->placeholder()}.data(), 1);
-                    run->result = convertWith(*fonts, markdown, title, progress.get(), pageWritten);
+                    run->result = convertWith(*fonts, markdown, title, progress.get(), stepped);
                     stopIfCancelled(progress.get());
                     run->saved = SaveFile::writeNew(outputPath, run->result.pdf, &run->writeError);
                     run->result.pdf.clear();

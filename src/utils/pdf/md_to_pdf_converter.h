@@ -81,7 +81,8 @@ public:
 
     // Tests: the fonts come from this locator; nullptr: the shared one.
     static void setFontLocatorForTests(pdf::FontLocator *locator);
-    // Tests: called on the converting thread after each page is written, so that a test can hold
-    // an export midway (a stop asked meanwhile takes effect at the next page); empty: none.
-    static void setPageWrittenHookForTests(std::function<void(const Progress &progress)> hook);
+    // Tests: called on the converting thread after each step of an export with a Progress (blocks
+    // built, a part laid out, a page written), so that a test can follow the progress step by step
+    // or hold an export midway (a stop asked meanwhile takes effect at the next step); empty: none.
+    static void setStepHookForTests(std::function<void(const Progress &progress)> hook);
 };
