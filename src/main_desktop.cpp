@@ -1,6 +1,6 @@
 // The process entry: one instance, the session, the window, the tray and the hot key, then the
 // root view.
-#include "app/mirel_app.h"
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "data/config/app_config.h"
 #include "data/network/dio_client.h"
@@ -16,48 +16,17 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QPointer>
-#include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
-
-// The one frameless window; the routed pages draw their own title bars.
-class MainWindow : public QWidget {
-public:
-    MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        app_ = new MirelApp(this);
-        layout->addWidget(app_);
-        new FramelessResizer(this);
-    }
-    MirelApp *app() const { return app_; }
-
-private:
-    MirelApp *app_;
-};
 
 // 4–8. The window, shown at once: the splash it opens with needs nothing else. Returns the icon
 // the window and the tray take after the first frame.
 std::optional<QString> showWindow(QPointer<MainWindow> &window) {
-    const bool small = Startup::isSmallScreen(Startup::currentDisplays());
     window = new MainWindow();
     WindowController::instance().setWindow(window);
-    window->setWindowTitle(Startup::kWindowTitle);
-    window->setMinimumSize(1152, 720);
-    if (!small) window->resize(1540, 860);
-    if (QScreen *screen = window->screen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
     // 6. Icons beside the executable.
     const Startup::BrandIcons icons = Startup::extractBrandIcons(QCoreApplication::applicationDirPath());
-    // 8. Maximised on a small screen; shown and focused.
-    if (small)
-        window->showMaximized();
-    else
-        window->show();
-    window->activateWindow();
+    Startup::showMainWindow(*window, Startup::currentDisplays());
     return icons.preferred();
 }
 
@@ -81,8 +50,10 @@ void setUpTray(SingleInstance &lock, TrayService &tray, QPointer<MainWindow> &wi
         if (tray.setIcon(*iconPath))
             Logger::i(QStringLiteral("Tray"), QStringLiteral("托盘图标已设置: %1").arg(*iconPath));
         else
-            Logger::e(QStringLiteral("Tray"),
-                      QStringLiteral("设置托盘图标失败: no system tray or unreadable icon %1").arg(*iconPath));
+            Logger::e(
+                QStringLiteral("Tray"),
+                QStringLiteral("设置托盘图标失败: no system tray yet (the icon waits for one) or unreadable icon %1")
+                    .arg(*iconPath));
     }
     // Closing hides the window only while the tray icon can bring it back.
     new TrayResidency(

@@ -120,7 +120,9 @@ void Startup::prepareProcess() {
 }
 
 void Startup::setUpApplication(QApplication &app) {
-    QGuiApplication::setApplicationDisplayName(kAppTitle);
+    // Qt's own dialogs take this name; the window manager shows the window's title alone, as a
+    // title that ends in the display name gets no " — <display name>" after it.
+    QGuiApplication::setApplicationDisplayName(kWindowTitle);
     initAppResources();
     installFileCards();
     installMessageHandler();

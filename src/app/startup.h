@@ -12,7 +12,6 @@ namespace Startup {
 
 inline const QString kAppId = QStringLiteral("com.mirel.app");
 inline const QString kWindowTitle = QStringLiteral("澜策® · 专业投研智能体");
-inline const QString kAppTitle = QStringLiteral("澜策-投研智能体");
 QString mutexName();  // "Global\<app id>_<window title>"
 
 struct Display {

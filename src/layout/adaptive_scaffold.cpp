@@ -21,7 +21,7 @@ void AdaptiveScaffold::setState(const ScaffoldState &state) {
     if (state.unreadCount != previous.unreadCount) frame_->applyUnreadCount(state.unreadCount);
     if (state.sidebarCollapsed != previous.sidebarCollapsed) frame_->applySidebarCollapsed(state.sidebarCollapsed);
     if (state.overlays != previous.overlays || state.notifPanelShown != previous.notifPanelShown ||
-        state.accountCenterTab != previous.accountCenterTab)
+        state.accountCenterRoads != previous.accountCenterRoads)
         frame_->applyOverlays(state);
 }
 
@@ -35,10 +35,11 @@ void AdaptiveScaffold::choose() {
     const bool desktop = isDesktopWidth(width());
     if (frame_ && (qobject_cast<DesktopScaffold *>(frame_) != nullptr) == desktop) return;
     // Moving the views between frames takes the keyboard focus from them: what had it gets it back.
-    QPointer<QWidget> focus = window()->focusWidget();
-    if (!isAncestorOf(focus)) focus = nullptr;
+    const QPointer<QWidget> keys = window()->focusWidget();
+    QPointer<QWidget> focus = isAncestorOf(keys) ? keys : nullptr;
+    const QPointer<QWidget> had = focus;
     if (!pages_) {
-        pages_ = new OverlayPages(parts_, this, state_.accountCenterTab);
+        pages_ = new OverlayPages(parts_, this, state_);
         connect(pages_, &OverlayPages::closeRequested, this, &AdaptiveScaffold::overlayCloseRequested);
     }
     if (frame_) {
@@ -55,7 +56,12 @@ void AdaptiveScaffold::choose() {
     frame_->setGeometry(rect());
     frame_->apply(state_);
     frame_->show();
+    // What had the keys when this kind of frame last went (the sidebar's rename) gets them back,
+    // unless the user gave them to something else meanwhile.
+    const LeftFocus &back = leftFocus_[desktop ? 1 : 0];
+    if (back.had && back.had->isVisible() && keys == back.after) focus = back.had;
     if (focus && focus->isVisible() && !focus->hasFocus()) focus->setFocus(Qt::OtherFocusReason);
+    leftFocus_[desktop ? 0 : 1] = {had, window()->focusWidget()};
     Q_EMIT frameChanged();
 }
 

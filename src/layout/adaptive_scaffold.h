@@ -2,7 +2,7 @@
 
 #include "layout/desktop_scaffold.h"
 #include "layout/mobile_scaffold.h"
-#include "layout/overlay_road.h"
+#include "layout/overlay_table.h"
 
 #include <QPointer>
 
@@ -49,4 +49,11 @@ private:
     ScaffoldState state_;
     OverlayPages *pages_ = nullptr;  // built with the first frame
     QPointer<ScaffoldFrame> frame_;
+    // Per kind of frame (narrow, desktop): what had the keyboard focus when it last went, and what
+    // had it once the other frame showed.
+    struct LeftFocus {
+        QPointer<QWidget> had;
+        QPointer<QWidget> after;
+    };
+    LeftFocus leftFocus_[2];
 };

@@ -1,3 +1,7 @@
+// The narrow frame: the app bar (the brand or the page's title, the bell, the window controls) over
+// its wave strip, the body with the shell's page stack and the overlay layer over it, and the
+// bottom navigation with the unread badge; the shared views pass on to the next frame.
+
 #include "layout/mobile_scaffold.h"
 
 #include "design/theme/app_theme.h"

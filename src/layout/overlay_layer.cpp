@@ -1,3 +1,8 @@
+// The overlay layer of each frame and the overlay pages the frames share: the pages are built once
+// from the shell's makers and handed from frame to frame; each frame's layer mounts its own
+// notification backdrop and panel, stacks every entry over the frame in table order and lays them
+// out over its host.
+
 #include "layout/overlay_layer.h"
 
 #include "design/tokens/shell_palette.h"
@@ -35,8 +40,8 @@ private:
 
 // ---- OverlayPages ----
 
-OverlayPages::OverlayPages(const ScaffoldParts &parts, QWidget *keeper, int accountCenterTab)
-    : QObject(keeper), parts_(parts) {
+OverlayPages::OverlayPages(const ScaffoldParts &parts, QWidget *keeper, const ScaffoldState &state)
+    : QObject(keeper), parts_(parts), accountCenterRoads_(state.accountCenterRoads) {
     for (const OverlayEntry &entry : kOverlayTable) {
         const OverlayFactory &make = parts_.overlays[entry.overlay];
         if (!make) continue;
@@ -47,13 +52,19 @@ OverlayPages::OverlayPages(const ScaffoldParts &parts, QWidget *keeper, int acco
         widget->hide();
         pages_[entry.overlay] = widget;
     }
-    showAccountCenterTab(accountCenterTab);
+    // The page is built on its first tab; a road before the first frame named another.
+    if (state.accountCenterTab != 0) showTab(state.accountCenterTab);
 }
 
-void OverlayPages::showAccountCenterTab(int tab) {
-    if (tab == accountCenterTab_) return;
-    accountCenterTab_ = tab;
-    QWidget *centre = accountCenter();
+void OverlayPages::showRoadTab(const ScaffoldState &state) {
+    // A frame taking over, or another overlay shown, names no tab: the page keeps the one shown.
+    if (state.accountCenterRoads == accountCenterRoads_) return;
+    accountCenterRoads_ = state.accountCenterRoads;
+    showTab(state.accountCenterTab);
+}
+
+void OverlayPages::showTab(int tab) {
+    QWidget *centre = page(Overlay::accountCenter);
     if (centre && parts_.accountCenterTab) parts_.accountCenterTab(centre, tab);
 }
 
@@ -73,8 +84,9 @@ void OverlayPages::attach(QWidget *host) {
     }
 }
 
-void OverlayPages::apply(const OverlayFlags &flags, int accountCenterTab) {
-    showAccountCenterTab(accountCenterTab);
+void OverlayPages::apply(const ScaffoldState &state) {
+    showRoadTab(state);
+    const OverlayFlags &flags = state.overlays;
     QWidget *opened = nullptr;
     for (const OverlayEntry &entry : kOverlayTable) {
         QWidget *w = page(entry.overlay);
@@ -124,7 +136,7 @@ void OverlayLayer::apply(const ScaffoldState &state) {
         panel_->setPanelVisible(state.notifPanelShown);
         panel_->setVisible(state.notifPanelShown);
     }
-    if (pages_) pages_->apply(state.overlays, state.accountCenterTab);
+    if (pages_) pages_->apply(state);
     restack();
     layout();
 }

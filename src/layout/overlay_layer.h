@@ -1,9 +1,9 @@
 #pragma once
 
 // The overlay layer of the home shell's frames: the notification layer (a backdrop whose tap hides
-// the panel, and the panel), then the account centre, MCP manager, channel manager, settings and
-// About, later ones over earlier ones. Every entry stays mounted; it is drawn and takes input only
-// while its flag is set.
+// the panel, and the panel), then the overlay pages in the order of their table (overlay_table.h),
+// later ones over earlier ones. Every entry stays mounted; it is drawn and takes input only while
+// its flag is set.
 
 #include "layout/scaffold_parts.h"
 
@@ -11,40 +11,36 @@
 #include <QPointer>
 #include <QWidget>
 
-// The five overlay pages. They hold a user's work (a pending order and its poll, a form being
-// typed, an open dialog, filters and loaded pages), so they are built once and outlive every frame:
-// each frame takes them onto its own host, and gives them back before it goes. A new account-centre
-// tab is shown on the page that stands.
+// The overlay pages, one per row of the overlay table. They hold a user's work (a pending order
+// and its poll, a form being typed, an open dialog, filters and loaded pages), so they are built
+// once and outlive every frame: each frame takes them onto its own host, and gives them back
+// before it goes. A road to the account centre shows its tab on the page that stands.
 class OverlayPages : public QObject {
     Q_OBJECT
 public:
-    // Built hidden on `keeper`, the account centre on `accountCenterTab`.
-    OverlayPages(const ScaffoldParts &parts, QWidget *keeper, int accountCenterTab);
+    // Built hidden on `keeper`, the account centre on the tab of `state`'s last road.
+    OverlayPages(const ScaffoldParts &parts, QWidget *keeper, const ScaffoldState &state);
 
     // Moves the pages onto `host`, hidden until the next apply.
     void attach(QWidget *host);
-    void apply(const OverlayFlags &flags, int accountCenterTab);
+    // The overlay part of the state: the flags, and the tab of a road to the account centre not
+    // yet shown.
+    void apply(const ScaffoldState &state);
     // Bottom to top; the missing ones left out.
     QList<QWidget *> widgets() const;
-
     QWidget *page(Overlay overlay) const { return pages_[overlay]; }
-    QWidget *accountCenter() const { return page(Overlay::accountCenter); }
-    int accountCenterTab() const { return accountCenterTab_; }
-    QWidget *mcpManage() const { return page(Overlay::mcpManage); }
-    QWidget *channelBind() const { return page(Overlay::channelBind); }
-    QWidget *settings() const { return page(Overlay::settings); }
-    QWidget *about() const { return page(Overlay::about); }
 
 Q_SIGNALS:
     void closeRequested(Overlay overlay);  // a page asked to be closed
 
 private:
-    void showAccountCenterTab(int tab);
+    void showRoadTab(const ScaffoldState &state);
+    void showTab(int tab);
 
     ScaffoldParts parts_;
     OverlayMap<QPointer<QWidget>> pages_;
-    OverlayFlags shown_;  // as the last apply left them
-    int accountCenterTab_ = 0;
+    OverlayFlags shown_;      // as the last apply left them
+    int accountCenterRoads_;  // the roads whose tab the account centre has been asked to show
 };
 
 // One frame's layer over its host: its own notification layer (wired for that frame) and the
@@ -54,7 +50,7 @@ class OverlayLayer : public QObject {
 public:
     OverlayLayer(QWidget *host, const ScaffoldParts &parts, OverlayPages *pages, bool narrow);
 
-    // Takes the overlay part of the state: the flags, the panel and the account centre's tab.
+    // Takes the overlay part of the state: the flags, the panel and a road's account-centre tab.
     void apply(const ScaffoldState &state);
     // Raises the entries over the frame's other views, in their order.
     void restack();
@@ -63,13 +59,8 @@ public:
 
     QWidget *backdrop() const { return backdrop_; }
     QWidget *panel() const { return panel_; }
+    // The overlay page while this frame holds the pages.
     QWidget *page(Overlay overlay) const { return pages_ ? pages_->page(overlay) : nullptr; }
-    QWidget *accountCenter() const { return page(Overlay::accountCenter); }
-    int accountCenterTab() const { return pages_ ? pages_->accountCenterTab() : 0; }
-    QWidget *mcpManage() const { return page(Overlay::mcpManage); }
-    QWidget *channelBind() const { return page(Overlay::channelBind); }
-    QWidget *settings() const { return page(Overlay::settings); }
-    QWidget *about() const { return page(Overlay::about); }
 
     static constexpr int kDesktopPanelTop = 52, kDesktopPanelRight = 16, kNarrowPanelMargin = 8;
 

@@ -7,16 +7,7 @@
 
 #include "layout/overlay_table.h"
 
-#include <functional>
-
 class QWidget;
-
-struct OverlayRequest {
-    Overlay overlay = Overlay::accountCenter;
-    int tab = 0;  // the account centre's: 0 账户, 1 订单, 2 明细, 3 优惠券
-    // Runs once when the overlay is next closed.
-    std::function<void()> onClosed;
-};
 
 namespace OverlayRoad {
 // Shows the overlay of the shell that holds `context` (or of the shell in its window, for a

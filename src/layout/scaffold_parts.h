@@ -30,6 +30,6 @@ struct ScaffoldParts {
     std::function<NotificationPanelView *(QWidget *parent)> notificationPanel;
     // The overlay pages by their key; a missing one is left out.
     OverlayMap<OverlayFactory> overlays;
-    // Shows another tab on the account centre that stands (its initial tab changed).
+    // Shows the tab a road named on the account centre that stands.
     std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
 };

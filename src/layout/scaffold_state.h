@@ -12,7 +12,10 @@ struct ScaffoldState {
     int unreadCount = 0;
     bool notifPanelShown = false;
     OverlayFlags overlays;
+    // The tab the last road to the account centre named, and how many roads named one: each road
+    // shows its tab, also when the one before named the same and the user chose another since.
     int accountCenterTab = 0;
+    int accountCenterRoads = 0;
     bool sidebarCollapsed = false;
     bool operator==(const ScaffoldState &) const = default;
 };

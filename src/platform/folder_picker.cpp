@@ -8,10 +8,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -36,9 +40,25 @@ public:
         return QIdentityProxyModel::data(index, role);
     }
 
-private:
     static constexpr int kTypeColumn = 2, kDateColumn = 3;
 };
+
+// Qt sizes the date column for its own short dates ("10/29/81 02:02PM"): it is made wide enough
+// for the longest of these, and the dialog wider by what the columns then lack of the list's width.
+void fitDateColumn(QFileDialog *dialog) {
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view) return;
+    QHeaderView *header = view->header();
+    const QFontMetrics fm(view->font());
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int text = std::max(fm.horizontalAdvance(QStringLiteral("2088/12/28 23:58")),
+                              QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("修改日期")));
+    const int wanted = text + 2 * margins;
+    if (header->sectionSize(ChineseFileColumns::kDateColumn) < wanted)
+        header->resizeSection(ChineseFileColumns::kDateColumn, wanted);
+    const int lacking = header->length() - view->viewport()->width();
+    if (lacking > 0) dialog->resize(dialog->width() + lacking, dialog->height());
+}
 
 QString &lastChosenFolder() {
     static QString folder;
@@ -68,6 +88,7 @@ public:
         dialog->setProxyModel(new ChineseFileColumns(dialog));
         dialog->setDirectory(startFolder());
         dialog->open();
+        fitDateColumn(dialog);
         // The dialog goes with its window: a window closed while it is open answers "rejected".
         const int result = co_await awaitDialogAnswer(dialog.data(), &QDialog::finished, int(QDialog::Rejected));
         std::optional<QString> chosen;

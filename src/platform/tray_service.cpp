@@ -15,9 +15,10 @@ bool TrayService::setIcon(const QString &path) {
     const QIcon icon(path);
     if (icon.isNull()) return false;
     icon_->setIcon(icon);
-    if (!trayAvailable()) return false;
+    // Shown also while the desktop has no tray: Qt docks a shown icon into a tray that comes later
+    // (a panel that starts after the client, or starts again).
     icon_->show();
-    return true;
+    return trayAvailable();
 }
 
 bool TrayService::isShown() const {

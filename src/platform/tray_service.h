@@ -26,10 +26,11 @@ public:
     explicit TrayService(QObject *parent = nullptr);
     ~TrayService() override;
 
-    // False where the desktop has no tray; the menu is registered anyway.
+    // Shows the icon; false for an unreadable icon or where the desktop has no tray now (the icon
+    // goes into a tray that comes later). The menu is registered anyway.
     bool setIcon(const QString &path);
     // The icon is in the tray now, the one way back to a hidden window: a tray that went since the
-    // icon was shown (its panel ended) takes the icon with it.
+    // icon was shown (its panel ended) takes the icon with it, one that came since takes it in.
     bool isShown() const;
     // Whether the desktop has a tray; asked anew each time.
     std::function<bool()> trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };

@@ -8,6 +8,8 @@
 #include <QWindowStateChangeEvent>
 
 namespace {
+constexpr Qt::WindowStates kOutOfNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+
 QWidget *activeOrFirstWindow() {
     if (QWidget *widget = QApplication::activeWindow()) return widget;
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -53,10 +55,29 @@ void WindowService::setWindow(QWidget *window) {
     if (window_ == window) return;
     if (window_) window_->removeEventFilter(this);
     window_ = window;
+    normalGeometry_ = QRect();
+    maximizing_ = false;
     if (window_) {
         window_->installEventFilter(this);
         lastStates_ = window_->windowState();
+        // A window not shown yet has no place of its own: its first show tells it.
+        if (window_->isVisible() && !(lastStates_ & kOutOfNormal)) normalGeometry_ = window_->geometry();
     }
+}
+
+void WindowService::noteMaximizing() {
+    if (!window_ || (window_->windowState() & kOutOfNormal)) return;
+    normalGeometry_ = window_->geometry();
+    maximizing_ = true;
+}
+
+void WindowService::stateChanged(Qt::WindowStates before, Qt::WindowStates now) {
+    maximizing_ = false;
+    // Maximised before the first normal place was seen (started maximised): Qt's own record.
+    if ((now & Qt::WindowMaximized) && !normalGeometry_.isValid()) normalGeometry_ = window_->normalGeometry();
+    if ((before & Qt::WindowMaximized) && !(now & kOutOfNormal) && normalGeometry_.isValid() &&
+        window_->geometry() != normalGeometry_)
+        window_->setGeometry(normalGeometry_);
 }
 
 QWidget *WindowService::window() const {
@@ -139,6 +160,7 @@ bool WindowService::eventFilter(QObject *watched, QEvent *event) {
                 notify(WindowEvent::minimize);
             else if (!(now & Qt::WindowMinimized) && (before & Qt::WindowMinimized))
                 notify(WindowEvent::restore);
+            stateChanged(before, now);
             if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized))
                 notify(WindowEvent::maximize);
             else if (!(now & Qt::WindowMaximized) && (before & Qt::WindowMaximized))
@@ -152,10 +174,9 @@ bool WindowService::eventFilter(QObject *watched, QEvent *event) {
             notify(WindowEvent::blur);
             break;
         case QEvent::Move:
-            notify(WindowEvent::move);
-            break;
         case QEvent::Resize:
-            notify(WindowEvent::resize);
+            if (!maximizing_ && !(window_->windowState() & kOutOfNormal)) normalGeometry_ = window_->geometry();
+            notify(event->type() == QEvent::Move ? WindowEvent::move : WindowEvent::resize);
             break;
         case QEvent::Close:
             notify(WindowEvent::close);
@@ -205,6 +226,7 @@ bool WindowController::isMaximized() {
 }
 
 void WindowController::maximize() {
+    service_->noteMaximizing();
     invoke(QStringLiteral("maximize"), [this] {
         service_->maximize();
         return QVariant();

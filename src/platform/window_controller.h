@@ -61,12 +61,22 @@ public:
     int addListener(Listener listener);
     void removeListener(int id);
 
+    // The window's place and size out of every maximised, minimised or full-screen state: a window
+    // that leaves the maximised state takes it back. The window manager keeps it too, unless the
+    // native window was made anew while maximised (a close to the tray destroys it), when all it
+    // ever saw was the maximised size.
+    QRect normalGeometry() const { return normalGeometry_; }
+    // A maximise is asked for: the moves and resizes until the window is maximised are the
+    // maximise's own (a window manager may resize the window before it tells the new state).
+    void noteMaximizing();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *requireWindow() const;
     void notify(WindowEvent event);
+    void stateChanged(Qt::WindowStates before, Qt::WindowStates now);
 
     QPointer<QWidget> window_;
     QList<QPair<int, Listener>> listeners_;
@@ -74,6 +84,8 @@ private:
     bool dragging_ = false;
     QPoint dragOffset_;
     Qt::WindowStates lastStates_;
+    QRect normalGeometry_;
+    bool maximizing_ = false;
 };
 
 // The window operations of the custom title bars. Each asks the window channel first and falls

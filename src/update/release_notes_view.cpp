@@ -3,6 +3,39 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/update_palette.h"
 
+#include <QStringList>
+
+namespace {
+
+constexpr QChar kWordJoiner(0x2060);
+
+// What may follow a line's last word without being one: spaces, closing punctuation (。，！）」)
+// and the emphasis marks that close around it.
+bool trails(QChar c) {
+    if (c.isSpace() || c == u'*' || c == u'_' || c == u'~') return true;
+    switch (c.category()) {
+        case QChar::Punctuation_Close:
+        case QChar::Punctuation_FinalQuote:
+        case QChar::Punctuation_Other:
+            return c != u'\\';  // a hard line break
+        default:
+            return false;
+    }
+}
+
+// Characters a line may break between: Chinese and Japanese script.
+bool ideograph(QChar c) {
+    const QChar::Script script = c.script();
+    return script == QChar::Script_Han || script == QChar::Script_Hiragana || script == QChar::Script_Katakana;
+}
+
+bool opensFence(const QString &line) {
+    const QString start = line.trimmed();
+    return start.startsWith(QLatin1String("```")) || start.startsWith(QLatin1String("~~~"));
+}
+
+}  // namespace
+
 ReleaseNotesView::ReleaseNotesView(const QString &markdown, QWidget *parent)
     : MarkdownView(&ReleaseNotesView::styleFor, parent) {
     setObjectName(QStringLiteral("ReleaseNotesView"));
@@ -10,7 +43,23 @@ ReleaseNotesView::ReleaseNotesView(const QString &markdown, QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
     viewport()->setCursor(Qt::ArrowCursor);
-    setMarkdown(markdown);
+    setMarkdown(keepLastTwoTogether(markdown));
+}
+
+QString ReleaseNotesView::keepLastTwoTogether(const QString &markdown) {
+    QStringList lines = markdown.split(u'\n');
+    bool fenced = false;
+    for (QString &line : lines) {
+        if (opensFence(line)) {
+            fenced = !fenced;
+            continue;
+        }
+        if (fenced) continue;
+        qsizetype end = line.size();
+        while (end > 0 && trails(line[end - 1])) --end;
+        if (end >= 2 && ideograph(line[end - 1]) && ideograph(line[end - 2])) line.insert(end - 1, kWordJoiner);
+    }
+    return lines.join(u'\n');
 }
 
 markdown::DocumentStyle ReleaseNotesView::styleFor(Brightness brightness, double) {

@@ -96,6 +96,7 @@ QWidget *UpdateDialog::buildNotes() {
     body->addStretch(1);
 
     scroll_ = new QScrollArea(box());
+    scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,6 +16,5 @@ OverlayDialog::Frame UpdateDialogs::frame(QWidget *window, int boxWidth, bool di
     f.borderWidth = 1;
     f.radius = kRadius;
     f.dimTap = dismissible ? OverlayDialog::DimTap::closes : OverlayDialog::DimTap::holds;
-    f.escapeCloses = false;
     return f;
 }

@@ -225,6 +225,10 @@ UpdateProgressDialog *showUpdateProgressDialog(QWidget *context, UpdateService &
     return new UpdateProgressDialog(context->window(), service, closableOnFailure);
 }
 
+void UpdateProgressDialog::cancel() {
+    if (closableOnFailure_ && canClose()) dismiss();
+}
+
 bool UpdateProgressDialog::canClose() const {
     return !closeRow_->isHidden();
 }

@@ -45,6 +45,10 @@ public:
     void subscribe();
     void apply(const UpdateProgress &event);
 
+protected:
+    // Escape closes only what "关闭" closes: a failed upgrade that is not forced.
+    void cancel() override;
+
 private:
     QWidget *buildIndicator();
     void addStageTexts(QVBoxLayout *col);

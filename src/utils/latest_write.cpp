@@ -87,6 +87,16 @@ bool LatestWrite::superseded() const {
     return it != latestWriteKeys().cend() && it->newest > seq_;
 }
 
+void LatestWrite::endAll(const QString &key) {
+    const QString scoped = latestWriteScoped(key);
+    if (scoped.isEmpty()) return;
+    const auto it = latestWriteKeys().find(scoped);
+    if (it == latestWriteKeys().end()) return;
+    it->newest = ++latestWriteNextSeq;
+    // Those waiting for their turn learn it at once when none is on its way, else when it ends.
+    if (!it->waiting.isEmpty()) latestWriteWake(scoped);
+}
+
 void LatestWrite::resetForTests() {
     ++latestWriteGeneration;
 }

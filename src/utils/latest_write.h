@@ -23,6 +23,10 @@ public:
     // A newer write of the key was started after this one.
     bool superseded() const;
 
+    // Ends every write of `key` started so far (its row went): none of them goes out any more, as
+    // if a newer write had replaced them all; an attempt already on its way still finishes.
+    static void endAll(const QString &key);
+
     // Writes started from now on order among themselves only, so a test that starts afresh never
     // waits for one that an earlier test left on its way (those still order among themselves).
     static void resetForTests();

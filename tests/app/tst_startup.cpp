@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -38,6 +39,24 @@ private Q_SLOTS:
         QFETCH(QList<Startup::Display>, displays);
         QFETCH(bool, small);
         QCOMPARE(Startup::isSmallScreen(displays), small);
+    }
+
+    // The least size is 1152 × 720, but never more than the screen's available area, so a small
+    // screen's window can be maximised onto it.
+    void minimumSizeWithin_data() {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("1920x1040, taskbar at 100 %") << QSize(1920, 1040) << QSize(1152, 720);
+        QTest::newRow("1280x693, taskbar at 150 %") << QSize(1280, 693) << QSize(1152, 693);
+        QTest::newRow("960x520, taskbar at 200 %") << QSize(960, 520) << QSize(960, 520);
+        QTest::newRow("exactly the least size") << QSize(1152, 720) << QSize(1152, 720);
+        QTest::newRow("no area known") << QSize() << QSize(1152, 720);
+        QTest::newRow("an empty area") << QSize(0, 0) << QSize(1152, 720);
+    }
+    void minimumSizeWithin() {
+        QFETCH(QSize, available);
+        QFETCH(QSize, minimum);
+        QCOMPARE(Startup::minimumSizeWithin(available), minimum);
     }
 
     // The web view's Qt Quick widget takes OpenGL only: the process asks for it unless a value was

@@ -12,6 +12,7 @@
 #include "design/widgets/styled_text.h"
 #include "features/auth/login_page.h"
 #include "features/auth/privacy_consent_dialog.h"
+#include "focus_walk.h"
 #include "login_fakes.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
@@ -43,11 +44,20 @@ struct Harness {
             return w;
         }};
     std::shared_ptr<loginfake::ManualTimers> timers = std::make_shared<loginfake::ManualTimers>();
+    QWidget window;  // for show()
     Harness() { router.replaceAll(Route::loginWith(LoginType::withSwitch)); }
     LoginDeps deps() const {
         LoginDeps d;
         d.timers = timers;
         return d;
+    }
+    // A login page of `type` filling a shown window of 1200 × 800; null unless the window was exposed.
+    LoginPage *show(LoginType type = LoginType::withSwitch) {
+        window.resize(1200, 800);
+        auto *page = new LoginPage(type, router, deps(), &window);
+        page->resize(window.size());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) ? page : nullptr;
     }
 };
 
@@ -104,16 +114,63 @@ private Q_SLOTS:
         QVERIFY(!page.loginButton()->isActive());
     }
 
+    void tabFollowsReadingOrder_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("1: WeChat alone") << 1;
+        QTest::newRow("2: password alone") << 2;
+        QTest::newRow("3: switch over password") << 3;
+    }
+    // Tab, pressed on the window from the page's first focus, goes as the page reads: the account,
+    // the password, the code, 自动登录, the agreement box, the sign-in button, then the two
+    // documents, and round again; every stop shows that it has the focus. Enter on a document
+    // opens it.
+    void tabFollowsReadingOrder() {
+        QFETCH(int, type);
+        testenv::TestEnv env;
+        Harness h;
+        QWidget window;
+        window.resize(1200, 800);
+        auto *page = new LoginPage(loginTypeFromInt(type), h.router, h.deps(), &window);
+        page->resize(window.size());
+        QVERIFY(focuswalk::activate(&window));
+        QTRY_VERIFY(type == 1 || !page->controller().captchaId().isEmpty());
+        QList<QWidget *> expected;
+        if (type == 1) {
+            expected = {page->agreementBox(), page->wechatButton()};
+        } else {
+            expected = {page->usernameInput()->field(), page->passwordInput()->field(), page->captchaInput()->field(),
+                        page->autoLoginBox(),           page->agreementBox(),           page->loginButton()};
+        }
+        expected << page->agreementLink() << page->privacyLink();
+        // From the first stop, once round and onto the first again; Space ticks the agreement box
+        // on the way, which enables the sign-in button next to it.
+        QStringList reached{focuswalk::describe(QApplication::focusWidget())}, unseen;
+        for (int i = 0; i < expected.size(); ++i) {
+            if (QApplication::focusWidget() == page->agreementBox())
+                QVERIFY(userinput::pressKey(&window, Qt::Key_Space, [page] { return page->controller().agreed(); }));
+            const QList<focuswalk::Stop> stop = focuswalk::walk(&window, 1);
+            QCOMPARE(stop.size(), 1);
+            reached << stop.first().name;
+            if (stop.first().unseen()) unseen << stop.first().name;
+        }
+        QStringList wanted;
+        for (QWidget *w : expected) wanted << focuswalk::describe(w);
+        wanted << wanted.first();
+        QCOMPARE(reached, wanted);
+        QVERIFY2(unseen.isEmpty(),
+                 qPrintable(QStringLiteral("no focus shown on: ") + unseen.join(QStringLiteral(", "))));
+
+        QVERIFY(focuswalk::tabTo(page->agreementLink()));
+        QVERIFY(userinput::pressKey(&window, Qt::Key_Return, [&h] { return h.router.depth() == 2; }));
+    }
+
     // Typed input reaches the controller; its answers come back as the banner, the cleared code
     // field, the message bar and, when the timer fires, the home layout.
     void signsInThroughTheWidgets() {
         testenv::TestEnv env;
         Harness h;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *page = new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
-        page->resize(window.size());
-        window.show();
+        LoginPage *page = h.show();
+        QVERIFY(page);
         QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         page->agreementBox()->setChecked(true);
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
@@ -177,11 +234,8 @@ private Q_SLOTS:
         env.server().script("POST", QStringLiteral("/api/auth/login"),
                             standin::Reply::raw(body, "application/json", 200));
         Harness h;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *page = new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
-        page->resize(window.size());
-        window.show();
+        LoginPage *page = h.show();
+        QVERIFY(page);
         QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         page->agreementBox()->setChecked(true);
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
@@ -203,12 +257,8 @@ private Q_SLOTS:
     void wechatSuccessInItsColour() {
         testenv::TestEnv env;
         Harness h;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *page = new LoginPage(LoginType::weChatOnly, h.router, h.deps(), &window);
-        page->resize(window.size());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LoginPage *page = h.show(LoginType::weChatOnly);
+        QVERIFY(page);
         // A token the stand-in issued: the user state read after the sign-in takes it.
         const QString token = env.server().state<standin::AuthState>().issue(QStringLiteral("10001")).token;
         testenv::run(page->controller().handleWeChatResult(QUrl(
@@ -224,25 +274,22 @@ private Q_SLOTS:
     void loginPressPaintsCleanly() {
         testenv::TestEnv env;
         Harness h;
-        QWidget window;
-        window.resize(1200, 800);
-        auto *page = new LoginPage(LoginType::withSwitch, h.router, h.deps(), &window);
-        page->resize(window.size());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LoginPage *page = h.show();
+        QVERIFY(page);
         QTRY_VERIFY(!page->controller().captchaId().isEmpty());
         QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter|Painter not active")));
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                          page->agreementBox()->mapTo(&window, page->agreementBox()->rect().center()));
+        QTest::mouseClick(h.window.windowHandle(), Qt::LeftButton, {},
+                          page->agreementBox()->mapTo(&h.window, page->agreementBox()->rect().center()));
         QTRY_VERIFY(page->agreementBox()->isChecked());
         QTest::keyClicks(page->usernameInput()->field(), QStringLiteral("demo"));
         QTest::keyClicks(page->passwordInput()->field(), QStringLiteral("demo123"));
         QTest::keyClicks(page->captchaInput()->field(), QStringLiteral("XXXX"));
         QWidget *button = page->loginButton();
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->mapTo(&window, button->rect().center()));
-        (void)window.grab();                           // a whole frame with the pressed, loading button
+        QTest::mouseClick(h.window.windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(&h.window, button->rect().center()));
+        (void)h.window.grab();                         // a whole frame with the pressed, loading button
         QTRY_VERIFY(!page->controller().isLoading());  // the answer came
-        (void)window.grab();
+        (void)h.window.grab();
     }
 
     // The slim bar of the login page and of the consent dialog, in the theme's colours.
@@ -272,6 +319,34 @@ private Q_SLOTS:
         const auto *scroll = screen->findChild<QScrollArea *>();
         QVERIFY(scroll);
         QCOMPARE(scroll->verticalScrollBar()->styleSheet(), slimScrollBarSheet({}, theme));
+        screenshot::applyTheme(Brightness::light);
+    }
+
+    void consentTabStopsShow_data() {
+        QTest::addColumn<Brightness>("theme");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    // Tab goes round the consent dialog's own controls, both answers among them, and every stop
+    // shows on the screen.
+    void consentTabStopsShow() {
+        QFETCH(Brightness, theme);
+        testenv::TestEnv env;
+        screenshot::applyTheme(theme);
+        QWidget window;
+        window.resize(1200, 800);
+        auto *dialog = new PrivacyConsentDialog(&window);
+        dialog->resize(window.size());
+        QVERIFY(focuswalk::activate(&window));
+        const QList<focuswalk::Stop> stops = focuswalk::walk(&window, 8);
+        QCOMPARE(stops.size(), 8);
+        QSet<QWidget *> reached;
+        for (const focuswalk::Stop &stop : stops) {
+            QVERIFY2(stop.widget && dialog->isAncestorOf(stop.widget), qPrintable(stop.name + " lies outside"));
+            QVERIFY2(!stop.unseen(), qPrintable(QStringLiteral("no focus shown on ") + stop.name));
+            reached << stop.widget;
+        }
+        QVERIFY(reached.contains(dialog->agreeButton()) && reached.contains(dialog->rejectButton()));
         screenshot::applyTheme(Brightness::light);
     }
 

@@ -141,6 +141,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
     }
 
+    // Escape, sent to the window while the page shows, closes the dialog as its close button does.
+    void escapeIsTheCloseButton() {
+        testenv::TestEnv env;
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(WebModule::instance());
+        int closed = 0;
+        WebModule::WeChatDialogArgs args{
+            .owner = &window,
+            .authUrl = QUrl(env.server().baseUrl().toString() + QStringLiteral("/standin/wechat/qr")),
+            .isResult = [](const QUrl &, bool) { return false; },
+            .onResult = {},
+            .onClosed = [&closed] { ++closed; }};
+        QPointer<QWidget> dialog = testenv::run(WebModule::instance()->openWeChatDialog(std::move(args)));
+        QVERIFY(dialog && dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!env.server().requestsTo(QStringLiteral("/standin/wechat/status")).isEmpty(), 30000);
+        QVERIFY2(userinput::pressKey(&window, Qt::Key_Escape, [&closed] { return closed > 0; }),
+                 "Escape left the dialog open");
+        QCOMPARE(closed, 1);
+        QTRY_VERIFY(!dialog);
+    }
+
     // A page that cannot be loaded is logged with the engine's own description; the dialog stays.
     void loadErrorIsDescribed() {
         testenv::TestEnv env;

@@ -195,7 +195,8 @@ private Q_SLOTS:
         QTest::newRow("runs null wins over data")
             << QByteArray(R"({"runs":null,"data":[{"run_id":"r1"}]})") << 0 << false;
         QTest::newRow("data list") << QByteArray(R"({"data":[{"run_id":"r1"}]})") << 1 << false;
-        QTest::newRow("no list") << QByteArray(R"({"data":{}})") << 0 << false;
+        QTest::newRow("no list is raised") << QByteArray(R"({"data":{}})") << 0 << true;
+        QTest::newRow("an object of another kind is raised") << QByteArray(R"({"items":[]})") << 0 << true;
         QTest::newRow("element no object is raised") << QByteArray(R"([1])") << 0 << true;
     }
     void listRunsShapes() {
@@ -206,7 +207,7 @@ private Q_SLOTS:
         env.server().script("GET", kThreads + QStringLiteral("/:id/runs"), Reply::raw(answer));
         ConversationApi api;
         if (fails) {
-            QVERIFY(testenv::failure<json::KindError>(api.listRuns(QStringLiteral("t"))));
+            QVERIFY(testenv::failure<std::runtime_error>(api.listRuns(QStringLiteral("t"))));
             return;
         }
         QCOMPARE(testenv::run(api.listRuns(QStringLiteral("t"))).size(), count);

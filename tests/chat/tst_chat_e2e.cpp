@@ -23,6 +23,7 @@
 #include "features/chat/message_bubble.h"
 #include "features/chat/message_list_view.h"
 #include "features/chat/recharge_snack_bar.h"
+#include "standin/chat_state.h"
 #include "standin/routes_chat_runs.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -30,8 +31,10 @@
 #include "utils/logger.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -147,6 +150,7 @@ private Q_SLOTS:
     void wholeQuestion();
     void failures_data();
     void failures();
+    void creditCardInView();
     void demoThreads();
 };
 
@@ -285,6 +289,37 @@ void TstChatE2e::failures() {
     QVERIFY2(last.error && last.error->startsWith(code), qPrintable(last.error.value_or(QStringLiteral("<none>"))));
     QCOMPARE(last.content, content == QLatin1String("<S>") ? *last.error : content);
     QCOMPARE(session.messages().first().content, prompt);
+}
+
+// A 402 as the run starts, in a conversation longer than the window: the list follows the credit
+// card that answers the question, as it follows a question's bubbles.
+void TstChatE2e::creditCardInView() {
+    World world;
+    standin::ChatState &server = world.env.server().state<standin::ChatState>();
+    const QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-600);
+    const QString thread = QStringLiteral("long-thread");
+    standin::ChatState::ThreadRec &record =
+        server.createThread(thread, QJsonObject{{QStringLiteral("title"), QStringLiteral("长对话")}}, when);
+    QList<QPair<QJsonObject, QString>> messages;
+    for (int i = 0; i < 6; ++i) {
+        messages << qMakePair(standin::ChatState::human(QStringLiteral("第 %1 问").arg(i), when),
+                              QStringLiteral("user"));
+        messages << qMakePair(
+            standin::ChatState::ai(QStringLiteral("第 %1 答。").arg(i).repeated(60), QJsonArray(), QString(), when),
+            QStringLiteral("lead_agent"));
+    }
+    server.addRun(record, QStringLiteral("run-long"), QStringLiteral("success"), QJsonObject(), QStringLiteral("agent"),
+                  messages, when);
+    ChatSession &session = world.make({.activeThreadId = thread});
+    QTRY_VERIFY(!session.isLoadingHistory() && session.messages().size() == 12);
+    MessageListView *list = world.page->messageList();
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0 && list->isAtBottom());
+
+    world.ask(QStringLiteral("分析 #402"));
+    QTRY_VERIFY_WITH_TIMEOUT(settled(session), 5000);
+    QCOMPARE(session.messages().last().error, std::optional<QString>(chat_texts::kCreditInsufficient));
+    QVERIFY(testenv::drainPosted());
+    QVERIFY2(list->isAtBottom(), "the credit card is below the fold");
 }
 
 void TstChatE2e::demoThreads() {

@@ -232,9 +232,14 @@ private Q_SLOTS:
         QCOMPARE(r.runId, QStringLiteral("r1"));
         QCOMPARE(r.status, QStringLiteral("success"));
         QVERIFY(r.metadata);
-        QCOMPARE(Run::fromJson(obj("{}")).status, QString());
-        QVERIFY_THROWS_EXCEPTION(json::KindError, Run::fromJson(obj(R"({"thread_id":5})")));
-        QVERIFY_THROWS_EXCEPTION(json::KindError, Run::fromJson(obj(R"({"error":{}})")));
+        QCOMPARE(Run::fromJson(obj(R"({"run_id":"r2"})")).status, QString());
+        // A record without its id is no run.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, Run::fromJson(obj("{}")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, Run::fromJson(obj(R"({"status":"running"})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, Run::fromJson(obj(R"({"run_id":""})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, Run::fromJson(obj(R"({"run_id":"r","thread_id":5})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, Run::fromJson(obj(R"({"run_id":"r","error":{}})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, ThreadState::fromJson(obj(R"({"items":[]})")));
     }
 
     void runMessageCreatedAt_data() {
@@ -327,7 +332,9 @@ private Q_SLOTS:
                      QStringLiteral("跳过第 2 条格式异常的智能体数据（已忽略，不影响整个列表加载）| ")),
                  qPrintable(warnings.first()));
         QVERIFY_THROWS_EXCEPTION(json::KindError, AgentsListResponse::fromJson(obj(R"({"agents":{}})")));
-        QVERIFY(AgentsListResponse::fromJson(obj(R"({})")).agents.isEmpty());
+        QVERIFY(AgentsListResponse::fromJson(obj(R"({"agents":null})")).agents.isEmpty());
+        // An answer that names no agents is no catalogue.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, AgentsListResponse::fromJson(obj(R"({})")));
     }
 
     void agentReadAndWrite() {

@@ -12,6 +12,7 @@
 #include "features/chat/chat_mode_tabs.h"
 #include "features/chat/chat_page.h"
 #include "features/chat/chat_page_states.h"
+#include "features/chat/chat_run_texts.h"
 #include "features/chat/credit_warning_banner.h"
 #include "features/chat/message_bubble.h"
 #include "features/chat/message_list_view.h"
@@ -293,8 +294,10 @@ private Q_SLOTS:
                  (QStringList{kThread, QStringLiteral("run-9")}));
         QVERIFY(!page.session()->isPolling());
         QVERIFY(!page.input()->showsStop());
-        QCOMPARE(page.messageList()->rowCount(), 1);  // the empty placeholder is gone
-        QCOMPARE(page.header()->countsText(), QStringLiteral("1 条对话 · 0 条回复"));
+        // The empty placeholder is the stopped mark: the question reads as answered by the stop.
+        QCOMPARE(page.messageList()->rowCount(), 2);
+        QCOMPARE(page.session()->messages().last().error, std::optional<QString>(chat_texts::kTaskCancelled));
+        QCOMPARE(page.header()->countsText(), QStringLiteral("1 条对话 · 1 条回复"));
         // The credit status is fetched again after a stop (the real provider).
         QTRY_VERIFY(world.creditStatusFetches() > fetches);
     }
@@ -338,7 +341,8 @@ private Q_SLOTS:
         QVERIFY(!page.input()->showsStop());
     }
 
-    // A critical status stops the send with the dialog; its 去充值 opens the account centre page.
+    // A critical status stops the send with the dialog; its 去充值 opens the account centre page,
+    // and the typed question stays.
     void criticalSendShowsTheDialog_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("opens");
@@ -368,6 +372,8 @@ private Q_SLOTS:
         QTRY_VERIFY(CreditGateDialog::shownIn(world.window.get()).isEmpty());
         QTRY_COMPARE(world.fullPageOpens, opens);
         QCOMPARE(world.dialogOpens, 0);
+        // Nothing was sent: the question is still in the box, to send once the credit is there.
+        QCOMPARE(page.input()->text(), QStringLiteral("还能问吗"));
     }
 
     // A warning shows the snack bar beside the send that goes on; the banner shows the balance.

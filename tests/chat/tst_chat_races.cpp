@@ -308,8 +308,11 @@ void TstChatRaces::stoppedSendAnsweredLate() {
     else
         fixture.resolveCall(QStringLiteral("startRun"), 0, QStringLiteral("run-1"));
 
-    QCOMPARE(contents(session.messages()), (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"),
-                                                        QStringLiteral("问一"), QStringLiteral("问二"), QString()}));
+    // The stopped question keeps its stopped mark; the newer one its placeholder.
+    QCOMPARE(contents(session.messages()),
+             (QStringList{QStringLiteral("旧问"), QStringLiteral("旧答"), QStringLiteral("问一"), QString(),
+                          QStringLiteral("问二"), QString()}));
+    QCOMPARE(session.messages()[3].error, std::optional<QString>(chat_texts::kTaskCancelled));
     QVERIFY(session.messages().last().streaming);
     if (newerAccepted) {
         QCOMPARE(session.runId(), std::optional<QString>(QStringLiteral("run-2")));

@@ -258,10 +258,13 @@ void TstChatSession::stopKeepsPartialAnswer() {
     QCOMPARE(session.runId(), std::optional<QString>(QStringLiteral("run-1")));
     QCOMPARE(fixture.accountFetches, 1);
 
-    // An empty placeholder is dropped.
+    // An empty placeholder becomes the stopped mark, after its question.
     fixture.sendAccepted(session, QStringLiteral("再问"), QStringLiteral("run-2"));
     session.stopStreaming();
-    QCOMPARE(session.messages().last().content, QStringLiteral("再问"));
+    QCOMPARE(session.messages()[session.messages().size() - 2].content, QStringLiteral("再问"));
+    const ChatMessage &mark = session.messages().last();
+    QVERIFY(!mark.streaming && mark.content.isEmpty() && !mark.errorMessage);
+    QCOMPARE(mark.error, std::optional<QString>(chat_texts::kTaskCancelled));
 }
 
 void TstChatSession::retryResendsLastPrompt() {
@@ -469,13 +472,15 @@ void TstChatSession::threadSwitchDuringPollTick() {
                                                bubble(QStringLiteral("assistant"), QStringLiteral("B 答"))});
     session.setInputs({.activeThreadId = kThreadB});
     const QList<ChatMessage> shownB = session.messages();
+    // The switch ends the poll of the conversation left: nothing of it is left to stop.
+    QVERIFY(!session.isPolling());
 
     fixture.backend->resolve(QStringLiteral("listRuns"),
                              QList<Run>{run(QStringLiteral("run-1"), QStringLiteral("success"))});
     QCOMPARE(fixture.backend->count(QStringLiteral("getRunMessages")), 0);
     QCOMPARE(session.messages(), shownB);
     QCOMPARE(ConversationCache::loadMessages(kThreadB)->size(), 2);
-    QVERIFY(fixture.tick());  // the next tick ends the abandoned poll
+    QVERIFY(!fixture.tick());
     QVERIFY(!session.isPolling());
     QCOMPARE(session.messages(), shownB);
 }
@@ -797,6 +802,7 @@ void TstChatSession::newQuestionKeepsResumedRun() {
             after << QStringLiteral("第三答");
         } else {
             session.stopStreaming();
+            after << QString();  // the stopped mark
         }
         QVERIFY(!session.isPolling());
     }

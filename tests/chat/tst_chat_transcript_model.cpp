@@ -107,12 +107,15 @@ void TstChatTranscriptModel::eachStepTouchesItsOwnRows() {
     QCOMPARE(spy.removed.size() + spy.reset.size(), 0);
     QCOMPARE(model->data(model->index(4), ChatTranscript::ErrorRole).toString(), chat_texts::kRunError);
 
-    // A stop removes the empty placeholder of the send being submitted.
+    // A stop turns the empty placeholder of the send being submitted into its stopped mark, in its
+    // own row.
     spy.clear();
     session.stopStreaming();
-    QCOMPARE(spy.removed.size(), 1);
-    QCOMPARE(ModelSpy::range(spy.removed, 0), std::make_pair(6, 6));
-    QCOMPARE(model->rowCount(), 6);
+    QCOMPARE(spy.changed.size(), 1);
+    QCOMPARE(ModelSpy::changedRows(spy.changed, 0), std::make_pair(6, 6));
+    QCOMPARE(spy.inserted.size() + spy.removed.size() + spy.reset.size(), 0);
+    QCOMPARE(model->rowCount(), 7);
+    QCOMPARE(model->data(model->index(6), ChatTranscript::ErrorRole).toString(), chat_texts::kTaskCancelled);
 }
 
 void TstChatTranscriptModel::restoreResetsTheModel() {

@@ -202,21 +202,47 @@ private Q_SLOTS:
         QVERIFY(toastTexts().isEmpty());
     }
 
-    // A file route that answers a 200 with a refusing envelope sent no report: the MD download
-    // chosen from the card's menu says it failed and saves nothing.
+    // A file route whose answer cannot be the report sent no report: the download chosen from the
+    // card's menu says it failed and saves nothing, as MD or as PDF.
+    void refusedDownloadSavesNothing_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("entry");  // 0: PDF, 1: MD
+        QTest::addColumn<QString>("toast");
+        const QByteArray json = "application/json";
+        const QByteArray page =
+            "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head><body>502</body></html>";
+        const QString failed = QStringLiteral("下载失败，请重试");
+        const QString unreadable = QStringLiteral("PDF 下载失败：服务器返回了无法识别的内容");
+        QTest::newRow("a refusal") << QByteArray(R"({"code":404,"message":"文件不存在"})") << json << 200 << 1
+                                   << failed;
+        QTest::newRow("a refusal inside data")
+            << QByteArray(R"({"code":200,"data":{"code":403,"message":"无权下载"}})") << json << 200 << 1 << failed;
+        QTest::newRow("a gateway's page") << page << QByteArray("text/html") << 200 << 1 << failed;
+        QTest::newRow("204") << QByteArray() << QByteArray("text/markdown") << 204 << 1 << failed;
+        QTest::newRow("cut-off JSON") << QByteArray("{\"code\":200,\"data\":\"# 周") << json << 200 << 1 << failed;
+        QTest::newRow("PDF of a gateway's page") << page << QByteArray("text/html") << 200 << 0 << unreadable;
+    }
     void refusedDownloadSavesNothing() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(int, status);
+        QFETCH(int, entry);
+        QFETCH(QString, toast);
         FakeFolderPicker picker;
         picker.answer = saveDir_;
         addArtifact(QStringLiteral("周报.md"), "# 周报\n");
         env_->server().script("GET", QStringLiteral("/api/deerflow/api/threads/:id/artifacts/*"),
-                              Reply::raw(R"({"code":404,"message":"文件不存在"})"));
+                              Reply::raw(body, type, status));
         QWidget host;
         FileCard *card = showCardWithMenu(host, QStringLiteral("周报.md"));
         QVERIFY(card);
-        QVERIFY(userinput::click(card->formatMenu(), {}, card->formatMenu()->rowRect(1).center()));
-        QTRY_VERIFY(!toastTexts().isEmpty());
-        QCOMPARE(toastTexts(), QStringList{QStringLiteral("下载失败，请重试")});
+        QVERIFY(userinput::click(
+            card->formatMenu(), [] { return !toastTexts().isEmpty(); }, card->formatMenu()->rowRect(entry).center()));
+        QCOMPARE(toastTexts(), QStringList{toast});
         QVERIFY(QDir(saveDir_).entryList(QDir::Files).isEmpty());
+        QTRY_VERIFY(!card->state().busy());
     }
 
     // A tap fetches and opens; while that runs the card shows a spinner and ignores taps and the menu.

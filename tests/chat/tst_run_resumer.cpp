@@ -42,7 +42,7 @@ public:
     void scrollToBottom(bool) override {}
     void saveTranscript(const QString &threadId) override { saved << threadId; }
     bool liveSendSince(SendId) const override { return liveSend; }
-    void forgetSeenProgress() override {}
+    void forgetSeenProgress(const QString &) override {}
     QCoro::Task<> mergeResumedProgress(QString, QString runId) override {
         merged << runId;
         co_return;

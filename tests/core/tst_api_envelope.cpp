@@ -1,6 +1,6 @@
 // The envelope reader's small questions, asked of the shapes services answer with.
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
+#include "data/network/api_envelope.h"
 #include "test_main.h"
 
 #include <QtTest>

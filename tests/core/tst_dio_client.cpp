@@ -1,5 +1,5 @@
-#include "data/api/api_envelope.h"
 #include "data/api/auth_api.h"
+#include "data/network/api_envelope.h"
 #include "data/network/dio_client.h"
 #include "data/network/token_store.h"
 #include "data/providers/user_notifier.h"
@@ -28,6 +28,16 @@ std::optional<ApiError> failure(QCoro::Task<HttpResponse> task) {
         return e;
     }
     return std::nullopt;
+}
+
+// The text a GET of `path` failed with, as a user is told it; "" when the body came as `sent`.
+QString failureOfGet(const QString &path, RequestOptions options, const QByteArray &sent) {
+    try {
+        const HttpResponse r = run(DioClient::instance().get(path, std::move(options)));
+        return r.body == sent ? QString() : QStringLiteral("a body other than the one sent");
+    } catch (const ApiException &e) {
+        return e.message();
+    }
 }
 
 }  // namespace
@@ -251,6 +261,28 @@ private Q_SLOTS:
                                    << QString();
         QTest::newRow("file that is a refusal") << QByteArray(R"({"code":404,"message":"报告不存在"})") << json << true
                                                 << false << QStringLiteral("报告不存在");
+        QTest::newRow("refusal inside data") << QByteArray(R"({"code":200,"data":{"code":400,"message":"券码已失效"}})")
+                                             << json << false << false << QStringLiteral("券码已失效");
+        QTest::newRow("success false inside data")
+            << QByteArray(R"({"code":0,"data":{"success":false,"msg":"余额不足"}})") << json << false << false
+            << QStringLiteral("余额不足");
+        QTest::newRow("a record with a code of its own")
+            << QByteArray(R"({"code":200,"data":{"code":"300750","name":"宁德时代"}})") << json << false << false
+            << QString();
+        QTest::newRow("a gateway's error") << QByteArray(R"({"error":"gateway timeout"})") << json << false << false
+                                           << QStringLiteral("gateway timeout");
+        QTest::newRow("a framework's error")
+            << QByteArray(
+                   R"({"timestamp":"2025-03-01T10:00:00","status":500,"error":"Internal Server Error","path":"/api/raw"})")
+            << json << false << false << QStringLiteral("Internal Server Error");
+        QTest::newRow("a record that tells of an error")
+            << QByteArray(R"({"run_id":"r1","status":"error","error":"tool failed"})") << json << false << false
+            << QString();
+        QTest::newRow("a code of no readable kind") << QByteArray(R"({"code":{"token":"abc"}})") << json << false
+                                                    << false << QStringLiteral("请求失败（错误码无法识别）");
+        QTest::newRow("a code too long to be one")
+            << QByteArray(R"({"code":"E0123456789012345678901234567890123"})") << json << false << false
+            << QStringLiteral("请求失败（错误码无法识别）");
         QTest::newRow("other host's page") << QByteArray("<html/>") << html << false << true << QString();
         QTest::newRow("other host's code") << QByteArray(R"({"code":500})") << json << false << true << QString();
     }
@@ -270,14 +302,90 @@ private Q_SLOTS:
             path = url.toString();
         }
         RequestOptions options{.answer = asFile ? AnswerKind::file : AnswerKind::envelope};
-        QString failedWith;
-        try {
-            const HttpResponse r = run(DioClient::instance().get(path, std::move(options)));
-            QCOMPARE(r.body, body);
-        } catch (const ApiException &e) {
-            failedWith = e.message();
+        QCOMPARE(failureOfGet(path, std::move(options), body), failure);
+    }
+
+    // A file route's answer is the file only when it can be the file asked for: not empty, no
+    // refusal, and of a kind that fits the file's name.
+    void fileAnswers_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("failure");  // "" when the bytes reach the caller
+        const QByteArray json = "application/json";
+        const QByteArray html = "text/html";
+        const QString unreadable = QStringLiteral("服务器返回了无法识别的内容");
+        const QString md = QStringLiteral("report.md");
+        const QByteArray page = "<!DOCTYPE html>\n<html><body>502 Bad Gateway</body></html>";
+        QTest::newRow("Markdown") << QByteArray("# 报告\n正文") << QByteArray("text/markdown") << md << QString();
+        QTest::newRow("Markdown that speaks of HTML")
+            << QByteArray("正文 <html> 标签") << QByteArray("text/markdown") << md << QString();
+        QTest::newRow("a page for a report") << page << html << md << unreadable;
+        QTest::newRow("a page sent as text") << page << QByteArray("text/plain") << md << unreadable;
+        QTest::newRow("a page after a byte-order mark and blanks")
+            << QByteArray("\xEF\xBB\xBF \n<html><body>502</body></html>") << QByteArray("text/plain") << md
+            << unreadable;
+        QTest::newRow("a page that is the artifact") << page << html << QStringLiteral("chart.HTML") << QString();
+        QTest::newRow("empty") << QByteArray() << QByteArray("text/markdown") << md << unreadable;
+        QTest::newRow("an empty object") << QByteArray("{}") << json << md << unreadable;
+        QTest::newRow("an envelope that says yes")
+            << QByteArray(R"({"code":200,"data":null})") << json << md << unreadable;
+        QTest::newRow("cut-off JSON") << QByteArray("{\"code\":200,\"data\":\"# 报") << QByteArray("text/plain") << md
+                                      << unreadable;
+        QTest::newRow("a JSON list") << QByteArray("[1,2]") << json << md << unreadable;
+        QTest::newRow("a JSON file") << QByteArray(R"({"rows":[1,2]})") << json << QStringLiteral("data.json")
+                                     << QString();
+        QTest::newRow("a refusal for the JSON file") << QByteArray(R"({"code":404,"message":"文件不存在"})") << json
+                                                     << QStringLiteral("data.json") << QStringLiteral("文件不存在");
+        QTest::newRow("a refusal inside data") << QByteArray(R"({"code":200,"data":{"code":403,"message":"无权下载"}})")
+                                               << json << md << QStringLiteral("无权下载");
+        QTest::newRow("a text that opens with a bracket")
+            << QByteArray("[注] 正文") << QByteArray("text/markdown") << md << QString();
+    }
+    void fileAnswers() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(QString, fileName);
+        QFETCH(QString, failure);
+        testenv::TestEnv env;
+        env.server().script("GET", QStringLiteral("/api/raw"), standin::Reply::raw(body, type));
+        RequestOptions options{.answer = AnswerKind::file};
+        options.fileName = fileName;
+        QCOMPARE(failureOfGet(QStringLiteral("/api/raw"), std::move(options), body), failure);
+    }
+
+    // The warning of a refusal shows "code" and "success" only as short texts: never a value of
+    // another kind, a long one, or one that breaks the line.
+    void refusalLineShowsShortCodes_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        const QString unreadable = QStringLiteral("(无法识别)");
+        QTest::newRow("number") << QByteArray(R"({"code":40001})") << QStringLiteral("code=40001, success=");
+        QTest::newRow("text") << QByteArray(R"({"code":"AUTH_EXPIRED"})")
+                              << QStringLiteral("code=AUTH_EXPIRED, success=");
+        QTest::newRow("flag") << QByteArray(R"({"success":false})") << QStringLiteral("code=, success=false");
+        QTest::newRow("object") << QByteArray(R"({"code":{"token":"tok-in-code"}})")
+                                << QStringLiteral("code=%1, success=").arg(unreadable);
+        QTest::newRow("list") << QByteArray(R"({"code":200,"success":["tok-in-code"]})")
+                              << QStringLiteral("code=200, success=%1").arg(unreadable);
+        QTest::newRow("long text") << QByteArray(R"({"code":"tok-in-code-0123456789012345678901234567"})")
+                                   << QStringLiteral("code=%1, success=").arg(unreadable);
+        QTest::newRow("a line break") << QByteArray(R"({"code":"4\ntok-in-code"})")
+                                      << QStringLiteral("code=%1, success=").arg(unreadable);
+    }
+    void refusalLineShowsShortCodes() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        testenv::TestEnv env;
+        env.server().script("GET", QStringLiteral("/api/raw"), standin::Reply::raw(body, "application/json"));
+        QVERIFY_THROWS_EXCEPTION(apienvelope::ApiRefusal, run(DioClient::instance().get(QStringLiteral("/api/raw"))));
+        QStringList refused;
+        for (const QString &line : env.logLines()) {
+            if (line.contains(QLatin1String("refused:"))) refused << line;
         }
-        QCOMPARE(failedWith, failure);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().endsWith(QStringLiteral("refused: ") + shown), qPrintable(refused.first()));
+        QVERIFY2(!env.logLines().join(u'\n').contains(QLatin1String("tok-in-code")), qPrintable(refused.first()));
     }
 
     // A caller that gives a refusal its own form still gets the answer to read.

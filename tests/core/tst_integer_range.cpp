@@ -61,8 +61,9 @@ private Q_SLOTS:
 
         // Lenient readers: a value they cannot read gives 0.
         expect("toInt", json::toInt(v) == (inRange ? qint64(asDouble) : 0));
-        expect("CreditAccount userId", CreditAccount::fromJson(objectOf("{\"userId\":" + number + "}")).userId ==
-                                           (inRange ? qint64(asDouble) : 0));
+        expect("CreditAccount userId",
+               CreditAccount::fromJson(objectOf("{\"balance\":0,\"userId\":" + number + "}")).userId ==
+                   (inRange ? qint64(asDouble) : 0));
         // Strict readers: a wrong kind, and so a number out of range, is a format error.
         expect("strictOptionalInt",
                failsOnKind([&o] { (void)json::strictOptionalInt(o, QStringLiteral("n")); }) == !inRange);
@@ -77,9 +78,10 @@ private Q_SLOTS:
                failsOnKind([&number] {
                    (void)McpServerMeta::fromJson(objectOf("{\"name\":\"x\",\"priority\":" + number + "}"));
                }) == !inRange);
-        expect("MCP user id", failsOnKind([&number] {
-                                  (void)UserMcpConfig::fromJson(objectOf("{\"userId\":" + number + "}"));
-                              }) == !inRange);
+        expect("MCP user id",
+               failsOnKind([&number] {
+                   (void)UserMcpConfig::fromJson(objectOf("{\"mcpServerName\":\"x\",\"userId\":" + number + "}"));
+               }) == !inRange);
         expect("update build",
                failsOnKind([&number] {
                    (void)UpdateRelease::fromJson(objectOf("{\"version\":\"1.0.0\",\"build\":" + number + "}"));

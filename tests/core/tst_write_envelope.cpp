@@ -3,7 +3,6 @@
 // (a refusal with the server's text, or its own fixed text when the server gave none). A body that
 // is no JSON, or says nothing, is no yes: only writes whose answer carries nothing take an empty
 // body, and only the agent server's bare objects stand for a yes.
-#include "data/api/api_envelope.h"
 #include "data/api/channel_api.h"
 #include "data/api/conversation_api.h"
 #include "data/api/credit_api.h"
@@ -13,6 +12,7 @@
 #include "data/api/run_api.h"
 #include "data/api/task_api.h"
 #include "data/api/user_stock_api.h"
+#include "data/network/api_envelope.h"
 #include "data/network/api_error.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -38,7 +38,6 @@ struct Write {
     QString fallback;
     bool emptyIsYes = false;   // the answer carries nothing, so an empty body is a yes
     bool silentIsYes = false;  // a bare object is the peer's yes
-    bool unwrapsData = false;  // reads an envelope inside "data", and its refusal with it
     // The text of an answer that is no yes and no refusal; empty: the client's own fallback.
     QString unreadable = apienvelope::kUnreadableText;
 };
@@ -86,13 +85,11 @@ QList<Write> writes(Clients &c) {
     Write sendCode{"sendCode", "POST", QStringLiteral("/api/channels/email/connect"),
                    [&c] { return resultOf(c.email.sendCode(QStringLiteral("li.lei@example.cn"))); },
                    QStringLiteral("发送失败，请稍后重试")};
-    sendCode.unwrapsData = true;
     sendCode.unreadable.clear();
     Write bindEmail{
         "bindEmail", "POST", QStringLiteral("/api/channels/email/verify"),
         [&c] { return resultOf(c.email.bindEmail(QStringLiteral("li.lei@example.cn"), QStringLiteral("246810"))); },
         QStringLiteral("绑定失败，请稍后重试")};
-    bindEmail.unwrapsData = true;
     bindEmail.unreadable.clear();
     Write unbindEmail{"unbindEmail", "DELETE", connection, [&c] { return resultOf(c.email.unbindEmail()); },
                       QStringLiteral("解绑失败，请稍后重试")};
@@ -214,8 +211,7 @@ private Q_SLOTS:
                 return Reply::raw(body, "application/json", 200);
             });
             const Outcome got = testenv::run(write.run());
-            const bool ok = says == yes || (says == silent && write.silentIsYes) ||
-                            (says == empty && write.emptyIsYes) || (says == innerNo && !write.unwrapsData);
+            const bool ok = says == yes || (says == silent && write.silentIsYes) || (says == empty && write.emptyIsYes);
             const bool refused = says == no || says == innerNo;
             const QString unreadable = write.unreadable.isEmpty() ? write.fallback : write.unreadable;
             const QString message = ok ? QString() : !refused ? unreadable : text.isEmpty() ? write.fallback : text;

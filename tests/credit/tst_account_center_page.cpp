@@ -818,17 +818,22 @@ private Q_SLOTS:
         QVERIFY(!pull->indicator()->isVisible());
     }
 
-    // The host gives a live page another first tab.
-    void newInitialTabOnALivePage() {
+    // A road to the live page names a tab: it shows at once, also when the road before named the
+    // same one and the user chose another since; the tab shown already stays as it is.
+    void roadTabOnALivePage() {
         centerrig::Rig rig(0);
-        rig.page->setInitialTab(1);
+        rig.page->showTab(1);
         QVERIFY(rig.page->isVisited(1));  // at once, the orders request too
         QVERIFY(rig.page->ordersTab());
-        QTRY_COMPARE(rig.page->currentTab(), 1);
-        rig.page->setInitialTab(1);  // the same value: nothing
-        QVERIFY(userinput::click(rig.page->tabButton(2)));
-        rig.page->setInitialTab(9);  // counts as 0
-        QTRY_COMPARE(rig.page->currentTab(), 0);
+        QCOMPARE(rig.page->currentTab(), 1);
+        QVERIFY(userinput::click(rig.page->tabButton(2), [&rig] { return rig.page->currentTab() == 2; }));
+        rig.page->showTab(1);  // the same road again
+        QCOMPARE(rig.page->currentTab(), 1);
+        QVERIFY(userinput::click(rig.page->tabButton(2), [&rig] { return rig.page->currentTab() == 2; }));
+        rig.page->showTab(9);  // counts as 0
+        QCOMPARE(rig.page->currentTab(), 0);
+        rig.page->showTab(0);
+        QCOMPARE(rig.page->currentTab(), 0);
     }
 
     // The home shell hosts the real page as its overlay.

@@ -1,9 +1,9 @@
 // The coupon client: its envelope rule, the list forms, refusals versus transport errors, and
 // redeeming against the stand-in server.
-#include "data/api/api_envelope.h"
 #include "data/api/coupon_api.h"
 #include "data/api/credit_api.h"
 #include "data/models/json_reader.h"
+#include "data/network/api_envelope.h"
 #include "standin/credit_state.h"
 #include "task_expect.h"
 #include "test_env.h"
@@ -25,7 +25,7 @@ private Q_SLOTS:
         QTest::newRow("code 0, records null") << QByteArray(R"({"code":0,"data":{"records":null}})") << 0;
         QTest::newRow("code 0, object without records") << QByteArray(R"({"code":0,"data":{"total":0}})") << 0;
         QTest::newRow("code 0, no data") << QByteArray(R"({"code":0})") << 0;
-        QTest::newRow("code 0.0 counts as 0") << QByteArray(R"({"code":0.0,"data":[{}]})") << 1;
+        QTest::newRow("code 0.0 counts as 0") << QByteArray(R"({"code":0.0,"data":[{"couponCode":"A"}]})") << 1;
         QTest::newRow("code 200 says yes like 0")
             << QByteArray(R"({"code":200,"message":"ok","data":[{"couponCode":"A"}]})") << 1;
         QTest::newRow("code 0 as text") << QByteArray(R"({"code":"0","data":[{"couponCode":"A"}]})") << 1;

@@ -1,6 +1,7 @@
 // The coupon views go while their request is on its way (a closed dialog, a left page): the late
-// answer resumes the request's own frame, which must not read a freed client object. The sanitizer
-// build reports such a read.
+// answer resumes the request's own frame and the client's, which must not read a freed client
+// object. The client here reads one of its members after its answer; the sanitizer build reports
+// such a read of a freed one.
 #include "account_center_rig.h"
 #include "features/credit/pages/coupon_list_section.h"
 #include "features/credit/pages/redeem_coupon_dialog.h"
@@ -24,6 +25,20 @@ struct Started {
 };
 using StartView = std::function<Started()>;
 
+// The coupon service, as a client that counts its answers: it reads a member of its own once the
+// answer is in.
+class CountingCouponApi : public CouponApi {
+public:
+    QCoro::Task<QList<MyCoupon>> listMyCoupons() override {
+        QList<MyCoupon> coupons = co_await CouponApi::listMyCoupons();
+        ++answers_;
+        co_return coupons;
+    }
+
+private:
+    int answers_ = 0;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(StartView)
@@ -37,11 +52,12 @@ private Q_SLOTS:
     void viewGoesWhileItsLoadAwaits_data() {
         QTest::addColumn<StartView>("start");
         QTest::newRow("redeem form") << StartView([] {
-            auto *dialog = new RedeemCouponDialog(RedeemCouponOptions{.creditRate = 10});
+            auto *dialog = new RedeemCouponDialog(
+                RedeemCouponOptions{.creditRate = 10, .api = std::make_shared<CountingCouponApi>()});
             return Started{dialog, [dialog] { return dialog->loadUsableCoupons(); }};
         });
         QTest::newRow("coupon list") << StartView([] {
-            auto *section = new CouponListSection();
+            auto *section = new CouponListSection(nullptr, std::make_shared<CountingCouponApi>());
             return Started{section, [section] { return section->loadCoupons(); }};
         });
     }

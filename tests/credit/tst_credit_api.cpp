@@ -1,9 +1,9 @@
 // The credit client against the stand-in server: envelopes, queries, bodies, time limits and what
 // reaches the caller or the log.
-#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/api/credit_api.h"
 #include "data/models/json_reader.h"
+#include "data/network/api_envelope.h"
 #include "data/network/dio_client.h"
 #include "standin/credit_state.h"
 #include "task_expect.h"
@@ -31,10 +31,12 @@ private Q_SLOTS:
         QTest::newRow("bare payload") << QByteArray(R"({"balance":5,"frozen":2})") << 5.0;
         QTest::newRow("payload key beats data") << QByteArray(R"({"balance":7,"data":{"balance":5}})") << 7.0;
         QTest::newRow("totalConsumed marks payload")
-            << QByteArray(R"({"totalConsumed":1,"data":{"balance":5}})") << 0.0;
-        QTest::newRow("records marks payload") << QByteArray(R"({"records":[],"data":{"balance":5}})") << 0.0;
-        QTest::newRow("orderNo marks payload") << QByteArray(R"({"orderNo":"x","data":{"balance":5}})") << 0.0;
-        QTest::newRow("no data: the body") << QByteArray(R"({"frozen":1})") << 0.0;
+            << QByteArray(R"({"totalConsumed":1,"available":2,"data":{"balance":5}})") << 0.0;
+        QTest::newRow("records marks payload")
+            << QByteArray(R"({"records":[],"available":2,"data":{"balance":5}})") << 0.0;
+        QTest::newRow("orderNo marks payload")
+            << QByteArray(R"({"orderNo":"x","available":2,"data":{"balance":5}})") << 0.0;
+        QTest::newRow("no data: the body") << QByteArray(R"({"frozen":1,"available":0})") << 0.0;
     }
     // Read through the status, whose payload is the unwrapped object as it stands.
     void unwrapRules() {
@@ -46,8 +48,7 @@ private Q_SLOTS:
         QCOMPARE(testenv::run(api.getAccountStatus()).value(QStringLiteral("balance")).toDouble(), balance);
     }
 
-    // An answer that names none of the account's fields is a failed fetch, never zero credits; one
-    // field is enough.
+    // An answer without the account's balance is a failed fetch, never zero credits.
     void accountNeedsItsFields_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("read");
@@ -57,8 +58,12 @@ private Q_SLOTS:
         QTest::newRow("a refusal with a payload")
             << QByteArray(R"({"code":500,"message":"内部错误","data":{"balance":5}})") << false;
         QTest::newRow("balance") << QByteArray(R"({"code":0,"data":{"balance":5}})") << true;
-        QTest::newRow("frozen alone") << QByteArray(R"({"frozen":1})") << true;
-        QTest::newRow("totalConsumed alone") << QByteArray(R"({"totalConsumed":1,"data":{"balance":5}})") << true;
+        QTest::newRow("balance as text") << QByteArray(R"({"code":0,"data":{"balance":"12.5"}})") << true;
+        QTest::newRow("frozen alone") << QByteArray(R"({"frozen":1})") << false;
+        QTest::newRow("totalConsumed alone") << QByteArray(R"({"totalConsumed":1,"data":{"balance":5}})") << false;
+        QTest::newRow("balance of no number") << QByteArray(R"({"code":0,"data":{"balance":"NaN"}})") << false;
+        QTest::newRow("balance a list") << QByteArray(R"({"code":0,"data":{"balance":[]}})") << false;
+        QTest::newRow("available a list") << QByteArray(R"({"code":0,"data":{"balance":5,"available":[]}})") << false;
     }
     void accountNeedsItsFields() {
         QFETCH(QByteArray, answer);

@@ -53,8 +53,8 @@ private Q_SLOTS:
         QTest::newRow("available given") << QByteArray(R"({"balance":5,"frozen":2,"available":4})") << 5.0 << 4.0
                                          << qint64(0);
         QTest::newRow("numeric text") << QByteArray(R"({"balance":"12.5"})") << 12.5 << 12.5 << qint64(0);
-        QTest::newRow("garbage text") << QByteArray(R"({"balance":"abc"})") << 0.0 << 0.0 << qint64(0);
-        QTest::newRow("fractional user id") << QByteArray(R"({"userId":7.9})") << 0.0 << 0.0 << qint64(7);
+        QTest::newRow("fractional user id") << QByteArray(R"({"balance":0,"userId":7.9})") << 0.0 << 0.0 << qint64(7);
+        QTest::newRow("user id of no number") << QByteArray(R"({"balance":1,"userId":"x"})") << 1.0 << 1.0 << qint64(0);
     }
     void account() {
         QFETCH(QByteArray, json);
@@ -65,6 +65,26 @@ private Q_SLOTS:
         QCOMPARE(a.balance, balance);
         QCOMPARE(a.available, available);
         QCOMPARE(a.userId, userId);
+    }
+
+    // An object without the balance, or with an amount that is no number, is no account: read as
+    // zero (or NaN) credits it would block every run or pass every gate.
+    void accountThatIsNone_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("no balance") << QByteArray(R"({"frozen":2,"available":3})");
+        QTest::newRow("an object of another kind") << QByteArray(R"({"items":[]})");
+        QTest::newRow("balance null") << QByteArray(R"({"balance":null})");
+        QTest::newRow("garbage text") << QByteArray(R"({"balance":"abc"})");
+        QTest::newRow("NaN as text") << QByteArray(R"({"balance":"NaN"})");
+        QTest::newRow("infinity as text") << QByteArray(R"({"balance":"inf"})");
+        QTest::newRow("balance a flag") << QByteArray(R"({"balance":true})");
+        QTest::newRow("available a list") << QByteArray(R"({"balance":5,"available":[]})");
+        QTest::newRow("frozen an object") << QByteArray(R"({"balance":5,"frozen":{}})");
+        QTest::newRow("total as garbage") << QByteArray(R"({"balance":5,"totalConsumed":"x"})");
+    }
+    void accountThatIsNone() {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, CreditAccount::fromJson(obj(json)));
     }
 
     void accountCacheFormKeepsOrderAndReadsBack() {
@@ -85,11 +105,14 @@ private Q_SLOTS:
         QCOMPARE(t.typeLabel(), QStringLiteral("消耗"));
         QCOMPARE(t.bizType, QString());
         QCOMPARE(CreditTransaction::fromJson(t.toJson()), t);
-        QVERIFY_THROWS_EXCEPTION(json::KindError, CreditTransaction::fromJson(obj(R"({"remark":5})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, CreditTransaction::fromJson(obj(R"({"id":1,"remark":5})")));
+        // A record without its id is no ledger entry.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, CreditTransaction::fromJson(obj(R"({"remark":"a"})")));
         // One bad record fails the whole page.
-        QVERIFY_THROWS_EXCEPTION(json::KindError, PageResult<CreditTransaction>::fromJson(
-                                                      obj(R"({"records":[{"remark":"a"},{"remark":5}],"total":2})"),
-                                                      &CreditTransaction::fromJson));
+        QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                 PageResult<CreditTransaction>::fromJson(
+                                     obj(R"({"records":[{"id":1,"remark":"a"},{"id":2,"remark":5}],"total":2})"),
+                                     &CreditTransaction::fromJson));
     }
 
     void transactionKeyOrder() {
@@ -143,8 +166,11 @@ private Q_SLOTS:
             obj(R"({"orderNo":"RC2","payMethod":"alipay","prepaidId":"<form>abc</form>","tradeNo":null})"));
         QCOMPARE(paid.prepaidIdLogText(), QStringLiteral("len=16"));
         QVERIFY(!paid.tradeNo);
-        QVERIFY_THROWS_EXCEPTION(json::KindError, RechargeOrder::fromJson(obj(R"({"prepaidId":12})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, RechargeOrder::fromJson(obj(R"({"orderNo":"RC3","prepaidId":12})")));
         QVERIFY_THROWS_EXCEPTION(json::KindError, RechargeOrder::fromJson(obj(R"({"orderNo":12})")));
+        // An order without its number is no order: it can be neither shown nor followed.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, RechargeOrder::fromJson(obj(R"({"payStatus":0,"payAmount":100})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, RechargeOrder::fromJson(obj(R"({"orderNo":" "})")));
     }
 
     void page_data() {
@@ -153,14 +179,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<qint64>("total");
         QTest::newRow("records and total")
-            << QByteArray(R"({"records":[{},{}],"total":7,"pages":1,"current":1,"size":10})") << false << 2
-            << qint64(7);
+            << QByteArray(R"({"records":[{"orderNo":"a"},{"orderNo":"b"}],"total":7,"pages":1,"current":1,"size":10})")
+            << false << 2 << qint64(7);
         QTest::newRow("no records: empty page with its total")
             << QByteArray(R"({"total":3})") << false << 0 << qint64(3);
         QTest::newRow("null records") << QByteArray(R"({"records":null})") << false << 0 << qint64(0);
         QTest::newRow("total as text fails") << QByteArray(R"({"records":[],"total":"3"})") << true << 0 << qint64(0);
         QTest::newRow("pages as text fails") << QByteArray(R"({"records":[],"pages":"1"})") << true << 0 << qint64(0);
-        QTest::newRow("current fractional fails") << QByteArray(R"({"current":1.5})") << true << 0 << qint64(0);
+        QTest::newRow("current fractional fails")
+            << QByteArray(R"({"total":1,"current":1.5})") << true << 0 << qint64(0);
+        QTest::newRow("neither records nor total fails") << QByteArray(R"({"items":[]})") << true << 0 << qint64(0);
+        QTest::newRow("an order without its number fails")
+            << QByteArray(R"({"records":[{"payStatus":0}],"total":1})") << true << 0 << qint64(0);
         QTest::newRow("records not a list fails") << QByteArray(R"({"records":{}})") << true << 0 << qint64(0);
         QTest::newRow("record not an object fails") << QByteArray(R"({"records":[1]})") << true << 0 << qint64(0);
     }
@@ -220,21 +250,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         // "now" is 2025-03-10 12:00 UTC.
         QTest::newRow("to be used, expired yesterday")
-            << QByteArray(R"({"status":1,"expireAt":"2025-03-09T12:00:00Z"})") << false << QStringLiteral("已过期");
+            << QByteArray(R"({"couponCode":"C","status":1,"expireAt":"2025-03-09T12:00:00Z"})") << false
+            << QStringLiteral("已过期");
         QTest::newRow("to be used, expires tomorrow")
-            << QByteArray(R"({"status":1,"expireAt":"2025-03-11T12:00:00Z"})") << true << QStringLiteral("待使用");
+            << QByteArray(R"({"couponCode":"C","status":1,"expireAt":"2025-03-11T12:00:00Z"})") << true
+            << QStringLiteral("待使用");
         QTest::newRow("to be used, expires this instant")
-            << QByteArray(R"({"status":1,"expireAt":"2025-03-10T12:00:00Z"})") << true << QStringLiteral("待使用");
+            << QByteArray(R"({"couponCode":"C","status":1,"expireAt":"2025-03-10T12:00:00Z"})") << true
+            << QStringLiteral("待使用");
         QTest::newRow("empty expiry is none")
-            << QByteArray(R"({"status":1,"expireAt":""})") << true << QStringLiteral("待使用");
+            << QByteArray(R"({"couponCode":"C","status":1,"expireAt":""})") << true << QStringLiteral("待使用");
         QTest::newRow("blank expiry is none")
-            << QByteArray(R"({"status":1,"expireAt":"  "})") << true << QStringLiteral("待使用");
+            << QByteArray(R"({"couponCode":"C","status":1,"expireAt":"  "})") << true << QStringLiteral("待使用");
         QTest::newRow("expiry of another kind is none")
-            << QByteArray(R"({"status":1,"expireAt":12})") << true << QStringLiteral("待使用");
-        QTest::newRow("redeemed") << QByteArray(R"({"status":2})") << false << QStringLiteral("已核销");
-        QTest::newRow("expired") << QByteArray(R"({"status":3})") << false << QStringLiteral("已过期");
-        QTest::newRow("voided") << QByteArray(R"({"status":4})") << false << QStringLiteral("已作废");
-        QTest::newRow("unknown") << QByteArray(R"({"status":9})") << false << QStringLiteral("未知");
+            << QByteArray(R"({"couponCode":"C","status":1,"expireAt":12})") << true << QStringLiteral("待使用");
+        QTest::newRow("redeemed") << QByteArray(R"({"couponCode":"C","status":2})") << false
+                                  << QStringLiteral("已核销");
+        QTest::newRow("expired") << QByteArray(R"({"couponCode":"C","status":3})") << false << QStringLiteral("已过期");
+        QTest::newRow("voided") << QByteArray(R"({"couponCode":"C","status":4})") << false << QStringLiteral("已作废");
+        QTest::newRow("unknown") << QByteArray(R"({"couponCode":"C","status":9})") << false << QStringLiteral("未知");
     }
     void couponExpiry() {
         QFETCH(QByteArray, json);
@@ -247,11 +281,21 @@ private Q_SLOTS:
     }
 
     void couponStrictness() {
-        QVERIFY_THROWS_EXCEPTION(json::KindError, MyCoupon::fromJson(obj(R"({"expireAt":"soon"})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, MyCoupon::fromJson(obj(R"({"couponCode":"C","expireAt":"soon"})")));
         QVERIFY_THROWS_EXCEPTION(json::KindError, MyCoupon::fromJson(obj(R"({"couponCode":123})")));
-        QVERIFY_THROWS_EXCEPTION(json::KindError, RedeemResult::fromJson(obj(R"({"redeemedAt":"soon"})")));
-        QVERIFY_THROWS_EXCEPTION(json::KindError, RedeemResult::fromJson(obj(R"({"redeemOrderNo":5})")));
-        QVERIFY_THROWS_EXCEPTION(json::KindError, RedeemResult::fromJson(obj(R"({"newBalance":"5"})")));
+        // A coupon without its code is none.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, MyCoupon::fromJson(obj(R"({"status":1,"faceValue":50})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, MyCoupon::fromJson(obj(R"({"couponCode":""})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                 RedeemResult::fromJson(obj(R"({"creditAmount":1,"redeemedAt":"soon"})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                 RedeemResult::fromJson(obj(R"({"creditAmount":1,"redeemOrderNo":5})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                 RedeemResult::fromJson(obj(R"({"creditAmount":1,"newBalance":"5"})")));
+        // A redemption that does not say what it credited credited nothing the client can show.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, RedeemResult::fromJson(obj(R"({"couponCode":"C1"})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                 RedeemResult::fromJson(obj(R"({"couponCode":"C1","creditAmount":"abc"})")));
         const RedeemResult r = RedeemResult::fromJson(obj(
             R"({"couponCode":"C1","creditAmount":"500","faceValue":50,"newBalance":1200.5,"redeemedAt":"2025-03-01T10:00:00"})"));
         QCOMPARE(r.couponCode, QStringLiteral("C1"));

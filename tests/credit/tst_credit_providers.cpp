@@ -92,8 +92,21 @@ private Q_SLOTS:
                                         << "" << true << 25.0;
         QTest::newRow("numbers as text") << QJsonObject{{"available", "0.5"}, {"stopThreshold", "0.2"}} << "warning"
                                          << "余额不足 10，建议充值" << true << 0.5;
-        QTest::newRow("unreadable amount")
-            << QJsonObject{{"available", "abc"}} << "critical" << exhausted << false << 0.0;
+    }
+    // A status that names no amount, or one of no number, is no status: read as zero credits it
+    // would stop every run, read as NaN it would pass every gate.
+    void notAStatus_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::newRow("a list of another kind") << QJsonObject{{"items", QJsonArray()}};
+        QTest::newRow("only thresholds") << QJsonObject{{"warningThreshold", 10}, {"stopThreshold", 1}};
+        QTest::newRow("unreadable amount") << QJsonObject{{"available", "abc"}};
+        QTest::newRow("NaN as text") << QJsonObject{{"balance", "NaN"}};
+        QTest::newRow("available a list") << QJsonObject{{"available", QJsonArray()}};
+        QTest::newRow("threshold an object") << QJsonObject{{"available", 5}, {"stopThreshold", QJsonObject()}};
+    }
+    void notAStatus() {
+        QFETCH(QJsonObject, answer);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, CreditBalanceStatus::fromJson(answer));
     }
     void levelRule() {
         QFETCH(QJsonObject, answer);

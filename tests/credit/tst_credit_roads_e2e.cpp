@@ -1,15 +1,29 @@
 // The account centre's roads against the stand-in server, clicked as a user clicks: the records'
-// date filter through the calendar, and paying a waiting order from the orders tab.
+// date filter through the calendar, paying a waiting order from the orders tab, and answers that
+// are not what was asked for (a credit status without its fields, a coupon refused inside its
+// answer, an order answer without its number) shown as the failures they are.
 
 #include "account_center_rig.h"
+#include "data/local/local_cache.h"
+#include "design/widgets/app_button.h"
+#include "design/widgets/styled_text.h"
+#include "features/chat/chat_page.h"
+#include "features/chat/credit_warning_banner.h"
+#include "features/credit/credit_balance_chip.h"
 #include "features/credit/date_range.h"
 #include "features/credit/pages/credit_records_list.h"
 #include "features/credit/pages/date_filter_bar.h"
 #include "features/credit/pages/date_picker_dialog.h"
 #include "features/credit/pages/orders_tab.h"
 #include "features/credit/pages/pay_order_dialog.h"
+#include "features/credit/pages/recharge_section.h"
+#include "features/credit/pages/redeem_coupon_dialog.h"
+#include "home_shell.h"
+#include "standin/credit_state.h"
 #include "test_main.h"
 #include "user_input.h"
+
+#include <QJsonDocument>
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -113,6 +127,105 @@ private Q_SLOTS:
                  "the orders were not asked for again");
         QVERIFY(PayOrderDialog::shownIn(window).isEmpty());
         QTRY_COMPARE(tab->shownState(), QStringLiteral("list"));
+    }
+
+    // A status answer without the status's fields, or with them of another kind, is a failed
+    // fetch: the chip keeps the balance it showed, no banner says the credits are gone, and the
+    // cached status the next start shows stays the one read before.
+    void statusWithoutItsFields_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a list where the status belongs") << QByteArray(R"({"code":200,"data":{"items":[]}})");
+        QTest::newRow("amounts of another kind")
+            << QByteArray(R"({"code":200,"data":{"available":[],"balance":"NaN","status":"critical"}})");
+        QTest::newRow("an empty object") << QByteArray(R"({"code":200,"data":{}})");
+    }
+    void statusWithoutItsFields() {
+        QFETCH(QByteArray, body);
+        fixture::HomeShell shell({1280, 860}, {.active = true, .page = fixture::realChatOptions()});
+        QVERIFY(shell.page);
+        auto *chip = shell.window.findChild<CreditBalanceChip *>();
+        auto *chat = qobject_cast<ChatPage *>(shell.page->chatPage());
+        QVERIFY(chip && chat);
+        const QString balance = QString::number(env_->server().state<standin::CreditState>().available(), 'f', 2);
+        QTRY_COMPARE(chip->valueText(), balance);
+        QTRY_VERIFY(LocalCache::loadObject(CreditStatusNotifier::cacheKey()));
+        const QJsonObject cached = *LocalCache::loadObject(CreditStatusNotifier::cacheKey());
+        const CreditBalanceStatus before = CreditStatusNotifier::instance().state();
+        QVERIFY(!chat->banner()->isVisible());
+
+        // Every status answer from now on is the one of the row, whichever fetch asks.
+        const QString kStatus = QStringLiteral("/api/credit/account/status");
+        fixture::waitQuiet(*env_, kStatus);
+        env_->server().script("GET", kStatus, standin::Reply::raw(body));
+        const qsizetype asked = env_->server().requestsTo(kStatus).size();
+        testenv::run(CreditStatusNotifier::instance().fetch());  // as after every run
+        QVERIFY(env_->server().requestsTo(kStatus).size() > asked);
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(chip->valueText(), balance);
+        QVERIFY(!chat->banner()->isVisible());
+        QCOMPARE(CreditStatusNotifier::instance().state(), before);
+        QCOMPARE(LocalCache::loadObject(CreditStatusNotifier::cacheKey()), std::optional<QJsonObject>(cached));
+    }
+
+    // A redemption refused by the envelope inside its answer shows the service's text in the
+    // form, no success, and the coupon stays usable.
+    void couponRefusedInsideItsAnswer() {
+        centerrig::Rig rig;
+        QTRY_VERIFY(rig.formReady());
+        RechargeSection *section = rig.page->rechargeSection();
+        QVERIFY(userinput::click(section->modeButton(1)));
+        RedeemCouponDialog *form = section->redeemForm();
+        QTRY_VERIFY(form && !form->isLoading());
+        const qsizetype usable = form->usable().size();
+        QVERIFY(usable > 0);
+        const QString code = form->usable().first().couponCode;
+        env_->server().script("POST", QStringLiteral("/api/coupon/redeem"),
+                              standin::Reply::raw(R"({"code":200,"data":{"code":400,"message":"券码已失效"}})"), 1);
+        QVERIFY(userinput::click(form->confirmButton()));
+        QTRY_COMPARE(form->submitError().value_or(QString()), QStringLiteral("券码已失效"));
+        QVERIFY(testenv::drainPosted());
+        for (const ToastMessage &t : ToastNotifier::instance().state())
+            QVERIFY2(!t.message.contains(QStringLiteral("核销成功")), qPrintable(t.message));
+        QCOMPARE(form->usable().size(), usable);
+        QCOMPARE(form->usable().first().couponCode, code);
+    }
+
+    // An order answer without the order's number is a failed order with the service's text: no
+    // waiting order is shown and nothing is polled.
+    void orderAnswerWithoutItsNumber_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused inside data")
+            << QByteArray(R"({"code":200,"data":{"code":500,"message":"支付渠道维护中"}})")
+            << QStringLiteral("订单创建失败: 支付渠道维护中");
+        QTest::newRow("an empty order") << QByteArray(R"({"code":200,"data":{}})")
+                                        << QStringLiteral("订单创建失败: 充值订单 缺少字段 orderNo");
+        QTest::newRow("an order without its number")
+            << QByteArray(R"({"code":200,"data":{"orderNo":"","amount":50,"payStatus":0}})")
+            << QStringLiteral("订单创建失败: empty text (key \"orderNo\")");
+        QTest::newRow("a gateway's error")
+            << QByteArray(R"({"error":"gateway timeout"})") << QStringLiteral("订单创建失败: gateway timeout");
+    }
+    void orderAnswerWithoutItsNumber() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        centerrig::Rig rig;
+        RechargeSection *section = rig.page->rechargeSection();
+        QTRY_VERIFY(rig.formReady());
+        const QString kOrders = QStringLiteral("/api/credit/recharge/orders");
+        env_->server().script("POST", kOrders, standin::Reply::raw(body), 1);
+        QVERIFY(userinput::click(section->submitButton(), [&] { return rig.flow()->rechargeError().has_value(); }));
+        const QString shown = rig.flow()->rechargeError().value_or(QString());
+        QCOMPARE(shown, error);
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(section->shownView(), QStringLiteral("form"));
+        QVERIFY(section->errorBox()->isVisible());
+        QCOMPARE(section->errorBox()->text(), shown);
+        QVERIFY(!rig.flow()->currentOrder());
+        QVERIFY(!rig.flow()->isPolling());
+        QCOMPARE(rig.timers->activeCount(), 0);
+        for (const standin::Request &r : env_->server().requests())
+            QVERIFY2(!r.path.startsWith(kOrders + QLatin1Char('/')), qPrintable(r.path));
     }
 
 private:

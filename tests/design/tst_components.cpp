@@ -13,6 +13,8 @@
 #include "design/widgets/card_grid.h"
 #include "design/widgets/rounded_box.h"
 #include "design/widgets/styled_text.h"
+#include "design/widgets/toggle_switch.h"
+#include "focus_walk.h"
 #include "screenshot.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -107,6 +109,49 @@ private Q_SLOTS:
         QCOMPARE(ticked.pixelColor(corner), AppColors::brandBlue());
         QVERIFY(userinput::click(box));
         QVERIFY(!box->isChecked());
+    }
+
+    void controlsShowTheirFocus_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<QString>("control");
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            for (const char *c : {"app button", "check box", "ticked check box", "check box with its text",
+                                  "ticked check box with its text", "switch off", "switch on"})
+                QTest::addRow("%s, %s", b == Brightness::light ? "light" : "dark", c) << b << QString::fromLatin1(c);
+        }
+    }
+    // A control the keyboard reaches shows it, in both themes and in every state alike: Tab through
+    // the window plainly changes as many of its pixels as a ring round it takes, a ticked box's as
+    // many as an empty one's.
+    void controlsShowTheirFocus() {
+        QFETCH(Brightness, brightness);
+        QFETCH(QString, control);
+        QWidget *widget = nullptr;
+        if (control == u"app button") {
+            widget = new AppButton(QStringLiteral("登 录"), [] {});
+        } else if (control.contains(u"check box")) {
+            auto *box = new AppCheckBox(control.endsWith(u"its text") ? QStringLiteral("自动登录") : QString());
+            box->setChecked(control.startsWith(u"ticked"));
+            widget = box;
+        } else {
+            auto *toggle = new ToggleSwitch();
+            toggle->setOn(control == u"switch on");
+            widget = toggle;
+        }
+        screenshot::Shot shot = screenshot::render(widget, brightness, 300);
+        Host host(shot.host);
+        QVERIFY(focuswalk::activate(shot.host));
+        widget->clearFocus();  // the window's first focus
+        const QImage before = shot.host->grab().toImage();
+        QVERIFY(focuswalk::tabTo(widget));
+        const QImage after = shot.host->grab().toImage();
+        if (screenshot::asked())
+            screenshot::save(after, QStringLiteral("focus_%1_%2")
+                                        .arg(brightness == Brightness::light ? "light" : "dark", control)
+                                        .replace(u' ', u'_'));
+        // A 2-pixel ring round the smallest of them, the 20-pixel box, is some 170 pixels.
+        const int changed = focuswalk::changedPixels(before, after);
+        QVERIFY2(changed >= 120, qPrintable(QStringLiteral("%1 pixels changed").arg(changed)));
     }
 
     // The one calendar of every date picker: Monday first, weekends in the secondary text colour,

@@ -6,6 +6,7 @@
 #include "features/tasks/stock_select_dialog.h"
 #include "features/tasks/task_create_dialogs.h"
 #include "features/tasks/task_export_dialog.h"
+#include "focus_walk.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "update/update_dialog.h"
@@ -18,7 +19,7 @@
 // Every dialog that answers a waiting coroutine, clicked as a user clicks: the dialog deletes
 // itself as it answers, and the answer still reaches the asker. A dialog whose asking view goes
 // (deleted from inside a running event loop, as a sign-out deletes the shell) or that is deleted
-// unanswered goes too, and answers none.
+// unanswered goes too, and answers none. Escape answers as the dialog's cancel.
 
 namespace {
 
@@ -148,6 +149,13 @@ QCoro::Task<QString> askConfirm(QPointer<QWidget> context) {
     co_return pickText(yes, "yes", "no");
 }
 
+QCoro::Task<QString> askFirmConfirm(QPointer<QWidget> context) {
+    ConfirmDialog::Options options;
+    options.dismissible = false;  // a tap outside holds
+    const bool yes = co_await ConfirmDialog::ask(context, std::move(options));
+    co_return pickText(yes, "yes", "no");
+}
+
 QCoro::Task<QString> askCreditGate(QPointer<QWidget> context) {
     const CreditChoice c = co_await CreditGateDialog::ask(context, CreditGateDialog::Kind::lowCredit, lowCreditText());
     co_return choiceText(c);
@@ -175,6 +183,7 @@ const QHash<QString, EndCase> &endCases() {
         {"credit date", {&askCreditDate, "none"}},
         {"pay order", {&askPayOrder, "closed"}},
         {"confirm", {&askConfirm, "no"}},
+        {"confirm held against a tap outside", {&askFirmConfirm, "no"}},
         {"credit gate", {&askCreditGate, "dismissed"}},
         {"redeem coupon", {&askRedeem, "none"}},
     };
@@ -314,6 +323,57 @@ private Q_SLOTS:
                  "the answer never arrived");
         QCOMPARE(*answer, c.none);
         QTRY_VERIFY(layersOf(&w.window).isEmpty());
+    }
+
+    void escapeAnswers_data() {
+        QTest::addColumn<QString>("name");
+        QStringList names = endCases().keys();
+        names.sort();
+        for (const QString &n : names) QTest::newRow(qPrintable(n)) << n;
+    }
+    // Escape, sent to the window, is the dialog's cancel: it answers what its close or 取消 button
+    // answers, which is also the answer of a dialog that goes unanswered.
+    void escapeAnswers() {
+        QFETCH(QString, name);
+        const EndCase &c = endCases()[name];
+        AskingWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        std::optional<QString> answer;
+        askInto(c.ask, w.view, &answer);
+        QVERIFY2(dialogShown(&w.window), "the dialog is not shown");
+        QVERIFY2(userinput::pressKey(&w.window, Qt::Key_Escape, [&answer] { return answer.has_value(); }),
+                 "Escape left the dialog open");
+        QCOMPARE(*answer, c.none);
+        QTRY_VERIFY(layersOf(&w.window).isEmpty());
+    }
+
+    void everyTabStopShows_data() {
+        QTest::addColumn<QString>("name");
+        QStringList names = endCases().keys();
+        names.sort();
+        for (const QString &n : names) QTest::newRow(qPrintable(n)) << n;
+    }
+    // Tab pressed on the window goes round the dialog's own controls, and every stop shows on the
+    // screen: Space never acts on a control the user cannot see they are on.
+    void everyTabStopShows() {
+        QFETCH(QString, name);
+        AskingWindow w;
+        QVERIFY(focuswalk::activate(&w.window));
+        std::optional<QString> answer;
+        askInto(endCases()[name].ask, w.view, &answer);
+        QVERIFY2(dialogShown(&w.window), "the dialog is not shown");
+        OverlayDialog *dialog = nullptr;
+        for (OverlayDialog *d : layersOf(&w.window)) dialog = d->isVisible() ? d : dialog;
+        QVERIFY(testenv::drainPosted());
+        const QList<focuswalk::Stop> stops = focuswalk::walk(&w.window, 8);
+        QCOMPARE(stops.size(), 8);
+        for (const focuswalk::Stop &stop : stops) {
+            QVERIFY2(stop.widget && dialog->isAncestorOf(stop.widget), qPrintable(stop.name + " lies outside"));
+            QVERIFY2(!stop.unseen(),
+                     qPrintable(QStringLiteral("Tab to %1 changed %2 pixels").arg(stop.name).arg(stop.changed)));
+        }
+        delete dialog;
+        QTRY_VERIFY(answer.has_value());
     }
 
 private:

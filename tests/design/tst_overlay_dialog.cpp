@@ -3,6 +3,7 @@
 #include "test_main.h"
 #include "user_input.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QtTest>
@@ -66,6 +67,15 @@ struct ProbeWindow {
         window.resize(size);
         view->setGeometry(0, 0, 100, 100);
         window.show();
+    }
+    // A button on the window, under any dialog, and the window active; none when it is not.
+    QPushButton *activeWithAButton() {
+        auto *button = new QPushButton(QStringLiteral("下面"), &window);
+        button->setGeometry(0, 0, 40, 40);
+        button->show();
+        if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window) ? button : nullptr;
     }
 };
 
@@ -200,6 +210,51 @@ private Q_SLOTS:
         QCOMPARE(beneath, takesKeys ? 0 : 1);
         QVERIFY(dialog && dialog->isVisible());
         delete dialog.data();
+    }
+
+    // Tab and Shift+Tab go round the dialog's own controls, never onto the page under the dim.
+    void tabStaysInTheDialog() {
+        ProbeWindow w;
+        QPushButton *behind = w.activeWithAButton();
+        QVERIFY2(behind, "the window is not active");
+        QPointer<ProbeDialog> dialog = new ProbeDialog(&w.window, probeFrame());
+        auto *second = new QPushButton(QStringLiteral("取消"), dialog->box());
+        dialog->box()->layout()->addWidget(second);
+        second->show();
+        QTRY_VERIFY(dialog->hasFocus());
+        QList<QWidget *> reached;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(userinput::pressKey(&w.window, Qt::Key_Tab));
+            reached << QApplication::focusWidget();
+        }
+        QVERIFY(userinput::pressKey(&w.window, Qt::Key_Backtab));
+        reached << QApplication::focusWidget();
+        const QList<QWidget *> expected{dialog->button(), second, dialog->button(), second};
+        QCOMPARE(reached, expected);
+        delete dialog.data();
+    }
+
+    // Escape closes the dialog on top only; the one beneath has the keys then, and the next Escape
+    // closes it.
+    void escapeClosesTheTopOnly() {
+        ProbeWindow w;
+        QPushButton *behind = w.activeWithAButton();
+        QVERIFY2(behind, "the window is not active");
+        behind->setFocus();
+        QPointer<ProbeDialog> lower = new ProbeDialog(&w.window, probeFrame());
+        std::optional<int> lowerAnswer, upperAnswer;
+        askProbe(w.view, lower, &lowerAnswer);
+        QPointer<ProbeDialog> upper = new ProbeDialog(&w.window, probeFrame());
+        askProbe(w.view, upper, &upperAnswer);
+        QVERIFY(userinput::pressKey(&w.window, Qt::Key_Escape, [&] { return upperAnswer.has_value(); }));
+        QCOMPARE(*upperAnswer, kProbeNone);
+        QVERIFY(!lowerAnswer);
+        QTRY_VERIFY(upper.isNull());
+        QVERIFY(lower && lower->isVisible());
+        QVERIFY(userinput::pressKey(&w.window, Qt::Key_Escape, [&] { return lowerAnswer.has_value(); }));
+        QCOMPARE(*lowerAnswer, kProbeNone);
+        // The keys go back where they were before the dialogs.
+        QTRY_COMPARE(QApplication::focusWidget(), behind);
     }
 
     // The click goes through the window; the dialog deletes itself as it answers and the asker

@@ -11,6 +11,7 @@
 #include "design/tokens/update_palette.h"
 #include "design/tokens/watchlist_palette.h"
 #include "design/widgets/styled_button.h"
+#include "focus_walk.h"
 #include "screenshot.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -356,6 +357,48 @@ private Q_SLOTS:
         QTRY_VERIFY(!button->isDown());
         QVERIFY2(pressed != hover, "pressed looks hovered");
         QVERIFY2(pressed != normal, "pressed looks normal");
+    }
+
+    // Every button the keyboard reaches shows it, in both themes: Tab through the window paints the
+    // focus ring. Focus from a click shows nothing (the pointer is there) until a key is pressed
+    // on the button.
+    void everyButtonShowsItsFocus_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<int>("style");
+        for (const Brightness b : {Brightness::light, Brightness::dark})
+            for (int i = 0; i < clientStyles().size(); ++i) {
+                const std::optional<Qt::FocusPolicy> focus = clientStyles()[i].make().focus;
+                if (focus && !(*focus & Qt::TabFocus)) continue;  // never a Tab stop
+                QTest::addRow("%s %s", b == Brightness::light ? "light" : "dark", clientStyles()[i].name) << b << i;
+            }
+    }
+    void everyButtonShowsItsFocus() {
+        QFETCH(Brightness, brightness);
+        QFETCH(int, style);
+        const NamedStyle &named = clientStyles()[style];
+        auto *button = new StyledButton(named.make(), named.text);
+        screenshot::Shot shot = screenshot::render(button, brightness, 300);
+        ShotHost host(shot.host);
+        QVERIFY(focuswalk::activate(shot.host));
+        button->clearFocus();  // the window's first focus
+        const QImage normal = shot.host->grab().toImage();
+        QVERIFY(focuswalk::tabTo(button));
+        const QImage focused = shot.host->grab().toImage();
+        if (screenshot::asked())
+            screenshot::save(focused,
+                             QStringLiteral("focus_%1_%2")
+                                 .arg(brightness == Brightness::light ? "light" : "dark", QString::fromUtf8(named.name))
+                                 .replace(u' ', u'_')
+                                 .replace(u'/', u'_'));
+        const int ring = focuswalk::changedPixels(normal, focused);
+        QVERIFY2(ring >= 100, qPrintable(QStringLiteral("Tab's focus changed %1 pixels").arg(ring)));
+
+        button->clearFocus();
+        QVERIFY(userinput::click(button, [button] { return button->hasFocus(); }));
+        QVERIFY(userinput::move(button, QPoint(-10, -10), [button] { return !button->underMouse(); }));
+        QCOMPARE(focuswalk::changedPixels(normal, shot.host->grab().toImage()), 0);
+        QVERIFY(userinput::pressKey(button, Qt::Key_Left));
+        QCOMPARE(focuswalk::changedPixels(focused, shot.host->grab().toImage()), 0);
     }
 
     // An underlined label underlines its text and never the glyphs beside it: with the underline

@@ -259,6 +259,39 @@ private Q_SLOTS:
         n.resetForTests();
         QVERIFY(provider->layer()->cardRects().isEmpty());
     }
+
+    // A button the toasts stand clear of: the column passes 8 px below it while it shows, follows it
+    // as it moves, and comes back up once it hides; a card beside it stays where it is.
+    void standClearOfAButton() {
+        testenv::TestEnv env(false);
+        ToastNotifier::setLifetimeForTests(1h);
+        QWidget window;
+        window.resize(900, 400);
+        auto *provider = new ToastProvider(new QWidget, &window);
+        provider->setGeometry(window.rect());
+        auto *button = new QWidget(provider->child());  // a button, with no style to size it
+        button->setGeometry(760, 70, 120, 40);
+        ToastLayer::standClearOf(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ToastNotifier::instance().show(QStringLiteral("已添加"), ToastType::success);
+        ToastNotifier::instance().show(QStringLiteral("已置顶"), ToastType::info);
+        const auto tops = [provider] {
+            QList<int> out;
+            for (const QRect &card : provider->layer()->cardRects()) out << card.top();
+            return out;
+        };
+        const int below = 110 + ToastProvider::kGap;
+        QCOMPARE(tops().first(), below);
+        QCOMPARE(tops().last(), provider->layer()->cardRects().first().bottom() + 1 + ToastProvider::kGap);
+        button->move(760, 120);
+        QCOMPARE(tops().first(), 160 + ToastProvider::kGap);
+        button->hide();
+        QCOMPARE(tops().first(), ToastProvider::kTop);
+        button->setGeometry(20, 70, 120, 40);  // left of the column
+        button->show();
+        QCOMPARE(tops().first(), ToastProvider::kTop);
+    }
 };
 
 MIREL_TEST_MAIN(TestToast)

@@ -111,13 +111,11 @@ private Q_SLOTS:
     void collapseAndExpand() {
         Shown shown;
         QVERIFY(shown.list()->isVisible() && shown.sidebar->newChatButton()->isVisible());
-        QVERIFY(shown.sidebar->scrollMetrics().has_value());
         shown.sidebar->setSidebarProps({.userInfo = user(QStringLiteral("李雷")), .collapsed = true});
         QCOMPARE(shown.sidebar->width(), LeftSidebar::kCollapsedWidth);
         QVERIFY(!shown.list()->isVisible());
         QVERIFY(!shown.sidebar->newChatButton()->isVisible());
         QVERIFY(shown.sidebar->userButton()->isCompact() && shown.sidebar->userButton()->isVisible());
-        QVERIFY(!shown.sidebar->scrollMetrics().has_value());  // the list is not laid out
         shown.sidebar->setSidebarProps({.userInfo = user(QStringLiteral("李雷")), .collapsed = false});
         QCOMPARE(shown.sidebar->width(), LeftSidebar::kExpandedWidth);
         QVERIFY(shown.list()->isVisible());
@@ -284,24 +282,27 @@ private Q_SLOTS:
         QVERIFY(!shown.sidebar->showsHistory());
     }
 
-    // Scrolling tells the shell, whose paging reads the list's position against its end.
+    // Scrolled near its end, the list asks its rows for the next page, when they can give one.
     void scrollingNearTheEnd() {
         QList<HistItem> rows;
         for (int i = 0; i < 40; ++i)
             rows << row(QStringLiteral("r%1").arg(i), QStringLiteral("对话 %1").arg(i), ago(i * 600));
+        bool more = true;
+        int asked = 0;
         Shown shown(rows, 700);
         shown.sidebar->setHistoryStatus({.hasMore = true, .isLoading = false});
-        QSignalSpy scrolled(shown.sidebar, &HistoryListView::scrolled);
+        shown.model.setPager([&more] { return more; }, [&asked] { ++asked; });
         QScrollBar *bar = shown.list()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 400);
         bar->setValue(50);
-        QCOMPARE(scrolled.count(), 1);
-        auto metrics = shown.sidebar->scrollMetrics();
-        QVERIFY(metrics && metrics->pixels == 50 && metrics->pixels < metrics->maxExtent - 100);
+        bar->setValue(bar->maximum() - HistoryRowsView::kFetchDistance - 1);
+        QCOMPARE(asked, 0);
+        bar->setValue(bar->maximum() - HistoryRowsView::kFetchDistance);
+        QCOMPARE(asked, 1);
+        more = false;  // a page on its way, or none left
         bar->setValue(bar->maximum());
-        QCOMPARE(scrolled.count(), 2);
-        metrics = shown.sidebar->scrollMetrics();
-        QVERIFY(metrics && metrics->pixels >= metrics->maxExtent - 100);
+        QCOMPARE(asked, 1);
+        shown.model.setPager({}, {});
     }
 
     // A change repaints its rows only.

@@ -156,19 +156,27 @@ private Q_SLOTS:
         screenshot::applyTheme(Brightness::light);
     }
 
-    // A search typed in a narrow window keeps filtering once the window is wide, where no box shows.
-    void searchSurvivesWidening() {
+    // A search typed in a narrow window stops filtering once the window is wide, where no box shows
+    // to clear it, and filters again, new rows too, once it is narrow again.
+    void searchOnlyWhereItsBoxShows() {
         Shown shown;
         QTest::keyClicks(shown.page->searchField(), QStringLiteral("report"));
+        QCOMPARE(shown.titles(), titlesOf(sampleRows(), {"t3"}));
         shown.window.resize(1200, 760);
         QTRY_VERIFY(shown.page->isWideHeader());
         QVERIFY(!shown.page->searchField()->isVisible());
-        QCOMPARE(shown.titles(), titlesOf(sampleRows(), {"t3"}));
-        // New rows go through the same search.
+        QCOMPARE(shown.titles().size(), sampleRows().size());
+        QCOMPARE(shown.page->searchText(), QString());
+        // New rows go through the same search once its box shows again.
         QList<HistItem> rows = sampleRows();
         rows.prepend(row(QStringLiteral("n1"), QStringLiteral("REPORT 新")));
         rows.prepend(row(QStringLiteral("n2"), QStringLiteral("别的")));
         shown.model.setRows(rows);
+        QCOMPARE(shown.list()->rowCount(), int(rows.size()));
+        shown.window.resize(420, 760);
+        QTRY_VERIFY(!shown.page->isWideHeader());
+        QCOMPARE(shown.page->searchField()->text(), QStringLiteral("report"));
+        QVERIFY(shown.page->clearSearchButton()->isVisible());
         QCOMPARE(shown.titles(), (QStringList{"REPORT 新", sampleRows().at(2).title}));
     }
 
@@ -183,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(shown.recorder.calls, QStringList{"newChat"});
         shown.model.setRows(sampleRows());
         QVERIFY(!shown.page->showsEmptyState());
-        QVERIFY(!shown.page->scrollMetrics() || shown.list()->isVisible());
+        QVERIFY(shown.list()->isVisible());
     }
 
     // A tap on the card or its "继续对话" opens it; the handle opens the menu without opening it.
@@ -381,20 +389,25 @@ private Q_SLOTS:
         QCOMPARE(shown.list()->isSpinning(), spinning);
     }
 
+    // Scrolled near its end, the list asks its rows for the next page; a hidden one does not.
     void scrollingNearTheEnd() {
         QList<HistItem> rows;
         for (int i = 0; i < 30; ++i)
             rows << row(QStringLiteral("r%1").arg(i), QStringLiteral("对话 %1").arg(i), ago(i * 900));
+        int asked = 0;
         Shown shown(rows, 420, 600);
-        QSignalSpy scrolled(shown.page, &HistoryListView::scrolled);
+        shown.model.setPager([] { return true; }, [&asked] { ++asked; });
         QScrollBar *bar = shown.list()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 400);
+        bar->setValue(bar->maximum() - HistoryRowsView::kFetchDistance - 1);
+        QCOMPARE(asked, 0);
         bar->setValue(bar->maximum());
-        QCOMPARE(scrolled.count(), 1);
-        const auto metrics = shown.page->scrollMetrics();
-        QVERIFY(metrics && metrics->pixels >= metrics->maxExtent - 100);
+        QCOMPARE(asked, 1);
+        bar->setValue(0);
         shown.page->hide();
-        QVERIFY(!shown.page->scrollMetrics());  // not laid out
+        bar->setValue(bar->maximum());
+        QCOMPARE(asked, 1);
+        shown.model.setPager({}, {});
     }
 
     // The cards show the time against the injected clock, an unreadable time as it stands.

@@ -35,9 +35,11 @@ struct Page {
         const auto record = [this](void (AccountTabView::*signal)(), const QString &name) {
             QObject::connect(page, signal, page, [this, name] { calls << name; });
         };
-        record(&AccountTabView::accountCenterRequested, QStringLiteral("accountCenter"));
-        record(&AccountTabView::mcpManageRequested, QStringLiteral("mcp"));
-        record(&AccountTabView::channelBindRequested, QStringLiteral("channels"));
+        // An overlay by its row's name, and the account centre's tab when a road names another.
+        QObject::connect(page, &AccountTabView::overlayRequested, page, [this](const OverlayRequest &request) {
+            calls << QLatin1String(overlayEntry(request.overlay).name) +
+                         (request.tab ? QStringLiteral(":%1").arg(request.tab) : QString());
+        });
         record(&AccountTabView::privacyPolicyRequested, QStringLiteral("privacy"));
         record(&AccountTabView::logoutRequested, QStringLiteral("logout"));
         col->addWidget(page);
@@ -301,7 +303,7 @@ private Q_SLOTS:
         signIn(std::nullopt);
         Page p;
         for (QAbstractButton *b : p.page->shortcutButtons()) QVERIFY(userinput::click(b));
-        QCOMPARE(p.calls, (QStringList{"accountCenter", "accountCenter", "accountCenter", "mcp"}));
+        QCOMPARE(p.calls, (QStringList{"accountCenter", "accountCenter", "accountCenter", "mcpManage"}));
         p.calls.clear();
         const QList<QAbstractButton *> rows = p.page->menuRows();
         QCOMPARE(rows.size(), 4);
@@ -312,7 +314,7 @@ private Q_SLOTS:
         // 连接管理: the shell's channel manager, the one page every road to it reaches.
         p.calls.clear();
         QVERIFY(userinput::click(rows[2]));
-        QCOMPARE(p.calls, QStringList{QStringLiteral("channels")});
+        QCOMPARE(p.calls, QStringList{QStringLiteral("channelBind")});
         QVERIFY(userinput::click(rows[3]));
         QTRY_COMPARE(ConfirmDialog::shownIn(&p.window).size(), 1);
         QVERIFY(userinput::click(ConfirmDialog::shownIn(&p.window).first()->cancelButton()));

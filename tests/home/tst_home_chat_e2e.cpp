@@ -2,7 +2,7 @@
 // first question in the narrow 对话 tab once every conversation is gone, and the name an agent goes
 // by on each road back to its thread.
 
-#include "../chat/chat_fakes.h"
+#include "chat_roads.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/toast.h"
@@ -43,130 +43,9 @@ using namespace std::chrono_literals;
 
 namespace rules = chat_page_rules;
 
+using namespace chatroads;
+
 namespace {
-
-const QString kThreads = QStringLiteral("/api/deerflow/api/threads/");
-
-// The shell of the main-layout route in a window, its chat pages on `timers` (real ones when null).
-struct Shell : fixture::HomeShell {
-    Shell(int width, int height, std::shared_ptr<chatfake::ManualTimers> timers = nullptr)
-        : HomeShell({width, height}, {.routed = true, .page = fixture::realChatOptions(std::move(timers))}) {}
-    ChatPage *chat() const { return qobject_cast<ChatPage *>(page->chatPage()); }
-    ChatPage *slotChat() const { return qobject_cast<ChatPage *>(page->historyChatPage()); }
-    // The chat page on screen, if one is.
-    ChatPage *shownChat() const {
-        for (ChatPage *chat : {this->chat(), slotChat()})
-            if (chat && chat->isVisible()) return chat;
-        return nullptr;
-    }
-    bool tapBottomNav(PageKey key) const {
-        return userinput::click(page->scaffold()->mobile()->navButtons().value(HomeNavItems::indexOf(key)));
-    }
-    MobileHistoryPage *historyPage() const { return qobject_cast<MobileHistoryPage *>(page->historyPage()); }
-};
-
-// The part of the history card or sidebar row of `threadId` tapped, as a user picks it.
-template <class List, class Part>
-bool tapThread(List *list, const QString &threadId, Part part) {
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const QModelIndex index = list->rowIndex(row);
-        if (index.data(HistoryListModel::ThreadIdRole).toString() != threadId) continue;
-        list->scrollTo(index);
-        QCoreApplication::processEvents();
-        const QPoint at = list->partRect(index, part).center();
-        QTest::mouseMove(list->viewport(), at);
-        return userinput::click(list->viewport(), {}, at);
-    }
-    return false;
-}
-
-// Run starts the stand-in has been asked for, on any thread.
-int runStarts(testenv::TestEnv &env) {
-    static const QRegularExpression runs(QStringLiteral("^/api/deerflow/api/threads/[^/]+/runs$"));
-    int n = 0;
-    for (const standin::Request &r : env.server().requests()) n += r.method == "POST" && runs.match(r.path).hasMatch();
-    return n;
-}
-
-// Listings of a thread's runs: what a poll tick and a restore ask.
-int runListings(testenv::TestEnv &env, const QString &threadId) {
-    int n = 0;
-    for (const standin::Request &r : env.server().requestsTo(kThreads + threadId + QStringLiteral("/runs")))
-        n += r.method == "GET";
-    return n;
-}
-
-// Requests about `threadId` from the `from`-th request of the stand-in on.
-QStringList requestsAbout(testenv::TestEnv &env, const QString &threadId, qsizetype from) {
-    QStringList out;
-    const QList<standin::Request> all = env.server().requests();
-    for (qsizetype i = from; i < all.size(); ++i)
-        if (all[i].path.startsWith(kThreads + threadId)) out << QString::fromLatin1(all[i].method) + u' ' + all[i].path;
-    return out;
-}
-
-// Types a question as an input method commits it and presses Enter through the window; true once
-// the stand-in has been asked to start its run.
-bool ask(testenv::TestEnv &env, ChatPage *chat, const QString &question) {
-    ChatInputEdit *edit = chat->input()->editor();
-    edit->setFocus();
-    QInputMethodEvent commit;
-    commit.setCommitString(question);
-    QApplication::sendEvent(edit, &commit);
-    const int before = runStarts(env);
-    return userinput::pressKey(
-        edit, Qt::Key_Return, [&] { return runStarts(env) > before; }, 30000);
-}
-
-// Types a question and presses Enter, without waiting for the server: true once `done` holds (by
-// default, once it is being sent).
-bool startAsking(ChatPage *chat, const QString &question, std::function<bool()> done = {}) {
-    ChatInputEdit *edit = chat->input()->editor();
-    edit->setFocus();
-    QInputMethodEvent commit;
-    commit.setCommitString(question);
-    QApplication::sendEvent(edit, &commit);
-    if (!done) done = [chat] { return chat->session()->isStreaming(); };
-    return userinput::pressKey(edit, Qt::Key_Return, done);
-}
-
-// The next thread made on the stand-in is answered only when the test releases it.
-void holdNextThreadCreation(testenv::TestEnv &env) {
-    standin::Server &server = env.server();
-    server.script(
-        "POST", QStringLiteral("/api/deerflow/api/threads"),
-        [&server](const standin::Request &r) { return server.routeReply(r).heldBack(); }, 1);
-}
-
-// The next run started on the stand-in is answered only when the test releases it.
-void holdNextRunStart(testenv::TestEnv &env) {
-    standin::Server &server = env.server();
-    server.script(
-        "POST", QStringLiteral("/api/deerflow/api/threads/:id/runs"),
-        [&server](const standin::Request &r) { return server.routeReply(r).heldBack(); }, 1);
-}
-
-// Cancels asked of the stand-in, on any thread.
-int runCancels(testenv::TestEnv &env) {
-    static const QRegularExpression cancel(QStringLiteral("^/api/deerflow/api/threads/[^/]+/runs/[^/]+/cancel$"));
-    int n = 0;
-    for (const standin::Request &r : env.server().requests())
-        n += r.method == "POST" && cancel.match(r.path).hasMatch();
-    return n;
-}
-
-bool toastShown(const QString &text) {
-    for (const ToastMessage &t : ToastNotifier::instance().state()) {
-        if (t.message == text) return true;
-    }
-    return false;
-}
-
-bool answered(const ChatPage *chat) {
-    const ChatSession *session = chat ? chat->session() : nullptr;
-    return session && !session->isPolling() && !session->isStreaming() && session->messages().size() >= 2 &&
-           !session->messages().last().streaming;
-}
 
 // What the chat calls its agent, in the header and in the input.
 QStringList agentNamesShown(const ChatPage *chat) {
@@ -378,8 +257,10 @@ private Q_SLOTS:
         QVERIFY2(!chat->session()->isPolling(), "the stopped send's run is followed");
         QCOMPARE(timers->active(ChatSession::pollInterval), 0);
         QCOMPARE(runListings(env, thread), 0);
-        QCOMPARE(chat->session()->messages().size(), 1);
+        // The question stays, answered by its stopped mark.
+        QCOMPARE(chat->session()->messages().size(), 2);
         QCOMPARE(chat->session()->messages().first().content, QStringLiteral("分析一下贵州茅台"));
+        QCOMPARE(chat->session()->messages().last().error, std::optional<QString>(QStringLiteral("task_cancelled")));
     }
 
     // 停止 on a run being followed, and the server refuses the cancel: the user is told, and the

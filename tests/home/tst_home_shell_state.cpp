@@ -299,30 +299,33 @@ private Q_SLOTS:
         });
         Shell shell;
         shell.startAndSettle();
-        // Far from the end, or no list attached: nothing (a load would be under way at once).
-        shell.state->onHistoriesScroll(ScrollMetrics{100, 900}, std::nullopt);
-        shell.state->onHistoriesScroll(std::nullopt, std::nullopt);
+        HistoryListModel *rows = shell.state->history().model();
+        QVERIFY(rows->canFetchMore());
+        QVERIFY(!rows->canFetchMore(rows->index(0)));  // a row has no rows of its own
         QVERIFY(!shell.state->isLoadingHistories());
         QCOMPARE(env.server().requestsTo(kSearch).size(), 1);
 
         // A page of duplicates appends nothing; its size still decides the paging.
-        shell.state->onHistoriesScroll(ScrollMetrics{800, 900}, std::nullopt);
+        rows->fetchMore();
         QVERIFY(shell.state->isLoadingHistories());
-        shell.state->onHistoriesScroll(ScrollMetrics{900, 900}, std::nullopt);  // one request at a time
+        QVERIFY(!rows->canFetchMore());
+        rows->fetchMore();  // one request at a time
         QTRY_VERIFY(!shell.state->isLoadingHistories());
         QCOMPARE(env.server().requestsTo(kSearch).size(), 2);
         QCOMPARE(offsetOf(env.server().requestsTo(kSearch).last()), 20);
         QCOMPARE(shell.state->histories().size(), 20);
         QCOMPARE(shell.state->historyOffset(), 20);
         QVERIFY(shell.state->hasMoreHistories());
+        QVERIFY(rows->canFetchMore());
 
         second = 1;
-        shell.state->onHistoriesScroll(std::nullopt, ScrollMetrics{450, 500});  // the history page's list
+        rows->fetchMore();
         QTRY_VERIFY(!shell.state->isLoadingHistories());
         QCOMPARE(shell.state->histories().size(), 25);
         QCOMPARE(shell.state->historyOffset(), 25);
         QVERIFY(!shell.state->hasMoreHistories());
-        shell.state->onHistoriesScroll(ScrollMetrics{900, 900}, std::nullopt);
+        QVERIFY(!rows->canFetchMore());
+        rows->fetchMore();
         QVERIFY(!shell.state->isLoadingHistories());
         QCOMPARE(env.server().requestsTo(kSearch).size(), 3);
     }

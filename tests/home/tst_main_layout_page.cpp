@@ -30,6 +30,7 @@
 #include "features/notices/feishu_webhook_bind_dialog.h"
 #include "features/scenario/scenario_rules.h"
 #include "home_shell.h"
+#include "layer_pages.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
@@ -231,12 +232,12 @@ private Q_SLOTS:
         HomeShellState &st = page->state();
         st.setOverlay(Overlay::settings, true);
         st.setOverlay(Overlay::accountCenter, true);
-        OverlayLayer *layer = page->scaffold()->frame()->overlays();
-        QVERIFY(layer->settings()->isVisible() && layer->accountCenter()->isVisible());
+        const fixture::LayerPages layer{page->scaffold()->frame()->overlays()};
+        QVERIFY(layer.settings()->isVisible() && layer.accountCenter()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_Escape));
-        QVERIFY(!layer->accountCenter()->isVisible() && layer->settings()->isVisible());
+        QVERIFY(!layer.accountCenter()->isVisible() && layer.settings()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_Escape));
-        QVERIFY(!layer->settings()->isVisible());
+        QVERIFY(!layer.settings()->isVisible());
         QVERIFY(userinput::pressKey(page, Qt::Key_T, Qt::ControlModifier));
         QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::tasks));
         QVERIFY(userinput::pressKey(page, Qt::Key_N, Qt::ControlModifier));
@@ -254,6 +255,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!chat->inputs().initialPrompt);
         QCOMPARE(chat->promptsSeen(),
                  QStringList{QStringLiteral("请帮我分析一下 宁德时代（300750）的投资价值与近期走势")});
+    }
+
+    // Under a dialog the shell's keys do nothing, also where the shell holds the focus (a page shown
+    // under the dialog takes it): the page behind the dim stays, and Escape cancels the dialog.
+    void shellKeysWaitUnderADialog() {
+        testenv::TestEnv env;
+        SettingsStore::setBool(QStringLiteral("privacy_agreed"), true);
+        Shown shown(1280, 800);
+        MainLayoutPage *page = shown.page;
+        QTRY_VERIFY(shellSettled(page));
+        page->state().nav(PageKey::watchlist);
+        std::optional<bool> answer;
+        auto ask = [&]() -> QCoro::Task<> { answer = co_await ConfirmDialog::ask(page, ConfirmDialog::Options{}); };
+        auto asking = ask();
+        QTRY_COMPARE(ConfirmDialog::shownIn(&shown.window).size(), 1);
+        page->setFocus();
+        QVERIFY(userinput::pressKey(page, Qt::Key_T, Qt::ControlModifier));
+        QVERIFY(userinput::pressKey(page, Qt::Key_N, Qt::ControlModifier));
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::watchlist));
+        QCOMPARE(ConfirmDialog::shownIn(&shown.window).size(), 1);
+        QVERIFY(userinput::pressKey(page, Qt::Key_Escape, [&] { return answer.has_value(); }));
+        QCOMPARE(answer, std::optional<bool>(false));
+        QVERIFY(ConfirmDialog::shownIn(&shown.window).isEmpty());
+        // Without the dialog the keys are the shell's again.
+        QVERIFY(userinput::pressKey(page, Qt::Key_T, Qt::ControlModifier));
+        QCOMPARE(page->pageStack()->currentIndex(), pageIndex(PageKey::tasks));
     }
 
     // With no rows and no load, the narrow 对话 tab shows a new chat instead of the history page.
@@ -507,7 +534,7 @@ private Q_SLOTS:
         auto *history = qobject_cast<MobileHistoryPage *>(page->historyPage());
         QVERIFY(history);
         QTRY_VERIFY(history->isVisible());
-        QVERIFY(!page->sidebar()->scrollMetrics());
+        QVERIFY(!page->sidebar()->isVisible());
         QCOMPARE(history->cardList()->rowCount(), 20);
         QScrollBar *bar = history->cardList()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);

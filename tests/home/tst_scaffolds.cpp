@@ -1,6 +1,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/shell_palette.h"
+#include "layer_pages.h"
 #include "layout/page_key.h"
 #include "layout/scaffold_parts.h"
 #include "layout/scaffolds.h"
@@ -13,6 +14,7 @@
 #include "user_input.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -119,9 +121,9 @@ private Q_SLOTS:
         scaffold.show();
         QTRY_VERIFY(scaffold.mobile());
         QCOMPARE(f.pageStack->parentWidget(), scaffold.mobile()->body());
-        OverlayLayer *narrow = scaffold.frame()->overlays();
-        const QList<QPointer<QWidget>> pages{narrow->accountCenter(), narrow->mcpManage(), narrow->channelBind(),
-                                             narrow->settings(), narrow->about()};
+        const fixture::LayerPages narrow{scaffold.frame()->overlays()};
+        const QList<QPointer<QWidget>> pages{narrow.accountCenter(), narrow.mcpManage(), narrow.channelBind(),
+                                             narrow.settings(), narrow.about()};
         for (const QPointer<QWidget> &p : pages) QCOMPARE(p->parentWidget(), scaffold.mobile()->body());
         ScaffoldState state;
         state.overlays[Overlay::settings] = true;
@@ -143,15 +145,54 @@ private Q_SLOTS:
         QVERIFY(f.pageStack->isVisible());
         QCOMPARE(f.panels.size(), 3);
         QCOMPARE(f.accountCentresBuilt, 1);
-        OverlayLayer *layer = scaffold.frame()->overlays();
-        const QList<QWidget *> now{layer->accountCenter(), layer->mcpManage(), layer->channelBind(), layer->settings(),
-                                   layer->about()};
+        const fixture::LayerPages layer{scaffold.frame()->overlays()};
+        const QList<QWidget *> now{layer.accountCenter(), layer.mcpManage(), layer.channelBind(), layer.settings(),
+                                   layer.about()};
         for (int i = 0; i < pages.size(); ++i) {
             QCOMPARE(now[i], pages[i].data());
             QCOMPARE(now[i]->parentWidget(), scaffold.mobile()->body());
         }
-        QVERIFY(layer->settings()->isVisible() && !layer->mcpManage()->isVisible());
-        QCOMPARE(layer->settings()->geometry(), scaffold.mobile()->body()->rect());
+        QVERIFY(layer.settings()->isVisible() && !layer.mcpManage()->isVisible());
+        QCOMPARE(layer.settings()->geometry(), scaffold.mobile()->body()->rect());
+    }
+
+    // The sidebar's field with the keys when the window narrows gets them back once it widens, unless
+    // the user gave them to something else while it was narrow.
+    void focusComesBackWithItsFrame_data() {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("given to the page") << true;
+    }
+    void focusComesBackWithItsFrame() {
+        QFETCH(bool, elsewhere);
+        testenv::TestEnv env(false);
+        Fixture f;
+        auto *field = new QLineEdit(f.sidebar);
+        auto *page = new QWidget;
+        auto *pageFields = new QHBoxLayout(page);
+        const QList<QLineEdit *> onPage{new QLineEdit, new QLineEdit};
+        for (QLineEdit *edit : onPage) pageFields->addWidget(edit);
+        static_cast<QStackedWidget *>(f.pageStack)->addWidget(page);
+        AdaptiveScaffold scaffold(f.parts());
+        scaffold.resize(1280, 700);
+        scaffold.show();
+        scaffold.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&scaffold));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        scaffold.resize(900, 700);
+        QTRY_VERIFY(scaffold.mobile());
+        QVERIFY(!field->hasFocus());
+        // The one the keys did not move to as the sidebar went.
+        QLineEdit *chosen = onPage[0]->hasFocus() ? onPage[1] : onPage[0];
+        if (elsewhere) {
+            QVERIFY(userinput::click(chosen));
+            QTRY_VERIFY(chosen->hasFocus());
+        }
+        scaffold.resize(1280, 700);
+        QTRY_VERIFY(scaffold.desktop());
+        QVERIFY(field->isVisible());
+        QCOMPARE(QApplication::focusWidget(), elsewhere ? chosen : field);
     }
 
     // On the narrow frame, chat counts as the history tab: 对话 selected and the brand shown.
@@ -233,35 +274,42 @@ private Q_SLOTS:
         scaffold.resize(1280, 800);
         scaffold.show();
         QTRY_VERIFY(scaffold.desktop());
-        OverlayLayer *layer = scaffold.frame()->overlays();
+        const fixture::LayerPages layer{scaffold.frame()->overlays()};
         QCOMPARE(f.accountCentresBuilt, 1);
-        QVERIFY(!layer->mcpManage()->isVisible() && !layer->about()->isVisible() && !layer->panel()->isVisible());
+        QVERIFY(!layer.mcpManage()->isVisible() && !layer.about()->isVisible() && !layer->panel()->isVisible());
 
         ScaffoldState state;
         state.overlays[Overlay::settings] = true;
         state.overlays[Overlay::mcpManage] = true;
         scaffold.setState(state);
-        QVERIFY(layer->settings()->isVisible() && layer->mcpManage()->isVisible());
-        QCOMPARE(layer->settings()->geometry(), scaffold.frame()->rect());
+        QVERIFY(layer.settings()->isVisible() && layer.mcpManage()->isVisible());
+        QCOMPARE(layer.settings()->geometry(), scaffold.frame()->rect());
         // Later entries lie over earlier ones.
         const QObjectList order = scaffold.frame()->children();
-        QVERIFY(order.indexOf(layer->settings()) > order.indexOf(layer->mcpManage()));
-        QVERIFY(order.indexOf(layer->about()) > order.indexOf(layer->settings()));
+        QVERIFY(order.indexOf(layer.settings()) > order.indexOf(layer.mcpManage()));
+        QVERIFY(order.indexOf(layer.about()) > order.indexOf(layer.settings()));
 
-        // Another tab is asked of the account centre that stands; the same tab asks nothing.
-        QPointer<QWidget> first = layer->accountCenter();
+        // Each road's tab is asked of the account centre that stands, also the same tab twice; a
+        // state without a new road asks nothing.
+        QPointer<QWidget> first = layer.accountCenter();
         state.overlays[Overlay::accountCenter] = true;
         scaffold.setState(state);
-        QCOMPARE(layer->accountCenter(), first.data());
+        QCOMPARE(layer.accountCenter(), first.data());
+        QVERIFY(f.accountCenterTabs.isEmpty());
         state.accountCenterTab = 3;
+        ++state.accountCenterRoads;
         scaffold.setState(state);
-        QCOMPARE(layer->accountCenter(), first.data());
-        QVERIFY(layer->accountCenter()->isVisible());
+        QCOMPARE(layer.accountCenter(), first.data());
+        QVERIFY(layer.accountCenter()->isVisible());
+        ++state.accountCenterRoads;
+        scaffold.setState(state);
         state.accountCenterTab = 0;
+        ++state.accountCenterRoads;
         scaffold.setState(state);
+        state.overlays[Overlay::settings] = false;
         scaffold.setState(state);
         QCOMPARE(f.accountCentresBuilt, 1);
-        QCOMPARE(f.accountCenterTabs, (QList<int>{3, 0}));
+        QCOMPARE(f.accountCenterTabs, (QList<int>{3, 3, 0}));
     }
 
     // The panel's thread and task links act on the desktop only; the backdrop hides it on both.
@@ -284,7 +332,7 @@ private Q_SLOTS:
         ScaffoldState state;
         state.notifPanelShown = true;
         scaffold.setState(state);
-        OverlayLayer *layer = scaffold.frame()->overlays();
+        const fixture::LayerPages layer{scaffold.frame()->overlays()};
         QVERIFY(layer->backdrop()->isVisible() && layer->panel()->isVisible());
         QVERIFY(f.calls.contains(QStringLiteral("panelVisible=1")));
         const QRect panel = layer->panel()->geometry();

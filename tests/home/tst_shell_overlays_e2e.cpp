@@ -11,6 +11,7 @@
 #include "features/chat/chat_input.h"
 #include "features/chat/chat_page.h"
 #include "features/chat/credit_warning_banner.h"
+#include "features/credit/credit_balance_chip.h"
 #include "features/credit/credit_providers.h"
 #include "features/credit/credits_notifier.h"
 #include "features/credit/pages/account_center_page.h"
@@ -29,7 +30,10 @@
 #include "features/settings/change_password_dialog.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_state.h"
+#include "features/watchlist/add_stock_dialog.h"
+#include "features/watchlist/watchlist_page.h"
 #include "home_shell.h"
+#include "layer_pages.h"
 #include "layout/scaffolds.h"
 #include "screenshot.h"
 #include "standin/credit_state.h"
@@ -56,10 +60,10 @@ struct Shell : fixture::HomeShell {
     explicit Shell(int width, bool realChat = false)
         : HomeShell({width, 860},
                     {.active = true, .page = realChat ? fixture::realChatOptions() : fixture::quietChatOptions()}) {}
-    OverlayLayer *overlays() const { return page->scaffold()->frame()->overlays(); }
-    AccountCenterPage *centre() const { return qobject_cast<AccountCenterPage *>(overlays()->accountCenter()); }
+    fixture::LayerPages overlays() const { return {page->scaffold()->frame()->overlays()}; }
+    AccountCenterPage *centre() const { return qobject_cast<AccountCenterPage *>(overlays().accountCenter()); }
     ChatPage *chat() const { return qobject_cast<ChatPage *>(page->chatPage()); }
-    SettingsPage *settings() const { return qobject_cast<SettingsPage *>(overlays()->settings()); }
+    SettingsPage *settings() const { return qobject_cast<SettingsPage *>(overlays().settings()); }
 
     bool resizeTo(int width) { return resize(width, window.height()); }
     // Types `keys` through the window into whatever has the keyboard focus.
@@ -125,6 +129,38 @@ bool takeRechargeRoad(testenv::TestEnv &env, Shell &shell, const QString &road, 
     }
     QAbstractButton *recharge = gate()->button(QStringLiteral("去充值"));
     return recharge && userinput::click(recharge, shown);
+}
+
+// The bell, then the first coupon notice of the panel; true once `shown` holds.
+bool openCouponNotice(Shell &shell, const std::function<bool()> &shown) {
+    if (!userinput::click(shell.page->bell(), [&shell] { return shell.page->state().notifPanelShown(); })) return false;
+    auto *panel = qobject_cast<NotificationPanel *>(shell.overlays()->panel());
+    if (!panel || !QTest::qWaitFor([panel] { return !panel->state().isLoading() && !panel->state().isEmpty(); }))
+        return false;
+    QString coupon;
+    for (const NotificationItem &n : panel->state().items()) {
+        if (n.type == QStringLiteral("coupon_grant") && coupon.isEmpty()) coupon = n.id;
+    }
+    if (coupon.isEmpty()) return false;
+    QListView *list = panel->listView();
+    list->scrollTo(panel->state().model()->index(panel->state().model()->indexOf(coupon)));
+    if (!QTest::qWaitFor(
+            [list, panel, coupon] { return list->viewport()->rect().contains(panel->cardRect(coupon).center()); }))
+        return false;
+    return userinput::click(list->viewport(), shown, panel->cardRect(coupon).center());
+}
+
+// A road to the account centre as the user takes it: the user menu's 账户中心, the title bar's
+// balance chip, the chat banner's 去充值 or a coupon notice; true once `shown` holds.
+bool takeAccountCentreRoad(testenv::TestEnv &env, Shell &shell, const QString &road,
+                           const std::function<bool()> &shown) {
+    if (road == QLatin1String("menu")) return shell.openFromUserMenu(QStringLiteral("账户中心"), shown);
+    if (road == QLatin1String("chip")) {
+        auto *chip = shell.shown<CreditBalanceChip>();
+        return chip && userinput::click(chip, shown);
+    }
+    if (road == QLatin1String("coupon")) return openCouponNotice(shell, shown);
+    return takeRechargeRoad(env, shell, road, shown);
 }
 
 int recordRequests(testenv::TestEnv &env) {
@@ -253,7 +289,7 @@ private Q_SLOTS:
                 screenshot::save(shell.window.grab().toImage(), QStringLiteral("banner_recharge_") + suffix);
                 QVERIFY(userinput::click(centre->footerButton(), [centre] { return !centre->isVisible(); }));
                 if (width >= 1000) continue;
-                QWidget *channels = shell.overlays()->channelBind();
+                QWidget *channels = shell.overlays().channelBind();
                 QVERIFY(fixture::openTab(shell.page, PageKey::account));
                 auto *account = qobject_cast<AccountTabPage *>(shell.page->accountPage());
                 QAbstractButton *row = account->menuRows().value(2);
@@ -277,21 +313,7 @@ private Q_SLOTS:
         QVERIFY2(!orderNo.isEmpty(), "no order card after 确认充值");
         QVERIFY(userinput::click(shell.centre()->footerButton(), [&shell] { return !shell.centre()->isVisible(); }));
 
-        QVERIFY(userinput::click(shell.page->bell(), [&shell] { return shell.page->state().notifPanelShown(); }));
-        auto *panel = qobject_cast<NotificationPanel *>(shell.overlays()->panel());
-        QVERIFY(panel);
-        QTRY_VERIFY(!panel->state().isLoading() && !panel->state().isEmpty());
-        QString coupon;
-        for (const NotificationItem &n : panel->state().items()) {
-            if (n.type == QStringLiteral("coupon_grant") && coupon.isEmpty()) coupon = n.id;
-        }
-        QVERIFY(!coupon.isEmpty());
-        QListView *list = panel->listView();
-        list->scrollTo(panel->state().model()->index(panel->state().model()->indexOf(coupon)));
-        QTRY_VERIFY(list->viewport()->rect().contains(panel->cardRect(coupon).center()));
-        QVERIFY2(userinput::click(
-                     list->viewport(), [&shell] { return shell.centre() && shell.centre()->isVisible(); },
-                     panel->cardRect(coupon).center()),
+        QVERIFY2(openCouponNotice(shell, [&shell] { return shell.centre() && shell.centre()->isVisible(); }),
                  "the coupon notice opened nothing");
         AccountCenterPage *centre = shell.centre();
         QTRY_COMPARE(centre->currentTab(), 3);
@@ -304,6 +326,87 @@ private Q_SLOTS:
         QVERIFY(credit.pay(orderNo));
         QTRY_VERIFY(toastStartingWith(QStringLiteral("充值成功")));
         QTRY_COMPARE(centre->rechargeSection()->shownView(), QStringLiteral("success"));
+    }
+
+    // A road names the tab it shows: the account centre left on another tab, closed, and taken
+    // again by a road shows that road's tab on the page that stands.
+    void aRoadShowsItsTab_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("left");  // the tab the user chose before closing
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("balance chip, 明细, then the banner's 去充值") << "chip" << 2 << "banner" << 0;
+        QTest::newRow("user menu, 订单, then the user menu") << "menu" << 1 << "menu" << 0;
+        QTest::newRow("coupon notice, 账户, then the coupon notice") << "coupon" << 0 << "coupon" << 3;
+        QTest::newRow("coupon notice, 明细, then the balance chip") << "coupon" << 2 << "chip" << 0;
+    }
+    void aRoadShowsItsTab() {
+        QFETCH(QString, first);
+        QFETCH(int, left);
+        QFETCH(QString, second);
+        QFETCH(int, shown);
+        testenv::TestEnv env;
+        Shell shell(1280, true);
+        QPointer<AccountCenterPage> centre = shell.centre();
+        const auto visible = [centre] { return centre && centre->isVisible(); };
+        QVERIFY2(takeAccountCentreRoad(env, shell, first, visible), qPrintable(first + " showed nothing"));
+        QVERIFY(userinput::click(centre->tabButton(left), [centre, left] { return centre->currentTab() == left; }));
+        QVERIFY(userinput::click(centre->footerButton(), [centre] { return !centre->isVisible(); }));
+
+        QVERIFY2(takeAccountCentreRoad(env, shell, second, visible), qPrintable(second + " showed nothing"));
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(shell.centre(), centre.data());
+        QVERIFY2(centre->currentTab() == shown,
+                 qPrintable(QStringLiteral("the account centre shows tab %1").arg(centre->currentTab())));
+        QVERIFY(centre->tabButton(shown)->isChecked());
+    }
+
+    // Toasts raised over a button at the top right pass below it: the watchlist's 添加自选 in both
+    // frames, the narrow account centre's ×. The button shows and takes its click.
+    void toastsStandClearOfTopRightButtons_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("添加自选") << 1280 << "add";
+        QTest::newRow("narrow 添加自选") << 700 << "add";
+        QTest::newRow("narrow account centre ×") << 700 << "close";
+    }
+    void toastsStandClearOfTopRightButtons() {
+        QFETCH(int, width);
+        QFETCH(QString, button);
+        testenv::TestEnv env;
+        Shell shell(1280);
+        QAbstractButton *target = nullptr;
+        std::function<bool()> done;
+        if (button == QLatin1String("add")) {
+            QVERIFY(shell.resizeTo(width));
+            QVERIFY(shell.openTab(PageKey::watchlist));
+            QTRY_VERIFY(shell.shown<WatchlistPage>() && shell.shown<WatchlistPage>()->addButton()->isVisible());
+            target = shell.shown<WatchlistPage>()->addButton();
+            done = [&shell] { return !AddStockDialog::shownIn(&shell.window).isEmpty(); };
+        } else {
+            QVERIFY(shell.openFromUserMenu(QStringLiteral("账户中心"),
+                                           [&shell] { return shell.centre() && shell.centre()->isVisible(); }));
+            QVERIFY(shell.resizeTo(width));
+            QTRY_VERIFY(shell.centre()->isVisible());
+            target = shell.centre()->closeButton();
+            done = [&shell] { return !shell.centre() || !shell.centre()->isVisible(); };
+        }
+        QVERIFY(userinput::runInLoop([] {
+            ToastNotifier::instance().show(QStringLiteral("已添加"), ToastType::success);
+            ToastNotifier::instance().show(QStringLiteral("添加失败：网络连接超时，请稍后重试"), ToastType::error);
+        }));
+        ToastLayer *layer = shell.window.findChild<ToastLayer *>();
+        QVERIFY(layer && layer->isVisible());
+        const QRect shown(target->mapTo(&shell.window, QPoint()), target->size());
+        for (const QRect &card : layer->cardRects()) {
+            const QRect inWindow = card.translated(layer->mapTo(&shell.window, QPoint()));
+            QVERIFY2(!inWindow.intersects(shown), qPrintable(QStringLiteral("a card at %1,%2 %3×%4 covers the button")
+                                                                 .arg(inWindow.x())
+                                                                 .arg(inWindow.y())
+                                                                 .arg(inWindow.width())
+                                                                 .arg(inWindow.height())));
+        }
+        QVERIFY(userinput::click(target, done));
     }
 
     // 设置 → the pencil → a nickname half typed; the window is snapped narrow: the editor still holds

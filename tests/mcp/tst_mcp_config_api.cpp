@@ -45,10 +45,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");  // -1: the read fails
         QTest::newRow("bare array") << QByteArray(R"([{"name":"a"},{"name":"b"}])") << 2;
         QTest::newRow("data array") << QByteArray(R"({"code":200,"data":[{"name":"a"}]})") << 1;
-        QTest::newRow("data list is not read") << QByteArray(R"({"data":{"list":[{"name":"a"}]}})") << 0;
-        QTest::newRow("data null") << QByteArray(R"({"data":null})") << 0;
-        QTest::newRow("top-level list is not read") << QByteArray(R"({"list":[{"name":"a"}]})") << 0;
-        QTest::newRow("a text") << QByteArray(R"("none")") << 0;
+        // An answer without the list says nothing about the servers.
+        QTest::newRow("data list is not read") << QByteArray(R"({"data":{"list":[{"name":"a"}]}})") << -1;
+        QTest::newRow("data null") << QByteArray(R"({"data":null})") << -1;
+        QTest::newRow("top-level list is not read") << QByteArray(R"({"list":[{"name":"a"}]})") << -1;
+        QTest::newRow("a text") << QByteArray(R"("none")") << -1;
+        QTest::newRow("an empty object") << QByteArray("{}") << -1;
+        QTest::newRow("a server without its name") << QByteArray(R"([{"description":"x"}])") << -1;
         QTest::newRow("item no object") << QByteArray(R"([{"name":"a"},"b"])") << -1;
         QTest::newRow("priority a text") << QByteArray(R"([{"name":"a","priority":"3"}])") << -1;
         QTest::newRow("flag a number") << QByteArray(R"([{"name":"a","globalEnabled":1}])") << -1;
@@ -61,7 +64,7 @@ private Q_SLOTS:
         env.server().script("GET", kServers, Reply::raw(body));
         McpConfigApi api;
         if (count < 0) {
-            QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.listServers()));
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, testenv::run(api.listServers()));
             QVERIFY(
                 env.logLines().join('\n').contains(QStringLiteral("[WARN] [McpConfigApi] listServers() failed | ")));
             return;
@@ -75,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(m.priority, qint64(3));
         QCOMPARE(McpServerMeta::fromJson(obj(R"({"name":"x"})")).priority, qint64(99));
         QCOMPARE(McpServerMeta::fromJson(m.toJson()), m);
-        QCOMPARE(McpServerMeta::fromJson(obj(R"({})")).keyUrl, std::nullopt);
+        QCOMPARE(McpServerMeta::fromJson(obj(R"({"name":"y"})")).keyUrl, std::nullopt);
 
         const UserMcpConfig c = UserMcpConfig::fromJson(obj(
             R"({"id":7,"userId":10001.9,"mcpServerName":"orbit-data","apiKey":"od-****9f3a","enabled":true,"createTime":"2025-02-10T09:00:00","updateTime":"not a time"})"));
@@ -83,10 +86,15 @@ private Q_SLOTS:
         QVERIFY(c.hasKey());
         QCOMPARE(c.createTime, std::optional<QDateTime>(QDateTime(QDate(2025, 2, 10), QTime(9, 0))));
         QVERIFY(!c.updateTime);
-        QVERIFY(!UserMcpConfig::fromJson(obj(R"({"apiKey":""})")).hasKey());
-        QVERIFY(!UserMcpConfig::fromJson(obj(R"({"apiKey":null})")).hasKey());
-        QVERIFY_THROWS_EXCEPTION(json::KindError, UserMcpConfig::fromJson(obj(R"({"enabled":"true"})")));
-        QVERIFY_THROWS_EXCEPTION(json::KindError, UserMcpConfig::fromJson(obj(R"({"apiKey":12345})")));
+        QVERIFY(!UserMcpConfig::fromJson(obj(R"({"mcpServerName":"a","apiKey":""})")).hasKey());
+        QVERIFY(!UserMcpConfig::fromJson(obj(R"({"mcpServerName":"a","apiKey":null})")).hasKey());
+        QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                 UserMcpConfig::fromJson(obj(R"({"mcpServerName":"a","enabled":"true"})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError,
+                                 UserMcpConfig::fromJson(obj(R"({"mcpServerName":"a","apiKey":12345})")));
+        // A configuration without the server it configures, or a server without its name, is none.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, UserMcpConfig::fromJson(obj(R"({"enabled":true})")));
+        QVERIFY_THROWS_EXCEPTION(json::KindError, McpServerMeta::fromJson(obj(R"({"name":""})")));
     }
 
     // The key is never held, cached or written back: only whether there is one survives.

@@ -4,12 +4,17 @@
 #include "data/api/channel_api.h"
 #include "data/models/json_reader.h"
 #include "standin/channel_state.h"
+#include "task_expect.h"
 #include "test_main.h"
 #include "utils/logger.h"
 
 #include <QtTest>
 
 using standin::Reply;
+
+namespace {
+const QStringList kFails{QStringLiteral("<the read fails>")};
+}  // namespace
 
 class TestChannelApi : public QObject {
     Q_OBJECT
@@ -29,31 +34,41 @@ class TestChannelApi : public QObject {
 
 private Q_SLOTS:
     // Which list a connections answer yields, by its shape.
+    // A body that holds no list says nothing about the connections: the read fails (kFails).
     void listExtraction_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("envelope") << QByteArray(
-                                         R"({"code":0,"message":"ok","data":{"connections":[{"id":"a"},{"id":"b"}]}})")
-                                  << QStringList{"a", "b"};
-        QTest::newRow("bare array") << QByteArray(R"([{"id":"a"},{"id":"b"},{"id":"c"}])")
-                                    << QStringList{"a", "b", "c"};
-        QTest::newRow("text body") << QByteArray(R"("no list")") << QStringList{};
-        QTest::newRow("number body") << QByteArray("42") << QStringList{};
+        QTest::newRow("envelope")
+            << QByteArray(
+                   R"({"code":0,"message":"ok","data":{"connections":[{"id":"a","provider":"email"},{"id":"b","provider":"email"}]}})")
+            << QStringList{"a", "b"};
+        QTest::newRow("bare array")
+            << QByteArray(
+                   R"([{"id":"a","provider":"email"},{"id":"b","provider":"email"},{"id":"c","provider":"email"}])")
+            << QStringList{"a", "b", "c"};
+        QTest::newRow("text body") << QByteArray(R"("no list")") << kFails;
+        QTest::newRow("number body") << QByteArray("42") << kFails;
         QTest::newRow("data array stays in the outer payload")
-            << QByteArray(R"({"code":0,"data":[{"id":"a"}]})") << QStringList{"a"};
+            << QByteArray(R"({"code":0,"data":[{"id":"a","provider":"email"}]})") << QStringList{"a"};
         QTest::newRow("no code: data object is no list")
-            << QByteArray(R"({"data":{"list":[{"id":"a"}]}})") << QStringList{};
+            << QByteArray(R"({"data":{"list":[{"id":"a","provider":"email"}]}})") << kFails;
         QTest::newRow("unwrapped: first array value")
-            << QByteArray(R"({"code":0,"data":{"list":[{"id":"a"}]}})") << QStringList{"a"};
+            << QByteArray(R"({"code":0,"data":{"list":[{"id":"a","provider":"email"}]}})") << QStringList{"a"};
         QTest::newRow("first array in the server's key order")
-            << QByteArray(R"({"code":0,"data":{"total":2,"zeta":[{"id":"z"}],"alpha":[{"id":"a1"},{"id":"a2"}]}})")
+            << QByteArray(
+                   R"({"code":0,"data":{"total":2,"zeta":[{"id":"z","provider":"email"}],"alpha":[{"id":"a1","provider":"email"},{"id":"a2","provider":"email"}]}})")
             << QStringList{"z"};
         QTest::newRow("null key is skipped")
-            << QByteArray(R"({"code":0,"data":{"connections":null,"records":[{"id":"r"}]}})") << QStringList{"r"};
+            << QByteArray(R"({"code":0,"data":{"connections":null,"records":[{"id":"r","provider":"email"}]}})")
+            << QStringList{"r"};
         QTest::newRow("named key not an array")
-            << QByteArray(R"({"code":0,"data":{"connections":{"id":"x"},"items":[{"id":"i"}]}})") << QStringList{};
+            << QByteArray(
+                   R"({"code":0,"data":{"connections":{"id":"x","provider":"email"},"items":[{"id":"i","provider":"email"}]}})")
+            << kFails;
         QTest::newRow("non-objects skipped")
-            << QByteArray(R"({"connections":[1,"x",null,{"id":"a"},[]]})") << QStringList{"a"};
+            << QByteArray(R"({"connections":[1,"x",null,{"id":"a","provider":"email"},[]]})") << QStringList{"a"};
+        QTest::newRow("an empty object") << QByteArray("{}") << kFails;
+        QTest::newRow("a connection without its provider") << QByteArray(R"({"connections":[{"id":"a"}]})") << kFails;
     }
     void listExtraction() {
         QFETCH(QByteArray, body);
@@ -61,6 +76,10 @@ private Q_SLOTS:
         testenv::TestEnv env;
         env.server().script("GET", QStringLiteral("/api/channels/connections"), Reply::raw(body));
         ChannelApi api;
+        if (ids == kFails) {
+            QVERIFY(testenv::failure<std::exception>(api.listConnections()));
+            return;
+        }
         QStringList got;
         for (const ChannelConnectionModel &c : testenv::run(api.listConnections())) got << c.id;
         QCOMPARE(got, ids);
@@ -103,20 +122,25 @@ private Q_SLOTS:
         QVERIFY(!c.preferences.pushEnabled && c.preferences.pushChatResult && !c.preferences.pushIncludeAttachment &&
                 c.preferences.useHtml);
         QCOMPARE(ChannelConnectionModel::fromJson(c.toJson()), c);
-        QCOMPARE(ChannelConnectionModel::fromJson(obj(R"({"id":"m","metadata":"none"})")).preferences,
-                 ChannelPushPrefs{});
+        QCOMPARE(
+            ChannelConnectionModel::fromJson(obj(R"({"id":"m","provider":"email","metadata":"none"})")).preferences,
+            ChannelPushPrefs{});
 
-        for (const char *bad :
-             {R"({"id":5})", R"({"id":"x","status":true})", R"({"id":"x","metadata":{"preferences":"on"}})",
-              R"({"id":"x","metadata":{"preferences":{"push_enabled":"true"}}})"}) {
+        for (const char *bad : {R"({"id":5,"provider":"email"})", R"({"id":"x","provider":"email","status":true})",
+                                R"({"id":"x","provider":"email","metadata":{"preferences":"on"}})",
+                                R"({"id":"x","provider":"email","metadata":{"preferences":{"push_enabled":"true"}}})",
+                                // Without its id or its provider a record is no connection.
+                                R"({"provider":"email"})", R"({"id":"x"})", R"({"id":"x","provider":""})"}) {
             QVERIFY_THROWS_EXCEPTION(json::KindError, ChannelConnectionModel::fromJson(obj(bad)));
         }
     }
 
     void numberIdFailsTheList() {
         testenv::TestEnv env;
-        env.server().script("GET", QStringLiteral("/api/channels/connections"),
-                            Reply::raw(R"({"code":0,"data":{"connections":[{"id":"a"},{"id":5}]}})"));
+        env.server().script(
+            "GET", QStringLiteral("/api/channels/connections"),
+            Reply::raw(
+                R"({"code":0,"data":{"connections":[{"id":"a","provider":"email"},{"id":5,"provider":"email"}]}})"));
         ChannelApi api;
         QVERIFY_THROWS_EXCEPTION(json::KindError, testenv::run(api.listConnections()));
         QVERIFY(env.logLines().join('\n').contains(QStringLiteral("[ERROR] [ChannelApi] listConnections failed")));
@@ -128,7 +152,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
         QTest::newRow("wecom-app defaults")
             << QByteArray(R"({"provider":"wecom-app"})") << QStringLiteral("企业微信应用") << QStringLiteral("🏢");
-        QTest::newRow("empty provider") << QByteArray(R"({})") << QStringLiteral("未知通道") << QStringLiteral("🔗");
         QTest::newRow("unknown provider")
             << QByteArray(R"({"provider":"slack"})") << QStringLiteral("slack") << QStringLiteral("🔗");
         QTest::newRow("feishu-webhook") << QByteArray(R"({"provider":"feishu-webhook"})") << QStringLiteral("飞书")
@@ -142,6 +165,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, icon);
         const ChannelProviderStatus s = ChannelProviderStatus::fromJson(obj(json.constData()));
+        // A status that names no provider is none.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, ChannelProviderStatus::fromJson(obj("{}")));
         QCOMPARE(s.displayName, label);
         QCOMPARE(s.iconAsset, icon);
         QVERIFY(s.enabled);

@@ -7,6 +7,7 @@
 #include "design/widgets/toast.h"
 #include "features/notices/channel_controls.h"
 #include "features/notices/email_bind_dialog.h"
+#include "focus_walk.h"
 #include "screenshot.h"
 #include "standin/channel_state.h"
 #include "standin/seed.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 using standin::Reply;
+
+Q_DECLARE_METATYPE(Brightness)
 
 namespace {
 
@@ -458,22 +461,54 @@ private Q_SLOTS:
         QCOMPARE(UserNotifier::instance().state()->email, seeded);
     }
 
+    void closeStopsCountdown_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("the close cross") << false;
+        QTest::newRow("Escape, the cross's") << true;
+    }
     // Closing during a countdown stops it; the next opening starts afresh.
     void closeStopsCountdown() {
+        QFETCH(bool, escape);
         testenv::TestEnv env;
         auto o = std::make_unique<Opened>();
         o->typeAddress(kAddress);
         QVERIFY(o->click(o->dialog->codeButton()));
         QTRY_VERIFY(o->flow().countdown() > 0);
         QCOMPARE(o->tickers->active(), 1);
-        QVERIFY(o->click(o->dialog->closeButton()));
+        if (escape)
+            QVERIFY(userinput::pressKey(&o->window, Qt::Key_Escape, [&o] { return !o->dialog; }));
+        else
+            QVERIFY(o->click(o->dialog->closeButton()));
         QVERIFY(!o->dialog);
+        QCOMPARE(o->events, QStringList{QStringLiteral("close")});
         QCOMPARE(o->tickers->active(), 0);
         o.reset();
         Opened again;
         QCOMPARE(again.dialog->codeButton()->text(), QStringLiteral("获取验证码"));
         QVERIFY(again.dialog->codeButton()->isEnabled());
         QCOMPARE(again.dialog->addressField()->text(), QString());
+    }
+
+    void everyTabStopShows_data() {
+        QTest::addColumn<Brightness>("theme");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    // Tab goes round the dialog's own controls, and every stop shows on the screen.
+    void everyTabStopShows() {
+        QFETCH(Brightness, theme);
+        testenv::TestEnv env;
+        screenshot::applyTheme(theme);
+        Opened o;
+        QVERIFY(focuswalk::activate(&o.window));
+        o.typeAddress(kAddress);  // the code button takes the focus once there is an address
+        const QList<focuswalk::Stop> stops = focuswalk::walk(&o.window, 8);
+        QCOMPARE(stops.size(), 8);
+        for (const focuswalk::Stop &stop : stops) {
+            QVERIFY2(stop.widget && o.dialog->isAncestorOf(stop.widget), qPrintable(stop.name + " lies outside"));
+            QVERIFY2(!stop.unseen(), qPrintable(QStringLiteral("no focus shown on ") + stop.name));
+        }
+        screenshot::applyTheme(Brightness::light);
     }
 
     void openOverDeletesOnClose() {

@@ -193,17 +193,23 @@ private Q_SLOTS:
         QCOMPARE(env.linesWithSecrets({url.trimmed()}), QStringList());
     }
 
+    void closeButtons_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the close cross") << QStringLiteral("cross");
+        QTest::newRow("取消") << QStringLiteral("cancel");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+    }
+    // A tap on the dim closes nothing; the cross, 取消 and Escape close the dialog.
     void closeButtons() {
+        QFETCH(QString, way);
         testenv::TestEnv env;
-        {
-            Opened o;
-            QVERIFY(userinput::click(o.dialog, {}, QPoint(3, 3)));
-            QVERIFY(o.dialog && o.events.isEmpty());
-            QVERIFY(userinput::click(o.dialog->closeButton()));
-            QCOMPARE(o.events, QStringList{QStringLiteral("close")});
-        }
         Opened o;
-        QVERIFY(userinput::click(o.dialog->cancelButton()));
+        QVERIFY(userinput::click(o.dialog, {}, QPoint(3, 3)));
+        QVERIFY(o.dialog && o.events.isEmpty());
+        if (way == u"escape")
+            QVERIFY(userinput::pressKey(&o.window, Qt::Key_Escape, [&o] { return !o.dialog; }));
+        else
+            QVERIFY(userinput::click(way == u"cross" ? o.dialog->closeButton() : o.dialog->cancelButton()));
         QCOMPARE(o.events, QStringList{QStringLiteral("close")});
     }
 

@@ -39,7 +39,12 @@ private Q_SLOTS:
         QTest::newRow("data null reads the body")
             << QByteArray(R"({"data":null,"noticeList":[{"id":3}]})") << false << 1 << qint64(0);
         QTest::newRow("no totalUnread") << QByteArray(R"({"data":{"noticeList":[]}})") << false << 0 << qint64(0);
-        QTest::newRow("fraction cut") << QByteArray(R"({"data":{"totalUnread":2.9}})") << false << 0 << qint64(2);
+        QTest::newRow("fraction cut") << QByteArray(R"({"data":{"noticeList":[],"totalUnread":2.9}})") << false << 0
+                                      << qint64(2);
+        QTest::newRow("an object of another kind")
+            << QByteArray(R"({"code":200,"data":{"items":[]}})") << true << 0 << qint64(0);
+        QTest::newRow("a notice without its id")
+            << QByteArray(R"({"noticeList":[{"title":"x"}]})") << true << 0 << qint64(0);
         QTest::newRow("read null is false")
             << QByteArray(R"({"noticeList":[{"id":1,"read":null}]})") << false << 1 << qint64(0);
         QTest::newRow("totalUnread text")
@@ -76,7 +81,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("expected");  // -1: the call fails
         QTest::newRow("envelope") << QByteArray(R"({"code":0,"data":{"unreadCount":3}})") << qint64(3);
         QTest::newRow("bare") << QByteArray(R"({"unreadCount":4})") << qint64(4);
-        QTest::newRow("absent") << QByteArray(R"({"data":{}})") << qint64(0);
+        // An answer without the count is no count: read as 0 it would clear the badge.
+        QTest::newRow("absent") << QByteArray(R"({"data":{}})") << qint64(-1);
         QTest::newRow("fraction") << QByteArray(R"({"unreadCount":7.8})") << qint64(7);
         QTest::newRow("text") << QByteArray(R"({"unreadCount":"5"})") << qint64(-1);
         QTest::newRow("not an object") << QByteArray("12") << qint64(-1);
@@ -96,7 +102,9 @@ private Q_SLOTS:
     }
 
     void noticeFields() {
-        const NotificationItem bare = NotificationItem::fromJson(obj(R"({"title":"t"})"));
+        const NotificationItem bare = NotificationItem::fromJson(obj(R"({"id":"","title":"t"})"));
+        // A notice without its id can be neither marked read nor deleted: it is none.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, NotificationItem::fromJson(obj(R"({"title":"t"})")));
         QCOMPARE(bare.id, QString());
         QCOMPARE(bare.type, QStringLiteral("info"));
         QVERIFY(!bare.threadId && !bare.runId && !bare.extra);
@@ -108,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(n.runId, std::optional<QString>(QStringLiteral("900")));
         QVERIFY(n.read);
         QCOMPARE(n.extra->value(QStringLiteral("a")).toArray().size(), 1);
-        QVERIFY(!NotificationItem::fromJson(obj(R"({"extra":[1,2]})")).extra);
+        QVERIFY(!NotificationItem::fromJson(obj(R"({"id":"e","extra":[1,2]})")).extra);
         QCOMPARE(n.asRead(), n);
         const NotificationItem unread = NotificationItem::fromJson(obj(R"({"id":"x","content":"c"})"));
         NotificationItem expected = unread;
@@ -138,7 +146,9 @@ private Q_SLOTS:
         QFETCH(QDateTime, expected);
         const qint64 fakeNow = 1700000000123;
         Clock::setNowForTests([fakeNow] { return fakeNow; });
-        const QDateTime got = NotificationItem::fromJson(obj(json.constData())).createdAt;
+        QJsonObject item = obj(json.constData());
+        item.insert(QStringLiteral("id"), 1);
+        const QDateTime got = NotificationItem::fromJson(item).createdAt;
         Clock::setNowForTests({});
         QCOMPARE(got, expected.isValid() ? expected : QDateTime::fromMSecsSinceEpoch(fakeNow));
     }

@@ -1,6 +1,7 @@
 // The system folder picker as a user meets it: Qt's dialog in Chinese throughout (its labels and
-// buttons, a folder's kind and its date), opening in the user's documents and, after a choice, in
-// the folder chosen last. Keys and clicks go to the dialog's window.
+// buttons, a folder's kind and its date), its columns whole at the size it opens with, opening in
+// the user's documents and, after a choice, in the folder chosen last. Keys and clicks go to the
+// dialog's window.
 #include "features/chat/reports/report_download.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +103,35 @@ private Q_SLOTS:
         QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(*chosen).canonicalPath());
         QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
         QCOMPARE(testenv::run(std::move(second)), std::optional<QString>());
+    }
+
+    // At the size the dialog opens with, the details view shows every column whole: 修改日期 and a
+    // date fit inside the list, not cut off at its right edge.
+    void columnsFitTheFirstSize() {
+        QFileDialog *dialog = nullptr;
+        auto pick = startPick(&dialog);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog->directory().mkpath(QStringLiteral("季度报告")));  // wherever it opened
+        QStringList row;
+        QTRY_VERIFY((row = rowTexts(dialog, QStringLiteral("季度报告"))).size() >= 4);
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view && view->isVisible());
+        QHeaderView *header = view->header();
+        QCOMPARE(header->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("修改日期"));
+        // The text of a cell stands this far in from each side; a longer one is cut with "…".
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const QFontMetrics fm(view->font());
+        const int dateWidth = std::max(fm.horizontalAdvance(row[3]), fm.horizontalAdvance(QStringLiteral("修改日期")));
+        const int left = header->sectionViewportPosition(3);
+        QVERIFY2(header->sectionSize(3) >= dateWidth + margins,
+                 qPrintable(QStringLiteral("%1 px for %2 px of text").arg(header->sectionSize(3)).arg(dateWidth)));
+        QVERIFY2(
+            left + header->sectionSize(3) <= view->viewport()->width(),
+            qPrintable(
+                QStringLiteral("ends at %1 of %2").arg(left + header->sectionSize(3)).arg(view->viewport()->width())));
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(testenv::run(std::move(pick)), std::optional<QString>());
     }
 };
 

@@ -136,7 +136,8 @@ private Q_SLOTS:
 
     // The title bar's close quits unless tray residency is on and the tray icon is shown at that
     // moment: without a tray, a hidden window could never come back. The desktop's tray is there
-    // at the start or not, and at the close or not (its panel may end or come meanwhile).
+    // at the start or not, and at the close or not (its panel may end or come meanwhile: one that
+    // comes takes the icon, which was shown all along).
     void closeQuitsUnlessTheTrayKeepsIt_data() {
         QTest::addColumn<bool>("resident");
         QTest::addColumn<bool>("trayAtStart");
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QTest::newRow("not resident, tray shown") << false << true << true << true;
         QTest::newRow("not resident, no tray") << false << false << false << true;
         QTest::newRow("resident, the tray gone since the start") << true << true << false << true;
-        QTest::newRow("resident, a tray come since the start, no icon in it") << true << false << true << true;
+        QTest::newRow("resident, a tray come since the start takes the icon") << true << false << true << false;
     }
     void closeQuitsUnlessTheTrayKeepsIt() {
         QFETCH(bool, resident);

@@ -21,6 +21,7 @@
 #include "features/settings/settings_avatar.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/settings_rules.h"
+#include "focus_walk.h"
 #include "screenshot.h"
 #include "standin/auth_state.h"
 #include "standin/channel_state.h"
@@ -38,6 +39,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Brightness)
 
 using namespace std::chrono_literals;
 using standin::Reply;
@@ -140,6 +143,35 @@ private Q_SLOTS:
         HomeListsBootstrap::stepPause = 0ms;
     }
     void cleanup() { UserNotifier::instance().clear(); }
+
+    void everyTabStopShows_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+    // Tab pressed on the window goes round the dialog's controls, never behind it, and every stop
+    // shows on the screen; Space then acts on the control that shows it.
+    void everyTabStopShows() {
+        QFETCH(Brightness, brightness);
+        testenv::TestEnv env;
+        screenshot::applyTheme(brightness);
+        Shown s;
+        QVERIFY(focuswalk::activate(&s.window));
+        QTRY_VERIFY(s.page->systemNotifySwitch()->isVisible());
+        QTRY_VERIFY(s.settled());  // nothing repaints on its own while the walk reads the pixels
+        QVERIFY(testenv::drainPosted());
+        const QList<focuswalk::Stop> stops = focuswalk::walk(&s.window, 24);
+        QCOMPARE(stops.size(), 24);
+        QSet<QWidget *> distinct;
+        for (const focuswalk::Stop &stop : stops) {
+            QVERIFY2(stop.widget && s.page->isAncestorOf(stop.widget), qPrintable(stop.name + " lies outside"));
+            QVERIFY2(!stop.unseen(),
+                     qPrintable(QStringLiteral("Tab to %1 changed %2 pixels").arg(stop.name).arg(stop.changed)));
+            distinct << stop.widget;
+        }
+        QVERIFY2(distinct.size() >= 4 && distinct.size() < 24, "Tab does not go round the dialog's controls");
+        screenshot::applyTheme(Brightness::light);
+    }
 
     void maskEmail_data() {
         QTest::addColumn<QString>("address");
@@ -826,7 +858,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");  // the form's text after a refusal
         const QString failed = QStringLiteral("密码修改失败，请稍后重试");
         QTest::newRow("empty object") << QByteArray("{}") << false << failed;
-        QTest::newRow("gateway error") << QByteArray(R"({"error":"upstream timeout"})") << false << failed;
+        // A gateway's error refuses with its own text.
+        QTest::newRow("gateway error") << QByteArray(R"({"error":"upstream timeout"})") << false
+                                       << QStringLiteral("upstream timeout");
+        QTest::newRow("gateway error beside a yes")
+            << QByteArray(R"({"code":200,"error":"upstream timeout"})") << false << failed;
         QTest::newRow("message alone") << QByteArray(R"({"message":"已受理"})") << false << failed;
         QTest::newRow("null code and success") << QByteArray(R"({"code":null,"success":null})") << false << failed;
         QTest::newRow("code as text") << QByteArray(R"({"code":"0"})") << true << QString();

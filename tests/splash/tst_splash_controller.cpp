@@ -27,7 +27,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autoLogin");
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<QString>("refreshAnswer");  // "real", "hang", "late"
-        QTest::addColumn<QString>("userAnswer");     // "real", "noid", "hang", "late"
+        QTest::addColumn<QString>("userAnswer");     // "real", "noid", "nouser", "hang", "late"
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("sessionKept");
         QTest::addColumn<QString>("logLine");
@@ -61,6 +61,11 @@ private Q_SLOTS:
                                          << "noid"
                                          << "login" << false
                                          << "[WARN] [Splash] user state invalid (empty userId), going to login";
+        QTest::newRow("user state that names no user")
+            << true << "demo-refresh"
+            << "real"
+            << "nouser"
+            << "login" << false << "[ERROR] [Splash] fetchUserState failed, going to login";
         QTest::newRow("user silent") << true << "demo-refresh"
                                      << "real"
                                      << "hang"
@@ -91,6 +96,10 @@ private Q_SLOTS:
                 standin::Reply::envelope(QJsonObject{{QStringLiteral("token"), QStringLiteral("late-token")}})
                     .after(450));
         if (userAnswer == QLatin1String("noid"))
+            env.server().script("GET", QStringLiteral("/api/user/state"),
+                                standin::Reply::json(QJsonObject{{QStringLiteral("userId"), QStringLiteral("")},
+                                                                 {QStringLiteral("nickname"), QStringLiteral("x")}}));
+        if (userAnswer == QLatin1String("nouser"))
             env.server().script("GET", QStringLiteral("/api/user/state"),
                                 standin::Reply::json(QJsonObject{{QStringLiteral("nickname"), QStringLiteral("x")}}));
         if (userAnswer == QLatin1String("hang"))

@@ -173,6 +173,20 @@ public:
         }
         return false;
     }
+    // Fires every timer of this interval running now, as the interval passing does; the number
+    // fired.
+    int fireAll(std::chrono::milliseconds interval) {
+        const std::vector<std::shared_ptr<Entry>> now = entries;
+        int n = 0;
+        for (const auto &e : now) {
+            if (!e->active || e->interval != interval) continue;
+            if (!e->repeating) e->active = false;
+            auto f = e->fire;
+            f();
+            ++n;
+        }
+        return n;
+    }
     int active(std::chrono::milliseconds interval) const {
         int n = 0;
         for (const auto &e : entries) n += e->active && e->interval == interval;

@@ -44,7 +44,10 @@ private Q_SLOTS:
             << QByteArray(R"({"data":{"records":null,"items":[{"id":4}]}})") << QList<qint64>{4};
         QTest::newRow("data null: the body's items")
             << QByteArray(R"({"data":null,"items":[{"id":3}]})") << QList<qint64>{3};
-        QTest::newRow("empty object") << QByteArray(R"({"data":{}})") << QList<qint64>{};
+        // An answer that names no list says nothing about the templates.
+        QTest::newRow("empty object") << QByteArray(R"({"data":{}})") << QList<qint64>{-1};
+        QTest::newRow("a template without its id")
+            << QByteArray(R"({"data":[{"templateName":"x"}]})") << QList<qint64>{-1};
         QTest::newRow("element no object") << QByteArray(R"({"data":[{"id":1},"x"]})") << QList<qint64>{-1};
         QTest::newRow("records no array") << QByteArray(R"({"data":{"records":{"id":1}}})") << QList<qint64>{-1};
         QTest::newRow("body an array") << QByteArray(R"([{"id":1}])") << QList<qint64>{-1};
@@ -73,8 +76,9 @@ private Q_SLOTS:
         QCOMPARE(legacy.needTarget, qint64(1));
         QCOMPARE(legacy.toJson().value(QStringLiteral("sortOrder")), QJsonValue(3));
         QVERIFY(!legacy.toJson().contains(QStringLiteral("sort_order")));
-        QCOMPARE(TaskTemplate::fromJson(obj(R"({"sortOrder":1,"sort_order":3})")).sortOrder, std::optional<qint64>(1));
-        QCOMPARE(TaskTemplate::fromJson(obj(R"({"needTarget":0})")).needTarget, qint64(0));
+        QCOMPARE(TaskTemplate::fromJson(obj(R"({"id":3,"sortOrder":1,"sort_order":3})")).sortOrder,
+                 std::optional<qint64>(1));
+        QCOMPARE(TaskTemplate::fromJson(obj(R"({"id":3,"needTarget":0})")).needTarget, qint64(0));
 
         const TaskTemplate plain = TaskTemplate::fromJson(obj(R"({"id":1})"));
         QCOMPARE(keysOf(plain.toJsonBytes()),
@@ -83,7 +87,8 @@ private Q_SLOTS:
         QCOMPARE(keysOf(legacy.toJsonBytes()).last(), QStringLiteral("sortOrder"));
         QCOMPARE(TaskTemplate::fromJson(legacy.toJson()), legacy);
         for (const char *bad :
-             {R"({"templateName":7})", R"({"status":"1"})", R"({"needTarget":true})", R"({"sortOrder":1.5})"}) {
+             {R"({"id":1,"templateName":7})", R"({"id":1,"status":"1"})", R"({"id":1,"needTarget":true})",
+              R"({"id":1,"sortOrder":1.5})", R"({"templateName":"x"})", R"({"id":"1"})"}) {
             QVERIFY_THROWS_EXCEPTION(json::KindError, TaskTemplate::fromJson(obj(bad)));
         }
     }
@@ -185,7 +190,9 @@ private Q_SLOTS:
         QCOMPARE(json::rawMember(bytes, QStringLiteral("status")), QByteArray(R"("COMPLETED")"));
         QCOMPARE(json::rawMember(bytes, QStringLiteral("taskSource")), QByteArray(R"("CRON")"));
 
-        const TaskItem empty = TaskItem::fromJson(QJsonObject());
+        const TaskItem empty = TaskItem::fromJson(obj(R"({"taskId":"t0"})"));
+        // A row without its id is no task.
+        QVERIFY_THROWS_EXCEPTION(json::KindError, TaskItem::fromJson(obj(R"({"taskName":"x"})")));
         QCOMPARE(json::rawMember(empty.toJsonBytes(), QStringLiteral("cronTaskId")), QByteArray("null"));
         QCOMPARE(TaskItem::fromJson(empty.toJson()), empty);
         for (int s = 0; s < 6; ++s)

@@ -451,6 +451,49 @@ private Q_SLOTS:
         QCOMPARE(filesIn(out.path()), QStringList());
     }
 
+    // An answer of the report route that cannot be the report's Markdown is no report: nothing is
+    // saved and the export says why, as MD and as PDF.
+    void unusableAnswersSaveNothing_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("toast");
+        const QByteArray page =
+            "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head><body>502</body></html>";
+        const QString unreadable = QStringLiteral("导出失败: 服务器返回了无法识别的内容");
+        for (const ReportFormat format : {ReportFormat::md, ReportFormat::pdf}) {
+            const char *as = format == ReportFormat::md ? "MD" : "PDF";
+            QTest::addRow("%s of a gateway's page", as) << page << QByteArray("text/html") << int(format) << unreadable;
+            QTest::addRow("%s of a page sent as text", as)
+                << page << QByteArray("text/plain") << int(format) << unreadable;
+            QTest::addRow("%s of an empty answer", as)
+                << QByteArray() << QByteArray("text/markdown") << int(format) << unreadable;
+            QTest::addRow("%s of an empty object", as)
+                << QByteArray("{}") << QByteArray("application/json") << int(format) << unreadable;
+            QTest::addRow("%s of cut-off JSON", as) << QByteArray("{\"code\":200,\"data\":\"# 报")
+                                                    << QByteArray("application/json") << int(format) << unreadable;
+            QTest::addRow("%s of a refusal inside data", as)
+                << QByteArray(R"({"code":200,"data":{"code":403,"message":"无权下载"}})")
+                << QByteArray("application/json") << int(format) << QStringLiteral("导出失败: 无权下载");
+        }
+    }
+    void unusableAnswersSaveNothing() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(int, format);
+        QFETCH(QString, toast);
+        testenv::TestEnv env;
+        QTemporaryDir out;
+        QWidget page;
+        Export ex(out.path());
+        ex.format = ReportFormat(format);
+        env.server().script("GET", QStringLiteral("/api/task-center/download/:taskId"),
+                            standin::Reply::raw(body, type));
+        ex.run(&page, demoRow(QStringLiteral("cron-101")));
+        QCOMPARE(ex.toasts, QStringList{toast});
+        QCOMPARE(filesIn(out.path()), QStringList());
+    }
+
     // A page that went while the export ran hears nothing of its success, but the file is saved.
     void pageGoneMeanwhile() {
         testenv::TestEnv env;

@@ -18,6 +18,7 @@
 #include "features/tasks/tasks_page_state.h"
 #include "features/tasks/template_picker.h"
 #include "home_shell.h"
+#include "layer_pages.h"
 #include "layout/page_key.h"
 #include "layout/scaffolds.h"
 #include "painted_text.h"
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(userinput::click(tasks->createButton(), [window] { return shownIn<TaskNoticeDialog>(window); }));
         TaskNoticeDialog *notice = shownIn<TaskNoticeDialog>(window);
         QCOMPARE(notice->options().title, QStringLiteral("积分不足"));
-        QPointer<QWidget> centre = shell.page->scaffold()->frame()->overlays()->accountCenter();
+        QPointer<QWidget> centre = fixture::LayerPages{shell.page->scaffold()->frame()->overlays()}.accountCenter();
         QVERIFY(qobject_cast<AccountCenterPage *>(centre));
         QVERIFY2(userinput::click(notice->actionButton(), [centre] { return centre && centre->isVisible(); }),
                  "去充值 opened nothing");

@@ -393,6 +393,40 @@ private Q_SLOTS:
         QCOMPARE(env.server().requestsTo(QStringLiteral("/api/task-center/delete")).size(), 1);
     }
 
+    void escapeClosesTheLayerOnTop_data() {
+        QTest::addColumn<QString>("layer");
+        QTest::newRow("delete confirmation") << QStringLiteral("delete");
+        QTest::newRow("detail drawer") << QStringLiteral("detail");
+        QTest::newRow("report viewer over the detail drawer") << QStringLiteral("report");
+    }
+    // Escape, sent to the window, is the close of the layer on top of the page: the confirmation
+    // cancels (nothing is deleted), the drawer and the report viewer close; the one beneath stays
+    // and closes at the next Escape, and the keys are back where they were.
+    void escapeClosesTheLayerOnTop() {
+        QFETCH(QString, layer);
+        testenv::TestEnv env;
+        Shown s = showPage(1200);
+        TasksPage *page = s.page;
+        QTRY_COMPARE(page->state()->tasks().size(), 10);
+        TaskTreeModel *model = page->treeModel();
+        const int row = rowOfTask(model, QStringLiteral("cron-113"));
+        page->tree()->setFocus();
+        QVERIFY(clickButton(page->tree(), row, layer == u"delete" ? RowAction::remove : RowAction::detail));
+        if (layer == u"report") page->state()->openReport(model->entry(row).group.root);
+        const QString top = layer;
+        QVERIFY(page->overlay(top));
+        QVERIFY(userinput::pressKey(s.window.get(), Qt::Key_Escape, [&] { return !page->overlay(top); }));
+        if (layer == u"report") {
+            QVERIFY(page->overlay(QStringLiteral("detail")));
+            QVERIFY(userinput::pressKey(s.window.get(), Qt::Key_Escape,
+                                        [&] { return !page->overlay(QStringLiteral("detail")); }));
+        }
+        QVERIFY(!page->state()->deleteCandidate() && !page->state()->detailTask() && !page->state()->reportTask());
+        QTRY_COMPARE(s.window->focusWidget(), static_cast<QWidget *>(page->tree()));
+        QVERIFY(testenv::drainPosted());
+        QVERIFY(env.server().requestsTo(QStringLiteral("/api/task-center/delete")).isEmpty());
+    }
+
     // Two pages loaded, then "删除" on a row of the first through its confirmation: the reload asks
     // for both pages again, so the rows of the second stay and the list moves up by the two it lost.
     void deleteKeepsLoadedPages() {

@@ -32,6 +32,11 @@ namespace {
 
 const QString kManifest = QStringLiteral("/updates/mirel/latest.json");
 
+// The notes' text as it reads: without the invisible joiners that keep last characters together.
+QString readText(const ReleaseNotesView *view) {
+    return view->toPlainText().remove(QChar(0x2060));
+}
+
 void pointAt(testenv::TestEnv &env) {
     SettingsStore::setString(QStringLiteral("update_base_url"), env.server().baseUrl().toString());
 }
@@ -85,8 +90,7 @@ private Q_SLOTS:
         UpdateDialog *dialog = UpdateDialog::shownIn(w.get()).first();
         QCOMPARE(dialog->release().version, QStringLiteral("1.0.7"));
         QVERIFY(!dialog->showsDefaultNotes());
-        QVERIFY(
-            dialog->findChild<ReleaseNotesView *>()->toPlainText().contains(QStringLiteral("通知中心支持一键清空")));
+        QVERIFY(readText(dialog->findChild<ReleaseNotesView *>()).contains(QStringLiteral("通知中心支持一键清空")));
         QStringList texts;
         for (auto *t : dialog->findChildren<StyledText *>()) texts << t->text();
         QVERIFY(texts.contains(QStringLiteral("当前版本")) && texts.contains(QStringLiteral("1.0.6")));
@@ -372,7 +376,7 @@ private Q_SLOTS:
             QVERIFY(!dialog->findChild<ReleaseNotesView *>());
         } else {
             auto *view = dialog->findChild<ReleaseNotesView *>();
-            QVERIFY2(view->toPlainText().contains(shown), qPrintable(view->toPlainText()));
+            QVERIFY2(readText(view).contains(shown), qPrintable(view->toPlainText()));
             QCOMPARE(view->textInteractionFlags(), Qt::NoTextInteraction);
             QVERIFY(!view->openLinks());
         }
@@ -384,6 +388,27 @@ private Q_SLOTS:
         });
         delete dialog;
         QVERIFY(answered && !upgrade);
+    }
+
+    // The last two ideographs of each line of notes wrap together; nothing else is joined.
+    void lastTwoTogether_data() {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("joined");  // "^" stands for the joiner
+        QTest::newRow("list item") << QStringLiteral("- 自动衔接技术面复盘") << QStringLiteral("- 自动衔接技术面复^盘");
+        QTest::newRow("closing marks") << QStringLiteral("## 更新内容。 \n\n（已修复）**")
+                                       << QStringLiteral("## 更新内^容。 \n\n（已修^复）**");
+        QTest::newRow("ends in latin") << QStringLiteral("导出 PDF") << QStringLiteral("导出 PDF");
+        QTest::newRow("one ideograph") << QStringLiteral("- A 盘") << QStringLiteral("- A 盘");
+        QTest::newRow("inline code") << QStringLiteral("运行 `升级`") << QStringLiteral("运行 `升级`");
+        QTest::newRow("code block") << QStringLiteral("```\n代码\n```\n正文")
+                                    << QStringLiteral("```\n代码\n```\n正^文");
+        QTest::newRow("hard break") << QStringLiteral("第一行\\\n") << QStringLiteral("第一行\\\n");
+        QTest::newRow("joined already") << QStringLiteral("复\u2060盘") << QStringLiteral("复^盘");
+    }
+    void lastTwoTogether() {
+        QFETCH(QString, notes);
+        QFETCH(QString, joined);
+        QCOMPARE(ReleaseNotesView::keepLastTwoTogether(notes), joined.replace(u'^', QChar(0x2060)));
     }
 
     // As the app opens it, in both themes and in a desktop and a narrow window: between the last

@@ -1,6 +1,7 @@
 // The update offer's roads from the About page against the stand-in server, clicked as a user
 // clicks: the About page opened from the sidebar's user menu of the home shell, then "检查更新" on:
-// "立即升级" runs the served installer and starts the app anew; "稍后" leaves the page idle.
+// "立即升级" runs the served installer and starts the app anew; "稍后" leaves the page idle; the
+// offer's notes leave no character alone on a line at any window width.
 
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"
@@ -9,6 +10,7 @@
 #include "test_env.h"
 #include "test_main.h"
 #include "ui_fixtures.h"
+#include "update/release_notes_view.h"
 #include "update/update_dialog.h"
 #include "update/update_progress_dialog.h"
 #include "update/update_service.h"
@@ -17,6 +19,8 @@
 
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 #include <QtTest>
 
@@ -87,6 +91,34 @@ private Q_SLOTS:
         QVERIFY(!w.offer());
         QVERIFY(UpdateProgressDialog::shownIn(&w.window).isEmpty());
         QVERIFY(rec.calls.isEmpty());
+    }
+
+    // The served notes, as the offer shows them at any window width: no laid-out line of a note
+    // holds a lone character ("复盘" never leaves "盘" by itself).
+    void notesLeaveNoCharacterAlone() {
+        testenv::TestEnv env;
+        QTemporaryDir scratch;
+        updatefx::serve(env, updatefx::installerScript(scratch.filePath(QStringLiteral("args")), 0));
+        Shell w(env);
+        AboutPage *about = w.openAbout();
+        QVERIFY2(about, "关于 opened nothing");
+        QVERIFY2(userinput::click(about->checkUpdateButton(), [&w] { return w.offer(); }), "检查更新 offered nothing");
+        auto *notes = w.offer()->findChild<ReleaseNotesView *>();
+        QVERIFY(notes);
+        QStringList lone;
+        for (const int width : {1280, 999, 700, 390}) {
+            QVERIFY(w.resize(width, 860));
+            QVERIFY(testenv::drainPosted());
+            for (QTextBlock block = notes->document()->begin(); block.isValid(); block = block.next()) {
+                const QTextLayout *layout = block.layout();
+                for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    const QString text = block.text().mid(line.textStart(), line.textLength()).trimmed();
+                    if (!text.isEmpty() && text.size() == 1) lone << QStringLiteral("%1 px: %2").arg(width).arg(text);
+                }
+            }
+        }
+        QVERIFY2(lone.isEmpty(), qPrintable(lone.join(u", ")));
     }
 
     // An installer the server does not hand out: the upgrade's face says so in the user's words

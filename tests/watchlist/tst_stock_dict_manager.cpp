@@ -30,6 +30,20 @@ const QByteArray kTwoEntries =
     R"({"code":300750,"name":"宁德时代"}])";
 
 // The world of one test: a stand-in server, a fake clock, a short retry step and a fresh manager.
+// The stock-company resource, as a client that counts its answers: it reads a member of its own
+// once the answer is in.
+class CountingStockApi : public StockCompanyApi {
+public:
+    QCoro::Task<StockDictAllResult> getAll(std::optional<qint64> version) override {
+        StockDictAllResult result = co_await StockCompanyApi::getAll(version);
+        ++answers_;
+        co_return result;
+    }
+
+private:
+    int answers_ = 0;
+};
+
 struct Fixture {
     testenv::TestEnv env;
     std::chrono::milliseconds savedStep = StockDictManager::retryStep;
@@ -409,9 +423,12 @@ private Q_SLOTS:
     }
 
     // The manager goes while its refresh awaits the server: the late answer finishes the request's
-    // own frame (it logs the answer) without reading the freed manager's client.
+    // own frame (it logs the answer) without reading the freed manager's client. The client here
+    // reads one of its members after its answer; the sanitizer build reports such a read of a
+    // freed one.
     void managerGoesWhileRefreshing() {
         Fixture f;
+        f.mgr = std::make_unique<StockDictManager>(std::make_shared<CountingStockApi>());
         f.writeDict(kTwoEntries);
         f.env.server().script("GET", kAll, standin::Reply::raw(R"({"success":true,"updated":false})").heldBack());
         QCOMPARE(f.init().size(), 2);

@@ -4,6 +4,7 @@
 #include "data/models/json_reader.h"
 #include "data/network/dio_client.h"
 #include "standin/stock_state.h"
+#include "task_expect.h"
 #include "test_env.h"
 #include "test_main.h"
 
@@ -20,6 +21,7 @@ const QString kList = QStringLiteral("/api/user-stock/list");
 const QString kAdd = QStringLiteral("/api/user-stock/add");
 const QString kRemove = QStringLiteral("/api/user-stock/remove");
 const QString kPin = QStringLiteral("/api/user-stock/pin");
+const QStringList kFails{QStringLiteral("<the load fails>")};
 
 QStringList codes(const QList<UserStockItem> &rows) {
     QStringList out;
@@ -69,10 +71,12 @@ private Q_SLOTS:
         QTest::newRow("bare array") << rows << QStringList{"600519", "601318"} << "list() rawLen=7 filteredLen=2";
         QTest::newRow("wrapped") << QByteArray(R"({"code":200,"message":"success","data":)" + rows + "}")
                                  << QStringList{"600519", "601318"} << "list() rawLen=7 filteredLen=2";
-        QTest::newRow("null data falls back to the body") << QByteArray(R"({"code":200,"data":null})") << QStringList{}
-                                                          << "list() data 不是 List，类型=Map，返回空列表";
+        // An answer without the rows says nothing about the watchlist: the load fails.
+        QTest::newRow("null data falls back to the body")
+            << QByteArray(R"({"code":200,"data":null})") << kFails << "list() data 不是 List，类型=Map";
         QTest::newRow("data is an object") << QByteArray(R"({"data":{"list":[{"id":1,"stockCode":"600519"}]}})")
-                                           << QStringList{} << "list() data 不是 List，类型=Map，返回空列表";
+                                           << kFails << "list() data 不是 List，类型=Map";
+        QTest::newRow("an empty object") << QByteArray("{}") << kFails << "list() data 不是 List，类型=Map";
         QTest::newRow("deleteTime as a number") << QByteArray(R"([{"id":1,"stockCode":"600519","deleteTime":0}])")
                                                 << QStringList{} << "list() 第 0 条过滤: 有 deleteTime（逻辑删除）";
     }
@@ -83,7 +87,10 @@ private Q_SLOTS:
         testenv::TestEnv env;
         env.server().script("GET", kList, standin::Reply::raw(body));
         UserStockApi api;
-        QCOMPARE(codes(run(api.list())), kept);
+        if (kept == kFails)
+            QVERIFY(testenv::failure<json::FormatError>(api.list()));
+        else
+            QCOMPARE(codes(run(api.list())), kept);
         QVERIFY2(!env.logLines().filter(logged).isEmpty(), qPrintable(logged));
     }
 

@@ -410,6 +410,40 @@ private Q_SLOTS:
         QCOMPARE(st.filtered().first().stockCode, second.isEmpty() ? QStringLiteral("600519") : second);
     }
 
+    // A pin refused at its first try, and its stock removed in the retry pause (or the pin still
+    // on its way when the removal lands): the stock has gone, so no retry goes out for it; a pin of
+    // another stock is not touched by the removal.
+    void removalEndsThePinOfItsStock_data() {
+        QTest::addColumn<QString>("pinned");
+        QTest::addColumn<bool>("onItsWay");  // the first try unanswered when the removal lands
+        QTest::addColumn<int>("tries");
+        QTest::newRow("the removed stock, in its retry pause") << "600036" << false << 1;
+        QTest::newRow("the removed stock, on its way") << "600036" << true << 1;
+        QTest::newRow("another stock, in its retry pause") << "300750" << false << 2;
+    }
+    void removalEndsThePinOfItsStock() {
+        QFETCH(QString, pinned);
+        QFETCH(bool, onItsWay);
+        QFETCH(int, tries);
+        Fixture f;
+        WatchlistState &st = f.make();
+        st.start();
+        QVERIFY(f.answerList(kServerRows));
+        if (!onItsWay)
+            f.backend->handlers.insert(QStringLiteral("pin"), [](const wlfake::Call &) { return std::any(false); });
+        f.backend->handlers.insert(QStringLiteral("remove"), [](const wlfake::Call &) { return std::any(true); });
+        st.togglePin(pinned, true);
+        QCOMPARE(f.backend->count(QStringLiteral("pin")), 1);
+        run(st.confirmAndRemove(QStringLiteral("600036"), QStringLiteral("招商银行")));
+        QVERIFY(!st.isAdded(QStringLiteral("600036")));
+        if (onItsWay) QVERIFY(f.backend->resolve(QStringLiteral("pin"), false));
+        QVERIFY(testenv::drainPosted());
+        if (f.timers->pending(WatchlistState::kFirstRetryDelay) > 0)
+            QVERIFY(f.timers->fire(WatchlistState::kFirstRetryDelay));
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(f.backend->count(QStringLiteral("pin")), tries);
+    }
+
     // A pin while the one before is still on its way goes out only once that one has ended, so
     // the server ends with the user's last choice.
     void pinWaitsForTheOneOnItsWay_data() {

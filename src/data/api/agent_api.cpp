@@ -1,7 +1,7 @@
 #include "data/api/agent_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 // Request options are always a named variable: GCC 12 destroys an aggregate temporary that is

@@ -1,11 +1,11 @@
 #pragma once
 
-// Small pieces the REST clients share: the failure line with stack lines, and the plain error
-// whose text is "Exception: <message>" (callers strip that prefix before they show the message).
+// Small pieces the REST clients share: the failure line with stack lines, a path segment, masked
+// e-mail addresses. The plain error ApiException lives with the other request errors.
 
-#include <QByteArray>
+#include "data/network/api_error.h"
+
 #include <QString>
-#include <exception>
 
 namespace apisupport {
 
@@ -21,15 +21,3 @@ QString pathSegment(const QString &id);
 QString maskEmails(QString text);
 
 }  // namespace apisupport
-
-// A failure meant for the user: what() is "Exception: <message>".
-class ApiException : public std::exception {
-public:
-    explicit ApiException(QString message) : message_(std::move(message)), what_(("Exception: " + message_).toUtf8()) {}
-    const QString &message() const { return message_; }
-    const char *what() const noexcept override { return what_.constData(); }
-
-private:
-    QString message_;
-    QByteArray what_;
-};

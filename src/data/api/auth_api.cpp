@@ -1,8 +1,8 @@
 #include "data/api/auth_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 #include "data/network/dio_client.h"
 #include "utils/logger.h"
 
@@ -30,6 +30,8 @@ QCoro::Task<CaptchaResult> AuthApi::getCaptcha(std::shared_ptr<CancelToken> canc
     RequestOptions options{.limit = callLimit, .cancel = std::move(cancel)};
     const HttpResponse response = co_await client.get(QStringLiteral("/api/auth/captcha"), std::move(options));
     const QJsonObject body = asObject(response.data);
+    // A captcha answer names its id: without one no sign-in can be sent.
+    json::requireAnyKey(body, {QStringLiteral("captchaId")}, QStringLiteral("验证码"));
     co_return CaptchaResult{json::toText(body.value(QStringLiteral("captchaId"))),
                             json::toText(body.value(QStringLiteral("data")))};
 }
@@ -118,5 +120,8 @@ QCoro::Task<UserInfo> AuthApi::getUserInfo(std::shared_ptr<CancelToken> cancel) 
     const QJsonObject body = asObject(response.data);
     // The answer is personal data (e-mail, phone): only its shape is logged.
     Logger::i(kAuthApiTag, QStringLiteral("getUserInfo response: {%1}").arg(body.keys().join(QStringLiteral(", "))));
+    // A user state without the user's id is no user: signed in as nobody, every per-user key
+    // would take its guest form.
+    json::requireAnyKey(body, {QStringLiteral("userId"), QStringLiteral("id")}, QStringLiteral("用户信息"));
     co_return UserInfo::fromJson(body);
 }

@@ -1,9 +1,9 @@
 #include "data/api/channel_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 namespace {
@@ -37,6 +37,17 @@ QString bindFailureMessage(const std::exception &e) {
     return QStringLiteral("飞书绑定失败，请稍后重试");
 }
 
+// The list of a list answer; an envelope that says yes without any data holds an empty one, and
+// an answer that holds none fails.
+QJsonArray listOf(const HttpResponse &r, const QString &firstKey) {
+    if (apienvelope::read(r.data).verdict == apienvelope::Verdict::accepted &&
+        json::isAbsent(r.data.toObject().value(QStringLiteral("data"))))
+        return {};
+    const std::optional<QJsonArray> list = ChannelApi::findList(r.data, firstKey, r.body);
+    if (!list) throw json::FormatError(QStringLiteral("列表响应缺少列表: ") + json::kindName(r.data));
+    return *list;
+}
+
 }  // namespace
 
 QJsonObject ChannelApi::unwrapPayload(const QJsonObject &outer) {
@@ -53,6 +64,11 @@ QJsonObject ChannelApi::unwrapPayload(const QJsonObject &outer) {
 
 QJsonArray ChannelApi::extractList(const QJsonValue &body, const QString &firstKey, const QByteArray &raw,
                                    QList<QByteArray> *rawList) {
+    return findList(body, firstKey, raw, rawList).value_or(QJsonArray());
+}
+
+std::optional<QJsonArray> ChannelApi::findList(const QJsonValue &body, const QString &firstKey, const QByteArray &raw,
+                                               QList<QByteArray> *rawList) {
     const auto rawElementsOf = [rawList](const QByteArray &text) {
         if (!rawList) return;
         rawList->clear();
@@ -62,7 +78,7 @@ QJsonArray ChannelApi::extractList(const QJsonValue &body, const QString &firstK
         rawElementsOf(raw);
         return body.toArray();
     }
-    if (!body.isObject()) return {};
+    if (!body.isObject()) return std::nullopt;
     const QJsonObject outer = body.toObject();
     const QJsonObject payload = unwrapPayload(outer);
     // The payload's own text: the answer itself, or its "data" when that was taken.
@@ -91,7 +107,7 @@ QJsonArray ChannelApi::extractList(const QJsonValue &body, const QString &firstK
             }
         }
     }
-    if (key.isEmpty() || !payload.value(key).isArray()) return {};
+    if (key.isEmpty() || !payload.value(key).isArray()) return std::nullopt;
     rawElementsOf(json::rawMember(payloadRaw, key));
     return payload.value(key).toArray();
 }
@@ -100,8 +116,7 @@ QCoro::Task<QList<ChannelProviderStatus>> ChannelApi::listProviders() {
     Logger::i(kChannelApiTag, QStringLiteral("listProviders start"));
     try {
         const HttpResponse r = co_await client_.get(QStringLiteral("/api/channels/providers"), {.limit = callLimit});
-        apienvelope::throwIfInnerRefused(r);
-        const QJsonArray list = extractList(r.data, QStringLiteral("providers"), r.body);
+        const QJsonArray list = listOf(r, QStringLiteral("providers"));
         QList<ChannelProviderStatus> out = parseEntries<ChannelProviderStatus>(list);
         Logger::i(kChannelApiTag, QStringLiteral("listProviders success, count=%1").arg(list.size()));
         co_return out;
@@ -115,8 +130,7 @@ QCoro::Task<QList<ChannelConnectionModel>> ChannelApi::listConnections() {
     Logger::i(kChannelApiTag, QStringLiteral("listConnections start"));
     try {
         const HttpResponse r = co_await client_.get(kChannelApiConnections, {.limit = callLimit});
-        apienvelope::throwIfInnerRefused(r);
-        const QJsonArray list = extractList(r.data, QStringLiteral("connections"), r.body);
+        const QJsonArray list = listOf(r, QStringLiteral("connections"));
         QList<ChannelConnectionModel> out = parseEntries<ChannelConnectionModel>(list);
         Logger::i(kChannelApiTag, QStringLiteral("listConnections success, count=%1").arg(list.size()));
         co_return out;
@@ -136,7 +150,6 @@ QCoro::Task<ChannelConnectionModel> ChannelApi::feishuWebhookConnect(QString web
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/channels/feishu-webhook/connect"),
                                                      body.bytes(), {.limit = callLimit});
         apienvelope::requireDone(r, {.silent = true});
-        apienvelope::throwIfInnerRefused(r);
         const QJsonObject payload = unwrapPayload(r.data.isObject() ? r.data.toObject() : QJsonObject());
         const QJsonValue connection = payload.value(QStringLiteral("connection"));
         if (!connection.isObject()) throw ApiException(QStringLiteral("绑定响应缺少 connection 字段"));

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <chrono>
+#include <optional>
 
 // The user's notification channels. Each call is bounded by callLimit on top of the client's own
 // time-outs. The Feishu webhook URL is a secret: it travels in the bind request's body only and
@@ -35,6 +36,10 @@ public:
     // text of each element is handed out too.
     static QJsonArray extractList(const QJsonValue &body, const QString &firstKey, const QByteArray &raw = {},
                                   QList<QByteArray> *rawList = nullptr);
+    // The same, none when the answer holds no list at all ({} or a gateway's object say nothing
+    // about the user's channels).
+    static std::optional<QJsonArray> findList(const QJsonValue &body, const QString &firstKey,
+                                              const QByteArray &raw = {}, QList<QByteArray> *rawList = nullptr);
 
 private:
     DioClient &client_;

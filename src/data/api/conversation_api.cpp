@@ -1,8 +1,8 @@
 #include "data/api/conversation_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 #include <QUrl>
@@ -60,6 +60,10 @@ QJsonObject ConversationApi::unwrapMap(const HttpResponse &response, const QStri
                                                             : apienvelope::refusalText(reading);
             fail(QStringLiteral("%1 业务错误: %2").arg(op, text), true);
         }
+        // An envelope in "data" that refuses speaks through its own text.
+        if (const apienvelope::Reading inner = apienvelope::readAnswer(object);
+            inner.verdict == apienvelope::Verdict::refused)
+            fail(QStringLiteral("%1 业务错误: %2").arg(op, apienvelope::refusalText(inner)), true);
         const QJsonValue data = object.value(QStringLiteral("data"));
         return data.isObject() ? data.toObject() : object;
     }
@@ -106,8 +110,8 @@ QCoro::Task<Thread> ConversationApi::patch(QString threadId, QJsonObject metadat
 
 QCoro::Task<> ConversationApi::remove(QString threadId) {
     const HttpResponse response = co_await client_.del(threadPath(threadId));
-    // The agent server answers a delete with nothing or a bare object; a refusal or a page that
-    // is no JSON still says the thread stays.
+    // The agent server answers a delete with nothing or a bare object; a refusal, a page that is
+    // no JSON, or a gateway's {"error": ...}, still says the thread stays.
     apienvelope::requireDone(response, {.empty = true, .silent = true});
 }
 
@@ -157,9 +161,18 @@ QCoro::Task<QList<Run>> ConversationApi::listRuns(QString threadId) {
         else if (!data.isNull() && !data.isUndefined())
             list = data;
     }
-    if (!list.isArray()) {
+    // "runs" wins even when it is null (no runs); any other answer without the list says nothing
+    // about the runs, and read as none it would end the run that asked.
+    const bool runsNull = response.data.isObject() && response.data.toObject().contains(QStringLiteral("runs")) &&
+                          response.data.toObject().value(QStringLiteral("runs")).isNull();
+    if (runsNull) {
         Logger::w(kConversationApiTag, QStringLiteral("listRuns data 不是 List: ") + json::kindName(list));
         co_return {};
+    }
+    if (!list.isArray()) {
+        const QString text = QStringLiteral("listRuns data 不是 List: ") + json::kindName(list);
+        Logger::w(kConversationApiTag, text);
+        throw json::FormatError(text);
     }
     const QList<Run> runs = json::readStrictList<Run>(list.toArray(), &Run::fromJson);
     Logger::i(kConversationApiTag, QStringLiteral("listRuns 解析到 %1 条").arg(runs.size()));

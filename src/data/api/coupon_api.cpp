@@ -1,8 +1,8 @@
 #include "data/api/coupon_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 
 CouponApiException::CouponApiException(int code, QString message) : code_(code), message_(std::move(message)) {
     what_ = toString().toUtf8();
@@ -26,11 +26,18 @@ QJsonValue CouponApi::unwrap(const QJsonValue &body) {
     const QJsonObject o = body.toObject();
     // A "code" key that holds null says no more yes than any other code but 0 or 200.
     if (reading.verdict == apienvelope::Verdict::silent && !apienvelope::namesCode(body)) return body;
-    if (reading.verdict == apienvelope::Verdict::accepted) return o.value(QStringLiteral("data"));
+    // The refusing envelope: the answer's own, else one that is its "data".
+    QJsonObject refusing = o;
+    if (reading.verdict == apienvelope::Verdict::accepted) {
+        const QJsonValue data = o.value(QStringLiteral("data"));
+        if (!data.isObject() || apienvelope::read(data).verdict != apienvelope::Verdict::refused) return data;
+        refusing = data.toObject();
+    }
     // "message" in its text form, whatever its kind; else the envelope's other texts.
-    const QJsonValue message = o.value(QStringLiteral("message"));
-    const QString text = json::isAbsent(message) ? reading.message : json::toText(message);
-    throw CouponApiException(apienvelope::codeNumber(body), text.isEmpty() ? QStringLiteral("优惠券服务异常") : text);
+    const QJsonValue message = refusing.value(QStringLiteral("message"));
+    const QString text = json::isAbsent(message) ? apienvelope::read(refusing).message : json::toText(message);
+    throw CouponApiException(apienvelope::codeNumber(refusing),
+                             text.isEmpty() ? QStringLiteral("优惠券服务异常") : text);
 }
 
 QCoro::Task<QList<MyCoupon>> CouponApi::listMyCoupons() {
@@ -39,11 +46,13 @@ QCoro::Task<QList<MyCoupon>> CouponApi::listMyCoupons() {
     requireJson(r);
     const QJsonValue data = unwrap(r.data);
     if (data.isArray()) co_return json::readStrictList<MyCoupon>(data.toArray(), &MyCoupon::fromJson);
-    if (data.isObject() && data.toObject().contains(QStringLiteral("records"))) {
-        co_return json::readStrictList<MyCoupon>(json::strictArray(data.toObject(), QStringLiteral("records")),
-                                                 &MyCoupon::fromJson);
-    }
-    co_return {};
+    // An envelope that says yes with no data is an empty list; any other object must be a page
+    // (records, or at least its total): one that is neither ({} or a gateway's object) says
+    // nothing about the user's coupons, and an empty list would replace the cached ones.
+    if (json::isAbsent(data) && apienvelope::read(r.data).verdict == apienvelope::Verdict::accepted) co_return {};
+    const QJsonObject page = json::requireObject(data, QStringLiteral("answer"));
+    json::requireAnyKeyNamed(page, {QStringLiteral("records"), QStringLiteral("total")}, QStringLiteral("优惠券列表"));
+    co_return json::readStrictList<MyCoupon>(json::strictArray(page, QStringLiteral("records")), &MyCoupon::fromJson);
 }
 
 QCoro::Task<RedeemResult> CouponApi::redeem(QString couponCode) {

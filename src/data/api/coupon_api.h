@@ -31,12 +31,13 @@ private:
 class CouponApi {
 public:
     explicit CouponApi(DioClient &client = DioClient::instance()) : client_(client) {}
+    virtual ~CouponApi() = default;  // tests stand in for it
 
-    QCoro::Task<QList<MyCoupon>> listMyCoupons();
-    QCoro::Task<RedeemResult> redeem(QString couponCode);
+    virtual QCoro::Task<QList<MyCoupon>> listMyCoupons();
+    virtual QCoro::Task<RedeemResult> redeem(QString couponCode);
 
-    // No "code" or "success": the body as it is; one that says yes: its "data"; a refusal:
-    // CouponApiException.
+    // No "code" or "success": the body as it is; one that says yes: its "data"; a refusal, also
+    // one of an envelope that is its "data": CouponApiException.
     static QJsonValue unwrap(const QJsonValue &body);
 
 private:

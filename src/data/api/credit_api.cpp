@@ -1,8 +1,8 @@
 #include "data/api/credit_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 #include <QUrl>
@@ -36,20 +36,15 @@ QString RestCreditApi::orderPath(const QString &orderNo, const QString &suffix) 
 QCoro::Task<CreditAccount> RestCreditApi::getAccount() {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account"), std::move(options));
-    const QJsonObject payload = creditApiPayload(r);
-    // An answer that names none of the account's fields is no account: read as zero credits it
-    // would block every run.
-    bool named = false;
-    for (const char *key : {"userId", "balance", "frozen", "available", "totalRecharged", "totalConsumed", "status"})
-        named = named || !json::isAbsent(payload.value(QLatin1String(key)));
-    if (!named) throw json::FormatError(QStringLiteral("积分账户响应缺少账户字段"));
-    co_return CreditAccount::fromJson(payload);
+    co_return CreditAccount::fromJson(creditApiPayload(r));
 }
 
 QCoro::Task<QJsonObject> RestCreditApi::getAccountStatus() {
     RequestOptions options{.limit = callLimit};
     const HttpResponse r = co_await client_.get(QStringLiteral("/api/credit/account/status"), std::move(options));
-    co_return creditApiPayload(r);
+    const QJsonObject payload = creditApiPayload(r);
+    CreditStatusAmounts::fromJson(payload);  // an object that is no status fails here, before anyone reads it
+    co_return payload;
 }
 
 QCoro::Task<PageResult<CreditTransaction>> RestCreditApi::getTransactions(int pageNum, int pageSize,

@@ -1,10 +1,10 @@
 #include "data/api/email_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/api/channel_api.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 #include <QSet>
@@ -73,7 +73,7 @@ std::optional<QString> failureMessage(const QJsonObject &outer) {
     const QJsonObject payload = ChannelApi::unwrapPayload(outer);
     if (auto m = json::firstString(payload, keys({"message", "detail"}))) return m;
     if (auto m = json::firstString(outer, keys({"message", "detail"}))) return m;
-    const QString msg = apienvelope::read(outer).message;
+    const QString msg = apienvelope::readAnswer(outer).message;
     return msg.isEmpty() ? std::nullopt : std::optional<QString>(msg);
 }
 
@@ -126,8 +126,7 @@ QCoro::Task<EmailBindResult> EmailApi::sendCode(QString email) {
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/channels/email/connect"), body.bytes(), {.limit = callLimit});
         // The bare payload that names what was sent is this route's yes too; {} says nothing.
-        if (!namesSentCode(r.data)) apienvelope::requireDone(r);
-        apienvelope::throwIfInnerRefused(r);
+        if (!namesSentCode(r.data) || apienvelope::namedError(r.data)) apienvelope::requireDone(r);
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
         Logger::i(kEmailApiTag,
                   QStringLiteral("sendCode response payload=%1").arg(apisupport::maskEmails(json::toText(payload))));
@@ -169,7 +168,6 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
         const HttpResponse r =
             co_await client_.post(QStringLiteral("/api/channels/email/verify"), body.bytes(), {.limit = callLimit});
         apienvelope::requireDone(r);
-        apienvelope::throwIfInnerRefused(r);
         const QJsonObject payload = ChannelApi::unwrapPayload(objectOr(r.data));
         Logger::i(kEmailApiTag, QStringLiteral("bindEmail response payload keys=%1").arg(json::keyList(payload)));
         EmailBindResult result;
@@ -197,13 +195,19 @@ QCoro::Task<EmailBindResult> EmailApi::bindEmail(QString email, QString code) {
 QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
     try {
         const HttpResponse r = co_await client_.get(kEmailApiConnections, {.limit = callLimit});
-        apienvelope::throwIfInnerRefused(r);
-        // Only a list, or an answer that says yes or holds one, tells whether an address is bound.
-        if (!r.data.isArray() && apienvelope::read(r.data).verdict != apienvelope::Verdict::accepted &&
-            !holdsList(objectOr(r.data)))
-            throw apienvelope::UnreadableAnswer(r);
+        // Only a list tells whether an address is bound: a bare one, one held under a key the list
+        // is read from, or one an envelope that says yes holds; such an envelope without any data
+        // says there is none.
+        const bool accepted = apienvelope::read(r.data).verdict == apienvelope::Verdict::accepted;
+        const bool saysNone = accepted && json::isAbsent(objectOr(r.data).value(QStringLiteral("data")));
         QList<QByteArray> rawEntries;
-        const QJsonArray list = ChannelApi::extractList(r.data, QStringLiteral("connections"), r.body, &rawEntries);
+        std::optional<QJsonArray> found;
+        if (saysNone)
+            found = QJsonArray();
+        else if (r.data.isArray() || accepted || holdsList(objectOr(r.data)))
+            found = ChannelApi::findList(r.data, QStringLiteral("connections"), r.body, &rawEntries);
+        if (!found) throw apienvelope::UnreadableAnswer(r);
+        const QJsonArray list = *found;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const QJsonValue entry = list.at(i);
             if (!entry.isObject() ||
@@ -215,6 +219,11 @@ QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
     } catch (const std::exception &e) {
         Logger::w(kEmailApiTag,
                   apisupport::failureLine(QStringLiteral("_fetchEmailConnection failed"), emailApiErrorText(e), 1));
+        if (const auto *refusal = dynamic_cast<const apienvelope::ApiRefusal *>(&e)) {
+            Lookup refused{Lookup::failed, {}, {}};
+            refused.message = refusal->serverMessage();
+            co_return refused;
+        }
     }
     co_return Lookup{Lookup::failed, {}, {}};
 }
@@ -222,9 +231,12 @@ QCoro::Task<EmailApi::Lookup> EmailApi::fetchEmailConnection() {
 QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
     Logger::i(kEmailApiTag, QStringLiteral("unbindEmail start"));
     const QString failureText = QStringLiteral("解绑失败，请稍后重试");
+    QString refusalText;
     const Lookup lookup = co_await fetchEmailConnection();
     // Not reaching the server is not "not bound": the binding may well still be there.
-    if (lookup.state == Lookup::failed) co_return EmailBindResult{false, failureText, std::nullopt, std::nullopt};
+    if (lookup.state == Lookup::failed)
+        co_return EmailBindResult{false, lookup.message.isEmpty() ? failureText : lookup.message, std::nullopt,
+                                  std::nullopt};
     if (lookup.state == Lookup::none)
         co_return EmailBindResult{false, QStringLiteral("当前未绑定邮箱，无需解绑"), std::nullopt, std::nullopt};
     std::optional<ApiError> answer;
@@ -243,9 +255,14 @@ QCoro::Task<EmailBindResult> EmailApi::unbindEmail() {
     } catch (const std::exception &e) {
         warnFailure(QStringLiteral("unbindEmail() failed"), e);
         answer = answerOf(e);
+        // A refusal in "data" speaks through the envelope there.
+        if (const auto *refusal = dynamic_cast<const apienvelope::ApiRefusal *>(&e))
+            refusalText = refusal->serverMessage();
     }
     std::optional<QString> message;
-    if (answer && answer->data().isObject()) {
+    if (!refusalText.isEmpty()) {
+        message = refusalText;
+    } else if (answer && answer->data().isObject()) {
         const QJsonObject body = answer->data().toObject();
         for (const char *key : {"message", "detail"}) {
             const QJsonValue v = body.value(QLatin1String(key));

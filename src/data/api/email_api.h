@@ -30,7 +30,8 @@ public:
     struct Lookup {
         enum State { found, none, failed } state = none;
         QJsonObject connection;
-        QByteArray raw;  // the connection's JSON text, whose key order the preference save keeps
+        QByteArray raw;   // the connection's JSON text, whose key order the preference save keeps
+        QString message;  // `failed` by a refusal: the server's text, when it gave one
     };
     QCoro::Task<Lookup> fetchEmailConnection();
 

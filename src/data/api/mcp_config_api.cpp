@@ -1,9 +1,9 @@
 #include "data/api/mcp_config_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 #include <QHash>
@@ -12,12 +12,13 @@ namespace {
 
 const QString kMcpConfigApiTag = QStringLiteral("McpConfigApi");
 
-// A bare array, or the "data" array of an object (the object itself when "data" is absent).
+// A bare array, or the "data" array of an object. An answer without one ({} or a gateway's object)
+// says nothing about the servers: read as none, the manager would show an empty list.
 QJsonArray itemsOf(const QJsonValue &body) {
     if (body.isArray()) return body.toArray();
-    if (!body.isObject()) return {};
     const QJsonValue data = body.toObject().value(QStringLiteral("data"));
-    return data.isArray() ? data.toArray() : QJsonArray();
+    if (!data.isArray()) throw json::FormatError(QStringLiteral("MCP 列表响应缺少列表: ") + json::kindName(body));
+    return data.toArray();
 }
 
 template <class T>
@@ -82,7 +83,6 @@ QCoro::Task<bool> McpConfigApi::save(QString name, bool enabled, std::optional<Q
         if (apiKey) body.add(u"apiKey", *apiKey);
         body.add(u"enabled", enabled);
         const HttpResponse r = co_await client_.post(QStringLiteral("/api/user-mcp-config/save"), body.bytes());
-        apienvelope::throwIfInnerRefused(r);
         if (!r.data.isObject()) co_return false;
         const QJsonObject outer = r.data.toObject();
         const QJsonValue data = outer.value(QStringLiteral("data"));

@@ -1,7 +1,7 @@
 #include "data/api/models_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 QCoro::Task<ModelsResponse> ModelsApi::list() {

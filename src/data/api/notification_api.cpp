@@ -1,9 +1,9 @@
 #include "data/api/notification_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 namespace {
@@ -27,6 +27,7 @@ qint64 countOf(const QJsonObject &o, const QString &key) {
 
 NotificationListResult NotificationApi::parseList(const QJsonValue &body) {
     const QJsonObject p = notificationApiPayload(body);
+    json::requireAnyKey(p, {QStringLiteral("noticeList")}, QStringLiteral("通知列表"));
     NotificationListResult result;
     result.noticeList = json::readStrictList<NotificationItem>(json::strictArray(p, QStringLiteral("noticeList")),
                                                                &NotificationItem::fromJson);
@@ -35,7 +36,10 @@ NotificationListResult NotificationApi::parseList(const QJsonValue &body) {
 }
 
 qint64 NotificationApi::parseUnreadCount(const QJsonValue &body) {
-    return countOf(notificationApiPayload(body), QStringLiteral("unreadCount"));
+    const QJsonObject p = notificationApiPayload(body);
+    // An answer without the count is no count: read as 0 it would clear the badge.
+    json::requireAnyKey(p, {QStringLiteral("unreadCount")}, QStringLiteral("未读数"));
+    return countOf(p, QStringLiteral("unreadCount"));
 }
 
 QCoro::Task<NotificationListResult> NotificationApi::list() {

@@ -26,7 +26,8 @@ public:
     QCoro::Task<bool> deleteNotice(QString msgId);
     QCoro::Task<bool> clearAllNotices();
 
-    // Parsing of the two read answers (the body must be an object; "data" when present, else it).
+    // Parsing of the two read answers (the body must be an object; "data" when present, else it;
+    // which must name "noticeList", resp. "unreadCount").
     static NotificationListResult parseList(const QJsonValue &body);
     static qint64 parseUnreadCount(const QJsonValue &body);
 

@@ -1,9 +1,9 @@
 #include "data/api/password_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 #include "utils/logger.h"
 
 namespace {
@@ -26,9 +26,10 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
             Logger::w(kPasswordApiTag, QStringLiteral("changePassword: answer is not a JSON object"));
             co_return Result{false, kFailed};
         }
-        // A yes needs an envelope that says it; an object that says nothing ({}, a gateway's
-        // {"error": ...}) is no answer of the server, so its text is not shown either.
-        const apienvelope::Reading reading = apienvelope::read(r.data);
+        // A yes needs an envelope that says it; an object that says nothing ({}, {"message": ...})
+        // is no answer of the server, so its text is not shown either. The answer's own envelope
+        // (a gateway's {"error": ...} refuses with its text), or one in its "data" that refuses.
+        const apienvelope::Reading reading = apienvelope::readAnswer(r.data);
         if (reading.verdict == apienvelope::Verdict::silent) {
             Logger::w(
                 kPasswordApiTag,
@@ -39,6 +40,11 @@ QCoro::Task<PasswordApi::Result> PasswordApi::changePassword(QString currentPass
             Logger::w(kPasswordApiTag,
                       QStringLiteral("changePassword refused: code=%1, success=%2").arg(reading.code, reading.success));
             co_return Result{false, reading.message.isEmpty() ? kFailed : reading.message};
+        }
+        // A yes beside a named error ({"code": 200, "error": "gateway timeout"}) changed nothing.
+        if (apienvelope::namedError(r.data)) {
+            Logger::w(kPasswordApiTag, QStringLiteral("changePassword: answer names an error"));
+            co_return Result{false, kFailed};
         }
         co_return Result{true, reading.message};
     } catch (const ApiError &e) {

@@ -1,9 +1,9 @@
 #include "data/api/run_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/conversation_api.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 
 #include <QUrl>
 
@@ -19,8 +19,12 @@ QCoro::Task<> RunApi::cancel(QString threadId, QString runId) {
             threadId,
             QStringLiteral("/runs/") + QString::fromUtf8(QUrl::toPercentEncoding(runId)) + QStringLiteral("/cancel")),
         QByteArray());
-    // The run record, an empty body or any bare object is the agent server's yes; a refusal in an
-    // envelope or a page that is no JSON says the run goes on.
+    // The run's record is the agent server's yes, even one that tells of the run's own earlier
+    // error; so are an empty body and a bare object. A refusal in an envelope, a gateway's
+    // {"error": ...} or a page that is no JSON says the run goes on.
+    if (apienvelope::read(response.data).verdict == apienvelope::Verdict::silent &&
+        response.data.toObject().value(QStringLiteral("run_id")).isString())
+        co_return;
     apienvelope::requireDone(response, {.empty = true, .silent = true});
 }
 
@@ -50,7 +54,8 @@ QCoro::Task<QString> RunApi::postRun(QString threadId, std::optional<QString> as
             const QJsonValue data = object.value(QStringLiteral("data"));
             if (data.isObject()) id = data.toObject().value(QStringLiteral("run_id"));
         }
-        if (!id.isNull() && !id.isUndefined()) co_return json::toText(id);
+        // A run id is a text or a number; a list or an object there names no run.
+        if ((id.isString() && !id.toString().isEmpty()) || id.isDouble()) co_return json::toText(id);
     }
     throw json::FormatError(QStringLiteral("创建运行失败：响应中未找到 run_id"));
 }

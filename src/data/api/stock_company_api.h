@@ -15,12 +15,13 @@ class DioClient;
 class StockCompanyApi {
 public:
     explicit StockCompanyApi(DioClient &client);
-    StockCompanyApi();  // on DioClient::instance()
+    StockCompanyApi();                     // on DioClient::instance()
+    virtual ~StockCompanyApi() = default;  // tests stand in for it
 
     // GET "/api/kline/stock-company/all", with "X-Dict-Version" when a version is given.
-    QCoro::Task<StockDictAllResult> getAll(std::optional<qint64> version = std::nullopt);
+    virtual QCoro::Task<StockDictAllResult> getAll(std::optional<qint64> version = std::nullopt);
     // GET "/api/kline/stock-company/search/code?keyword=..."; shorter than 2 characters: no request.
-    QCoro::Task<QList<StockDictItem>> fallbackSearch(QString keyword);
+    virtual QCoro::Task<QList<StockDictItem>> fallbackSearch(QString keyword);
 
 private:
     DioClient &client_;

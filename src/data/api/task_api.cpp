@@ -1,9 +1,9 @@
 #include "data/api/task_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/api_support.h"
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
+#include "data/network/api_envelope.h"
 
 namespace {
 
@@ -14,6 +14,16 @@ QJsonValue unwrapped(const QJsonValue &body) {
     const QJsonObject o = json::requireObject(body, QStringLiteral("body"));
     const QJsonValue data = o.value(QStringLiteral("data"));
     return json::isAbsent(data) ? QJsonValue(o) : data;
+}
+
+// A task's detail names its task: "taskId" or "id" as a text or a number, or "taskName" as a text.
+bool namesTask(const QJsonObject &detail) {
+    for (const char *key : {"taskId", "id"}) {
+        const QJsonValue v = detail.value(QLatin1String(key));
+        if ((v.isString() && !v.toString().isEmpty()) || v.isDouble()) return true;
+    }
+    const QJsonValue name = detail.value(QStringLiteral("taskName"));
+    return name.isString() && !name.toString().isEmpty();
 }
 
 QString idPath(const QString &route, const QString &id) {
@@ -38,7 +48,8 @@ QList<TaskTemplate> TaskApi::parseTemplates(const QJsonValue &body) {
         if (json::isAbsent(o.value(QLatin1String(key)))) continue;
         return json::readStrictList<TaskTemplate>(json::strictArray(o, QLatin1String(key)), &TaskTemplate::fromJson);
     }
-    return {};
+    // An object that names no list ({} or a gateway's object) says nothing about the templates.
+    throw json::FormatError(QStringLiteral("模板列表 缺少字段 records/list/items"));
 }
 
 QCoro::Task<QList<TaskTemplate>> TaskApi::getTemplates() {
@@ -62,7 +73,9 @@ QCoro::Task<TaskListResponse> TaskApi::list(int page, std::optional<QString> sta
 QCoro::Task<QJsonObject> TaskApi::getDetail(QString taskId) {
     const QString path = idPath(QStringLiteral("detail"), detailId(taskId));
     const HttpResponse r = co_await client_.get(path);
-    co_return json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\""));
+    const QJsonObject detail = json::requireObject(unwrapped(r.data), QStringLiteral("key \"data\""));
+    if (!namesTask(detail)) throw json::KindError(QStringLiteral("任务详情 缺少字段 taskId/id/taskName"));
+    co_return detail;
 }
 
 QCoro::Task<ReportData> TaskApi::getReport(QString taskId) {
@@ -73,7 +86,8 @@ QCoro::Task<ReportData> TaskApi::getReport(QString taskId) {
 
 QCoro::Task<HttpResponse> TaskApi::download(QString taskId) {
     const QString path = idPath(QStringLiteral("download"), taskId);
-    RequestOptions options{.answer = AnswerKind::file};  // the report's Markdown
+    RequestOptions options{.answer = AnswerKind::file};
+    options.fileName = QStringLiteral("report.md");  // the report's Markdown
     co_return co_await client_.get(path, std::move(options));
 }
 

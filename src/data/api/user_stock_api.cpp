@@ -1,8 +1,8 @@
 #include "data/api/user_stock_api.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/api_query.h"
 #include "data/models/json_reader.h"
+#include "data/network/api_envelope.h"
 #include "data/network/dio_client.h"
 #include "utils/logger.h"
 
@@ -78,10 +78,11 @@ QCoro::Task<QList<UserStockItem>> UserStockApi::list() {
         const QJsonValue data = r.data.toObject().value(QStringLiteral("data"));
         if (!data.isNull() && !data.isUndefined()) rows = data;
     }
+    // An answer without the rows ({} or a gateway's object) says nothing about the watchlist.
     if (!rows.isArray()) {
-        Logger::w(kUserStockApiTag,
-                  QStringLiteral("list() data 不是 List，类型=%1，返回空列表").arg(json::kindName(rows)));
-        co_return {};
+        const QString text = QStringLiteral("list() data 不是 List，类型=%1").arg(json::kindName(rows));
+        Logger::w(kUserStockApiTag, text);
+        throw json::FormatError(text);
     }
 
     const QJsonArray array = rows.toArray();

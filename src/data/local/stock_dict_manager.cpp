@@ -61,7 +61,10 @@ StockDictManager &StockDictManager::instance() {
 }
 
 StockDictManager::StockDictManager(DioClient &client, QObject *parent)
-    : QObject(parent), api_(std::make_shared<StockCompanyApi>(client)) {}
+    : StockDictManager(std::make_shared<StockCompanyApi>(client), parent) {}
+
+StockDictManager::StockDictManager(std::shared_ptr<StockCompanyApi> api, QObject *parent)
+    : QObject(parent), api_(std::move(api)) {}
 
 StockDictManager::~StockDictManager() = default;
 

@@ -47,6 +47,8 @@ public:
 
     static StockDictManager &instance();
     explicit StockDictManager(DioClient &client, QObject *parent = nullptr);
+    // On `api` instead of the server's resource on a client (tests).
+    explicit StockDictManager(std::shared_ptr<StockCompanyApi> api, QObject *parent = nullptr);
     ~StockDictManager() override;
 
     // The dictionary from memory, else the dictionary files, else the packaged asset; may start a

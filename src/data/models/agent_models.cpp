@@ -57,6 +57,7 @@ json::ObjectWriter Agent::toOrderedJson() const {
 }
 
 AgentsListResponse AgentsListResponse::fromJson(const QJsonObject &o) {
+    json::requireAnyKeyNamed(o, {QStringLiteral("agents")}, QStringLiteral("智能体列表"));
     AgentsListResponse response;
     const QJsonArray array = json::strictArray(o, QStringLiteral("agents"));
     for (qsizetype i = 0; i < array.size(); ++i) {

@@ -35,5 +35,6 @@ struct AgentsListResponse {
 
     // Survives bad elements: non-objects are skipped silently, unreadable ones with a warning, and
     // agents without a name are dropped. "agents" itself must be a list or none.
+    // Needs "agents".
     static AgentsListResponse fromJson(const QJsonObject &o);
 };

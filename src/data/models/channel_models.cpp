@@ -73,9 +73,11 @@ QJsonObject ChannelPushPrefs::toJson() const {
 }
 
 ChannelConnectionModel ChannelConnectionModel::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("id"), QStringLiteral("external_account_id")}, QStringLiteral("连接"));
+    json::requireAnyKey(o, {QStringLiteral("provider")}, QStringLiteral("连接"));
     ChannelConnectionModel c;
     c.id = channelModelsFirstText(o, {QStringLiteral("id"), QStringLiteral("external_account_id")});
-    c.provider = json::strictString(o, QStringLiteral("provider"));
+    c.provider = json::requiredNonEmptyString(o, QStringLiteral("provider"));
     c.status = json::strictString(o, QStringLiteral("status"), QStringLiteral("pending"));
     c.maskedDisplay = channelModelsFirstText(
         o, {QStringLiteral("masked_display"), QStringLiteral("chat_id"), QStringLiteral("external_account_id")});
@@ -99,8 +101,9 @@ QJsonObject ChannelConnectionModel::toJson() const {
 }
 
 ChannelProviderStatus ChannelProviderStatus::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("provider")}, QStringLiteral("通道"));
     ChannelProviderStatus s;
-    s.provider = json::strictString(o, QStringLiteral("provider"));
+    s.provider = json::requiredNonEmptyString(o, QStringLiteral("provider"));
     s.enabled = json::strictBool(o, QStringLiteral("enabled"), true);
     s.configured = json::strictBool(o, QStringLiteral("configured"), false);
     s.unavailableReason =

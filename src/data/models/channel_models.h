@@ -29,6 +29,7 @@ struct ChannelConnectionModel {
     QString maskedDisplay;
     ChannelPushPrefs preferences;
 
+    // Needs "id" (or "external_account_id") and a non-empty "provider".
     static ChannelConnectionModel fromJson(const QJsonObject &o);
     QJsonObject toJson() const;
     bool operator==(const ChannelConnectionModel &) const = default;
@@ -43,6 +44,7 @@ struct ChannelProviderStatus {
     QString displayName;
     QString iconAsset;
 
+    // Needs a non-empty "provider".
     static ChannelProviderStatus fromJson(const QJsonObject &o);
     QJsonObject toJson() const;
     bool operator==(const ChannelProviderStatus &) const = default;

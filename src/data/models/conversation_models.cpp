@@ -101,6 +101,7 @@ QString Thread::agentName() const {
 }
 
 ThreadState ThreadState::fromJson(const QJsonObject &o) {
+    json::requireAnyKeyNamed(o, {QStringLiteral("values"), QStringLiteral("next")}, QStringLiteral("getState"));
     ThreadState state;
     state.values = o.value(QStringLiteral("values")).toObject();
     json::strictArray(o, QStringLiteral("next"));
@@ -108,8 +109,9 @@ ThreadState ThreadState::fromJson(const QJsonObject &o) {
 }
 
 Run Run::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("run_id")}, QStringLiteral("run"));
     Run run;
-    run.runId = json::strictString(o, QStringLiteral("run_id"));
+    run.runId = json::requiredNonEmptyString(o, QStringLiteral("run_id"));
     run.status = json::strictString(o, QStringLiteral("status"));
     run.createdAt = json::strictOptionalString(o, QStringLiteral("created_at"));
     run.updatedAt = json::strictOptionalString(o, QStringLiteral("updated_at"));
@@ -137,6 +139,8 @@ RunMessage RunMessage::fromJson(const QJsonObject &o) {
 }
 
 RunMessagesPageResponse RunMessagesPageResponse::fromJson(const QJsonObject &o) {
+    json::requireAnyKeyNamed(o, {QStringLiteral("data"), QStringLiteral("has_more"), QStringLiteral("hasMore")},
+                             QStringLiteral("messages page"));
     RunMessagesPageResponse page;
     page.data = json::readStrictList<RunMessage>(json::strictArray(o, QStringLiteral("data")), &RunMessage::fromJson);
     const QJsonValue snake = o.value(QStringLiteral("has_more"));

@@ -53,6 +53,7 @@ struct Thread {
 struct ThreadState {
     QJsonObject values;
 
+    // Needs "values" or "next".
     static ThreadState fromJson(const QJsonObject &o);
 };
 
@@ -64,6 +65,7 @@ struct Run {
     std::optional<QJsonObject> metadata;
     std::optional<QString> error;
 
+    // Needs a non-empty "run_id".
     static Run fromJson(const QJsonObject &o);
     bool operator==(const Run &) const = default;
 };
@@ -84,6 +86,7 @@ struct RunMessagesPageResponse {
     QList<RunMessage> data;
     bool hasMore = false;
 
-    // "has_more" when it is a bool, else "hasMore" when it is a bool; another kind fails.
+    // Needs "data" (a list of messages), "has_more" or "hasMore"; "has_more" when it is a bool,
+    // else "hasMore" when it is a bool; another kind fails.
     static RunMessagesPageResponse fromJson(const QJsonObject &o);
 };

@@ -14,8 +14,9 @@ std::optional<QDateTime> MyCoupon::readTime(const QJsonObject &o, const QString 
 }
 
 MyCoupon MyCoupon::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("couponCode")}, QStringLiteral("优惠券"));
     MyCoupon c;
-    c.couponCode = json::strictString(o, QStringLiteral("couponCode"));
+    c.couponCode = json::requiredNonEmptyString(o, QStringLiteral("couponCode"));
     c.batchName = json::strictString(o, QStringLiteral("batchName"));
     c.faceValue = json::toDouble(o.value(QStringLiteral("faceValue")));
     c.creditAmount = json::toDouble(o.value(QStringLiteral("creditAmount")));
@@ -73,9 +74,11 @@ QString MyCoupon::displayCode(const QString &code) {
 }
 
 RedeemResult RedeemResult::fromJson(const QJsonObject &o) {
+    // What a redemption gave is the answer: one that does not say it credited nothing.
+    json::requireAnyKey(o, {QStringLiteral("creditAmount")}, QStringLiteral("核销结果"));
     RedeemResult r;
     r.couponCode = json::strictString(o, QStringLiteral("couponCode"));
-    r.creditAmount = json::toDouble(o.value(QStringLiteral("creditAmount")));
+    r.creditAmount = json::requiredLenientNumber(o, QStringLiteral("creditAmount"));
     json::strictOptionalDouble(o, QStringLiteral("faceValue"));
     json::strictOptionalDouble(o, QStringLiteral("newBalance"));
     MyCoupon::readTime(o, QStringLiteral("redeemedAt"));

@@ -19,6 +19,7 @@ struct MyCoupon {
     std::optional<QDateTime> redeemedAt;
     std::optional<QDateTime> expireAt;
 
+    // Needs a non-empty "couponCode".
     static MyCoupon fromJson(const QJsonObject &o);
     // The eight keys in field order, times as ISO-8601 texts or null: the cache form.
     json::ObjectWriter toOrderedJson() const;
@@ -42,6 +43,7 @@ struct RedeemResult {
     QString couponCode;
     double creditAmount = 0.0;  // credits added
 
-    // "faceValue", "newBalance", "redeemedAt" and "redeemOrderNo" are type-checked, not kept.
+    // Needs "creditAmount" (a number or numeric text). "faceValue", "newBalance", "redeemedAt" and
+    // "redeemOrderNo" are type-checked, not kept.
     static RedeemResult fromJson(const QJsonObject &o);
 };

@@ -6,16 +6,35 @@ QJsonValue at(const QJsonObject &o, const char *key) {
 }
 }  // namespace
 
+namespace {
+double amount(const QJsonObject &o, const char *key, double def = 0.0) {
+    return json::lenientNumber(o, QLatin1String(key)).value_or(def);
+}
+}  // namespace
+
 CreditAccount CreditAccount::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("balance")}, QStringLiteral("积分账户"));
     CreditAccount a;
     a.userId = json::toInt(at(o, "userId"));
-    a.balance = json::toDouble(at(o, "balance"));
-    a.frozen = json::toDouble(at(o, "frozen"));
-    const QJsonValue available = at(o, "available");
-    a.available = available.isNull() || available.isUndefined() ? a.balance - a.frozen : json::toDouble(available);
-    a.totalRecharged = json::toDouble(at(o, "totalRecharged"));
-    a.totalConsumed = json::toDouble(at(o, "totalConsumed"));
+    a.balance = json::requiredLenientNumber(o, QStringLiteral("balance"));
+    a.frozen = amount(o, "frozen");
+    a.available = amount(o, "available", a.balance - a.frozen);
+    a.totalRecharged = amount(o, "totalRecharged");
+    a.totalConsumed = amount(o, "totalConsumed");
     a.status = json::toInt(at(o, "status"));
+    return a;
+}
+
+CreditStatusAmounts CreditStatusAmounts::fromJson(const QJsonObject &o) {
+    // A status that names neither what is held nor what can be spent is no status: read as zero
+    // credits it would block every run.
+    json::requireAnyKey(o, {QStringLiteral("available"), QStringLiteral("balance")}, QStringLiteral("积分状态"));
+    CreditStatusAmounts a;
+    a.balance = amount(o, "balance");
+    a.frozen = amount(o, "frozen");
+    a.available = amount(o, "available", a.balance - a.frozen);
+    a.warningThreshold = amount(o, "warningThreshold", kDefaultWarning);
+    a.stopThreshold = amount(o, "stopThreshold", kDefaultStop);
     return a;
 }
 
@@ -33,6 +52,7 @@ json::ObjectWriter CreditAccount::toOrderedJson() const {
 
 CreditTransaction CreditTransaction::fromJson(const QJsonObject &o) {
     CreditTransaction t;
+    json::requireAnyKey(o, {QStringLiteral("id")}, QStringLiteral("积分明细"));
     t.id = json::toInt(at(o, "id"));
     t.accountId = json::toInt(at(o, "accountId"));
     t.userId = json::toInt(at(o, "userId"));
@@ -91,8 +111,9 @@ QString CreditTransaction::typeLabel(int txType) {
 }
 
 RechargeOrder RechargeOrder::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("orderNo")}, QStringLiteral("充值订单"));
     RechargeOrder r;
-    r.orderNo = json::strictString(o, QStringLiteral("orderNo"));
+    r.orderNo = json::requiredNonEmptyString(o, QStringLiteral("orderNo"));
     r.userId = json::toInt(at(o, "userId"));
     r.payAmount = json::toDouble(at(o, "payAmount"));
     r.creditAmount = json::toDouble(at(o, "creditAmount"));

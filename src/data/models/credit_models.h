@@ -1,8 +1,10 @@
 #pragma once
 
-// The credit service's records: the account, one ledger entry, one cash recharge order and a page
-// of a list. Numbers are read leniently (json::toDouble / json::toInt), texts strictly: a present
-// text field of another kind fails the whole read with json::KindError.
+// The credit service's records: the account, the balance status's amounts, one ledger entry, one
+// cash recharge order and a page of a list. Numbers are read leniently (a number or a numeric
+// text), texts strictly: a present text field of another kind fails the whole read with
+// json::KindError. Each record needs its own fields (listed at its reader): an object without them
+// is not that record, and reading it fails rather than giving zeros.
 
 #include "data/models/json_reader.h"
 #include "data/models/json_writer.h"
@@ -22,12 +24,30 @@ struct CreditAccount {
     double totalConsumed = 0.0;
     qint64 status = 0;  // the server's account state, stored only
 
-    // "available" when present and not null, else balance minus frozen.
+    // Needs "balance"; "available" when present and not null, else balance minus frozen. Every
+    // amount, present, must be a finite number or numeric text ("available": [] or "balance":
+    // "NaN" fail the read).
     static CreditAccount fromJson(const QJsonObject &o);
     // The seven keys in field order, the cache form.
     json::ObjectWriter toOrderedJson() const;
     QJsonObject toJson() const { return toOrderedJson().toObject(); }
     bool operator==(const CreditAccount &) const = default;
+};
+
+// The amounts of a balance status answer (and of its cache form). Needs "available" or
+// "balance"; every amount, present, a finite number or numeric text. Missing thresholds are the
+// defaults 10 and 1; a missing "available" is balance minus frozen.
+struct CreditStatusAmounts {
+    static constexpr double kDefaultWarning = 10.0;
+    static constexpr double kDefaultStop = 1.0;
+
+    double balance = 0.0;
+    double frozen = 0.0;
+    double available = 0.0;
+    double warningThreshold = kDefaultWarning;
+    double stopThreshold = kDefaultStop;
+
+    static CreditStatusAmounts fromJson(const QJsonObject &o);
 };
 
 struct CreditTransaction {
@@ -47,6 +67,7 @@ struct CreditTransaction {
     QString remark;
     QString txTime;
 
+    // Needs "id".
     static CreditTransaction fromJson(const QJsonObject &o);
     json::ObjectWriter toOrderedJson() const;  // the fifteen keys in field order
     QJsonObject toJson() const { return toOrderedJson().toObject(); }
@@ -69,6 +90,7 @@ struct RechargeOrder {
     QString createdAt;
     std::optional<QString> expireTime;
 
+    // Needs a non-empty "orderNo": an order without its number is no order.
     static RechargeOrder fromJson(const QJsonObject &o);
     // "待支付", "已支付", "已取消", "已退款", "超时关闭", else "未知".
     static QString payStatusLabel(int payStatus);
@@ -85,9 +107,11 @@ struct PageResult {
     QList<T> records;
     qint64 total = 0;
 
-    // "records" absent or null: empty; otherwise a list of objects. "total", "pages", "current"
-    // and "size" must be integers when present (the last three are checked, not kept).
+    // Needs "records" or "total". "records" absent or null: empty; otherwise a list of objects.
+    // "total", "pages", "current" and "size" must be integers when present (the last three are
+    // checked, not kept).
     static PageResult fromJson(const QJsonObject &o, const std::function<T(const QJsonObject &)> &item) {
+        json::requireAnyKeyNamed(o, {QStringLiteral("records"), QStringLiteral("total")}, QStringLiteral("分页结果"));
         PageResult page;
         page.records = json::readStrictList<T>(json::strictArray(o, QStringLiteral("records")), item);
         page.total = json::strictInt(o, QStringLiteral("total"), 0);

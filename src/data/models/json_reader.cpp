@@ -271,6 +271,44 @@ QString requiredString(const QJsonObject &o, const QString &key) {
     return value.toString();
 }
 
+QString requiredNonEmptyString(const QJsonObject &o, const QString &key) {
+    const QString text = requiredString(o, key);
+    if (text.trimmed().isEmpty()) throw KindError(QStringLiteral("empty text (key \"%1\")").arg(key));
+    return text;
+}
+
+std::optional<double> lenientNumber(const QJsonObject &o, const QString &key) {
+    const QJsonValue value = o.value(key);
+    if (jsonReaderAbsent(value)) return std::nullopt;
+    if (value.isDouble() && std::isfinite(value.toDouble())) return value.toDouble();
+    if (value.isString()) {
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(number)) return number;
+    }
+    kindError(key, QStringLiteral("num"), value);
+}
+
+double requiredLenientNumber(const QJsonObject &o, const QString &key) {
+    const auto number = lenientNumber(o, key);
+    if (!number) kindError(key, QStringLiteral("num"), o.value(key));
+    return *number;
+}
+
+void requireAnyKey(const QJsonObject &o, const QStringList &keys, const QString &what) {
+    for (const QString &key : keys) {
+        if (!isAbsent(o.value(key))) return;
+    }
+    throw KindError(QStringLiteral("%1 缺少字段 %2").arg(what, keys.join(QStringLiteral("/"))));
+}
+
+void requireAnyKeyNamed(const QJsonObject &o, const QStringList &keys, const QString &what) {
+    for (const QString &key : keys) {
+        if (o.contains(key)) return;
+    }
+    throw KindError(QStringLiteral("%1 缺少字段 %2").arg(what, keys.join(QStringLiteral("/"))));
+}
+
 QJsonObject requireObject(const QJsonValue &v, const QString &what) {
     if (!v.isObject()) throwKind(what, QStringLiteral("Map"), v);
     return v.toObject();

@@ -88,6 +88,21 @@ qint64 strictTruncatedInt(const QJsonObject &o, const QString &key, qint64 def =
 std::optional<QString> optionalTextOf(const QJsonObject &o, const QStringList &keys);
 // Required text: missing, null or another kind → KindError.
 QString requiredString(const QJsonObject &o, const QString &key);
+// Required text that is not empty (after trimming): KindError otherwise. The text is kept as it came.
+QString requiredNonEmptyString(const QJsonObject &o, const QString &key);
+
+// The numbers of the credit and coupon records, lenient in form and strict in kind: a finite
+// number, or a text that parses as a finite decimal number; missing or null → none; any other
+// value (a list, an object, a flag, a text such as "NaN" or "abc") → KindError. The required form
+// throws KindError for a missing or null value too.
+std::optional<double> lenientNumber(const QJsonObject &o, const QString &key);
+double requiredLenientNumber(const QJsonObject &o, const QString &key);
+
+// A record must name at least one of `keys` (present and not null): FormatError "<what> 缺少字段
+// <keys>" otherwise. What a model needs to be read from an object that is that model.
+void requireAnyKey(const QJsonObject &o, const QStringList &keys, const QString &what);
+// The same where a null value is an answer too (a page whose "records" is null is an empty page).
+void requireAnyKeyNamed(const QJsonObject &o, const QStringList &keys, const QString &what);
 // The value itself when it is an object; KindError naming `what` otherwise.
 QJsonObject requireObject(const QJsonValue &v, const QString &what);
 

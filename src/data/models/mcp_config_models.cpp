@@ -25,8 +25,9 @@ QJsonValue timeJson(const std::optional<QDateTime> &t) {
 }  // namespace
 
 McpServerMeta McpServerMeta::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("name")}, QStringLiteral("MCP 服务"));
     McpServerMeta m;
-    m.name = json::strictString(o, QStringLiteral("name"));
+    m.name = json::requiredNonEmptyString(o, QStringLiteral("name"));
     m.description = json::strictString(o, QStringLiteral("description"));
     m.requiresUserKey = json::strictBool(o, QStringLiteral("requiresUserKey"));
     m.priority = truncated(o, QStringLiteral("priority")).value_or(99);
@@ -46,7 +47,8 @@ UserMcpConfig UserMcpConfig::fromJson(const QJsonObject &o) {
     UserMcpConfig c;
     c.id = json::strictOptionalInt(o, QStringLiteral("id"));
     c.userId = truncated(o, QStringLiteral("userId")).value_or(0);
-    c.mcpServerName = json::strictString(o, QStringLiteral("mcpServerName"));
+    json::requireAnyKey(o, {QStringLiteral("mcpServerName")}, QStringLiteral("MCP 配置"));
+    c.mcpServerName = json::requiredNonEmptyString(o, QStringLiteral("mcpServerName"));
     c.apiKey = json::strictOptionalString(o, QStringLiteral("apiKey"));
     if (c.hasKey()) c.apiKey = kKeyMarker;
     c.enabled = json::strictBool(o, QStringLiteral("enabled"));

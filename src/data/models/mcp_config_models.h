@@ -16,6 +16,7 @@ struct McpServerMeta {
     bool globalEnabled = false;
     std::optional<QString> keyUrl;
 
+    // Needs a non-empty "name".
     static McpServerMeta fromJson(const QJsonObject &o);
     QJsonObject toJson() const;
     bool operator==(const McpServerMeta &) const = default;
@@ -36,6 +37,7 @@ struct UserMcpConfig {
 
     bool hasKey() const { return apiKey && !apiKey->isEmpty(); }
 
+    // Needs a non-empty "mcpServerName".
     static UserMcpConfig fromJson(const QJsonObject &o);
     QJsonObject toJson() const;  // the cached form: "apiKey" is the marker or null
     bool operator==(const UserMcpConfig &) const = default;

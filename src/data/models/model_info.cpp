@@ -25,6 +25,7 @@ json::ObjectWriter ModelInfo::toOrderedJson() const {
 }
 
 ModelsResponse ModelsResponse::fromJson(const QJsonObject &o) {
+    json::requireAnyKeyNamed(o, {QStringLiteral("models")}, QStringLiteral("模型列表"));
     ModelsResponse response;
     response.models =
         json::readStrictList<ModelInfo>(json::strictArray(o, QStringLiteral("models")), &ModelInfo::fromJson);

@@ -28,5 +28,6 @@ struct ModelInfo {
 struct ModelsResponse {
     QList<ModelInfo> models;  // every element must be an object
 
+    // Needs "models".
     static ModelsResponse fromJson(const QJsonObject &o);
 };

@@ -35,6 +35,7 @@ QDateTime NotificationItem::parseCreatedAt(const QJsonObject &o) {
 }
 
 NotificationItem NotificationItem::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("id")}, QStringLiteral("通知"));
     NotificationItem n;
     n.id = notificationModelsText(o, QStringLiteral("id"));
     n.type = notificationModelsText(o, QStringLiteral("type"), QStringLiteral("info"));

@@ -20,6 +20,7 @@ struct NotificationItem {
     QDateTime createdAt;
     std::optional<QJsonObject> extra;
 
+    // Needs "id" (a notice without one cannot be read, marked or deleted).
     static NotificationItem fromJson(const QJsonObject &o);
     // "id", "type", "title", "content", "threadId", "runId", "read", "createdAt" (local time, no
     // zone), "extra"; absent optionals as null.

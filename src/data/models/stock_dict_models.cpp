@@ -1,6 +1,5 @@
 #include "data/models/stock_dict_models.h"
 
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
 
 #include <QJsonArray>
@@ -60,7 +59,7 @@ QByteArray StockDictItem::listToJson(const QList<StockDictItem> &items) {
 StockDictAllResult StockDictAllResult::fromJson(const QJsonValue &body) {
     const QJsonObject o = body.isObject() ? body.toObject() : QJsonObject();
     StockDictAllResult r;
-    r.success = apienvelope::successIsTrue(body);
+    r.success = o.value(QStringLiteral("success")) == QJsonValue(true);
     r.updated = o.value(QStringLiteral("updated")) == QJsonValue(true);
     r.version = json::strictTruncatedInt(o, QStringLiteral("version"), 0);
     const QJsonValue data = o.value(QStringLiteral("data"));

@@ -47,6 +47,8 @@ QString taskSourceWire(TaskSource source) {
 }
 
 TaskItem TaskItem::fromJson(const QJsonObject &o) {
+    // A row without its id cannot be opened, rerun or deleted: it is no task row.
+    json::requireAnyKey(o, {QStringLiteral("taskId"), QStringLiteral("id")}, QStringLiteral("任务"));
     TaskItem t;
     if (const auto id = optStr(o, "taskId"))
         t.taskId = *id;
@@ -113,6 +115,7 @@ QString TaskItem::cacheKey(const std::optional<UserInfo> &user) {
 }
 
 TaskTemplate TaskTemplate::fromJson(const QJsonObject &o) {
+    json::requireAnyKey(o, {QStringLiteral("id")}, QStringLiteral("任务模板"));
     TaskTemplate t;
     t.id = optInt(o, "id").value_or(0);
     t.templateName = taskModelsStr(o, "templateName");
@@ -158,6 +161,9 @@ QString TaskTemplate::cacheKey(const std::optional<UserInfo> &user) {
 TaskListResponse TaskListResponse::fromJson(const QJsonObject &body) {
     const QJsonValue data = body.value(QStringLiteral("data"));
     const QJsonObject page = json::isAbsent(data) ? body : json::requireObject(data, QStringLiteral("key \"data\""));
+    json::requireAnyKeyNamed(
+        page, {QStringLiteral("list"), QStringLiteral("items"), QStringLiteral("records"), QStringLiteral("total")},
+        QStringLiteral("任务列表"));
     QJsonArray rows;
     for (const char *key : {"list", "items", "records"}) {
         if (json::isAbsent(page.value(QLatin1String(key)))) continue;
@@ -189,5 +195,8 @@ QByteArray CreateCronTaskRequest::toJson() const {
 }
 
 ReportData ReportData::fromJson(const QJsonObject &o) {
+    // A report answer names its content, null for a report without one; an object without the
+    // key is not the report, and would show as an empty one.
+    if (!o.contains(QStringLiteral("content"))) throw json::FormatError(QStringLiteral("报告 缺少字段 content"));
     return ReportData{json::strictString(o, QStringLiteral("content"))};
 }

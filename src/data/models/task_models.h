@@ -44,6 +44,7 @@ struct TaskItem {
     std::optional<QString> startDate;
     std::optional<QString> createTime;
 
+    // Needs "taskId" or "id".
     static TaskItem fromJson(const QJsonObject &o);
     QJsonObject toJson() const;
     QByteArray toJsonBytes() const;  // all 22 keys in their fixed order
@@ -66,6 +67,7 @@ struct TaskTemplate {
     qint64 needTarget = 1;  // 1: the task analyses stocks the user picks
     std::optional<qint64> sortOrder;
 
+    // Needs "id".
     static TaskTemplate fromJson(const QJsonObject &o);
     QJsonObject toJson() const;
     QByteArray toJsonBytes() const;
@@ -78,7 +80,8 @@ struct TaskListResponse {
     qint64 total = 0;
 
     // From the answer's body: "data" when it is an object (the body when "data" is absent), rows
-    // from "list", else "items", else "records"; "total" else the number of rows.
+    // from "list", else "items", else "records"; "total" else the number of rows. A page that
+    // names neither rows nor a total fails.
     static TaskListResponse fromJson(const QJsonObject &body);
 };
 
@@ -104,5 +107,6 @@ struct CreateCronTaskRequest {
 struct ReportData {
     QString content;  // Markdown
 
+    // Needs the key "content" (null: a report without content).
     static ReportData fromJson(const QJsonObject &o);
 };

@@ -86,3 +86,15 @@ private:
 
 // "Exception: " removed from an exception's text before it is shown to a user.
 QString userFacingError(const std::exception &e);
+
+// A failure meant for the user: what() is "Exception: <message>".
+class ApiException : public std::exception {
+public:
+    explicit ApiException(QString message) : message_(std::move(message)), what_(("Exception: " + message_).toUtf8()) {}
+    const QString &message() const { return message_; }
+    const char *what() const noexcept override { return what_.constData(); }
+
+private:
+    QString message_;
+    QByteArray what_;
+};

@@ -1,7 +1,12 @@
+// The HTTP client: a request resolved against the server's address, with the path's time-outs, the
+// session's token and user id, and its progress, cancellation and time limit watched; its answer
+// decoded, and a cut-short body, an HTTP error or a refusal of the own server's envelope turned
+// into an ApiError that is logged; a 401 to the session's token ends the session.
+
 #include "data/network/dio_client.h"
 
-#include "data/api/api_envelope.h"
 #include "data/models/json_reader.h"
+#include "data/network/api_envelope.h"
 #include "data/network/token_store.h"
 #include "utils/async.h"
 #include "utils/logger.h"
@@ -145,13 +150,6 @@ std::optional<PathTimeouts> timeoutsForPath(const QString &path) {
         }
     }
     return std::nullopt;
-}
-
-QByteArray HttpResponse::header(QByteArrayView name) const {
-    for (const auto &h : headers) {
-        if (QByteArrayView(h.first).compare(name, Qt::CaseInsensitive) == 0) return h.second;
-    }
-    return {};
 }
 
 DioClient &DioClient::instance() {
@@ -322,7 +320,7 @@ QCoro::Task<HttpResponse> DioClient::send(QByteArray method, QString path, QByte
     const std::optional<QString> shortBy = kind ? std::nullopt : cutShort(method, response.status, response, received);
     if (shortBy) kind = ErrorKind::connectionError;
     if (!kind) {
-        if (!downloadSink && isOwnServer(url)) readEnvelope(method, url, response, o.answer);
+        if (!downloadSink && isOwnServer(url)) readEnvelope(method, url, response, o);
         co_return response;
     }
 
@@ -363,25 +361,28 @@ bool DioClient::isOwnServer(const QUrl &url) const {
                baseUrl_.port(baseUrl_.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
-void DioClient::readEnvelope(const QByteArray &method, const QUrl &uri, const HttpResponse &response, AnswerKind kind) {
+void DioClient::readEnvelope(const QByteArray &method, const QUrl &uri, const HttpResponse &response,
+                             const RequestOptions &options) {
+    const bool file = options.answer == AnswerKind::file;
     try {
-        if (kind == AnswerKind::envelope) {
+        if (file)
+            apienvelope::requireFile(response, options.fileName);
+        else
             apienvelope::throwIfRefused(response);
-        } else if (apienvelope::Reading reading = apienvelope::read(response.data);
-                   reading.verdict == apienvelope::Verdict::refused) {
-            // A file route that answers with a refusing envelope sent no file.
-            throw apienvelope::ApiRefusal(std::move(reading), response);
-        }
     } catch (const apienvelope::ApiRefusal &refusal) {
+        // The code and the flag only as short texts: the body itself is never logged.
         Logger::w(kDioClientTag, QStringLiteral("%1 %2 → %3 refused: code=%4, success=%5")
                                      .arg(QString::fromLatin1(method), loggableUri(uri))
                                      .arg(response.status)
                                      .arg(refusal.reading().code, refusal.reading().success));
         throw;
     } catch (const apienvelope::UnreadableAnswer &) {
-        Logger::w(kDioClientTag, QStringLiteral("%1 %2 → %3 answer is no JSON (%4 bytes)")
+        const QString what =
+            file ? QStringLiteral("answer is not the file asked for") : QStringLiteral("answer is no JSON");
+        Logger::w(kDioClientTag, QStringLiteral("%1 %2 → %3 %4 (%5 bytes)")
                                      .arg(QString::fromLatin1(method), loggableUri(uri))
                                      .arg(response.status)
+                                     .arg(what)
                                      .arg(response.body.size()));
         throw;
     }

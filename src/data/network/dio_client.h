@@ -2,6 +2,7 @@
 
 #include "data/models/login_type.h"
 #include "data/network/api_error.h"
+#include "data/network/http_response.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -17,8 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // A caller's handle to stop a request in flight (the request fails with ErrorKind::cancel).
 class CancelToken : public QObject {
@@ -41,8 +40,8 @@ enum class AnswerKind {
     // The service's JSON: the envelope reader checks it before the caller sees it, so a refusal
     // throws ApiRefusal and a body that is no JSON UnreadableAnswer, whichever client asked.
     envelope,
-    // A file's bytes (a report, an installer), passed as they came unless they are an envelope
-    // that refuses.
+    // A file's bytes (a report, an installer), passed as they came only when they can be the file
+    // RequestOptions::fileName names: not empty, no refusal, of a kind that fits its name.
     file,
 };
 
@@ -57,14 +56,9 @@ struct RequestOptions {
     // Downloads: called with (received, total); total is -1 when unknown.
     std::function<void(qint64, qint64)> onProgress;
     AnswerKind answer = AnswerKind::envelope;  // downloads into a file are always AnswerKind::file
-};
-
-struct HttpResponse {
-    int status = 0;
-    QJsonValue data;  // decoded JSON, else the body as a string, else null
-    QByteArray body;
-    RawHeaders headers;
-    QByteArray header(QByteArrayView name) const;
+    // AnswerKind::file: the name of the file asked for ("report.md"); its extension tells which
+    // kinds of body fit it.
+    QString fileName;
 };
 
 // The one HTTP client of the process and the session every request carries.
@@ -124,9 +118,10 @@ private:
     void handleUnauthorized(const QByteArray &method, const QUrl &uri);
     bool isOwnServer(const QUrl &url) const;
     void logFailure(const ApiError &error);
-    // Throws when the envelope of a 2xx answer refused the request, or when the service's answer
-    // is no JSON.
-    void readEnvelope(const QByteArray &method, const QUrl &uri, const HttpResponse &response, AnswerKind kind);
+    // Throws when the envelope of a 2xx answer (or one in its "data") refused the request, when the
+    // service's answer is no JSON, or when a file route's answer cannot be the file.
+    void readEnvelope(const QByteArray &method, const QUrl &uri, const HttpResponse &response,
+                      const RequestOptions &options);
 
     QNetworkAccessManager nam_;
     QUrl baseUrl_;

@@ -117,6 +117,7 @@ SplashStyle SplashStyle::of(Brightness) {
     s.glyph = glyph;
     s.iconSize = iconSize;
     s.sizing = ButtonSizing::pinned;
+    s.focus = Qt::NoFocus;  // as the title bar's: the window's own, no Tab stops
     s.looks = [isClose](Brightness b) {
         const WindowButtonStyle style = WindowButtonStyle::of(b);
         ButtonLooks looks;

@@ -14,6 +14,12 @@ CheckBoxStyle CheckBoxStyle::of(Brightness brightness) {
             .text = AppColors::textSecondary(brightness)};
 }
 
+FocusRingStyle FocusRingStyle::of(Brightness brightness) {
+    const AppTheme &theme = AppTheme::of(brightness);
+    // On the dark canvas the lighter blue stands out as the brand blue does on the light one.
+    return {.ring = brightness == Brightness::dark ? theme.secondary : theme.primary, .inner = theme.surface};
+}
+
 SegmentedStyle SegmentedStyle::of(Brightness brightness) {
     // The track is the same dark slate in both themes.
     return {.track = AppColors::segmentedFill(),

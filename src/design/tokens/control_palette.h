@@ -29,6 +29,16 @@ struct CheckBoxStyle {
     static CheckBoxStyle of(Brightness brightness);
 };
 
+// The ring a control draws while it shows the keyboard focus: `ring`, `width` wide, along the
+// inside of the control's box, and within it a line of `inner` that keeps the ring clear of a
+// filled control (a blue button, a ticked box); a control with room around its box draws the ring
+// alone, `gap` outside the box. A box without corners of its own gets `radius`.
+struct FocusRingStyle {
+    QColor ring, inner;
+    qreal width = 2, innerWidth = 1.5, gap = 1, radius = 6;
+    static FocusRingStyle of(Brightness brightness);
+};
+
 // The segmented switch: equal segments on a rounded track, `inset` inside it; the selected one on
 // a horizontal gradient with its glows. A segment is at least labelPadding wider than its label,
 // which is elided labelMargin short of the segment's width.

@@ -1,6 +1,7 @@
 #include "design/tokens/task_palette.h"
 
 #include "design/tokens/app_colors.h"
+#include "design/tokens/control_palette.h"
 #include "design/tokens/task_overlay_palette.h"
 
 namespace TaskPalette {
@@ -50,8 +51,10 @@ EmptyIconStyle emptyIcon(Brightness b) {
 }
 
 SearchFieldStyle searchField(Brightness b) {
-    return {
-        .fill = AppColors::surface(b), .border = AppColors::borderSubtle(b), .focusBorder = AppColors::borderAccent(b)};
+    // The focus shows in the ring's colour, as on every other control.
+    return {.fill = AppColors::surface(b),
+            .border = AppColors::borderSubtle(b),
+            .focusBorder = ControlPalette::FocusRingStyle::of(b).ring};
 }
 
 ReportTileStyle reportTile(Brightness b) {

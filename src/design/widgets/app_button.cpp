@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/widgets/arc_spinner.h"
 #include "design/widgets/box_shadow.h"
+#include "design/widgets/focus_ring.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -28,6 +29,7 @@ AppButton::AppButton(const QString &label, std::function<void()> onPressed, QWid
     spin_->setDuration(s.spinner.turnMs);
     spin_->setLoopCount(-1);
     connect(spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    FocusRing::install(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         // A tap only counts on an enabled button.
         if (isActive()) onPressed_();
@@ -109,6 +111,7 @@ void AppButton::paintEvent(QPaintEvent *) {
         painter.fillPath(shape, s.disabledFill);
     }
 
+    if (FocusRing::shows(this)) FocusRing::paint(painter, box, s.radius, this);
     if (loading_) {
         const qreal d = s.spinner.size;
         const QRectF spinner(box.center().x() - d / 2, box.center().y() - d / 2, d, d);

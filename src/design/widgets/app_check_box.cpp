@@ -3,6 +3,7 @@
 #include "design/theme/app_theme.h"
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/control_palette.h"
+#include "design/widgets/focus_ring.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -21,21 +22,27 @@ AppCheckBox::AppCheckBox(const QString &text, QWidget *parent) : QCheckBox(text,
     setCursor(Qt::PointingHandCursor);
     setFont(AppFonts::ui(checkBoxSizes().textSize));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::install(this);
+}
+
+int AppCheckBox::ringRoom() const {
+    return focusPolicy() & Qt::TabFocus ? int(std::ceil(FocusRing::outset())) : 0;
 }
 
 QSize AppCheckBox::sizeHint() const {
     const auto &style = checkBoxSizes();
-    if (text().isEmpty()) return {style.box, style.box};
+    const int room = ringRoom();
+    if (text().isEmpty()) return {style.box + 2 * room, style.box + 2 * room};
     const qreal textWidth = QFontMetricsF(font()).horizontalAdvance(text());
-    return {style.box + style.textGap + int(std::ceil(textWidth)), style.box};
+    return {room + style.box + style.textGap + int(std::ceil(textWidth)), style.box + 2 * room};
 }
 
 void AppCheckBox::paintEvent(QPaintEvent *) {
     const auto style = ControlPalette::CheckBoxStyle::of(AppTheme::brightnessOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal side = style.box, half = style.borderWidth / 2;
-    const QRectF box(half, (height() - side) / 2.0 + half, side - style.borderWidth, side - style.borderWidth);
+    const qreal side = style.box, half = style.borderWidth / 2, left = ringRoom();
+    const QRectF box(left + half, (height() - side) / 2.0 + half, side - style.borderWidth, side - style.borderWidth);
     if (isChecked()) {
         p.setPen(Qt::NoPen);
         p.setBrush(style.checkedFill);
@@ -52,9 +59,11 @@ void AppCheckBox::paintEvent(QPaintEvent *) {
         p.setBrush(style.fill);
         p.drawRoundedRect(box, style.radius, style.radius);
     }
+    // The same ring round an empty and a ticked box.
+    if (FocusRing::shows(this)) FocusRing::paintAround(p, box.adjusted(-half, -half, half, half), style.radius, this);
     if (text().isEmpty()) return;
     p.setFont(font());
     p.setPen(style.text);
-    const qreal textLeft = style.box + style.textGap;
+    const qreal textLeft = left + style.box + style.textGap;
     p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -5,7 +5,9 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/control_palette.h"
+#include "design/widgets/focus_ring.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QLocale>
 #include <QPainter>
@@ -38,7 +40,16 @@ AppDateCalendar::AppDateCalendar(QDate first, QDate last, QDate initial, QWidget
         }
     }
     connect(this, &QCalendarWidget::currentPageChanged, this, &AppDateCalendar::markOutside);
+    if (QWidget *days = findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview")))
+        FocusRing::install(days);
     restyle();
+}
+
+void AppDateCalendar::paintCell(QPainter *painter, const QRect &rect, QDate date) const {
+    QCalendarWidget::paintCell(painter, rect, date);
+    if (date != selectedDate()) return;
+    const QWidget *days = findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview"));
+    if (FocusRing::shows(days)) FocusRing::paint(*painter, QRectF(rect), 0, days);
 }
 
 void AppDateCalendar::changeEvent(QEvent *event) {

@@ -7,8 +7,8 @@
 
 // The client's one month calendar, for every date picker: Chinese names, Monday first, no grid and
 // no week numbers, the month arrows in the icon font, the chosen day in the accent blue, weekend
-// days in the secondary text colour and days outside [first, last] in the quaternary one. It follows
-// theme switches.
+// days in the secondary text colour and days outside [first, last] in the quaternary one, the
+// focus ring on the chosen day while the days have the keyboard. It follows theme switches.
 class AppDateCalendar : public QCalendarWidget {
     Q_OBJECT
 public:
@@ -18,6 +18,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The chosen day carries the focus ring while the keyboard is on the days (the arrows move it).
+    void paintCell(QPainter *painter, const QRect &rect, QDate date) const override;
 
 private:
     void restyle();

@@ -21,7 +21,7 @@ public:
         QString cancelText = QStringLiteral("取消");
         QString confirmText;
         bool confirmFilled = false;  // red fill with white text; else red text
-        bool dismissible = true;     // a tap outside or Escape answers no
+        bool dismissible = true;     // a tap outside answers no (Escape always does)
     };
 
     // Shows the dialog over `context`'s window and answers when it closes; no when the context is

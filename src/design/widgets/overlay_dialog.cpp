@@ -2,6 +2,7 @@
 
 #include "design/widgets/box_shadow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -28,7 +29,12 @@ OverlayDialog::~OverlayDialog() {
 }
 
 void OverlayDialog::closeWith(QObject *owner) {
-    if (owner) connect(owner, &QObject::destroyed, this, &OverlayDialog::dismiss);
+    if (!owner) return;
+    connect(owner, &QObject::destroyed, this, [this] {
+        // What had the keys may be going with the owner: they stay where Qt puts them.
+        ownerGone_ = true;
+        dismiss();
+    });
 }
 
 void OverlayDialog::open() {
@@ -36,8 +42,29 @@ void OverlayDialog::open() {
     setGeometry(parentWidget()->rect());
     show();
     raise();
-    setFocus();
+    takeFocus();
     relayout();
+}
+
+void OverlayDialog::takeFocus() {
+    QWidget *focus = window()->focusWidget();
+    if (focus != this && !isAncestorOf(focus)) focusBefore_ = focus;
+    setFocus();
+}
+
+void OverlayDialog::giveFocusBack() {
+    QWidget *focus = window()->focusWidget();
+    if (ownerGone_ || (focus != this && !isAncestorOf(focus))) return;
+    QWidget *back = focusBefore_;
+    if (back && (back == this || isAncestorOf(back) || !back->isVisible() || !back->isEnabled())) back = nullptr;
+    // Another dialog still over the window keeps the keys, whatever had them before this one.
+    OverlayDialog *top = nullptr;
+    const QList<OverlayDialog *> dialogs = window()->findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly);
+    for (auto it = dialogs.crbegin(); it != dialogs.crend() && !top; ++it) {
+        if (*it != this && (*it)->isVisible() && !(*it)->isAnswered() && (*it)->frame().takesKeys) top = *it;
+    }
+    if (top && !(back && (back == top || top->isAncestorOf(back)))) back = top;
+    if (back) back->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<int> OverlayDialog::awaitAnswer(QPointer<QWidget> context, OverlayDialog *dialog) {
@@ -80,6 +107,7 @@ void OverlayDialog::setContent(QWidget *content) {
 bool OverlayDialog::answer(int code) {
     if (answered_) return false;
     answered_ = true;
+    giveFocusBack();
     hide();
     deleteLater();
     Q_EMIT answered(code);
@@ -148,12 +176,54 @@ void OverlayDialog::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 void OverlayDialog::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && frame_.escapeCloses && !answered_) {
+        event->accept();
+        cancel();
+        return;
+    }
     if (!frame_.takesKeys) {
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
-    if (event->key() == Qt::Key_Escape && frame_.escapeCloses) dismiss();
+}
+
+bool OverlayDialog::focusNextPrevChild(bool next) {
+    // The dialog's controls in the window's Tab order; from the last the focus goes round to the
+    // first, never onto the page under the dim.
+    if (!isVisible()) return QWidget::focusNextPrevChild(next);  // going: the keys move out
+    QList<QWidget *> stops;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) stops << w;
+    }
+    if (stops.isEmpty()) return true;
+    QWidget *current = QApplication::focusWidget();
+    qsizetype at = stops.indexOf(current);
+    if (at < 0 && current && isAncestorOf(current)) {
+        // A view of the dialog that takes no Tab stop of its own (a clicked field's frame): the
+        // focus goes on from where it lies in the chain.
+        for (QWidget *w = current->nextInFocusChain(); w != current; w = w->nextInFocusChain()) {
+            if (const qsizetype i = stops.indexOf(w); i >= 0) {
+                at = next ? i - 1 : i;
+                break;
+            }
+        }
+    }
+    const qsizetype n = stops.size();
+    const qsizetype target = at < 0 ? (next ? 0 : n - 1) : ((next ? at + 1 : at - 1) % n + n) % n;
+    stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+OverlayDialog *OverlayDialog::modalIn(QWidget *window) {
+    if (!window) return nullptr;
+    const QList<OverlayDialog *> dialogs = window->findChildren<OverlayDialog *>(Qt::FindDirectChildrenOnly);
+    // Raised last is drawn on top.
+    for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it) {
+        OverlayDialog *d = *it;
+        if (d->isVisible() && !d->isAnswered() && d->frame().takesKeys) return d;
+    }
+    return nullptr;
 }
 
 void OverlayDialog::paintEvent(QPaintEvent *) {

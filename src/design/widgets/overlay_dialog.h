@@ -2,8 +2,10 @@
 
 // The frame of every dialog that lies over a window: a layer that follows the window's size, dims
 // what lies below and takes every tap and key that misses the dialog, so nothing behind it reacts,
-// and a box placed on it (centred, a sheet along the bottom, or the whole layer). A tap on the dim
-// and Escape dismiss it where its frame allows; it closes with the view that opened it. It answers
+// and a box placed on it (centred, a sheet along the bottom, or the whole layer). Tab and Shift+Tab
+// go round the dialog's own controls only; as it goes, the keys go back where they were before it.
+// A tap on the dim dismisses it where its frame allows, Escape is its cancel (what its close or 取消
+// button does) unless its frame forbids it; it closes with the view that opened it. It answers
 // once: the code it is given, or the frame's `none` when it is dismissed, when its owner goes or
 // when it is destroyed unanswered. The answer reaches an awaiting coroutine however the dialog ends
 // (utils/dialog_answer.h).
@@ -48,9 +50,9 @@ public:
         qreal radius = 14;
         std::function<QList<BoxShadow>(const QWidget *)> shadow;
         DimTap dimTap = DimTap::closes;
-        bool escapeCloses = true;
-        bool takesKeys = true;  // false: keys go on to the parent (a dialog laid inside a page)
-        int none = 0;           // the answer of a dialog that goes without one
+        bool escapeCloses = true;  // Escape runs cancel()
+        bool takesKeys = true;     // false: other keys go on to the parent (a dialog laid inside a page)
+        int none = 0;              // the answer of a dialog that goes without one
     };
 
     OverlayDialog(QWidget *window, Frame frame);
@@ -71,6 +73,10 @@ public:
     void relayout();
     // Where the box goes on the layer as it is now.
     QRect boxGeometry() const { return box_->geometry(); }
+
+    // The dialog on top of the others over the window (its direct child, shown, unanswered, taking
+    // the keys); none when the window has none.
+    static OverlayDialog *modalIn(QWidget *window);
 
     // The shown, unanswered dialogs of type T over a window.
     template <class T>
@@ -111,6 +117,9 @@ protected:
     // A tap on the dim or Escape (where the frame allows them), or the owner going: answers none.
     // Dialogs with an answer signal of their own give their none there too.
     virtual void dismiss();
+    // Escape, where the frame allows it: the dialog's cancel, what its close or 取消 button does.
+    // By default the dismissal.
+    virtual void cancel() { dismiss(); }
     // The box's height at `width` with `room` at most; the default is the frame's fixed height,
     // else what the box's layout asks for.
     virtual int boxHeightFor(int width, int room);
@@ -119,14 +128,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     // The second press of a double click whose first click opened the dialog: no tap on the dim.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
+    // The keys, as the dialog shows (open() takes them): what had them is kept for giveFocusBack().
+    void takeFocus();
+    // As the dialog goes with the keys (an answer gives them back): they go back where they were
+    // before it took them, or to the dialog that stays on top.
+    void giveFocusBack();
+
 private:
     Frame frame_;
     QWidget *box_;
+    QPointer<QWidget> focusBefore_;
     bool answered_ = false;
+    bool ownerGone_ = false;
     bool pressedOnDim_ = false;  // the press now held began on the dim, after the dialog was shown
 };

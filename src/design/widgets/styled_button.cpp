@@ -1,6 +1,7 @@
 #include "design/widgets/styled_button.h"
 
 #include "design/tokens/app_fonts.h"
+#include "design/widgets/focus_ring.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -26,6 +27,7 @@ void StyledButton::applyStyle() {
     setFont(f);
     setCursor(style_.cursor);
     if (style_.focus) setFocusPolicy(*style_.focus);
+    if (focusPolicy() & Qt::TabFocus) FocusRing::install(this);
     switch (style_.sizing) {
         case ButtonSizing::natural:
             break;
@@ -94,17 +96,33 @@ QSize StyledButton::minimumSizeHint() const {
     return QAbstractButton::minimumSizeHint();
 }
 
+QRectF StyledButton::boxRect() const {
+    return QRectF(rect()).marginsRemoved(style_.fillInset);
+}
+
+qreal StyledButton::boxRadius(const QRectF &box) const {
+    return style_.radius < 0 ? box.height() / 2 : style_.radius;
+}
+
 void StyledButton::paintEvent(QPaintEvent *) {
-    const ButtonLook look = currentLook();
     QPainter p(this);
+    paintLook(p);
+    if (FocusRing::shows(this)) {
+        const QRectF box = boxRect();
+        FocusRing::paint(p, box, boxRadius(box), this);
+    }
+}
+
+void StyledButton::paintLook(QPainter &p) {
+    const ButtonLook look = currentLook();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
     const bool bordered = look.border.alpha() > 0 && style_.borderWidth > 0;
     if (bordered || look.fill.alpha() > 0) {
         const qreal inset = bordered ? style_.borderWidth / 2 : 0;
-        const QRectF box = QRectF(rect()).marginsRemoved(style_.fillInset).adjusted(inset, inset, -inset, -inset);
-        const qreal radius = style_.radius < 0 ? box.height() / 2 : style_.radius;
+        const QRectF box = boxRect().adjusted(inset, inset, -inset, -inset);
+        const qreal radius = boxRadius(box);
         p.setPen(bordered ? QPen(look.border, style_.borderWidth) : QPen(Qt::NoPen));
         p.setBrush(look.fill);
         p.drawRoundedRect(box, radius, radius);

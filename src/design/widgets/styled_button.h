@@ -4,8 +4,11 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 // A painted button whose sizes, font, glyph and colours by state all come from a ButtonStyle;
-// the looks of the client's buttons are named functions that build one, not classes.
+// the looks of the client's buttons are named functions that build one, not classes. One that
+// takes the focus by Tab shows it with the focus ring.
 class StyledButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -37,6 +40,10 @@ protected:
 
 private:
     void applyStyle();
+    void paintLook(QPainter &p);
+    // Where the fill and border lie, and their corners.
+    QRectF boxRect() const;
+    qreal boxRadius(const QRectF &box) const;
 
     ButtonStyle style_;
     bool selected_ = false;

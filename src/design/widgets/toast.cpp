@@ -145,6 +145,48 @@ void ToastProvider::syncLayer() {
 
 namespace {
 quint64 nextToastLayerRank = 0;
+
+// The widgets toasts stand clear of; a change of where one shows moves the cards of its window.
+class ClearOfWatcher : public QObject {
+public:
+    static ClearOfWatcher &instance() {
+        static ClearOfWatcher watcher;
+        return watcher;
+    }
+    void watch(QWidget *widget) {
+        widgets_.removeAll(nullptr);
+        if (widgets_.contains(widget)) return;
+        widgets_.append(widget);
+        widget->installEventFilter(this);
+    }
+    QList<QWidget *> shownIn(const QWidget *window) const {
+        QList<QWidget *> out;
+        for (const QPointer<QWidget> &widget : widgets_) {
+            if (widget && widget->isVisible() && widget->window() == window) out << widget;
+        }
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize: {
+                QWidget *window = static_cast<QWidget *>(watched)->window();
+                for (ToastLayer *layer : window->findChildren<ToastLayer *>()) layer->refresh();
+                break;
+            }
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QWidget>> widgets_;
+};
 }  // namespace
 
 ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent), rank_(++nextToastLayerRank) {
@@ -152,11 +194,28 @@ ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent), rank_(++nextToastLaye
     setAttribute(Qt::WA_NoSystemBackground);
     connect(&ToastNotifier::instance(), &ToastNotifier::changed, this, [this] {
         raise();
-        // Only where cards were or are now: the view under the layer keeps the rest.
-        const QRegion shown = cardsArea();
-        update(shown | painted_);
-        painted_ = shown;
+        refresh();
     });
+}
+
+void ToastLayer::standClearOf(QWidget *widget) {
+    if (widget) ClearOfWatcher::instance().watch(widget);
+}
+
+void ToastLayer::refresh() {
+    // Only where cards were or are now: the view under the layer keeps the rest.
+    const QRegion shown = cardsArea();
+    update(shown | painted_);
+    painted_ = shown;
+}
+
+QList<QRect> ToastLayer::clearOf() const {
+    QList<QRect> out;
+    const QWidget *top = window();
+    const QPoint origin = mapTo(top, QPoint());
+    for (const QWidget *widget : ClearOfWatcher::instance().shownIn(top))
+        out << QRect(widget->mapTo(top, QPoint()) - origin, widget->size());
+    return out;
 }
 
 QRegion ToastLayer::cardsArea() const {
@@ -194,6 +253,7 @@ QList<ToastLayer::Card> ToastLayer::layoutCards() const {
     // A long message widens its card up to the room left of the column's right edge, then wraps.
     const qreal maxText = std::max<qreal>(style.minTextWidth, width() - ToastProvider::kRight - ToastProvider::kRight -
                                                                   2 * style.paddingH - style.iconSize - style.iconGap);
+    const QList<QRect> clear = clearOf();
     QList<Card> cards;
     int top = ToastProvider::kTop;
     for (const ToastMessage &toast : ToastNotifier::instance().state()) {
@@ -214,8 +274,17 @@ QList<ToastLayer::Card> ToastLayer::layoutCards() const {
         const qreal contentH = std::max<qreal>(style.iconSize, lines.size() * fm.height());
         const int cardWidth = int(std::ceil(2 * style.paddingH + style.iconSize + style.iconGap + textW));
         const int cardHeight = int(std::ceil(2 * style.paddingV + contentH));
-        cards.append({QRect(width() - ToastProvider::kRight - cardWidth, top, cardWidth, cardHeight), lines});
-        top += cardHeight + ToastProvider::kGap;
+        QRect rect(width() - ToastProvider::kRight - cardWidth, top, cardWidth, cardHeight);
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRect &button : clear) {
+                if (!rect.intersects(button)) continue;
+                rect.moveTop(button.bottom() + 1 + ToastProvider::kGap);
+                moved = true;
+            }
+        }
+        cards.append({rect, lines});
+        top = rect.bottom() + 1 + ToastProvider::kGap;
     }
     return cards;
 }

@@ -50,7 +50,8 @@ private:
 class ToastLayer;
 
 // Wraps a view (the home shell) and draws the current toasts over it: 80 px from the top and 20 px
-// from the right, a right-aligned column in list order, each followed by 8 px. Taps pass through.
+// from the right, a right-aligned column in list order, each followed by 8 px; a card that would
+// cover a button the toasts stand clear of goes 8 px below it. Taps pass through.
 // The drawing layer lies in the top-level window over the provider's area, above every dialog and
 // its dimming; of several providers shown in one window, the one made last draws.
 class ToastProvider : public QWidget {
@@ -84,6 +85,11 @@ public:
 
     // Where each shown toast's card lies, in list order.
     QList<QRect> cardRects() const;
+    // While `widget` (a button at the top right of a page) shows in a window, the toasts of that
+    // window pass below it instead of covering it; they follow it as it shows, hides or moves.
+    static void standClearOf(QWidget *widget);
+    // Repaints where cards were and where they are now.
+    void refresh();
     // Another shown layer of the same window, made later, draws the toasts instead of this one.
     bool isOutranked() const;
 
@@ -99,6 +105,8 @@ private:
         QStringList lines;
     };
     QList<Card> layoutCards() const;
+    // The widgets the cards stand clear of, in this layer's coordinates.
+    QList<QRect> clearOf() const;
     // The cards with their shadows.
     QRegion cardsArea() const;
     QRegion painted_;

@@ -1,12 +1,14 @@
 #include "design/widgets/toggle_switch.h"
 
 #include "design/tokens/settings_palette.h"
+#include "design/widgets/focus_ring.h"
 
 #include <QPainter>
 
 ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(kWidth, kHeight);
+    FocusRing::install(this);
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT requested(!on_); });
 }
 
@@ -37,5 +39,7 @@ void ToggleSwitch::paintSwitch(QPainter &p, const QRectF &box, bool on, bool ena
 
 void ToggleSwitch::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    paintSwitch(p, QRectF(rect()), on_, isEnabled(), this);
+    const QRectF box(rect());
+    paintSwitch(p, box, on_, isEnabled(), this);
+    if (FocusRing::shows(this)) FocusRing::paint(p, box, box.height() / 2, this);
 }

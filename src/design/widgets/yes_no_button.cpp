@@ -9,7 +9,7 @@ OverlayDialog::Frame YesNo::frame(ColorToken dim, ColorToken boxFill, bool dismi
     f.boxFill = std::move(boxFill);
     f.radius = 14;
     f.dimTap = dismissible ? OverlayDialog::DimTap::closes : OverlayDialog::DimTap::holds;
-    f.escapeCloses = dismissible;
+    // Escape is the "no" button whether or not a tap outside may close it.
     f.none = kNo;
     return f;
 }

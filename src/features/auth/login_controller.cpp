@@ -1,9 +1,9 @@
 #include "features/auth/login_controller.h"
 
-#include "data/api/api_envelope.h"
 #include "data/api/auth_api.h"
 #include "data/config/app_config.h"
 #include "data/models/json_reader.h"
+#include "data/network/api_envelope.h"
 #include "data/network/dio_client.h"
 #include "data/network/settings_store.h"
 #include "data/providers/user_notifier.h"

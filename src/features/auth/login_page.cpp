@@ -15,6 +15,7 @@
 #include "design/widgets/app_segmented.h"
 #include "design/widgets/app_surface.h"
 #include "design/widgets/brand_logo.h"
+#include "design/widgets/focus_ring.h"
 #include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
@@ -28,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,17 +43,40 @@
 namespace {
 
 // Text that acts on a click: the agreement sentence toggles the box, the titles open the pages.
+// A link also takes the focus by Tab and opens its page on Enter or Space.
 class ClickText : public StyledText {
 public:
-    ClickText(const QString &text, ColorToken color, std::function<void()> onClick, QWidget *parent)
+    enum class Kind { text, link };
+    ClickText(const QString &text, ColorToken color, std::function<void()> onClick, QWidget *parent,
+              Kind kind = Kind::text)
         : StyledText(text, AppFonts::ui(AppFonts::Size::caption), std::move(color), parent),
           onClick_(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
+        if (kind == Kind::link) {
+            setFocusPolicy(Qt::StrongFocus);
+            FocusRing::install(this);
+        }
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        const int key = event->key();
+        if (focusPolicy() != Qt::NoFocus && event->modifiers() == Qt::NoModifier &&
+            (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && onClick_) {
+            event->accept();
+            onClick_();
+            return;
+        }
+        StyledText::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override {
+        StyledText::paintEvent(event);
+        if (!FocusRing::shows(this)) return;
+        QPainter painter(this);
+        FocusRing::paint(painter, QRectF(rect()), 0, this);
     }
 
 private:
@@ -150,8 +175,18 @@ LoginPage::LoginPage(LoginType loginType, AppRouter &router, LoginDeps deps, QWi
     root->addWidget(buildWindowStrip());
     root->addWidget(buildScroll(), 1);
     buildMessageBar();
+    setReadingTabOrder();
     connectController();
     start();
+}
+
+// Tab goes as the page reads: the fields, 自动登录, the agreement box (ticked just before the
+// button it enables), the sign-in button of the form shown, then the two documents. The window
+// buttons take no Tab stop, as a title bar's do not.
+void LoginPage::setReadingTabOrder() {
+    const QList<QWidget *> order{username_->field(), password_->field(), captcha_->field(), autoLogin_,  agreeBox_,
+                                 loginButton_,       wechatButton_,      agreementLink_,    privacyLink_};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void LoginPage::fillDefaultDeps(LoginDeps &deps) {
@@ -171,6 +206,8 @@ void LoginPage::fillDefaultDeps(LoginDeps &deps) {
 
 QWidget *LoginPage::buildScroll() {
     auto *scroll = new QScrollArea(this);
+    // No Tab stop of its own: Tab goes to the controls, which it scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAutoFillBackground(false);
@@ -408,11 +445,15 @@ QWidget *LoginPage::buildAgreementRow() {
     line->addWidget(agreeBox_);
     line->addSpacing(6);
     line->addWidget(new ClickText(QStringLiteral("我已阅读并同意"), tokenOf(AppColors::textSecondary), toggle, row));
-    line->addWidget(new ClickText(
-        QStringLiteral("《用户协议》"), blue, [this] { pushUserAgreement(router_); }, row));
+    agreementLink_ = new ClickText(
+        QStringLiteral("《用户协议》"), blue, [this] { pushUserAgreement(router_); }, row, ClickText::Kind::link);
+    agreementLink_->setObjectName(QStringLiteral("AgreementLink"));
+    line->addWidget(agreementLink_);
     line->addWidget(new ClickText(QStringLiteral("和"), tokenOf(AppColors::textSecondary), toggle, row));
-    line->addWidget(new ClickText(
-        QStringLiteral("《隐私政策》"), blue, [this] { pushPrivacyPolicy(router_); }, row));
+    privacyLink_ = new ClickText(
+        QStringLiteral("《隐私政策》"), blue, [this] { pushPrivacyPolicy(router_); }, row, ClickText::Kind::link);
+    privacyLink_->setObjectName(QStringLiteral("PrivacyLink"));
+    line->addWidget(privacyLink_);
     line->addStretch();
     return row;
 }

@@ -42,6 +42,10 @@ public:
     AppButton *wechatButton() const { return wechatButton_; }
     StyledText *wechatStatusView() const { return wechatStatusView_; }
     QCheckBox *agreementBox() const { return agreeBox_; }
+    QCheckBox *autoLoginBox() const { return autoLogin_; }
+    // The two document links of the agreement row.
+    QWidget *agreementLink() const { return agreementLink_; }
+    QWidget *privacyLink() const { return privacyLink_; }
     QWidget *modeSwitch() const;
     QWidget *errorBanner() const { return errorBanner_; }
     QString errorBannerText() const;
@@ -65,6 +69,7 @@ private:
     QWidget *buildPasswordForm();
     QWidget *buildWeChatForm();
     QWidget *buildAgreementRow();
+    void setReadingTabOrder();
     void sync();
     QCoro::Task<> openWeChatDialog(QUrl authUrl);
     void showMessageBar(const QString &text, std::chrono::milliseconds duration);
@@ -80,6 +85,7 @@ private:
     AppInput *username_ = nullptr, *password_ = nullptr, *captcha_ = nullptr;
     CaptchaBox *captchaBox_ = nullptr;
     QCheckBox *autoLogin_ = nullptr, *agreeBox_ = nullptr;
+    QWidget *agreementLink_ = nullptr, *privacyLink_ = nullptr;
     AppButton *loginButton_ = nullptr, *wechatButton_ = nullptr;
     StyledText *wechatStatusView_ = nullptr;
     QWidget *errorBanner_ = nullptr;

@@ -8,6 +8,7 @@
 #include "design/tokens/auth_palette.h"
 #include "design/tokens/widget_palette.h"
 #include "design/widgets/base_dialog.h"
+#include "design/widgets/focus_ring.h"
 #include "design/widgets/slim_scroll_bar.h"
 #include "design/widgets/styled_text.h"
 #include "features/legal/legal_pages.h"
@@ -72,19 +73,34 @@ OverlayDialog::Frame privacyConsentFrame() {
 QString rejectButtonStyle(const QWidget *context) {
     return QStringLiteral(
                "QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-               "border-radius: 10px; }")
+               "border-radius: 10px; outline: none; }")
         .arg(AuthPalette::css(AppColors::textSecondary(context)),
              AuthPalette::css(AuthPalette::ConsentStyle::of(Brightness::light).buttonBorder));
 }
 
+// The dialog's push button with the client's focus ring over the sheet's look.
+class ConsentButton : public QPushButton {
+public:
+    ConsentButton(const QString &text, QWidget *parent) : QPushButton(text, parent) { FocusRing::install(this); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPushButton::paintEvent(event);
+        if (!FocusRing::shows(this)) return;
+        QPainter p(this);
+        FocusRing::paint(p, QRectF(rect()), 10, this);
+    }
+};
+
 QPushButton *button(const QString &text, bool filled, QWidget *parent) {
-    auto *pushButton = new QPushButton(text, parent);
+    auto *pushButton = new ConsentButton(text, parent);
     pushButton->setCursor(Qt::PointingHandCursor);
     pushButton->setFont(AppFonts::ui(AppFonts::Size::body, AppFonts::kMedium));
     pushButton->setMinimumHeight(14 * 2 + 20);
     const auto style = AuthPalette::ConsentStyle::of(Brightness::light);
     pushButton->setStyleSheet(
-        filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; }")
+        filled ? QStringLiteral(
+                     "QPushButton { background: %1; color: %2; border: none; border-radius: 10px; outline: none; }")
                      .arg(AuthPalette::css(style.buttonFill), AuthPalette::css(style.onButton))
                : rejectButtonStyle(parent));
     return pushButton;
@@ -139,6 +155,7 @@ void PrivacyConsentDialog::addTitle(QVBoxLayout *col) {
 // The scrolled introduction, the two document links and the privacy summary.
 QWidget *PrivacyConsentDialog::buildBody() {
     auto *scroll = new QScrollArea(box());
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);

@@ -66,8 +66,8 @@ protected:
     }
 };
 
-// A box of a fixed size in the window's middle that only its close button and a result close;
-// the dialog draws its own card.
+// A box of a fixed size in the window's middle that only its close button (or Escape, the same)
+// and a result close; the dialog draws its own card.
 OverlayDialog::Frame weChatLoginFrame() {
     const auto style = AuthPalette::WeChatDialogStyle::of(Brightness::light);
     OverlayDialog::Frame f;
@@ -83,7 +83,6 @@ OverlayDialog::Frame weChatLoginFrame() {
     f.height = style.height;
     f.sideMargin = 0;
     f.dimTap = OverlayDialog::DimTap::holds;
-    f.escapeCloses = false;
     return f;
 }
 

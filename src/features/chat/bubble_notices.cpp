@@ -7,6 +7,7 @@
 #include "design/widgets/app_button.h"
 #include "design/widgets/app_risk_footer.h"
 #include "design/widgets/arc_spinner.h"
+#include "design/widgets/focus_ring.h"
 #include "design/widgets/styled_text.h"
 #include "features/chat/bubble_rules.h"
 
@@ -61,6 +62,7 @@ SmallActionButton::SmallActionButton(int iconCodePoint, const QString &label, QW
     setCursor(Qt::PointingHandCursor);
     setFont(AppFonts::ui(s.fontSize, s.fontWeight));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::install(this);
     spinner_ = new ArcSpinner(
         ChatPalette::spinner(s.spinnerSize, [](Brightness b) { return ChatPalette::smallButton(b).text; }), this);
     spinner_->hide();
@@ -103,6 +105,7 @@ void SmallActionButton::paintEvent(QPaintEvent *) {
     p.setFont(font());
     const qreal textLeft = iconBox.right() + s.iconGap;
     p.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (FocusRing::shows(this)) FocusRing::paint(p, QRectF(rect()), s.radius, this);
 }
 
 // ---- HintNoticeBar ----

@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace inputRules = chat_input_rules;
 
@@ -286,8 +287,15 @@ void ChatInput::focusInput() {
 void ChatInput::send() {
     const QString trimmed = text().trimmed();
     if (!inputRules::canSend(trimmed, streaming_)) return;
+    sending_ = true;
+    keepText_ = false;
     Q_EMIT sendRequested(trimmed);
-    edit_->clear();
+    sending_ = false;
+    if (!std::exchange(keepText_, false)) edit_->clear();
+}
+
+void ChatInput::keepSentText() {
+    if (sending_) keepText_ = true;
 }
 
 void ChatInput::setStreaming(bool streaming) {

@@ -62,6 +62,8 @@ public:
     void focusInput();
     // Trims; sends and clears unless empty or streaming.
     void send();
+    // Called while the send is being handed on: the send did not go out, so the text stays.
+    void keepSentText();
 
     // What it shows, for the page's tests.
     ChatInputEdit *editor() const { return edit_; }
@@ -81,8 +83,9 @@ public:
     static constexpr int kRadius = 16;
 
 Q_SIGNALS:
-    void textChanged(const QString &text);    // typed or pasted, for the page's text holder
-    void sendRequested(const QString &text);  // trimmed; the field is cleared right after
+    void textChanged(const QString &text);  // typed or pasted, for the page's text holder
+    // Trimmed; the field is cleared right after, unless keepSentText() was called meanwhile.
+    void sendRequested(const QString &text);
     void stopRequested();
 
 protected:
@@ -101,6 +104,8 @@ private:
 
     bool streaming_ = false;
     bool runActive_ = false;
+    bool sending_ = false;   // sendRequested is being handled
+    bool keepText_ = false;  // ... and the send did not go out
     ChatMode mode_ = ChatMode::professional;
     bool welcome_ = false;
     std::optional<QString> agentName_, agentDisplayName_, defaultPrompt_;

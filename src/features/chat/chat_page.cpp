@@ -1,3 +1,9 @@
+// The chat tab's page: it builds its views (header, loading and error states, welcome, transcript,
+// mode tabs, input, credit banner and snack bar), binds them to the conversation it shows (a
+// ChatSession of its ChatConversations) and redraws them from that conversation's state on every
+// change, hands the shown conversation to another page, and opens the credit prompts and the
+// account centre the conversation asks for.
+
 #include "features/chat/chat_page.h"
 
 #include "data/providers/user_notifier.h"
@@ -58,6 +64,13 @@ ChatPage::ChatPage(QWidget *parent) : ChatPage(ChatPageDeps{}, parent) {}
 ChatPage::ChatPage(ChatPageDeps deps, QWidget *parent) : ChatPageView(parent), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("ChatPage"));
     deps_.session = withProviders(std::move(deps_.session));
+    conversations_ = std::make_unique<ChatConversations>(deps_.session);
+    connect(conversations_.get(), &ChatConversations::leaving, this, &ChatPage::unbind);
+    connect(conversations_.get(), &ChatConversations::shownChanged, this, [this] {
+        bind();
+        render();
+    });
+    connect(conversations_.get(), &ChatConversations::threadCreatedAside, this, &ChatPageView::threadCreatedAside);
     if (!deps_.openAccountCenter) deps_.openAccountCenter = openRechargeAccountCenter;
     if (!deps_.openAccountCenterDialog) deps_.openAccountCenterDialog = openRechargeAccountCenter;
     build();
@@ -66,10 +79,10 @@ ChatPage::ChatPage(ChatPageDeps deps, QWidget *parent) : ChatPageView(parent), d
 }
 
 ChatPage::~ChatPage() {
-    // The sessions go first: nothing they say while ending reaches the half-destroyed view.
-    release().reset();
-    for (const auto &kept : aside_) disconnect(kept.get(), nullptr, this, nullptr);
-    aside_.clear();
+    // The conversations go first: nothing they say while ending reaches the half-destroyed view.
+    if (ChatSession *shown = session()) unbind(shown);
+    disconnect(conversations_.get(), nullptr, this, nullptr);
+    conversations_.reset();
 }
 
 void ChatPage::build() {
@@ -81,7 +94,7 @@ void ChatPage::build() {
     loading_ = new ChatLoadingView(stack_);
     error_ = new ChatLoadErrorView(
         [this] {
-            if (session_) session_->retryLoad();
+            if (session()) session()->retryLoad();
         },
         stack_);
     main_ = new QWidget(stack_);
@@ -97,6 +110,7 @@ void ChatPage::build() {
     centre_ = new QStackedWidget(main_);
 
     welcomeArea_ = new QScrollArea(centre_);
+    welcomeArea_->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     welcomeArea_->setObjectName(QStringLiteral("WelcomeArea"));
     welcomeArea_->setFrameShape(QFrame::NoFrame);
     welcomeArea_->setWidgetResizable(true);
@@ -111,10 +125,10 @@ void ChatPage::build() {
     list_->setFrameShape(QFrame::NoFrame);
     list_->viewport()->setAutoFillBackground(false);
     connect(list_, &MessageListView::retryRequested, this, [this] {
-        if (session_) detach(session_->regenerate());
+        if (session()) detach(session()->regenerate());
     });
     connect(list_, &MessageListView::refreshRequested, this, [this] {
-        if (session_) detach(session_->refreshActiveRun());
+        if (session()) detach(session()->refreshActiveRun());
     });
     connect(list_, &MessageListView::rechargeRequested, this, [this] { openRechargeModal(); });
     list_->followUser(UserNotifier::instance());
@@ -123,19 +137,19 @@ void ChatPage::build() {
 
     tabs_ = new ModeTabs(nullptr);
     connect(tabs_, &ModeTabs::selected, this, [this](ChatMode mode) {
-        if (session_) session_->setChatMode(mode);
+        if (session()) session()->setChatMode(mode);
     });
     tabsArea_ = new CenteredContent(tabs_, CenteredContent::kMaxWidth, main_);
 
     input_ = new ChatInput(nullptr);
     connect(input_, &ChatInput::sendRequested, this, [this](const QString &text) {
-        if (session_) detach(session_->sendMessage(text));
+        if (session()) detach(session()->sendMessage(text));
     });
     connect(input_, &ChatInput::stopRequested, this, [this] {
-        if (session_) session_->stopStreaming();
+        if (session()) session()->stopStreaming();
     });
     connect(input_, &ChatInput::textChanged, this, [this](const QString &text) {
-        if (session_) session_->setInputText(text);
+        if (session()) session()->setInputText(text);
     });
     inputArea_ = new CenteredContent(input_, CenteredContent::kMaxWidth, main_);
 
@@ -158,22 +172,15 @@ QWidget *ChatPage::modeTabsArea() const {
 }
 
 void ChatPage::setInputs(const ChatPageInputs &inputs) {
-    if (session_) {
-        session_->setInputs(inputs);
-        render();
-        return;
-    }
-    session_ = std::make_unique<ChatSession>(inputs, deps_.session);
-    bind();
-    session_->start();
+    conversations_->setInputs(inputs);
     render();
 }
 
 bool ChatPage::handOverTo(ChatPageView &view) {
     auto *page = qobject_cast<ChatPage *>(&view);
-    if (!page || page == this || !session_) return false;
+    if (!page || page == this || !session()) return false;
     const bool typing = input_->editor()->hasFocus();
-    page->adopt(release());
+    page->conversations_->adopt(conversations_->release());
     setInputs(ChatPageInputs{});
     // The question goes on where the user now sees it, and so does the typing.
     if (typing) {
@@ -188,39 +195,15 @@ void ChatPage::focusInput() {
     if (isVisible()) input_->focusInput();
 }
 
-std::unique_ptr<ChatSession> ChatPage::release() {
-    if (!session_) return nullptr;
-    disconnect(session_.get(), nullptr, this, nullptr);
-    disconnect(session_.get(), nullptr, input_, nullptr);
-    disconnect(session_->transcript(), nullptr, this, nullptr);
+void ChatPage::unbind(ChatSession *session) {
+    disconnect(session, nullptr, this, nullptr);
+    disconnect(session, nullptr, input_, nullptr);
+    disconnect(session->transcript(), nullptr, this, nullptr);
     if (list_) list_->setModel(nullptr);
-    return std::move(session_);
-}
-
-void ChatPage::adopt(std::unique_ptr<ChatSession> session) {
-    keepAside(release());
-    session_ = std::move(session);
-    bind();
-    render();
-}
-
-void ChatPage::keepAside(std::unique_ptr<ChatSession> session) {
-    const auto busy = [](const ChatSession *s) { return s->isStreaming() || s->isPolling(); };
-    if (!session || !busy(session.get())) return;
-    ChatSession *kept = session.get();
-    connect(kept, &ChatSession::threadCreated, this, &ChatPageView::threadCreatedAside);
-    connect(kept, &ChatSession::changed, this, [this, kept, busy] {
-        if (busy(kept)) return;
-        // Not inside its own signal: the session goes in a later turn.
-        QTimer::singleShot(0, this, [this, kept] {
-            std::erase_if(aside_, [kept](const std::unique_ptr<ChatSession> &s) { return s.get() == kept; });
-        });
-    });
-    aside_.push_back(std::move(session));
 }
 
 void ChatPage::bind() {
-    ChatSession *session = session_.get();
+    ChatSession *session = this->session();
     ChatTranscript *transcript = session->transcript();
     list_->setModel(transcript, ChatTranscript::MessageRole);
     connect(session, &ChatSession::changed, this, &ChatPage::render);
@@ -241,9 +224,9 @@ void ChatPage::bind() {
 }
 
 rules::PageState ChatPage::pageState() const {
-    if (!session_) return rules::PageState::welcome;
-    return rules::pageState(session_->isLoadingHistory(), session_->loadError().has_value(),
-                            session_->transcript()->isEmpty());
+    if (!session()) return rules::PageState::welcome;
+    return rules::pageState(session()->isLoadingHistory(), session()->loadError().has_value(),
+                            session()->transcript()->isEmpty());
 }
 
 void ChatPage::render() {
@@ -253,7 +236,7 @@ void ChatPage::render() {
             stack_->setCurrentWidget(loading_);
             break;
         case rules::PageState::error:
-            error_->setError(session_->loadError().value_or(QString()));
+            error_->setError(session()->loadError().value_or(QString()));
             stack_->setCurrentWidget(error_);
             break;
         case rules::PageState::welcome:
@@ -262,49 +245,49 @@ void ChatPage::render() {
             break;
     }
     const bool welcome = state == rules::PageState::welcome;
-    const ChatPageInputs inputs = session_ ? session_->inputs() : ChatPageInputs{};
+    const ChatPageInputs inputs = session() ? session()->inputs() : ChatPageInputs{};
     header_->setVisible(!welcome);
     renderHeader();
     renderWelcome();
     centre_->setCurrentWidget(welcome ? static_cast<QWidget *>(welcomeArea_) : list_);
     tabsArea_->setVisible(rules::showsModeTabs(state, inputs.agentName));
-    const ChatMode mode = session_ ? session_->chatMode() : ChatMode::professional;
+    const ChatMode mode = session() ? session()->chatMode() : ChatMode::professional;
     tabs_->setMode(mode);
 
     inputArea_->setMaxWidth(welcome ? kWelcomeInputWidth : CenteredContent::kMaxWidth);
-    if (!session_) {
+    if (!session()) {
         input_->setWelcome(welcome);
         return;
     }
-    input_->setStreaming(session_->isStreaming());
-    input_->setRunActive(session_->isPolling());
+    input_->setStreaming(session()->isStreaming());
+    input_->setRunActive(session()->isPolling());
     input_->setMode(mode);
     input_->setWelcome(welcome);
     rules::AgentNames names{inputs.agentName,
                             inputs.agentDisplayName,
                             inputs.agentDefaultPrompt,
-                            session_->restoredAgentName(),
-                            session_->restoredAgentDisplayName(),
-                            session_->restoredAgentDefaultPrompt(),
-                            session_->resolvedDefaultPrompt(),
-                            session_->resolvedDisplayName()};
+                            session()->restoredAgentName(),
+                            session()->restoredAgentDisplayName(),
+                            session()->restoredAgentDefaultPrompt(),
+                            session()->resolvedDefaultPrompt(),
+                            session()->resolvedDisplayName()};
     const rules::InputAgent agent = rules::inputAgent(names);
     input_->setAgent(agent.name, agent.displayName);
     input_->setDefaultPrompt(agent.defaultPrompt);
-    list_->setRefreshing(session_->isRefreshingActiveRun());
+    list_->setRefreshing(session()->isRefreshingActiveRun());
 }
 
 void ChatPage::renderHeader() {
-    if (!session_) return;
-    header_->setCounts(rules::countsText(rules::headerCounts(session_->messages())));
-    const ChatPageInputs &inputs = session_->inputs();
+    if (!session()) return;
+    header_->setCounts(rules::countsText(rules::headerCounts(session()->messages())));
+    const ChatPageInputs &inputs = session()->inputs();
     rules::AgentNames names;
     names.agentName = inputs.agentName;
     names.agentDisplayName = inputs.agentDisplayName;
-    names.restoredName = session_->restoredAgentName();
-    names.restoredDisplayName = session_->restoredAgentDisplayName();
-    names.resolvedDisplayName = session_->resolvedDisplayName();
-    header_->setChip(rules::headerChip(session_->chatMode(), names));
+    names.restoredName = session()->restoredAgentName();
+    names.restoredDisplayName = session()->restoredAgentDisplayName();
+    names.resolvedDisplayName = session()->resolvedDisplayName();
+    header_->setChip(rules::headerChip(session()->chatMode(), names));
 }
 
 void ChatPage::renderCredit() {
@@ -312,7 +295,7 @@ void ChatPage::renderCredit() {
 }
 
 void ChatPage::renderWelcome() {
-    const ChatPageInputs inputs = session_ ? session_->inputs() : ChatPageInputs{};
+    const ChatPageInputs inputs = session() ? session()->inputs() : ChatPageInputs{};
     if (welcomeBuilt_ && inputs.agentName == welcomeName_ && inputs.agentDescription == welcomeDescription_ &&
         inputs.agentDisplayName == welcomeDisplayName_)
         return;
@@ -345,6 +328,8 @@ void ChatPage::scrollToBottom(bool again) {
 }
 
 void ChatPage::showCreditExhaustedDialog(const QString &message) {
+    // The gate stopped the send: what the user typed is still to be sent.
+    input_->keepSentText();
     detach(askCreditExhausted(QPointer<ChatPage>(this), rules::exhaustedText(message)));
 }
 

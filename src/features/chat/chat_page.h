@@ -1,10 +1,12 @@
 #pragma once
 
-// The chat tab: the view of one ChatSession. It shows the session's state (loading, error,
-// welcome or the transcript with its header), the credit banner that follows the credit status,
-// the input, and the credit prompts the session asks for. It has no request, timer or cache of its
-// own: every operation goes to the session, and every change of the session redraws the page.
+// The chat tab: the view of the conversation it shows (a ChatSession of its ChatConversations). It
+// shows that conversation's state (loading, error, welcome or the transcript with its header), the
+// credit banner that follows the credit status, the input, and the credit prompts the conversation
+// asks for. It has no request, timer or cache of its own: every operation goes to the conversation
+// shown, and every change of it redraws the page.
 
+#include "features/chat/chat_conversations.h"
 #include "features/chat/chat_page_rules.h"
 #include "features/chat/chat_session.h"
 #include "features/home/shell_views.h"
@@ -52,7 +54,9 @@ public:
     bool handOverTo(ChatPageView &page) override;
     void focusInput() override;
 
-    ChatSession *session() const { return session_.get(); }
+    // The conversation shown.
+    ChatSession *session() const { return conversations_->shown(); }
+    ChatConversations *conversations() const { return conversations_.get(); }
     chat_page_rules::PageState pageState() const;
 
     // The parts, for tests.
@@ -75,11 +79,8 @@ public:
 private:
     void build();
     void bind();
-    // The view lets go of its session: no signal of it reaches this page any more.
-    std::unique_ptr<ChatSession> release();
-    void adopt(std::unique_ptr<ChatSession> session);
-    // A session with a question under way goes on out of sight until its run ends.
-    void keepAside(std::unique_ptr<ChatSession> session);
+    // The view lets go of `session`: no signal of it reaches this page any more.
+    void unbind(ChatSession *session);
     void render();
     void renderHeader();
     void renderCredit();
@@ -90,8 +91,7 @@ private:
     void scrollToBottom(bool again);
 
     ChatPageDeps deps_;
-    std::unique_ptr<ChatSession> session_;
-    std::vector<std::unique_ptr<ChatSession>> aside_;
+    std::unique_ptr<ChatConversations> conversations_;
 
     QStackedWidget *stack_ = nullptr;
     ChatLoadingView *loading_ = nullptr;

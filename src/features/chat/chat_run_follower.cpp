@@ -11,7 +11,7 @@ namespace rt = run_transcript;
 using namespace chat_readings;
 
 RunFollower::RunFollower(FollowerHost &host, std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatTimers> timers)
-    : s_(host), backend_(backend), poller_(std::move(backend), std::move(timers), pollHooks()) {}
+    : s_(host), backend_(std::move(backend)), timers_(std::move(timers)) {}
 
 RunPoller::Hooks RunFollower::pollHooks() {
     RunPoller::Hooks hooks;
@@ -26,8 +26,10 @@ RunPoller::Hooks RunFollower::pollHooks() {
 
 void RunFollower::follow(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
                          SendId send) {
-    forgetSeen();
-    poller_.start(RunPoll{.scope = s_.scope(threadId),
+    forgetSeen(runId);
+    std::unique_ptr<RunPoller> &poller = pollers_[send];
+    if (!poller) poller = std::make_unique<RunPoller>(backend_, timers_, pollHooks());
+    poller->start(RunPoll{.scope = s_.scope(threadId),
                           .threadId = threadId,
                           .runId = runId,
                           .originThreadId = originThreadId,
@@ -36,9 +38,41 @@ void RunFollower::follow(const QString &threadId, const QString &runId, const st
                                        ChatRunSettings::pollGiveUp, ChatRunSettings::kMaxPollErrors});
 }
 
-RunFollower::SendId RunFollower::followedSend() const {
-    const std::optional<RunPoll> &poll = poller_.current();
-    return poll && poll->scope.generation() == s_.generation() ? poll->send : 0;
+RunPoller *RunFollower::pollerOf(SendId send) const {
+    const auto it = pollers_.find(send);
+    return it == pollers_.end() ? nullptr : it->second.get();
+}
+
+void RunFollower::abandon(SendId send) {
+    if (RunPoller *poller = pollerOf(send)) poller->stop();
+}
+
+void RunFollower::abandonAll() {
+    for (const auto &[send, poller] : pollers_) poller->stop();
+}
+
+bool RunFollower::isPolling() const {
+    for (const auto &[send, poller] : pollers_)
+        if (poller->isPolling()) return true;
+    return false;
+}
+
+bool RunFollower::isFollowed(SendId send) const {
+    const RunPoller *poller = pollerOf(send);
+    return poller && poller->isPolling() && poller->current() &&
+           poller->current()->scope.generation() == s_.generation();
+}
+
+QStringList RunFollower::followedRuns() const {
+    QStringList runs;
+    for (const auto &[send, poller] : pollers_)
+        if (poller->isPolling() && poller->current()) runs << poller->current()->runId;
+    return runs;
+}
+
+bool RunFollower::isCurrent(const RunPoll &poll) const {
+    const RunPoller *poller = pollerOf(poll.send);
+    return poll.scope.stands() && poller && poller->lastId() == poll.id;
 }
 
 bool RunFollower::showsPoll(const RunPoll &poll) const {
@@ -55,12 +89,9 @@ void RunFollower::hint(const RunPoll &poll) {
     s_.notifyChanged();
 }
 
-int RunFollower::rowBeforeSubmitting() const {
+int RunFollower::rowBeforeLaterSends(SendId send) const {
     const ChatTranscript &transcript = s_.shownTranscript();
-    const SendId submitting = s_.submittingSend();
-    const int row = submitting == 0 ? -1 : transcript.firstRowWhere([submitting](const ChatMessage &, SendId rowSend) {
-        return rowSend == submitting;
-    });
+    const int row = transcript.firstRowWhere([send](const ChatMessage &, SendId rowSend) { return rowSend > send; });
     return row < 0 ? transcript.size() : row;
 }
 
@@ -70,8 +101,8 @@ QCoro::Task<> RunFollower::completionEnd(RunPoll poll, QString status) {
     auto backend = backend_;
     Logger::w(kTag, QStringLiteral("运行完成: status=%1 runId=%2").arg(status, poll.runId));
 
-    // Still this poll's page: same thread, and no newer run of this page is being followed.
-    auto current = [&] { return poll.scope.stands() && poller_.lastId() == poll.id; };
+    // Still this poll's page, and still the run its question follows.
+    auto current = [&] { return isCurrent(poll); };
     bool success = false;
     try {
         const RunMessagesPageResponse page = co_await backend->getRunMessages(poll.threadId, poll.runId, std::nullopt);
@@ -80,19 +111,17 @@ QCoro::Task<> RunFollower::completionEnd(RunPoll poll, QString status) {
             if (!kept.isEmpty()) {
                 const QList<ChatMessage> converted = rt::convertRunMessagesToChatMessages(kept, poll.threadId);
                 if (!converted.isEmpty()) {
-                    // The hint of this run's placeholder, else of any spinner but a submitting send's.
+                    // The hint of this run's placeholder, else of any spinner of a run no longer
+                    // followed.
                     const ChatTranscript &transcript = s_.shownTranscript();
                     std::optional<QString> hint;
-                    const SendId submitting = s_.submittingSend();
                     const int own = transcript.placeholderRowOf(poll.send);
                     if (own >= 0) {
                         hint = transcript.at(own).hintText;
                     } else {
-                        const int row =
-                            transcript.firstRowWhere([submitting](const ChatMessage &message, SendId rowSend) {
-                                return message.streaming && hasText(message.hintText) &&
-                                       (submitting == 0 || rowSend != submitting);
-                            });
+                        const int row = transcript.firstRowWhere([this](const ChatMessage &message, SendId rowSend) {
+                            return message.streaming && hasText(message.hintText) && !s_.sendUnderWay(rowSend);
+                        });
                         if (row >= 0) hint = transcript.at(row).hintText;
                     }
                     if (!hasText(hint)) hint.reset();
@@ -135,22 +164,24 @@ QCoro::Task<> RunFollower::completionEnd(RunPoll poll, QString status) {
         }
     }
     // The busy flag is left alone: when it is set, it is a later send's, still being submitted.
-    if (poll.scope.alive()) s_.refreshCreditLater();
+    if (poll.scope.alive()) {
+        s_.notifyChanged();
+        s_.refreshCreditLater();
+    }
 }
 
 void RunFollower::showRunAnswers(SendId send, const QList<ChatMessage> &answers) {
     // The answers take the place of the run's placeholder. The other spinners go (their runs are no
-    // longer followed), except the placeholder of a send still being submitted and that of a
-    // resumed run, which its refresh ends.
+    // longer followed), except those of the questions still under way and that of a resumed run,
+    // which its refresh ends.
     ChatTranscript &transcript = s_.shownTranscript();
     const int own = transcript.placeholderRowOf(send);
     if (own >= 0)
         transcript.replaceWith(own, answers);
     else
-        transcript.insert(rowBeforeSubmitting(), answers, send);
-    const SendId submitting = s_.submittingSend();
-    transcript.removeIf([this, submitting](const ChatMessage &message, SendId rowSend) {
-        return (message.streaming && !s_.isLiveResume(message) && (submitting == 0 || rowSend != submitting)) ||
+        transcript.insert(rowBeforeLaterSends(send), answers, send);
+    transcript.removeIf([this](const ChatMessage &message, SendId rowSend) {
+        return (message.streaming && !s_.isLiveResume(message) && !s_.sendUnderWay(rowSend)) ||
                rt::isEmptyAssistantMessage(message);
     });
     s_.notifyChanged();
@@ -176,7 +207,7 @@ void RunFollower::endPlaceholder(SendId send, const QString &text, const QString
     if (own >= 0)
         transcript.replaceWith(own, rt::endStreamingBubble(transcript.at(own), text, code));
     else
-        transcript.insert(rowBeforeSubmitting(), {rt::errorAnswer(text, code)}, send);
+        transcript.insert(rowBeforeLaterSends(send), {rt::errorAnswer(text, code)}, send);
 }
 
 // ---- Incremental merge ----
@@ -195,7 +226,8 @@ QCoro::Task<QList<RunMessage>> RunFollower::collectIncrementalMessages(QString t
                       .arg(threadId));
         if (!page.data.isEmpty()) {
             result = rt::dropMiddleware(page.data);
-            for (const RunMessage &message : std::as_const(result)) seenRunMessageKeys_.insert(rt::seenKey(message));
+            for (const RunMessage &message : std::as_const(result))
+                seenRunMessageKeys_[runId].insert(rt::seenKey(message));
         }
     } catch (const std::exception &error) {
         Logger::e(kTag, QStringLiteral("[INC-POLL] getRunMessages 异常 run=%1 error=%2").arg(runId, errorText(error)));
@@ -214,8 +246,9 @@ QCoro::Task<QList<RunMessage>> RunFollower::collectIncrementalMessages(QString t
             const RunMessage message = rt::stateEntryMessage(entries[index].toObject());
             const QString key =
                 rt::runMessageIdentity(message.content).value_or(QStringLiteral("state:seq:%1").arg(index));
-            if (seenRunMessageKeys_.contains(key)) continue;
-            seenRunMessageKeys_.insert(key);
+            QSet<QString> &seen = seenRunMessageKeys_[runId];
+            if (seen.contains(key)) continue;
+            seen.insert(key);
             result << message;
         }
     } catch (const std::exception &) {
@@ -257,7 +290,7 @@ QCoro::Task<> RunFollower::mergeProgress(QString threadId, QString runId, SendId
                                : transcript.lastRowWhere([](const ChatMessage &message, SendId) {
                                      return message.streaming && message.isResumePlaceholder && isAssistant(message);
                                  });
-        if (send != 0 && send == followedSend()) poller_.cancelHint();
+        if (send != 0 && isFollowed(send)) pollerOf(send)->cancelHint();
         if (target < 0) co_return;
         transcript.replace(target, rt::mergeBubble(transcript.at(target), *fresh, s_.isStreaming()));
         s_.notifyChanged();

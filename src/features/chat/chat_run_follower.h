@@ -1,21 +1,26 @@
 #pragma once
 
-// Following the run a send submitted, and what its poll's reports do to the transcript: the hint
-// and the progress in the send's placeholder, then the answers, the failure or the give-up in its
-// place. The incremental merge of a running run's progress serves a resumed run's refresh too.
+// Following the runs the conversation's questions submitted, each by a poll of its own, and what
+// a poll's reports do to the transcript: the hint and the progress in its question's placeholder,
+// then the answers, the failure or the give-up in its place. Every run a question started is
+// followed until it ends, whatever later questions do. The incremental merge of a running run's
+// progress serves a resumed run's refresh too.
 
 #include "features/chat/chat_run_poller.h"
 #include "features/chat/chat_transcript.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 
 // What following a run reads and does to its session: the page shown now, its transcript, the
-// send being submitted (whose bubbles stay last), and the restore and credit refresh a run's end
+// questions still under way (whose bubbles stay), and the restore and credit refresh a run's end
 // asks for.
 class FollowerHost {
 public:
@@ -34,7 +39,8 @@ public:
 
     virtual bool isStreaming() const = 0;
     virtual SendId newestSend() const = 0;
-    virtual SendId submittingSend() const = 0;
+    // The question has not ended: its bubbles are its own to change.
+    virtual bool sendUnderWay(SendId send) const = 0;
     virtual bool keptByRestore(SendId send, SendId mark) const = 0;
 
     // The thread restored again without its loading state.
@@ -51,23 +57,30 @@ public:
 
     RunFollower(FollowerHost &host, std::shared_ptr<ChatBackend> backend, std::shared_ptr<ChatTimers> timers);
 
-    // Follows `runId`, which `send` submitted, in place of any earlier run.
+    // Follows `runId`, which `send` submitted, beside the runs of the other questions.
     void follow(const QString &threadId, const QString &runId, const std::optional<QString> &originThreadId,
                 SendId send);
-    // Lets the followed run go: a tick still under way changes nothing. The run goes on on the server.
-    void abandon() { poller_.stop(); }
-    bool isPolling() const { return poller_.isPolling(); }
-    // The send whose run is followed for the page shown now; 0 for none.
-    SendId followedSend() const;
+    // Lets the run of `send` go: a tick still under way changes nothing. The run goes on on the server.
+    void abandon(SendId send);
+    void abandonAll();
+    // Some run is followed.
+    bool isPolling() const;
+    // The run of `send` is followed, for the page shown now.
+    bool isFollowed(SendId send) const;
+    // The runs followed now.
+    QStringList followedRuns() const;
 
     // Merges the progress of `runId` into the placeholder of `send`, or with 0 into the resume
     // placeholder.
     QCoro::Task<> mergeProgress(QString threadId, QString runId, SendId send);
-    // The progress merged so far is forgotten: a newly followed run shows all of its own.
-    void forgetSeen() { seenRunMessageKeys_.clear(); }
+    // The progress of `runId` merged so far is forgotten: it shows all of its own again.
+    void forgetSeen(const QString &runId) { seenRunMessageKeys_.remove(runId); }
 
 private:
     RunPoller::Hooks pollHooks();
+    RunPoller *pollerOf(SendId send) const;
+    // The poll's run is still the one its question follows.
+    bool isCurrent(const RunPoll &poll) const;
     // The page still shows the thread of `poll`, in the generation it began in.
     bool showsPoll(const RunPoll &poll) const;
     void hint(const RunPoll &poll);
@@ -76,12 +89,13 @@ private:
     void failureEnd(const RunPoll &poll, const QString &status);
     void giveUpEnd(const RunPoll &poll, const QString &code);
     void endPlaceholder(SendId send, const QString &text, const QString &code);
-    // Where a bubble goes that must stay before the bubbles of the send being submitted.
-    int rowBeforeSubmitting() const;
+    // Where a bubble of `send` goes that must stay before the bubbles of later questions.
+    int rowBeforeLaterSends(SendId send) const;
     QCoro::Task<QList<RunMessage>> collectIncrementalMessages(QString threadId, QString runId);
 
     FollowerHost &s_;
     std::shared_ptr<ChatBackend> backend_;
-    RunPoller poller_;
-    QSet<QString> seenRunMessageKeys_;
+    std::shared_ptr<ChatTimers> timers_;
+    std::map<SendId, std::unique_ptr<RunPoller>> pollers_;  // one per question whose run is followed
+    QHash<QString, QSet<QString>> seenRunMessageKeys_;      // by run
 };

@@ -53,7 +53,7 @@ QCoro::Task<> RunResumer::resumeIfNeeded(RestoreScope restore) {
             s_.notifyChanged();
             s_.scrollToBottom(false);
         }
-        s_.forgetSeenProgress();
+        s_.forgetSeenProgress(run.runId);
         co_await s_.mergeResumedProgress(threadId, run.runId);
     } catch (const std::exception &error) {
         Logger::w(kTag, QStringLiteral("检查活跃 run 失败: ") + errorText(error));

@@ -29,7 +29,7 @@ public:
     virtual void saveTranscript(const QString &threadId) = 0;
 
     virtual bool liveSendSince(SendId mark) const = 0;
-    virtual void forgetSeenProgress() = 0;
+    virtual void forgetSeenProgress(const QString &runId) = 0;
     // Into the resume placeholder.
     virtual QCoro::Task<> mergeResumedProgress(QString threadId, QString runId) = 0;
     // The thread restored again without its loading state.

@@ -110,7 +110,10 @@ void ChatSession::setInputs(const ChatPageInputs &next) {
                             .arg(orNull(old.activeThreadId), orNull(next.activeThreadId), flagText(isStreaming()),
                                  flagText(isLoadingHistory())));
         if (next.activeThreadId != threadId_) {
-            sender_.leaveThread();
+            // The questions of the conversation left end here; the page hands a conversation
+            // still under way over before it switches (ChatConversations).
+            sender_.leaveConversation();
+            runs_.abandonAll();
             // Everything still under way for the old thread is dropped when it comes back.
             ++generation_;
             resumer_.leaveThread();

@@ -5,8 +5,9 @@
 // view: it shows the transcript model (or messages()) and the flags, calls the operations below and
 // follows the signals.
 //
-// The session owns the transcript and the generation; the work is done by parts with one job each:
-// sending a question (QuestionSender), following its run (RunFollower over RunPoller), restoring a
+// The session is one conversation at a time: it owns the transcript, the conversation's questions
+// and the generation; the work is done by parts with one job each: the questions (QuestionSender,
+// one QuestionSend each), following their runs (RunFollower over RunPoller), restoring a
 // thread (ThreadRestorer) and resuming a run found still under way (RunResumer), the model
 // catalogue, the agent's names, and the credit refresh. Each part reaches the session only through
 // its host interface, which names what it reads and does; the session implements them privately.
@@ -73,7 +74,8 @@ public:
     const std::optional<QString> &loadError() const { return restorer_.error(); }
     ChatMode chatMode() const override { return chatMode_; }
     const std::optional<QString> &threadId() const override { return threadId_; }
-    const std::optional<QString> &runId() const { return sender_.runId(); }
+    // The run the server accepted for the newest question.
+    std::optional<QString> runId() const { return sender_.runId(); }
     const std::optional<QString> &restoredAgentName() const override { return agents_.restoredName(); }
     const std::optional<QString> &restoredAgentDisplayName() const { return agents_.restoredDisplayName(); }
     const std::optional<QString> &restoredAgentDefaultPrompt() const { return agents_.restoredDefaultPrompt(); }
@@ -88,6 +90,10 @@ public:
     const QString &inputText() const { return inputText_; }
     // A run is being followed by the poll timer.
     bool isPolling() const { return runs_.isPolling(); }
+    // The runs its questions started that are followed now.
+    QStringList followedRuns() const { return runs_.followedRuns(); }
+    // A question of the conversation has not ended: its submission, its run, or a cancel of it.
+    bool hasSendUnderWay() const { return sender_.hasSendUnderWay(); }
 
 Q_SIGNALS:
     void changed();  // redraw
@@ -114,10 +120,10 @@ private:
     std::optional<QString> givenAgentName() const override;
     ChatTranscript &shownTranscript() override { return transcript_; }
     bool isLiveResume(const ChatMessage &message) const override { return resumer_.isLive(message); }
-    // The sends: the newest, the one being submitted, the one whose run is followed.
+    // The questions: the newest, those still under way, those whose run is followed.
     SendId newestSend() const override { return sender_.newestSend(); }
-    SendId submittingSend() const override { return sender_.submittingSend(); }
-    SendId followedSend() const override { return runs_.followedSend(); }
+    bool sendUnderWay(SendId send) const override { return sender_.isUnderWay(send); }
+    bool isFollowed(SendId send) const override { return runs_.isFollowed(send); }
     bool keptByRestore(SendId send, SendId mark) const override { return sender_.keptByRestore(send, mark); }
     QSet<QString> runsKeptByRestore(SendId mark) const override { return sender_.runsKeptByRestore(mark); }
     bool liveSendSince(SendId mark) const override { return sender_.liveSendSince(mark); }
@@ -148,8 +154,8 @@ private:
                    SendId send) override {
         runs_.follow(threadId, runId, originThreadId, send);
     }
-    void abandonRun() override { runs_.abandon(); }
-    void forgetSeenProgress() override { runs_.forgetSeen(); }
+    void abandonRun(SendId send) override { runs_.abandon(send); }
+    void forgetSeenProgress(const QString &runId) override { runs_.forgetSeen(runId); }
     QCoro::Task<> mergeResumedProgress(QString threadId, QString runId) override {
         return runs_.mergeProgress(std::move(threadId), std::move(runId), 0);
     }

@@ -4,6 +4,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/chat_palette.h"
+#include "design/widgets/focus_ring.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -50,6 +51,7 @@ CopyButton::CopyButton(QWidget *parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("复制"));
+    FocusRing::install(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
         Q_EMIT tapped();
         showFeedback();
@@ -109,4 +111,5 @@ void CopyButton::paintEvent(QPaintEvent *) {
     p.setPen(s.icon);
     p.setFont(AppFonts::icons(s.iconSize));
     p.drawText(rect(), Qt::AlignCenter, AppIcons::glyph(kCopyIcon));
+    if (FocusRing::shows(this)) FocusRing::paint(p, QRectF(rect()), s.hoverRadius, this);
 }

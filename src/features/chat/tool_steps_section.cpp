@@ -3,6 +3,7 @@
 #include "design/tokens/app_fonts.h"
 #include "design/tokens/app_icons.h"
 #include "design/tokens/chat_palette.h"
+#include "design/widgets/focus_ring.h"
 #include "design/widgets/styled_text.h"
 #include "features/chat/clamped_text.h"
 #include "features/chat/tool_step_text.h"
@@ -90,6 +91,7 @@ ToolStepsHeader::ToolStepsHeader(QWidget *parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setFont(AppFonts::ui(ChatPalette::ToolStepsHeaderStyle::of(Brightness::light).fontSize));  // one for both
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusRing::install(this);
     turn_ = new QVariantAnimation(this);
     turn_->setDuration(ToolStepsSection::kChevronMs);
     turn_->setStartValue(0.0);
@@ -160,6 +162,7 @@ void ToolStepsHeader::paintEvent(QPaintEvent *) {
     p.setFont(AppFonts::icons(s.chevronSize));
     p.drawText(QRectF(-c, -c, s.chevronSize, s.chevronSize), Qt::AlignCenter, AppIcons::glyph(kChevronIcon));
     p.restore();
+    if (FocusRing::shows(this)) FocusRing::paint(p, QRectF(rect()), height() / 2.0, this);
 }
 
 // ---- ToolStepsSection ----

@@ -6,6 +6,7 @@
 #include "design/tokens/app_icons.h"
 #include "design/tokens/credit_palette.h"
 #include "design/widgets/app_num_text.h"
+#include "design/widgets/focus_ring.h"
 #include "design/widgets/styled_text.h"
 #include "features/credit/credit_providers.h"
 #include "utils/async.h"
@@ -36,6 +37,7 @@ CreditBalanceChip::CreditBalanceChip(QWidget *parent) : QAbstractButton(parent) 
     setObjectName(QStringLiteral("CreditBalanceChip"));
     setToolTip(QStringLiteral("点击查看账户中心"));
     setCursor(Qt::PointingHandCursor);
+    FocusRing::install(this);
     const CreditPalette::BalanceChipStyle s = balanceChipStyle(this);
     setFixedHeight(s.height);
     auto *row = new QHBoxLayout(this);
@@ -99,4 +101,6 @@ void CreditBalanceChip::paintEvent(QPaintEvent *) {
     p.setPen(QPen(s.border, s.borderWidth));
     p.setBrush(s.fill);
     p.drawRoundedRect(box, s.radius, s.radius);
+    if (FocusRing::shows(this))
+        FocusRing::paint(p, QRectF(rect()).adjusted(0, 0, -s.marginRight, 0), s.radius + half, this);
 }

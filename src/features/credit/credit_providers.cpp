@@ -13,10 +13,6 @@ QString creditProvidersStackLine() {
     return QStringLiteral("\n  ") + Logger::currentStack(1);
 }
 
-bool present(const QJsonObject &o, const QString &key) {
-    return !json::isAbsent(o.value(key));
-}
-
 // The user the per-user state belongs to: the id, "" without a user.
 QString creditProvidersCurrentUserId() {
     const auto &user = UserNotifier::instance().state();
@@ -58,18 +54,8 @@ CreditBalanceStatus CreditBalanceStatus::leveled(double balance, double frozen, 
 }
 
 CreditBalanceStatus CreditBalanceStatus::fromJson(const QJsonObject &o) {
-    const double balance = json::toDouble(o.value(QStringLiteral("balance")));
-    const double frozen = json::toDouble(o.value(QStringLiteral("frozen")));
-    const double available = present(o, QStringLiteral("available"))
-                                 ? json::toDouble(o.value(QStringLiteral("available")))
-                                 : balance - frozen;
-    const double warning = present(o, QStringLiteral("warningThreshold"))
-                               ? json::toDouble(o.value(QStringLiteral("warningThreshold")))
-                               : kDefaultWarning;
-    const double stop = present(o, QStringLiteral("stopThreshold"))
-                            ? json::toDouble(o.value(QStringLiteral("stopThreshold")))
-                            : kDefaultStop;
-    return leveled(balance, frozen, available, warning, stop);
+    const CreditStatusAmounts a = CreditStatusAmounts::fromJson(o);
+    return leveled(a.balance, a.frozen, a.available, a.warningThreshold, a.stopThreshold);
 }
 
 CreditBalanceStatus CreditBalanceStatus::fromAccount(const CreditAccount &account) {

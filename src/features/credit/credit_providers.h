@@ -28,14 +28,15 @@ struct CreditBalanceStatus {
     bool canExecute = true;
     bool loading = true;  // only the initial state, before any status is known
 
-    static constexpr double kDefaultWarning = 10.0;
-    static constexpr double kDefaultStop = 1.0;
+    static constexpr double kDefaultWarning = CreditStatusAmounts::kDefaultWarning;
+    static constexpr double kDefaultStop = CreditStatusAmounts::kDefaultStop;
 
     // All zeros, default thresholds, "normal", loading.
     static CreditBalanceStatus initial() { return {}; }
     // The level rule over the amounts and thresholds; loading false.
     static CreditBalanceStatus leveled(double balance, double frozen, double available, double warning, double stop);
-    // The server's status answer and the cache form; its own level fields are not read.
+    // The server's status answer and the cache form, through CreditStatusAmounts (which fails an
+    // object that is no status); its own level fields are not read.
     static CreditBalanceStatus fromJson(const QJsonObject &o);
     static CreditBalanceStatus fromAccount(const CreditAccount &account);
     // The nine fields in order, message null when none.

@@ -28,7 +28,10 @@ std::optional<UserInfo> conversationHistoryCurrentUser() {
 
 ConversationHistory::ConversationHistory(DioClient &client, std::shared_ptr<ShellTimers> timers,
                                          std::function<std::optional<QString>()> activeThread, QObject *parent)
-    : QObject(parent), conversations_(client), timers_(std::move(timers)), activeThread_(std::move(activeThread)) {}
+    : QObject(parent), conversations_(client), timers_(std::move(timers)), activeThread_(std::move(activeThread)) {
+    // One further page at a time, while the server may hold more.
+    model_.setPager([this] { return hasMore_ && !isLoading_; }, [this] { detach(load(false, false)); });
+}
 
 HistItem ConversationHistory::rowFor(const Thread &thread) const {
     const std::optional<QString> active = activeThread_ ? activeThread_() : std::nullopt;
@@ -181,15 +184,6 @@ void ConversationHistory::applyPage(const QList<Thread> &threads, bool reset) {
     HistoryRows::sort(rows);
     setRows(std::move(rows));
     Q_EMIT statusChanged();
-}
-
-void ConversationHistory::onScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage) {
-    if (!hasMore_ || isLoading_) return;
-    const auto nearEnd = [](const std::optional<ScrollMetrics> &metrics) {
-        return metrics && metrics->pixels >= metrics->maxExtent - kLoadMoreDistance;
-    };
-    const bool next = sidebar ? nearEnd(sidebar) : nearEnd(historyPage);
-    if (next) detach(load(false, false));
 }
 
 QCoro::Task<> ConversationHistory::refreshIfStale() {

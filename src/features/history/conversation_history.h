@@ -11,6 +11,7 @@
 #include "data/api/conversation_api.h"
 #include "features/history/history_list_model.h"
 #include "features/home/shell_timers.h"
+#include "utils/pending_field.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -27,12 +28,12 @@ class ConversationHistory : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 20;
-    static constexpr double kLoadMoreDistance = 100;
 
     // `activeThread` tells the thread the chat shows: rows built from the server are active for it.
     ConversationHistory(DioClient &client, std::shared_ptr<ShellTimers> timers,
                         std::function<std::optional<QString>()> activeThread, QObject *parent = nullptr);
 
+    // The rows; a list scrolled near its end asks it for the next page.
     HistoryListModel *model() { return &model_; }
     const QList<HistItem> &rows() const { return model_.rows(); }
     int offset() const { return offset_; }
@@ -43,8 +44,6 @@ public:
     void init();
     // `reload`, when given, is told whether the search answered.
     QCoro::Task<> load(bool reset = true, bool silent = false, std::shared_ptr<ListReloadHandle> reload = {});
-    // A list was scrolled: loads the next page near the end of the first attached list.
-    void onScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage);
     // Reloads the first page silently when the cached history is older than its staleness.
     QCoro::Task<> refreshIfStale();
     // Drops every row and loads the first page again (the local cache was cleared).
@@ -80,14 +79,6 @@ private:
     HistItem rowFor(const Thread &thread) const;
     void applyPage(const QList<Thread> &threads, bool reset);
 
-    // A field the user changed whose newest write has not ended: what the user chose, the server's
-    // value as last read (none when unknown), and the number of that write.
-    template <class T>
-    struct Pending {
-        std::optional<T> server;
-        T wanted{};
-        quint64 write = 0;
-    };
     // A row read from the server, with the values of writes still under way over its own.
     HistItem withPendingWrites(HistItem row);
     void titleWriteEnded(const QString &threadId, const QString &title, quint64 write, BackgroundAction::Outcome);
@@ -112,7 +103,7 @@ private:
     quint64 listing_ = 0;
     bool hasMore_ = true;
     bool isLoading_ = false;
-    QHash<QString, Pending<QString>> titles_;
-    QHash<QString, Pending<bool>> pins_;
-    quint64 writes_ = 0;
+    // The titles and pins the user chose whose writes have not ended.
+    PendingField<QString> titles_{QStringLiteral("thread-title:")};
+    PendingField<bool> pins_{QStringLiteral("thread-pinned:")};
 };

@@ -56,6 +56,19 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const {
             {SelectedRole, "selected"}, {ActiveRole, "active"}, {ItemRole, "item"}};
 }
 
+bool HistoryListModel::canFetchMore(const QModelIndex &parent) const {
+    return !parent.isValid() && canFetch_ && canFetch_();
+}
+
+void HistoryListModel::fetchMore(const QModelIndex &parent) {
+    if (canFetchMore(parent)) fetch_();
+}
+
+void HistoryListModel::setPager(std::function<bool()> canFetch, std::function<void()> fetch) {
+    canFetch_ = std::move(canFetch);
+    fetch_ = std::move(fetch);
+}
+
 int HistoryListModel::indexOf(const QString &threadId) const {
     for (int row = 0; row < rows_.size(); ++row) {
         if (rows_[row].threadId == threadId) return row;

@@ -3,19 +3,15 @@
 // The conversation history as its lists show it: one row per thread, in display order, and the
 // thread the chat shows marked as selected. A change touches only the rows it changes: new rows
 // are inserted, gone rows removed, a moved row moved and an edited row reported as changed, so a
-// view repaints those and nothing else.
+// view repaints those and nothing else. The model pages itself: a view near its end asks it for
+// more (canFetchMore/fetchMore), and the owner of the rows loads the next page.
 
 #include "data/models/conversation_models.h"
 
 #include <QAbstractListModel>
 #include <QList>
+#include <functional>
 #include <optional>
-
-// Where a list of these rows is scrolled to; the next page loads near the end.
-struct ScrollMetrics {
-    double pixels = 0;
-    double maxExtent = 0;
-};
 
 class HistoryListModel : public QAbstractListModel {
     Q_OBJECT
@@ -37,6 +33,12 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // True while the owner's `canFetch` tells that a further page can be asked for now.
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    // Asks the owner for the next page when one can be asked for.
+    void fetchMore(const QModelIndex &parent = {}) override;
+    // How the rows page: whether a further page can be asked for now, and asking for it.
+    void setPager(std::function<bool()> canFetch, std::function<void()> fetch);
 
     const QList<HistItem> &rows() const { return rows_; }
     bool isEmpty() const { return rows_.isEmpty(); }
@@ -58,4 +60,6 @@ private:
 
     QList<HistItem> rows_;
     std::optional<QString> selected_;
+    std::function<bool()> canFetch_;
+    std::function<void()> fetch_;
 };

@@ -1,7 +1,8 @@
 // The history's row actions: each changes the rows at once and tells the server in the background.
-// Writes of one row and field go out one after another (see LatestWrite); until the newest has
-// ended, a page read meanwhile still shows the user's value. Its end is told: a toast once it has
-// landed; once every attempt failed, an error toast, and the row shows the server's value again.
+// Writes of one row and field go out one after another (PendingField); until the newest has ended,
+// a page read meanwhile still shows the user's value. Its end is told: a toast once it has landed;
+// once every attempt failed, an error toast, and the row shows the server's value again. A deleted
+// row's writes end with it: none goes out after the delete, and none is told.
 
 #include "data/local/conversation_cache.h"
 #include "data/models/history_rows.h"
@@ -49,26 +50,15 @@ void ConversationHistory::addCreated(const QString &threadId) {
 }
 
 HistItem ConversationHistory::withPendingWrites(HistItem row) {
-    if (auto it = titles_.find(row.threadId); it != titles_.end()) {
-        it->server = row.title;
-        row.title = it->wanted;
-    }
-    if (auto it = pins_.find(row.threadId); it != pins_.end()) {
-        it->server = row.pinned;
-        row.pinned = it->wanted;
-    }
+    row.title = titles_.shownOver(row.threadId, row.title);
+    row.pinned = pins_.shownOver(row.threadId, row.pinned);
     return row;
 }
 
 void ConversationHistory::rename(const QString &threadId, const QString &title) {
     const int row = model_.indexOf(threadId);
-    const quint64 write = ++writes_;
-    auto it = titles_.find(threadId);
-    if (it == titles_.end())
-        it = titles_.insert(
-            threadId, Pending<QString>{.server = row >= 0 ? std::optional(model_.rows()[row].title) : std::nullopt});
-    it->wanted = title;
-    it->write = write;
+    const quint64 write =
+        titles_.begin(threadId, title, row >= 0 ? std::optional(model_.rows()[row].title) : std::nullopt);
     if (row >= 0) {
         QList<HistItem> rows = model_.rows();
         rows[row].title = title;
@@ -83,7 +73,7 @@ void ConversationHistory::rename(const QString &threadId, const QString &title) 
             QJsonObject metadata{{QStringLiteral("title"), title}, {QStringLiteral("user_title"), title}};
             co_await api.patch(threadId, std::move(metadata));
         },
-        QStringLiteral("thread-title:") + threadId,
+        titles_.writeKey(threadId),
         [self, threadId, title, write](BackgroundAction::Outcome outcome) {
             if (self) self->titleWriteEnded(threadId, title, write, outcome);
         });
@@ -91,37 +81,30 @@ void ConversationHistory::rename(const QString &threadId, const QString &title) 
 
 void ConversationHistory::titleWriteEnded(const QString &threadId, const QString &title, quint64 write,
                                           BackgroundAction::Outcome outcome) {
-    auto it = titles_.find(threadId);
-    if (it == titles_.end()) return;
-    if (it->write != write) {
-        // A newer rename waits; the server holds this one until it lands.
-        if (outcome == BackgroundAction::Outcome::done) it->server = title;
+    if (outcome == BackgroundAction::Outcome::done) {
+        if (titles_.landed(threadId, write, title))
+            ToastNotifier::instance().show(QStringLiteral("已重命名"), ToastType::success);
         return;
     }
-    const std::optional<QString> server = it->server;
-    titles_.erase(it);
-    if (outcome == BackgroundAction::Outcome::done) {
-        ToastNotifier::instance().show(QStringLiteral("已重命名"), ToastType::success);
-    } else if (outcome == BackgroundAction::Outcome::failed) {
-        ToastNotifier::instance().show(QStringLiteral("重命名失败"), ToastType::error);
-        const int row = model_.indexOf(threadId);
-        if (row < 0 || !server) return;
-        QList<HistItem> rows = model_.rows();
-        rows[row].title = *server;
-        setRows(std::move(rows));
-        saveToCache();
+    if (outcome != BackgroundAction::Outcome::failed) {
+        titles_.ended(threadId, write);
+        return;
     }
+    const auto failed = titles_.failed(threadId, write);
+    if (!failed.newest) return;
+    ToastNotifier::instance().show(QStringLiteral("重命名失败"), ToastType::error);
+    const int row = model_.indexOf(threadId);
+    if (row < 0 || !failed.server) return;
+    QList<HistItem> rows = model_.rows();
+    rows[row].title = *failed.server;
+    setRows(std::move(rows));
+    saveToCache();
 }
 
 void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
     QList<HistItem> rows = model_.rows();
     const int row = model_.indexOf(threadId);
-    const quint64 write = ++writes_;
-    auto it = pins_.find(threadId);
-    if (it == pins_.end())
-        it = pins_.insert(threadId, Pending<bool>{.server = row >= 0 ? std::optional(rows[row].pinned) : std::nullopt});
-    it->wanted = pinned;
-    it->write = write;
+    const quint64 write = pins_.begin(threadId, pinned, row >= 0 ? std::optional(rows[row].pinned) : std::nullopt);
     if (row >= 0) rows[row].pinned = pinned;
     HistoryRows::sort(rows);
     setRows(std::move(rows));
@@ -133,7 +116,7 @@ void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
             QJsonObject metadata{{QStringLiteral("pinned"), pinned}};
             co_await api.patch(threadId, std::move(metadata));
         },
-        QStringLiteral("thread-pinned:") + threadId,
+        pins_.writeKey(threadId),
         [self, threadId, pinned, write](BackgroundAction::Outcome outcome) {
             if (self) self->pinWriteEnded(threadId, pinned, write, outcome);
         });
@@ -141,28 +124,27 @@ void ConversationHistory::setPinned(const QString &threadId, bool pinned) {
 
 void ConversationHistory::pinWriteEnded(const QString &threadId, bool pinned, quint64 write,
                                         BackgroundAction::Outcome outcome) {
-    auto it = pins_.find(threadId);
-    if (it == pins_.end()) return;
-    if (it->write != write) {
-        if (outcome == BackgroundAction::Outcome::done) it->server = pinned;
+    if (outcome == BackgroundAction::Outcome::done) {
+        if (pins_.landed(threadId, write, pinned))
+            ToastNotifier::instance().show(pinned ? QStringLiteral("已置顶") : QStringLiteral("已取消置顶"),
+                                           ToastType::success);
         return;
     }
-    const std::optional<bool> server = it->server;
-    pins_.erase(it);
-    if (outcome == BackgroundAction::Outcome::done) {
-        ToastNotifier::instance().show(pinned ? QStringLiteral("已置顶") : QStringLiteral("已取消置顶"),
-                                       ToastType::success);
-    } else if (outcome == BackgroundAction::Outcome::failed) {
-        ToastNotifier::instance().show(pinned ? QStringLiteral("置顶失败") : QStringLiteral("取消置顶失败"),
-                                       ToastType::error);
-        const int row = model_.indexOf(threadId);
-        if (row < 0 || !server) return;
-        QList<HistItem> rows = model_.rows();
-        rows[row].pinned = *server;
-        HistoryRows::sort(rows);
-        setRows(std::move(rows));
-        saveToCache();
+    if (outcome != BackgroundAction::Outcome::failed) {
+        pins_.ended(threadId, write);
+        return;
     }
+    const auto failed = pins_.failed(threadId, write);
+    if (!failed.newest) return;
+    ToastNotifier::instance().show(pinned ? QStringLiteral("置顶失败") : QStringLiteral("取消置顶失败"),
+                                   ToastType::error);
+    const int row = model_.indexOf(threadId);
+    if (row < 0 || !failed.server) return;
+    QList<HistItem> rows = model_.rows();
+    rows[row].pinned = *failed.server;
+    HistoryRows::sort(rows);
+    setRows(std::move(rows));
+    saveToCache();
 }
 
 QCoro::Task<bool> ConversationHistory::remove(QString threadId, std::function<QCoro::Task<bool>()> confirm) {
@@ -178,6 +160,12 @@ QCoro::Task<bool> ConversationHistory::remove(QString threadId, std::function<QC
     if (guard.stands()) {
         QList<HistItem> rows = model_.rows();
         if (const int row = model_.indexOf(threadId); row >= 0) removed = rows[row];
+        // The row's writes end with it; should the delete fail, the row comes back as the server
+        // has it.
+        const std::optional<QString> title = titles_.drop(threadId);
+        const std::optional<bool> pinned = pins_.drop(threadId);
+        if (removed && title) removed->title = *title;
+        if (removed && pinned) removed->pinned = *pinned;
         rows.removeIf([&](const HistItem &row) { return row.threadId == threadId; });
         setRows(std::move(rows));
         deleted_.insert(threadId);

@@ -42,12 +42,13 @@ HistoryRowsView::HistoryRowsView(QWidget *parent)
     connect(spinner_, &QVariantAnimation::valueChanged, this, [this] { repaint(proxy_->footerIndex()); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         clearHover();
-        Q_EMIT scrolled();
+        fetchNearEnd();
     });
     connect(proxy_, &QAbstractItemModel::modelReset, this, &HistoryRowsView::clearHover);
 }
 
 void HistoryRowsView::setHistoryModel(HistoryListModel *model) {
+    model_ = model;
     proxy_->setSourceModel(model);
 }
 
@@ -56,10 +57,12 @@ void HistoryRowsView::setStatus(const HistoryViewStatus &status) {
     spin();
 }
 
-std::optional<ScrollMetrics> HistoryRowsView::metrics() const {
-    if (!isVisible()) return std::nullopt;
+// Only a list on screen pages: one laid out afresh while hidden moves its bar too. The proxy
+// does not forward the paging, so Qt's own fetching (whenever the last row shows) stays out.
+void HistoryRowsView::fetchNearEnd() {
     const QScrollBar *bar = verticalScrollBar();
-    return ScrollMetrics{double(bar->value()), double(bar->maximum())};
+    if (!model_ || !isVisible() || bar->value() < bar->maximum() - kFetchDistance) return;
+    model_->fetchMore();
 }
 
 bool HistoryRowsView::isSpinning() const {

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the sidebar's history list and the history page's card list share: the shell's rows
-// through a HistoryRowsProxy (a search filter and a paging row at the end), a change repainting
-// only its rows, the row under the pointer, taps by part of a row, the spinner of the paging row,
-// the mode badges' tooltips after a short rest, and the clock the time lines are read against.
+// through a HistoryRowsProxy (a search filter and a paging row at the end), the next page asked of
+// the rows when the list is scrolled near its end, a change repainting only its rows, the row
+// under the pointer, taps by part of a row, the spinner of the paging row, the mode badges'
+// tooltips after a short rest, and the clock the time lines are read against.
 
 #include "design/widgets/row_list_view.h"
 #include "features/history/history_list_model.h"
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -30,7 +32,6 @@ public:
     int rowCount() const { return proxy_->matchedCount(); }
     QModelIndex rowIndex(int row) const { return proxy_->index(row); }
     QRect rowRect(int row) const { return visualRect(rowIndex(row)); }
-    std::optional<ScrollMetrics> metrics() const;
 
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
     QDateTime now() const { return now_(); }
@@ -48,9 +49,8 @@ public:
 
     static constexpr int kTipDelayMs = 300;
     static constexpr int kNoPart = 0;
-
-Q_SIGNALS:
-    void scrolled();
+    // A scroll that ends this close to the end of the list asks for the next page.
+    static constexpr int kFetchDistance = 100;
 
 protected:
     // The part of a row at a point of the viewport (kNoPart: none that reacts).
@@ -75,10 +75,12 @@ protected:
 
 private:
     void repaint(const QModelIndex &index);
+    void fetchNearEnd();
     void showTip();
     void spin();
 
     HistoryRowsProxy *proxy_;
+    QPointer<HistoryListModel> model_;
     std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
     QPersistentModelIndex hovered_;
     int hoveredPart_ = kNoPart;

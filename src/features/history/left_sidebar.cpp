@@ -128,7 +128,6 @@ LeftSidebar::LeftSidebar(QWidget *parent) : SidebarView(parent) {
         connect(user, &SidebarUserButton::logoutChosen, this, &LeftSidebar::logoutRequested);
     }
 
-    connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
     connect(list_, &SidebarHistoryList::selected, this, &HistoryListView::selected);
     connect(list_, &SidebarHistoryList::pinToggled, this, &HistoryListView::pinToggled);
     connect(list_, &SidebarHistoryList::renameRequested, this, &HistoryListView::renameRequested);
@@ -224,10 +223,6 @@ void LeftSidebar::setHistoryStatus(const HistoryViewStatus &status) {
     status_ = status;
     list_->setStatus(status);
     showEmptyState();
-}
-
-std::optional<ScrollMetrics> LeftSidebar::scrollMetrics() const {
-    return list_->metrics();
 }
 
 void LeftSidebar::setSidebarProps(const SidebarProps &props) {

@@ -24,7 +24,6 @@ public:
 
     void setHistoryModel(HistoryListModel *model) override;
     void setHistoryStatus(const HistoryViewStatus &status) override;
-    std::optional<ScrollMetrics> scrollMetrics() const override;
     void setSidebarProps(const SidebarProps &props) override;
     const SidebarProps &props() const { return props_; }
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -194,7 +195,6 @@ void MobileHistoryPage::connectViews() {
         connect(button, &QAbstractButton::clicked, this, &HistoryListView::newChatRequested);
     connect(search_, &QLineEdit::textChanged, this, &MobileHistoryPage::setSearchText);
     connect(clear_, &QAbstractButton::clicked, this, [this] { search_->clear(); });
-    connect(list_, &HistoryRowsView::scrolled, this, &HistoryListView::scrolled);
     connect(list_, &HistoryCardList::openRequested, this, [this](const QModelIndex &index) {
         Q_EMIT selected(index.data(HistoryListModel::ThreadIdRole).toString());
     });
@@ -212,10 +212,6 @@ void MobileHistoryPage::setHistoryModel(HistoryListModel *model) {
 
 void MobileHistoryPage::setHistoryStatus(const HistoryViewStatus &status) {
     list_->setStatus(status);
-}
-
-std::optional<ScrollMetrics> MobileHistoryPage::scrollMetrics() const {
-    return list_->metrics();
 }
 
 QString MobileHistoryPage::searchText() const {
@@ -240,7 +236,12 @@ QString MobileHistoryPage::emptyLine() const {
 
 void MobileHistoryPage::setSearchText(const QString &text) {
     clear_->setVisible(!text.isEmpty());
-    list_->rows()->setFilterText(text);
+    applySearch();
+}
+
+// A search the user could neither see nor clear would leave the list looking incomplete.
+void MobileHistoryPage::applySearch() {
+    list_->rows()->setFilterText(wide_ ? QString() : search_->text());
     showRows();
 }
 
@@ -258,9 +259,10 @@ void MobileHistoryPage::showRows() {
 void MobileHistoryPage::chooseHeader() {
     const QWidget *host = window();
     const int width = host ? host->width() : this->width();
-    wide_ = width >= kWideMinWidth;
+    const bool wasWide = std::exchange(wide_, width >= kWideMinWidth);
     header_->setCurrentIndex(wide_ ? 1 : 0);
     header_->setFixedHeight(header_->currentWidget()->sizeHint().height());
+    if (wide_ != wasWide) applySearch();
 }
 
 void MobileHistoryPage::resizeEvent(QResizeEvent *event) {

@@ -3,7 +3,8 @@
 // The full-page list of the user's conversations in the history slot of the narrow layout: a
 // header (title and "新建对话" from 1000 px of window width, else a blue band with a search box
 // and "开始对话"), one card per conversation with its menu to rename, pin or delete, and an empty
-// state. It owns nothing but the search text; the rows and every action are the shell's.
+// state. It owns nothing but the search text; the rows and every action are the shell's. The
+// search filters only while its box shows: the wide header has none, so there every row shows.
 
 #include "design/widgets/confirm_dialog.h"
 #include "features/history/history_dialogs.h"
@@ -25,9 +26,9 @@ public:
 
     void setHistoryModel(HistoryListModel *model) override;
     void setHistoryStatus(const HistoryViewStatus &status) override;
-    std::optional<ScrollMetrics> scrollMetrics() const override;
 
     HistoryCardList *cardList() const { return list_; }
+    // What filters the rows: the box's text while the box shows, else none.
     QString searchText() const;
     QLineEdit *searchField() const { return search_; }
     QAbstractButton *clearSearchButton() const { return clear_; }
@@ -62,6 +63,7 @@ private:
     void chooseHeader();
     void showRows();
     void setSearchText(const QString &text);
+    void applySearch();
 
     bool wide_ = false;
     QStackedWidget *header_;

@@ -106,7 +106,7 @@ UserMenuLayer::UserMenuLayer(QWidget *window, const QPoint &at, std::function<vo
     card_->setFixedWidth(SidebarUser::kMenuWidth);
     card_->adjustSize();
     const int entryHeight = HistoryPalette::userMenuEntry(QString(), false).height;
-    card_->setProperty("dividerY", pad + int(kOverlayTable.size()) * entryHeight + cardStyle.dividerDrop);
+    card_->setProperty("dividerY", pad + int(std::size(kOverlayTable)) * entryHeight + cardStyle.dividerDrop);
     card_->move(at);
     auto *shadow = new BoxShadowEffect(card_);
     shadow->setRadius(cardStyle.radius);

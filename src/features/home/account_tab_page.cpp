@@ -61,6 +61,7 @@ AccountTabPage::AccountTabPage(QWidget *parent) : AccountTabView(parent) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -135,7 +136,8 @@ QWidget *AccountTabPage::buildAccountCard(QWidget *header) {
     recharge_ =
         new StyledButton(ShellPalette::accountPill(AppIcons::named(0xe145), cardStyle.accent, cardStyle.onAccent),
                          QStringLiteral("充值"), cardBody_);
-    connect(recharge_, &QAbstractButton::clicked, this, &AccountTabView::accountCenterRequested);
+    connect(recharge_, &QAbstractButton::clicked, this,
+            [this] { Q_EMIT overlayRequested(OverlayRequest{.overlay = Overlay::accountCenter}); });
     top->addWidget(recharge_);
     bodyCol->addLayout(top);
     auto *amountRow = new QHBoxLayout();
@@ -161,29 +163,22 @@ QWidget *AccountTabPage::buildAccountCard(QWidget *header) {
     return new AppSurface(cardBody, QMarginsF(18, 16, 18, 16), AppSurfaceType::base, 16, header);
 }
 
-// 3. The quick panel: four shortcut tiles spread evenly.
+// 3. The quick panel: the overlays' shortcut tiles, in the order of their table, spread evenly.
 QLayout *AccountTabPage::buildQuickPanel(QWidget *content) {
     auto *quickBody = new QWidget;
     auto *quickRow = new QHBoxLayout(quickBody);
     quickRow->setContentsMargins(0, 0, 0, 0);
-    struct Shortcut {
-        char16_t glyph;
-        const char *label;
-        ShellPalette::ShortcutTileStyle style;
-        bool mcp;
-    };
-    const Shortcut quick[] = {{0xe850, "积分充值", ShellPalette::ShortcutTileStyle::recharge(), false},
-                              {0xe8f6, "优惠券", ShellPalette::ShortcutTileStyle::coupons(), false},
-                              {0xef6e, "我的账单", ShellPalette::ShortcutTileStyle::bills(), false},
-                              {0xe87b, "MCP管理", ShellPalette::ShortcutTileStyle::mcp(), true}};
-    for (const Shortcut &shortcut : quick) {
-        auto *tile = new AccountShortcutTile(AppIcons::named(shortcut.glyph), QString::fromUtf8(shortcut.label),
-                                             shortcut.style, quickBody);
-        // All three credit shortcuts open the account centre on its first tab.
-        connect(tile, &QAbstractButton::clicked, this,
-                shortcut.mcp ? &AccountTabView::mcpManageRequested : &AccountTabView::accountCenterRequested);
-        quickRow->addWidget(tile, 1);
-        shortcuts_ << tile;
+    for (const OverlayEntry &overlay : kOverlayTable) {
+        for (const MineEntry &shortcut : overlay.mine) {
+            if (shortcut.place != MineEntry::Place::shortcut) continue;
+            auto *tile = new AccountShortcutTile(AppIcons::named(shortcut.glyph), QString::fromUtf16(shortcut.label),
+                                                 shortcut.tile(), quickBody);
+            connect(tile, &QAbstractButton::clicked, this, [this, &overlay, &shortcut] {
+                Q_EMIT overlayRequested(OverlayRequest{.overlay = overlay.overlay, .tab = shortcut.tab});
+            });
+            quickRow->addWidget(tile, 1);
+            shortcuts_ << tile;
+        }
     }
     auto *quickCard = new AppSurface(quickBody, QMarginsF(8, 14, 8, 10), AppSurfaceType::base, 16, content);
     auto *quickWrap = new QHBoxLayout();
@@ -192,7 +187,8 @@ QLayout *AccountTabPage::buildQuickPanel(QWidget *content) {
     return quickWrap;
 }
 
-// 4. The menu block: 主题设置 with the theme switch, 隐私政策, 连接管理 and 清空缓存.
+// 4. The menu block: 主题设置 with the theme switch, 隐私政策, the overlays' rows (连接管理) and
+// 清空缓存.
 QLayout *AccountTabPage::buildMenuBlock(QWidget *content) {
     auto *menuBody = new QWidget;
     auto *menuCol = new QVBoxLayout(menuBody);
@@ -204,17 +200,26 @@ QLayout *AccountTabPage::buildMenuBlock(QWidget *content) {
         new AccountMenuRow(AppIcons::named(0xe40a), QStringLiteral("主题设置"), icons.theme, theme_, menuBody);
     auto *privacyRow =
         new AccountMenuRow(AppIcons::glyph(58380), QStringLiteral("隐私政策"), icons.privacy, nullptr, menuBody);
-    auto *channelRow =
-        new AccountMenuRow(AppIcons::named(0xe157), QStringLiteral("连接管理"), icons.channels, nullptr, menuBody);
+    menuRows_ = {themeRow, privacyRow};
+    for (const OverlayEntry &overlay : kOverlayTable) {
+        for (const MineEntry &entry : overlay.mine) {
+            if (entry.place != MineEntry::Place::menuRow) continue;
+            auto *row = new AccountMenuRow(AppIcons::named(entry.glyph), QString::fromUtf16(entry.label),
+                                           icons.*entry.tone, nullptr, menuBody);
+            connect(row, &QAbstractButton::clicked, this, [this, &overlay, &entry] {
+                Q_EMIT overlayRequested(OverlayRequest{.overlay = overlay.overlay, .tab = entry.tab});
+            });
+            menuRows_ << row;
+        }
+    }
     auto *clearRow =
         new AccountMenuRow(AppIcons::named(0xe16c), QStringLiteral("清空缓存"), icons.clearCache, nullptr, menuBody);
-    menuRows_ = {themeRow, privacyRow, channelRow, clearRow};
+    menuRows_ << clearRow;
     for (QAbstractButton *row : std::as_const(menuRows_)) {
         if (row != themeRow) menuCol->addWidget(accountMenuDivider(menuBody));
         menuCol->addWidget(row);
     }
     connect(privacyRow, &QAbstractButton::clicked, this, &AccountTabView::privacyPolicyRequested);
-    connect(channelRow, &QAbstractButton::clicked, this, &AccountTabPage::openChannelBind);
     connect(clearRow, &QAbstractButton::clicked, this, &AccountTabPage::confirmClearCache);
     auto *menuCard = new AppSurface(menuBody, QMarginsF(0, 4, 0, 4), AppSurfaceType::base, 16, content);
     auto *menuWrap = new QHBoxLayout();

@@ -1,8 +1,9 @@
 #pragma once
 
-// "我的", the account tab of the narrow layout: who is signed in, the credit balance, shortcuts to
-// the account centre and the MCP manager, the theme switch, settings, channel management,
-// clearing the local cache and signing out. The credit refresh and the cache clear run in its
+// "我的", the account tab of the narrow layout: who is signed in, the credit balance, the shortcuts
+// and menu rows of the overlays that offer one here (the account centre, the MCP manager, the
+// channel manager; overlay_table.h), the theme switch, the privacy policy, clearing the local
+// cache and signing out. The credit refresh and the cache clear run in its
 // AccountTabState; the page draws the providers and tells how a clear went.
 
 #include "features/home/account_tab_widgets.h"
@@ -27,8 +28,6 @@ public:
     bool creditInitialized() const;
     // "清空缓存": the question, then the clear.
     void confirmClearCache();
-    // "连接管理": the shell's channel manager.
-    void openChannelBind() { Q_EMIT channelBindRequested(); }
 
     // What the page shows, for tests.
     QString avatarText() const;

@@ -175,7 +175,10 @@ void HomeShellState::setOverlay(Overlay overlay, bool shown) {
 
 void HomeShellState::openOverlay(OverlayRequest request) {
     const Overlay overlay = request.overlay;
-    if (overlay == Overlay::accountCenter) scaffold_.accountCenterTab = request.tab;
+    if (overlay == Overlay::accountCenter) {
+        scaffold_.accountCenterTab = request.tab;
+        ++scaffold_.accountCenterRoads;
+    }
     if (request.onClosed) {
         // A road that was not closed yet keeps its promise too.
         auto earlier = std::move(onClosed_[overlay]);
@@ -338,10 +341,6 @@ QCoro::Task<> HomeShellState::checkPendingCoupons() {
 }
 
 // ---- history ----
-
-void HomeShellState::onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage) {
-    history_->onScroll(sidebar, historyPage);
-}
 
 void HomeShellState::onThreadCreated(const QString &threadId) {
     chat_.activeThreadId = threadId;

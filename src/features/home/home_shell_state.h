@@ -16,7 +16,7 @@
 #include "features/home/shell_views.h"
 #include "features/home/tab_refresh.h"
 #include "features/home/unread_poll.h"
-#include "layout/overlay_road.h"
+#include "layout/overlay_table.h"
 #include "layout/page_key.h"
 #include "layout/scaffold_state.h"
 
@@ -121,8 +121,6 @@ public:
     void renameHistory(const QString &threadId, const QString &title);
     void togglePin(const QString &threadId, bool pinned);
     QCoro::Task<> deleteHistory(QString threadId);
-    // A list was scrolled: loads the next page near the end of the first attached list.
-    void onHistoriesScroll(std::optional<ScrollMetrics> sidebar, std::optional<ScrollMetrics> historyPage);
 
     // ---- on a tab switch ----
     QCoro::Task<> refreshTabIfStale(PageKey key) { return tabs_->refreshIfStale(key); }

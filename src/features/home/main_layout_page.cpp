@@ -3,6 +3,7 @@
 #include "app/router/app_router.h"
 #include "data/providers/user_notifier.h"
 #include "design/widgets/confirm_dialog.h"
+#include "design/widgets/overlay_dialog.h"
 #include "design/widgets/toast.h"
 #include "features/auth/privacy_consent_dialog.h"
 #include "features/credit/credit_balance_chip.h"
@@ -10,7 +11,9 @@
 #include "features/legal/legal_pages.h"
 #include "layout/scaffolds.h"
 #include "utils/async.h"
+#include "utils/logger.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -33,7 +36,10 @@ MainLayoutPage::MainLayoutPage(AppRouter &router, QWidget *parent) : MainLayoutP
 MainLayoutPage::MainLayoutPage(AppRouter &router, Options options, QWidget *parent)
     : QWidget(parent), router_(router), views_(std::move(options.views)) {
     setObjectName(QStringLiteral("MainLayoutPage"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The shell takes the keys that no control inside it holds, given the focus by its show alone: a
+    // click on one of its buttons (the title bar's minimise) leaves the focus where it was, and Tab
+    // passes it by (it draws no focus of its own).
+    setFocusPolicy(Qt::NoFocus);
     state_ = new HomeShellState(withPageDefaults(std::move(options.deps)), this);
     // The six pages of the stack, in tab order; the four cached tabs are built when first shown.
     pageStack_ = new QStackedWidget(this);
@@ -103,8 +109,6 @@ void MainLayoutPage::buildHistoryPage() {
     historyPage_ = views_.historyPage(historySlot_);
     connectHistoryView(historyPage_);
     connect(historyPage_, &HistoryListView::selected, state_, &HomeShellState::selectFromHistoryPage);
-    // Its scrolling is heard as the sidebar's: the state pages by both lists.
-    connect(historyPage_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
     historyPage_->setHistoryModel(state_->history().model());
     historyPage_->setHistoryStatus(state_->historyStatus());
     historySlot_->addWidget(historyPage_);
@@ -175,12 +179,9 @@ QWidget *MainLayoutPage::buildTab(PageKey key) {
 AccountTabView *MainLayoutPage::buildAccountTab() {
     HomeShellState *st = state_;
     account_ = views_.accountTab(pageStack_);
-    connect(account_, &AccountTabView::accountCenterRequested, st,
-            [st] { st->setOverlay(Overlay::accountCenter, true); });
-    connect(account_, &AccountTabView::mcpManageRequested, st, [st] { st->setOverlay(Overlay::mcpManage, true); });
+    connect(account_, &AccountTabView::overlayRequested, st, &HomeShellState::openOverlay);
     connect(account_, &AccountTabView::privacyPolicyRequested, this, [this] { pushPrivacyPolicy(router_); });
     connect(account_, &AccountTabView::logoutRequested, st, &HomeShellState::handleLogout);
-    connect(account_, &AccountTabView::channelBindRequested, st, [st] { st->setOverlay(Overlay::channelBind, true); });
     return account_;
 }
 
@@ -228,7 +229,6 @@ void MainLayoutPage::buildSidebar() {
     connect(sidebar_, &SidebarView::navRequested, st, &HomeShellState::nav);
     connect(sidebar_, &SidebarView::overlayRequested, st, [st](Overlay overlay) { st->setOverlay(overlay, true); });
     connect(sidebar_, &SidebarView::logoutRequested, st, &HomeShellState::handleLogout);
-    connect(sidebar_, &HistoryListView::scrolled, this, &MainLayoutPage::onScrolled);
 }
 
 // What both history lists ask alike; each one's selection goes its own way.
@@ -241,6 +241,14 @@ void MainLayoutPage::connectHistoryView(HistoryListView *view) {
 }
 
 void MainLayoutPage::buildScaffold() {
+    // Every row of the overlay table has its page: a row left without one would be a road that
+    // shows nothing.
+    for (const OverlayEntry &entry : kOverlayTable) {
+        if (!views_.overlays[entry.overlay])
+            Logger::e(QStringLiteral("MainLayout"),
+                      QStringLiteral("overlay %1 has no page maker").arg(QLatin1String(entry.name)));
+        Q_ASSERT_X(views_.overlays[entry.overlay], "MainLayoutPage", "an overlay of the table has no page maker");
+    }
     ScaffoldParts parts;
     parts.pageStack = pageStack_;
     parts.sidebar = sidebar_;
@@ -359,13 +367,13 @@ void MainLayoutPage::showSidebar() {
     sidebar_->setSidebarProps(props);
 }
 
-void MainLayoutPage::onScrolled() {
-    if (!state_) return;
-    state_->onHistoriesScroll(sidebar_->scrollMetrics(),
-                              historyPage_ ? historyPage_->scrollMetrics() : std::optional<ScrollMetrics>());
-}
-
 void MainLayoutPage::keyPressEvent(QKeyEvent *event) {
+    // Under a dialog over the window the shell's keys do nothing: they belong to the dialog (Escape
+    // is its cancel), also where the shell holds the focus (a page shown under the dialog took it).
+    if (OverlayDialog *dialog = OverlayDialog::modalIn(window())) {
+        QCoreApplication::sendEvent(dialog, event);
+        return;
+    }
     if (state_ && state_->handleKey(event->key(), event->modifiers(), event->isAutoRepeat())) {
         event->accept();
         return;
@@ -381,7 +389,11 @@ void MainLayoutPage::mousePressEvent(QMouseEvent *event) {
 
 void MainLayoutPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    setFocus();
+    // The shell takes the keys where nothing holds them: at its first show, or after the page over
+    // it went with the focus. Shown as the window comes back (from the taskbar, the tray or a second
+    // start), it leaves the focus where the user left it, which the window gives back as it is
+    // activated: in the chat input, or in a dialog over the shell.
+    if (!window()->focusWidget()) setFocus();
     if (firstShown_) return;
     firstShown_ = true;
     QTimer::singleShot(0, this, [self = QPointer<MainLayoutPage>(this)] {

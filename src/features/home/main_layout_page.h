@@ -73,7 +73,6 @@ private:
     void showHistory();
     void showHistorySlot();
     void showSidebar();
-    void onScrolled();
 
     AppRouter &router_;
     ShellViewFactory views_;

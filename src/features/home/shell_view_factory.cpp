@@ -62,7 +62,7 @@ ShellViewFactory ShellViewFactory::defaults() {
         return new AccountCenterPage(0, 0, AccountCenterPage::Host::overlay, {}, parent);
     };
     factory.accountCenterTab = [](QWidget *accountCenter, int tab) {
-        if (auto *page = qobject_cast<AccountCenterPage *>(accountCenter)) page->setInitialTab(tab);
+        if (auto *page = qobject_cast<AccountCenterPage *>(accountCenter)) page->showTab(tab);
     };
     factory.overlays[Overlay::mcpManage] = [](QWidget *parent) -> OverlayPage * { return new McpManagePage(parent); };
     factory.overlays[Overlay::channelBind] = [](QWidget *parent) -> OverlayPage * {

@@ -93,15 +93,12 @@ public:
     using QWidget::QWidget;
     virtual void setHistoryModel(HistoryListModel *model) = 0;
     virtual void setHistoryStatus(const HistoryViewStatus &status) = 0;
-    // None while the list is not laid out (not attached).
-    virtual std::optional<ScrollMetrics> scrollMetrics() const = 0;
 Q_SIGNALS:
     void newChatRequested();
     void selected(const QString &threadId);
     void pinToggled(const QString &threadId, bool pinned);
     void renameRequested(const QString &threadId, const QString &title);
     void deleteRequested(const QString &threadId);
-    void scrolled();  // any change of the list's scroll position
 };
 
 struct SidebarProps {
@@ -138,9 +135,7 @@ class AccountTabView : public QWidget {
 public:
     using QWidget::QWidget;
 Q_SIGNALS:
-    void accountCenterRequested();
-    void mcpManageRequested();
-    void channelBindRequested();
+    void overlayRequested(const OverlayRequest &request);  // a shortcut or a row of an overlay
     void privacyPolicyRequested();
     void logoutRequested();
 };
@@ -159,7 +154,7 @@ struct ShellViewFactory {
     // The overlay pages, one maker each: the only place they are built, so every road to one of
     // them reaches the page that stands (OverlayRoad).
     OverlayMap<OverlayFactory> overlays;
-    // The shell asks the account centre it keeps for another tab (as a new initialTab).
+    // The shell shows the tab a road named on the account centre it keeps.
     std::function<void(QWidget *accountCenter, int tab)> accountCenterTab;
     // What a tab not yet built loads at the shell's start because other views show it: a state
     // without its page, which the shell drops when it builds the tab. Null (or none) for no loads.

@@ -48,23 +48,24 @@ QCoro::Task<> UnreadPoll::poll() {
     if (inFlight_) co_return;
     inFlight_ = true;
     CoroGuard guard(this);
+    guard.onAbandon([this, &guard] {
+        if (guard.object()) inFlight_ = false;
+    });
     // A count asked for before the user read or removed a notice here would put it back.
     const int reports = panelReports_;
     try {
         NotificationApi api(client_);
         const qint64 count = co_await guard(api.getUnreadCount());
-        if (reports != panelReports_) {
-            inFlight_ = false;
-            co_return;
+        if (reports == panelReports_) {
+            setCount(int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
+            SettingsStore::setInt(key(), count);
         }
-        setCount(int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
-        SettingsStore::setInt(key(), count);
     } catch (const Abandoned &) {
         throw;
     } catch (...) {
         // Swallowed: the count and the stored value stay.
     }
-    if (guard.stands()) inFlight_ = false;
+    inFlight_ = false;
 }
 
 void UnreadPoll::handleLifecycle(AppLifecycle state) {

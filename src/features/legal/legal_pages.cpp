@@ -68,6 +68,7 @@ QWidget *LegalPage::buildTopBar(const QString &title) {
 // The title, the date, the sections, the risk footer and "关闭", scrolled.
 QWidget *LegalPage::buildDocument(const QString &title, const QList<LegalSection> &sections) {
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);

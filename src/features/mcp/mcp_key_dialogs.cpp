@@ -173,6 +173,7 @@ ApiKeyHelpDialog::ApiKeyHelpDialog(QWidget *window, const QString &name, const s
 // The steps, the box with the key page and the support address, and the notes, scrolled.
 QWidget *ApiKeyHelpDialog::buildBody() {
     auto *scroll = new QScrollArea(card());
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

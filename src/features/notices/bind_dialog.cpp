@@ -58,7 +58,6 @@ OverlayDialog::Frame bindDialogFrame() {
     f.radius = BindDialog::kRadius;
     f.shadow = [](const QWidget *w) { return AppElevation::cardOf(w); };
     f.dimTap = OverlayDialog::DimTap::holds;
-    f.escapeCloses = false;
     return f;
 }
 
@@ -97,6 +96,7 @@ BindDialog::BindDialog(QWidget *window, const QString &icon, bool iconIsGlyph, c
     col->addWidget(header_);
 
     scroll_ = new QScrollArea(card);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,6 +115,11 @@ BindDialog::BindDialog(QWidget *window, const QString &icon, bool iconIsGlyph, c
     footer_->setContentsMargins(24, 14, 24, 18);
     footer_->setSpacing(12);
     col->addWidget(footerBar_);
+}
+
+void BindDialog::cancel() {
+    // What the cross does, as the dialog wires it (nothing while it is disabled).
+    close_->click();
 }
 
 void BindDialog::setTitle(const QString &title) {

@@ -3,7 +3,8 @@
 // What the two binding dialogs (e-mail, Feishu webhook) share: over a layer black at 54 % that
 // takes every tap, a card 440 wide and at most 560 high in its middle (radius 18, shadow) with a
 // header (accent bar, icon, title, close cross), a scrolling body and a footer row. Neither a tap
-// on the layer, nor one on the card, nor Escape closes it: only the dialog's buttons.
+// on the layer nor one on the card closes it: only the dialog's buttons, and Escape, which is the
+// close cross.
 
 #include "design/widgets/overlay_dialog.h"
 
@@ -34,6 +35,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void cancel() override;
     int boxHeightFor(int boxWidth, int room) override;
 
 private:

@@ -376,6 +376,7 @@ QWidget *ChannelBindPage::buildBody() {
 // The bound channels (or the empty box), then a card for each channel that can be bound.
 void ChannelBindPage::buildChannelList() {
     scroll_ = new QScrollArea(body_);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -88,6 +88,7 @@ QWidget *ScenarioPage::buildBody() {
 // The scrolled sections: the orchestrator card, then the research agents' grid.
 void ScenarioPage::buildSections() {
     scroll_ = new QScrollArea(body_);
+    scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll_->setObjectName(QStringLiteral("ScenarioSections"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);

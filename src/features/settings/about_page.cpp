@@ -70,6 +70,7 @@ AboutPage::AboutPage(QWidget *parent) : OverlayPage(parent) {
     setObjectName(QStringLiteral("AboutPage"));
     runCheck = [](QWidget *ctx) { return UpdateController::instance().checkAndPrompt(ctx, true); };
     auto *scroll = new QScrollArea();
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);

@@ -253,6 +253,7 @@ void SettingsPage::buildSystemSection(QWidget *content, QVBoxLayout *col) {
 // The scrolled content inside the dialog frame, over the loading layer until the switches are read.
 void SettingsPage::buildFrame(QWidget *content) {
     auto *scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll->setObjectName(QStringLiteral("SettingsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -66,6 +66,7 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void dismiss() override;
+    void cancel() override { requestClose(); }
 
 private:
     void build();

@@ -4,6 +4,7 @@
 
 QScrollArea *taskOverlayScroll(QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

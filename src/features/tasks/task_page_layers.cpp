@@ -8,8 +8,10 @@
 #include "design/widgets/styled_text.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,7 +27,6 @@ OverlayDialog::Frame taskPageLayerFrame(int cardWidth, ColorToken dim) {
     f.borderWidth = 1;
     f.radius = 14;
     f.dimTap = OverlayDialog::DimTap::closesOnRelease;
-    f.escapeCloses = false;
     f.takesKeys = false;
     return f;
 }
@@ -39,6 +40,25 @@ TaskPageLayer::TaskPageLayer(QWidget *page, int cardWidth, std::function<void()>
 
 void TaskPageLayer::dismiss() {
     if (onDismiss_) onDismiss_();
+}
+
+void TaskPageLayer::showEvent(QShowEvent *event) {
+    OverlayDialog::showEvent(event);
+    // Not as the window comes back (a spontaneous show): the keys are where the user left them.
+    if (!event->spontaneous()) takeFocus();
+}
+
+void TaskPageLayer::hideEvent(QHideEvent *event) {
+    if (!event->spontaneous()) giveFocusBack();
+    OverlayDialog::hideEvent(event);
+}
+
+void TaskPageLayer::cancel() {
+    // The layer's close: its dismiss action where it has one, else its close button's request.
+    if (onDismiss_)
+        onDismiss_();
+    else
+        Q_EMIT closeRequested();
 }
 
 TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
@@ -82,6 +102,10 @@ TaskConfirmLayer::TaskConfirmLayer(QWidget *page, Options options)
 }
 
 void TaskConfirmLayer::dismiss() {
+    Q_EMIT cancelled();
+}
+
+void TaskConfirmLayer::cancel() {
     Q_EMIT cancelled();
 }
 

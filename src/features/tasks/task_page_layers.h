@@ -2,8 +2,9 @@
 
 // The task page's own dialogs: the overlay-dialog frame laid over the page (not the window), with a
 // centred card. The page's state decides which are shown, so a tap on the dimmed area runs the
-// layer's dismiss action (when it has one) instead of answering; taps on the card stay there, and
-// keys go on to the page as before.
+// layer's dismiss action (when it has one) instead of answering, and Escape asks for what its close
+// button does; taps on the card stay there, and other keys go on to the page as before. A layer has
+// the keys while it is shown and gives them back as it goes.
 
 #include "data/models/task_models.h"
 #include "design/widgets/color_token.h"
@@ -29,6 +30,11 @@ Q_SIGNALS:
 
 protected:
     void dismiss() override;
+    void cancel() override;
+    // Shown over the page, the layer takes the keys (Escape is its close); hidden, it gives them
+    // back.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
     QWidget *card_;
     std::function<void()> onDismiss_;
@@ -59,6 +65,7 @@ Q_SIGNALS:
 
 protected:
     void dismiss() override;
+    void cancel() override;
 
 private:
     Options options_;

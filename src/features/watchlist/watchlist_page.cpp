@@ -7,6 +7,7 @@
 #include "design/widgets/arc_spinner.h"
 #include "design/widgets/styled_button.h"
 #include "design/widgets/styled_text.h"
+#include "design/widgets/toast.h"
 #include "features/watchlist/add_stock_dialog.h"
 #include "features/watchlist/remove_stock_dialog.h"
 #include "features/watchlist/watchlist_grid.h"
@@ -159,6 +160,7 @@ QWidget *WatchlistPage::buildDesktopHeader(QWidget *top) {
         kAddText, [this] { showAddStockDialog(); }, desktopHeader_);
     add->setIconGlyph(AppIcons::glyph(kPlusGlyph));
     desktopAdd_ = add;
+    ToastLayer::standClearOf(add);  // at the top right, where toasts appear
     head->addWidget(add, 0, Qt::AlignVCenter);
     return desktopHeader_;
 }
@@ -175,6 +177,7 @@ QWidget *WatchlistPage::buildCompactHeader(QWidget *top) {
         new StyledButton(WatchlistPalette::bannerButton(AppIcons::glyph(kPlusGlyph)), kAddText, compactHeader_);
     compactAdd_->setObjectName(QStringLiteral("WatchlistBannerAdd"));
     connect(compactAdd_, &QAbstractButton::clicked, this, [this] { showAddStockDialog(); });
+    ToastLayer::standClearOf(compactAdd_);
     banner->addWidget(compactAdd_);
     return compactHeader_;
 }

@@ -308,27 +308,27 @@ void WatchlistState::togglePin(const QString &code, bool pin) {
     std::function<QString()> userNow = [client = deps_.client] {
         return UserStockApi::cacheKey(signedInUserId(), *client);
     };
-    // The server keeps one pinned stock per user: every pin and unpin writes that one field.
-    QString writeKey = QStringLiteral("watchlist-pin:") + userNow();
     // Until it lands, a list read meanwhile still shows the user's choice.
-    pendingPin_ = PendingPin{.code = code, .pin = pin, .write = ++pinWrites_, .userKey = userKey()};
-    detach(pinAndSettle(QPointer<WatchlistState>(this), pendingPin_->write, label, pin ? code : QString(),
-                        deps_.backend, deps_.timers, std::move(userNow), std::move(writeKey)));
+    const QString user = userKey();
+    const quint64 write = pendingPin_.begin(user, PinChoice{.code = code, .pin = pin}, std::nullopt);
+    detach(pinAndSettle(QPointer<WatchlistState>(this), user, write, label, pin ? code : QString(), deps_.backend,
+                        deps_.timers, std::move(userNow), pendingPin_.writeKey(user)));
 }
 
-QCoro::Task<> WatchlistState::pinAndSettle(QPointer<WatchlistState> self, quint64 write, QString label, QString code,
-                                           std::shared_ptr<WatchlistBackend> backend,
+QCoro::Task<> WatchlistState::pinAndSettle(QPointer<WatchlistState> self, QString user, quint64 write, QString label,
+                                           QString code, std::shared_ptr<WatchlistBackend> backend,
                                            std::shared_ptr<WatchlistTimers> timers, std::function<QString()> userNow,
                                            QString writeKey) {
     co_await pinInBackground(std::move(label), std::move(code), std::move(backend), std::move(timers),
                              std::move(userNow), std::move(writeKey));
     // Landed or not, the next list shows the server's pin.
-    if (self && self->pendingPin_ && self->pendingPin_->write == write) self->pendingPin_.reset();
+    if (self) self->pendingPin_.ended(user, write);
 }
 
 QList<UserStockItem> WatchlistState::withPendingPin(QList<UserStockItem> rows) const {
-    if (!pendingPin_ || pendingPin_->userKey != userKey()) return rows;
-    return WatchlistRules::applyPin(std::move(rows), pendingPin_->code, pendingPin_->pin);
+    const std::optional<PinChoice> choice = pendingPin_.wanted(userKey());
+    if (!choice) return rows;
+    return WatchlistRules::applyPin(std::move(rows), choice->code, choice->pin);
 }
 
 QCoro::Task<bool> WatchlistState::pinInBackground(QString label, QString code,
@@ -392,6 +392,9 @@ QCoro::Task<> WatchlistState::confirmAndRemove(QString code, QString name) {
         const bool removed = co_await guard(backend->remove(code));
         if (userChanged()) co_return;
         if (removed) {
+            // A pin of the stock still under way goes no further: the stock has gone.
+            if (const auto choice = pendingPin_.wanted(userKey()); choice && choice->code == code)
+                pendingPin_.drop(userKey());
             stocks_.removeIf([&](const UserStockItem &s) { return s.stockCode == code; });
             refilter();
             saveToCache();

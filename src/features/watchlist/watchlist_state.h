@@ -15,6 +15,7 @@
 #include "data/models/stock_models.h"
 #include "features/watchlist/watchlist_backend.h"
 #include "features/watchlist/watchlist_rules.h"
+#include "utils/pending_field.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -116,8 +117,8 @@ private:
     // The pin the user chose whose request has not ended yet, over rows read from the cache or
     // the server.
     QList<UserStockItem> withPendingPin(QList<UserStockItem> rows) const;
-    static QCoro::Task<> pinAndSettle(QPointer<WatchlistState> self, quint64 write, QString label, QString code,
-                                      std::shared_ptr<WatchlistBackend> backend,
+    static QCoro::Task<> pinAndSettle(QPointer<WatchlistState> self, QString user, quint64 write, QString label,
+                                      QString code, std::shared_ptr<WatchlistBackend> backend,
                                       std::shared_ptr<WatchlistTimers> timers, std::function<QString()> userNow,
                                       QString writeKey);
     void setDictionary(const QList<StockDictItem> &items);
@@ -139,14 +140,13 @@ private:
     std::shared_ptr<const StockDictIndex> dict_;
     WatchlistRules::DictIndustries dictIndustries_;
     bool refreshing_ = false;
-    struct PendingPin {
+    // The pin the user chose whose request has not ended, by user key: the server keeps one
+    // pinned stock per user, so every pin and unpin writes that one field.
+    struct PinChoice {
         QString code;
         bool pin = false;
-        quint64 write = 0;
-        QString userKey;
     };
-    std::optional<PendingPin> pendingPin_;
-    quint64 pinWrites_ = 0;
+    PendingField<PinChoice> pendingPin_{QStringLiteral("watchlist-pin:")};
     QString lastUserKey_;
     quint64 loadSeq_ = 0;
 

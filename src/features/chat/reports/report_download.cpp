@@ -54,6 +54,7 @@ QCoro::Task<QString> reportDownloadFetchInto(QString folder, QString serverPath,
               (temp ? QStringLiteral("下载 artifact 到临时目录: %1 → %2") : QStringLiteral("下载 artifact: %1 → %2"))
                   .arg(requestPath, target));
     RequestOptions options{.answer = AnswerKind::file};
+    options.fileName = *name;  // a gateway's page is no Markdown report, though an .html artifact may be a page
     options.query.addQueryItem(QStringLiteral("download"), QStringLiteral("true"));
     const HttpResponse response =
         co_await (client ? *client : DioClient::instance()).get(requestPath, std::move(options));

@@ -11,6 +11,7 @@
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/box_shadow.h"
 #include "design/widgets/styled_text.h"
+#include "design/widgets/toast.h"
 #include "features/credit/credit_icons.h"
 #include "features/credit/credit_providers.h"
 #include "features/credit/pages/balance_card.h"
@@ -99,7 +100,6 @@ AccountCenterPage::AccountCenterPage(int initialTab, int initialRechargeMode, Ho
     // 1. The account refresh runs after this turn of the event loop.
     QTimer::singleShot(0, this, &AccountCenterPage::refreshCreditIfStale);
     // 2. and 3. The first tab and the recharge mode.
-    initialTab_ = initialTab;
     current_ = clampTab(initialTab);
     flow_->setRechargeMode(initialRechargeMode);
 
@@ -145,6 +145,7 @@ void AccountCenterPage::addHeader(QVBoxLayout *col) {
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QAbstractButton::clicked, this, &AccountCenterPage::close);
     close_ = close;
+    ToastLayer::standClearOf(close);  // at the top right, where toasts appear
     header->addWidget(close);
     col->addLayout(header);
 }
@@ -227,6 +228,7 @@ QWidget *AccountCenterPage::tabSlot(QWidget *content) {
 
 QWidget *AccountCenterPage::buildAccountTab() {
     auto *scroll = new QScrollArea(stack_);
+    scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     useCreditScrollBar(scroll);
     scroll->setObjectName(QStringLiteral("AccountTabScroll"));
     scroll->setWidgetResizable(true);
@@ -289,13 +291,13 @@ void AccountCenterPage::markVisited(int tab) {
     }
 }
 
-void AccountCenterPage::setInitialTab(int tab) {
+void AccountCenterPage::showTab(int tab) {
+    // Whatever the user chose since the last road, this road's tab shows; the tab shown already
+    // stays as it is.
     const int clamped = clampTab(tab);
-    const int old = initialTab_;
-    initialTab_ = tab;
-    if (tab == old || clamped == current_) return;
+    if (clamped == current_) return;
     markVisited(clamped);
-    QTimer::singleShot(0, this, [this, clamped] { setCurrentTab(clamped); });
+    setCurrentTab(clamped);
 }
 
 void AccountCenterPage::buildOrders() {

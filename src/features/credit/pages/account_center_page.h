@@ -47,8 +47,9 @@ public:
     int currentTab() const { return current_; }
     // A tap on a tab.
     void setCurrentTab(int tab);
-    // The host gives the page it keeps another initial tab.
-    void setInitialTab(int tab);
+    // A road to the page the host keeps names a tab (0..3; anything else is 0): it shows, whatever
+    // tab the user chose since.
+    void showTab(int tab);
     bool isVisited(int tab) const;
     int couponListVersion() const { return couponListVersion_; }
     const std::optional<DateRange> &dateRange() const { return dateRange_; }
@@ -100,7 +101,6 @@ private:
     RechargeFlowDeps deps_;
     RechargeFlow *flow_;
     int current_ = 0;
-    int initialTab_ = 0;
     bool ordersVisited_ = false, recordsVisited_ = false, couponsVisited_ = false;
     int couponListVersion_ = 0;
     std::optional<DateRange> dateRange_;

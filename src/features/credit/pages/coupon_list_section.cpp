@@ -28,24 +28,27 @@
 
 namespace {
 
-struct MetaRow {
-    char16_t glyph;
-    QString text;
-    bool highlighted = false;
-};
-
-QList<MetaRow> metaRows(const MyCoupon &c) {
-    QList<MetaRow> rows;
-    rows << MetaRow{CreditIcons::kReceipt, QStringLiteral("券码: ") + c.displayCode()};
-    if (c.claimedAt) rows << MetaRow{CreditIcons::kClock, QStringLiteral("领用: ") + CouponRules::fmtTime(c.claimedAt)};
+QList<CouponCardLayout::Detail> detailsOf(const MyCoupon &c) {
+    QList<CouponCardLayout::Detail> rows;
+    rows << CouponCardLayout::Detail{CreditIcons::kReceipt, QStringLiteral("券码: ") + c.displayCode()};
+    if (c.claimedAt)
+        rows << CouponCardLayout::Detail{CreditIcons::kClock,
+                                         QStringLiteral("领用: ") + CouponRules::fmtTime(c.claimedAt)};
     if (c.redeemedAt)
-        rows << MetaRow{CreditIcons::kTickCircle, QStringLiteral("核销: ") + CouponRules::fmtTime(c.redeemedAt)};
-    if (c.expireAt) rows << MetaRow{CreditIcons::kEvent, QStringLiteral("过期: ") + CouponRules::fmtTime(c.expireAt)};
+        rows << CouponCardLayout::Detail{CreditIcons::kTickCircle,
+                                         QStringLiteral("核销: ") + CouponRules::fmtTime(c.redeemedAt)};
+    if (c.expireAt)
+        rows << CouponCardLayout::Detail{CreditIcons::kEvent,
+                                         QStringLiteral("过期: ") + CouponRules::fmtTime(c.expireAt)};
     if (c.status == 2 && c.creditAmount > 0)
-        rows << MetaRow{CreditIcons::kBolt,
-                        QStringLiteral("到账: ") + RechargeRules::money(c.creditAmount) + QStringLiteral(" 积分"),
-                        true};
+        rows << CouponCardLayout::Detail{
+            CreditIcons::kBolt,
+            QStringLiteral("到账: ") + RechargeRules::money(c.creditAmount) + QStringLiteral(" 积分"), true};
     return rows;
+}
+
+QFont badgeFont(const CreditPalette::CouponCardStyle &s) {
+    return AppFonts::ui(s.badgeSize, s.badgeWeight);
 }
 
 }  // namespace
@@ -71,11 +74,38 @@ void CouponListModel::setCoupons(const QList<MyCoupon> &coupons) {
 
 // ---- delegate ----
 
-int CouponCardDelegate::cardHeight(const MyCoupon &coupon) {
+CouponCardLayout CouponCardLayout::of(const QRect &item, const MyCoupon &coupon) {
     const CreditPalette::CouponCardStyle s;
-    int h = s.padding + s.titleHeight + s.titleGap + int(metaRows(coupon).size()) * s.metaHeight + s.padding;
-    if (coupon.isUsable()) h += s.buttonGap + s.buttonHeight;
-    return qMax(h, s.minHeight);
+    CouponCardLayout l;
+    const QRect card = item.adjusted(0, 0, -1, -s.cardGap);
+    l.box = QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5);
+    l.panel = QRectF(l.box.left(), l.box.top(), s.panelWidth, l.box.height());
+    const int x = card.left() + s.panelWidth + s.padding;
+    const int right = card.right() - s.padding;
+    int y = card.top() + s.padding;
+
+    const int badgeW = QFontMetrics(badgeFont(s)).horizontalAdvance(coupon.statusLabel()) + s.badgePadding;
+    l.badge = QRectF(right - badgeW, y + s.badgeDrop, badgeW, s.badgeHeight);
+    l.title = QRect(x, y, int(l.badge.left()) - s.badgeGap - x, s.titleHeight);
+    y += s.titleHeight + s.titleGap;
+
+    l.details = detailsOf(coupon);
+    for (Detail &detail : l.details) {
+        detail.rect = QRect(x, y, right - x, s.metaHeight);
+        y += s.metaHeight;
+    }
+    int height = y + s.padding - card.top();
+    if (coupon.isUsable()) height += s.buttonGap + s.buttonHeight;
+    l.height = qMax(height, s.minHeight);
+    // At the foot of the card, however tall the card is.
+    if (coupon.isUsable())
+        l.button = QRect(x, card.top() + item.height() - s.cardGap - s.padding - s.buttonHeight, right - x + 1,
+                         s.buttonHeight);
+    return l;
+}
+
+int CouponCardDelegate::cardHeight(const MyCoupon &coupon) {
+    return CouponCardLayout::of(QRect(), coupon).height;
 }
 
 QSize CouponCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -85,11 +115,7 @@ QSize CouponCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 }
 
 QRect CouponCardDelegate::buttonRect(const QRect &item, const MyCoupon &coupon) {
-    if (!coupon.isUsable()) return {};
-    const CreditPalette::CouponCardStyle s;
-    const QRect card = item.adjusted(0, 0, -1, -s.cardGap);
-    const int x = card.left() + s.panelWidth + s.padding;
-    return QRect(x, card.bottom() - s.padding - s.buttonHeight + 1, card.right() - s.padding - x + 1, s.buttonHeight);
+    return CouponCardLayout::of(item, coupon).button;
 }
 
 void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -100,17 +126,18 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     const Brightness b = AppTheme::brightnessOf(w);
     const auto card = CreditPalette::CardStyle::of(b);
     const auto s = CreditPalette::CouponCardStyle::of(b);
+    const CouponCardLayout l = CouponCardLayout::of(option.rect, c);
     const bool usable = c.isUsable();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = QRectF(option.rect.adjusted(0, 0, -1, -s.cardGap)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF &box = l.box;
     p->setPen(QPen(usable ? CreditPalette::brand() : card.border, usable ? s.usableBorderWidth : s.borderWidth));
     p->setBrush(card.fill);
     p->drawRoundedRect(box, s.radius, s.radius);
 
     // Value panel.
-    const QRectF panel(box.left(), box.top(), s.panelWidth, box.height());
+    const QRectF &panel = l.panel;
     const QColor valueColour = usable ? CreditPalette::brand() : s.detail;
     QPainterPath clip;
     clip.addRoundedRect(box, s.radius, s.radius);
@@ -140,44 +167,34 @@ void CouponCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
                 QStringLiteral("面值"));
 
     // Title and badge.
-    const int x = int(panel.right()) + s.padding;
-    const int right = int(box.right()) - s.padding;
-    int y = int(box.top()) + s.padding;
-    const QString badgeText = c.statusLabel();
     const QColor badgeColour = CouponRules::statusColour(c, s.detail, s.faded);
-    const QFont badgeFont = AppFonts::ui(s.badgeSize, s.badgeWeight);
-    const int badgeW = QFontMetrics(badgeFont).horizontalAdvance(badgeText) + s.badgePadding;
-    const QRectF badge(right - badgeW, y + s.badgeDrop, badgeW, s.badgeHeight);
     p->setPen(Qt::NoPen);
     p->setBrush(CreditPalette::soft(badgeColour, s.badgeTint));
-    p->drawRoundedRect(badge, s.badgeRadius, s.badgeRadius);
+    p->drawRoundedRect(l.badge, s.badgeRadius, s.badgeRadius);
     p->setPen(badgeColour);
-    p->setFont(badgeFont);
-    p->drawText(badge, Qt::AlignCenter, badgeText);
+    p->setFont(badgeFont(s));
+    p->drawText(l.badge, Qt::AlignCenter, c.statusLabel());
     const QFont titleFont = AppFonts::ui(s.titleSize, s.titleWeight);
     p->setFont(titleFont);
     p->setPen(s.title);
     const QString title = c.batchName.isEmpty() ? QStringLiteral("优惠券") : c.batchName;
-    const int titleW = int(badge.left()) - s.badgeGap - x;
-    p->drawText(QRect(x, y, titleW, s.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleW));
-    y += s.titleHeight + s.titleGap;
+    p->drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, l.title.width()));
 
     // Detail rows.
-    for (const MetaRow &row : metaRows(c)) {
+    for (const CouponCardLayout::Detail &row : l.details) {
         const QColor ink = row.highlighted ? CreditPalette::brand() : s.detail;
         p->setPen(ink);
         p->setFont(AppFonts::icons(s.metaIconSize));
-        p->drawText(QRect(x, y, s.metaIconWidth, s.metaHeight), Qt::AlignCenter, CreditIcons::glyph(row.glyph));
+        p->drawText(QRect(row.rect.topLeft(), QSize(s.metaIconWidth, row.rect.height())), Qt::AlignCenter,
+                    CreditIcons::glyph(row.glyph));
         p->setFont(row.highlighted ? AppFonts::number(s.metaSize, s.metaHighlightWeight) : AppFonts::ui(s.metaSize));
-        p->drawText(QRect(x + s.metaTextLeft, y, right - x - s.metaTextLeft, s.metaHeight),
-                    Qt::AlignLeft | Qt::AlignVCenter, row.text);
-        y += s.metaHeight;
+        p->drawText(row.rect.adjusted(s.metaTextLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, row.text);
     }
 
     // "用券充值".
     if (usable) {
-        const QRect button = buttonRect(option.rect, c);
+        const QRect &button = l.button;
         p->setPen(Qt::NoPen);
         p->setBrush(CreditPalette::brand());
         p->drawRoundedRect(QRectF(button), s.buttonRadius, s.buttonRadius);
@@ -212,13 +229,15 @@ bool CouponCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
 
 // ---- section ----
 
-CouponListSection::CouponListSection(QWidget *parent) : QWidget(parent), api_(std::make_shared<CouponApi>()) {
+CouponListSection::CouponListSection(QWidget *parent, std::shared_ptr<CouponApi> api)
+    : QWidget(parent), api_(api ? std::move(api) : std::make_shared<CouponApi>()) {
     setObjectName(QStringLiteral("CouponListSection"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
 
     auto *tabsScroll = new QScrollArea(this);
+    tabsScroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
     tabsScroll->setFrameShape(QFrame::NoFrame);
     tabsScroll->setWidgetResizable(true);
     tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

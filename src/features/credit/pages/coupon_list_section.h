@@ -34,6 +34,26 @@ private:
     QList<MyCoupon> coupons_;
 };
 
+// Where the parts of a coupon card lie in its list item, from one walk down the card: the height
+// the item asks for, where "用券充值" takes its clicks and where each part is painted.
+struct CouponCardLayout {
+    // A line under the title: its icon, its text and whether it is in the brand blue.
+    struct Detail {
+        char16_t glyph = 0;
+        QString text;
+        bool highlighted = false;
+        QRect rect;  // the icon at its left, the text after it
+    };
+    QRectF box;    // the card's outline: the item less the gap below it
+    QRectF panel;  // the face value's panel at the left
+    QRectF badge;  // the status badge
+    QRect title;   // the title's room up to the badge
+    QList<Detail> details;
+    QRect button;    // "用券充值"; empty unless the coupon is usable
+    int height = 0;  // the card's, without the gap below it
+    static CouponCardLayout of(const QRect &item, const MyCoupon &coupon);
+};
+
 // Paints a coupon card; a release on its "用券充值" button reports the row.
 class CouponCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -55,7 +75,8 @@ class CouponListSection : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kTag = QStringLiteral("CouponList");
-    explicit CouponListSection(QWidget *parent = nullptr);
+    // On `api` when given (tests), else the coupon service on the shared client.
+    explicit CouponListSection(QWidget *parent = nullptr, std::shared_ptr<CouponApi> api = nullptr);
     ~CouponListSection() override;
 
     // "cache_coupons_" + the user's id, "default" without a user.

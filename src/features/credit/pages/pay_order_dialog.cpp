@@ -21,7 +21,8 @@
 
 namespace {
 
-// A shadowed card over a clear barrier that only the dialog's own buttons close.
+// A shadowed card over a clear barrier that only the dialog's own buttons and Escape (its close
+// button) close.
 OverlayDialog::Frame payOrderFrame() {
     OverlayDialog::Frame f;
     f.width = PayOrderDialog::kMaxWidth;
@@ -37,7 +38,6 @@ OverlayDialog::Frame payOrderFrame() {
             BoxShadow{CreditPalette::CardStyle::of(AppTheme::brightnessOf(w)).shadow, QPointF(0, 8), 28, 0}};
     };
     f.dimTap = OverlayDialog::DimTap::holds;
-    f.escapeCloses = false;
     return f;
 }
 

@@ -89,8 +89,8 @@ private:
     MyCoupon coupon_;
 };
 
-// The modal host: a dimmed layer that only the dialog's own controls close, with the dialog on a
-// card as high as its content asks (at least 320).
+// The modal host: a dimmed layer that only the dialog's own controls and Escape close, with the
+// dialog on a card as high as its content asks (at least 320).
 class RedeemModal : public OverlayDialog {
 public:
     RedeemModal(QWidget *window, RedeemCouponDialog *dialog)
@@ -103,6 +103,7 @@ public:
 
 protected:
     int boxHeightFor(int, int) override { return qMax(dialog_->preferredHeight(), 320); }
+    void cancel() override { dialog_->cancel(); }
 
 private:
     static Frame frameFor(QWidget *window) {
@@ -117,7 +118,6 @@ private:
         f.borderWidth = 1;
         f.radius = 18;
         f.dimTap = DimTap::holds;
-        f.escapeCloses = false;
         return f;
     }
 
@@ -127,7 +127,7 @@ private:
 }  // namespace
 
 RedeemCouponDialog::RedeemCouponDialog(RedeemCouponOptions options, QWidget *parent)
-    : QWidget(parent), options_(std::move(options)), api_(std::make_shared<CouponApi>()) {
+    : QWidget(parent), options_(std::move(options)), api_(options_.api ? options_.api : std::make_shared<CouponApi>()) {
     setObjectName(QStringLiteral("RedeemCouponDialog"));
     selected_ = options_.initialCode;
     auto *col = new QVBoxLayout(this);
@@ -161,9 +161,7 @@ void RedeemCouponDialog::addTitle(QVBoxLayout *col) {
         ButtonStyles::glyph(CreditIcons::glyph(CreditIcons::kClose), 20, ButtonStyles::toneOf(AppColors::textTertiary)),
         this);
     close->setObjectName(QStringLiteral("RedeemClose"));
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (!submitting_) Q_EMIT finished(std::nullopt);
-    });
+    connect(close, &QAbstractButton::clicked, this, &RedeemCouponDialog::cancel);
     close_ = close;
     title->addWidget(close);
     col->addLayout(title);
@@ -204,13 +202,15 @@ void RedeemCouponDialog::addButtons(QVBoxLayout *col) {
         cancel_ = new StyledButton(CreditPalette::button(CreditPalette::ButtonKind::outlined, AppButton::kMinHeight),
                                    QStringLiteral("取消"), this);
         cancel_->setObjectName(QStringLiteral("RedeemCancel"));
-        connect(cancel_, &QAbstractButton::clicked, this, [this] {
-            if (!submitting_) Q_EMIT finished(std::nullopt);
-        });
+        connect(cancel_, &QAbstractButton::clicked, this, &RedeemCouponDialog::cancel);
         buttons->addWidget(cancel_, 1);
     }
     buttons->addWidget(confirm_, 1);
     col->addLayout(buttons);
+}
+
+void RedeemCouponDialog::cancel() {
+    if (!options_.embedded && !submitting_) Q_EMIT finished(std::nullopt);
 }
 
 QCoro::Task<std::optional<RedeemResult>> RedeemCouponDialog::show(QPointer<QWidget> context, QString couponCode,
@@ -366,6 +366,7 @@ void RedeemCouponDialog::rebuildBody() {
             {QStringLiteral("暂无可用优惠券"), QStringLiteral("可前往\"我的优惠券\"查看历史券")}, body_);
     } else {
         auto *scroll = new QScrollArea(body_);
+        scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop: Tab goes to what it scrolls
         useCreditScrollBar(scroll);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -26,6 +26,7 @@ struct RedeemCouponOptions {
     std::optional<QString> initialCode;
     double creditRate = 0;  // credits per yuan; 0 while unknown
     bool embedded = false;
+    std::shared_ptr<CouponApi> api;  // tests; none: the coupon service on the shared client
 };
 
 class RedeemCouponDialog : public QWidget {
@@ -60,6 +61,9 @@ public:
     QString noteText() const;
 
     void select(const QString &code);  // ignored while submitting
+    // "取消", the close button and Escape of the modal form: done without a result, unless a
+    // redemption is under way.
+    void cancel();
     QCoro::Task<> loadUsableCoupons();
     QCoro::Task<> submit();
 

@@ -4,8 +4,8 @@
 // by every client: a 2xx status only says the answer arrived, the envelope says whether the server
 // did the work.
 
-#include "data/api/api_support.h"
-#include "data/network/dio_client.h"
+#include "data/network/api_error.h"
+#include "data/network/http_response.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -25,11 +25,31 @@ enum class Verdict {
 struct Reading {
     Verdict verdict = Verdict::silent;
     QString message;  // the first present of "message", "detail", "msg", when it is a non-empty text
-    QString code;     // "code" and "success" as the server wrote them, for log lines
+    // "code" and "success" as log lines and texts show them: a short number, text or flag as the
+    // server wrote it, kUnreadableField for a value of any other kind or length, "" when absent.
+    QString code;
     QString success;
 };
 
+// What a log line or a refusal shows of a "code" or "success" that is no short number, text or
+// flag: never the value itself, which may be anything (an object holding a token).
+inline const QString kUnreadableField = QStringLiteral("(无法识别)");
+
+// The envelope of the answer itself. An answer without "code" and "success" that is a gateway's
+// or a web framework's error ({"error": "gateway timeout"}: nothing beside the error but a
+// message, a status, a path, a time or a request id) refuses, with the error's text when it has
+// no message.
 Reading read(const QJsonValue &body);
+// The whole answer: a refusal of its own envelope, else a refusal of an envelope that is its
+// "data" (an object there with its own "code" or "success" beside a "message", "msg", "detail"
+// or "data"), else its own envelope's reading.
+Reading readAnswer(const QJsonValue &body);
+// Whether the answer, or an envelope in its "data", refuses.
+bool refuses(const QJsonValue &body);
+
+// The error an answer names: a top-level "error" that is not null, false, 0 or empty (a gateway's
+// {"error": "gateway timeout"}); its text when it is a short text. Nothing when none is named.
+std::optional<QString> namedError(const QJsonValue &body);
 
 // Whether a "code" value says yes: the number 0 or 200, or that number as text.
 bool codeSaysYes(const QJsonValue &code);
@@ -55,7 +75,8 @@ std::optional<bool> flagOf(const QJsonValue &value);
 // says yes. Nothing when the body states none of these.
 std::optional<bool> flagAnswer(const QJsonValue &body);
 
-// The text a refusal shows: the server's message, else "请求失败: <code>" (or "请求失败").
+// The text a refusal shows: the server's message, else "请求失败: <code>", "请求失败（错误码无法识别）"
+// or "请求失败".
 QString refusalText(const Reading &reading);
 
 // The text of a 2xx answer that is not the service's answer (a gateway's page, an empty or
@@ -102,8 +123,9 @@ bool isEmpty(const HttpResponse &answer);
 // A non-empty body that does not parse as JSON.
 bool isNotJson(const HttpResponse &answer);
 
-// Throws ApiRefusal when the answer's envelope refused the request, UnreadableAnswer when the
-// body is not JSON. An empty body and JSON that says nothing pass: the caller reads its own kind.
+// Throws ApiRefusal when the answer's envelope, or an envelope in its "data", refused the request,
+// UnreadableAnswer when the body is not JSON. An empty body and JSON that says nothing pass: the
+// caller reads its own kind.
 void throwIfRefused(const HttpResponse &answer);
 
 // What a write takes as done besides an envelope that says yes.
@@ -113,11 +135,13 @@ struct Accept {
 };
 
 // For writes: returns normally only when the answer says the work was done. Throws ApiRefusal on a
-// refusal and UnreadableAnswer on every other body that is not accepted.
+// refusal (also one inside "data", and an answer that names an error) and UnreadableAnswer on
+// every other body that is not accepted.
 void requireDone(const HttpResponse &answer, Accept accept = {});
 
-// The refusal of an envelope that a client unwraps from "data": an object there with its own
-// "code" or "success" is read like the outer one.
-void throwIfInnerRefused(const HttpResponse &answer);
+// For a file route: returns normally only when the answer can be the file `fileName` asked for:
+// not empty, no refusal, and of a kind that fits the name (an HTML page only for an .html file,
+// the service's JSON only for a .json file). Throws ApiRefusal or UnreadableAnswer otherwise.
+void requireFile(const HttpResponse &answer, const QString &fileName);
 
 }  // namespace apienvelope
