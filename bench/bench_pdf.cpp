@@ -271,12 +271,12 @@ std::optional<QString> saveWhileLoopRuns(const QString &text, const QString &pat
     return saved;
 }
 
-// A long report (about 1 MB of Markdown, some 600 pages) saved as an export from the window does
-// it, the file written too: the time to the saved file, the longest the event loop waits meanwhile
-// (target: at most 50 ms), and the longest the percent stands still.
+// A long report (the argument's KB of Markdown: 1 MB is some 600 pages) saved as an export from the
+// window does it, the file written too: the time to the saved file, the longest the event loop
+// waits meanwhile (target: at most 50 ms), and the longest the percent stands still.
 void BM_LongReportEventLoopStall(benchmark::State &state) {
     QString text;
-    for (int sections = 8; text.toUtf8().size() < 1024 * 1024; sections += 8) text = report(sections);
+    for (int sections = 8; text.toUtf8().size() < state.range(0) * 1024; sections += 8) text = report(sections);
     QTemporaryDir dir;
     qint64 longest = 0, stand = 0;
     int pages = 0;
@@ -284,16 +284,18 @@ void BM_LongReportEventLoopStall(benchmark::State &state) {
         const std::optional<QString> saved = saveWhileLoopRuns(text, dir.filePath(QStringLiteral("长报告.pdf")),
                                                                QStringLiteral("长报告"), longest, &stand);
         if (!saved) state.SkipWithError("the export failed");
+        state.PauseTiming();  // counting the pages is no part of the export
         QFile file(saved.value_or(QString()));
         if (file.open(QIODevice::ReadOnly)) pages = pagesOf(file.readAll());
         if (saved) QFile::remove(*saved);
+        state.ResumeTiming();
     }
     state.counters["stall_ms"] = double(longest);
     state.counters["percent_stand_ms"] = double(stand);
     state.counters["pages"] = pages;
     state.counters["markdown_bytes"] = double(text.toUtf8().size());
 }
-BENCHMARK(BM_LongReportEventLoopStall)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongReportEventLoopStall)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same report's export stopped midway (as closing its viewer does): the time from the stop to
 // the export's end.

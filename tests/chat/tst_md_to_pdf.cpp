@@ -434,9 +434,9 @@ private Q_SLOTS:
         QCOMPARE(testenv::run(std::move(running)), std::optional<QString>(path));
     }
 
-    // The percent moves as the report is built and laid out, not only as pages are written: step
-    // by step, by a few percent at a time; a stop asked for while it is laid out ends the export
-    // before its layout does, with no page.
+    // The percent moves as the report is read, built and laid out, not only as pages are written:
+    // step by step, none by a fifth of the way or more; a stop asked for while it is laid out ends
+    // the export before its layout does, with no page.
     void progressMovesWithTheLayout() {
         const QString report = longReport(600);
         struct Seen {
@@ -457,9 +457,9 @@ private Q_SLOTS:
             std::lock_guard lock(seen->mutex);
             const QList<int> &steps = seen->beforePages;
             QVERIFY2(steps.size() >= 20, qPrintable(QString::number(steps.size())));
-            QVERIFY2(steps.last() >= 60, qPrintable(QString::number(steps.last())));
+            QVERIFY2(steps.first() < 20 && steps.last() >= 55, qPrintable(QString::number(steps.last())));
             for (qsizetype i = 1; i < steps.size(); ++i)
-                QVERIFY2(steps[i] >= steps[i - 1] && steps[i] - steps[i - 1] <= 5,
+                QVERIFY2(steps[i] >= steps[i - 1] && steps[i] - steps[i - 1] < 20,
                          qPrintable(QStringLiteral("%1 after %2").arg(steps[i]).arg(steps[i - 1])));
         }
 

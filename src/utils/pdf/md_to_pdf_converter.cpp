@@ -126,8 +126,17 @@ Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const
     // placeholder, and the export says how many.
     QList<char32_t> missed;
     auto shown = [&](const QString &t) { return fonts.shownText(t, &out.missing, &missed); };
+    // Per mille of the report read: parsed, then in the fonts' text, then its tables fitted and laid
+    // out (the shares of a report of many tables).
+    constexpr int kParsed = 320, kShown = 410;
+    auto prepared = [progress, &stepped](int perMille) {
+        stopIfCancelled(progress);
+        if (!progress) return;
+        progress->prepared = perMille;
+        if (stepped) stepped(*progress);
+    };
     const markdown::Node parsed = markdown::parse(text, true);
-    stopIfCancelled(progress);
+    prepared(kParsed);
     const markdown::Node tree = pdf::pdfTree(parsed, shown);
     const QString shownTitle = shown(title);
     if (out.missing > 0) {
@@ -139,17 +148,18 @@ Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const
                             .arg(QString::fromUcs4(std::array{fonts.placeholder()}.data(), 1),
                                  points.join(QStringLiteral(", ")));
     }
-    stopIfCancelled(progress);
+    prepared(kShown);
     const qreal bodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
     const qreal bodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
     pdf::ReportLayout::Steps steps;
+    steps.tables = [&prepared](qreal done) { prepared(kShown + int((1000 - kShown) * done)); };
     steps.built = [progress, &stepped](qreal done) {
         stopIfCancelled(progress);
         if (!progress) return;
+        progress->prepared = 1000;  // (with no tables, the tables' share is done too)
         progress->built = int(1000 * done);
         if (stepped) stepped(*progress);
     };
-    steps.between = [progress] { stopIfCancelled(progress); };
     steps.laidOut = [progress, &stepped](qreal done) {
         stopIfCancelled(progress);
         if (!progress) return;
@@ -213,11 +223,13 @@ QString MdToPdfConverter::appendRiskDisclaimerToMarkdown(const QString &markdown
 }
 
 int MdToPdfConverter::Progress::percent() const {
-    // The shares of a long report's time: building its blocks, laying them out, writing the pages.
-    constexpr int kBuilt = 25, kLaidOut = 45, kWritten = 29;
+    // The shares of a long report's time: reading it and laying out its tables, building its
+    // blocks, laying them out, writing the pages.
+    constexpr int kPrepared = 29, kBuilt = 10, kLaidOut = 18, kWritten = 42;
     const int total = pages.load();
     const int writing = total > 0 ? kWritten * pagesWritten.load() / total : 0;
-    return std::min(99, kBuilt * built.load() / 1000 + kLaidOut * laidOut.load() / 1000 + writing);
+    return std::min(99,
+                    (kPrepared * prepared.load() + kBuilt * built.load() + kLaidOut * laidOut.load()) / 1000 + writing);
 }
 
 std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, const QString &title, Progress *progress) {

@@ -30,12 +30,13 @@ public:
     static QString appendRiskDisclaimerToMarkdown(const QString &markdown);
 
     // What a running export has done, shared by the thread that converts and its caller, and the
-    // caller's way to stop it (the conversion stops at its next step: a few blocks built or laid
-    // out, or a page written).
+    // caller's way to stop it (the conversion stops at its next step: the report parsed, a table
+    // laid out, a few blocks built or laid out, or a page written).
     struct Progress {
-        std::atomic<int> built{0};    // per mille of the report's blocks built
-        std::atomic<int> laidOut{0};  // per mille of the document laid out
-        std::atomic<int> pages{0};    // the document's pages, once they are cut
+        std::atomic<int> prepared{0};  // per mille of the report read and its tables laid out
+        std::atomic<int> built{0};     // per mille of the report's blocks built
+        std::atomic<int> laidOut{0};   // per mille of the document laid out
+        std::atomic<int> pages{0};     // the document's pages, once they are cut
         std::atomic<int> pagesWritten{0};
         std::atomic<bool> cancelled{false};
         // 0..99 while it runs, moving with each of those steps.

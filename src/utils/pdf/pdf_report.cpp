@@ -20,13 +20,25 @@ namespace pdf {
 
 namespace {
 
-// Top-level blocks built between two reports of the progress.
+// Top-level blocks built between two reports of the progress: at least this many, and the
+// document in at most kBuildSteps steps (Qt scans the whole document's frames after each).
 constexpr int kBlocksPerStep = 48;
+constexpr int kBuildSteps = 32;
 // A page below a repeated header (a third of a page at most) holds a row this tall; a taller one
 // is cut into parts a page can end between.
 constexpr qreal kTallestRowShare = 2.0 / 3;
 // Below this, two heights are one (device units).
 constexpr qreal kRowSlack = 0.01;
+
+// How many tables the blocks hold, in lists and quotes too.
+int tablesIn(const QList<markdown::Node> &blocks) {
+    int n = 0;
+    for (const markdown::Node &b : blocks) {
+        if (b.isText()) continue;
+        n += b.tag == QLatin1String("table") ? 1 : tablesIn(b.children);
+    }
+    return n;
+}
 
 }  // namespace
 
@@ -109,8 +121,19 @@ ReportLayout::ReportLayout(const markdown::Node &shownTree, const PdfFonts &font
                            qreal unitsPerPoint, const Steps &steps)
     : d_(std::make_unique<Impl>(fonts, unitsPerPoint)) {
     d_->style.tablesAsRows = true;
-    const markdown::Node tree = d_->tables.layOut(fitTablesToWidth(shownTree, d_->style, bodyWidth), bodyWidth,
-                                                  kTallestRowShare * bodyHeight, steps.between);
+    // The tables are fitted to the width (a wide one split into several) and then laid out: the
+    // fitting is the lesser share of their time.
+    constexpr qreal kFittedShare = 0.4;
+    const int toFit = std::max(1, tablesIn(shownTree.children));
+    int fitted = 0;
+    const markdown::Node fittedTree = fitTablesToWidth(shownTree, d_->style, bodyWidth, [&] {
+        if (steps.tables) steps.tables(kFittedShare * ++fitted / toFit);
+    });
+    const int toLayOut = std::max(1, tablesIn(fittedTree.children));
+    int laid = 0;
+    const markdown::Node tree = d_->tables.layOut(fittedTree, bodyWidth, kTallestRowShare * bodyHeight, [&] {
+        if (steps.tables) steps.tables(kFittedShare + (1 - kFittedShare) * ++laid / toLayOut);
+    });
     QTextDocument &doc = d_->doc;
     // Laid out without a paint device: every size in the style is in the writer's units already
     // (fonts in pixels), and a device would scale lengths by its resolution again.
@@ -119,8 +142,9 @@ ReportLayout::ReportLayout(const markdown::Node &shownTree, const PdfFonts &font
     doc.setPageSize(QSizeF(0, 0));
     markdown::DocumentBuilder builder(doc);
     const int blocks = int(tree.children.size());
+    const int perStep = std::max(kBlocksPerStep, (blocks + kBuildSteps - 1) / kBuildSteps);
     for (int built = 0; built < blocks || built == 0;) {
-        built = std::min(blocks, built + kBlocksPerStep);
+        built = std::min(blocks, built + perStep);
         builder.build(tree, d_->style, built);
         if (steps.built) steps.built(blocks > 0 ? qreal(built) / blocks : 1);
         if (blocks == 0) break;

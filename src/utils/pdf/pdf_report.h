@@ -24,9 +24,9 @@ struct PdfFonts;
 class ReportLayout {
 public:
     struct Steps {
+        std::function<void(qreal done)> tables;   // the share of the tables fitted and laid out
         std::function<void(qreal done)> built;    // the share of the report's blocks built
         std::function<void(qreal done)> laidOut;  // the share of the document laid out
-        std::function<void()> between;            // between steps that report no share (each table)
     };
     // `tree` is the page's tree of the report (pdfTree, its texts as the fonts show them); sizes in
     // device units of `unitsPerPoint`.

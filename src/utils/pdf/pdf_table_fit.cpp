@@ -62,9 +62,10 @@ using ColumnGroups = QList<std::pair<int, int>>;  // first column, count
 
 class TableFitter {
 public:
-    TableFitter(const markdown::DocumentStyle &style, qreal width)
+    TableFitter(const markdown::DocumentStyle &style, qreal width, const std::function<void()> &eachTable)
         : style_(style),
           width_(width),
+          eachTable_(eachTable),
           cell_(style.tableFont.value_or(style.body)),
           header_(cell_),
           marker_(style.body) {
@@ -77,6 +78,7 @@ public:
         for (const Node &n : nodes) {
             if (hasTag(n, "table")) {
                 out += fit(n, left);
+                if (eachTable_) eachTable_();
                 continue;
             }
             Node copy = n;
@@ -262,14 +264,16 @@ private:
 
     const markdown::DocumentStyle &style_;
     const qreal width_;
+    const std::function<void()> &eachTable_;
     QFont cell_, header_, marker_;
 };
 
 }  // namespace
 
-Node fitTablesToWidth(const Node &tree, const markdown::DocumentStyle &style, qreal width) {
+Node fitTablesToWidth(const Node &tree, const markdown::DocumentStyle &style, qreal width,
+                      const std::function<void()> &eachTable) {
     Node out = tree;
-    out.children = TableFitter(style, width).blocks(tree.children, 0, 0);
+    out.children = TableFitter(style, width, eachTable).blocks(tree.children, 0, 0);
     return out;
 }
 

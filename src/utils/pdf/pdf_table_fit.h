@@ -17,11 +17,15 @@
 #include "utils/markdown/markdown_document.h"
 #include "utils/markdown/markdown_tree.h"
 
+#include <functional>
+
 namespace pdf {
 
 inline constexpr QLatin1String kTableWidthAttribute("width");
 
-// The tree (from pdfTree) with every table fitted to a body of `width` (device units).
-markdown::Node fitTablesToWidth(const markdown::Node &tree, const markdown::DocumentStyle &style, qreal width);
+// The tree (from pdfTree) with every table fitted to a body of `width` (device units); `eachTable`,
+// when given, is called after each table (an exception from it ends the fitting).
+markdown::Node fitTablesToWidth(const markdown::Node &tree, const markdown::DocumentStyle &style, qreal width,
+                                const std::function<void()> &eachTable = {});
 
 }  // namespace pdf
