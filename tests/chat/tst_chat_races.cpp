@@ -37,6 +37,7 @@ private Q_SLOTS:
     void emptyFallbackKeepsTranscript();
     void sessionGoneDuringSubmission_data();
     void sessionGoneDuringSubmission();
+    void sessionGoneWhileItsRunEnds();
 };
 
 void TstChatRaces::restoreKeepsSendStartedMeanwhile_data() {
@@ -420,6 +421,27 @@ void TstChatRaces::sessionGoneDuringSubmission() {
         fixture.resolveCall(waiting, 0, threadRec(kThreadA));
     QCOMPARE(fixture.running, (QList<bool>{true, false}));
     QCOMPARE(fixture.backend->count(QStringLiteral("startRun")), waiting == QLatin1String("startRun") ? 1 : 0);
+}
+
+// The page goes while the answer of its finished run is fetched: the late page touches nothing of
+// the gone session (its run followers went with it).
+void TstChatRaces::sessionGoneWhileItsRunEnds() {
+    Fixture fixture;
+    ChatSession &session = fixture.makeOnThreadA();
+    fixture.sendAccepted(session, QStringLiteral("问题"), QStringLiteral("run-1"));
+    QVERIFY(session.isPolling());
+    fixture.defer(QStringLiteral("getRunMessages"));
+    fixture.runsAre({run(QStringLiteral("run-1"), QStringLiteral("success"))});
+    QVERIFY(fixture.tick());
+    const int asked = fixture.backend->count(QStringLiteral("getRunMessages"));
+    QVERIFY(asked >= 1);
+
+    fixture.session.reset();
+    fixture.resolveCall(
+        QStringLiteral("getRunMessages"), asked - 1,
+        page({msg(3, QStringLiteral("run-1"), aiRecord(QStringLiteral("a1"), QStringLiteral("答案")))}));
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.backend->count(QStringLiteral("getRunMessages")), asked);
 }
 
 MIREL_TEST_MAIN(TstChatRaces)

@@ -71,8 +71,10 @@ QStringList RunFollower::followedRuns() const {
 }
 
 bool RunFollower::isCurrent(const RunPoll &poll) const {
+    // The scope first: when the session has gone, so has this follower.
+    if (!poll.scope.stands()) return false;
     const RunPoller *poller = pollerOf(poll.send);
-    return poll.scope.stands() && poller && poller->lastId() == poll.id;
+    return poller && poller->lastId() == poll.id;
 }
 
 bool RunFollower::showsPoll(const RunPoll &poll) const {
