@@ -2,9 +2,10 @@
 // lists and tables): the steady cost once the fonts are loaded (target: at most 1 s), the first
 // export of a process (fonts located and read), the fonts' load alone, and the file size; a
 // 40-section report of short sections; a report whose page ends fall among headings; one of
-// paragraphs written as line runs; a report whose tables mark rows with emoji and dingbats; and a
-// 1 MB report and the first export of a process saved while the event loop runs, with the longest
-// wait of that loop.
+// paragraphs written as line runs; a report whose tables mark rows with emoji and dingbats; reports
+// of 100 KB and 1 MB, whose cost grows linearly; and a 1 MB report and the first export of a
+// process saved while the event loop runs, with the longest wait of that loop, and the 1 MB
+// report's export stopped midway.
 #include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
@@ -180,6 +181,31 @@ void BM_ThirtyPagesWithEmoji(benchmark::State &state) {
 }
 BENCHMARK(BM_ThirtyPagesWithEmoji)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// The report of about N KB of Markdown (100 KB is some 60 pages, 1 MB some 600): the cost of a
+// conversion grows with the report's size and no faster (target: 1 MB at most 1.1 times ten times
+// 100 KB, and at most 3 s on one core).
+QString reportOfSize(qsizetype bytes) {
+    QString text;
+    for (int sections = 1; text.toUtf8().size() < bytes; ++sections) text = report(sections);
+    return text;
+}
+
+void BM_ReportOfSize(benchmark::State &state) {
+    const QString text = reportOfSize(state.range(0) * 1024);
+    QByteArray pdf;
+    for (auto _ : state) {
+        pdf = *MdToPdfConverter::convert(text, QStringLiteral("长报告"));
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["pages"] = pagesOf(pdf);
+    state.counters["markdown_bytes"] = double(text.toUtf8().size());
+    // Seconds per 100 KB of the report.
+    state.counters["s_per_100KB"] =
+        benchmark::Counter(double(text.toUtf8().size()) / 102400.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReportOfSize)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(3);
+
 // The first export of a process: the fonts are located, read and registered too.
 void BM_FirstExportWithFonts(benchmark::State &state) {
     const QString text = thirtyPages();
@@ -209,49 +235,93 @@ BENCHMARK(BM_LoadFonts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteratio
 // Saves `text` as an export from the window does it, while the event loop runs: the path saved
 // (none after a failure) and, in `longest`, the longest the loop waited between two turns
 // meanwhile, measured by a timer that asks for a turn every millisecond.
+// `stand`, when given, is the longest the export's percent stood still meanwhile.
 std::optional<QString> saveWhileLoopRuns(const QString &text, const QString &path, const QString &title,
-                                         qint64 &longest) {
+                                         qint64 &longest, qint64 *stand = nullptr) {
     QEventLoop loop;
-    QElapsedTimer sinceTurn;
+    QElapsedTimer sinceTurn, sinceMove;
     sinceTurn.start();
+    sinceMove.start();
     longest = 0;
+    if (stand) *stand = 0;
+    auto progress = std::make_shared<MdToPdfConverter::Progress>();
+    int percent = -1;
     QTimer ticks;
     ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTurn.restart());
+        if (const int now = progress->percent(); now != percent) {
+            if (stand && percent >= 0) *stand = std::max(*stand, sinceMove.elapsed());
+            percent = now;
+            sinceMove.restart();
+        }
+    });
     std::optional<QString> saved;
     auto exportReport = [&]() -> QCoro::Task<> {
-        saved = co_await MdToPdfConverter::convertAndSave(text, path, title);
+        saved = co_await MdToPdfConverter::convertAndSave(text, path, title, progress);
         loop.quit();
     };
     ticks.start();
     QCoro::Task<> running = exportReport();
     loop.exec();
+    // The last stretch too: up to the saved file's answer.
+    longest = std::max(longest, sinceTurn.elapsed());
+    if (stand) *stand = std::max(*stand, sinceMove.elapsed());
     ticks.stop();
     return saved;
 }
 
-// A long report (about 1 MB of Markdown, some 700 pages) saved as an export from the window does
-// it: the time to the saved file, and the longest the event loop waits meanwhile (target: at most
-// 50 ms).
+// A long report (the argument's KB of Markdown: 1 MB is some 600 pages) saved as an export from the
+// window does it, the file written too: the time to the saved file, the longest the event loop
+// waits meanwhile (target: at most 50 ms), and the longest the percent stands still.
 void BM_LongReportEventLoopStall(benchmark::State &state) {
     QString text;
-    for (int sections = 8; text.toUtf8().size() < 1024 * 1024; sections += 8) text = report(sections);
+    for (int sections = 8; text.toUtf8().size() < state.range(0) * 1024; sections += 8) text = report(sections);
     QTemporaryDir dir;
-    qint64 longest = 0;
+    qint64 longest = 0, stand = 0;
     int pages = 0;
     for (auto _ : state) {
-        const std::optional<QString> saved =
-            saveWhileLoopRuns(text, dir.filePath(QStringLiteral("长报告.pdf")), QStringLiteral("长报告"), longest);
+        const std::optional<QString> saved = saveWhileLoopRuns(text, dir.filePath(QStringLiteral("长报告.pdf")),
+                                                               QStringLiteral("长报告"), longest, &stand);
         if (!saved) state.SkipWithError("the export failed");
+        state.PauseTiming();  // counting the pages is no part of the export
         QFile file(saved.value_or(QString()));
         if (file.open(QIODevice::ReadOnly)) pages = pagesOf(file.readAll());
         if (saved) QFile::remove(*saved);
+        state.ResumeTiming();
     }
     state.counters["stall_ms"] = double(longest);
+    state.counters["percent_stand_ms"] = double(stand);
     state.counters["pages"] = pages;
     state.counters["markdown_bytes"] = double(text.toUtf8().size());
 }
-BENCHMARK(BM_LongReportEventLoopStall)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongReportEventLoopStall)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same report's export stopped midway (as closing its viewer does): the time from the stop to
+// the export's end.
+void BM_LongReportStop(benchmark::State &state) {
+    QString text;
+    for (int sections = 8; text.toUtf8().size() < 1024 * 1024; sections += 8) text = report(sections);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QEventLoop loop;
+        auto progress = std::make_shared<MdToPdfConverter::Progress>();
+        QElapsedTimer sinceStop;
+        auto exportReport = [&]() -> QCoro::Task<> {
+            co_await MdToPdfConverter::convertAndSave(text, dir.filePath(QStringLiteral("停止.pdf")),
+                                                      QStringLiteral("t"), progress);
+            loop.quit();
+        };
+        QTimer::singleShot(state.range(0), [&] {
+            progress->cancelled = true;
+            sinceStop.start();
+        });
+        QCoro::Task<> running = exportReport();
+        loop.exec();
+        state.SetIterationTime(sinceStop.isValid() ? double(sinceStop.nsecsElapsed()) * 1e-9 : 0);
+    }
+}
+BENCHMARK(BM_LongReportStop)->Arg(300)->Arg(1500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The first export of a process saved from the window, the fonts located, read and registered
 // meanwhile: the longest the event loop waits (target: at most 50 ms, as for the long report).

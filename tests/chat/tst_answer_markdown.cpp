@@ -1,13 +1,17 @@
 // The Markdown of an answer as a user sees it in a chat bubble: a table wider than the bubble
 // scrolls sideways under the user's hand, list numbers of any width stay inside the bubble, and a
-// long table that streamed in row by row ends exactly as the finished answer built at once.
+// long table that streamed in row by row ends exactly as the finished answer built at once, and a
+// long answer shows at once and is laid out while the window answers.
 #include "bubble_samples.h"
+#include "design/tokens/app_text_style.h"
 #include "design/widgets/markdown_view.h"
+#include "features/chat/chat_markdown_style.h"
 #include "features/chat/message_bubble.h"
 #include "screenshot.h"
 #include "test_env.h"
 #include "test_main.h"
 #include "user_input.h"
+#include "utils/markdown/markdown_tables.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -17,6 +21,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -255,6 +260,50 @@ private Q_SLOTS:
         QCOMPARE(grown.view()->document()->toHtml(), whole.view()->document()->toHtml());
         QCOMPARE(grown.bubble->height(), whole.bubble->height());
         QVERIFY(grown.view()->buildCount() > 100);
+    }
+
+    // A long answer (opened again from the history) shows its first screen at once and is laid out
+    // while the window answers: a click in it places the cursor meanwhile; laid out, it is the
+    // answer built whole at once, as high.
+    void longAnswerShowsAtOnce() {
+        QString text;
+        for (int i = 1; text.size() < 3 * MarkdownView::kLongText; ++i)
+            text += QStringLiteral(
+                        "### %1. 观点\n\n近期市场波动加大，板块轮动明显，建议关注业绩确定性较高的龙头公司。\n\n"
+                        "| 代码 | 名称 | 涨跌幅 |\n|---|---|---:|\n| 6000%1 | 样本%1 | %2% |\n\n")
+                        .arg(i)
+                        .arg(i % 9);
+        text += QStringLiteral("全文完");
+        Stage s(samples::assistant(text));
+        MarkdownView *view = s.view();
+        QVERIFY(view);
+        QVERIFY(!view->isLaidOut());
+        QVERIFY(view->document()->toPlainText().startsWith(QStringLiteral("1. 观点")));
+        const int first = s.bubble->heightForWidth(kRowWidth);
+
+        QTextCursor before = view->textCursor();
+        before.setPosition(0);
+        view->setTextCursor(before);
+        bool laidOutAtClick = true;
+        QVERIFY(userinput::click(
+            view->viewport(),
+            [&] {
+                if (view->textCursor().position() == 0) return false;
+                laidOutAtClick = view->isLaidOut();
+                return true;
+            },
+            QPoint(60, 40)));
+        QVERIFY(!laidOutAtClick);
+
+        QTRY_VERIFY_WITH_TIMEOUT(view->isLaidOut(), 30000);
+        s.relayout();
+        QVERIFY(s.bubble->height() > first);
+        QTextDocument whole;
+        markdown::build(text, whole, chat_markdown::style(Brightness::light, AppTextStyle::scaleFactor(view)));
+        markdown::fitTables(whole, view->width());
+        whole.setTextWidth(view->width());
+        QCOMPARE(view->document()->toPlainText(), whole.toPlainText());
+        QCOMPARE(view->heightForWidth(view->width()), int(std::ceil(whole.size().height())));
     }
 
 private:

@@ -340,7 +340,7 @@ private Q_SLOTS:
     }
 
     // A report the export would lay out but not draw whole (its font reaches below its lines):
-    // the card says the conversion failed and offers the Markdown, and no PDF is left or recorded.
+    // the card says why the PDF failed, and no PDF is left or recorded.
     void pdfThatWouldLoseTextIsNotSaved() {
         FakeFolderPicker picker;
         picker.answer = saveDir_;
@@ -356,7 +356,10 @@ private Q_SLOTS:
 
         testenv::run(card.state().downloadByFormat(QStringLiteral("pdf")));
         MdToPdfConverter::setFontLocatorForTests(nullptr);
-        QCOMPARE(toastTexts(), QStringList{QStringLiteral("PDF 转换失败，请尝试下载 MD 格式")});
+        const QStringList toasts = toastTexts();
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.first().startsWith(QStringLiteral("PDF 下载失败：部分文字无法在页面上画出：")),
+                 qPrintable(toasts.first()));
         QVERIFY(QDir(saveDir_).entryList(QDir::Files).isEmpty());
         QVERIFY(
             env_->logLines().join(QLatin1Char('\n')).contains(QStringLiteral("[ERROR] [MdToPdf] PDF转换/保存异常")));

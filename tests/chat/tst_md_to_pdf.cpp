@@ -1,5 +1,6 @@
 // The Markdown-to-PDF export read back as a reader sees it: pdftotext for the text layer, pdfinfo
-// for the pages, pdftoppm for the look; the risk-notice rule; the font locator and its face.
+// for the pages, pdftoppm for the look; the risk-notice rule; the font locator and its face; the
+// export's thread, progress and stop.
 #include "markdown_dump.h"
 #include "pdf_read.h"
 #include "test_env.h"
@@ -12,14 +13,17 @@
 #include "utils/pdf/pdf_markdown.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <array>
 #include <atomic>
+#include <mutex>
 
 using markdown::Node;
 
@@ -415,6 +419,67 @@ private Q_SLOTS:
         QVERIFY(warnedOn.load());
         QVERIFY(warnedOn.load() != QThread::currentThread());
         QCOMPARE(locator.loadCount(), 1);
+    }
+
+    // The file is written on the export's own thread too: it is there while the caller's thread
+    // waits without running its event loop.
+    void fileWrittenOffTheCallersThread() {
+        const QString path = out_.filePath(QStringLiteral("written.pdf"));
+        QCoro::Task<std::optional<QString>> running =
+            MdToPdfConverter::convertAndSave(QStringLiteral("# 报告\n\n正文"), path, QStringLiteral("t"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(path) && waited.elapsed() < 20000) QThread::msleep(5);
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(testenv::run(std::move(running)), std::optional<QString>(path));
+    }
+
+    // The percent moves as the report is read, built and laid out, not only as pages are written:
+    // step by step, none by a fifth of the way or more; a stop asked for while it is laid out ends
+    // the export before its layout does, with no page.
+    void progressMovesWithTheLayout() {
+        const QString report = longReport(600);
+        struct Seen {
+            std::mutex mutex;
+            QList<int> beforePages;
+            int laidOutAtStop = -1;
+        };
+        auto seen = std::make_shared<Seen>();
+        MdToPdfConverter::setStepHookForTests([seen](const MdToPdfConverter::Progress &p) {
+            std::lock_guard lock(seen->mutex);
+            if (p.pagesWritten.load() == 0) seen->beforePages << p.percent();
+        });
+        auto cleanup = qScopeGuard([] { MdToPdfConverter::setStepHookForTests({}); });
+        const QString path = out_.filePath(QStringLiteral("moving.pdf"));
+        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(report, path, QStringLiteral("t"))),
+                 std::optional<QString>(path));
+        {
+            std::lock_guard lock(seen->mutex);
+            const QList<int> &steps = seen->beforePages;
+            QVERIFY2(steps.size() >= 20, qPrintable(QString::number(steps.size())));
+            QVERIFY2(steps.first() < 20 && steps.last() >= 55, qPrintable(QString::number(steps.last())));
+            for (qsizetype i = 1; i < steps.size(); ++i)
+                QVERIFY2(steps[i] >= steps[i - 1] && steps[i] - steps[i - 1] < 20,
+                         qPrintable(QStringLiteral("%1 after %2").arg(steps[i]).arg(steps[i - 1])));
+        }
+
+        auto stopping = std::make_shared<MdToPdfConverter::Progress>();
+        MdToPdfConverter::setStepHookForTests([seen, stopping](const MdToPdfConverter::Progress &p) {
+            const int laid = p.laidOut.load();
+            std::lock_guard lock(seen->mutex);
+            if (seen->laidOutAtStop < 0 && laid > 0) {
+                seen->laidOutAtStop = laid;
+                stopping->cancelled = true;
+            }
+        });
+        const QString stopped = out_.filePath(QStringLiteral("stopped.pdf"));
+        const MdToPdfConverter::Saved saved =
+            testenv::run(MdToPdfConverter::save(report, stopped, QStringLiteral("t"), stopping));
+        QVERIFY(saved.stopped);
+        QCOMPARE(stopping->laidOut.load(), seen->laidOutAtStop);
+        QVERIFY2(stopping->laidOut.load() < 1000, qPrintable(QString::number(stopping->laidOut.load())));
+        QCOMPARE(stopping->pagesWritten.load(), 0);
+        QVERIFY(!QFileInfo::exists(stopped));
     }
 
     // A file that is no font is warned about and the next candidate serves; no bold font: the

@@ -1,6 +1,6 @@
 // A long report saved as PDF from its card while the user goes on using the window: the card shows
 // how far the export has come, the window answers clicks all along, and the PDF holds the report;
-// closing the window while it runs ends the export with nothing written under the report's name.
+// leaving the conversation while it runs lets it finish, and the user hears of the saved file.
 #include "design/widgets/toast.h"
 #include "features/chat/reports/file_card.h"
 #include "features/chat/reports/file_card_state.h"
@@ -138,23 +138,20 @@ private Q_SLOTS:
         QVERIFY(pdfread::pageCount(pdf) > 100);
     }
 
-    // Closing the window ends the export: no file appears under the report's name (nor a partial
-    // one beside it), and the user is told nothing of a failure.
-    void closingTheWindowEndsTheExport() {
+    // Leaving the conversation (its card goes with the window) leaves the export running: it
+    // finishes, the PDF holds the report, and the user is told where it is.
+    void leavingTheConversationFinishesTheExport() {
         FakeFolderPicker picker;
         picker.answer = saveDir_;
-        showWindow(longReport(512 * 1024));
+        showWindow(longReport(256 * 1024));
         startPdfExport();
+        const QString pdf = saveDir_ + QStringLiteral("/年度长篇研究报告.pdf");
         QVERIFY(userinput::runInLoop([this] { window_.reset(); },
-                                     [this] {
-                                         return env_->logLines()
-                                             .join(QLatin1Char('\n'))
-                                             .contains(QStringLiteral("[INFO] [MdToPdf] PDF导出已取消"));
-                                     },
+                                     [&pdf] { return toastTexts().contains(QStringLiteral("PDF 已保存至: ") + pdf); },
                                      kLongExportMs));
-        QVERIFY(testenv::drainPosted());
-        QCOMPARE(QDir(saveDir_).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
-        QCOMPARE(toastTexts(), QStringList());
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("PDF 已保存至: ") + pdf});
+        QVERIFY(pdfread::compactText(pdf).contains(QStringLiteral("第%1节营收").arg(20)));
+        QVERIFY(!env_->logLines().join(QLatin1Char('\n')).contains(QStringLiteral("PDF导出已取消")));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "utils/pdf/md_to_pdf_converter.h"
 #include "utils/pdf/pdf_markdown.h"
 #include "utils/pdf/pdf_pages.h"
+#include "utils/pdf/pdf_report.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -533,13 +534,34 @@ QString hiddenDuplicates(const QList<pdfread::PageLines> &pages) {
     return {};
 }
 
-// Where a table's cells are read when the table may be split into groups of columns: each
-// column's cells once but the first's, which label the rows and lead every group; each row of each
-// group read after its own label; the cells of a row (and of a column) in their order. `parts`: as
-// ReportShape's.
+// Where a table's cells are read when the table may be split into groups of columns (its header
+// row repeated where a page starts with it): each column's cells once but the first's, which label the rows and lead
+// every group; each row of each group read after its own label; the cells of a row (and of a column) in their order.
+// `parts`: as ReportShape's.
 QString tableMisses(const PagesRead &pages, const QStringList &cells, int columns, int parts) {
     if (cells.isEmpty()) return {};
-    const QString all = pages.bodies.join(QString());
+    // A table cut between its rows repeats its header row at the top of the next page: a page that
+    // starts with header cells all read before repeats them.
+    QStringList header;
+    for (qsizetype i = 0; i < columns && i < cells.size(); ++i) header << compactOf(cells[i]);
+    std::sort(header.begin(), header.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString all;
+    for (QString body : pages.bodies) {
+        qsizetype run = 0;
+        bool repeated = true;
+        for (bool more = true; more;) {
+            more = false;
+            for (const QString &h : std::as_const(header))
+                if (QStringView(body).mid(run).startsWith(h)) {
+                    repeated = repeated && all.contains(h);
+                    run += h.size();
+                    more = true;
+                    break;
+                }
+        }
+        if (run > 0 && repeated) body.remove(0, run);
+        all += body;
+    }
     // Where each label is read.
     QList<std::pair<qsizetype, qsizetype>> labels;  // position, row
     QList<qsizetype> at;
@@ -592,20 +614,41 @@ QString sharedLines(const QList<pdfread::PageLines> &pages, const QStringList &t
     return {};
 }
 
-// A document laid out on PDF pages the way the export lays it out.
-void layOutAsPdf(QTextDocument &doc, const QString &markdown) {
+using C = MdToPdfConverter;
+constexpr qreal kUnit = C::kResolution / 72.0;
+constexpr qreal kBodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
+constexpr qreal kBodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
+
+// A report laid out on PDF pages the way the export lays it out; none without fonts.
+std::unique_ptr<pdf::ReportLayout> layOutAsPdf(const QString &markdown) {
+    const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
+    if (!fonts) return nullptr;
+    const markdown::Node tree =
+        pdf::pdfTree(markdown::parse(markdown, true), [&](const QString &t) { return fonts->shownText(t); });
+    return std::make_unique<pdf::ReportLayout>(tree, *fonts, kBodyWidth, kBodyHeight, kUnit);
+}
+
+// A document built in the page's style (its tables as Qt's), at the body's width, not laid out.
+void buildAsPdf(QTextDocument &doc, const QString &markdown) {
     const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
     QVERIFY(fonts);
-    constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
     doc.setUseDesignMetrics(true);
-    using C = MdToPdfConverter;
-    markdown::Node tree =
-        pdf::pdfTree(markdown::parse(markdown, true), [&](const QString &t) { return fonts->shownText(t); });
-    markdown::DocumentStyle style = pdf::pdfStyle(fonts->family, unit);
-    tree = pdf::fitTablesToWidth(tree, style, (C::kPageWidth - 2 * C::kMargin) * unit);
-    markdown::build(tree, doc, style);
-    doc.setPageSize(QSizeF((C::kPageWidth - 2 * C::kMargin) * unit,
-                           (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * unit));
+    markdown::build(pdf::pdfTree(markdown::parse(markdown, true)), doc, pdf::pdfStyle(fonts->family, kUnit));
+    doc.setTextWidth(kBodyWidth);
+}
+
+// The page whose own stretch shows document height `y`; -1 for none.
+int pageOf(const QList<pdf::Page> &pages, qreal y) {
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        if (pages[p].slices.last().from <= y && y < pages[p].slices.last().to) return int(p);
+    return -1;
+}
+
+// The top and the bottom of a block's first line (its box) in the document.
+std::pair<qreal, qreal> firstLineOf(QTextDocument &doc, const QTextBlock &b) {
+    const qreal top = doc.documentLayout()->blockBoundingRect(b).top();
+    const pdf::LineBox box = pdf::lineBox(b.layout()->lineAt(0), b.blockFormat());
+    return {top + box.top, top + box.bottom};
 }
 
 }  // namespace
@@ -785,9 +828,10 @@ private Q_SLOTS:
         QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
         QVERIFY(pages.bodies.size() >= 25);
 
-        QTextDocument doc;
-        layOutAsPdf(doc, MdToPdfConverter::appendRiskDisclaimerToMarkdown(markdown));
-        const QString expected = compactOf(doc.toPlainText());
+        const std::unique_ptr<pdf::ReportLayout> report =
+            layOutAsPdf(MdToPdfConverter::appendRiskDisclaimerToMarkdown(markdown));
+        QVERIFY(report);
+        const QString expected = compactOf(report->text());
         const QString read = pages.bodies.join(QString());
         qsizetype same = 0;
         while (same < std::min(expected.size(), read.size()) && expected[same] == read[same]) ++same;
@@ -798,10 +842,9 @@ private Q_SLOTS:
         QVERIFY2(outside.isEmpty(), qPrintable(outside));
     }
 
-    // Both page rules run until neither changes anything: no block runs across a page's end and no
-    // heading ends a page, also where a split moves lines (a block broken after a line break) and
-    // where a heading is taller than a page (it starts its page, and the rounds end).
-    void pageRulesReachAFixedPoint_data() {
+    // The pages keep both rules: no line runs across a page's end and no heading ends a page, also
+    // where a heading is taller than a page (it starts its page).
+    void pageEndsKeepTheRules_data() {
         QTest::addColumn<QString>("markdown");
         QTest::newRow("line runs") << lineRuns(120).markdown;
         QTest::newRow("heading runs") << headingRunsAtPageEnds(60).markdown;
@@ -812,30 +855,31 @@ private Q_SLOTS:
         tall += QStringLiteral("\n\n### 紧随其后\n\n") + lineRuns(20).markdown;
         QTest::newRow("a heading taller than a page") << tall;
     }
-    void pageRulesReachAFixedPoint() {
+    void pageEndsKeepTheRules() {
         QFETCH(QString, markdown);
-        QTextDocument doc;
-        layOutAsPdf(doc, markdown);
-        QVERIFY(!pdf::meetsPageRules(doc));
-        pdf::applyPageRules(doc);
-        QVERIFY(pdf::meetsPageRules(doc));
-        QCOMPARE(pdf::undrawnText(doc), QString());
-        // A fresh full layout agrees.
-        doc.setPageSize(doc.pageSize());
-        QVERIFY(!pdf::keepHeadingsWithNext(doc));
-        QVERIFY(!pdf::splitBlocksAtPageEnds(doc));
+        const std::unique_ptr<pdf::ReportLayout> report = layOutAsPdf(markdown);
+        QVERIFY(report);
+        QVERIFY(report->pages().size() >= 2);
+        const std::optional<QString> undrawn = report->undrawn(0);
+        QVERIFY2(!undrawn, qPrintable(undrawn.value_or(QString())));
+        QCOMPARE(pdf::headingsEndingPages(report->document(), report->pages()), QList<int>());
     }
 
-    // One round of the rules is not enough where a split shifts the lines after it: the pages it
-    // leaves still break a rule, which the next round mends.
-    void oneRoundOfPageRulesLeavesWork() {
-        QTextDocument doc;
-        layOutAsPdf(doc, sectionsShiftedBySplits().markdown);
-        pdf::keepHeadingsWithNext(doc);
-        QVERIFY(pdf::splitBlocksAtPageEnds(doc));
-        QVERIFY(!pdf::meetsPageRules(doc));
-        QVERIFY(pdf::applyPageRules(doc));
-        QVERIFY(pdf::meetsPageRules(doc));
+    // The pages are cut from the layout as it stands: cutting them lays nothing out again and
+    // changes nothing in the document.
+    void pagesAreCutWithoutLayingOutAgain() {
+        const std::unique_ptr<pdf::ReportLayout> report = layOutAsPdf(sectionsShiftedBySplits().markdown);
+        QVERIFY(report);
+        QTextDocument &doc = report->document();
+        int laidOut = 0;
+        QObject::connect(doc.documentLayout(), &QAbstractTextDocumentLayout::update, [&laidOut] { ++laidOut; });
+        QObject::connect(doc.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                         [&laidOut] { ++laidOut; });
+        const int revision = doc.revision();
+        const QList<pdf::Page> pages = pdf::paginate(doc, kBodyHeight);
+        QCOMPARE(laidOut, 0);
+        QCOMPARE(doc.revision(), revision);
+        QCOMPARE(pages, report->pages());
     }
 
     // Text the layout places past the body's left or right edge (where the clip would cut it) is
@@ -848,20 +892,14 @@ private Q_SLOTS:
     void undrawnTextSeesTheSides() {
         QFETCH(QString, markdown);
         QFETCH(QString, lost);
-        const std::optional<pdf::PdfFonts> fonts = pdf::FontLocator::shared().fonts();
-        QVERIFY(fonts);
-        constexpr qreal unit = MdToPdfConverter::kResolution / 72.0;
-        using C = MdToPdfConverter;
         // Laid out as the page does, but without fitting tables to the body.
         QTextDocument doc;
-        doc.setUseDesignMetrics(true);
-        markdown::build(pdf::pdfTree(markdown::parse(markdown, true)), doc, pdf::pdfStyle(fonts->family, unit));
-        doc.setPageSize(QSizeF((C::kPageWidth - 2 * C::kMargin) * unit,
-                               (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * unit));
-        QVERIFY2(pdf::undrawnText(doc).contains(lost), qPrintable(pdf::undrawnText(doc)));
-        QTextDocument fitted;
-        layOutAsPdf(fitted, markdown);
-        QCOMPARE(pdf::undrawnText(fitted), QString());
+        buildAsPdf(doc, markdown);
+        const QString undrawn = pdf::undrawnText(doc, pdf::paginate(doc, kBodyHeight));
+        QVERIFY2(undrawn.contains(lost), qPrintable(undrawn));
+        const std::unique_ptr<pdf::ReportLayout> fitted = layOutAsPdf(markdown);
+        QVERIFY(fitted);
+        QCOMPARE(fitted->undrawn(0), std::optional<QString>());
     }
 
     // A table split into groups of columns gets groups of even size, where they fit so: the
@@ -895,102 +933,91 @@ private Q_SLOTS:
     // And past the left edge: a block the layout starts left of the body.
     void undrawnTextSeesTheLeftEdge() {
         QTextDocument doc;
-        doc.setPageSize(QSizeF(400, 600));
+        doc.setTextWidth(400);
         QTextCursor cursor(&doc);
         cursor.insertText(QStringLiteral("正文"));
         QTextBlockFormat left;
         left.setTextIndent(-120);
         cursor.insertBlock(left);
         cursor.insertText(QStringLiteral("左边"));
-        QCOMPARE(pdf::undrawnText(doc), QStringLiteral("左边"));
+        QCOMPARE(pdf::undrawnText(doc, pdf::paginate(doc, 600)), QStringLiteral("左边"));
     }
 
-    // The page rule as it once was: a heading moved to the next page after the layout, and Qt's
-    // incremental layout asked for the rest, which leaves the blocks after it without height. The
-    // check sees the lost text; a full layout again leaves none.
-    void undrawnTextSeesLostBlocks() {
-        QTextDocument doc;
-        layOutAsPdf(doc, issueShape(10).markdown);
-        QAbstractTextDocumentLayout *layout = doc.documentLayout();
-        const qreal pageHeight = doc.pageSize().height();
-        int moved = 0;
-        for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
-            QTextBlockFormat format = b.blockFormat();
-            if (format.headingLevel() == 0 || format.pageBreakPolicy() != QTextFormat::PageBreak_Auto) continue;
-            const QRectF heading = layout->blockBoundingRect(b);
-            const QRectF next = layout->blockBoundingRect(b.next());
-            const int page = int(heading.top() / pageHeight);
-            if (heading.top() - page * pageHeight < 1 || int(next.top() / pageHeight) == page) continue;
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(b).setBlockFormat(format);
-            ++moved;
+    // A line that no page holds whole is undrawn text: one on a page left out, and one that a
+    // page's end cuts.
+    void undrawnTextSeesLinesNoPageHolds_data() {
+        QTest::addColumn<bool>("pageLeftOut");
+        QTest::newRow("a page left out") << true;
+        QTest::newRow("a page ending inside a line") << false;
+    }
+    void undrawnTextSeesLinesNoPageHolds() {
+        QFETCH(bool, pageLeftOut);
+        const std::unique_ptr<pdf::ReportLayout> report = layOutAsPdf(issueShape(10).markdown);
+        QVERIFY(report);
+        QTextDocument &doc = report->document();
+        QList<pdf::Page> pages = report->pages();
+        QVERIFY(pages.size() >= 3);
+        QCOMPARE(pdf::undrawnText(doc, pages), QString());
+        // The first text line of the second page.
+        const pdf::PageSlice second = pages[1].slices.last();
+        QTextBlock first = doc.begin();
+        while (first.isValid() && (first.text().trimmed().isEmpty() || firstLineOf(doc, first).first < second.from))
+            first = first.next();
+        QVERIFY(first.isValid());
+        if (pageLeftOut) {
+            pages.removeAt(1);
+        } else {
+            // The first page ends inside that line, the second starts below its top.
+            pages[0].slices.last().to = firstLineOf(doc, first).first + 5;
+            pages[1].slices.last().from = firstLineOf(doc, first).first + 5;
         }
-        QVERIFY(moved > 0);
-        QVERIFY(!pdf::undrawnText(doc).isEmpty());
-        doc.setPageSize(doc.pageSize());
-        QCOMPARE(pdf::undrawnText(doc), QString());
+        const QString undrawn = pdf::undrawnText(doc, pages);
+        QVERIFY2(!undrawn.isEmpty() && first.text().startsWith(undrawn), qPrintable(undrawn));
     }
 
-    // A heading moves only when it must: with any one of the breaks the rule set taken away (the
-    // others kept), that heading or one directly below it ends its page again.
+    // A heading moves to the next page only when it must: where it did, that page's run of
+    // headings and the line after it would not have fit on the page before.
     void headingsMoveOnlyWhenTheyMust_data() {
         QTest::addColumn<QString>("markdown");
         QTest::newRow("seed 1") << generatedReport(1, 40).markdown;
         QTest::newRow("seed 7") << generatedReport(7, 40).markdown;
+        QTest::newRow("heading runs") << headingRunsAtPageEnds(60).markdown;
     }
     void headingsMoveOnlyWhenTheyMust() {
         QFETCH(QString, markdown);
-        QTextDocument doc;
-        layOutAsPdf(doc, markdown);
-        pdf::keepHeadingsWithNext(doc);
-        QAbstractTextDocumentLayout *layout = doc.documentLayout();
-        const qreal pageHeight = doc.pageSize().height();
-        // The page of a block's first line (of its top when it has none).
-        auto pageOf = [&](const QTextBlock &b) {
-            const qreal top = layout->blockBoundingRect(b).top();
-            if (b.layout()->lineCount() == 0) return int(top / pageHeight);
-            const QTextLine line = b.layout()->lineAt(0);
-            return int((top + line.y() + line.ascent()) / pageHeight);
-        };
-        QList<int> moved;
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-            if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) moved << b.blockNumber();
-        QVERIFY(moved.size() >= 2);
-        for (int number : moved) {
-            const QTextBlock first = doc.findBlockByNumber(number);
-            QTextBlockFormat format = first.blockFormat();
-            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-            QTextCursor(first).setBlockFormat(format);
-            doc.setPageSize(doc.pageSize());
-            bool endsPage = false;
-            for (QTextBlock h = first; h.blockFormat().headingLevel() > 0 && h.next().isValid(); h = h.next())
-                endsPage = endsPage || pageOf(h) != pageOf(h.next());
-            QVERIFY2(endsPage, qPrintable(first.text()));
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(first).setBlockFormat(format);
-            doc.setPageSize(doc.pageSize());
+        const std::unique_ptr<pdf::ReportLayout> report = layOutAsPdf(markdown);
+        QVERIFY(report);
+        QTextDocument &doc = report->document();
+        const QList<pdf::Page> &pages = report->pages();
+        int moved = 0;
+        for (qsizetype p = 0; p + 1 < pages.size(); ++p) {
+            if (!pages[p].headingMoved) continue;
+            ++moved;
+            const pdf::PageSlice own = pages[p].slices.last();
+            const qreal end = own.from + kBodyHeight - own.at;
+            // The first block on the next page that is no heading.
+            QTextBlock b = doc.begin();
+            while (b.isValid() && (b.layout()->lineCount() == 0 || firstLineOf(doc, b).first < own.to ||
+                                   b.blockFormat().headingLevel() > 0))
+                b = b.next();
+            QVERIFY(b.isValid());
+            QVERIFY2(
+                firstLineOf(doc, b).second > end,
+                qPrintable(QStringLiteral("page %1 could have held the heading before %2").arg(p + 1).arg(b.text())));
         }
+        QVERIFY(moved >= 2);
+        // Without the rule, headings end pages.
+        QVERIFY(!pdf::headingsEndingPages(doc, pdf::paginate(doc, kBodyHeight, {}, {false})).isEmpty());
     }
 
-    // The page ends are found in a document Qt has laid out only as far as it was asked: every
-    // block that runs across a page's end is split there, the ones past the first part too.
-    void pageEndsSplitInALazyLayout() {
+    // The pages are cut from a document Qt has laid out only as far as it was asked (it lays out
+    // lazily): every line is on a page whole.
+    void pageEndsInALazyLayout() {
         QTextDocument doc;
-        layOutAsPdf(doc, generatedReport(16, 21).markdown);
-        pdf::splitBlocksAtPageEnds(doc);
-        QAbstractTextDocumentLayout *layout = doc.documentLayout();
-        const qreal pageHeight = doc.pageSize().height();
-        QVERIFY(doc.pageCount() >= 10);
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-            const QTextLayout *lines = b.layout();
-            const qreal top = layout->blockBoundingRect(b).top();
-            auto pageOfLine = [&](int i) {
-                const QTextLine line = lines->lineAt(i);
-                return int((top + line.y() + line.ascent()) / pageHeight);
-            };
-            for (int i = 1; i < lines->lineCount(); ++i)
-                QVERIFY2(pageOfLine(i) == pageOfLine(0), qPrintable(b.text().left(40)));
-        }
+        buildAsPdf(doc, generatedReport(16, 21).markdown);
+        const QList<pdf::Page> pages = pdf::paginate(doc, kBodyHeight);
+        QVERIFY(pages.size() >= 10);
+        QCOMPARE(pdf::undrawnText(doc, pages), QString());
     }
 
     // No page's last block is a heading, runs of headings move together, and nothing is lost.
@@ -1005,21 +1032,15 @@ private Q_SLOTS:
         QFETCH(QString, between);
         QString md = issueShape(sections).markdown;
         md.replace(QRegularExpression(QStringLiteral("(## 第 \\d+ 节\n\n)")), QStringLiteral("\\1") + between);
-        QTextDocument doc;
-        layOutAsPdf(doc, md);
-        pdf::keepHeadingsWithNext(doc);
-        QCOMPARE(pdf::undrawnText(doc), QString());
-        QAbstractTextDocumentLayout *layout = doc.documentLayout();
-        const qreal pageHeight = doc.pageSize().height();
-        QVERIFY(doc.pageCount() >= 3);
-        // The page a block's first line is drawn on.
-        auto pageOf = [&](const QTextBlock &b) {
-            const QTextLine line = b.layout()->lineAt(0);
-            return int((layout->blockBoundingRect(b).top() + line.y() + line.ascent()) / pageHeight);
-        };
+        const std::unique_ptr<pdf::ReportLayout> report = layOutAsPdf(md);
+        QVERIFY(report);
+        QCOMPARE(report->undrawn(0), std::optional<QString>());
+        QTextDocument &doc = report->document();
+        const QList<pdf::Page> &pages = report->pages();
+        QVERIFY(pages.size() >= 3);
         for (QTextBlock b = doc.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
             if (b.blockFormat().headingLevel() == 0) continue;
-            QCOMPARE(pageOf(b), pageOf(b.next()));
+            QCOMPARE(pageOf(pages, firstLineOf(doc, b).first), pageOf(pages, firstLineOf(doc, b.next()).first));
         }
     }
 

@@ -1,6 +1,7 @@
 // Report shapes whose export once lost their sense while the text layer still read right, read back
 // as a reader meets them: split or squeezed tables keep every row beside its label, accents sit on
-// the letter they belong to, and ordered items nested past any sane depth keep their numbers.
+// the letter they belong to, short right-to-left lines are drawn whole, right-to-left items carry
+// their numbers on the right, and ordered items nested past any sane depth keep their numbers.
 #include "pdf_read.h"
 #include "test_env.h"
 #include "test_main.h"
@@ -139,6 +140,41 @@ private Q_SLOTS:
         for (const QString &token : std::as_const(tokens)) QVERIFY2(text.contains(token), qPrintable(token));
     }
 
+    // A table of codes, names and 26 years of figures splits into groups of years: every group
+    // repeats both label columns, each figure on the line of its row's code and name.
+    void splitTableRepeatsItsLabelColumns() {
+        constexpr int rows = 6, years = 26;
+        QString md = QStringLiteral("# 历年营收\n\n| 代码 | 名称 |");
+        for (int y = 0; y < years; ++y) md += QStringLiteral(" %1 |").arg(2000 + y);
+        md += QStringLiteral("\n|---|---|") + QStringLiteral("---:|").repeated(years) + QLatin1Char('\n');
+        for (int r = 1; r <= rows; ++r) {
+            md += QStringLiteral("| 60000%1 | 公司%1号 |").arg(r);
+            for (int y = 0; y < years; ++y) md += QStringLiteral(" %1.%2 |").arg(100 + r).arg(10 + y);
+            md += QLatin1Char('\n');
+        }
+        const QString path = exportPdf(md, QStringLiteral("label_columns"));
+        QVERIFY2(!path.isEmpty(), qPrintable(env_->logLines().join(QLatin1Char('\n'))));
+        const QList<QList<pdfread::Word>> pages = pdfread::words(path);
+        QVERIFY2(placesOf(pages, QStringLiteral("600001")).size() > 1, "the table did not split");
+        for (int r = 1; r <= rows; ++r) {
+            const QList<Placed> codes = placesOf(pages, QStringLiteral("60000%1").arg(r));
+            const QList<Placed> names = placesOf(pages, QStringLiteral("公司%1号").arg(r));
+            for (int y = 0; y < years; ++y) {
+                const QString figure = QStringLiteral("%1.%2").arg(100 + r).arg(10 + y);
+                const QList<Placed> cells = placesOf(pages, figure);
+                QCOMPARE(cells.size(), 1);
+                auto beside = [&](const QList<Placed> &labels) {
+                    return std::any_of(labels.begin(), labels.end(), [&](const Placed &l) {
+                        return l.page == cells[0].page &&
+                               std::abs(l.box.center().y() - cells[0].box.center().y()) < 3 &&
+                               l.box.right() < cells[0].box.left();
+                    });
+                };
+                QVERIFY2(beside(codes) && beside(names), qPrintable(figure));
+            }
+        }
+    }
+
     // A letter written with combining marks is drawn with them in one face: each mark sits over
     // its own letter (between letters without ink that high), and the text reads back as written.
     void marksSitOnTheirLetters_data() {
@@ -189,7 +225,8 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("mark at %1 of the word, letter at %2").arg(middle).arg(expected)));
     }
 
-    // Items numbered from 100 on that open in a right-to-left script lie inside the page's body.
+    // Items numbered from 100 on that open in a right-to-left script lie inside the page's body, laid
+    // out right to left: the number on the right of its item's text.
     void rightToLeftItemsInsideThePage() {
         const QString md = QStringLiteral(
             "# 多语种条目\n\n100. مرحبا بكم في التقرير السنوي\n101. שלום עולם ותודה רבה\n102. 中文条目收尾\n\n"
@@ -200,25 +237,92 @@ private Q_SLOTS:
         QVERIFY2(!env_->logLines().join(QLatin1Char('\n')).contains(QStringLiteral("无法在页面上画出")),
                  "an item was left out");
         using C = MdToPdfConverter;
-        for (const QList<pdfread::Word> &page : pdfread::words(path))
+        const QList<QList<pdfread::Word>> pages = pdfread::words(path);
+        for (const QList<pdfread::Word> &page : pages)
             for (const pdfread::Word &w : page)
                 QVERIFY2(w.box.left() >= C::kMargin - 1 && w.box.right() <= C::kPageWidth - C::kMargin + 1,
                          qPrintable(QStringLiteral("%1 at %2..%3").arg(w.text).arg(w.box.left()).arg(w.box.right())));
+        // (The last item goes on with the list: 103.)
+        for (const QString &number : {QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("103")}) {
+            const QList<Placed> at = placesOf(pages, number);
+            QCOMPARE(at.size(), 1);
+            int before = 0;
+            for (const pdfread::Word &w : pages[at[0].page]) {
+                if (std::abs(w.box.center().y() - at[0].box.center().y()) > 3 || w.text == number) continue;
+                if (w.text.isRightToLeft()) QVERIFY2(w.box.right() <= at[0].box.left() + 1, qPrintable(w.text));
+                before += w.text.isRightToLeft() ? 1 : 0;
+            }
+            QVERIFY2(before > 0, qPrintable(number));
+        }
     }
 
-    // A run no page can hold (a stack of marks taller than a page) is left out for the placeholder,
-    // with a warning that counts it, and the rest of the report is saved.
-    void undrawableRunLeftOut() {
-        const QString md = QStringLiteral("# 标题\n\n开头段落照常保存。\n\na") + QString(200, QChar(0x0489)) +
-                           QStringLiteral(" 同段文字\n\n结尾段落照常保存。\n");
-        const QString path = exportPdf(md, QStringLiteral("stacked_marks"));
+    // A short right-to-left line whose last word ends in a vowel sign, nunation or shadda is drawn
+    // whole and read back as written: no line is replaced by the placeholder, and no character is
+    // counted as one that no face has.
+    void shortArabicLinesDrawnWhole_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("arabic");
+        const QString rise = QStringLiteral("السوق ارتفع أيضاً");
+        QTest::newRow("a one-line paragraph") << rise + QStringLiteral("\n") << rise;
+        QTest::newRow("a heading") << QStringLiteral("# أرباح الربع\n\n正文。\n") << QStringLiteral("أرباح الربع");
+        QTest::newRow("bold") << QStringLiteral("**البيع**\n") << QStringLiteral("البيع");
+        const QString last = QStringLiteral(
+            "تحليل الأرباح الفصلية للشركات الكبرى في المنطقة يظهر نمواً مستمراً في "
+            "القطاع المصرفي والصناعي والتجاري خلال العام الحالي بقوّةٍ");
+        QTest::newRow("the last line of a paragraph") << last + QStringLiteral("\n") << last;
+        QTest::newRow("one sentence in a Chinese report")
+            << QStringLiteral("# 季度报告\n\n本季度营收增长，利润率保持稳定。\n\n") + rise +
+                   QStringLiteral("\n\n后续关注成本变化。\n")
+            << rise;
+    }
+    void shortArabicLinesDrawnWhole() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, arabic);
+        const QString path = exportPdf(markdown, QStringLiteral("short_arabic"));
+        const QString log = env_->logLines().join(QLatin1Char('\n'));
+        QVERIFY2(!path.isEmpty(), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("没有可用的字体")), qPrintable(log));
+        const QString text = pdfread::rawText(path);
+        QVERIFY(!text.contains(QChar(0xFFFD)));
+        // Every letter and mark of the line is in the text layer (which holds them in the order
+        // they are drawn, right to left).
+        for (const QChar c : arabic) {
+            if (c.isSpace()) continue;
+            QVERIFY2(text.count(c) >= arabic.count(c), qPrintable(QStringLiteral("U+%1").arg(c.unicode(), 4, 16)));
+        }
+    }
+
+    // A letter under a stack of marks wider than any line (or cell) holds is set smaller until it
+    // fits, with a warning that counts it; nothing is left out or replaced, and the whole report is
+    // saved: in a paragraph, in a table cell, and more than eight of them.
+    void stackedMarksSetSmaller_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("stacks");
+        const QString stack = QStringLiteral("a") + QString(200, QChar(0x0489));
+        const QString open = QStringLiteral("# 标题\n\n开头段落照常保存。\n\n");
+        const QString close = QStringLiteral("\n\n结尾段落照常保存。\n");
+        QTest::newRow("in a paragraph") << open + stack + QStringLiteral(" 同段文字") + close << 1;
+        QTest::newRow("in a table cell") << open + QStringLiteral("| 名称 | 说明 |\n|---|---|\n| ") + stack +
+                                                QStringLiteral(" | 同格文字 |") + close
+                                         << 1;
+        QString many = open;
+        for (int k = 0; k < 9; ++k) many += QStringLiteral("第%1段 ").arg(k) + stack + QStringLiteral("\n\n");
+        many += QStringLiteral("| 名称 | 说明 |\n|---|---|\n| ") + stack + QStringLiteral(" | ") + stack +
+                QStringLiteral(" |");
+        QTest::newRow("eleven of them") << many + close << 11;
+    }
+    void stackedMarksSetSmaller() {
+        QFETCH(QString, markdown);
+        QFETCH(int, stacks);
+        const QString path = exportPdf(markdown, QStringLiteral("stacked_marks"));
         const QString log = env_->logLines().join(QLatin1Char('\n'));
         QVERIFY2(!path.isEmpty(), qPrintable(log));
         const QString text = pdfread::compactText(path);
         QVERIFY(text.contains(QStringLiteral("开头段落照常保存。")));
         QVERIFY(text.contains(QStringLiteral("结尾段落照常保存。")));
-        QVERIFY(text.contains(QChar(0xFFFD)));
-        QVERIFY2(log.contains(QStringLiteral("[WARN] [MdToPdf] 1 段文字无法在页面上画出，以 \uFFFD 代替")),
+        QVERIFY(!text.contains(QChar(0xFFFD)));
+        QVERIFY2(text.count(QChar(0x0489)) >= 200 * stacks, qPrintable(QString::number(text.count(QChar(0x0489)))));
+        QVERIFY2(log.contains(QStringLiteral("[WARN] [MdToPdf] %1 处过宽的文字已缩小以放入页面").arg(stacks)),
                  qPrintable(log));
     }
 

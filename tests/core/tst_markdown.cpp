@@ -1,10 +1,12 @@
 // The Markdown tree (cmark-gfm with its four extensions), the document built from it, and the
-// read-only view: raw HTML stays text, nothing is loaded, links open only for http(s).
+// read-only view: raw HTML stays text, nothing is loaded, links open only for http(s), a long text
+// is laid out in slices.
 #include "design/widgets/markdown_view.h"
 #include "markdown_dump.h"
 #include "test_main.h"
 #include "user_input.h"
 #include "utils/markdown/markdown_document.h"
+#include "utils/markdown/markdown_tables.h"
 #include "utils/markdown/markdown_tree.h"
 #include "utils/pdf/pdf_markdown.h"
 
@@ -18,6 +20,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QtTest>
+#include <cmath>
 
 using markdown::Node;
 
@@ -555,6 +558,68 @@ private Q_SLOTS:
         view.resize(120, 40);
         QCOMPARE(view.heightForWidth(420), expected);
         QVERIFY(view.heightForWidth(120) > expected);
+    }
+
+    // A long text shows its first screen at once and is laid out in slices meanwhile: once laid
+    // out it is the document built at once, as high; at a new width it is laid out again so.
+    void longTextLaidOutInSlices_data() {
+        QTest::addColumn<int>("partRows");
+        QTest::addColumn<bool>("boxesInDocument");
+        QTest::newRow("tables whole, boxes in the document") << 0 << true;
+        QTest::newRow("tables in parts, boxes drawn by the view") << 4 << false;
+    }
+    void longTextLaidOutInSlices() {
+        QFETCH(int, partRows);
+        QFETCH(bool, boxesInDocument);
+        markdown::DocumentStyle style = plainStyle();
+        style.tablePartRows = partRows;
+        style.codeBlockBoxInDocument = boxesInDocument;
+        QString text;
+        for (int i = 1; text.size() < 2 * MarkdownView::kLongText; ++i)
+            text += QStringLiteral(
+                        "## 第 %1 节\n\n一段较长的正文，讲述本节的要点与数据来源，折成几行。\n\n- 要点一\n- 要点二\n\n"
+                        "| 指标 | 值 |\n|---|---:|\n| 营收 | %1 |\n| 利润 | %2 |\n| 现金 | %3 |\n\n"
+                        "```\ncode %1\n```\n\n> 注 %1\n\n")
+                        .arg(i)
+                        .arg(i * 7)
+                        .arg(i * 3);
+        text += QStringLiteral("最后一段");
+        QWidget parent;
+        parent.resize(500, 400);
+        MarkdownView view([style](Brightness, double) { return style; }, &parent);
+        view.setGeometry(0, 0, 500, 400);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        view.setMarkdown(text);
+        QVERIFY(!view.isLaidOut());
+        QVERIFY(view.document()->toPlainText().startsWith(QStringLiteral("第 1 节")));
+        QVERIFY(!view.document()->toPlainText().contains(QStringLiteral("最后一段")));
+        auto laidOutAt = [&](int width) {
+            // It grows slice by slice (from its first screen, or from a part of it), never past its
+            // height once laid out.
+            QList<int> heights;
+            QElapsedTimer waited;
+            waited.start();
+            while (!view.isLaidOut() && waited.elapsed() < 30000) {
+                heights << view.heightForWidth(width);
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(view.isLaidOut());
+            QVERIFY(QSet<int>(heights.begin(), heights.end()).size() > 2);
+            QTextDocument whole;
+            markdown::build(text, whole, style);
+            markdown::fitTables(whole, width);
+            whole.setTextWidth(width);
+            QCOMPARE(view.document()->toPlainText(), whole.toPlainText());
+            const int height = int(std::ceil(whole.size().height()));
+            QCOMPARE(view.heightForWidth(width), height);
+            QVERIFY(*std::max_element(heights.begin(), heights.end()) <= height);
+        };
+        laidOutAt(500);
+        if (QTest::currentTestFailed()) return;
+        view.resize(380, 400);
+        QVERIFY(!view.isLaidOut());
+        laidOutAt(380);
     }
 
     // The view is as tall as its document and never scrolls itself.

@@ -13,7 +13,7 @@
 class PdfExportHold {
 public:
     PdfExportHold() {
-        MdToPdfConverter::setPageWrittenHookForTests([state = state_](const MdToPdfConverter::Progress &p) {
+        MdToPdfConverter::setStepHookForTests([state = state_](const MdToPdfConverter::Progress &p) {
             if (p.pagesWritten.load() != 1) return;
             std::unique_lock lock(state->mutex);
             ++state->waiting;
@@ -23,7 +23,7 @@ public:
     }
     ~PdfExportHold() {
         release();
-        MdToPdfConverter::setPageWrittenHookForTests({});
+        MdToPdfConverter::setStepHookForTests({});
     }
     PdfExportHold(const PdfExportHold &) = delete;
     PdfExportHold &operator=(const PdfExportHold &) = delete;

@@ -1,7 +1,8 @@
 // The report viewer (content, empty, failed, the download in every state, what a report may not do,
-// its size) and the export (names, the risk notice once, Markdown and PDF files read back, the
-// failures and the toasts, the private temporary folder, the format dialog), against the stand-in;
-// screenshots of the viewer in both themes. A running export's progress: tst_task_export_progress.
+// its size, a long report shown at once and laid out while the window answers) and the export
+// (names, the risk notice once, Markdown and PDF files read back, the failures and the toasts, the
+// private temporary folder, the format dialog), against the stand-in; screenshots of the viewer in
+// both themes. A running export's progress: tst_task_export_progress.
 #include "design/tokens/app_fonts.h"
 #include "design/widgets/markdown_view.h"
 #include "design/widgets/styled_text.h"
@@ -32,6 +33,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -54,16 +56,44 @@ struct Host {
     std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
     int closed = 0;
     QList<TaskItem> exported;
+    std::function<void()> exporting;  // called as the viewer asks for the export
     QPointer<TaskReportViewer> viewer;
 
     explicit Host(const TaskItem &task, TaskReportFetch fetch = {}, QSize size = {1200, 800}) {
         page->resize(size);
         page->show();
         viewer = new TaskReportViewer(
-            page.get(), task, [this] { ++closed; }, [this](const TaskItem &t) { exported << t; }, std::move(fetch));
+            page.get(), task, [this] { ++closed; },
+            [this](const TaskItem &t) {
+                exported << t;
+                if (exporting) exporting();
+            },
+            std::move(fetch));
         viewer->show();
     }
 };
+
+// Calls `seen` for each event of one type a widget gets.
+struct EventCount : QObject {
+    EventCount(QWidget *watched, QEvent::Type type, std::function<void()> seen) : type(type), seen(std::move(seen)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == type) seen();
+        return false;
+    }
+    QEvent::Type type;
+    std::function<void()> seen;
+};
+
+// Runs the event loop a turn at a time until `done` holds (or ten seconds pass): a view laid out
+// in slices takes one slice a turn.
+bool pumpUntil(const std::function<bool()> &done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10000) QCoreApplication::processEvents();
+    return done();
+}
 
 // A fetch the test releases.
 struct Held {
@@ -233,6 +263,29 @@ private Q_SLOTS:
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
+    // A PDF is made after the download's folder is gone: a window closed while it is made (the
+    // export never resumes then) leaves no empty folder behind.
+    void privateFolderGoneBeforeTheConversion() {
+        testenv::TestEnv env;
+        QTemporaryDir out, tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+        QWidget page;
+        Export ex(out.path());
+        ex.format = ReportFormat::pdf;
+        std::optional<QStringList> during;
+        ex.deps.convertToPdf =
+            [&during, &tmp](QString, QString, QString,
+                            std::shared_ptr<MdToPdfConverter::Progress>) -> QCoro::Task<MdToPdfConverter::Saved> {
+            during = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            co_return MdToPdfConverter::Saved{};
+        };
+        ex.run(&page, demoRow(QStringLiteral("7002")));
+        QVERIFY(during);
+        QCOMPARE(*during, QStringList());
+    }
+
     // Markdown that already carries the notice is saved byte for byte; an empty name gives "_<date>".
     void markdownWithNotice() {
         testenv::TestEnv env;
@@ -313,25 +366,49 @@ private Q_SLOTS:
         QCOMPARE(again.count(QStringLiteral("不构成任何投资建议")), 1);
     }
 
-    // The converter gives none (no Chinese font): no file, the conversion toast.
-    void pdfConversionFails() {
+    // What the converter gives is what the user hears: no Chinese font, the conversion toast; a
+    // failure, its cause; a stop, nothing; a file with characters no face has, the file and how
+    // many were drawn as the placeholder.
+    void pdfConversionOutcomes_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("no Chinese font") << 0
+                                         << QStringList{QStringLiteral(
+                                                "PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式")};
+        QTest::newRow("a failure") << 1 << QStringList{QStringLiteral("导出失败: 部分文字无法在页面上画出：甲")};
+        QTest::newRow("stopped") << 2 << QStringList();
+        QTest::newRow("saved with placeholders")
+            << 3 << QStringList{QStringLiteral("PDF 已保存: /x/报告.pdf（2 个字符没有可用的字体，以 \uFFFD 显示）")};
+    }
+    void pdfConversionOutcomes() {
+        QFETCH(int, outcome);
+        QFETCH(QStringList, toasts);
         testenv::TestEnv env;
         QTemporaryDir out;
         QWidget page;
         Export ex(out.path());
         ex.format = ReportFormat::pdf;
         QStringList titles;
-        ex.deps.convertToPdf = [&titles](
-                                   QString, QString, QString title,
-                                   std::shared_ptr<MdToPdfConverter::Progress>) -> QCoro::Task<std::optional<QString>> {
+        ex.deps.convertToPdf =
+            [&titles, outcome](QString, QString, QString title,
+                               std::shared_ptr<MdToPdfConverter::Progress>) -> QCoro::Task<MdToPdfConverter::Saved> {
             titles << title;
-            co_return std::nullopt;
+            MdToPdfConverter::Saved saved;
+            saved.noFonts = outcome == 0;
+            if (outcome == 1) saved.failure = QStringLiteral("部分文字无法在页面上画出：甲");
+            saved.stopped = outcome == 2;
+            if (outcome == 3) {
+                saved.path = QStringLiteral("/x/报告.pdf");
+                saved.missing = 2;
+                saved.placeholder = QString(QChar(0xFFFD));
+            }
+            co_return saved;
         };
         TaskItem task = demoRow(QStringLiteral("7002"));
         task.taskName = QStringLiteral("报告: A/B");
         ex.run(&page, task);
         QCOMPARE(titles, QStringList{QStringLiteral("报告: A/B")});  // the title as it is
-        QCOMPARE(ex.toasts, QStringList{QStringLiteral("PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式")});
+        QCOMPARE(ex.toasts, toasts);
         QCOMPARE(filesIn(out.path()), QStringList());
     }
 
@@ -598,6 +675,64 @@ private Q_SLOTS:
             QCOMPARE(host.closed, 0);
             QVERIFY(host.viewer);
         }
+    }
+
+    // A long report shows its first screen as it answers, drawn at once, and is laid out while the
+    // window answers: 下载, the wheel and the cross work meanwhile; once laid out all of it is
+    // there, above the risk card; a viewer closed in the middle goes cleanly.
+    void longReportAnswersWhileItLaysOut() {
+        testenv::TestEnv env(false);
+        QString report;
+        for (int i = 1; report.size() < 3 * MarkdownView::kLongText; ++i)
+            report += QStringLiteral(
+                          "## 第 %1 部分\n\n本部分梳理供需格局与公司跟踪，结论如下，并提示相关风险。\n\n"
+                          "| 公司 | 营收(亿元) |\n|---|---:|\n| 样本公司%1 | %2 |\n\n")
+                          .arg(i)
+                          .arg(i * 37);
+        report += QStringLiteral("全文完");
+        Held held;
+        Host host(demoRow(QStringLiteral("7002")), held.fetch(ReportData{report}));
+        MarkdownView *view = host.viewer->markdownView();
+        // Drawn with the report's beginning before all of it is laid out.
+        int early = 0;
+        EventCount drawn(view->viewport(), QEvent::Paint, [&] {
+            if (!view->isLaidOut() && view->document()->toPlainText().startsWith(QStringLiteral("第 1 部分"))) ++early;
+        });
+        Q_EMIT held.gate->ended();
+        QVERIFY(pumpUntil([&] {
+            return early > 0 || (host.viewer->phase() == TaskReportViewer::Phase::content && view->isLaidOut());
+        }));
+        QVERIFY(early > 0);
+
+        bool laidOutAtExport = true;
+        host.exporting = [&] { laidOutAtExport = view->isLaidOut(); };
+        QVERIFY(userinput::click(host.viewer->downloadButton(), [&] { return !host.exported.isEmpty(); }));
+        QVERIFY(!laidOutAtExport);
+        auto *scroll = host.viewer->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QWheelEvent wheel(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QVERIFY(!view->isLaidOut());
+
+        QTRY_VERIFY_WITH_TIMEOUT(view->isLaidOut(), 30000);
+        QVERIFY(view->document()->toPlainText().endsWith(QStringLiteral("全文完")));
+        drainEvents();
+        const QWidget *content = host.viewer->riskCard()->parentWidget();
+        QVERIFY(host.viewer->riskCard()->geometry().top() >=
+                view->mapTo(content, QPoint(0, view->heightForWidth(view->width()))).y());
+
+        Held again;
+        Host closing(demoRow(QStringLiteral("7002")), again.fetch(ReportData{report}));
+        MarkdownView *closed = closing.viewer->markdownView();
+        Q_EMIT again.gate->ended();
+        QVERIFY(pumpUntil([&] { return closed->document()->toPlainText().contains(QStringLiteral("全文完")); }));
+        QVERIFY(!closed->isLaidOut());
+        QVERIFY(userinput::click(closing.viewer->closeButton(), [&] { return closing.closed == 1; }));
+        delete closing.viewer;
+        drainEvents();
+        QVERIFY(!closing.viewer);
     }
 
     // The cross and the dimmed area close it, the panel does not; a late report changes nothing.

@@ -14,7 +14,9 @@
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -30,6 +32,13 @@ void collectCodeFrames(QTextFrame *frame, QList<QTextFrame *> &out) {
 // The sideways bar under a block wider than the view.
 const SlimScrollBarLook kWideBlockBar{6, {0, 0, 0, 0}, 3, 32};
 
+// How tall a long text is at a width it is not laid out at yet (it is laid out there in slices).
+constexpr int kRelaidHeight = 1000;
+// How many widths the view remembers its height at (a layout asks for a few in turn).
+constexpr qsizetype kKnownHeights = 4;
+// How far above its first text a top-level frame may start at most, beyond its top margin.
+constexpr qreal kFrameSlack = 64;
+
 // Whether `frame` continues the table part before it (markdown_tables.h).
 bool continuesTable(const QTextFrame *frame, int part) {
     const auto *table = qobject_cast<const QTextTable *>(frame);
@@ -39,7 +48,14 @@ bool continuesTable(const QTextFrame *frame, int part) {
 }  // namespace
 
 MarkdownView::MarkdownView(StyleFor style, QWidget *parent)
-    : QTextBrowser(parent), styleFor_(std::move(style)), builder_(*document()) {
+    : QTextBrowser(parent),
+      styleFor_(std::move(style)),
+      builder_(std::make_unique<markdown::DocumentBuilder>(*document())),
+      slices_(new QTimer(this)) {
+    // A slice waits for the events that came meanwhile.
+    slices_->setSingleShot(true);
+    slices_->setInterval(0);
+    connect(slices_, &QTimer::timeout, this, &MarkdownView::layOutSlice);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
@@ -88,13 +104,61 @@ void MarkdownView::setMarkdown(const QString &text) {
 void MarkdownView::rebuild() {
     builtBrightness_ = AppTheme::brightnessOf(window());
     builtScale_ = AppTextStyle::scaleFactor(this);
-    style_ = styleFor_(builtBrightness_, builtScale_);
+    const markdown::DocumentStyle style = styleFor_(builtBrightness_, builtScale_);
+    const bool grows = builds_ > 0 && !long_ && !loading_ && style == style_ && markdown_.startsWith(builtText_);
+    style_ = style;
+    builtText_ = markdown_;
+    if (markdown_.size() >= kLongText && !grows) {
+        loadLong();
+        return;
+    }
+    ++generation_;
+    loading_ = false;
+    dropBuild();
+    if (long_) {
+        // A short text after a long one: in a document of its own.
+        stopLayout();
+        long_ = false;
+        showDocument(newDocument(), nullptr);
+    }
     // Parsed and built in place: while an answer grows only its end is parsed and built again.
-    builder_.build(parser_.parse(markdown_), style_);
+    builder_->build(parser_.parse(markdown_), style_);
     ++builds_;
-    cachedWidth_ = -1;
+    noteRules();
+    heights_.clear();
     updateGeometry();
     viewport()->update();
+}
+
+QTextDocument *MarkdownView::newDocument() {
+    auto *doc = new QTextDocument(this);
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(document()->defaultFont());
+    return doc;
+}
+
+void MarkdownView::showDocument(QTextDocument *doc, std::unique_ptr<markdown::DocumentBuilder> builder) {
+    QTextDocument *old = document();
+    const bool ours = old->parent() == this;
+    builder_ = builder ? std::move(builder) : std::make_unique<markdown::DocumentBuilder>(*doc);
+    // The browser lays the document out (lazily) and drops its own first one.
+    setDocument(doc);
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &MarkdownView::scheduleBars);
+    if (ours && old != doc) delete old;
+    heights_.clear();
+}
+
+MarkdownView::~MarkdownView() {
+    dropBuild();
+}
+
+void MarkdownView::noteRules() {
+    ruled_ = false;
+    for (QTextFrame *f : document()->rootFrame()->childFrames())
+        ruled_ =
+            ruled_ || (qobject_cast<QTextTable *>(f) && f->frameFormat().hasProperty(markdown::kTablePartProperty));
 }
 
 QList<MarkdownView::WideBand> MarkdownView::wideBands() const {
@@ -134,7 +198,8 @@ void MarkdownView::scheduleBars() {
 
 void MarkdownView::updateBars() {
     barsPending_ = false;
-    if (updatingBars_) return;
+    // Once a long text is laid out: each look goes through all of its blocks.
+    if (updatingBars_ || layingOut_) return;
     updatingBars_ = true;
     bands_ = wideBands();
     bool added = false;
@@ -189,24 +254,37 @@ void MarkdownView::restyleIfNeeded() {
 }
 
 int MarkdownView::heightForWidth(int width) const {
-    if (width == cachedWidth_) return cachedHeight_;
-    QTextDocument *doc = document();
-    // The layout is kept at the width asked for last; the view is resized to it right after.
-    // Setting the same width again would lay the whole document out anew.
-    markdown::fitTables(*doc, width);
-    if (doc->textWidth() != width) doc->setTextWidth(width);
-    qreal height = doc->size().height();
-    if (doc->textWidth() != width) {
-        // The size change made the view lay out its viewport (resized while hidden, as before the
-        // first show), which put the document back to the viewport's width: measured on a copy.
-        const std::unique_ptr<QTextDocument> copy(doc->clone());
-        markdown::fitTables(*copy, width);
-        copy->setTextWidth(width);
-        height = copy->size().height();
+    if (long_) {
+        // A long text is laid out at the view's own width only, in slices (resizeEvent): at another
+        // width it is a screen high until laid out there; while the slices go on, it is as high as
+        // what they laid out.
+        if (width != laidWidth_) return kRelaidHeight;
+        if (layingOut_) return int(std::ceil(laidHeight_));
     }
-    cachedWidth_ = width;
-    cachedHeight_ = int(std::ceil(height));
-    return cachedHeight_;
+    QTextDocument *doc = document();
+    // A width asked for again: as measured, unless the view is at that width and the document was
+    // left at another (measured there last).
+    for (const QPoint &known : std::as_const(heights_))
+        if (known.x() == width && (width != this->width() || doc->textWidth() == width)) return known.y();
+    const int height = int(std::ceil(long_ ? doc->size().height() : measuredHeight(width)));
+    heights_.removeIf([width](const QPoint &known) { return known.x() == width; });
+    heights_.append(QPoint(width, height));
+    if (heights_.size() > kKnownHeights) heights_.removeFirst();
+    return height;
+}
+
+qreal MarkdownView::measuredHeight(int width) const {
+    QTextDocument *doc = document();
+    // The document as shown, when the view is at that width; else measured on a copy, the view
+    // keeping its layout (a layout asks for a few widths before it sets one).
+    if (width == viewport()->width() && doc->textWidth() == width) {
+        markdown::fitTables(*doc, width);
+        return doc->size().height();
+    }
+    const std::unique_ptr<QTextDocument> copy(doc->clone());
+    markdown::fitTables(*copy, width);
+    copy->setTextWidth(width);
+    return copy->size().height();
 }
 
 QSize MarkdownView::sizeHint() const {
@@ -222,16 +300,54 @@ QList<QRectF> MarkdownView::codeBlockRects() const {
     QList<QTextFrame *> frames;
     collectCodeFrames(document()->rootFrame(), frames);
     QList<QRectF> rects;
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
     const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     for (QTextFrame *f : frames) {
-        // The bounding rectangle holds the frame's margins; the box is inside them.
-        const QTextFrameFormat ff = f->frameFormat();
-        const QRectF r = layout->frameBoundingRect(f).adjusted(ff.leftMargin(), ff.topMargin(), -ff.rightMargin(),
-                                                               -ff.bottomMargin());
+        const QRectF r = codeBoxOf(f);
         rects.append(r.translated(offset - QPointF(shiftAt(r.center().y()), 0)));
     }
     return rects;
+}
+
+QRectF MarkdownView::codeBoxOf(QTextFrame *frame) const {
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QTextFrameFormat ff = frame->frameFormat();
+    if (!layingOut_) {
+        // The bounding rectangle holds the frame's margins; the box is inside them.
+        return layout->frameBoundingRect(frame).adjusted(ff.leftMargin(), ff.topMargin(), -ff.rightMargin(),
+                                                         -ff.bottomMargin());
+    }
+    // While the slices go on (the frame's rectangle would have all of the text laid out first):
+    // its text's, with the padding around it.
+    const qreal inset = ff.padding() + ff.border();
+    const QRectF first = layout->blockBoundingRect(document()->findBlock(frame->firstPosition()));
+    const QRectF last = layout->blockBoundingRect(document()->findBlock(frame->lastPosition()));
+    return QRectF(QPointF(first.left() - inset, first.top() - inset),
+                  QPointF(first.right() + inset, last.bottom() + inset));
+}
+
+std::pair<qsizetype, qsizetype> MarkdownView::framesMeeting(const QList<QTextFrame *> &frames,
+                                                            const QRectF &clip) const {
+    QTextDocument *doc = document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    // Of the frames laid out: the place of any other would lay out all of the text before it.
+    const auto laid = layingOut_
+                          ? std::partition_point(frames.begin(), frames.end(),
+                                                 [this](const QTextFrame *f) { return f->lastPosition() < laidTo_; })
+                          : frames.end();
+    // A frame ends where the block after it starts.
+    const auto first = std::partition_point(frames.begin(), laid, [&](const QTextFrame *f) {
+        const QTextBlock after = doc->findBlock(f->lastPosition() + 1);
+        return after.isValid() && layout->blockBoundingRect(after).top() < clip.top();
+    });
+    auto last = first;
+    while (last != laid) {
+        const QTextFrame *f = *last;
+        const qreal top = layout->blockBoundingRect(doc->findBlock(f->firstPosition())).top() -
+                          f->frameFormat().topMargin() - kFrameSlack;
+        if (top > clip.bottom()) break;
+        ++last;
+    }
+    return {first - frames.begin(), last - frames.begin()};
 }
 
 QVariant MarkdownView::loadResource(int, const QUrl &) {
@@ -241,13 +357,12 @@ QVariant MarkdownView::loadResource(int, const QUrl &) {
 
 void MarkdownView::paintEvent(QPaintEvent *event) {
     // With no wide band and no table to rule, the browser paints the text (over the code boxes).
-    bool ruled = false;
-    for (QTextFrame *f : document()->rootFrame()->childFrames())
-        ruled = ruled || (qobject_cast<QTextTable *>(f) && f->frameFormat().hasProperty(markdown::kTablePartProperty));
-    if (bands_.isEmpty() && !ruled) {
+    const int yOffset = verticalScrollBar()->value();
+    const QRect dirty = event->rect();
+    if (bands_.isEmpty() && !ruled_) {
         if (!style_.codeBlockBoxInDocument) {
             QPainter p(viewport());
-            paintCodeBoxes(p);
+            paintCodeBoxes(p, QRectF(dirty).translated(0, yOffset));
         }
         QTextBrowser::paintEvent(event);
         return;
@@ -255,11 +370,9 @@ void MarkdownView::paintEvent(QPaintEvent *event) {
     // Otherwise the text as the browser draws it, with the tables' grids, each wide band moved by
     // its own bar; one painter for all of it.
     QPainter p(viewport());
-    if (!style_.codeBlockBoxInDocument) paintCodeBoxes(p);
+    if (!style_.codeBlockBoxInDocument) paintCodeBoxes(p, QRectF(dirty).translated(0, yOffset));
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
     QAbstractTextDocumentLayout::PaintContext context = paintContext();
-    const int yOffset = verticalScrollBar()->value();
-    const QRect dirty = event->rect();
     QRegion rest(dirty);
     QList<std::pair<QRect, qreal>> strips;
     for (qsizetype i = 0; i < bands_.size() && i < bars_.size(); ++i) {
@@ -290,9 +403,22 @@ void MarkdownView::paintEvent(QPaintEvent *event) {
     }
 }
 
-void MarkdownView::paintCodeBoxes(QPainter &p) const {
-    const QList<QRectF> rects = codeBlockRects();
-    if (rects.isEmpty()) return;
+void MarkdownView::paintCodeBoxes(QPainter &p, const QRectF &clip) const {
+    // Those of the frames in the clip (document coordinates), and of the frames inside them.
+    const QList<QTextFrame *> top = document()->rootFrame()->childFrames();
+    const auto [first, last] = framesMeeting(top, clip);
+    QList<QTextFrame *> frames;
+    for (qsizetype i = first; i < last; ++i) {
+        if (top[i]->frameFormat().boolProperty(markdown::kCodeBlockProperty)) frames.append(top[i]);
+        collectCodeFrames(top[i], frames);
+    }
+    if (frames.isEmpty()) return;
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    QList<QRectF> rects;
+    for (QTextFrame *f : std::as_const(frames)) {
+        const QRectF r = codeBoxOf(f);
+        rects.append(r.translated(offset - QPointF(shiftAt(r.center().y()), 0)));
+    }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     for (const QRectF &r : rects) {
@@ -309,18 +435,16 @@ void MarkdownView::paintCodeBoxes(QPainter &p) const {
 }
 
 void MarkdownView::paintTableGrids(QPainter &p, const QRectF &clip) const {
-    // The grid of the tables built in parts, which carry no borders (markdown_tables.h).
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    // The grid of the tables built in parts, which carry no borders (markdown_tables.h); of those in
+    // the clip.
     const QList<QTextFrame *> frames = document()->rootFrame()->childFrames();
-    for (qsizetype k = 0; k < frames.size(); ++k) {
+    const auto [first, last] = framesMeeting(frames, clip);
+    for (qsizetype k = first; k < last; ++k) {
         auto *part = qobject_cast<QTextTable *>(frames[k]);
         if (!part || !part->format().hasProperty(markdown::kTablePartProperty)) continue;
-        // Qt's corner is that of the first cell's text: the box starts a padding above it.
-        const QRectF box = layout->frameBoundingRect(part);
-        const qreal boxTop = box.top() - part->format().cellPadding() - 1;
-        if (boxTop > clip.bottom() || boxTop + box.height() < clip.top()) continue;
         const markdown::TableGrid grid = markdown::tableGrid(*part);
         if (grid.rows.size() < 2 || grid.columns.size() < 2) continue;
+        if (grid.rows.first() > clip.bottom() + 1 || grid.rows.last() < clip.top() - 1) continue;
         // Whole pixels; the last column's line and the table's last line inside the box. A part
         // that another continues leaves its bottom line to that one's top.
         const bool continued =
@@ -364,6 +488,9 @@ QAbstractTextDocumentLayout::PaintContext MarkdownView::paintContext() const {
 
 void MarkdownView::changeEvent(QEvent *event) {
     QTextBrowser::changeEvent(event);
+    // A new font has Qt lay a document out anew, lazily: a long one is laid out in slices.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) && long_)
+        startLayout(kRelaidHeight);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         restyleIfNeeded();
         styleBars();
@@ -371,10 +498,22 @@ void MarkdownView::changeEvent(QEvent *event) {
 }
 
 void MarkdownView::resizeEvent(QResizeEvent *event) {
+    if (long_ && event->oldSize().width() != event->size().width()) {
+        // A long text is laid out anew in slices: the browser would lay out all of it now, as high
+        // as the view was. Without a page size Qt drops the layout and lays nothing out while the
+        // tables take their widths.
+        QAbstractScrollArea::resizeEvent(event);
+        QTextDocument *doc = document();
+        doc->setPageSize(QSizeF());
+        markdown::fitTables(*doc, event->size().width());
+        doc->setPageSize(QSizeF(viewport()->width(), -1));
+        startLayout(kRelaidHeight);
+        restyleIfNeeded();
+        return;
+    }
     // Tables built in parts take their widths for the new width before the browser lays it out.
     markdown::fitTables(*document(), event->size().width());
     QTextBrowser::resizeEvent(event);
-    cachedWidth_ = -1;
     restyleIfNeeded();
     scheduleBars();
 }

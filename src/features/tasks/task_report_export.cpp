@@ -94,8 +94,7 @@ ReportExportDeps ReportExportDeps::defaults() {
     };
     d.convertToPdf = [](QString markdown, QString path, QString title,
                         std::shared_ptr<MdToPdfConverter::Progress> progress) {
-        return MdToPdfConverter::convertAndSave(std::move(markdown), std::move(path), std::move(title),
-                                                std::move(progress));
+        return MdToPdfConverter::save(std::move(markdown), std::move(path), std::move(title), std::move(progress));
     };
     d.appendRiskNotice = &MdToPdfConverter::appendRiskDisclaimerToMarkdown;
     d.today = [] { return QDate::currentDate(); };
@@ -139,32 +138,36 @@ QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExpo
         const report_export::Targets target = report_export::targets(*folder, task.taskName, deps.today());
         if (!QDir().mkpath(*folder)) fail(QStringLiteral("无法创建目录 %1").arg(*folder));
 
-        // The download waits in a folder of its own (owner-only, unique name) until it is saved.
-        QTemporaryDir privateDir(QDir::tempPath() + QStringLiteral("/quen_reports_XXXXXX"));
-        if (!privateDir.isValid()) fail(QStringLiteral("无法创建临时目录: %1").arg(privateDir.errorString()));
-        QTemporaryFile temp(privateDir.filePath(report_export::tempFileTemplate(task.taskId, deps.nowMs())));
-        if (!temp.open() || temp.write(answer.body) != answer.body.size() || !temp.flush())
-            fail(QStringLiteral("无法写入临时文件: %1").arg(temp.errorString()));
-        temp.seek(0);
-        const QByteArray bytes = temp.readAll();
+        // The download waits in a folder of its own (owner-only, unique name) until it is saved or
+        // read; the folder goes before a conversion, which may outlast the window.
+        std::optional<QString> text;
+        {
+            QTemporaryDir privateDir(QDir::tempPath() + QStringLiteral("/quen_reports_XXXXXX"));
+            if (!privateDir.isValid()) fail(QStringLiteral("无法创建临时目录: %1").arg(privateDir.errorString()));
+            QTemporaryFile temp(privateDir.filePath(report_export::tempFileTemplate(task.taskId, deps.nowMs())));
+            if (!temp.open() || temp.write(answer.body) != answer.body.size() || !temp.flush())
+                fail(QStringLiteral("无法写入临时文件: %1").arg(temp.errorString()));
+            temp.seek(0);
+            const QByteArray bytes = temp.readAll();
 
-        if (*format == ReportFormat::md) {
-            QByteArray saved = bytes;
-            if (const std::optional<QString> text = decodeUtf8(bytes)) {
-                const QString withNotice = deps.appendRiskNotice(*text);
-                if (withNotice != *text) saved = withNotice.toUtf8();
-            } else {
-                Logger::w(kTaskReportExportTag, QStringLiteral("MD导出文件追加风险提示失败 path=") + target.markdown +
-                                                    QStringLiteral(" err=报告文件不是有效的 UTF-8 文本"));
+            if (*format == ReportFormat::md) {
+                QByteArray saved = bytes;
+                if (const std::optional<QString> decoded = decodeUtf8(bytes)) {
+                    const QString withNotice = deps.appendRiskNotice(*decoded);
+                    if (withNotice != *decoded) saved = withNotice.toUtf8();
+                } else {
+                    Logger::w(kTaskReportExportTag, QStringLiteral("MD导出文件追加风险提示失败 path=") +
+                                                        target.markdown +
+                                                        QStringLiteral(" err=报告文件不是有效的 UTF-8 文本"));
+                }
+                const QString written = writeWhole(target.markdown, saved);
+                temp.remove();
+                if (page) deps.toast(QStringLiteral("报告已保存: ") + written, ToastType::success);
+                co_return;
             }
-            const QString written = writeWhole(target.markdown, saved);
+            text = decodeUtf8(bytes);
             temp.remove();
-            if (page) deps.toast(QStringLiteral("报告已保存: ") + written, ToastType::success);
-            co_return;
         }
-
-        const std::optional<QString> text = decodeUtf8(bytes);
-        temp.remove();
         if (!text) fail(QStringLiteral("报告文件不是有效的 UTF-8 文本"));
         if (stopped()) co_return;
         auto progress = std::make_shared<MdToPdfConverter::Progress>();
@@ -179,15 +182,17 @@ QCoro::Task<> exportTaskReport(QPointer<QWidget> page, TaskItem task, ReportExpo
             ticks.start();
             watch.progress(progress->percent());
         }
-        const std::optional<QString> pdf = co_await deps.convertToPdf(*text, target.pdf, task.taskName, progress);
+        const MdToPdfConverter::Saved pdf = co_await deps.convertToPdf(*text, target.pdf, task.taskName, progress);
         ticks.stop();
         for (const QMetaObject::Connection &c : std::as_const(stops)) QObject::disconnect(c);
         if (watch.progress) watch.progress(std::nullopt);
-        if (stopped()) co_return;
-        if (!pdf)
+        if (stopped() || pdf.stopped) co_return;
+        if (pdf.path)
+            deps.toast(QStringLiteral("PDF 已保存: ") + *pdf.path + pdf.missingNote(), ToastType::success);
+        else if (pdf.noFonts)
             deps.toast(QStringLiteral("PDF 转换失败：中文字体加载失败或内容为空，请尝试 MD 格式"), ToastType::error);
         else
-            deps.toast(QStringLiteral("PDF 已保存: ") + *pdf, ToastType::success);
+            deps.toast(QStringLiteral("导出失败: ") + pdf.failure, ToastType::error);
     } catch (const std::exception &e) {
         Logger::e(kTaskReportExportTag, QStringLiteral("导出报告失败"), errorText(e));
         if (page) deps.toast(QStringLiteral("导出失败: ") + taskReportExportErrorText(e), ToastType::error);

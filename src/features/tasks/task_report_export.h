@@ -42,9 +42,9 @@ QString tempFileTemplate(const QString &taskId, qint64 epochMs);
 }  // namespace report_export
 
 // Converts Markdown into a PDF under a title and writes it to a path, or to its first free numbered
-// name when that is taken; gives the path written, or none when it could not (no Chinese font,
-// empty content) or was stopped through `progress`. Never throws.
-using ReportPdfConverter = std::function<QCoro::Task<std::optional<QString>>(
+// name when that is taken; gives what came of it (MdToPdfConverter::save): the path written, or
+// why none was (no Chinese font, a stop through `progress`, another failure's cause). Never throws.
+using ReportPdfConverter = std::function<QCoro::Task<MdToPdfConverter::Saved>(
     QString markdown, QString path, QString title, std::shared_ptr<MdToPdfConverter::Progress> progress)>;
 
 // What an export talks to; empty entries take the defaults.

@@ -58,7 +58,7 @@ public:
 
     // Builds `children` from the checkpoint `from` on: from the start of an emptied document, or in
     // place of what the previous build made from that node (or part of a table) on.
-    void run(const QList<Node> &children, int from, QList<DocumentBuilder::Checkpoint> &checkpoints) {
+    void run(const QList<Node> &children, int end, int from, QList<DocumentBuilder::Checkpoint> &checkpoints) {
         checkpoints_ = &checkpoints;
         int fromNode = 0;
         int fromPart = 0;
@@ -97,7 +97,7 @@ public:
         QTextCharFormat base;
         base.setFont(style_.body);
         base.setForeground(style_.text);
-        for (int i = fromNode; i < children.size(); ++i) {
+        for (int i = fromNode; i < end; ++i) {
             topNode_ = i;
             topPart_ = i == fromNode ? fromPart : 0;
             checkpoints.append({cursor_.position(), fresh_, i, topPart_});
@@ -123,12 +123,22 @@ private:
         int quoteDepth = 0;
         qreal quoteIndent = 0;   // the indent of quotes nested past the last frame
         qreal markerIndent = 0;  // room for list numbers wider than the list indent
+        // The list item reads right to left: Qt sets its indent and its hanging number on the
+        // right, so the room for wide numbers goes there too.
+        bool rightToLeft = false;
     };
 
     // The margin left of blocks beyond their list depth (taken as their indent).
-    static qreal extraLeft(const Context &ctx) { return ctx.quoteIndent + ctx.markerIndent; }
+    static qreal extraLeft(const Context &ctx) { return ctx.quoteIndent + (ctx.rightToLeft ? 0 : ctx.markerIndent); }
+    static qreal extraRight(const Context &ctx) { return ctx.rightToLeft ? ctx.markerIndent : 0; }
+    static void setSideMargins(QTextBlockFormat &bf, const Context &ctx) {
+        if (extraLeft(ctx) > 0) bf.setLeftMargin(extraLeft(ctx));
+        if (extraRight(ctx) > 0) bf.setRightMargin(extraRight(ctx));
+    }
     // The left margin of a frame or table.
-    qreal frameLeft(const Context &ctx) const { return ctx.indent * style_.listIndent + extraLeft(ctx); }
+    qreal frameLeft(const Context &ctx) const {
+        return ctx.indent * style_.listIndent + ctx.quoteIndent + ctx.markerIndent;
+    }
 
     // Starts a block: the fresh empty block at the cursor is used when there is one.
     void startBlock(const QTextBlockFormat &bf, const QTextCharFormat &cf) {
@@ -181,7 +191,7 @@ private:
         setLineHeight(bf, style_.lineHeight, style_.body);
         bf.setBottomMargin(bottom);
         bf.setIndent(ctx.indent);
-        if (extraLeft(ctx) > 0) bf.setLeftMargin(extraLeft(ctx));
+        setSideMargins(bf, ctx);
         return bf;
     }
 
@@ -225,7 +235,7 @@ private:
         bf.setTopMargin(cursor_.block().previous().isValid() || !fresh_ ? style_.headingTopSpacing : 0);
         bf.setBottomMargin(style_.blockSpacing);
         bf.setIndent(ctx.indent);
-        if (extraLeft(ctx) > 0) bf.setLeftMargin(extraLeft(ctx));
+        setSideMargins(bf, ctx);
         QTextCharFormat cf = base;
         cf.setFont(style_.headings[i]);
         if (style_.headingColors[i].isValid() && !ctx.inQuote) cf.setForeground(style_.headingColors[i]);
@@ -247,6 +257,7 @@ private:
         for (int i = 0; i < count; ++i) {
             const Node &li = n.children[i];
             const bool last = i == count - 1;
+            inner.rightToLeft = li.plainText().isRightToLeft();
             // The item's first paragraph carries the marker; later blocks are indented under it.
             QTextBlockFormat bf = paragraphFormat(inner, last ? 0 : style_.listItemSpacing);
             const QString marker = markerOf(i);
@@ -426,6 +437,10 @@ private:
         int columns = 0;
         for (const Node *tr : rows) columns = qMax(columns, int(tr->children.size()));
         if (rows.isEmpty() || columns == 0) return;
+        if (style_.tablesAsRows) {
+            rowBlocks(n, rows, ctx);
+            return;
+        }
         const int headerRows =
             n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size()) : 0;
         const std::optional<QFont> cellFont = tableCellFont(n, style_);
@@ -480,6 +495,50 @@ private:
             f.setColumnWidthConstraints(columnsNow);
             t->setFormat(f);
         }
+    }
+
+    // The table as empty blocks of its rows' heights, for the view to draw the rows on.
+    void rowBlocks(const Node &n, const QList<const Node *> &rows, const Context &ctx) {
+        const bool atStart = fresh_ && !cursor_.block().previous().isValid();
+        const bool atCellStart = fresh_ && cursor_.currentTable() &&
+                                 cursor_.position() == cursor_.currentTable()->cellAt(cursor_).firstPosition();
+        const int number = n.attribute(QStringLiteral("rows")).toInt();
+        const int headerRows =
+            n.children.first().tag == QLatin1String("thead") ? int(n.children.first().children.size()) : 0;
+        QTextCharFormat cf;
+        QFont tiny = style_.body;
+        tiny.setPixelSize(1);
+        cf.setFont(tiny);
+        // Qt sets an empty block just after a frame beside the frame, and with no height: the rows
+        // start after a spacer in place of the empty block that waits there.
+        if (fresh_) {
+            makeSpacer();
+            fresh_ = false;
+        }
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QStringList heights =
+                rows[r]->attribute(QStringLiteral("heights")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (qsizetype part = 0; part < heights.size(); ++part) {
+                QTextBlockFormat bf;
+                // At least this tall: the block's one (empty) line ends at its bottom.
+                bf.setLineHeight(heights[part].toDouble(), QTextBlockFormat::MinimumHeight);
+                const bool first = r == 0 && part == 0, last = r == rows.size() - 1 && part == heights.size() - 1;
+                bf.setTopMargin(first && !atStart && !atCellStart ? style_.blockSpacing / 2 : 0);
+                bf.setBottomMargin(last ? style_.blockSpacing : 0);
+                bf.setLeftMargin(frameLeft(ctx));
+                bf.setProperty(kRowTableProperty, number);
+                bf.setProperty(kRowProperty, int(r));
+                bf.setProperty(kRowPartProperty, int(part));
+                bf.setProperty(kRowPartsProperty, int(heights.size()));
+                if (r < headerRows) bf.setProperty(kRowHeaderProperty, true);
+                startBlock(bf, cf);
+            }
+        }
+        // Qt lays out an empty block just before a frame as no block: the last row must not be
+        // that one. The block after it waits for what follows.
+        cursor_.insertBlock(QTextBlockFormat(), cf);
+        makeSpacer();
+        fresh_ = true;
     }
 
     void tableRow(QTextTable &t, int r, const Node &tr, const QTextCharFormat &base, const std::optional<QFont> &font) {
@@ -584,9 +643,9 @@ private:
 
 }  // namespace
 
-void buildNodes(QTextDocument &document, const DocumentStyle &style, const QList<Node> &children, int from,
+void buildNodes(QTextDocument &document, const DocumentStyle &style, const QList<Node> &children, int end, int from,
                 QList<DocumentBuilder::Checkpoint> &checkpoints) {
-    Builder(document, style).run(children, from, checkpoints);
+    Builder(document, style).run(children, std::min(end, int(children.size())), from, checkpoints);
 }
 
 }  // namespace markdown

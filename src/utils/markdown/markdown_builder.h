@@ -8,10 +8,11 @@
 
 namespace markdown {
 
-// Builds `children` from the checkpoint `from` on: from the start of an emptied document (0), or
-// in place of what the build before made from that node (or part of a table) on. `checkpoints`
-// keeps where each node (and each later part of a table built in parts) starts.
-void buildNodes(QTextDocument &document, const DocumentStyle &style, const QList<Node> &children, int from,
+// Builds `children` up to (not including) node `end` from the checkpoint `from` on: from the start
+// of an emptied document (0), or in place of what the build before made from that node (or part of
+// a table) on. `checkpoints` keeps where each node (and each later part of a table built in parts)
+// starts.
+void buildNodes(QTextDocument &document, const DocumentStyle &style, const QList<Node> &children, int end, int from,
                 QList<DocumentBuilder::Checkpoint> &checkpoints);
 
 }  // namespace markdown

@@ -18,13 +18,18 @@ bool isOpenableLink(const QUrl &url) {
 
 DocumentBuilder::DocumentBuilder(QTextDocument &document) : doc_(document) {}
 
-void DocumentBuilder::build(const Node &root, const DocumentStyle &style) {
+void DocumentBuilder::build(const Node &root, const DocumentStyle &style, int count) {
     const QList<Node> &children = root.children;
+    const int end = count < 0 ? int(children.size()) : std::min(count, int(children.size()));
     int from = 0;  // the checkpoint to build from
     if (built_ && style == style_ && !checkpoints_.isEmpty()) {
-        const int limit = int(std::min(previous_.size(), children.size()));
+        const int limit = std::min(builtCount_, end);
         int node = 0;
-        while (node < limit && previous_[node] == children[node]) ++node;
+        // The same tree again (a long document built in steps): what is built stands.
+        if (previous_.isSharedWith(children))
+            node = limit;
+        else
+            while (node < limit && previous_[node] == children[node]) ++node;
         while (from < checkpoints_.size() && checkpoints_[from].node < node) ++from;
         // Of a table built in parts, only the parts from the first that differs.
         if (node < limit && style.tablePartRows > 0 && from < checkpoints_.size()) {
@@ -45,9 +50,10 @@ void DocumentBuilder::build(const Node &root, const DocumentStyle &style) {
     }
     rebuiltFrom_ = from < checkpoints_.size() ? checkpoints_[from].node : 0;
     rebuiltFromPart_ = from < checkpoints_.size() ? checkpoints_[from].part : 0;
-    buildNodes(doc_, style, children, from, checkpoints_);
+    buildNodes(doc_, style, children, end, from, checkpoints_);
     if (style.tablePartRows > 0) fitTables(doc_, doc_.textWidth());
     previous_ = children;
+    builtCount_ = end;
     style_ = style;
     built_ = true;
 }

@@ -61,6 +61,11 @@ struct DocumentStyle {
     // Above 0: tables outside quotes are built in parts of this many rows and sized by their view
     // (markdown_tables.h); a streaming table is then laid out again only in its last part.
     int tablePartRows = 0;
+    // On: the document holds no table text. Each table stands as one empty block per part of each
+    // row, as tall as the row's "heights" attribute says, marked with the table's "rows" number,
+    // the row and the part (kRowTableProperty and after); the page that shows the document draws
+    // the rows.
+    bool tablesAsRows = false;
     qreal ruleWidth = 1;
 
     QColor link;
@@ -83,16 +88,30 @@ struct DocumentStyle {
 inline constexpr int kCodeBlockProperty = QTextFormat::UserProperty + 1;
 // Set (true) on the table format of each horizontal rule (a one-cell table with a top border).
 inline constexpr int kRuleProperty = QTextFormat::UserProperty + 2;
+// Set on each block that stands for part of a table row (DocumentStyle::tablesAsRows): the table's
+// number, the row (0 the first), the part of the row (0 the first), how many parts it has, and
+// whether it is a header row.
+inline constexpr int kRowTableProperty = QTextFormat::UserProperty + 6;
+inline constexpr int kRowProperty = QTextFormat::UserProperty + 7;
+inline constexpr int kRowPartProperty = QTextFormat::UserProperty + 8;
+inline constexpr int kRowPartsProperty = QTextFormat::UserProperty + 9;
+inline constexpr int kRowHeaderProperty = QTextFormat::UserProperty + 10;  // true: a header row
 
 // Builds one document again and again as its text grows: when a new tree shares its first top-level
 // nodes with the one built before (in the same style), only the nodes from the first that differs
 // (and the one that was last) are built anew; of a table built in parts, only the parts from the
 // first that differs (and the one that was last). The result is the same as a build from scratch.
 // Tables built in parts are sized for the document's text width as it is at the build.
+//
+// A long document is built a few nodes at a time: `count` builds only the first that many top-level
+// nodes (all when negative), and the next build of the same tree (the same `root` again) with a
+// larger count goes on from where this one ended, without comparing the nodes built.
 class DocumentBuilder {
 public:
     explicit DocumentBuilder(QTextDocument &document);
-    void build(const Node &root, const DocumentStyle &style);
+    void build(const Node &root, const DocumentStyle &style, int count = -1);
+    // How many top-level nodes the document holds (of the tree built last).
+    int builtCount() const { return builtCount_; }
     // The first top-level node the last build made anew (0: all of them), and its first part made
     // anew (0 unless it is a table built in parts).
     int rebuiltFrom() const { return rebuiltFrom_; }
@@ -107,7 +126,8 @@ public:
 
 private:
     QTextDocument &doc_;
-    QList<Node> previous_;
+    QList<Node> previous_;  // of the tree built last; its first builtCount_ are in the document
+    int builtCount_ = 0;
     QList<Checkpoint> checkpoints_;
     DocumentStyle style_;
     bool built_ = false;

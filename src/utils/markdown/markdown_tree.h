@@ -22,7 +22,9 @@ struct Node {
     // "href" (a), "src" and "alt" (img), "start" (ol), "checked" ("true"/"false", task list li),
     // "align" ("left", "center", "right"; th and td), "class" ("language-x", the code of a pre),
     // "tight" ("true", a list whose items hold no blank lines), "scale" (a table's cell text as a
-    // fraction of the style's size; set by a page that fits the table, never by the parser).
+    // fraction of the style's size; set by a page that fits the table, never by the parser), and
+    // for a page that draws its tables itself (DocumentStyle::tablesAsRows) "rows" (a table's
+    // number) and "heights" (a row's, one per part it is drawn in, separated by spaces).
     QList<std::pair<QString, QString>> attributes;
     QList<Node> children;
 

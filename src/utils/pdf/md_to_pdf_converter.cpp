@@ -2,24 +2,19 @@
 
 #include "design/tokens/report_palette.h"
 #include "utils/logger.h"
-#include "utils/markdown/markdown_document.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/pdf_faces.h"
 #include "utils/pdf/pdf_markdown.h"
-#include "utils/pdf/pdf_pages.h"
+#include "utils/pdf/pdf_report.h"
 #include "utils/pdf/pdf_text_map.h"
 #include "utils/save_file.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoro/QCoroThread>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QThread>
 #include <algorithm>
 #include <array>
@@ -35,20 +30,20 @@ namespace {
 
 const QString kMdToPdfConverterTag = QStringLiteral("MdToPdf");
 constexpr qreal kUnit = MdToPdfConverter::kResolution / 72.0;
-// Runs left out of one export before it counts as failed: more means the fonts cannot draw the
-// report at all.
-constexpr int kMostRunsLeftOut = 8;
+// How far past the body's sides the page draws: ink that overhangs its line a little (a mark, an
+// italic) is drawn into the margin, not cut.
+constexpr qreal kSideRoom = 20 * kUnit;
 
 pdf::FontLocator *&testLocator() {
     static pdf::FontLocator *locator = nullptr;
     return locator;
 }
 
-using PageWrittenHook = std::function<void(const MdToPdfConverter::Progress &)>;
+using StepHook = std::function<void(const MdToPdfConverter::Progress &)>;
 
 // Read on the caller's thread when an export starts; the conversion keeps its own copy.
-PageWrittenHook &pageWrittenHook() {
-    static PageWrittenHook hook;
+StepHook &stepHook() {
+    static StepHook hook;
     return hook;
 }
 
@@ -65,134 +60,118 @@ QString appendRiskDisclaimer(const QString &markdown) {
     return s + MdToPdfConverter::kRiskBlock;
 }
 
+// Laid-out text the pages would not show.
+struct Undrawn : std::runtime_error {
+    explicit Undrawn(const QString &t)
+        : std::runtime_error("laid-out text would not be drawn: " + t.toStdString()), text(t) {}
+    QString text;
+};
+
+// The written file could not be saved.
+struct NotWritten : std::runtime_error {
+    explicit NotWritten(const QString &error) : std::runtime_error(error.toStdString()), reason(error) {}
+    QString reason;
+};
+
 void stopIfCancelled(const MdToPdfConverter::Progress *progress) {
     if (progress && progress->cancelled.load()) throw MdToPdfConverter::Cancelled();
 }
 
-// Paints the laid-out document page by page, with the title above and the page numbers below.
-void paintPages(QPdfWriter &writer, QTextDocument &doc, const QString &title, const pdf::PdfFonts &fonts,
-                MdToPdfConverter::Progress *progress, const PageWrittenHook &pageWritten, QStringList &warnings) {
+// Paints the report's pages, with the title above and the page numbers below.
+void paintPages(QPdfWriter &writer, pdf::ReportLayout &report, const QString &title, const pdf::PdfFonts &fonts,
+                MdToPdfConverter::Progress *progress, const StepHook &stepped) {
     using C = MdToPdfConverter;
     const qreal bodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
-    const qreal bodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
-    const qreal left = C::kMargin * kUnit, top = C::kMargin * kUnit;
-    doc.setPageSize(QSizeF(bodyWidth, bodyHeight));
-    // Rules still unmet after the last round leave text that runs across a page's end written a
-    // second time, out of sight: a flaw of the text layer, not lost text.
-    const auto afterRound = [progress] {
-        stopIfCancelled(progress);
-        if (progress) ++progress->layoutRounds;
-    };
-    if (!pdf::applyPageRules(doc, afterRound))
-        warnings << QStringLiteral("分页规则在 %1 轮后仍未稳定").arg(pdf::kPageRuleRounds);
-    // A run the pages cannot show whole (a stack of marks taller than a page) is left out for the
-    // placeholder, and the rest is saved; a page that would still leave out laid-out text is a
-    // failed export, never a saved one.
-    int leftOut = 0;
-    for (std::optional<pdf::UndrawnRun> lost = pdf::undrawnRun(doc); lost; lost = pdf::undrawnRun(doc)) {
-        if (leftOut == kMostRunsLeftOut)
-            throw std::runtime_error("laid-out text would not be drawn: " + lost->text.left(40).toStdString());
-        ++leftOut;
-        pdf::replaceWithPlaceholder(doc, lost->position, lost->length, fonts);
-        pdf::applyPageRules(doc, afterRound);
-    }
-    if (leftOut > 0)
-        warnings << QStringLiteral("%1 段文字无法在页面上画出，以 %2 代替")
-                        .arg(leftOut)
-                        .arg(QString::fromUcs4(std::array{fonts.placeholder()}.data(), 1));
-    const int pages = doc.pageCount();
-    if (progress) progress->pages = pages;
-
+    const QPointF body(C::kMargin * kUnit, (C::kMargin + C::kHeaderHeight) * kUnit);
     const ReportPalette::PdfColors colors = ReportPalette::pdf();
     const QFont small = pdf::pdfFont(fonts.family, 9, false, kUnit);
-    const QRectF headerBand(left, top, bodyWidth, C::kHeaderHeight * kUnit);
-    const QRectF footerBand(left, (C::kPageHeight - C::kMargin - C::kFooterHeight) * kUnit, bodyWidth,
+    const QRectF headerBand(body.x(), C::kMargin * kUnit, bodyWidth, C::kHeaderHeight * kUnit);
+    const QRectF footerBand(body.x(), (C::kPageHeight - C::kMargin - C::kFooterHeight) * kUnit, bodyWidth,
                             C::kFooterHeight * kUnit);
     const QString shownTitle = QFontMetricsF(small).elidedText(title, Qt::ElideRight, bodyWidth);
-    // Room below the last line for a cell's or code block's padding and its border.
-    const qreal below = 12 * kUnit;
-    const QList<qreal> bottoms = pdf::contentBottoms(doc, pages);
-    const QList<qreal> tops = pdf::contentTops(doc, pages);
+    const int count = int(report.pages().size());
 
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("the PDF writer cannot start a page");
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, colors.text);
-    for (int page = 0; page < pages; ++page) {
+    for (int page = 0; page < count; ++page) {
         stopIfCancelled(progress);
         if (page > 0 && !writer.newPage()) throw std::runtime_error("the PDF writer cannot add a page");
         painter.setFont(small);
         painter.setPen(colors.titleFooter);
         pdf::drawReadableLine(painter, headerBand, Qt::AlignRight | Qt::AlignTop, shownTitle, small, fonts);
         pdf::drawReadableLine(painter, footerBand, Qt::AlignHCenter | Qt::AlignBottom,
-                              QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(pages), small, fonts);
-
-        painter.save();
-        // Up to the first line of the next page, which Qt would draw here too when it reaches above
-        // that page's top.
-        const qreal end = std::min({(page + 1) * bodyHeight, bottoms[page] + below, tops[page + 1] - 1});
-        const QRectF clip(0, page * bodyHeight, bodyWidth, std::max<qreal>(0, end - page * bodyHeight));
-        painter.translate(left, top + C::kHeaderHeight * kUnit - page * bodyHeight);
-        painter.setClipRect(clip);
-        context.clip = clip;
-        doc.documentLayout()->draw(&painter, context);
-        painter.restore();
+                              QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(count), small, fonts);
+        report.paintBody(painter, page, body, kSideRoom);
         if (progress) {
             progress->pagesWritten = page + 1;
-            if (pageWritten) pageWritten(*progress);
+            if (stepped) stepped(*progress);
         }
     }
     painter.end();
 }
 
-// List items run left to right whatever their script: an item that opens in Arabic or Hebrew
-// would be set right to left, its number hanging (from three digits on) past the body's right
-// edge. Its text keeps its own order within each line.
-void listsLeftToRight(QTextDocument &doc) {
-    QTextCursor cursor(&doc);
-    cursor.beginEditBlock();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const QTextBlockFormat format = b.blockFormat();
-        const bool item = b.textList() || format.textIndent() < 0;  // numbers hang in the indent
-        if (!item || format.layoutDirection() == Qt::LeftToRight) continue;
-        cursor.setPosition(b.position());
-        QTextBlockFormat direction;
-        direction.setLayoutDirection(Qt::LeftToRight);
-        cursor.mergeBlockFormat(direction);
-    }
-    cursor.endEditBlock();
-}
-
 struct Converted {
     QByteArray pdf;
     QStringList warnings;  // for the caller's thread to log
+    int missing = 0;
 };
 
 // The whole conversion in the given fonts, on any thread: it touches no state but its own.
 Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const QString &title,
-                      MdToPdfConverter::Progress *progress, const PageWrittenHook &pageWritten) {
+                      MdToPdfConverter::Progress *progress, const StepHook &stepped) {
     using C = MdToPdfConverter;
     const QString text = appendRiskDisclaimer(markdown);
     Converted out;
     // Every character is drawn from the first face that has it; one that none has shows the
     // placeholder, and the export says how many.
-    int missing = 0;
     QList<char32_t> missed;
-    auto shown = [&](const QString &t) { return fonts.shownText(t, &missing, &missed); };
-    markdown::Node tree = pdf::pdfTree(markdown::parse(text, true), shown);
+    auto shown = [&](const QString &t) { return fonts.shownText(t, &out.missing, &missed); };
+    // Per mille of the report read: parsed, then in the fonts' text, then its tables fitted and laid
+    // out (the shares of a report of many tables).
+    constexpr int kParsed = 320, kShown = 410;
+    auto prepared = [progress, &stepped](int perMille) {
+        stopIfCancelled(progress);
+        if (!progress) return;
+        progress->prepared = perMille;
+        if (stepped) stepped(*progress);
+    };
+    const markdown::Node parsed = markdown::parse(text, true);
+    prepared(kParsed);
+    const markdown::Node tree = pdf::pdfTree(parsed, shown);
     const QString shownTitle = shown(title);
-    if (missing > 0) {
+    if (out.missing > 0) {
         QStringList points;
         for (const char32_t c : std::as_const(missed).first(std::min<qsizetype>(missed.size(), 8)))
             points << QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
         out.warnings << QStringLiteral("%1 个字符没有可用的字体，以 %2 代替: %3")
-                            .arg(missing)
+                            .arg(out.missing)
                             .arg(QString::fromUcs4(std::array{fonts.placeholder()}.data(), 1),
                                  points.join(QStringLiteral(", ")));
     }
-    markdown::DocumentStyle style = pdf::pdfStyle(fonts.family, kUnit);
-    tree = pdf::fitTablesToWidth(tree, style, (C::kPageWidth - 2 * C::kMargin) * kUnit);
-    stopIfCancelled(progress);
+    prepared(kShown);
+    const qreal bodyWidth = (C::kPageWidth - 2 * C::kMargin) * kUnit;
+    const qreal bodyHeight = (C::kPageHeight - 2 * C::kMargin - C::kHeaderHeight - C::kFooterHeight) * kUnit;
+    pdf::ReportLayout::Steps steps;
+    steps.tables = [&prepared](qreal done) { prepared(kShown + int((1000 - kShown) * done)); };
+    steps.built = [progress, &stepped](qreal done) {
+        stopIfCancelled(progress);
+        if (!progress) return;
+        progress->prepared = 1000;  // (with no tables, the tables' share is done too)
+        progress->built = int(1000 * done);
+        if (stepped) stepped(*progress);
+    };
+    steps.laidOut = [progress, &stepped](qreal done) {
+        stopIfCancelled(progress);
+        if (!progress) return;
+        progress->laidOut = int(1000 * done);
+        if (stepped) stepped(*progress);
+    };
+    pdf::ReportLayout report(tree, fonts, bodyWidth, bodyHeight, kUnit, steps);
+    if (progress) progress->pages = int(report.pages().size());
+    if (report.tightened() > 0)
+        out.warnings << QStringLiteral("%1 处过宽的文字已缩小以放入页面").arg(report.tightened());
+    // Text the pages would not show is a failed export, never a saved one.
+    if (const std::optional<QString> lost = report.undrawn(kSideRoom)) throw Undrawn(lost->left(40));
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -202,14 +181,7 @@ Converted convertWith(const pdf::PdfFonts &fonts, const QString &markdown, const
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         writer.setResolution(C::kResolution);
         writer.setTitle(title);
-        // Laid out without a paint device: every size in the style is in the writer's units
-        // already (fonts in pixels), and a device would scale lengths by its resolution again.
-        QTextDocument doc;
-        doc.setUseDesignMetrics(true);
-        markdown::build(tree, doc, style);
-        listsLeftToRight(doc);
-        pdf::useReadableFaces(doc, fonts);
-        paintPages(writer, doc, shownTitle, fonts, progress, pageWritten, out.warnings);
+        paintPages(writer, report, shownTitle, fonts, progress, stepped);
     }
     // The writer names no glyph of a character above U+FFFF in the text layer: ours do.
     std::optional<QByteArray> pdf = pdf::withPrivateCodesNamed(buffer.data(), fonts.privateCodesByStem());
@@ -229,7 +201,10 @@ void logWarnings(const QStringList &warnings) {
 // What an export's thread leaves for its caller.
 struct ExportRun {
     bool noFonts = false;
+    QString placeholder;
     Converted result;
+    std::optional<QString> saved;
+    QString writeError;
     std::exception_ptr error;
 };
 
@@ -239,8 +214,8 @@ void MdToPdfConverter::setFontLocatorForTests(pdf::FontLocator *l) {
     testLocator() = l;
 }
 
-void MdToPdfConverter::setPageWrittenHookForTests(std::function<void(const Progress &)> hook) {
-    pageWrittenHook() = std::move(hook);
+void MdToPdfConverter::setStepHookForTests(std::function<void(const Progress &)> hook) {
+    stepHook() = std::move(hook);
 }
 
 QString MdToPdfConverter::appendRiskDisclaimerToMarkdown(const QString &markdown) {
@@ -248,30 +223,35 @@ QString MdToPdfConverter::appendRiskDisclaimerToMarkdown(const QString &markdown
 }
 
 int MdToPdfConverter::Progress::percent() const {
+    // The shares of a long report's time: reading it and laying out its tables, building its
+    // blocks, laying them out, writing the pages.
+    constexpr int kPrepared = 29, kBuilt = 10, kLaidOut = 18, kWritten = 42;
     const int total = pages.load();
-    if (total <= 0) return std::min(49, 30 + 5 * layoutRounds.load());
-    return std::min(99, 50 + 50 * pagesWritten.load() / total);
+    const int writing = total > 0 ? kWritten * pagesWritten.load() / total : 0;
+    return std::min(99,
+                    (kPrepared * prepared.load() + kBuilt * built.load() + kLaidOut * laidOut.load()) / 1000 + writing);
 }
 
 std::optional<QByteArray> MdToPdfConverter::convert(const QString &markdown, const QString &title, Progress *progress) {
     const std::optional<pdf::PdfFonts> fonts = locator().fonts();
     if (!fonts) return std::nullopt;
-    Converted converted = convertWith(*fonts, markdown, title, progress, pageWrittenHook());
+    Converted converted = convertWith(*fonts, markdown, title, progress, stepHook());
     logWarnings(converted.warnings);
     return std::move(converted.pdf);
 }
 
-QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString markdown, QString outputPath,
-                                                                     QString title,
-                                                                     std::shared_ptr<Progress> progress) {
+QCoro::Task<MdToPdfConverter::Saved> MdToPdfConverter::save(QString markdown, QString outputPath, QString title,
+                                                            std::shared_ptr<Progress> progress) {
     if (!progress) progress = std::make_shared<Progress>();
+    Saved result;
     try {
         // The fonts are located and registered on the export's thread too (the first export of a
-        // process reads them), so the caller's event loop never waits for them.
+        // process reads them), and the file is written there, so the caller's event loop never
+        // waits for either.
         pdf::FontLocator *fontsFrom = &locator();
         auto run = std::make_shared<ExportRun>();
         std::unique_ptr<QThread> thread(
-            QThread::create([run, progress, fontsFrom, markdown, title, pageWritten = pageWrittenHook()] {
+            QThread::create([run, progress, fontsFrom, markdown, title, outputPath, stepped = stepHook()] {
                 try {
                     const std::optional<pdf::PdfFonts> fonts = fontsFrom->fonts();
                     if (!fonts) {
@@ -279,7 +259,11 @@ QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString mar
                         return;
                     }
                     stopIfCancelled(progress.get());
-                    run->result = convertWith(*fonts, markdown, title, progress.get(), pageWritten);
+                    run->placeholder = QString::fromUcs4(std::array{fonts->placeholder()}.data(), 1);
+                    run->result = convertWith(*fonts, markdown, title, progress.get(), stepped);
+                    stopIfCancelled(progress.get());
+                    run->saved = SaveFile::writeNew(outputPath, run->result.pdf, &run->writeError);
+                    run->result.pdf.clear();
                 } catch (...) {
                     run->error = std::current_exception();
                 }
@@ -297,19 +281,41 @@ QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString mar
         thread.reset();
         if (run->noFonts) {
             Logger::w(kMdToPdfConverterTag, QStringLiteral("PDF转换失败: convert返回null（字体加载失败）"));
-            co_return std::nullopt;
+            result.noFonts = true;
+            co_return result;
         }
         logWarnings(run->result.warnings);
         if (run->error) std::rethrow_exception(run->error);
-        if (progress->cancelled.load()) throw Cancelled();
-        QString error;
-        const std::optional<QString> saved = SaveFile::writeNew(outputPath, run->result.pdf, &error);
-        if (!saved) throw std::runtime_error(error.toStdString());
-        co_return *saved;
+        if (!run->saved) throw NotWritten(run->writeError);
+        result.path = run->saved;
+        result.missing = run->result.missing;
+        result.placeholder = run->placeholder;
     } catch (const Cancelled &) {
         Logger::i(kMdToPdfConverterTag, QStringLiteral("PDF导出已取消: ") + outputPath);
+        result.stopped = true;
     } catch (const std::exception &e) {
         Logger::e(kMdToPdfConverterTag, QStringLiteral("PDF转换/保存异常"), errorText(e));
+        // The cause in the user's words where it is known.
+        if (const auto *undrawn = dynamic_cast<const Undrawn *>(&e))
+            result.failure = QStringLiteral("部分文字无法在页面上画出：") + undrawn->text;
+        else if (const auto *written = dynamic_cast<const NotWritten *>(&e))
+            result.failure = QStringLiteral("无法写入 %1：%2").arg(outputPath, written->reason);
+        else
+            result.failure = errorText(e);
+        if (result.failure.isEmpty()) result.failure = QStringLiteral("未知错误");
     }
-    co_return std::nullopt;
+    co_return result;
+}
+
+QString MdToPdfConverter::Saved::missingNote() const {
+    if (!path || missing <= 0) return {};
+    return QStringLiteral("（%1 个字符没有可用的字体，以 %2 显示）").arg(missing).arg(placeholder);
+}
+
+QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString markdown, QString outputPath,
+                                                                     QString title,
+                                                                     std::shared_ptr<Progress> progress) {
+    const Saved saved =
+        co_await save(std::move(markdown), std::move(outputPath), std::move(title), std::move(progress));
+    co_return saved.path;
 }

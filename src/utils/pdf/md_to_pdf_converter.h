@@ -30,13 +30,16 @@ public:
     static QString appendRiskDisclaimerToMarkdown(const QString &markdown);
 
     // What a running export has done, shared by the thread that converts and its caller, and the
-    // caller's way to stop it (the conversion stops at its next page or layout round).
+    // caller's way to stop it (the conversion stops at its next step: the report parsed, a table
+    // laid out, a few blocks built or laid out, or a page written).
     struct Progress {
-        std::atomic<int> layoutRounds{0};  // rounds of the page rules done
-        std::atomic<int> pages{0};         // the document's pages, once its layout is final
+        std::atomic<int> prepared{0};  // per mille of the report read and its tables laid out
+        std::atomic<int> built{0};     // per mille of the report's blocks built
+        std::atomic<int> laidOut{0};   // per mille of the document laid out
+        std::atomic<int> pages{0};     // the document's pages, once they are cut
         std::atomic<int> pagesWritten{0};
         std::atomic<bool> cancelled{false};
-        // 0..99 while it runs: the layout takes the first half, the pages the rest.
+        // 0..99 while it runs, moving with each of those steps.
         int percent() const;
     };
     // Raised by a conversion whose Progress was cancelled.
@@ -46,15 +49,29 @@ public:
 
     // The PDF of the text (the notice appended), or none when no Chinese font can be loaded.
     // Characters the Chinese font lacks are drawn from the fallback faces; one that no face has
-    // shows the placeholder (U+FFFD), with a warning that counts them. Other failures are raised.
+    // shows the placeholder (U+FFFD), with a warning that counts them; a letter too wide for any
+    // line is set smaller. Other failures are raised.
     static std::optional<QByteArray> convert(const QString &markdown, const QString &title,
                                              Progress *progress = nullptr);
 
+    // What a save gave.
+    struct Saved {
+        std::optional<QString> path;  // the file written
+        int missing = 0;              // characters no face has, drawn as the placeholder
+        QString placeholder;          // that placeholder
+        bool noFonts = false;         // no Chinese font could be loaded
+        bool stopped = false;         // stopped through its Progress
+        QString failure;              // the cause when it failed otherwise, for the user
+        // For the user after a saved path: "（N 个字符没有可用的字体，以 � 显示）", or empty.
+        QString missingNote() const;
+    };
     // Converts and writes the PDF to `outputPath`, or, when that name is taken, to its first free
-    // numbered name ("报告 (1).pdf"): nothing in the user's folder is replaced. The conversion runs
-    // on a thread of its own, so the caller's event loop goes on; `progress` follows it and can
-    // stop it, and then nothing is written. Gives the path written, or none after a logged failure
-    // or a stop. Never raises.
+    // numbered name ("报告 (1).pdf"): nothing in the user's folder is replaced. The conversion and
+    // the write run on a thread of their own, so the caller's event loop goes on; `progress`
+    // follows it and can stop it, and then nothing is written. Failures are logged. Never raises.
+    static QCoro::Task<Saved> save(QString markdown, QString outputPath, QString title,
+                                   std::shared_ptr<Progress> progress = {});
+    // The same, giving only the path written (none after a failure or a stop).
     static QCoro::Task<std::optional<QString>> convertAndSave(QString markdown, QString outputPath, QString title,
                                                               std::shared_ptr<Progress> progress = {});
 
@@ -65,7 +82,8 @@ public:
 
     // Tests: the fonts come from this locator; nullptr: the shared one.
     static void setFontLocatorForTests(pdf::FontLocator *locator);
-    // Tests: called on the converting thread after each page is written, so that a test can hold
-    // an export midway (a stop asked meanwhile takes effect at the next page); empty: none.
-    static void setPageWrittenHookForTests(std::function<void(const Progress &progress)> hook);
+    // Tests: called on the converting thread after each step of an export with a Progress (blocks
+    // built, a part laid out, a page written), so that a test can follow the progress step by step
+    // or hold an export midway (a stop asked meanwhile takes effect at the next step); empty: none.
+    static void setStepHookForTests(std::function<void(const Progress &progress)> hook);
 };

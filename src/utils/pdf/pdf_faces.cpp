@@ -1,14 +1,22 @@
 #include "utils/pdf/pdf_faces.h"
 
+#include "utils/markdown/markdown_tables.h"
 #include "utils/pdf/font_locator.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRectF>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
+#include <algorithm>
+#include <cmath>
 
 namespace pdf {
 
@@ -129,24 +137,9 @@ void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts) {
     cursor.endEditBlock();
 }
 
-void replaceWithPlaceholder(QTextDocument &doc, int position, int length, const PdfFonts &fonts) {
-    QTextCursor cursor(&doc);
-    cursor.setPosition(position);
-    cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-    QTextCharFormat format = cursor.charFormat();
-    const char32_t placeholder = fonts.placeholder();
-    const bool bold = drawnBold(format.font());
-    if (const std::optional<FaceChoice> face = fonts.faceFor(placeholder, bold)) {
-        format.setFontFamilies(QStringList{face->family});
-        format.setFontWeight(bold && !face->regularWeight ? QFont::Bold : QFont::Normal);
-    }
-    cursor.insertText(QString::fromUcs4(&placeholder, 1), format);
-}
-
-void drawReadableLine(QPainter &painter, const QRectF &band, Qt::Alignment alignment, const QString &text,
-                      const QFont &font, const PdfFonts &fonts) {
+QList<QTextLayout::FormatRange> readableFormats(const QString &text, bool bold, const PdfFonts &fonts) {
     QList<FaceRun> runs;
-    alternateRuns(text, 0, drawnBold(font), fonts, runs);
+    alternateRuns(text, 0, bold, fonts, runs);
     QList<QTextLayout::FormatRange> formats;
     for (const FaceRun &run : std::as_const(runs)) {
         QTextLayout::FormatRange range;
@@ -155,6 +148,108 @@ void drawReadableLine(QPainter &painter, const QRectF &band, Qt::Alignment align
         setFace(range.format, run);
         formats.append(range);
     }
+    return formats;
+}
+
+namespace {
+
+// A letter with its marks wider than this, in ems of its font, is no letter a line should hold.
+constexpr qreal kWidestLetterEms = 2;
+
+// The blocks whose lines cannot hold their text: those with a line longer than its width, and
+// every block of a table wider than the document (its column grew to an unbreakable run).
+QList<QTextBlock> overfullBlocks(QTextDocument &doc) {
+    QList<QTextBlock> out;
+    const qreal width = doc.textWidth();
+    QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+    QList<const QTextTable *> wide;
+    for (qsizetype k = 0; k < frames.size(); ++k) {
+        frames += frames[k]->childFrames();
+        const auto *table = qobject_cast<const QTextTable *>(frames[k]);
+        if (!table) continue;
+        const markdown::TableGrid grid = markdown::tableGrid(*table);
+        if (!grid.columns.isEmpty() && grid.columns.last() > width + 1) wide.append(table);
+    }
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines) continue;
+        // A line that reaches past the document's sides (the layout widens a line to what it
+        // could not break).
+        const qreal left = layout->blockBoundingRect(b).left();
+        bool over = false;
+        for (int i = 0; i < lines->lineCount() && !over; ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const qreal start = left + line.naturalTextRect().left();
+            over = start < -1 || start + line.horizontalAdvance() > width + 1;
+        }
+        if (!over && !wide.isEmpty()) {
+            const QTextTable *table = QTextCursor(b).currentTable();
+            over = table && wide.contains(table);
+        }
+        if (over) out.append(b);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool overfull(const QTextLayout &layout, qreal width) {
+    for (int i = 0; i < layout.lineCount(); ++i)
+        if (layout.lineAt(i).horizontalAdvance() > width + 1) return true;
+    return false;
+}
+
+QList<TighterLetter> tooWideLetters(const QString &text, const QTextLayout &layout,
+                                    const std::function<QFont(int position)> &fontAt) {
+    QList<TighterLetter> out;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0, end = letters.toNextBoundary(); end > 0; start = end, end = letters.toNextBoundary()) {
+        if (end - start < 2) continue;
+        const QTextLine line = layout.lineForTextPosition(int(start));
+        if (!line.isValid()) continue;
+        const qreal advance = std::abs(line.cursorToX(int(end)) - line.cursorToX(int(start)));
+        const QFont font = fontAt(int(start));
+        const qreal em = font.pixelSize() > 0 ? font.pixelSize() : QFontMetricsF(font).height();
+        if (advance <= kWidestLetterEms * em || font.pixelSize() <= 0) continue;
+        // The letter and its marks together: marks set apart from their letter in a size of their
+        // own would be laid out as text of another font.
+        out.append(
+            {int(start), int(end - start), std::max(1, int(font.pixelSize() * kWidestLetterEms * em / advance))});
+    }
+    return out;
+}
+
+int tightenUnbreakableRuns(QTextDocument &doc) {
+    QList<TighterLetter> edits;
+    for (const QTextBlock &b : overfullBlocks(doc)) {
+        const auto fontAt = [&b](int at) {
+            QTextCursor c(b);
+            c.setPosition(b.position() + at + 1);
+            return c.charFormat().font();
+        };
+        for (TighterLetter t : tooWideLetters(b.text(), *b.layout(), fontAt)) {
+            t.start += b.position();
+            edits.append(t);
+        }
+    }
+    if (edits.isEmpty()) return 0;
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    for (const TighterLetter &t : std::as_const(edits)) {
+        cursor.setPosition(t.start);
+        cursor.setPosition(t.start + t.length, QTextCursor::KeepAnchor);
+        QTextCharFormat smaller;
+        smaller.setProperty(QTextFormat::FontPixelSize, t.pixels);
+        cursor.mergeCharFormat(smaller);
+    }
+    cursor.endEditBlock();
+    return int(edits.size());
+}
+
+void drawReadableLine(QPainter &painter, const QRectF &band, Qt::Alignment alignment, const QString &text,
+                      const QFont &font, const PdfFonts &fonts) {
+    const QList<QTextLayout::FormatRange> formats = readableFormats(text, drawnBold(font), fonts);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

@@ -1,52 +1,81 @@
 #pragma once
 
-// How a laid-out report document is cut into pages: where headings force a new page, where each
-// page's content ends, and whether every text that was laid out is drawn on some page. The page
-// height is the document's page size.
+// How a report document is cut into pages. The document is laid out once, at the body's width and
+// without pages, and the page ends are chosen from the heights it measured: a page ends above the
+// first line (or part of a table row: DocumentStyle::tablesAsRows) that would run past its end, so
+// no line is ever cut; a heading never ends a page (it starts the next, with the headings directly
+// above it, unless they fill their page from its top); a table's header rows never end a page
+// either; and a table cut between its rows repeats its header rows at the top of the next page.
 
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
+class QTextBlockFormat;
 class QTextDocument;
+class QTextLine;
 
 namespace pdf {
 
-// A heading never ends a page: when the block after a heading starts on the next page, the heading
-// (with the headings directly above it) starts that page. The document is laid out again from each
-// moved heading on, and in full after a pass that moved any, until none moves. True when any moved.
-bool keepHeadingsWithNext(QTextDocument &doc);
+// A stretch of the document, [from, to) in document coordinates, drawn `at` that far below the
+// top of the page's body.
+struct PageSlice {
+    qreal from = 0, to = 0;
+    qreal at = 0;
+    bool operator==(const PageSlice &) const = default;
+};
 
-// Splits every block that runs across a page's end where the page ends (the lines keep their
-// places): Qt also draws the line just above a page's clip, which would write the last line of a
-// page into the next page's text a second time, out of sight. True when any was split.
-bool splitBlocksAtPageEnds(QTextDocument &doc);
+struct Page {
+    QList<PageSlice> slices;    // a table's header rows, then the page's own stretch
+    bool headingMoved = false;  // the page ends earlier than it could have, for a heading
+    bool operator==(const Page &) const = default;
+};
 
-// Both rules above, again and again until neither changes anything: a moved heading moves what
-// follows it to other page ends, and the full layout after a split may place later lines a little
-// differently. False when kPageRuleRounds rounds still changed something (the rounds always end).
-// `afterRound`, when given, is called after every round (an export's progress and its way out).
-inline constexpr int kPageRuleRounds = 12;
-bool applyPageRules(QTextDocument &doc, const std::function<void()> &afterRound = {});
-// Whether no block runs across a page's end and no heading ends a page (but one whose run fills
-// its page from the top).
-bool meetsPageRules(QTextDocument &doc);
+struct PageRules {
+    bool headingsWithNext = true;
+};
 
-// The bottom of the laid-out lines on each of the `pages` pages, in document coordinates.
-QList<qreal> contentBottoms(QTextDocument &doc, int pages);
-// The top of the laid-out lines on each page, and one more entry past the last page (the page's end).
-QList<qreal> contentTops(QTextDocument &doc, int pages);
+// Lays the document out at its text width as far as it is not yet, step by step: `laidOut` hears
+// each step's end as a share of the document (0..1) and may raise to stop. The document must have
+// a text width and no page height.
+void layOut(QTextDocument &doc, const std::function<void(qreal done)> &laidOut = {});
+
+// Lays the document out (as layOut does), then cuts it into pages of `pageHeight`.
+QList<Page> paginate(QTextDocument &doc, qreal pageHeight, const std::function<void(qreal done)> &laidOut = {},
+                     PageRules rules = {});
+
+// A block that stands for part of a table row (DocumentStyle::tablesAsRows): where the layout put
+// it (its line's left edge), and what it stands for.
+struct RowBlock {
+    qreal top = 0, bottom = 0, left = 0;
+    int table = 0, row = 0, part = 0, parts = 1;
+};
+// The document's row blocks, in its order (and so from the top down).
+QList<RowBlock> rowBlocks(QTextDocument &doc);
+
+// The box of a laid-out line in its block: a line of a fixed height (the report's lines) as tall as
+// its format says, where the document sets it; any other its glyphs' height. Page ends fall between
+// these boxes.
+struct LineBox {
+    qreal top = 0, bottom = 0;
+};
+LineBox lineBox(const QTextLine &line, const QTextBlockFormat &format);
 
 // The first text the pages would not show whole: a block with text but without lines, a line
-// without height, below the last page, across a page's end or past its left or right edge (the
-// body's clip would cut it). Empty when everything is drawn.
-QString undrawnText(QTextDocument &doc);
-// The same text as its place in the document.
+// whose box no slice holds whole or whose glyphs reach further above or below it than it is tall,
+// or one that reaches more than `sideRoom` past the body's left or right edge. Empty when
+// everything is drawn.
 struct UndrawnRun {
     int position = 0, length = 0;
     QString text;
 };
-std::optional<UndrawnRun> undrawnRun(QTextDocument &doc);
+std::optional<UndrawnRun> undrawnRun(QTextDocument &doc, const QList<Page> &pages, qreal sideRoom = 0);
+QString undrawnText(QTextDocument &doc, const QList<Page> &pages, qreal sideRoom = 0);
+
+// The root-level headings (their first characters' positions) that end a page: their last line is
+// the page's last, and text follows on the next page. A run of headings that starts its page is
+// allowed to end it only when it fills the page.
+QList<int> headingsEndingPages(QTextDocument &doc, const QList<Page> &pages);
 
 }  // namespace pdf

@@ -3,6 +3,7 @@
 #include "utils/markdown/markdown_lists.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <numeric>
@@ -61,9 +62,10 @@ using ColumnGroups = QList<std::pair<int, int>>;  // first column, count
 
 class TableFitter {
 public:
-    TableFitter(const markdown::DocumentStyle &style, qreal width)
+    TableFitter(const markdown::DocumentStyle &style, qreal width, const std::function<void()> &eachTable)
         : style_(style),
           width_(width),
+          eachTable_(eachTable),
           cell_(style.tableFont.value_or(style.body)),
           header_(cell_),
           marker_(style.body) {
@@ -76,6 +78,7 @@ public:
         for (const Node &n : nodes) {
             if (hasTag(n, "table")) {
                 out += fit(n, left);
+                if (eachTable_) eachTable_();
                 continue;
             }
             Node copy = n;
@@ -142,29 +145,72 @@ private:
         for (const Node *tr : rows) columns = std::max(columns, int(tr->children.size()));
         const ColumnText text = measure(rows, columns);
         const qreal room = width_ - left - 2 * style_.tableBorderWidth;
+        // The table spans the room it has, borders included.
+        Node sized = table;
+        sized.attributes.append({QString(kTableWidthAttribute), QString::number(width_ - left, 'g', 10)});
         const QList<qreal> readable = needs(text, 1, kReadableEms);
-        if (total(readable) <= room) return {table};
+        if (total(readable) <= room) return {sized};
         // Whole, wrapped to fewer characters a line and then in smaller text; then with the words
         // too long for their columns broken inside themselves.
         for (const bool breakWords : {false, true})
             for (int step = 0; step <= kCellTextSteps; ++step) {
                 const qreal scale = scaleAt(step);
                 if (total(needs(text, scale, kWrappedEms, breakWords)) > room) continue;
-                Node fitted = table;
+                Node fitted = sized;
                 if (step > 0) fitted.attributes.append({QStringLiteral("scale"), QString::number(scale, 'g', 6)});
                 return {fitted};
             }
-        // Split at the page's size, long words broken; the first column leads every part.
+        // Split at the page's size, long words broken; the label columns lead every part.
         const QList<qreal> parted = needs(text, 1, kReadableEms, true);
-        const ColumnGroups groups = groupColumns(parted, 1, room - parted[0]);
-        if (groups.size() <= 1) return {table};
+        const int labels = labelColumns(rows, parted, room);
+        qreal labelWidth = 0;
+        for (int c = 0; c < labels; ++c) labelWidth += parted[c];
+        const ColumnGroups groups = groupColumns(parted, labels, room - labelWidth);
+        if (groups.size() <= 1) return {sized};
         QList<Node> out;
         for (const auto &[first, count] : groups) {
-            QList<int> shown{0};
+            QList<int> shown;
+            for (int c = 0; c < labels; ++c) shown << c;
             for (int c = first; c < first + count; ++c) shown << c;
-            out.append(columnsOf(table, shown));
+            out.append(columnsOf(sized, shown));
         }
         return out;
+    }
+
+    // Whether the text of a body cell is a figure: digits with their signs, separators, percent
+    // and unit signs.
+    static bool isFigure(const QString &text) {
+        static const QRegularExpression figure(
+            QStringLiteral(R"(^[+\-−±]?[¥$€£]?\d[\d,.，]*\s*(%|‰|x|倍|亿|万|元|pp|bp)?$)"));
+        return figure.match(text.trimmed()).hasMatch();
+    }
+
+    // How many leading columns label the rows: the text columns before the first column of
+    // figures (one whose body cells are mostly figures), at least the first,
+    // and as many of them as leave room for the widest other column.
+    static int labelColumns(const QList<const Node *> &rows, const QList<qreal> &needs, qreal room) {
+        const int columns = int(needs.size());
+        auto figures = [&](int c) {
+            int cells = 0, numbers = 0;
+            for (qsizetype r = 1; r < rows.size(); ++r) {
+                if (c >= rows[r]->children.size()) continue;
+                const QString t = rows[r]->children[c].plainText().trimmed();
+                if (t.isEmpty()) continue;
+                ++cells;
+                if (isFigure(t)) ++numbers;
+            }
+            return cells > 0 && 2 * numbers >= cells;
+        };
+        int labels = 1;
+        while (labels < columns - 1 && !figures(labels)) ++labels;
+        if (labels == columns - 1 && !figures(labels)) labels = 1;  // no column of figures
+        const auto widestAfter = [&](int from) { return *std::max_element(needs.begin() + from, needs.end()); };
+        qreal used = 0;
+        for (int c = 0; c < labels; ++c) {
+            used += needs[c];
+            if (c > 0 && used + widestAfter(c + 1) > room) return c;
+        }
+        return labels;
     }
 
     // Groups of consecutive columns from `first` on, each within `room` (or of one column): as few
@@ -218,14 +264,16 @@ private:
 
     const markdown::DocumentStyle &style_;
     const qreal width_;
+    const std::function<void()> &eachTable_;
     QFont cell_, header_, marker_;
 };
 
 }  // namespace
 
-Node fitTablesToWidth(const Node &tree, const markdown::DocumentStyle &style, qreal width) {
+Node fitTablesToWidth(const Node &tree, const markdown::DocumentStyle &style, qreal width,
+                      const std::function<void()> &eachTable) {
     Node out = tree;
-    out.children = TableFitter(style, width).blocks(tree.children, 0, 0);
+    out.children = TableFitter(style, width, eachTable).blocks(tree.children, 0, 0);
     return out;
 }
 

@@ -61,9 +61,7 @@ FileCardState::FileCardState(QList<AttachedFile> files, DioClient *client, QObje
     connect(exportTicks_, &QTimer::timeout, this, &FileCardState::changed);
 }
 
-FileCardState::~FileCardState() {
-    if (export_) export_->cancelled = true;
-}
+FileCardState::~FileCardState() = default;
 
 std::optional<int> FileCardState::exportPercent() const {
     if (!export_) return std::nullopt;
@@ -165,39 +163,41 @@ QCoro::Task<> FileCardState::downloadAndConvertToPdf(AttachedFile file) {
             co_return;
         }
         const QString fetched = co_await ReportFiles::downloadArtifactToTemp(serverPath, threadId, client);
-        std::optional<QString> pdf;
+        QString text;
         try {
-            const QString text = ReportFiles::readUtf8Text(fetched);
-            const QString target =
-                *folder + QLatin1Char('/') + ReportFiles::pdfFileName(title) + QStringLiteral(".pdf");
-            auto progress = std::make_shared<MdToPdfConverter::Progress>();
-            if (guard.stands()) {
-                export_ = progress;
-                exportTicks_->start();
-                Q_EMIT changed();
-            }
-            pdf = co_await MdToPdfConverter::convertAndSave(text, target, title, progress);
-            if (guard.stands()) {
-                export_.reset();
-                exportTicks_->stop();
-            }
-            if (progress->cancelled.load()) {
-                QFile::remove(fetched);
-                co_return;  // the card went away: the user has left the export
-            }
+            text = ReportFiles::readUtf8Text(fetched);
         } catch (...) {
             QFile::remove(fetched);
             throw;
         }
+        // The fetched copy goes before the conversion, which may outlast the window.
         QFile::remove(fetched);
-        if (!pdf) {
+        const QString target = *folder + QLatin1Char('/') + ReportFiles::pdfFileName(title) + QStringLiteral(".pdf");
+        auto progress = std::make_shared<MdToPdfConverter::Progress>();
+        if (guard.stands()) {
+            export_ = progress;
+            exportTicks_->start();
+            Q_EMIT changed();
+        }
+        // The export goes on when the card goes (the user left the conversation): the file is
+        // saved and the user told.
+        const MdToPdfConverter::Saved pdf = co_await MdToPdfConverter::save(text, target, title, progress);
+        if (guard.stands()) {
+            export_.reset();
+            exportTicks_->stop();
+        }
+        if (pdf.stopped) {
+            fileCardStateToast(QStringLiteral("PDF 导出已停止"), ToastType::info);
+        } else if (pdf.noFonts) {
             fileCardStateToast(QStringLiteral("PDF 转换失败，请尝试下载 MD 格式"), ToastType::error);
+        } else if (!pdf.path) {
+            fileCardStateToast(QStringLiteral("PDF 下载失败：") + pdf.failure, ToastType::error);
         } else {
             const QString key = ReportFiles::pdfCopyKey(serverPath);
             if (guard.stands())
-                record(key,
-                       AttachedFile::fromServerPath(key, threadId).copyWithDownloaded(*pdf, QFileInfo(*pdf).size()));
-            fileCardStateToast(QStringLiteral("PDF 已保存至: ") + *pdf, ToastType::success);
+                record(key, AttachedFile::fromServerPath(key, threadId)
+                                .copyWithDownloaded(*pdf.path, QFileInfo(*pdf.path).size()));
+            fileCardStateToast(QStringLiteral("PDF 已保存至: ") + *pdf.path + pdf.missingNote(), ToastType::success);
         }
     } catch (const std::exception &e) {
         Logger::e(kFileCardStateTag, QStringLiteral("PDF下载/转换异常"), errorText(e));

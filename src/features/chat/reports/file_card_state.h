@@ -22,7 +22,7 @@ class FileCardState : public QObject {
     Q_OBJECT
 public:
     explicit FileCardState(QList<AttachedFile> files, DioClient *client = nullptr, QObject *parent = nullptr);
-    // An export under way stops with the card: nothing is written.
+    // An export under way goes on when the card goes, and tells the user how it ended.
     ~FileCardState() override;
 
     const QList<AttachedFile> &files() const { return files_; }
