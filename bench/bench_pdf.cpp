@@ -6,6 +6,7 @@
 // of 100 KB and 1 MB, whose cost grows linearly; and a 1 MB report and the first export of a
 // process saved while the event loop runs, with the longest wait of that loop, and the 1 MB
 // report's export stopped midway.
+#include "research_report.h"
 #include "utils/logger.h"
 #include "utils/pdf/font_locator.h"
 #include "utils/pdf/md_to_pdf_converter.h"
@@ -23,32 +24,6 @@
 
 namespace {
 
-QString report(int sections) {
-    QString s = QStringLiteral("# 新能源汽车产业链年度深度研究报告\n\n");
-    for (int i = 1; i <= sections; ++i) {
-        s += QStringLiteral("## %1. 第 %1 部分：行业景气与公司跟踪\n\n").arg(i);
-        s += QStringLiteral(
-            "本部分梳理上游锂资源、中游电池与下游整车的供需格局。**核心结论**：碳酸锂价格企稳，电池环节集中度继续提升，"
-            "整车价格战仍在延续，*盈利分化*加剧。我们维持行业“推荐”评级，重点关注具备成本优势与全球化布局的龙头公司，"
-            "并提示原材料价格波动、海外政策变化与需求不及预期等风险。\n\n");
-        s += QStringLiteral(
-            "- 上游：锂矿产能释放节奏放缓，库存去化\n- 中游：磷酸铁锂份额提升至 68%\n  - 4680 大圆柱量产推进\n"
-            "- 下游：渗透率突破 45%，出口维持高增\n\n");
-        s += QStringLiteral("1. 跟踪月度销量与排产\n2. 跟踪电池装机与价格\n3. 跟踪海外政策\n\n");
-        s += QStringLiteral("| 公司 | 代码 | 营收(亿元) | 同比 | 净利润(亿元) | PE |\n|---|---|---:|---:|---:|---:|\n");
-        for (int r = 0; r < 8; ++r)
-            s += QStringLiteral("| 样本公司%1 | 30%2 | %3 | %4% | %5 | %6 |\n")
-                     .arg(r + 1)
-                     .arg(1000 + i * 10 + r)
-                     .arg(100 + r * 37 + i)
-                     .arg(5 + r * 2)
-                     .arg(10 + r * 3)
-                     .arg(18 + r);
-        s += QStringLiteral("\n> 注：数据来源于公司公告与行业协会，仅供研究参考。\n\n");
-    }
-    return s;
-}
-
 int pagesOf(const QByteArray &pdf) {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
     return int(QString::fromLatin1(pdf).count(page));
@@ -57,8 +32,9 @@ int pagesOf(const QByteArray &pdf) {
 QString thirtyPages() {
     static const QString text = [] {
         int sections = 10;
-        while (pagesOf(*MdToPdfConverter::convert(report(sections), QStringLiteral("t"))) < 30) sections += 2;
-        return report(sections);
+        while (pagesOf(*MdToPdfConverter::convert(benchreport::ofSections(sections), QStringLiteral("t"))) < 30)
+            sections += 2;
+        return benchreport::ofSections(sections);
     }();
     return text;
 }
@@ -184,14 +160,8 @@ BENCHMARK(BM_ThirtyPagesWithEmoji)->Unit(benchmark::kMillisecond)->MinTime(3);
 // The report of about N KB of Markdown (100 KB is some 60 pages, 1 MB some 600): the cost of a
 // conversion grows with the report's size and no faster (target: 1 MB at most 1.1 times ten times
 // 100 KB, and at most 3 s on one core).
-QString reportOfSize(qsizetype bytes) {
-    QString text;
-    for (int sections = 1; text.toUtf8().size() < bytes; ++sections) text = report(sections);
-    return text;
-}
-
 void BM_ReportOfSize(benchmark::State &state) {
-    const QString text = reportOfSize(state.range(0) * 1024);
+    const QString text = benchreport::ofSize(state.range(0) * 1024);
     QByteArray pdf;
     for (auto _ : state) {
         pdf = *MdToPdfConverter::convert(text, QStringLiteral("长报告"));
@@ -275,8 +245,7 @@ std::optional<QString> saveWhileLoopRuns(const QString &text, const QString &pat
 // window does it, the file written too: the time to the saved file, the longest the event loop
 // waits meanwhile (target: at most 50 ms), and the longest the percent stands still.
 void BM_LongReportEventLoopStall(benchmark::State &state) {
-    QString text;
-    for (int sections = 8; text.toUtf8().size() < state.range(0) * 1024; sections += 8) text = report(sections);
+    const QString text = benchreport::ofSize(state.range(0) * 1024);
     QTemporaryDir dir;
     qint64 longest = 0, stand = 0;
     int pages = 0;
@@ -300,8 +269,7 @@ BENCHMARK(BM_LongReportEventLoopStall)->Arg(1024)->Arg(4096)->Unit(benchmark::kM
 // The same report's export stopped midway (as closing its viewer does): the time from the stop to
 // the export's end.
 void BM_LongReportStop(benchmark::State &state) {
-    QString text;
-    for (int sections = 8; text.toUtf8().size() < 1024 * 1024; sections += 8) text = report(sections);
+    const QString text = benchreport::ofSize(1024 * 1024);
     QTemporaryDir dir;
     for (auto _ : state) {
         QEventLoop loop;

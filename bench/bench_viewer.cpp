@@ -5,6 +5,7 @@
 #include "design/theme/app_theme.h"
 #include "design/widgets/markdown_view.h"
 #include "features/tasks/task_report_viewer.h"
+#include "research_report.h"
 #include "utils/async.h"
 #include "utils/logger.h"
 
@@ -19,34 +20,6 @@ namespace {
 
 // How long after the viewer opens the report answers (it shows its spinner meanwhile).
 constexpr int kAnswerAfterMs = 300;
-
-// A research report of about `bytes` of UTF-8: sections of a heading, paragraphs, lists, a table
-// and a note.
-QString report(qsizetype bytes) {
-    QString s = QStringLiteral("# 新能源汽车产业链年度深度研究报告\n\n");
-    for (int i = 1; s.toUtf8().size() < bytes; ++i) {
-        s += QStringLiteral("## %1. 第 %1 部分：行业景气与公司跟踪\n\n").arg(i);
-        s += QStringLiteral(
-            "本部分梳理上游锂资源、中游电池与下游整车的供需格局。**核心结论**：碳酸锂价格企稳，电池环节集中度继续提升，"
-            "整车价格战仍在延续，*盈利分化*加剧。我们维持行业“推荐”评级，重点关注具备成本优势与全球化布局的龙头公司，"
-            "并提示原材料价格波动、海外政策变化与需求不及预期等风险。\n\n");
-        s += QStringLiteral(
-            "- 上游：锂矿产能释放节奏放缓，库存去化\n- 中游：磷酸铁锂份额提升至 68%\n  - 4680 大圆柱量产推进\n"
-            "- 下游：渗透率突破 45%，出口维持高增\n\n");
-        s += QStringLiteral("1. 跟踪月度销量与排产\n2. 跟踪电池装机与价格\n3. 跟踪海外政策\n\n");
-        s += QStringLiteral("| 公司 | 代码 | 营收(亿元) | 同比 | 净利润(亿元) | PE |\n|---|---|---:|---:|---:|---:|\n");
-        for (int r = 0; r < 8; ++r)
-            s += QStringLiteral("| 样本公司%1 | 30%2 | %3 | %4% | %5 | %6 |\n")
-                     .arg(r + 1)
-                     .arg(1000 + i * 10 + r)
-                     .arg(100 + r * 37 + i)
-                     .arg(5 + r * 2)
-                     .arg(10 + r * 3)
-                     .arg(18 + r);
-        s += QStringLiteral("\n> 注：数据来源于公司公告与行业协会，仅供研究参考。\n\n");
-    }
-    return s;
-}
 
 // Watches the report's view: when its viewport is first drawn with the report, and when the whole
 // report is laid out.
@@ -65,7 +38,7 @@ public:
 };
 
 void BM_OpenLongReport(benchmark::State &state) {
-    const QString text = report(state.range(0) * 1024);
+    const QString text = benchreport::ofSize(state.range(0) * 1024);
     qint64 first = 0, longest = 0, whole = 0;
     for (auto _ : state) {
         QWidget page;

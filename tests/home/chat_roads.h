@@ -6,11 +6,13 @@
 
 #include "../chat/chat_fakes.h"
 #include "data/network/dio_client.h"
+#include "data/providers/user_notifier.h"
 #include "design/widgets/base_dialog.h"
 #include "design/widgets/confirm_dialog.h"
 #include "design/widgets/toast.h"
 #include "features/chat/chat_input.h"
 #include "features/chat/chat_page.h"
+#include "features/credit/credit_providers.h"
 #include "features/history/history_card_list.h"
 #include "features/history/history_list_model.h"
 #include "features/history/left_sidebar.h"
@@ -22,6 +24,7 @@
 #include "layout/scaffolds.h"
 #include "standin/server.h"
 #include "test_env.h"
+#include "ui_fixtures.h"
 #include "user_input.h"
 
 #include <QApplication>
@@ -179,6 +182,15 @@ inline void holdNextRunStart(testenv::TestEnv &env) {
     server.script(
         "POST", QStringLiteral("/api/deerflow/api/threads/:id/runs"),
         [&server](const standin::Request &r) { return server.routeReply(r).heldBack(); }, 1);
+}
+
+// Each case starts with no toast, the home tab, no credit read yet and the demo user signed in.
+inline void resetNotifiers() {
+    ToastNotifier::instance().resetForTests();
+    CurrentTabNotifier::instance().resetForTests();
+    CreditStatusNotifier::instance().resetForTests();
+    CreditAccountNotifier::instance().resetForTests();
+    UserNotifier::instance().setUser(fixture::demoUser());
 }
 
 // Requests of the client still waiting for their answers.

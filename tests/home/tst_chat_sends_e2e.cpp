@@ -67,13 +67,7 @@ class TstChatSendsE2e : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { Logger::setConsoleEnabled(false); }
-    void init() {
-        ToastNotifier::instance().resetForTests();
-        CurrentTabNotifier::instance().resetForTests();
-        CreditStatusNotifier::instance().resetForTests();
-        CreditAccountNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(fixture::demoUser());
-    }
+    void init() { chatroads::resetNotifiers(); }
     void cleanup() { UserNotifier::instance().clear(); }
 
     // A conversation with nothing under way offers no 停止, even when another one's run goes on

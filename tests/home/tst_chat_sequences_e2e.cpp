@@ -743,14 +743,6 @@ rc::Gen<Steps> sequences(Model start) {
     });
 }
 
-void resetNotifiers() {
-    ToastNotifier::instance().resetForTests();
-    CurrentTabNotifier::instance().resetForTests();
-    CreditStatusNotifier::instance().resetForTests();
-    CreditAccountNotifier::instance().resetForTests();
-    UserNotifier::instance().setUser(fixture::demoUser());
-}
-
 // How many walks went through each kind of event.
 QMap<QString, int> &tallies() {
     static QMap<QString, int> counts;
@@ -764,7 +756,7 @@ int &walks() {
 void walkOnce() {
     const Model start{.signedIn = true, .narrow = *rc::gen::arbitrary<bool>()};
     const Steps steps = *sequences(start);
-    resetNotifiers();
+    chatroads::resetNotifiers();
     Walk walk(start.narrow);
     rc::state::runAll(steps, start, walk);
     ++walks();

@@ -58,13 +58,7 @@ class TstHomeChatE2e : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { Logger::setConsoleEnabled(false); }
-    void init() {
-        ToastNotifier::instance().resetForTests();
-        CurrentTabNotifier::instance().resetForTests();
-        CreditStatusNotifier::instance().resetForTests();
-        CreditAccountNotifier::instance().resetForTests();
-        UserNotifier::instance().setUser(fixture::demoUser());
-    }
+    void init() { chatroads::resetNotifiers(); }
     void cleanup() { UserNotifier::instance().clear(); }
 
     // Every conversation gone, the narrow 对话 tab shows a new chat. Its first question stays on
