@@ -115,6 +115,31 @@ void setFace(QTextCharFormat &format, const FaceRun &run) {
     if (run.privateUse) format.setFontStyleStrategy(QFont::NoFontMerging);
 }
 
+QList<QTextLayout::FormatRange> faceRangesOf(const QList<FaceRun> &runs) {
+    QList<QTextLayout::FormatRange> ranges;
+    for (const FaceRun &run : runs) {
+        QTextLayout::FormatRange range;
+        range.start = run.start;
+        range.length = run.length;
+        setFace(range.format, run);
+        ranges.append(range);
+    }
+    return ranges;
+}
+
+// Merges each range's format into the document's text there, in one edit.
+void mergeFormats(QTextDocument &doc, const QList<QTextLayout::FormatRange> &ranges) {
+    if (ranges.isEmpty()) return;
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    for (const QTextLayout::FormatRange &range : ranges) {
+        cursor.setPosition(range.start);
+        cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(range.format);
+    }
+    cursor.endEditBlock();
+}
+
 }  // namespace
 
 void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts) {
@@ -124,31 +149,13 @@ void useReadableFaces(QTextDocument &doc, const PdfFonts &fonts) {
             const QTextFragment f = it.fragment();
             alternateRuns(f.text(), f.position(), drawnBold(f.charFormat().font()), fonts, runs);
         }
-    if (runs.isEmpty()) return;
-    QTextCursor cursor(&doc);
-    cursor.beginEditBlock();
-    for (const FaceRun &run : std::as_const(runs)) {
-        cursor.setPosition(run.start);
-        cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
-        QTextCharFormat format;
-        setFace(format, run);
-        cursor.mergeCharFormat(format);
-    }
-    cursor.endEditBlock();
+    mergeFormats(doc, faceRangesOf(runs));
 }
 
 QList<QTextLayout::FormatRange> readableFormats(const QString &text, bool bold, const PdfFonts &fonts) {
     QList<FaceRun> runs;
     alternateRuns(text, 0, bold, fonts, runs);
-    QList<QTextLayout::FormatRange> formats;
-    for (const FaceRun &run : std::as_const(runs)) {
-        QTextLayout::FormatRange range;
-        range.start = run.start;
-        range.length = run.length;
-        setFace(range.format, run);
-        formats.append(range);
-    }
-    return formats;
+    return faceRangesOf(runs);
 }
 
 namespace {
@@ -221,29 +228,22 @@ QList<TighterLetter> tooWideLetters(const QString &text, const QTextLayout &layo
 }
 
 int tightenUnbreakableRuns(QTextDocument &doc) {
-    QList<TighterLetter> edits;
+    QList<QTextLayout::FormatRange> edits;
     for (const QTextBlock &b : overfullBlocks(doc)) {
         const auto fontAt = [&b](int at) {
             QTextCursor c(b);
             c.setPosition(b.position() + at + 1);
             return c.charFormat().font();
         };
-        for (TighterLetter t : tooWideLetters(b.text(), *b.layout(), fontAt)) {
-            t.start += b.position();
-            edits.append(t);
+        for (const TighterLetter &t : tooWideLetters(b.text(), *b.layout(), fontAt)) {
+            QTextLayout::FormatRange smaller;
+            smaller.start = b.position() + t.start;
+            smaller.length = t.length;
+            smaller.format.setProperty(QTextFormat::FontPixelSize, t.pixels);
+            edits.append(smaller);
         }
     }
-    if (edits.isEmpty()) return 0;
-    QTextCursor cursor(&doc);
-    cursor.beginEditBlock();
-    for (const TighterLetter &t : std::as_const(edits)) {
-        cursor.setPosition(t.start);
-        cursor.setPosition(t.start + t.length, QTextCursor::KeepAnchor);
-        QTextCharFormat smaller;
-        smaller.setProperty(QTextFormat::FontPixelSize, t.pixels);
-        cursor.mergeCharFormat(smaller);
-    }
-    cursor.endEditBlock();
+    mergeFormats(doc, edits);
     return int(edits.size());
 }
 
