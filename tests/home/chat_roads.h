@@ -57,6 +57,20 @@ struct Shell : fixture::HomeShell {
         return userinput::click(page->scaffold()->mobile()->navButtons().value(HomeNavItems::indexOf(key)));
     }
     MobileHistoryPage *historyPage() const { return qobject_cast<MobileHistoryPage *>(page->historyPage()); }
+    // Whether the history loads with no conversation in it (a new user's first start).
+    bool historyLoadedEmpty() const {
+        return QTest::qWaitFor(
+            [this] { return !page->state().isLoadingHistories() && page->state().histories().isEmpty(); });
+    }
+    // The chat a question is asked in at this width, once it can send: the desktop's, else that of
+    // the 对话 tab, tapped; null when it does not get there.
+    ChatPage *askingChat() const {
+        if (!desktop() && !tapBottomNav(PageKey::history)) return nullptr;
+        ChatPage *asking = desktop() ? chat() : slotChat();
+        const bool ready =
+            QTest::qWaitFor([asking] { return asking->isVisible() && asking->session()->selectedModelName(); });
+        return ready ? asking : nullptr;
+    }
 };
 
 // The part of the history card or sidebar row of `threadId` tapped, as a user picks it.

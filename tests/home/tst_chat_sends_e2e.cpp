@@ -85,7 +85,7 @@ private Q_SLOTS:
         const bool narrow = road == QLatin1String("narrow");
         Shell shell(narrow ? 700 : 1280, 900, timers);
         MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        QVERIFY(shell.historyLoadedEmpty());
         ChatPage *chat = shell.chat();
 
         if (!narrow) {
@@ -189,10 +189,9 @@ private Q_SLOTS:
         auto timers = std::make_shared<chatfake::ManualTimers>();
         Shell shell(width, 900, timers);
         MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
-        if (width < 1000) QVERIFY(shell.tapBottomNav(PageKey::history));
-        ChatPage *asking = width < 1000 ? shell.slotChat() : shell.chat();
-        QTRY_VERIFY(asking->isVisible() && asking->session()->selectedModelName());
+        QVERIFY(shell.historyLoadedEmpty());
+        ChatPage *asking = shell.askingChat();
+        QVERIFY(asking);
         if (stop) {
             holdNextThreadCreation(env);
             QVERIFY(startAsking(asking, question, [&env] { return env.server().heldReplies() == 1; }));
@@ -236,9 +235,9 @@ private Q_SLOTS:
         auto timers = std::make_shared<chatfake::ManualTimers>();
         Shell shell(1280, 900, timers);
         MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
-        ChatPage *chat = shell.chat();
-        QTRY_VERIFY(chat->isVisible() && chat->session()->selectedModelName());
+        QVERIFY(shell.historyLoadedEmpty());
+        ChatPage *chat = shell.askingChat();
+        QVERIFY(chat);
         holdNextThreadCreation(env);
         QVERIFY(startAsking(chat, QStringLiteral("问题甲"), [&env] { return env.server().heldReplies() == 1; }));
         QVERIFY(clearCacheFromSettings(shell, env));
@@ -264,8 +263,7 @@ private Q_SLOTS:
         emptyServer(env);
         auto timers = std::make_shared<chatfake::ManualTimers>();
         Shell shell(700, 900, timers);
-        MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        QVERIFY(shell.historyLoadedEmpty());
         ChatPage *chat = shell.chat();
         QTRY_VERIFY(chat->isVisible() && chat->session()->selectedModelName());
         typeInto(chat, QStringLiteral("还没写完的草稿"));
@@ -293,10 +291,9 @@ private Q_SLOTS:
         auto timers = std::make_shared<chatfake::ManualTimers>();
         Shell shell(width, 900, timers);
         MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
-        if (width < 1000) QVERIFY(shell.tapBottomNav(PageKey::history));
-        ChatPage *asking = width < 1000 ? shell.slotChat() : shell.chat();
-        QTRY_VERIFY(asking->isVisible() && asking->session()->selectedModelName());
+        QVERIFY(shell.historyLoadedEmpty());
+        ChatPage *asking = shell.askingChat();
+        QVERIFY(asking);
         holdNextThreadCreation(env);
         QVERIFY(startAsking(asking, QStringLiteral("问题一"), [&env] { return env.server().heldReplies() == 1; }));
         QVERIFY(clickStop(asking));
@@ -327,10 +324,9 @@ private Q_SLOTS:
         emptyServer(env);
         auto timers = std::make_shared<chatfake::ManualTimers>();
         Shell shell(1280, 900, timers);
-        MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
-        ChatPage *chat = shell.chat();
-        QTRY_VERIFY(chat->isVisible() && chat->session()->selectedModelName());
+        QVERIFY(shell.historyLoadedEmpty());
+        ChatPage *chat = shell.askingChat();
+        QVERIFY(chat);
         holdNextRunStart(env);
         QVERIFY(startAsking(chat, QStringLiteral("问题一"), [&env] { return env.server().heldReplies() == 1; }));
         QVERIFY(clickStop(chat));

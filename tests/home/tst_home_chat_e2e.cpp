@@ -73,7 +73,7 @@ private Q_SLOTS:
         Shell shell(1280, 800, timers);
         MainLayoutPage *page = shell.page;
         QVERIFY(page);
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        QVERIFY(shell.historyLoadedEmpty());
         QTRY_VERIFY(shell.chat()->session()->selectedModelName() && shell.slotChat()->session()->selectedModelName());
 
         QVERIFY(shell.resize(700, 900));
@@ -222,11 +222,9 @@ private Q_SLOTS:
         server.runs.clear();
         auto timers = std::make_shared<chatfake::ManualTimers>();
         Shell shell(width, 900, timers);
-        MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
-        if (width < 1000) QVERIFY(shell.tapBottomNav(PageKey::history));
-        ChatPage *asking = width < 1000 ? shell.slotChat() : shell.chat();
-        QTRY_VERIFY(asking->isVisible() && asking->session()->selectedModelName());
+        QVERIFY(shell.historyLoadedEmpty());
+        ChatPage *asking = shell.askingChat();
+        QVERIFY(asking);
         if (slow == QLatin1String("thread"))
             holdNextThreadCreation(env);
         else
@@ -273,11 +271,9 @@ private Q_SLOTS:
         server.runs.clear();
         ToastNotifier::instance().resetForTests();
         Shell shell(width, 900);
-        MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
-        if (width < 1000) QVERIFY(shell.tapBottomNav(PageKey::history));
-        ChatPage *asking = width < 1000 ? shell.slotChat() : shell.chat();
-        QTRY_VERIFY(asking->isVisible() && asking->session()->selectedModelName());
+        QVERIFY(shell.historyLoadedEmpty());
+        ChatPage *asking = shell.askingChat();
+        QVERIFY(asking);
         // A run that keeps running until it is cancelled.
         QVERIFY(ask(env, asking, QStringLiteral("继续跟踪资金流向 #stay")));
         ChatPage *chat = shell.chat();
@@ -310,7 +306,7 @@ private Q_SLOTS:
         fixture::FastRuns fast;
         Shell shell(700, 900);
         MainLayoutPage *page = shell.page;
-        QTRY_VERIFY(!page->state().isLoadingHistories() && page->state().histories().isEmpty());
+        QVERIFY(shell.historyLoadedEmpty());
 
         QVERIFY(shell.tapBottomNav(PageKey::scenario));
         auto *scenario = qobject_cast<ScenarioPage *>(page->scenarioPage());
