@@ -228,7 +228,7 @@ std::optional<QString> saveWhileLoopRuns(const QString &text, const QString &pat
     });
     std::optional<QString> saved;
     auto exportReport = [&]() -> QCoro::Task<> {
-        saved = co_await MdToPdfConverter::convertAndSave(text, path, title, progress);
+        saved = (co_await MdToPdfConverter::save(text, path, title, progress)).path;
         loop.quit();
     };
     ticks.start();
@@ -276,8 +276,8 @@ void BM_LongReportStop(benchmark::State &state) {
         auto progress = std::make_shared<MdToPdfConverter::Progress>();
         QElapsedTimer sinceStop;
         auto exportReport = [&]() -> QCoro::Task<> {
-            co_await MdToPdfConverter::convertAndSave(text, dir.filePath(QStringLiteral("停止.pdf")),
-                                                      QStringLiteral("t"), progress);
+            co_await MdToPdfConverter::save(text, dir.filePath(QStringLiteral("停止.pdf")), QStringLiteral("t"),
+                                            progress);
             loop.quit();
         };
         QTimer::singleShot(state.range(0), [&] {

@@ -80,7 +80,7 @@ class TestMdToPdf : public QObject {
 
     QString exportPdf(const QString &markdown, const QString &name, const QString &title = QStringLiteral("测试报告")) {
         const QString path = out_.filePath(name + QStringLiteral(".pdf"));
-        const std::optional<QString> saved = testenv::run(MdToPdfConverter::convertAndSave(markdown, path, title));
+        const std::optional<QString> saved = testenv::run(MdToPdfConverter::save(markdown, path, title)).path;
         // A name taken by an earlier case gets a number: the file written is the one to read.
         return saved.value_or(QString());
     }
@@ -359,7 +359,7 @@ private Q_SLOTS:
             f.write(QByteArray(200000, 'x'));
         }
         const QString next = out_.filePath(QStringLiteral("old (2).pdf"));
-        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("新内容"), path, QStringLiteral("t"))),
+        QCOMPARE(testenv::run(MdToPdfConverter::save(QStringLiteral("新内容"), path, QStringLiteral("t"))).path,
                  std::optional<QString>(next));
         QVERIFY(pdfread::text(next).contains(QStringLiteral("新内容")));
         for (const QString &taken : {path, first}) QCOMPARE(QFileInfo(taken).size(), 200000);
@@ -374,7 +374,7 @@ private Q_SLOTS:
         v.close();
         const QString path = out_.filePath(QStringLiteral("linked.pdf"));
         QVERIFY(QFile::link(victim, path));
-        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("正文"), path, QStringLiteral("t"))),
+        QCOMPARE(testenv::run(MdToPdfConverter::save(QStringLiteral("正文"), path, QStringLiteral("t"))).path,
                  std::optional<QString>(out_.filePath(QStringLiteral("linked (1).pdf"))));
         QVERIFY(QFileInfo(path).isSymLink());
         QFile check(victim);
@@ -388,7 +388,7 @@ private Q_SLOTS:
              {{QStringLiteral("/nonexistent/Dengb.ttf"), {}}}});
         MdToPdfConverter::setFontLocatorForTests(&none);
         const QString path = out_.filePath(QStringLiteral("nofont.pdf"));
-        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("# 报告"), path, QStringLiteral("t"))),
+        QCOMPARE(testenv::run(MdToPdfConverter::save(QStringLiteral("# 报告"), path, QStringLiteral("t"))).path,
                  std::optional<QString>());
         QVERIFY(!QFileInfo::exists(path));
         QVERIFY(!MdToPdfConverter::convert(QStringLiteral("x"), QStringLiteral("t")));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         });
         const QString path = out_.filePath(QStringLiteral("first.pdf"));
         const std::optional<QString> saved =
-            testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("# 报告"), path, QStringLiteral("t")));
+            testenv::run(MdToPdfConverter::save(QStringLiteral("# 报告"), path, QStringLiteral("t"))).path;
         Logger::removeObserver(observer);
         QCOMPARE(saved, std::optional<QString>(path));
         QVERIFY(warnedOn.load());
@@ -425,13 +425,13 @@ private Q_SLOTS:
     // waits without running its event loop.
     void fileWrittenOffTheCallersThread() {
         const QString path = out_.filePath(QStringLiteral("written.pdf"));
-        QCoro::Task<std::optional<QString>> running =
-            MdToPdfConverter::convertAndSave(QStringLiteral("# 报告\n\n正文"), path, QStringLiteral("t"));
+        QCoro::Task<MdToPdfConverter::Saved> running =
+            MdToPdfConverter::save(QStringLiteral("# 报告\n\n正文"), path, QStringLiteral("t"));
         QElapsedTimer waited;
         waited.start();
         while (!QFileInfo::exists(path) && waited.elapsed() < 20000) QThread::msleep(5);
         QVERIFY(QFileInfo::exists(path));
-        QCOMPARE(testenv::run(std::move(running)), std::optional<QString>(path));
+        QCOMPARE(testenv::run(std::move(running)).path, std::optional<QString>(path));
     }
 
     // The percent moves as the report is read, built and laid out, not only as pages are written:
@@ -451,7 +451,7 @@ private Q_SLOTS:
         });
         auto cleanup = qScopeGuard([] { MdToPdfConverter::setStepHookForTests({}); });
         const QString path = out_.filePath(QStringLiteral("moving.pdf"));
-        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(report, path, QStringLiteral("t"))),
+        QCOMPARE(testenv::run(MdToPdfConverter::save(report, path, QStringLiteral("t"))).path,
                  std::optional<QString>(path));
         {
             std::lock_guard lock(seen->mutex);
@@ -523,7 +523,7 @@ private Q_SLOTS:
         MdToPdfConverter::setFontLocatorForTests(&locator);
 
         const QString path = out_.filePath(QStringLiteral("undrawn.pdf"));
-        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(longReport(12), path, QStringLiteral("t"))),
+        QCOMPARE(testenv::run(MdToPdfConverter::save(longReport(12), path, QStringLiteral("t"))).path,
                  std::optional<QString>());
         QVERIFY(!QFileInfo::exists(path));
         const QString log = env_->logLines().join(QLatin1Char('\n'));
@@ -533,7 +533,7 @@ private Q_SLOTS:
 
     void writeFailureIsLogged() {
         const QString path = out_.filePath(QStringLiteral("missing/dir/x.pdf"));
-        QCOMPARE(testenv::run(MdToPdfConverter::convertAndSave(QStringLiteral("x"), path, QStringLiteral("t"))),
+        QCOMPARE(testenv::run(MdToPdfConverter::save(QStringLiteral("x"), path, QStringLiteral("t"))).path,
                  std::optional<QString>());
         QVERIFY(
             env_->logLines().join(QLatin1Char('\n')).contains(QStringLiteral("[ERROR] [MdToPdf] PDF转换/保存异常")));

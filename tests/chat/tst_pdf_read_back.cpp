@@ -710,8 +710,7 @@ private Q_SLOTS:
         QFETCH(QStringList, ownLines);
         const QString path = out_.filePath(QStringLiteral("shape.pdf"));
         QFile::remove(path);
-        const std::optional<QString> saved =
-            testenv::run(MdToPdfConverter::convertAndSave(markdown, path, kReadBackTitle));
+        const std::optional<QString> saved = testenv::run(MdToPdfConverter::save(markdown, path, kReadBackTitle)).path;
         QVERIFY2(saved, qPrintable(env_->logLines().join(QLatin1Char('\n'))));
         const PagesRead pages = readPages(path);
         QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
@@ -759,7 +758,7 @@ private Q_SLOTS:
         QVERIFY(fonts);
         const QString path = out_.filePath(QStringLiteral("beyond.pdf"));
         QFile::remove(path);
-        QVERIFY2(testenv::run(MdToPdfConverter::convertAndSave(markdown, path, title)),
+        QVERIFY2(testenv::run(MdToPdfConverter::save(markdown, path, title)).path,
                  qPrintable(env_->logLines().join(QLatin1Char('\n'))));
         const PagesRead pages = readPages(path, false, title);
         QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));
@@ -821,7 +820,7 @@ private Q_SLOTS:
         const QString markdown = QString::fromUtf8(file.readAll());
         const QString path = out_.filePath(QStringLiteral("manual.pdf"));
         QFile::remove(path);
-        QVERIFY2(testenv::run(MdToPdfConverter::convertAndSave(markdown, path, kReadBackTitle)),
+        QVERIFY2(testenv::run(MdToPdfConverter::save(markdown, path, kReadBackTitle)).path,
                  qPrintable(env_->logLines().join(QLatin1Char('\n'))));
         // In the order drawn: a reading-order pass drops the hyphen of a line that ends with one.
         const PagesRead pages = readPages(path, true);
@@ -1061,7 +1060,7 @@ private Q_SLOTS:
         const QString path = out_.filePath(QStringLiteral("deep_lists.pdf"));
         QFile::remove(path);
         const std::optional<QString> saved =
-            testenv::run(MdToPdfConverter::convertAndSave(shape.markdown, path, kReadBackTitle));
+            testenv::run(MdToPdfConverter::save(shape.markdown, path, kReadBackTitle)).path;
         QVERIFY2(saved, qPrintable(env_->logLines().join(QLatin1Char('\n'))));
         const PagesRead pages = readPages(path);
         QVERIFY2(pages.problem.isEmpty(), qPrintable(pages.problem));

@@ -86,8 +86,7 @@ class TestPdfShapes : public QObject {
     QString exportPdf(const QString &markdown, const QString &name) {
         const QString path = out_.filePath(name + QStringLiteral(".pdf"));
         QFile::remove(path);
-        const std::optional<QString> saved =
-            testenv::run(MdToPdfConverter::convertAndSave(markdown, path, kShapesTitle));
+        const std::optional<QString> saved = testenv::run(MdToPdfConverter::save(markdown, path, kShapesTitle)).path;
         return saved.value_or(QString());
     }
 

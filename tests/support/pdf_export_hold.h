@@ -1,8 +1,8 @@
 #pragma once
 
-// Holds every PDF export on its own thread (convertAndSave) that starts while the hold lives at the
-// end of its first page, until released (at the latest when the hold goes), so that a test acts
-// while an export is surely midway.
+// Holds every PDF export on its own thread (MdToPdfConverter::save) that starts while the hold
+// lives at the end of its first page, until released (at the latest when the hold goes), so that a
+// test acts while an export is surely midway.
 
 #include "utils/pdf/md_to_pdf_converter.h"
 

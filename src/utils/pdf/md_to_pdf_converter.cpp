@@ -311,11 +311,3 @@ QString MdToPdfConverter::Saved::missingNote() const {
     if (!path || missing <= 0) return {};
     return QStringLiteral("（%1 个字符没有可用的字体，以 %2 显示）").arg(missing).arg(placeholder);
 }
-
-QCoro::Task<std::optional<QString>> MdToPdfConverter::convertAndSave(QString markdown, QString outputPath,
-                                                                     QString title,
-                                                                     std::shared_ptr<Progress> progress) {
-    const Saved saved =
-        co_await save(std::move(markdown), std::move(outputPath), std::move(title), std::move(progress));
-    co_return saved.path;
-}

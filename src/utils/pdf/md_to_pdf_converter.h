@@ -71,9 +71,6 @@ public:
     // follows it and can stop it, and then nothing is written. Failures are logged. Never raises.
     static QCoro::Task<Saved> save(QString markdown, QString outputPath, QString title,
                                    std::shared_ptr<Progress> progress = {});
-    // The same, giving only the path written (none after a failure or a stop).
-    static QCoro::Task<std::optional<QString>> convertAndSave(QString markdown, QString outputPath, QString title,
-                                                              std::shared_ptr<Progress> progress = {});
 
     // Page geometry in points.
     static constexpr qreal kPageWidth = 595.28, kPageHeight = 841.89, kMargin = 40;
