@@ -111,6 +111,15 @@ struct Held {
     }
 };
 
+// TMPDIR pointed at a folder of the test's own while it lives.
+struct TempFolder {
+    QTemporaryDir dir;
+    QByteArray before = qgetenv("TMPDIR");
+    TempFolder() { qputenv("TMPDIR", dir.path().toUtf8()); }
+    ~TempFolder() { qputenv("TMPDIR", before); }
+    QString path() const { return dir.path(); }
+};
+
 }  // namespace
 
 class TestTaskReport : public QObject {
@@ -173,10 +182,8 @@ private Q_SLOTS:
     // download waited in a private folder that is gone afterwards.
     void exportMarkdown() {
         testenv::TestEnv env;
-        QTemporaryDir out, tmp;
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toUtf8());
-        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+        QTemporaryDir out;
+        const TempFolder tmp;
         QWidget page;
         Export ex(out.path() + QStringLiteral("/年报/2025"));  // made with its parents
         const TaskItem task = demoRow(QStringLiteral("cron-101"));
@@ -231,10 +238,8 @@ private Q_SLOTS:
     // The download waits in an owner-only folder of its own, under a name nobody can guess.
     void privateTemporaryFile() {
         testenv::TestEnv env;
-        QTemporaryDir out, tmp;
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toUtf8());
-        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+        QTemporaryDir out;
+        const TempFolder tmp;
         QWidget page;
         Export ex(out.path());
         QStringList seenDirs, seenFiles;
@@ -267,10 +272,8 @@ private Q_SLOTS:
     // export never resumes then) leaves no empty folder behind.
     void privateFolderGoneBeforeTheConversion() {
         testenv::TestEnv env;
-        QTemporaryDir out, tmp;
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toUtf8());
-        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+        QTemporaryDir out;
+        const TempFolder tmp;
         QWidget page;
         Export ex(out.path());
         ex.format = ReportFormat::pdf;
