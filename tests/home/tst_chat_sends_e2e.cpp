@@ -5,6 +5,7 @@
 // answers are replies the stand-in holds until the test lets them go; the polls tick when the test
 // fires them.
 
+#include "app/router/app_router.h"
 #include "chat_roads.h"
 #include "data/providers/user_notifier.h"
 #include "features/chat/chat_header.h"
@@ -314,6 +315,40 @@ private Q_SLOTS:
         QVERIFY(shown.last().contains(QStringLiteral("问题二")));
         QTRY_COMPARE(page->state().histories().size(), 1);
         QCOMPARE(page->state().histories().first().threadId, thread);
+    }
+
+    // A question whose run start is still awaited when the user signs out, refused after that:
+    // signed in again, the user finds its thread listed, and its row opens with the question.
+    void questionOfASignedOutUserKeepsItsThread() {
+        testenv::TestEnv env;
+        emptyServer(env);
+        auto timers = std::make_shared<chatfake::ManualTimers>();
+        Shell shell(1280, 900, timers);
+        QVERIFY(shell.historyLoadedEmpty());
+        ChatPage *asking = shell.askingChat();
+        QVERIFY(asking);
+        const QString question = QStringLiteral("分析一下贵州茅台 #402");
+        holdNextRunStart(env);
+        QVERIFY(startAsking(asking, question, [&env] { return env.server().heldReplies() == 1; }));
+        QVERIFY(shell.openFromUserMenu(QStringLiteral("退出登录"),
+                                       [&shell] { return !ConfirmDialog::shownIn(&shell.host).isEmpty(); }));
+        QVERIFY(userinput::click(ConfirmDialog::shownIn(&shell.host).first()->confirmButton(),
+                                 [&shell] { return !shell.page; }));
+        QCOMPARE(env.server().releaseHeld(), 1);
+        QVERIFY(settle(env));
+
+        UserNotifier::instance().setUser(fixture::demoUser());
+        QVERIFY(userinput::runInLoop([&shell] { shell.router.replaceAll(Route::mainLayout()); }));
+        shell.page = qobject_cast<MainLayoutPage *>(shell.host.currentWidget());
+        QVERIFY(shell.page);
+        QTRY_COMPARE(shell.page->state().histories().size(), 1);
+        const QString thread = shell.page->state().histories().first().threadId;
+        QVERIFY(openRow(shell, thread));
+        ChatPage *chat = shell.chat();
+        QTRY_COMPARE(chat->session()->threadId(), std::optional<QString>(thread));
+        QTRY_VERIFY(!chat->session()->isLoadingHistory());
+        QVERIFY(testenv::drainPosted());
+        QCOMPARE(contentsOf(chat).value(0), question);
     }
 
     // 停止 while the run is being started, then another question before the server answers: the

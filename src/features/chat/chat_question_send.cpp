@@ -95,9 +95,10 @@ QCoro::Task<> QuestionSend::makeThread(ChatScope scope, std::optional<QString> a
     threadId_ = thread.threadId;
     s_.adoptCreatedThread(thread.threadId);
     Logger::w(kTag, QStringLiteral("_sendMessage: 线程已创建 threadId=") + thread.threadId);
-    // Stopped meanwhile: the thread holds the question and its stopped mark in its file, as its
-    // history row opens it.
-    if (stopped_) s_.saveTranscript(thread.threadId);
+    // The thread's file holds the question (and a stopped mark, if stopped meanwhile) until a run
+    // holds it on the server: a run start that fails or ends after the user has left still leaves
+    // the listed thread its question.
+    s_.saveTranscript(thread.threadId);
     settleThread(thread.threadId);
 }
 
